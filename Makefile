@@ -1,0 +1,44 @@
+# make run   - install what is missing, build, make the sample data, start the game
+# make test  - the same set-up, then every test under ASan+UBSan through CTest
+# make bench - optimised build of the benchmarks, then run them
+
+JOBS       ?= $(shell nproc)
+BUILD      ?= build
+TEST_BUILD ?= build-test
+BENCH_BUILD?= build-bench
+CC_CLANG   := CC=clang CXX=clang++
+
+.PHONY: all deps build run test bench clean
+
+all: build
+
+deps:
+	@bash scripts/install-deps.sh
+
+$(BUILD)/build.ninja: | deps
+	$(CC_CLANG) cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPELMAR_TESTS=OFF
+
+build: deps $(BUILD)/build.ninja
+	cmake --build $(BUILD) -j $(JOBS)
+
+run: build
+	@bash scripts/run-game.sh $(BUILD)
+
+$(TEST_BUILD)/build.ninja: | deps
+	$(CC_CLANG) cmake -S . -B $(TEST_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Debug \
+	  -DPELMAR_SANITIZE=ON -DPELMAR_FUZZ=ON -DPELMAR_TESTS=ON
+
+test: deps $(TEST_BUILD)/build.ninja
+	cmake --build $(TEST_BUILD) -j $(JOBS)
+	cd $(TEST_BUILD) && ctest -j $(JOBS) --output-on-failure --timeout 300
+
+$(BENCH_BUILD)/build.ninja: | deps
+	$(CC_CLANG) cmake -S . -B $(BENCH_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Release \
+	  -DPELMAR_TESTS=OFF -DPELMAR_BENCH=ON
+
+bench: deps $(BENCH_BUILD)/build.ninja
+	cmake --build $(BENCH_BUILD) -j $(JOBS)
+	@bash scripts/run-benches.sh $(BENCH_BUILD)
+
+clean:
+	rm -rf $(BUILD) $(TEST_BUILD) $(BENCH_BUILD)

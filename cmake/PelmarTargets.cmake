@@ -1,0 +1,104 @@
+# Helpers that give every library, test, fuzzer and benchmark the same flags.
+
+set(PELMAR_WARNINGS -Wall -Wextra -Werror -Wno-unused-parameter)
+
+add_library(pelmar_flags INTERFACE)
+target_include_directories(pelmar_flags INTERFACE ${PROJECT_SOURCE_DIR})
+target_link_libraries(pelmar_flags INTERFACE Threads::Threads)
+if(PELMAR_SANITIZE)
+  target_compile_options(pelmar_flags INTERFACE
+    -fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
+  target_link_options(pelmar_flags INTERFACE -fsanitize=address,undefined)
+endif()
+
+# pelmar_library(<target> SOURCES ... [DEPS ...] [PRIVATE_DEPS ...])
+function(pelmar_library target)
+  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS;PRIVATE_DEPS" ${ARGN})
+  add_library(${target} STATIC ${ARG_SOURCES})
+  target_compile_options(${target} PRIVATE ${PELMAR_WARNINGS})
+  target_link_libraries(${target} PUBLIC pelmar_flags ${ARG_DEPS} PRIVATE ${ARG_PRIVATE_DEPS})
+endfunction()
+
+# pelmar_executable(<target> SOURCES ... [DEPS ...])
+function(pelmar_executable target)
+  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
+  add_executable(${target} ${ARG_SOURCES})
+  target_compile_options(${target} PRIVATE ${PELMAR_WARNINGS})
+  target_link_libraries(${target} PRIVATE pelmar_flags ${ARG_DEPS})
+endfunction()
+
+# Environment every test runs in: headless video and audio, a private save folder.
+set(PELMAR_TEST_ENV
+  "SDL_VIDEODRIVER=offscreen"
+  "SDL_AUDIODRIVER=dummy"
+  "XDG_DATA_HOME=${PROJECT_BINARY_DIR}/test-home/data"
+  "XDG_CONFIG_HOME=${PROJECT_BINARY_DIR}/test-home/config"
+  "PELMAR_SOURCE_DIR=${PROJECT_SOURCE_DIR}"
+  "PELMAR_BINARY_DIR=${PROJECT_BINARY_DIR}"
+  "ASAN_OPTIONS=detect_leaks=0:abort_on_error=0:strict_string_checks=1"
+  "UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1"
+)
+
+# pelmar_test(<target> SOURCES ... [DEPS ...] [LABELS ...])
+# One GoogleTest executable; every test case becomes its own CTest test.
+function(pelmar_test target)
+  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS;LABELS" ${ARGN})
+  add_executable(${target} ${ARG_SOURCES})
+  target_compile_options(${target} PRIVATE ${PELMAR_WARNINGS})
+  target_link_libraries(${target} PRIVATE pelmar_flags ${ARG_DEPS} GTest::gtest GTest::gmock GTest::gtest_main)
+  gtest_discover_tests(${target}
+    DISCOVERY_MODE PRE_TEST
+    PROPERTIES ENVIRONMENT "${PELMAR_TEST_ENV}" LABELS "unit;${ARG_LABELS}"
+    DISCOVERY_TIMEOUT 60)
+endfunction()
+
+# pelmar_fuzzer(<target> SOURCES ... [DEPS ...] CORPUS <dir> [SECONDS n])
+# A libFuzzer target; `make test` runs it briefly over its seed corpus.
+# Without PELMAR_FUZZ the entry point is still compiled and every corpus file
+# is replayed once through a small driver, so the reader is exercised anyway.
+function(pelmar_fuzzer target)
+  cmake_parse_arguments(ARG "" "CORPUS;SECONDS" "SOURCES;DEPS" ${ARGN})
+  if(NOT ARG_SECONDS)
+    set(ARG_SECONDS 8)
+  endif()
+  if(PELMAR_FUZZ)
+    add_executable(${target} ${ARG_SOURCES})
+    target_compile_options(${target} PRIVATE ${PELMAR_WARNINGS} -fsanitize=fuzzer)
+    target_link_options(${target} PRIVATE -fsanitize=fuzzer)
+    target_link_libraries(${target} PRIVATE pelmar_flags ${ARG_DEPS})
+    set(work "${CMAKE_CURRENT_BINARY_DIR}/${target}-corpus")
+    add_test(NAME fuzz.${target}
+      COMMAND ${CMAKE_COMMAND} -E env ${PELMAR_TEST_ENV}
+              sh -c "mkdir -p '${work}' && exec '$<TARGET_FILE:${target}>' -max_total_time=${ARG_SECONDS} -rss_limit_mb=4096 -timeout=10 -print_final_stats=0 '${work}' '${ARG_CORPUS}'")
+  else()
+    add_executable(${target} ${ARG_SOURCES} ${PROJECT_SOURCE_DIR}/tests/support/fuzz_replay_main.cpp)
+    target_compile_options(${target} PRIVATE ${PELMAR_WARNINGS})
+    target_link_libraries(${target} PRIVATE pelmar_flags ${ARG_DEPS})
+    add_test(NAME fuzz.${target} COMMAND ${target} ${ARG_CORPUS})
+    set_tests_properties(fuzz.${target} PROPERTIES ENVIRONMENT "${PELMAR_TEST_ENV}")
+  endif()
+  set_tests_properties(fuzz.${target} PROPERTIES LABELS "fuzz")
+endfunction()
+
+# pelmar_bench(<target> SOURCES ... [DEPS ...])
+function(pelmar_bench target)
+  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
+  add_executable(${target} ${ARG_SOURCES})
+  target_compile_options(${target} PRIVATE ${PELMAR_WARNINGS})
+  target_link_libraries(${target} PRIVATE pelmar_flags ${ARG_DEPS} benchmark::benchmark)
+  set_property(GLOBAL APPEND PROPERTY PELMAR_BENCHES ${target})
+endfunction()
+
+# pelmar_area_library(<target> [DEPS ...] [PRIVATE_DEPS ...])
+# The area's one library from the .cpp files of its folder. An area that has
+# no sources yet is an interface library, so its users still link.
+function(pelmar_area_library target)
+  cmake_parse_arguments(ARG "" "" "DEPS;PRIVATE_DEPS" ${ARGN})
+  file(GLOB sources CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/*.cpp")
+  if(sources)
+    pelmar_library(${target} SOURCES ${sources} DEPS ${ARG_DEPS} PRIVATE_DEPS ${ARG_PRIVATE_DEPS})
+  else()
+    add_library(${target} INTERFACE)
+    target_link_libraries(${target} INTERFACE pelmar_flags ${ARG_DEPS})
+  endif()
+endfunction()
