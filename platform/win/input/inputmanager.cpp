@@ -1,11 +1,20 @@
 #include "platform/win/input/inputmanager.h"
 
 #include "platform/host/pad/pad.h"
+#include "platform/win/input/input.h"
 #include "platform/win/input/inputhost.h"
+#include "platform/win/input/inputx360.h"
 
 namespace {
+
 wsInputManager* theManager = nullptr;
-}
+
+constexpr int kWheelDelta = 120;  // one notch
+constexpr unsigned kMaxWheelLines = 6;
+
+int signedHighWord(unsigned v) { return int(int16_t(uint16_t(v >> 16))); }
+
+}  // namespace
 
 wsInputManager* wsInputManager::create() {
     if (!theManager) {
@@ -20,17 +29,46 @@ wsInputManager* wsInputManager::instance() { return theManager; }
 wsInputManager::wsInputManager() = default;
 
 wsInputManager::~wsInputManager() {
+    for (wsInput*& d : devices_) {
+        delete d;
+        d = nullptr;
+    }
     if (theManager == this) theManager = nullptr;
 }
 
-void wsInputManager::createDevices() {}
+void wsInputManager::createDevices() {
+    for (int i = 0; i < kPlayers; ++i) {
+        if (!devices_[i]) devices_[i] = new wsInput(this, i);
+    }
+}
 
-void wsInputManager::update(float) {}
+void wsInputManager::update(float seconds) {
+    // The system's key state decides the modifiers; the combined codes
+    // follow from the left and right keys.
+    wsInputHost& host = wsGetInputHost();
+    static const int kPairs[3][3] = {
+        {wsKeyLeftControl, wsKeyRightControl, wsKeyControl},
+        {wsKeyLeftShift, wsKeyRightShift, wsKeyShift},
+        {wsKeyLeftAlt, wsKeyRightAlt, wsKeyAlt},
+    };
+    for (const auto& pair : kPairs) {
+        const bool left = host.isKeyDown(pair[0]);
+        const bool right = host.isKeyDown(pair[1]);
+        setKey(pair[0], left);
+        setKey(pair[1], right);
+        setKey(pair[2], left || right);
+    }
+
+    const uint32_t mask = activeDeviceMask_.load(std::memory_order_relaxed);
+    for (int i = 0; i < kPlayers; ++i) {
+        if ((mask & (1u << i)) && devices_[i]) devices_[i]->update(seconds);
+    }
+}
 
 void wsInputManager::update() { update(0.0f); }
 
 void wsInputManager::setKey(unsigned code, bool down) {
-    if (code < kKeys) keys_[code].store(down ? 1 : 0, std::memory_order_relaxed);
+    if (code < unsigned(kKeys)) keys_[code].store(down ? 1 : 0, std::memory_order_relaxed);
 }
 
 void wsInputManager::activate() {
@@ -65,16 +103,69 @@ void wsInputManager::onKeyMessage(unsigned message, unsigned wparam) {
     }
 }
 
-void wsInputManager::onMouseMessage(unsigned, unsigned) {}
+void wsInputManager::buttonDown(int button) {
+    if (captureCount_ == 0) wsGetInputHost().captureMouse();
+    ++captureCount_;
+    if (button >= 0) mouseButtons_[button].store(1, std::memory_order_relaxed);
+}
 
-void wsInputManager::restrictPadPolling(bool) {}
+void wsInputManager::buttonUp(int button) {
+    --captureCount_;
+    if (captureCount_ <= 0) {
+        wsGetInputHost().releaseMouse();
+        captureCount_ = 0;
+    }
+    if (button >= 0) mouseButtons_[button].store(0, std::memory_order_relaxed);
+}
 
-elInputDevice* wsInputManager::getDevice(int player) { return reinterpret_cast<elInputDevice*>(devices_[player]); }
+void wsInputManager::onMouseMessage(unsigned message, unsigned wparam) {
+    const int high = signedHighWord(wparam);
+    const int extra = high == 1 ? 3 : high == 2 ? 4 : -1;
+    switch (message) {
+        case wsMsgLButtonDown: buttonDown(0); break;
+        case wsMsgMButtonDown: buttonDown(1); break;
+        case wsMsgRButtonDown: buttonDown(2); break;
+        case wsMsgXButtonDown: buttonDown(extra); break;
+        case wsMsgLButtonUp: buttonUp(0); break;
+        case wsMsgMButtonUp: buttonUp(1); break;
+        case wsMsgRButtonUp: buttonUp(2); break;
+        case wsMsgXButtonUp: buttonUp(extra); break;
+        case wsMsgLButtonDoubleClick: mouseButtons_[0].store(2, std::memory_order_relaxed); break;
+        case wsMsgMButtonDoubleClick: mouseButtons_[1].store(2, std::memory_order_relaxed); break;
+        case wsMsgRButtonDoubleClick: mouseButtons_[2].store(2, std::memory_order_relaxed); break;
+        case wsMsgXButtonDoubleClick:
+            if (extra >= 0) mouseButtons_[extra].store(2, std::memory_order_relaxed);
+            break;
+        case wsMsgMouseWheel: wheelStep(1, high); break;
+        case wsMsgMouseHWheel: wheelStep(0, high); break;
+        default: break;
+    }
+}
+
+// Turns a wheel delta into whole lines, keeping what is left for the next
+// message. Lines add up until a device takes them, so several wheel
+// messages in one frame are all counted.
+void wsInputManager::wheelStep(int axis, int delta) {
+    unsigned setting = 0;
+    int lines = 3;
+    if (wsGetInputHost().getWheelScrollLines(setting)) {
+        lines = setting == 0 ? 1 : setting > kMaxWheelLines ? int(kMaxWheelLines) : int(setting);
+    }
+    const int sum = delta + wheelRemainder_[axis];
+    const int produced = lines * sum / kWheelDelta;
+    wheelLines_[axis].fetch_add(produced, std::memory_order_relaxed);
+    wheelRemainder_[axis] = sum - (produced * kWheelDelta) / lines;
+}
+
+void wsInputManager::restrictPadPolling(bool on) {
+    for (wsInput* d : devices_) {
+        if (d) d->pad()->setSkipPolling(on && !d->pad()->wasConnectedAtStart());
+    }
+}
+
+elInputDevice* wsInputManager::getDevice(int player) { return devices_[player]; }
 int wsInputManager::getPlatformIndex(int) { return -1; }
 bool wsInputManager::isInputAvailable() { return true; }
 bool wsInputManager::isInputReady() { return true; }
 void wsInputManager::setActiveDevices(unsigned mask) { activeDeviceMask_.store(mask, std::memory_order_relaxed); }
 unsigned wsInputManager::getActiveDevices() { return activeDeviceMask_.load(std::memory_order_relaxed); }
-void wsInputManager::wheelStep(int, int) {}
-void wsInputManager::buttonDown(int) {}
-void wsInputManager::buttonUp(int) {}
