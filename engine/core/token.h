@@ -1,0 +1,140 @@
+// Interned name tokens.
+//
+// A token is a 32-bit index (-1 for none) into the table of its kind; every
+// handle that is not none holds one use of its entry, and the entry goes when
+// its last handle is released. Tokens of one kind compare by index. Texts are
+// lower-cased (A-Z only) before lookup, except for elLinkName, which keeps
+// texts exactly as given.
+//
+// The text pointer returned by c_str() may move when another name of the same
+// kind is removed: do not keep it across releases.
+#pragma once
+
+#include "engine/core/tokentable.h"
+#include "engine/core/tokentextarena.h"
+
+#include <cstdint>
+
+// Traits of one token kind, read from its tag class.
+template <class Tag>
+struct elTokenDefaultTraits {
+    static constexpr bool caseSensitive = Tag::caseSensitive;
+    static constexpr bool mapBackslash = Tag::mapBackslash;
+    static constexpr char separator = Tag::separator;
+    // Room the game object reserves in the kind's table at initialisation.
+    static constexpr uint32_t presize = Tag::presize;
+
+    static elTokenTraits traits() { return elTokenTraits{caseSensitive, mapBackslash, separator}; }
+};
+
+template <class Traits, const char* DebugName>
+class elTokenT {
+public:
+    using traits_type = Traits;
+
+    elTokenT() = default;
+
+    elTokenT(const char* text) { assignText(text); }
+
+    elTokenT(const elTokenT& other) : m_index(other.m_index)
+    {
+        if (m_index >= 0)
+            table().addUse(m_index);
+    }
+
+    ~elTokenT() { reset(); }
+
+    elTokenT& operator=(const elTokenT& other)
+    {
+        if (m_index == other.m_index)
+            return *this;
+        reset();
+        m_index = other.m_index;
+        if (m_index >= 0)
+            table().addUse(m_index);
+        return *this;
+    }
+
+    elTokenT& operator=(const char* text)
+    {
+        assignText(text);
+        return *this;
+    }
+
+    void reset()
+    {
+        if (m_index >= 0) {
+            const int32_t old = m_index;
+            m_index = -1;
+            table().releaseUse(old);
+        }
+    }
+
+    const char* c_str() const
+    {
+        if (m_index < 0)
+            return "";
+        return table().text(m_index);
+    }
+
+    bool isValid() const { return m_index >= 0 && c_str()[0] != '\0'; }
+
+    int32_t index() const { return m_index; }
+
+    friend bool operator==(const elTokenT& a, const elTokenT& b) { return a.m_index == b.m_index; }
+    friend bool operator<(const elTokenT& a, const elTokenT& b) { return a.m_index < b.m_index; }
+
+    // The kind's table, made on first use and never destroyed.
+    static elTokenTable& table()
+    {
+        static elTokenTable* t = new elTokenTable(Traits::traits(), DebugName);
+        return *t;
+    }
+
+    static const char* debugName() { return DebugName; }
+
+private:
+    void assignText(const char* text)
+    {
+        if (!text || !text[0]) {
+            reset();
+            return;
+        }
+        elTokenTable& t = table();
+        const std::string normalised = t.normalise(text);
+        const int32_t found = t.find(normalised.c_str());
+        if (found >= 0 && found == m_index)
+            return;
+        reset();
+        m_index = found >= 0 ? found : t.addEntry(normalised.c_str());
+        t.addUse(m_index);
+    }
+
+    int32_t m_index = -1;
+};
+
+// The token kinds. Each tag gives the kind's traits and pre-size.
+#define EL_TOKEN_KIND(Name, CaseSensitive, MapBackslash, Separator, Presize)        \
+    struct Name##_tokenTag {                                                       \
+        static constexpr bool caseSensitive = CaseSensitive;                       \
+        static constexpr bool mapBackslash = MapBackslash;                         \
+        static constexpr char separator = Separator;                               \
+        static constexpr uint32_t presize = Presize;                               \
+    };                                                                             \
+    inline constexpr char Name##_debugName[] = #Name;                              \
+    using Name = elTokenT<elTokenDefaultTraits<Name##_tokenTag>, Name##_debugName>;
+
+EL_TOKEN_KIND(elName, false, true, '\\', 768)
+EL_TOKEN_KIND(elToken, false, true, '\\', 768)
+EL_TOKEN_KIND(elResource, false, true, '\\', 32)
+EL_TOKEN_KIND(elInstance, false, true, '\\', 32)
+EL_TOKEN_KIND(elXmlName, false, true, '\\', 32)
+EL_TOKEN_KIND(elAudioName, false, true, '\\', 1024)
+EL_TOKEN_KIND(elModelResource, false, true, '\\', 1024)
+EL_TOKEN_KIND(elAnimationResource, false, true, '\\', 64)
+EL_TOKEN_KIND(elTextureResource, false, true, '\\', 1500)
+EL_TOKEN_KIND(elPhysResource, false, true, '\\', 1024)
+EL_TOKEN_KIND(elPhysName, false, true, '\\', 1024)
+EL_TOKEN_KIND(elLinkName, true, false, '/', 512)
+
+#undef EL_TOKEN_KIND

@@ -1,0 +1,116 @@
+// The table behind one kind of interned name.
+//
+// Token indices are handed out from a sparse index; the live entries sit
+// packed in dense slots 0..count-1, each holding its text's arena offset and
+// its use count. A removed entry's index is reused first (stack of free
+// indices); the last live entry moves into the hole, and its text is copied
+// to a new arena block, so text pointers of a kind may move whenever another
+// name of that kind goes away.
+//
+// Lookups are exact byte comparisons of normalised texts; a hash index kept
+// beside the entries finds them without scanning the whole kind.
+//
+// Used on the main game thread only; no locks.
+#pragma once
+
+#include "engine/core/vectorfast.h"
+
+#include <cstdint>
+#include <string>
+
+class elTokenTextArena;
+
+struct elTokenTraits {
+    bool caseSensitive = false;
+    bool mapBackslash = true;
+    char separator = '\\';
+};
+
+class elTokenTable {
+public:
+    struct Entry {
+        uint32_t textOffset = 0;
+        int32_t useCount = 0;
+    };
+
+    elTokenTable(const elTokenTraits& traits, const char* debugName, elTokenTextArena* arena = nullptr);
+    ~elTokenTable();
+    elTokenTable(const elTokenTable&) = delete;
+    elTokenTable& operator=(const elTokenTable&) = delete;
+
+    // A copy of text with capitals A-Z lowered (unless case-sensitive) and
+    // backslashes turned into the separator (when mapped).
+    std::string normalise(const char* text) const;
+
+    // Token index of the live entry with exactly this normalised text, or -1.
+    int32_t find(const char* normalised) const;
+
+    // Adds a new entry with use count 0 and returns its token index.
+    int32_t addEntry(const char* normalised);
+
+    // Removes the entry of a token index (its last use has gone).
+    void removeEntry(int32_t index);
+
+    // Reserves room for n elements in each of the four index vectors.
+    void reserve(uint32_t n);
+
+    // When no name is live, empties the vectors (keeping their room) and
+    // starts handing out indices from 0 again; otherwise nothing.
+    void resetIfEmpty();
+
+    // The entry of a live token index. An index outside the vectors is a
+    // programming error reported as std::out_of_range.
+    Entry& entry(int32_t index);
+    const Entry& entry(int32_t index) const;
+
+    const char* text(int32_t index) const;
+
+    // Takes and drops one use of a token index; the last drop removes it.
+    void addUse(int32_t index);
+    void releaseUse(int32_t index);
+
+    int16_t count() const { return m_count; }
+    int16_t highWater() const { return m_highWater; }
+    int16_t nextIndex() const { return m_nextIndex; }
+    const char* debugName() const { return m_debugName.c_str(); }
+    const elTokenTraits& traits() const { return m_normTraits; }
+    elTokenTextArena& arena() const { return *m_arena; }
+
+    // Dense slot of a token index, and token index of a dense slot.
+    int16_t slotOf(int32_t index) const;
+    int16_t tokenAt(int32_t slot) const;
+
+    uint32_t sparseSize() const { return m_sparse.size(); }
+    uint32_t denseSize() const { return m_denseToToken.size(); }
+    uint32_t freeIndexCount() const { return m_freeIndices.size(); }
+    uint32_t sparseCapacity() const { return m_sparse.capacity(); }
+
+private:
+    static int16_t checkedAt(const vectorfast<int16_t>& v, int32_t i);
+
+    // Hash index over the live entries' texts (open addressing, linear
+    // probing, token indices; -1 marks an empty slot).
+    static uint32_t hashText(const char* text);
+    void indexInsert(int32_t token, uint32_t hash);
+    void indexRemove(int32_t token, uint32_t hash);
+    void indexRebuild(uint32_t slots);
+
+    elTokenTraits m_traits;
+    vectorfast<int16_t> m_sparse;
+    vectorfast<int16_t> m_denseToToken;
+    vectorfast<int16_t> m_freeIndices;
+    vectorfast<Entry> m_entries;
+    int16_t m_count = 0;
+    int16_t m_highWater = 0;
+    int16_t m_nextIndex = 0;
+    std::string m_debugName;
+    elTokenTraits m_normTraits;
+
+    elTokenTextArena* m_arena;
+    struct IndexSlot {
+        int16_t token;
+        uint32_t hash;
+    };
+    vectorfast<IndexSlot> m_index;
+    uint32_t m_indexUsed = 0;
+};
