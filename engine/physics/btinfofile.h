@@ -1,0 +1,37 @@
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+// Contents of a ".btinfo" triangle-info file: precomputed internal-edge data of
+// one triangle-mesh body. Little-endian; a 56-byte header (magic "KVBI" read as
+// a 32-bit word, version 2, 8 reserved bytes, five float tolerances, the four
+// array counts and 4 reserved bytes), then the bucket array (i32), the chain
+// array (i32), the triangle records (i32 flags and three float edge angles)
+// and the keys (i32).
+struct elTriangleInfoRecord {
+    int32_t flags = 0;
+    float edgeAngle[3] = {0, 0, 0};
+};
+
+struct elTriangleInfoData {
+    static constexpr uint32_t kMagic = 0x4B564249;  // 'K','V','B','I' as a word; bytes I B V K
+    static constexpr uint32_t kVersion = 2;
+    static constexpr size_t kHeaderSize = 56;
+
+    float convexEpsilon = 0;
+    float planarEpsilon = 0;
+    float equalVertexThreshold = 0;
+    float edgeDistanceThreshold = 0;
+    float zeroAreaThreshold = 0;
+    std::vector<int32_t> buckets;
+    std::vector<int32_t> next;
+    std::vector<elTriangleInfoRecord> values;
+    std::vector<int32_t> keys;
+};
+
+// Decodes a whole ".btinfo" file. A short file, a wrong magic or version, or
+// arrays that do not fit the file are refused with a message; so is a file
+// whose value and key counts differ, since value i belongs to key i.
+bool parseTriangleInfo(const uint8_t* data, size_t size, elTriangleInfoData& out, std::string* error);

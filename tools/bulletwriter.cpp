@@ -1,0 +1,68 @@
+#include "tools/bulletwriter.h"
+
+#include <memory>
+
+#include <btBulletDynamicsCommon.h>
+#include <LinearMath/btSerializer.h>
+
+std::vector<uint8_t> writeBulletFile(const elBulletFileDesc& desc) {
+    std::vector<std::unique_ptr<btCollisionShape>> shapes;
+    for (const elBulletFileDesc::Shape& s : desc.shapes) {
+        if (s.kind == elBulletFileDesc::Shape::Sphere)
+            shapes.emplace_back(new btSphereShape(s.size[0]));
+        else
+            shapes.emplace_back(new btBoxShape(btVector3(s.size[0], s.size[1], s.size[2])));
+    }
+    std::vector<std::unique_ptr<btRigidBody>> bodies;
+    for (const elBulletFileDesc::Body& b : desc.bodies) {
+        btCollisionShape* shape = shapes.at(size_t(b.shape)).get();
+        btVector3 inertia(0, 0, 0);
+        if (b.mass != 0) shape->calculateLocalInertia(b.mass, inertia);
+        btRigidBody::btRigidBodyConstructionInfo info(b.mass, nullptr, shape, inertia);
+        info.m_startWorldTransform.setIdentity();
+        info.m_startWorldTransform.setOrigin(btVector3(b.origin[0], b.origin[1], b.origin[2]));
+        bodies.emplace_back(new btRigidBody(info));
+    }
+    std::vector<std::unique_ptr<btTypedConstraint>> constraints;
+    for (const elBulletFileDesc::Constraint& c : desc.constraints) {
+        btRigidBody& a = *bodies.at(size_t(c.bodyA));
+        btVector3 pa(c.pivotA[0], c.pivotA[1], c.pivotA[2]);
+        btVector3 pb(c.pivotB[0], c.pivotB[1], c.pivotB[2]);
+        if (c.kind == elBulletFileDesc::Constraint::PointToPoint) {
+            if (c.bodyB >= 0)
+                constraints.emplace_back(new btPoint2PointConstraint(a, *bodies.at(size_t(c.bodyB)), pa, pb));
+            else
+                constraints.emplace_back(new btPoint2PointConstraint(a, pa));
+        } else {
+            btTransform fa = btTransform::getIdentity();
+            btTransform fb = btTransform::getIdentity();
+            fa.setOrigin(pa);
+            fb.setOrigin(pb);
+            if (c.bodyB >= 0)
+                constraints.emplace_back(new btHingeConstraint(a, *bodies.at(size_t(c.bodyB)), fa, fb));
+            else
+                constraints.emplace_back(new btHingeConstraint(a, fa));
+        }
+    }
+
+    btDefaultSerializer serializer;
+    for (size_t i = 0; i < desc.shapes.size(); ++i)
+        if (!desc.shapes[i].name.empty()) serializer.registerNameForPointer(shapes[i].get(), desc.shapes[i].name.c_str());
+    for (size_t i = 0; i < desc.bodies.size(); ++i)
+        if (!desc.bodies[i].name.empty()) serializer.registerNameForPointer(bodies[i].get(), desc.bodies[i].name.c_str());
+
+    serializer.startSerialization();
+    if (desc.writeShapes)
+        for (auto& s : shapes) s->serializeSingleShape(&serializer);
+    if (desc.writeBodies)
+        for (auto& b : bodies) b->serializeSingleObject(&serializer);
+    for (auto& c : constraints) {
+        btChunk* chunk = serializer.allocate(size_t(c->calculateSerializeBufferSize()), 1);
+        const char* structType = c->serialize(chunk->m_oldPtr, &serializer);
+        serializer.finalizeChunk(chunk, structType, BT_CONSTRAINT_CODE, c.get());
+    }
+    serializer.finishSerialization();
+
+    const uint8_t* bytes = serializer.getBufferPointer();
+    return std::vector<uint8_t>(bytes, bytes + serializer.getCurrentBufferSize());
+}
