@@ -1,11 +1,11 @@
 #include "platform/win/core/savedevice.h"
 
-#include <cerrno>
-#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <new>
 #include <system_error>
+
+#include "platform/host/os/userinfo.h"
 
 wsSaveDevice* wsSaveDevice::instance = nullptr;
 
@@ -25,19 +25,8 @@ wsSaveDevice::~wsSaveDevice() {
 }
 
 int32_t wsSaveDevice::resolveFolder() {
-    // The data folder: $XDG_DATA_HOME when it is an absolute path, else
-    // $HOME/.local/share.
     std::string base;
-    const char* xdg = std::getenv("XDG_DATA_HOME");
-    if (xdg && xdg[0] == '/') {
-        base = xdg;
-    } else {
-        const char* home = std::getenv("HOME");
-        if (!home || home[0] != '/') return errorNoDataFolder;
-        base = home;
-        if (base.back() != '/') base += '/';
-        base += ".local/share";
-    }
+    if (!host::queryAppDataFolder(base) || base.empty()) return errorNoDataFolder;
     if (base.back() != '/') base += '/';
     base += folderName.empty() ? std::string("pelmar") : folderName;
     base += '/';

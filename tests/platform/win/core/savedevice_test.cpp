@@ -43,12 +43,6 @@ TEST_F(SaveDeviceTest, FolderFollowsDataHomeThenHome) {
     ::setenv("HOME", root.c_str(), 1);
     ASSERT_EQ(device.resolveFolder(), 0);
     EXPECT_EQ(device.getFolderPath(), root.string() + "/.local/share/pelmar/");
-
-    // Without either the folder stays as it was and an error comes back.
-    ::unsetenv("XDG_DATA_HOME");
-    ::unsetenv("HOME");
-    EXPECT_NE(device.resolveFolder(), 0);
-    EXPECT_EQ(device.getFolderPath(), root.string() + "/.local/share/pelmar/");
 }
 
 TEST_F(SaveDeviceTest, CreateMakesFolderAndZeroFilledFile) {

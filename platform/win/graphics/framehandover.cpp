@@ -1,0 +1,64 @@
+#include "platform/win/graphics/framehandover.h"
+
+wsFrameHandOver::wsFrameHandOver()
+    : frameReady{host::Event(false, false), host::Event(false, false)},
+      frameFree{host::Event(true, true), host::Event(true, true)} {}
+
+uint32_t wsFrameHandOver::waitForBuffer(uint32_t i) {
+    i &= 1;
+    if (!stopRequested.load()) frameFree[i].wait();
+    return intervalsTaken[i].load();
+}
+
+void wsFrameHandOver::submit(uint32_t i, wsFrameRecord* record) {
+    i &= 1;
+    frameRecords[i] = record;
+    frameFree[i].reset();
+    frameReady[i].set();
+}
+
+bool wsFrameHandOver::sendCommand(wsRenderCommand& command) {
+    if (stopRequested.load()) return false;
+    // Both buffers idle: the render thread waits on frameReady[renderIndex].
+    host::Event::waitBoth(frameFree[0], frameFree[1]);
+    // A stop that freed the buffers leaves nobody to run the command.
+    if (stopRequested.load()) return false;
+    uint32_t i = renderIndex.load();
+    commandResult = false;
+    pendingCommand = &command;
+    frameFree[i].reset();
+    frameReady[i].set();
+    frameFree[i].wait();
+    bool result = commandResult;
+    pendingCommand = nullptr;
+    return result;
+}
+
+wsFrameHandOver::Work wsFrameHandOver::waitForWork() {
+    if (stopRequested.load()) return Work::stopped;
+    frameReady[renderIndex.load()].wait();
+    return pendingCommand ? Work::command : Work::frame;
+}
+
+void wsFrameHandOver::finishCommand(bool result) {
+    commandResult = result;
+    pendingCommand = nullptr;
+    frameFree[renderIndex.load()].set();
+}
+
+void wsFrameHandOver::recordIntervals(uint32_t count) {
+    intervalsTaken[renderIndex.load()].store(count);
+    lastIntervals.store(count);
+}
+
+void wsFrameHandOver::finishFrame() {
+    uint32_t left = renderIndex.load();
+    renderIndex.store(left ^ 1);
+    frameFree[left].set();
+}
+
+void wsFrameHandOver::requestStop() {
+    stopRequested.store(true);
+    frameFree[0].set();
+    frameFree[1].set();
+}

@@ -1,0 +1,112 @@
+// wsFrameRecord: one of the two frame records handed between the game thread,
+// which records a frame into it, and the render thread, which draws it.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+struct wsRenderView;
+class wsVisualContext;
+
+// A debug text line (column/row or a pixel position) with its string, which
+// lives in one of the graphics device's rotating text buffers.
+struct wsDebugTextRecord {
+    int32_t column = 0;
+    int32_t row = 0;
+    int32_t colourCode = 0;
+    float x = 0.0f;
+    float y = 0.0f;
+    uint8_t positioned = 0;
+    const char* text = nullptr;
+};
+
+struct wsDebugPrimitiveRecord {
+    int32_t column = 0;
+    int32_t row = 0;
+    int32_t width = 0;
+    int32_t height = 0;
+    float unused[2] = {0.0f, 0.0f};
+    uint32_t flags = 0;
+    float red = 0.0f, green = 0.0f, blue = 0.0f, alpha = 0.0f;
+};
+
+struct wsProfileRecord {
+    uint32_t value = 0;
+    uint32_t value2 = 0;
+    const char* name = nullptr;
+};
+
+struct wsTyreTrackRecord {
+    int32_t track = 0;  // negative: resets every track
+    uint32_t state = 0;
+    float first[3] = {0.0f, 0.0f, 0.0f};
+    float second[3] = {0.0f, 0.0f, 0.0f};
+    uint32_t values[2] = {0, 0};
+    float floats[2] = {0.0f, 0.0f};
+    uint32_t colour = 0;
+};
+
+struct wsFrameRecord {
+    std::vector<wsRenderView*> views;
+    std::vector<wsVisualContext*> shadowCasters;
+    std::vector<wsVisualContext*> decals;
+    std::vector<wsDebugTextRecord> texts;
+    std::vector<wsDebugPrimitiveRecord> primitives;
+    std::vector<wsProfileRecord> profileEntries[2];
+    std::vector<wsTyreTrackRecord> tyreTrackPoints;
+    float colourMultiplier[4] = {1.0f, 1.0f, 1.0f, 0.0f};
+    float cpuFrameMs = 0.0f;
+    uint32_t clearColour = 0;
+    uint32_t drawPrimBlock = 0;
+    uint32_t stepCount = 0;
+    uint32_t debugFlags = 0;
+    uint32_t frameNumber = 0;
+    uint8_t loadingFrame = 0;
+    uint8_t skip = 0;
+    uint8_t letterbox = 0;
+    uint8_t contexts2dFlag = 0;
+    const char* textBuffer = nullptr;
+    uint8_t screenshotRequested = 0;
+    char screenshotName[256] = {};
+    uint32_t captureTiles = 0;
+    uint32_t captureFlags = 0;
+    uint8_t captureRequested = 0;
+    uint32_t captureViewTag = 0;
+
+    // Debug flag bit that asks the render pass for the memory display.
+    static constexpr uint32_t debugMemoryDisplay = 0x10;
+
+    wsFrameRecord() {
+        views.reserve(16);
+        decals.reserve(256);
+        texts.reserve(512);
+        primitives.reserve(512);
+        profileEntries[0].reserve(64);
+        profileEntries[1].reserve(64);
+        tyreTrackPoints.reserve(1024);
+    }
+
+    // Back to an empty record: lists emptied (keeping their room), numbers,
+    // flags, name and capture fields cleared. Views go back to their pool
+    // before this is called.
+    void reset() {
+        views.clear();
+        shadowCasters.clear();
+        decals.clear();
+        texts.clear();
+        primitives.clear();
+        profileEntries[0].clear();
+        profileEntries[1].clear();
+        tyreTrackPoints.clear();
+        colourMultiplier[0] = colourMultiplier[1] = colourMultiplier[2] = 1.0f;
+        colourMultiplier[3] = 0.0f;
+        cpuFrameMs = 0.0f;
+        clearColour = drawPrimBlock = stepCount = debugFlags = frameNumber = 0;
+        loadingFrame = skip = letterbox = contexts2dFlag = 0;
+        textBuffer = nullptr;
+        screenshotRequested = 0;
+        screenshotName[0] = '\0';
+        captureTiles = captureFlags = captureViewTag = 0;
+        captureRequested = 0;
+    }
+};
