@@ -1,0 +1,226 @@
+#include <gtest/gtest.h>
+
+#include "input_fakes.h"
+#include "platform/win/input/input.h"
+#include "platform/win/input/inputmanager.h"
+#include "platform/win/input/inputpc.h"
+#include "platform/win/input/inputx360.h"
+
+namespace {
+
+unsigned wheelParam(int delta) { return unsigned(uint16_t(int16_t(delta))) << 16; }
+
+struct ManagerFixture : ::testing::Test {
+    FakePads pads;
+    FakeHost host;
+    wsInputManager manager;
+
+    void SetUp() override {
+        manager.createDevices();
+        manager.activate();
+    }
+    wsInput& player(int i) { return *manager.device(i); }
+};
+
+TEST_F(ManagerFixture, OnlyActiveDevicesAreUpdated) {
+    hostpad::PadState s;
+    s.buttons = hostpad::kA;
+    pads.set(1, s);
+    manager.setActiveDevices(0x3);
+    manager.update(0.016f);
+    ASSERT_TRUE(player(1).isDown(elButtonA));
+    manager.setActiveDevices(0x1);
+    EXPECT_EQ(manager.getActiveDevices(), 1u);
+    pads.set(1, {});
+    manager.update(0.016f);
+    manager.update();
+    EXPECT_TRUE(player(1).isDown(elButtonA));  // kept from its last update
+    EXPECT_EQ(manager.getDevice(1), static_cast<elInputDevice*>(&player(1)));
+    EXPECT_EQ(manager.getPlatformIndex(5), -1);
+}
+
+TEST_F(ManagerFixture, ModifiersFollowTheSystemKeyState) {
+    host.held[wsKeyLeftShift] = true;
+    host.held[wsKeyRightShift] = true;
+    manager.update(0.016f);
+    EXPECT_EQ(manager.key(wsKeyShift), 1);
+    host.held[wsKeyLeftShift] = false;
+    manager.update(0.016f);
+    EXPECT_EQ(manager.key(wsKeyShift), 1);
+    EXPECT_EQ(manager.key(wsKeyLeftShift), 0);
+    host.held[wsKeyRightShift] = false;
+    host.held[wsKeyRightAlt] = true;
+    manager.update(0.016f);
+    EXPECT_EQ(manager.key(wsKeyShift), 0);
+    EXPECT_EQ(manager.key(wsKeyAlt), 1);
+    EXPECT_EQ(manager.key(wsKeyControl), 0);
+}
+
+TEST_F(ManagerFixture, KeyMessages) {
+    const struct {
+        unsigned message, code;
+        int expected;  // entry afterwards
+    } steps[] = {
+        {wsMsgKeyDown, 65, 1},
+        {wsMsgKeyUp, 65, 0},
+        {wsMsgSysKeyDown, 66, 0},        // other system keys are not recorded
+        {wsMsgSysKeyDown, wsKeyAlt, 1},
+        {wsMsgSysKeyDown, wsKeyF10, 1},
+        {wsMsgSysKeyUp, wsKeyF10, 0},
+    };
+    for (const auto& s : steps) {
+        manager.onKeyMessage(s.message, s.code);
+        EXPECT_EQ(manager.key(int(s.code)), s.expected) << s.message << "/" << s.code;
+    }
+    manager.onKeyMessage(wsMsgKeyDown, 300);  // beyond the table: ignored, no crash
+    manager.onKeyMessage(wsMsgKeyDown, 0xFFFFFFFFu);
+}
+
+TEST_F(ManagerFixture, KeyReleasedWhileAltHeldComesUp) {
+    manager.onKeyMessage(wsMsgKeyDown, 87);
+    manager.onKeyMessage(wsMsgSysKeyDown, wsKeyAlt);
+    manager.onKeyMessage(wsMsgSysKeyUp, 87);  // release seen as a system key
+    EXPECT_EQ(manager.key(87), 0);
+}
+
+struct WheelCase {
+    const char* name;
+    bool settingOk;
+    unsigned setting;
+    std::vector<int> deltas;  // messages before one frame
+    int lines;
+    int remainder;
+};
+
+TEST_F(ManagerFixture, WheelLinesPerNotch) {
+    const WheelCase cases[] = {
+        {"two notches in one frame add", true, 3, {120, 120}, 6, 0},
+        {"a third of a notch", true, 3, {40}, 1, 0},
+        {"a quarter notch then the rest", true, 3, {30, 90}, 3, 0},
+        {"quarter notch waits", true, 3, {30}, 0, 30},
+        {"backwards", true, 3, {-40}, -1, 0},
+        {"setting unreadable", false, 99, {120}, 3, 0},
+        {"zero setting is one line", true, 0, {120}, 1, 0},
+        {"large setting capped", true, 10, {120}, 6, 0},
+        {"whole page capped", true, 0xFFFFFFFFu, {120}, 6, 0},
+        {"one line per notch, half notch", true, 1, {60}, 0, 60},
+    };
+    for (const WheelCase& c : cases) {
+        host.wheelOk = c.settingOk;
+        host.wheelSetting = c.setting;
+        manager.deactivate();  // clears lines and remainders
+        manager.activate();
+        for (int d : c.deltas) manager.onMouseMessage(wsMsgMouseWheel, wheelParam(d));
+        EXPECT_EQ(manager.wheelLines(1), c.lines) << c.name;
+        EXPECT_EQ(manager.wheelRemainder(1), c.remainder) << c.name;
+        EXPECT_EQ(manager.wheelLines(0), 0) << c.name;
+    }
+    host.wheelSetting = 3;
+    manager.onMouseMessage(wsMsgMouseHWheel, wheelParam(-120));
+    EXPECT_EQ(manager.wheelLines(0), -3);
+    EXPECT_EQ(manager.wheelLines(1), 0);
+}
+
+TEST_F(ManagerFixture, CaptureCountsHeldButtons) {
+    manager.onMouseMessage(wsMsgLButtonDown, 0);
+    manager.onMouseMessage(wsMsgRButtonDown, 0);
+    manager.onMouseMessage(wsMsgLButtonUp, 0);
+    EXPECT_EQ(host.captures, 1);
+    EXPECT_EQ(host.releases, 0);
+    EXPECT_EQ(manager.captureCount(), 1);
+    manager.onMouseMessage(wsMsgRButtonUp, 0);
+    EXPECT_EQ(host.releases, 1);
+    EXPECT_EQ(manager.captureCount(), 0);
+    // A stray release never drives the count below zero.
+    manager.onMouseMessage(wsMsgMButtonUp, 0);
+    EXPECT_EQ(manager.captureCount(), 0);
+    manager.onMouseMessage(wsMsgMButtonDown, 0);
+    EXPECT_EQ(host.captures, 2);
+    EXPECT_EQ(manager.captureCount(), 1);
+}
+
+TEST_F(ManagerFixture, MouseButtonStates) {
+    const struct {
+        unsigned message, wparam;
+        int button, state;
+    } steps[] = {
+        {wsMsgLButtonDown, 0, 0, 1},
+        {wsMsgLButtonDoubleClick, 0, 0, 2},
+        {wsMsgLButtonUp, 0, 0, 0},
+        {wsMsgMButtonDown, 0, 1, 1},
+        {wsMsgRButtonDown, 0, 2, 1},
+        {wsMsgXButtonDown, 1u << 16, 3, 1},
+        {wsMsgXButtonDown, 2u << 16, 4, 1},
+        {wsMsgXButtonUp, 2u << 16, 4, 0},
+        {wsMsgXButtonDoubleClick, 1u << 16, 3, 2},
+    };
+    for (const auto& s : steps) {
+        manager.onMouseMessage(s.message, s.wparam);
+        EXPECT_EQ(manager.mouseButton(s.button), s.state) << s.message;
+    }
+    // An unknown extra button changes no state but still counts for capture.
+    const int count = manager.captureCount();
+    manager.onMouseMessage(wsMsgXButtonDown, 3u << 16);
+    EXPECT_EQ(manager.captureCount(), count + 1);
+    manager.onMouseMessage(wsMsgMouseMove, 0);
+}
+
+TEST_F(ManagerFixture, DeactivationClearsStateButKeepsCapture) {
+    manager.onKeyMessage(wsMsgKeyDown, 65);
+    manager.onMouseMessage(wsMsgLButtonDown, 0);
+    manager.onMouseMessage(wsMsgMouseWheel, wheelParam(30));
+    manager.deactivate();
+    EXPECT_FALSE(manager.isActive());
+    EXPECT_FALSE(pads.enabled);
+    EXPECT_EQ(manager.key(65), 0);
+    EXPECT_EQ(manager.mouseButton(0), 0);
+    EXPECT_EQ(manager.wheelRemainder(1), 0);
+    EXPECT_EQ(manager.captureCount(), 1);
+    manager.activate();
+    EXPECT_TRUE(manager.isActive());
+    EXPECT_TRUE(pads.enabled);
+}
+
+TEST_F(ManagerFixture, KeyboardStandsInForPlayerZeroPad) {
+    manager.onKeyMessage(wsMsgKeyDown, 38);  // Up: bound to engine bit 0x40
+    manager.onKeyMessage(wsMsgKeyDown, wsKeySpace);
+    host.held[wsKeyLeftControl] = true;
+    manager.update(0.016f);
+    EXPECT_FLOAT_EQ(player(0).getStick(1).x, 0.0f);
+    EXPECT_FLOAT_EQ(player(0).getStick(1).y, 1.0f);
+    EXPECT_FLOAT_EQ(player(0).getStick(0).y, 0.0f);
+    EXPECT_EQ(player(0).getDirections(), 0u);
+    EXPECT_FLOAT_EQ(player(0).getAxis(0), 1.0f);
+    EXPECT_FLOAT_EQ(player(0).getAxis(1), 0.0f);
+
+    manager.onKeyMessage(wsMsgKeyUp, wsKeySpace);
+    manager.onKeyMessage(wsMsgKeyDown, 37);  // Left
+    manager.update(0.016f);
+    EXPECT_FLOAT_EQ(player(0).getStick(0).x, -1.0f);
+    EXPECT_FLOAT_EQ(player(0).getStick(0).y, 1.0f);
+    EXPECT_EQ(player(0).getDirections(), unsigned(elButtonUp | elButtonLeft));
+}
+
+TEST_F(ManagerFixture, PadPresentMeansNoKeyboardSticks) {
+    pads.set(0, {});
+    manager.onKeyMessage(wsMsgKeyDown, 38);
+    manager.update(0.016f);
+    EXPECT_TRUE(player(0).isDown(elButtonUp));  // the bound key still sets the bit
+    EXPECT_FLOAT_EQ(player(0).getStick(0).y, 0.0f);
+}
+
+TEST_F(ManagerFixture, DirectionPressedOnlyOnFirstUpdate) {
+    hostpad::PadState s;
+    s.thumbLX = int16_t(-0.3f * (32767 - 7849) - 7849 - 1);  // reads about -0.3
+    pads.set(0, s);
+    manager.update(0.016f);
+    ASSERT_NEAR(player(0).getStick(0).x, -0.3f, 0.001f);
+    EXPECT_EQ(player(0).getDirections(), unsigned(elButtonLeft));
+    EXPECT_TRUE(player(0).wasDirectionPressed(elButtonLeft));
+    EXPECT_EQ(player(0).getPressedDirections(), unsigned(elButtonLeft));
+    manager.update(0.016f);
+    EXPECT_EQ(player(0).getDirections(), unsigned(elButtonLeft));
+    EXPECT_FALSE(player(0).wasDirectionPressed(elButtonLeft));
+}
+
+}  // namespace
