@@ -1,0 +1,58 @@
+#include "platform/win/core/hostfile.h"
+
+#include <cstring>
+
+wsHostFile::wsHostFile(const char* path, bool write) : m_name(path ? path : "") {
+  if (!m_file.open(path, write)) return;
+  int64_t size = m_file.size();
+  m_size = size < 0 ? 0 : size > 0xFFFFFFFFll ? 0xFFFFFFFFu : static_cast<uint32_t>(size);
+  if (size >= 0 && size < 0x40000000) m_view.map(m_file, static_cast<size_t>(size));
+}
+
+wsHostFile::~wsHostFile() { close(); }
+
+int32_t wsHostFile::read(void* buffer, uint32_t count) {
+  if (!m_file.isOpen()) return -1;
+  if (count > 0x7FFFFFFFu) count = 0x7FFFFFFFu;
+  if (m_view.data() != nullptr) {
+    uint32_t left = m_position < m_view.size() ? static_cast<uint32_t>(m_view.size()) - m_position : 0;
+    uint32_t n = count < left ? count : left;
+    if (n > 0) std::memcpy(buffer, m_view.data() + m_position, n);
+    m_position += n;
+    return static_cast<int32_t>(n);
+  }
+  int64_t got = m_file.read(buffer, count);
+  if (got < 0) return -1;
+  m_position += static_cast<uint32_t>(got);
+  return static_cast<int32_t>(got);
+}
+
+int32_t wsHostFile::write(const void* buffer, uint32_t count) {
+  if (!m_file.isOpen()) return -1;
+  if (count > 0x7FFFFFFFu) count = 0x7FFFFFFFu;
+  int64_t put = m_file.write(buffer, count);
+  if (put < 0) return -1;
+  m_position += static_cast<uint32_t>(put);
+  return static_cast<int32_t>(put);
+}
+
+bool wsHostFile::seek(int32_t origin, int32_t distance) {
+  if (!m_file.isOpen()) return false;
+  int64_t pos = origin == 1 ? m_file.seek(static_cast<int64_t>(m_position) + distance, 0) : m_file.seek(distance, 0);
+  if (pos < 0) return false;
+  m_position = static_cast<uint32_t>(pos);
+  return true;
+}
+
+bool wsHostFile::setSize(uint32_t size) {
+  if (!m_file.isOpen() || size > 0x7FFFFFFEu) return false;
+  if (!m_file.setSize(size)) return false;
+  m_size = size;
+  m_file.seek(m_position, 0);
+  return true;
+}
+
+void wsHostFile::close() {
+  m_view.unmap();
+  m_file.close();
+}

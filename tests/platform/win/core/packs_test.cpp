@@ -1,0 +1,240 @@
+// Mounting layered packs and reading their members through the file manager.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <fstream>
+
+#include "packfixture.h"
+#include "platform/win/core/filemanager.h"
+#include "platform/win/core/packedfile.h"
+#include "platform/win/core/packstream.h"
+
+namespace {
+
+std::vector<uint8_t> readAll(elFile& f) {
+  std::vector<uint8_t> out(f.size());
+  uint32_t done = 0;
+  while (done < out.size()) {
+    int32_t got = f.read(out.data() + done, static_cast<uint32_t>(out.size()) - done);
+    if (got <= 0) break;
+    done += static_cast<uint32_t>(got);
+  }
+  out.resize(done);
+  return out;
+}
+
+class packsTest : public ::testing::Test {
+ protected:
+  void mount(bool expect = true) {
+    manager = std::make_unique<wsFileManager>();
+    manager->setDataRoot(dir.path);
+    ASSERT_EQ(expect, manager->mountPacks()) << manager->getErrorText();
+  }
+  std::vector<uint8_t> read(const char* path, bool sync = true) {
+    elSSP<elFile> f = manager->open(path, sync);
+    if (!f || !f->isOpen()) return {};
+    return readAll(*f);
+  }
+  tempFolder dir;
+  std::unique_ptr<wsFileManager> manager;
+};
+
+TEST_F(packsTest, StoredAndDeflatedMembersReadBackExactly) {
+  std::vector<uint8_t> stored = noiseBytes(5000, 1);
+  std::vector<uint8_t> deflated = textBytes(200 * 1024);
+  std::vector<uint8_t> large = noiseBytes(700 * 1024, 2);
+  writeLevel(dir.path, 0,
+             {{"data/stored.bin", stored, false},
+              {"data/text.txt", deflated, true},
+              {"data/large.bin", large, true},
+              {"empty.txt", {}, true}});
+  mount();
+  EXPECT_EQ(stored, read("data/stored.bin"));
+  EXPECT_EQ(deflated, read("data/text.txt"));
+  EXPECT_EQ(deflated, read("data/text.txt", false));  // through the loader's stream
+  EXPECT_EQ(large, read("data/large.bin"));
+  EXPECT_EQ(5000, manager->fileSize("data/stored.bin"));
+  EXPECT_EQ(200 * 1024, manager->fileSize("data/text.txt"));
+
+  elSSP<elFile> empty = manager->open("empty.txt", 1);
+  ASSERT_TRUE(empty && empty->isOpen());
+  EXPECT_EQ(0u, empty->size());
+  char c;
+  EXPECT_EQ(0, empty->read(&c, 0));
+}
+
+TEST_F(packsTest, ReadsPastTheEndAndOnClosedFiles) {
+  writeLevel(dir.path, 0, {{"a.txt", bytesOf("hello"), false}});
+  mount();
+  elSSP<elFile> f = manager->open("a.txt", 1);
+  ASSERT_TRUE(f->isOpen());
+  char buf[16];
+  EXPECT_EQ(5, f->read(buf, sizeof buf));
+  EXPECT_EQ(-1, f->read(buf, sizeof buf));  // past the member's end
+  EXPECT_EQ(-1, f->write(buf, 1));
+  EXPECT_FALSE(f->seek(0, 0));
+  f->close();
+  EXPECT_FALSE(f->isOpen());
+  EXPECT_EQ(0xFFFFFFFFu, f->size());
+  EXPECT_EQ(0, f->read(buf, 1));
+
+  elSSP<elFile> missing = manager->open("b.txt", 1);
+  ASSERT_TRUE(missing);
+  EXPECT_FALSE(missing->isOpen());
+  EXPECT_EQ(0, missing->read(buf, 1));
+  EXPECT_EQ(-1, manager->fileSize("b.txt"));
+}
+
+TEST_F(packsTest, LookupIsCaseInsensitiveAndCutsLongPaths) {
+  std::string longName = std::string(120, 'x') + "/abcdefghij";  // 131 characters
+  writeLevel(dir.path, 0, {{"Scripts/Config.luac", bytesOf("cfg"), true}, {longName.substr(0, 127), bytesOf("cut"), false}});
+  mount();
+  EXPECT_EQ(bytesOf("cfg"), read("SCRIPTS/CONFIG.LUAC"));
+  EXPECT_EQ(bytesOf("cfg"), read("scripts\\config.luac"));
+  EXPECT_TRUE(manager->exists("Scripts/Config.LuaC"));
+  EXPECT_FALSE(manager->exists("scripts\\\\config.luac"));  // doubled separator: empty component
+  EXPECT_FALSE(manager->exists("scripts"  "\\"));
+  EXPECT_EQ(bytesOf("cut"), read((longName + std::string(80, 'z')).c_str()));
+}
+
+TEST_F(packsTest, HighestLevelHoldingAPathWins) {
+  writeLevel(dir.path, 0, {{"scripts/a.luac", bytesOf("base a"), true}, {"scripts/b.luac", bytesOf("base b"), true}});
+  writeLevel(dir.path, 3, {{"scripts/a.luac", bytesOf("patched a"), true}, {"scripts/c.luac", bytesOf("new c"), true}});
+  writeLevel(dir.path, 10, {{"other/d.txt", bytesOf("d"), true}});
+  EXPECT_TRUE(std::filesystem::exists(dir.path + "/vfs0a.dat"));
+  EXPECT_TRUE(std::filesystem::exists(dir.path + "/vfs03.zip"));
+  mount();
+  std::vector<int32_t> levels;
+  manager->listPacks(levels);
+  EXPECT_EQ((std::vector<int32_t>{10, 3, 0}), levels);
+  EXPECT_EQ(bytesOf("patched a"), read("scripts/a.luac"));
+  EXPECT_EQ(bytesOf("base b"), read("scripts/b.luac"));
+  EXPECT_EQ(bytesOf("new c"), read("scripts/c.luac"));
+  EXPECT_EQ(bytesOf("d"), read("other/d.txt"));
+
+  std::vector<std::string> names{"stale"};
+  manager->findFiles("scripts", names);
+  EXPECT_EQ((std::vector<std::string>{"a.luac", "c.luac", "a.luac", "b.luac"}), names);
+  manager->findFiles("nothing", names);
+  EXPECT_TRUE(names.empty());
+}
+
+TEST_F(packsTest, DamagedOptionalLevelsAreSkipped) {
+  writeLevel(dir.path, 0, {{"a.txt", bytesOf("base"), true}});
+  writeLevel(dir.path, 1, {{"a.txt", bytesOf("one"), true}});
+  writeLevel(dir.path, 2, {{"a.txt", bytesOf("two"), true}});
+  writeLevel(dir.path, 4, {{"a.txt", bytesOf("four"), true}});
+  // Level 2: wrong magic. Level 4: truncated directory.
+  {
+    std::fstream f(dir.path + "/vfs02.dat", std::ios::in | std::ios::out | std::ios::binary);
+    f.put(0x00);
+  }
+  std::filesystem::resize_file(dir.path + "/vfs04.bin", 10);
+  mount();
+  std::vector<int32_t> levels;
+  manager->listPacks(levels);
+  EXPECT_EQ((std::vector<int32_t>{1, 0}), levels);
+  EXPECT_EQ(bytesOf("one"), read("a.txt"));
+}
+
+struct mountFailure {
+  const char* name;
+  const char* removeOrDamage;  // file of level 0 to change
+  bool truncate;               // truncate to 3 bytes instead of removing
+  const char* text;
+};
+
+void PrintTo(const mountFailure& m, std::ostream* os) { *os << m.name; }
+
+class packsMountFailure : public packsTest, public ::testing::WithParamInterface<mountFailure> {};
+
+TEST_P(packsMountFailure, ReportsTheErrorText) {
+  writeLevel(dir.path, 0, {{"a.txt", bytesOf("base"), true}});
+  std::string victim = dir.path + "/" + GetParam().removeOrDamage;
+  if (GetParam().truncate) {
+    std::filesystem::resize_file(victim, 3);
+  } else {
+    std::filesystem::remove(victim);
+  }
+  mount(false);
+  EXPECT_STREQ(GetParam().text, manager->getErrorText());
+  EXPECT_EQ(nullptr, manager->open("a.txt", 1).get());  // nothing mounted
+  EXPECT_EQ(-1, manager->fileSize("a.txt"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Level0, packsMountFailure,
+                         ::testing::Values(mountFailure{"NoDat", "vfs.dat", false, "Failed to find data packfile!"},
+                                           mountFailure{"ShortDat", "vfs.dat", true, "Failed to find data packfile!"},
+                                           mountFailure{"NoBin", "vfs.bin", false, "Failed to find data packfile!"},
+                                           mountFailure{"NoZip", "vfs.zip", false, "Failed to read from zipfile!"}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(packsTest, CorruptZipGivesClosedFilesNotCrashes) {
+  std::vector<uint8_t> body = noiseBytes(3000, 5);
+  writeLevel(dir.path, 0, {{"a.bin", body, false}, {"b.txt", textBytes(4000), true}});
+  // Damage the central directory signature and truncate the zip's tail.
+  std::filesystem::resize_file(dir.path + "/vfs.zip", 3100);
+  mount();
+  elSSP<elFile> f = manager->open("a.bin", 1);
+  ASSERT_TRUE(f);
+  EXPECT_FALSE(f->isOpen());
+  char c;
+  EXPECT_EQ(0, f->read(&c, 1));
+}
+
+TEST_F(packsTest, DeflatedMemberWithDamagedDataFailsToRead) {
+  std::vector<uint8_t> text = textBytes(100000);
+  writeLevel(dir.path, 0, {{"t.txt", text, true}});
+  {
+    std::fstream f(dir.path + "/vfs.zip", std::ios::in | std::ios::out | std::ios::binary);
+    f.seekp(30 + 5 + 10);
+    for (int i = 0; i < 64; ++i) f.put(static_cast<char>(0xFF));
+  }
+  mount();
+  elSSP<elFile> f = manager->open("t.txt", 1);
+  ASSERT_TRUE(f && f->isOpen());
+  std::vector<uint8_t> out(text.size());
+  int32_t got = f->read(out.data(), static_cast<uint32_t>(out.size()));
+  EXPECT_TRUE(got == -1 || out != text);
+}
+
+TEST_F(packsTest, LargeMemberReadsAheadAfterTheFirstBlock) {
+  std::vector<uint8_t> big = noiseBytes(1024 * 1024, 9);
+  writeLevel(dir.path, 0, {{"big.bin", big, false}});
+  mount();
+  elSSP<elFile> f = manager->open("big.bin", 1);
+  ASSERT_TRUE(f->isOpen());
+  packStream& stream = *manager->packRecord(0).callerStream;
+  uint32_t direct = stream.directReads();
+  uint32_t ahead = stream.readAheadHits();
+  EXPECT_EQ(big, readAll(*f));
+  EXPECT_LE(stream.directReads() - direct, 1u);
+  EXPECT_GE(stream.readAheadHits() - ahead, 7u);
+}
+
+TEST(packStreamTest, BlockSizeClasses) {
+  struct {
+    uint32_t compressed, block;
+  } cases[] = {{0, 8192},     {8191, 8192},   {8192, 16384},  {16383, 16384},    {16384, 32768},
+               {32767, 32768}, {32768, 65536}, {65535, 65536}, {65536, 131072}, {10000000, 131072}};
+  for (const auto& c : cases) EXPECT_EQ(c.block, packStream::blockSizeFor(c.compressed)) << c.compressed;
+}
+
+TEST(packStreamTest, ReadPastTheEndOfTheZipFails) {
+  tempFolder dir;
+  std::string path = dir.path + "/z.bin";
+  std::vector<uint8_t> bytes = noiseBytes(1000, 3);
+  ASSERT_TRUE(packWriteBytes(path, bytes));
+  packStream s;
+  ASSERT_TRUE(s.open(path.c_str()));
+  uint64_t pos = 990;
+  uint8_t buf[32];
+  EXPECT_EQ(-1, s.read(pos, 20, buf));
+  pos = 0;
+  EXPECT_EQ(20, s.read(pos, 20, buf));
+  EXPECT_EQ(0, std::memcmp(buf, bytes.data(), 20));
+  EXPECT_EQ(20u, pos);
+  EXPECT_FALSE(packStream().open((dir.path + "/missing").c_str()));
+}
+
+}  // namespace
