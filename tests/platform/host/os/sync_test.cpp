@@ -1,0 +1,129 @@
+#include <gtest/gtest.h>
+
+#include <atomic>
+
+#include "platform/host/os/criticalsection.h"
+#include "platform/host/os/event.h"
+#include "platform/host/os/thread.h"
+
+using namespace host;
+
+TEST(Event, AutoResetReleasesOneWaitManualResetStaysSet) {
+    struct Case {
+        bool manual;
+        bool secondWaitSucceeds;
+    };
+    for (Case c : {Case{false, false}, Case{true, true}}) {
+        Event e(c.manual, false);
+        EXPECT_FALSE(e.wait(0)) << "a clear event must not be taken";
+        e.set();
+        EXPECT_TRUE(e.wait(0));
+        EXPECT_EQ(e.wait(0), c.secondWaitSucceeds) << "manual=" << c.manual;
+        e.reset();
+        EXPECT_FALSE(e.wait(0));
+    }
+}
+
+TEST(Event, InitiallySetAndTimedOutWait) {
+    Event e(false, true);
+    EXPECT_TRUE(e.wait(0));
+    EXPECT_FALSE(e.wait(5));
+}
+
+TEST(Event, WaitBothNeedsBothAndTakesBothAutoResetAtOnce) {
+    Event a(false, false), b(false, false);
+    a.set();
+    EXPECT_FALSE(Event::waitBoth(a, b, 0));
+    EXPECT_TRUE(a.wait(0)) << "a failed wait for both must not consume the one that was set";
+    a.set();
+    b.set();
+    EXPECT_TRUE(Event::waitBoth(a, b, 0));
+    EXPECT_FALSE(a.wait(0));
+    EXPECT_FALSE(b.wait(0));
+}
+
+TEST(Event, WaitBothWakesWhenTheSecondIsSetFromAnotherThread) {
+    Event a(true, true), b(false, false);
+    std::atomic<bool> woke{false};
+    struct Arg {
+        Event* a;
+        Event* b;
+        std::atomic<bool>* woke;
+    } arg{&a, &b, &woke};
+    Thread* t = Thread::create(
+        [](void* p) -> uint32_t {
+            auto* x = static_cast<Arg*>(p);
+            bool ok = Event::waitBoth(*x->a, *x->b, 5000);
+            x->woke->store(ok);
+            return ok ? 7 : 0;
+        },
+        &arg, false);
+    ASSERT_NE(t, nullptr);
+    EXPECT_FALSE(t->wait(20));
+    b.set();
+    ASSERT_TRUE(t->wait(5000));
+    uint32_t code = 0;
+    EXPECT_TRUE(t->exitCode(code));
+    EXPECT_EQ(code, 7u);
+    EXPECT_TRUE(woke.load());
+    EXPECT_TRUE(a.wait(0)) << "manual-reset stays set after a wait for both";
+    delete t;
+}
+
+TEST(Thread, SuspendedThreadRunsOnlyAfterResumeAndKeepsItsPriority) {
+    std::atomic<int> ran{0};
+    Thread* t = Thread::create(
+        [](void* p) -> uint32_t {
+            static_cast<std::atomic<int>*>(p)->store(1);
+            return 3;
+        },
+        &ran, true);
+    ASSERT_NE(t, nullptr);
+    EXPECT_TRUE(t->setPriority(ThreadPriority::BelowNormal));
+    EXPECT_FALSE(t->wait(20));
+    uint32_t code = 0;
+    EXPECT_FALSE(t->exitCode(code));
+    EXPECT_EQ(ran.load(), 0);
+    t->resume();
+    ASSERT_TRUE(t->wait(kWaitForever));
+    EXPECT_EQ(ran.load(), 1);
+    EXPECT_TRUE(t->exitCode(code));
+    EXPECT_EQ(code, 3u);
+    EXPECT_EQ(t->priority(), ThreadPriority::BelowNormal);
+    EXPECT_NE(t->id(), currentThreadId());
+    delete t;
+}
+
+TEST(Thread, HandleClosedWhileTheThreadRuns) {
+    Event release(true, false);
+    Thread* t = Thread::create(
+        [](void* p) -> uint32_t {
+            static_cast<Event*>(p)->wait();
+            return 0;
+        },
+        &release, false);
+    ASSERT_NE(t, nullptr);
+    delete t;  // the thread keeps running on its own
+    release.set();
+    sleepMilliseconds(10);
+}
+
+TEST(CriticalSection, IsRecursive) {
+    CriticalSection cs;
+    cs.enter();
+    EXPECT_TRUE(cs.tryEnter());
+    cs.leave();
+    cs.leave();
+}
+
+TEST(Interlocked, ReturnValues) {
+    volatile int32_t v = 5;
+    EXPECT_EQ(interlockedIncrement(&v), 6);
+    EXPECT_EQ(interlockedDecrement(&v), 5);
+    EXPECT_EQ(interlockedExchange(&v, 9), 5);
+    EXPECT_EQ(interlockedExchangeAdd(&v, 2), 9);
+    EXPECT_EQ(interlockedCompareExchange(&v, 1, 4), 11) << "no swap when the comparand differs";
+    EXPECT_EQ(v, 11);
+    EXPECT_EQ(interlockedCompareExchange(&v, 1, 11), 11);
+    EXPECT_EQ(v, 1);
+}
