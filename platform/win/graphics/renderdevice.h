@@ -1,0 +1,183 @@
+// The render device: the one owner of the graphics device. It lives on the
+// primary thread, which also runs the render passes; the game thread only
+// records frames and sends commands.
+#pragma once
+#include <climits>
+#include <cstdint>
+#include <string>
+
+#include "engine/core/vectorfast.h"
+#include "platform/host/gpu/device.h"
+#include "platform/host/os/criticalsection.h"
+#include "platform/win/graphics/lostdevicecallback.h"
+#include "platform/win/graphics/vertexformats.h"
+
+struct wsDisplayModeEntry {
+    uint32_t width;
+    uint32_t height;
+    uint32_t refreshRate;
+};
+
+struct wsDisplaySettingsNow {
+    uint32_t width = 0;
+    uint32_t height = 0;
+    uint32_t refreshRate = 0;
+    uint32_t multisampleCount = 0;
+};
+
+struct wsRenderTargetPair {
+    hostgpu::Surface* colour;
+    hostgpu::Surface* depth;
+};
+
+class wsRenderDevice {
+public:
+    wsRenderDevice();
+    ~wsRenderDevice();
+    wsRenderDevice(const wsRenderDevice&) = delete;
+    wsRenderDevice& operator=(const wsRenderDevice&) = delete;
+
+    // The one instance (set by start-up; tests set their own).
+    static wsRenderDevice* instance;
+    // Makes the adapter object; tests put in a card of their own.
+    static hostgpu::Adapter* (*adapterFactory)();
+
+    // --- creation and shutdown ---
+    bool init(void* instanceHandle, const char* commandLine, int32_t showCommand);
+    void shutdown();
+    void releaseDeviceObjects();
+    void resetStateCache();
+    void measureDisplayInterval();
+    bool createDevice();
+    bool createEffectTargets();
+    // Depth-pass target i (0: R32F; 1, 2: A8R8G8B8) of the back-buffer size;
+    // false with the error text set.
+    bool createDepthPassTarget(uint32_t index);
+    void releaseDepthPassTarget(uint32_t index);
+    bool createDefaultTextures();
+    void createTimingQueries();
+    void releaseTimingQueries();
+
+    // --- adapter formats, capabilities and display modes ---
+    bool createDirect3D();
+    bool checkCaps(bool& vertexShadersBelow3);
+    bool enumerateDisplayModes(hostgpu::Format desktopFormat, hostgpu::Format displayFormat, hostgpu::Format depthFormat);
+    void chooseDisplayMode();
+    // Sets the window size and recomputes the game area.
+    void setWindowSize(uint32_t width, uint32_t height);
+
+    // --- render-state cache (render thread) ---
+    void setRenderState(uint32_t state, uint32_t value);
+    void setSamplerFilter(uint32_t stage, uint32_t minFilter, uint32_t magFilter, uint32_t mipFilter, float lodBias,
+                          uint32_t maxAnisotropy);
+    void setSamplerAddress(uint32_t stage, uint32_t addressU, uint32_t addressVW);
+    void setTexture(uint32_t stage, hostgpu::Texture* texture);
+    void unbindTextures();
+    void setGeometryStreams(hostgpu::VertexBuffer* vertexBuffer, uint32_t stride, hostgpu::IndexBuffer* indexBuffer,
+                            int32_t formatIndex);
+    void saveRenderTargets();
+    void pushRenderTarget(hostgpu::Texture* texture);
+    void popRenderTarget();
+    void swapEffectTargets();
+
+    // --- lost device ---
+    void addLostDeviceCallback(wsLostDeviceCallback* listener);
+    void removeLostDeviceCallback(wsLostDeviceCallback* listener);
+    void onDeviceLost();
+    bool onDeviceReset();
+
+    // Render-target stack.
+    vectorfast<wsRenderTargetPair> renderTargetStack;
+    uint32_t ownerThreadId = 0;
+    std::string errorText;
+
+    uint32_t adapter = 0;
+    hostgpu::Adapter* direct3d = nullptr;
+    hostgpu::Device* device = nullptr;
+    hostgpu::DeviceCaps caps{};
+    hostgpu::DeviceType deviceType = hostgpu::DEVTYPE_HAL;
+    uint32_t behaviourFlags = 0;
+    hostgpu::PresentParams presentParams{};
+
+    hostgpu::Format intensityFormat = hostgpu::FMT_UNKNOWN;
+    hostgpu::Format intensityAlphaFormat = hostgpu::FMT_UNKNOWN;
+    hostgpu::Format argbFormat = hostgpu::FMT_UNKNOWN;
+    hostgpu::Format depthPassFormat = hostgpu::FMT_UNKNOWN;
+    hostgpu::Texture* blankTexture = nullptr;
+    bool hasStencil = false;
+    int32_t windowPosX = INT_MIN;
+    int32_t windowPosY = INT_MIN;
+
+    wsDisplaySettingsNow currentSettings;
+    hostgpu::DisplayMode desktopMode{};
+    vectorfast<wsDisplayModeEntry> displayModes;
+    uint32_t multisampleSupport = 0;
+
+    hostgpu::Texture* debugFontTexture = nullptr;
+    hostgpu::Texture* largeDebugFontTexture = nullptr;
+    hostgpu::Texture* debugBackingTexture = nullptr;
+    int32_t debugTextRows = 0;
+
+    hostgpu::VertexDeclaration* vertexDeclarations[kVertexFormatCount] = {};
+    uint32_t vertexStrides[kVertexFormatCount] = {};
+
+    hostgpu::Surface* savedBackBuffer = nullptr;
+    hostgpu::Texture* effectTargets[2] = {};
+    hostgpu::Surface* effectTargetSurfaces[2] = {};
+    hostgpu::Texture* depthPassTargets[3] = {};
+    hostgpu::Surface* depthPassTargetSurfaces[3] = {};
+    uint32_t effectTargetIndex[2] = {0, 1};
+
+    // Timing queries per frame buffer: begin, end, frequency.
+    hostgpu::Query* timingQueries[2][3] = {};
+
+    uint32_t windowWidth = 0;
+    uint32_t windowHeight = 0;
+    uint32_t areaWidth = 0;
+    uint32_t areaHeight = 0;
+    uint32_t areaX = 0;
+    uint32_t areaY = 0;
+    bool letterbox = false;
+
+    float displayInterval = 16.667f;
+    bool contexts2dFlag = false;
+    bool displayFlag = true;
+    bool fullScreen = false;
+
+    // Render-state, sampler, texture and stream caches.
+    uint32_t renderStateCache[hostgpu::kRenderStateCount] = {};
+    uint32_t samplerMinFilter[hostgpu::kSamplerStages];
+    uint32_t samplerMagFilter[hostgpu::kSamplerStages];
+    uint32_t samplerMipFilter[hostgpu::kSamplerStages];
+    uint32_t samplerAddressU[hostgpu::kSamplerStages];
+    uint32_t samplerAddressVW[hostgpu::kSamplerStages];
+    uint32_t samplerMaxAnisotropy[hostgpu::kSamplerStages];
+    float samplerLodBias[hostgpu::kSamplerStages];
+    uint32_t maxAnisotropyLimit = 8;
+    hostgpu::Texture* textureCache[hostgpu::kSamplerStages] = {};
+    int32_t boundFormatIndex = -1;
+    uint32_t boundStride = 0;
+    hostgpu::VertexBuffer* boundVertexBuffer = nullptr;
+    hostgpu::IndexBuffer* boundIndexBuffer = nullptr;
+
+    uint32_t perViewSettings[12] = {2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2};
+    bool halfSpeedOption = true;
+    bool halfSpeedAllowed = false;
+    bool depthPassTarget1Wanted = false;
+    bool depthPassTarget2Wanted = false;
+    bool deviceLost = false;
+
+    vectorfast<wsLostDeviceCallback*> lostDeviceListeners;
+    host::CriticalSection listenerLock;
+    // Told directly (not through the list): on loss after the listeners, on reset before them.
+    wsLostDeviceCallback* postEffectManager = nullptr;
+    // Creates every shader once the device exists; false fails the initialisation.
+    bool (*createShaders)(wsRenderDevice& device) = nullptr;
+
+    bool stopRequested = false;
+    int32_t captureTileIndex = -1;
+    int32_t captureTileCount = -1;
+
+private:
+    bool failInit(const char* text);
+};
