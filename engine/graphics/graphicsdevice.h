@@ -1,0 +1,25 @@
+// The graphics service game code sees. This holds what the engine loop needs now: the
+// frame time, the loading-screen renderer's state and its callback interface.
+#pragma once
+#include <cstdint>
+
+#include "engine/core/singleton.h"
+
+class elGraphicsDevice {
+public:
+    // A loading screen: drawn by the loading-screen renderer while the game thread loads.
+    class asyncRenderCallback {
+    public:
+        virtual ~asyncRenderCallback() = default;
+        virtual void render(uint32_t steps, float seconds) = 0;
+    };
+
+    virtual ~elGraphicsDevice() = default;
+    // The display interval in seconds.
+    virtual float getFrameSeconds() = 0;
+    virtual void startLoadingRenderer(asyncRenderCallback* callback) = 0;
+    virtual void stopLoadingRenderer() = 0;
+    virtual bool isLoadingRendererRunning() = 0;
+
+    static elGraphicsDevice* instance() { return elSingleton<elGraphicsDevice>::instance(); }
+};

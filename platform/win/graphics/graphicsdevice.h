@@ -1,0 +1,55 @@
+// The graphics device of this platform, as far as the engine loop uses it: the frame
+// time, the end of a frame handed to the render thread through the frame hand-over,
+// and the shutdown of the frame work. The render side attaches its hand-over and its
+// display interval; without one, frames end at once.
+#pragma once
+#include <atomic>
+#include <cstdint>
+
+#include "engine/core/singleton.h"
+#include "engine/graphics/graphicsdevice.h"
+#include "platform/win/graphics/framerecord.h"
+
+class wsFrameHandOver;
+
+class wsGraphicsDevice : public elGraphicsDevice, public elSingleton<elGraphicsDevice> {
+public:
+    static wsGraphicsDevice* instance() { return s_self; }
+
+    wsGraphicsDevice();
+    ~wsGraphicsDevice() override;
+
+    float getFrameSeconds() override;
+    void startLoadingRenderer(asyncRenderCallback* callback) override;
+    void stopLoadingRenderer() override;
+    bool isLoadingRendererRunning() override { return loadingRendererRunning.load(); }
+
+    // Waits for a free frame record, fills and submits it, and returns the number of
+    // display intervals the record's previous frame lasted (at least 1): the next step
+    // count. Returns 1 at once while the loading-screen renderer runs.
+    uint32_t endFrame();
+    // Stops the loading-screen renderer, then sends the render thread its stop command.
+    // Safe to call more than once.
+    void shutdown();
+
+    // The seam to the render side (primary thread): its hand-over and display interval.
+    void attachRenderer(wsFrameHandOver* handOver, float displayIntervalMs);
+
+    uint32_t stepCount = 1;
+    uint32_t frameCounter = 0;
+    uint32_t debugFlags = 0;
+    uint32_t clearColour = 0;
+
+private:
+    static inline wsGraphicsDevice* s_self = nullptr;
+    wsFrameHandOver* m_handOver = nullptr;
+    std::atomic<float> m_displayIntervalMs{1000.0f / 60.0f};
+    std::atomic<bool> loadingRendererRunning{false};
+    asyncRenderCallback* m_loadingCallback = nullptr;
+    bool m_shutDown = false;
+    uint32_t m_recordIndex = 0;
+    wsFrameRecord m_records[2];
+};
+
+// Makes the graphics device once; a second call does nothing.
+void createGraphicsDevice();
