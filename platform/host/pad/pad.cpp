@@ -49,7 +49,7 @@ public:
         refresh();
         Slot& s = slots_[slot];
         if (!s.controller) return false;
-        return batteryFromPowerLevel(SDL_JoystickCurrentPowerLevel(SDL_GameControllerGetJoystick(s.controller)), out);
+        return hostpad::batteryFromPowerLevel(SDL_JoystickCurrentPowerLevel(SDL_GameControllerGetJoystick(s.controller)), out);
     }
 
     void enable(bool on) override {
@@ -64,17 +64,6 @@ public:
             } else {
                 SDL_GameControllerRumble(s.controller, 0, 0, 0);
             }
-        }
-    }
-
-    static bool batteryFromPowerLevel(SDL_JoystickPowerLevel level, BatteryInfo& out) {
-        switch (level) {
-            case SDL_JOYSTICK_POWER_WIRED: out = {kBatteryWired, 3}; return true;
-            case SDL_JOYSTICK_POWER_EMPTY: out = {kBatteryUnknown, 0}; return true;
-            case SDL_JOYSTICK_POWER_LOW: out = {kBatteryUnknown, 1}; return true;
-            case SDL_JOYSTICK_POWER_MEDIUM: out = {kBatteryUnknown, 2}; return true;
-            case SDL_JOYSTICK_POWER_FULL: out = {kBatteryUnknown, 3}; return true;
-            default: return false;  // no level known
         }
     }
 
@@ -209,6 +198,17 @@ Backend* current = nullptr;
 Backend& active() { return current ? *current : sdl(); }
 
 }  // namespace
+
+bool batteryFromPowerLevel(int powerLevel, BatteryInfo& out) {
+    switch (powerLevel) {
+        case SDL_JOYSTICK_POWER_WIRED: out = {kBatteryWired, 3}; return true;
+        case SDL_JOYSTICK_POWER_EMPTY: out = {kBatteryUnknown, 0}; return true;
+        case SDL_JOYSTICK_POWER_LOW: out = {kBatteryUnknown, 1}; return true;
+        case SDL_JOYSTICK_POWER_MEDIUM: out = {kBatteryUnknown, 2}; return true;
+        case SDL_JOYSTICK_POWER_FULL: out = {kBatteryUnknown, 3}; return true;
+        default: return false;  // no level known
+    }
+}
 
 bool initialise() { return current ? true : sdl().initialise(); }
 bool getState(int slot, PadState& out) { return active().getState(slot, out); }

@@ -73,6 +73,10 @@ bool getBattery(int slot, BatteryInfo& out);
 // the last requested motor speeds.
 void enable(bool on);
 
+// The battery report for a controller power level (SDL_JoystickPowerLevel
+// value); false when the level is unknown.
+bool batteryFromPowerLevel(int powerLevel, BatteryInfo& out);
+
 // Installs another backend (null restores the SDL one). Not thread-safe:
 // for tests and start-up only.
 void setBackend(Backend* backend);
