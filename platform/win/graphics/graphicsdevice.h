@@ -9,10 +9,13 @@
 #include "engine/core/singleton.h"
 #include "engine/graphics/graphicsdevice.h"
 #include "platform/win/graphics/framerecord.h"
+#include "platform/win/graphics/graphicsdeviceasync.h"
 
 class wsFrameHandOver;
 
-class wsGraphicsDevice : public elGraphicsDevice, public elSingleton<elGraphicsDevice> {
+class wsGraphicsDevice : public elGraphicsDevice,
+                         public elSingleton<elGraphicsDevice>,
+                         private wsLoadingFrameRecorder {
 public:
     static wsGraphicsDevice* instance() { return s_self; }
 
@@ -22,15 +25,17 @@ public:
     float getFrameSeconds() override;
     void startLoadingRenderer(asyncRenderCallback* callback) override;
     void stopLoadingRenderer() override;
-    bool isLoadingRendererRunning() override { return loadingRendererRunning.load(); }
+    bool isLoadingRendererRunning() override { return m_async.isRunning(); }
 
     // Waits for a free frame record, fills and submits it, and returns the number of
     // display intervals the record's previous frame lasted (at least 1): the next step
     // count. Returns 1 at once while the loading-screen renderer runs.
     uint32_t endFrame();
-    // Stops the loading-screen renderer, then sends the render thread its stop command.
-    // Safe to call more than once.
+    // Stops the loading-screen renderer and ends its thread, then sends the render
+    // thread its stop command. Safe to call more than once.
     void shutdown();
+    // Starts the loading-screen renderer's thread (parked until a loading screen starts).
+    bool startLoadingRendererThread();
 
     // The seam to the render side (primary thread): its hand-over and display interval.
     void attachRenderer(wsFrameHandOver* handOver, float displayIntervalMs);
@@ -44,8 +49,22 @@ private:
     static inline wsGraphicsDevice* s_self = nullptr;
     wsFrameHandOver* m_handOver = nullptr;
     std::atomic<float> m_displayIntervalMs{1000.0f / 60.0f};
-    std::atomic<bool> loadingRendererRunning{false};
-    asyncRenderCallback* m_loadingCallback = nullptr;
+    // The loading screen handed to the renderer thread (none draws nothing).
+    struct LoadingScreen : wsAsyncRenderCallback {
+        asyncRenderCallback* screen = nullptr;
+        void render(uint32_t steps, float seconds) override {
+            if (screen) screen->render(steps, seconds);
+        }
+    } m_loadingScreen;
+    // wsLoadingFrameRecorder: the renderer thread records loading frames through these.
+    uint32_t beginLoadingFrame() override;
+    void submitLoadingFrame() override;
+    float frameSeconds() override { return getFrameSeconds(); }
+    bool renderStopRequested() override;
+    uint32_t waitForRecord();
+    void submitRecord(bool loading);
+
+    wsGraphicsDeviceAsync m_async{*this};
     bool m_shutDown = false;
     uint32_t m_recordIndex = 0;
     wsFrameRecord m_records[2];
