@@ -52,7 +52,11 @@ wsFileManager* wsFileManager::create() {
 
 wsFileManager* wsFileManager::instance() { return g_fileManager; }
 
-wsFileManager::wsFileManager() : m_wake(std::make_unique<host::Event>(false, false)) { g_fileManager = this; }
+wsFileManager::wsFileManager()
+    : elSingleton<elFileManager>(this), m_wake(std::make_unique<host::Event>(false, false)) {
+  priority = 2;  // above normal
+  g_fileManager = this;
+}
 
 wsFileManager::~wsFileManager() {
   shutdown();
@@ -142,13 +146,9 @@ bool wsFileManager::mountPacks() {
     pack.level = level;
     m_packs.push_back(std::move(pack));
   }
-  if (m_thread == nullptr) {
+  if (!m_loaderStarted) {
     m_stop = false;
-    m_thread = host::Thread::create(&wsFileManager::loaderEntry, this, true);
-    if (m_thread != nullptr) {
-      m_thread->setPriority(host::ThreadPriority::AboveNormal);
-      m_thread->resume();
-    }
+    m_loaderStarted = start(false);
   }
   return true;
 }
@@ -166,12 +166,11 @@ int wsFileManager::findInPacks(const char* path, const packEntry** entry) const 
 }
 
 void wsFileManager::shutdown() {
-  if (m_thread != nullptr) {
+  if (m_loaderStarted) {
     m_stop = true;
     m_wake->set();
-    m_thread->wait(host::kWaitForever);
-    delete m_thread;
-    m_thread = nullptr;
+    waitForExit(host::kWaitForever);
+    m_loaderStarted = false;
   }
   m_packs.clear();
 }
@@ -254,9 +253,7 @@ int32_t wsFileManager::queueRead(elFile* file, void* buffer, uint32_t size, uint
   return id;
 }
 
-uint32_t wsFileManager::loaderEntry(void* self) { return static_cast<wsFileManager*>(self)->loaderRun(); }
-
-uint32_t wsFileManager::loaderRun() {
+uint32_t wsFileManager::run() {
   m_wake->wait(host::kWaitForever);
   while (!m_stop) {
     {

@@ -11,10 +11,11 @@
 
 #include "engine/core/filemanager.h"
 #include "engine/core/resourcefileinstancebase.h"
+#include "engine/core/singleton.h"
 #include "platform/host/os/criticalsection.h"
 #include "platform/host/os/event.h"
-#include "platform/host/os/thread.h"
 #include "platform/win/core/packdirectory.h"
+#include "platform/win/core/thread.h"
 
 class packStream;
 class wsRawFile;
@@ -53,7 +54,7 @@ constexpr uint32_t kReadPieceSize = 65536;
 // prefix was there.
 bool wsPreparePath(const char* path, char (&out)[kMaxPathLength + 1]);
 
-class wsFileManager : public elFileManager {
+class wsFileManager : public elFileManager, public elSingleton<elFileManager>, public wsThread {
  public:
   // Makes the one file manager of the process (null when one exists).
   static wsFileManager* create();
@@ -113,8 +114,8 @@ class wsFileManager : public elFileManager {
  private:
   bool findDataRoot();
   std::string hostPath(const char* prepared) const;
-  static uint32_t loaderEntry(void* self);
-  uint32_t loaderRun();
+  // The loader thread: serves the queued requests in order.
+  uint32_t run() override;
   void serve(wsReadRequest& request);
   int32_t takeFinished(int32_t id, bool* known);
 
@@ -136,5 +137,5 @@ class wsFileManager : public elFileManager {
   int32_t m_nextId = 1;
   bool m_polling = false;
   std::atomic<bool> m_stop{false};
-  host::Thread* m_thread = nullptr;
+  bool m_loaderStarted = false;
 };
