@@ -16,6 +16,9 @@ namespace host {
 
 struct WindowRecord {
     SDL_Window* sdl = nullptr;
+    SDL_GLContext gl = nullptr;
+    void (*glClearColor)(float, float, float, float) = nullptr;
+    void (*glClear)(unsigned) = nullptr;
     uint32_t sdlId = 0;
     WindowProcedure procedure = nullptr;
     void* userData = nullptr;
@@ -306,6 +309,7 @@ void destroyWindow(WindowHandle window) {
     }
     WindowRecord* expected = window;
     g_foreground.compare_exchange_strong(expected, nullptr);
+    destroyPresentSurface(window);
     if (window->sdl) SDL_DestroyWindow(window->sdl);
     delete window;
 }
@@ -486,6 +490,38 @@ int virtualKeyForScancode(int scancode) {
     for (const Pair& p : table)
         if (p.scancode == scancode) return p.key;
     return 0;
+}
+
+bool createPresentSurface(WindowHandle window) {
+    if (!window || !window->sdl) return false;
+    if (window->gl) return true;
+    if (!(SDL_GetWindowFlags(window->sdl) & SDL_WINDOW_OPENGL)) return false;
+    window->gl = SDL_GL_CreateContext(window->sdl);
+    if (!window->gl) return false;
+    SDL_GL_SetSwapInterval(1);
+    window->glClearColor = reinterpret_cast<void (*)(float, float, float, float)>(SDL_GL_GetProcAddress("glClearColor"));
+    window->glClear = reinterpret_cast<void (*)(unsigned)>(SDL_GL_GetProcAddress("glClear"));
+    if (!window->glClearColor || !window->glClear) {
+        destroyPresentSurface(window);
+        return false;
+    }
+    return true;
+}
+
+void clearAndPresent(WindowHandle window, float red, float green, float blue) {
+    if (!window || !window->gl) return;
+    constexpr unsigned kColourBufferBit = 0x00004000;
+    window->glClearColor(red, green, blue, 1.0f);
+    window->glClear(kColourBufferBit);
+    SDL_GL_SwapWindow(window->sdl);
+}
+
+void destroyPresentSurface(WindowHandle window) {
+    if (!window || !window->gl) return;
+    SDL_GL_DeleteContext(window->gl);
+    window->gl = nullptr;
+    window->glClearColor = nullptr;
+    window->glClear = nullptr;
 }
 
 SDL_Window* sdlWindow(WindowHandle window) { return window ? window->sdl : nullptr; }

@@ -108,6 +108,12 @@ bool isKeyDown(int virtualKey);
 // The virtual-key code for an SDL scancode; 0 when the key has none.
 int virtualKeyForScancode(int scancode);
 
+// A plain GL surface on the window for a render pass that only clears and presents
+// (primary thread). False when the driver offers no GL; clearAndPresent then does nothing.
+bool createPresentSurface(WindowHandle window);
+void clearAndPresent(WindowHandle window, float red, float green, float blue);
+void destroyPresentSurface(WindowHandle window);
+
 // The SDL window behind a handle, for the GPU layer's context.
 SDL_Window* sdlWindow(WindowHandle window);
 // Test hook: feeds one SDL event through the translation, as the pump would.

@@ -1,0 +1,168 @@
+#include "platform/win/main/engineservices.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "engine/link/modelviewer.h"
+#include "engine/link/scenelink.h"
+#include "engine/ui/stringmanager.h"
+#include "engine/ui/uimanager.h"
+#include "engine/visual/drawprim.h"
+#include "engine/visual/screenfade.h"
+#include "game/flow/game.h"
+#include "platform/host/os/messagebox.h"
+#include "platform/win/audio/audiomanager.h"
+#include "platform/win/core/filemanager.h"
+#include "platform/win/core/system.h"
+#include "platform/win/core/threadproxy.h"
+#include "platform/win/core/window.h"
+#include "platform/win/graphics/graphicsdevice.h"
+#include "platform/win/input/inputmanager.h"
+#include "platform/win/main/renderstandin.h"
+#include "platform/win/online/network.h"
+
+uint8_t g_statisticsResetSwitch = 0;
+uint8_t g_sceneLinkSwitch = 0;
+
+namespace {
+bool has(const char* commandLine, const char* word) { return std::strstr(commandLine, word) != nullptr; }
+}  // namespace
+
+void wsEngineServices::abandonStartUp() {
+    if (wsGraphicsDevice* graphics = wsGraphicsDevice::instance()) graphics->shutdown();
+}
+
+bool wsEngineServices::startUp(const char* commandLine) {
+    const char* trace = std::getenv("PELMAR_TRACE_FRAMES");
+    m_traceFrames = trace && *trace && std::strcmp(trace, "0") != 0;
+
+    createGraphicsDevice();
+    wsGraphicsDevice* graphics = wsGraphicsDevice::instance();
+    if (graphics && m_render) graphics->attachRenderer(&m_render->handOver(), m_render->displayIntervalMs());
+    if (!elDrawPrim::instance()) elDrawPrim::setInstance(new elDrawPrim());
+    wsAudioManager::create();
+    wsNetwork::create();
+    wsSceneLink::create();
+    elStringManager::createInstance();
+    if (!elScreenFade::instance()) new elScreenFade();
+    elUIManager::create();
+    if (wsInputManager* input = wsInputManager::instance()) input->createDevices();
+
+    // Frames keep reaching the primary thread while the game loads.
+    if (graphics && graphics->startLoadingRendererThread()) graphics->startLoadingRenderer(nullptr);
+
+    wsFileManager* files = wsFileManager::instance();
+    if (!files || !files->mountPacks()) {
+        abandonStartUp();
+        gaGame* game = gaGame::create();
+        host::showMessageBox(files ? files->getErrorText() : "", game ? game->getTitle() : "",
+                             host::MessageBoxIcon::Error);
+        return false;
+    }
+
+    g_statisticsResetSwitch = has(commandLine, "-steamreset") ? 1 : 0;
+    wsNetwork* network = wsNetwork::instance();
+    if (!network || !network->leaderboard.initOnlineStatistics()) {
+        abandonStartUp();
+        return false;
+    }
+    if (g_statisticsResetSwitch) network->leaderboard.resetAllStatistics();
+
+    if (wsAudioManager* audio = wsAudioManager::instance()) audio->init();
+
+    if (has(commandLine, "-modelviewer") || has(commandLine, ".bdae")) elModelViewer::create(commandLine);
+    g_sceneLinkSwitch = has(commandLine, "-scenelink") ? 1 : 0;
+
+    gaGame* game = gaGame::create();
+    if (!elModelViewer::instance() && game) game->init();
+    if (has(commandLine, "-mutesound") || has(commandLine, "-nosound"))
+        if (wsAudioManager* audio = wsAudioManager::instance()) audio->muted = 1;
+
+    if (game) {
+        m_proxy = new wsThreadProxy(game);
+        game->proxy = m_proxy;
+    }
+    if (m_traceFrames) {
+        std::fprintf(stderr, "pelmar: started%s%s\n", wsAudioManager::instance() && wsAudioManager::instance()->muted ? " muted" : "",
+                     elModelViewer::instance() ? " modelviewer" : "");
+    }
+    return true;
+}
+
+bool wsEngineServices::quitRequested() {
+    wsSystem* system = wsSystem::instance();
+    return !system || system->quitRequested();
+}
+
+void wsEngineServices::requestQuit() {
+    if (wsSystem* system = wsSystem::instance()) system->requestQuit();
+}
+
+elGame* wsEngineServices::game() { return gaGame::instance(); }
+
+float wsEngineServices::frameSeconds() {
+    wsGraphicsDevice* graphics = wsGraphicsDevice::instance();
+    return graphics ? graphics->getFrameSeconds() : 1.0f / 60.0f;
+}
+
+void wsEngineServices::refreshWindowFlags() {
+    wsWindow* window = wsWindow::instancePointer;
+    wsSystem* system = wsSystem::instance();
+    if (!window || !system) return;
+    bool minimised = window->isMinimised();
+    system->setWindowFlags(window->isForeground(), minimised);
+}
+
+void wsEngineServices::updateInput(float seconds) {
+    if (wsInputManager* input = wsInputManager::instance()) input->update(seconds);
+}
+
+bool wsEngineServices::takeCloseRequest() {
+    wsWindow* window = wsWindow::instancePointer;
+    return window && window->takeCloseRequest();
+}
+
+void wsEngineServices::updateGame(int32_t steps, float seconds) {
+    if (elModelViewer* viewer = elModelViewer::instance())
+        viewer->update(steps, seconds);
+    else if (gaGame* game = gaGame::instance())
+        game->update(steps, seconds);
+}
+
+void wsEngineServices::updateScreenFades(int32_t steps, float seconds) {
+    if (elScreenFade* fade = elScreenFade::instance()) fade->update(steps, seconds);
+}
+
+void wsEngineServices::updateAudio(int32_t steps, float seconds) {
+    if (wsAudioManager* audio = wsAudioManager::instance()) audio->update(steps, seconds);
+}
+
+uint32_t wsEngineServices::endFrame() {
+    wsGraphicsDevice* graphics = wsGraphicsDevice::instance();
+    uint32_t steps = graphics ? graphics->endFrame() : 1;
+    if (m_traceFrames) std::fprintf(stderr, "pelmar: frame %u\n", ++m_frames);
+    return steps;
+}
+
+void wsEngineServices::dispatchLoads() {
+    if (wsFileManager* files = wsFileManager::instance()) files->dispatchLoadClients();
+}
+
+void wsEngineServices::pollLeaderboard() {
+    if (wsNetwork* network = wsNetwork::instance()) network->leaderboard.pollLeaderboardRequest();
+}
+
+void wsEngineServices::runOnlineCallbacks() { ::runOnlineCallbacks(); }
+
+void wsEngineServices::publishProfile() { publishThreadProfile(0); }
+
+void wsEngineServices::shutDown() {
+    // Only a proxy that was made is stopped.
+    if (m_proxy) m_proxy->stop();
+    if (elSceneLink* link = elSceneLink::instance()) link->stop();
+    if (wsGraphicsDevice* graphics = wsGraphicsDevice::instance()) graphics->shutdown();
+    shutdownOnlineClient();
+    if (wsFileManager* files = wsFileManager::instance()) files->shutdown();
+    if (m_traceFrames) std::fprintf(stderr, "pelmar: main thread done\n");
+}

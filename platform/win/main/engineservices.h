@@ -1,0 +1,46 @@
+// The main game thread's start-up, frame steps and shutdown over the engine objects.
+#pragma once
+#include <cstdint>
+
+#include "platform/win/core/mainthread.h"
+
+class wsRenderStandIn;
+class wsThreadProxy;
+
+// Switches read from the lower-cased command line by the main game thread.
+extern uint8_t g_statisticsResetSwitch;
+extern uint8_t g_sceneLinkSwitch;
+
+class wsEngineServices : public wsMainThreadServices {
+public:
+    explicit wsEngineServices(wsRenderStandIn* render) : m_render(render) {}
+
+    bool startUp(const char* commandLine) override;
+    bool quitRequested() override;
+    void requestQuit() override;
+    elGame* game() override;
+
+    float frameSeconds() override;
+    void refreshWindowFlags() override;
+    void updateInput(float seconds) override;
+    bool takeCloseRequest() override;
+    void updateGame(int32_t steps, float seconds) override;
+    void updateScreenFades(int32_t steps, float seconds) override;
+    void updateAudio(int32_t steps, float seconds) override;
+    uint32_t endFrame() override;
+    void dispatchLoads() override;
+    void pollLeaderboard() override;
+    void runOnlineCallbacks() override;
+    void publishProfile() override;
+    void shutDown() override;
+
+private:
+    // Stops what the start-up started before it failed (the loading-screen renderer
+    // and the render side's frame work).
+    void abandonStartUp();
+
+    wsRenderStandIn* m_render;
+    wsThreadProxy* m_proxy = nullptr;
+    bool m_traceFrames = false;
+    uint32_t m_frames = 0;
+};

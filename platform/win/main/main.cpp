@@ -1,0 +1,131 @@
+// The program's entry: the primary thread's start-up, its message and render loop, and
+// the orderly shutdown.
+#include <cstdint>
+#include <cstdio>
+#include <string>
+
+#include "engine/core/clock.h"
+#include "game/flow/game.h"
+#include "platform/host/os/counter.h"
+#include "platform/host/os/instancelock.h"
+#include "platform/host/os/messagebox.h"
+#include "platform/win/core/filemanager.h"
+#include "platform/win/core/mainthread.h"
+#include "platform/win/core/memory.h"
+#include "platform/win/core/savedevice.h"
+#include "platform/win/core/system.h"
+#include "platform/win/core/window.h"
+#include "platform/win/input/inputmanager.h"
+#include "platform/win/main/engineservices.h"
+#include "platform/win/main/renderstandin.h"
+#include "platform/win/online/network.h"
+
+namespace {
+
+constexpr int kExitFailure = -1;
+constexpr int kExitSecondInstance = -2;
+
+host::InstanceLock g_instanceLock;
+
+void installWindowHooks(wsWindow& window) {
+    window.hooks.activate = [] {
+        if (wsInputManager* input = wsInputManager::instance()) input->activate();
+    };
+    window.hooks.deactivate = [] {
+        if (wsInputManager* input = wsInputManager::instance()) input->deactivate();
+    };
+    window.hooks.setKey = [](unsigned code, bool down) {
+        if (wsInputManager* input = wsInputManager::instance()) input->setKey(code, down);
+    };
+    window.hooks.mouseMessage = [](unsigned message, unsigned wparam) {
+        if (wsInputManager* input = wsInputManager::instance()) input->onMouseMessage(message, wparam);
+    };
+    window.hooks.toggleFullScreen = [] {
+        if (wsRenderStandIn* render = wsRenderStandIn::instance()) render->toggleFullScreen();
+    };
+}
+
+}  // namespace
+
+int WinMain(void* instance, void*, const char* commandLine, int showCommand) {
+    // One instance at a time; the lock goes with the process.
+    if (g_instanceLock.acquire("PELMAR") == host::InstanceLockResult::AlreadyHeld) return kExitSecondInstance;
+
+    int64_t frequency = 0;
+    if (!host::queryCounterFrequency(frequency)) {
+        host::showMessageBox(
+            "This game requires that a high-resolution performance counter is available, however none was "
+            "detected. The game will now exit.",
+            "Error", host::MessageBoxIcon::Error);
+        return kExitFailure;
+    }
+    elSetCounterSource(&host::queryCounter, static_cast<double>(frequency) / 1'000'000.0);
+
+    heapInit();
+
+    std::string lowered = commandLine ? commandLine : "";
+    for (char& c : lowered)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+
+    wsSystem::create();
+    wsInputManager::create();
+    if (wsSystem* system = wsSystem::instance())
+        system->padPollingHook = [](bool on) {
+            if (wsInputManager* input = wsInputManager::instance()) input->restrictPadPolling(on);
+        };
+    wsFileManager* files = wsFileManager::create();
+    if (!files) files = wsFileManager::instance();
+    if (!files || !files->initDataRoot()) {
+        host::showMessageBox(files ? files->getErrorText() : "", "", host::MessageBoxIcon::Error);
+        return kExitFailure;
+    }
+
+    if (!startOnlineClient()) return kExitFailure;
+
+    if (wsSaveDevice* save = wsSaveDevice::create()) save->resolveFolder();
+
+    gaGame* game = gaGame::create();
+    if (game) game->preInit();
+
+    wsRenderStandIn* render = wsRenderStandIn::create();
+    installWindowHooks(render->window);
+    if (!render->init(instance, lowered.c_str(), showCommand, game ? game->getTitle() : "")) {
+        if (wsSystem* system = wsSystem::instance()) system->requestQuit();
+        return kExitFailure;
+    }
+
+    static wsEngineServices services(render);
+    wsMainThread* mainThread = wsMainThread::create();
+    mainThread->services = &services;
+    mainThread->commandLine = lowered.c_str();
+    if (!mainThread->start(false)) {
+        render->shutdown();
+        return kExitFailure;
+    }
+
+    wsSystem* system = wsSystem::instance();
+    while (!system->quitRequested()) {
+        pumpMessages();
+        if (system->quitRequested()) break;
+        if (mainThread->waitForExit(0)) break;
+        render->renderFrame();
+    }
+
+    render->requestStop();
+    mainThread->waitForExit(host::kWaitForever);
+    render->shutdown();
+
+    // A main game thread that failed makes the process fail too.
+    uint32_t threadCode = 0;
+    if (mainThread->handle && mainThread->handle->exitCode(threadCode) && threadCode != 0) return kExitFailure;
+    return 0;
+}
+
+int main(int argc, char** argv) {
+    std::string commandLine;
+    for (int i = 1; i < argc; ++i) {
+        if (i > 1) commandLine.push_back(' ');
+        commandLine += argv[i];
+    }
+    return WinMain(nullptr, nullptr, commandLine.c_str(), 1);
+}
