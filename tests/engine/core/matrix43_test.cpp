@@ -99,6 +99,12 @@ TEST(Matrix43, CompositionOrderIsFirstArgumentFirst) {
   turn.applyRotationTo(r);
   EXPECT_EQ(r.row[3], elVec3(1, 0, 0));
   expectVecNear(r.row[0], elVec3(0, 0, -1), 1e-6f);
+  // A transform applied to itself is the transform twice.
+  elMatrix43 twice = turn;
+  twice.row[3] = elVec3(1, 2, 3);
+  const elMatrix43 once = twice;
+  twice.applyTo(twice);
+  expectMatrixNear(twice, once * once, 1e-6f, "self-application");
   // Transforming a point by the product equals transforming it twice.
   const elMatrix43 a = make(0.3f, 0.2f, -0.5f, {1, 2, 3});
   const elMatrix43 c = make(-1.1f, 0.6f, 0.1f, {-4, 0.5f, 2});
