@@ -1,5 +1,7 @@
 #include "game/flow/game.h"
 
+#include "engine/graphics/graphicsdevice.h"
+
 gaGame* gaGame::create() {
     if (!s_self) new gaGame();
     return s_self;
@@ -15,7 +17,11 @@ gaGame::~gaGame() {
     if (elGame::instance() == this) elGame::setInstance(nullptr);
 }
 
-void gaGame::init() { initialised = true; }
+void gaGame::init() {
+    initialised = true;
+    // Loading is over: the game's own frames take over from the loading screen.
+    if (elGraphicsDevice* graphics = elGraphicsDevice::instance()) graphics->stopLoadingRenderer();
+}
 
 void gaGame::update(int32_t, float) {
     if (closing) return;

@@ -22,6 +22,7 @@ public:
     wsWorkerThread() = default;
     ~wsWorkerThread() override { stop(); }
 
+    using wsThread::start;
     bool start() {
         wake = new host::Event(false, false);
         stopFlag = 0;
