@@ -1,0 +1,187 @@
+// Script loading and running, the excluded libraries, and Lua's block pools.
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+extern "C" {
+#include <lauxlib.h>
+#include <lua.h>
+}
+
+#include "engine/core/script.h"
+#include "engine/core/scriptcontext.h"
+#include "engine/core/scriptref.h"
+#include "memoryfiles.h"
+
+namespace {
+
+// A precompiled chunk of the source, as luac makes it.
+std::vector<uint8_t> compile(const std::string& source) {
+  lua_State* L = luaL_newstate();
+  EXPECT_EQ(0, luaL_loadstring(L, source.c_str()));
+  std::vector<uint8_t> out;
+  lua_dump(L, [](lua_State*, const void* p, size_t n, void* ud) {
+    auto* v = static_cast<std::vector<uint8_t>*>(ud);
+    v->insert(v->end(), static_cast<const uint8_t*>(p), static_cast<const uint8_t*>(p) + n);
+    return 0;
+  }, &out);
+  lua_close(L);
+  return out;
+}
+
+class scriptTest : public ::testing::Test {
+ protected:
+  void SetUp() override { elScriptContext::initPool(); }
+  void TearDown() override { EXPECT_EQ(0, elScriptContext::liveContexts()); }
+  elSSP<elScriptContext> make(const char* name) { return elScriptContext::create(elResource(name)); }
+  memoryFileManager files;
+};
+
+TEST_F(scriptTest, ScriptsFolderWinsThenPlainNameThenNothing) {
+  files.add("scripts/config/game.luac", compile("Where = 'scripts'"));
+  files.add("config/game.luac", "Where = 'plain'");
+  files.add("config/other.luac", "Where = 'plain other'");
+  EXPECT_STREQ("scripts", make("config/game")->getGlobal("Where").toString());
+  EXPECT_STREQ("plain other", make("Config/Other")->getGlobal("Where").toString());
+  EXPECT_TRUE(elScript::exists("config/other"));
+  EXPECT_FALSE(elScript::exists("config/none"));
+  elSSP<elScriptContext> none = make("config/none");
+  ASSERT_TRUE(none);
+  EXPECT_TRUE(none->getGlobal("Where").isNil());
+  EXPECT_EQ(nullptr, none->getVersion());
+}
+
+TEST_F(scriptTest, ChunkSizeAndTerminator) {
+  std::vector<uint8_t> chunk = compile("A = 1");
+  files.add("scripts/bin.luac", chunk);
+  files.add("scripts/src.luac", "A = 2");
+  elScript bin;
+  ASSERT_TRUE(bin.load("bin"));
+  EXPECT_EQ(static_cast<int32_t>(chunk.size()), bin.size());
+  EXPECT_EQ(0, std::memcmp(bin.data(), chunk.data(), chunk.size()));
+  elScript src;
+  ASSERT_TRUE(src.load("src"));
+  EXPECT_EQ(5, src.size());
+  EXPECT_EQ('\0', src.data()[5]);
+  elScript missing;
+  EXPECT_FALSE(missing.load("missing"));
+  EXPECT_EQ(0, missing.size());
+}
+
+TEST_F(scriptTest, EachContextLoadsTheFileAgainAndKeepsNothingOfIt) {
+  files.add("scripts/count.luac", "Count = 7");
+  int before = files.opens;
+  EXPECT_EQ(7.0f, make("count")->getGlobal("Count").toFloat());
+  EXPECT_EQ(7.0f, make("count")->getGlobal("Count").toFloat());
+  EXPECT_EQ(before + 2, files.opens);
+  elScriptRegistry::instance().releaseUnused();
+  elResource name("count");
+  EXPECT_EQ(nullptr, elScriptRegistry::instance().find(name));  // dropped after each run
+}
+
+TEST_F(scriptTest, VersionAsTextOrNull) {
+  struct {
+    const char* source;
+    const char* version;
+  } cases[] = {{"Version = '1.2.3'", "1.2.3"}, {"Version = 12", "12"}, {"Version = 0.5", "0.5"},
+               {"Version = {}", nullptr},      {"", nullptr}};
+  for (const auto& c : cases) {
+    files.add("scripts/version.luac", c.source);
+    elSSP<elScriptContext> ctx = make("version");
+    const char* v = ctx->getVersion();
+    if (c.version == nullptr) {
+      EXPECT_EQ(nullptr, v) << c.source;
+    } else {
+      ASSERT_NE(nullptr, v) << c.source;
+      EXPECT_STREQ(c.version, v) << c.source;
+    }
+  }
+}
+
+TEST_F(scriptTest, FailuresKeepEarlierGlobals) {
+  files.add("scripts/half.luac", "A = 1\nerror('stop')\nB = 2");
+  files.add("scripts/syntax.luac", "A = = 1");
+  elSSP<elScriptContext> half = make("half");
+  EXPECT_EQ(1.0f, half->getGlobal("A").toFloat());
+  EXPECT_TRUE(half->getGlobal("B").isNil());
+  EXPECT_TRUE(make("syntax")->getGlobal("A").isNil());
+  lua_State* L = half->state();
+  int top = lua_gettop(L);
+  EXPECT_FALSE(half->runChunk("x =", 3, "bad"));
+  EXPECT_TRUE(half->runChunk("C = A + 1", 9, "good"));
+  EXPECT_EQ(top, lua_gettop(L));
+  EXPECT_EQ(2.0f, half->getGlobal("C").toFloat());
+}
+
+TEST_F(scriptTest, OnlyTheListedLibrariesAreOpen) {
+  files.add("scripts/libs.luac",
+            "Present = { math ~= nil, table ~= nil, coroutine ~= nil, math.mod ~= nil, pairs ~= nil, pcall ~= nil }\n"
+            "Absent = { string == nil, io == nil, os == nil, debug == nil, package == nil, require == nil,\n"
+            "           dofile == nil, loadfile == nil, loadstring == nil }\n"
+            "Pi = math.pi\n");
+  elSSP<elScriptContext> ctx = make("libs");
+  elScriptRef present = ctx->getGlobal("Present");
+  elScriptRef absent = ctx->getGlobal("Absent");
+  ASSERT_EQ(6, present.getLength());
+  ASSERT_EQ(9, absent.getLength());
+  for (int i = 0; i < 6; ++i) EXPECT_TRUE(present.getBoolAt(i)) << i;
+  for (int i = 0; i < 9; ++i) EXPECT_TRUE(absent.getBoolAt(i)) << i;
+  EXPECT_FLOAT_EQ(3.14159265f, ctx->getGlobal("Pi").toFloat());
+}
+
+// ------------------------------------------------------------ allocator
+
+TEST(scriptAllocTest, SmallToMediumToHeapMoves) {
+  auto* small = static_cast<uint8_t*>(scriptAlloc(nullptr, nullptr, 0, 20));
+  ASSERT_NE(nullptr, small);
+  EXPECT_EQ(1u, elScriptContext::poolPagesInUse(false));
+  for (int i = 0; i < 32; ++i) small[i] = static_cast<uint8_t>(i);
+  auto* medium = static_cast<uint8_t*>(scriptAlloc(nullptr, small, 20, 100));
+  EXPECT_EQ(0u, elScriptContext::poolPagesInUse(false));  // the small page went with its last block
+  EXPECT_EQ(1u, elScriptContext::poolPagesInUse(true));
+  for (int i = 0; i < 32; ++i) EXPECT_EQ(i, medium[i]);  // the whole small block moved
+  for (int i = 32; i < 160; ++i) medium[i] = static_cast<uint8_t>(i);
+  auto* heap = static_cast<uint8_t*>(scriptAlloc(nullptr, medium, 100, 200));
+  EXPECT_EQ(0u, elScriptContext::poolPagesInUse(true));
+  for (int i = 0; i < 160; ++i) EXPECT_EQ(i, heap[i]);
+  auto* bigger = static_cast<uint8_t*>(scriptAlloc(nullptr, heap, 200, 5000));
+  for (int i = 0; i < 160; ++i) EXPECT_EQ(i, bigger[i]);
+  auto* back = static_cast<uint8_t*>(scriptAlloc(nullptr, bigger, 5000, 10));
+  for (int i = 0; i < 10; ++i) EXPECT_EQ(i, back[i]);
+  EXPECT_EQ(1u, elScriptContext::poolPagesInUse(false));
+  EXPECT_EQ(nullptr, scriptAlloc(nullptr, back, 10, 0));
+  EXPECT_EQ(0u, elScriptContext::poolPagesInUse(false));
+}
+
+TEST(scriptAllocTest, PagesFillAndEmpty) {
+  std::vector<void*> blocks;
+  for (int i = 0; i < 1024; ++i) {
+    void* b = scriptAlloc(nullptr, nullptr, 0, 32);
+    ASSERT_EQ(0u, reinterpret_cast<uintptr_t>(b) & 31);
+    blocks.push_back(b);
+  }
+  EXPECT_EQ(32u, elScriptContext::poolPagesInUse(false));
+  for (int i = 0; i < 32; ++i) scriptAlloc(nullptr, blocks[static_cast<size_t>(i)], 32, 0);
+  EXPECT_EQ(31u, elScriptContext::poolPagesInUse(false));
+  // Past every page the blocks come from the heap.
+  for (int i = 0; i < 352 * 32; ++i) blocks.push_back(scriptAlloc(nullptr, nullptr, 0, 16));
+  EXPECT_EQ(352u, elScriptContext::poolPagesInUse(false));
+  for (size_t i = 32; i < blocks.size(); ++i) scriptAlloc(nullptr, blocks[i], 16, 0);
+  EXPECT_EQ(0u, elScriptContext::poolPagesInUse(false));
+}
+
+TEST_F(scriptTest, LastContextFreesEveryPage) {
+  files.add("scripts/t.luac", "T = {} for i = 1, 200 do T[i] = { i, tostring(i) } end");
+  {
+    elSSP<elScriptContext> a = make("t");
+    elSSP<elScriptContext> b = make("t");
+    EXPECT_GT(elScriptContext::poolPagesInUse(false), 0u);
+    EXPECT_GT(elScriptContext::poolPagesInUse(true), 0u);
+    a.reset();
+    EXPECT_GT(elScriptContext::poolPagesInUse(false), 0u);
+  }
+  EXPECT_EQ(0u, elScriptContext::poolPagesInUse(false));
+  EXPECT_EQ(0u, elScriptContext::poolPagesInUse(true));
+}
+
+}  // namespace
