@@ -1,6 +1,7 @@
 #pragma once
 // The engine's one input service: four per-player devices (players 0..3).
 // Game code reaches input only through this interface and elInputDevice.
+#include "engine/core/singleton.h"
 
 class elInputDevice;
 
@@ -19,4 +20,6 @@ public:
     virtual unsigned getActiveDevices() = 0;
     // Refresh for a game sub-step after the first (no time passes).
     virtual void update() = 0;
+
+    static elInputManager* instance() { return elSingleton<elInputManager>::instance(); }
 };

@@ -4,10 +4,12 @@
 #include "platform/win/input/input.h"
 #include "platform/win/input/inputhost.h"
 #include "platform/win/input/inputx360.h"
+#include "platform/win/input/windowinputhost.h"
 
 namespace {
 
 wsInputManager* theManager = nullptr;
+wsWindowInputHost windowHost;
 
 constexpr int kWheelDelta = 120;  // one notch
 constexpr unsigned kMaxWheelLines = 6;
@@ -19,6 +21,9 @@ int signedHighWord(unsigned v) { return int(int16_t(uint16_t(v >> 16))); }
 wsInputManager* wsInputManager::create() {
     if (!theManager) {
         hostpad::initialise();
+        // The process's manager reads the main window; tests that make their
+        // own managers keep whatever host they installed.
+        wsSetInputHost(&windowHost);
         theManager = new wsInputManager;
     }
     return theManager;
@@ -26,7 +31,7 @@ wsInputManager* wsInputManager::create() {
 
 wsInputManager* wsInputManager::instance() { return theManager; }
 
-wsInputManager::wsInputManager() = default;
+wsInputManager::wsInputManager() : elSingleton<elInputManager>(this) {}
 
 wsInputManager::~wsInputManager() {
     for (wsInput*& d : devices_) {

@@ -46,7 +46,7 @@ enum : int {
     wsKeyRightAlt = 165,
 };
 
-class wsInputManager : public elInputManager {
+class wsInputManager : public elInputManager, public elSingleton<elInputManager> {
 public:
     static constexpr int kPlayers = 4;
     static constexpr int kKeys = 256;
@@ -56,6 +56,8 @@ public:
     static wsInputManager* create();
     // The manager made by create(), or null.
     static wsInputManager* instance();
+    // The manager registered as the engine's input service (the latest made).
+    static wsInputManager* current() { return static_cast<wsInputManager*>(elSingleton<elInputManager>::instance()); }
 
     wsInputManager();
     ~wsInputManager() override;
