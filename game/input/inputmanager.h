@@ -1,0 +1,81 @@
+#pragma once
+// Turns each race player's input device into that player's control record
+// every race step, raises restart requests and opens the pause state. One
+// per loaded level: the level loader makes it and the unload destroys it.
+#include <cstdint>
+
+#include "game/input/playercontrols.h"
+
+class elInputDevice;
+
+class gaInputManager {
+public:
+    static constexpr int kPlayers = 4;
+    static constexpr int kControlKeys = 21;
+
+    // Indices into the control keys.
+    enum : int {
+        keyAccelerate = 0,
+        keyBrake = 1,
+        keySteerLeft = 2,
+        keySteerRight = 3,
+        keyChangeCamera = 4,
+        keyReset = 5,
+        keyDrift = 6,
+        keyAction = 7,
+        keyPitchForward = 8,
+        keyPitchBack = 9,
+        keyRollLeft = 10,
+        keyRollRight = 11,
+        keyTrick1 = 12,
+        keyTrick2 = 13,
+        keyLean = 14,
+        keyMenuBack = 15,
+        keyMenuButton2 = 16,
+        keyMenuButton3 = 17,
+        keyPause = 18,
+        keyLeftShoulder = 19,
+        keyRightShoulder = 20,
+    };
+
+    // Label keys of the redefine screen, by control key index.
+    static const char* const kKeyLabels[kControlKeys];
+    // Keys of a profile that has none of its own.
+    static const int32_t kDefaultKeys[kControlKeys];
+
+    gaInputManager();
+    virtual ~gaInputManager();
+    gaInputManager(const gaInputManager&) = delete;
+    gaInputManager& operator=(const gaInputManager&) = delete;
+
+    // One race step for every local race player.
+    void update();
+    void resetControls();
+    void setControlOption(int index, int key);
+    void pause(int player);
+    void restartEvent(bool now);
+    // From player 0's keyboard: -1 while steer-left is held, else 1 while
+    // steer-right is, else 0.
+    float getKeyboardTurnAxis();
+    // 1 while pitch-forward is held, else -1 while pitch-back is, else 0.
+    float getKeyboardPitchAxis();
+
+    const gaPlayerControls& controls(int player) const { return controls_[player]; }
+    int controlKey(int index) const { return controlKeys_[index]; }
+
+    int32_t pausingPlayer = -1;
+    uint8_t reverseRace = 0;
+    uint8_t restartAllowed = 1;
+    uint8_t restartRequested = 0;
+    // 0 or 1; the options screen writes it directly.
+    int32_t controlScheme = 0;
+
+private:
+    void clearRecords();
+    void requestRestart();
+    void mapPad(elInputDevice& device, gaPlayerControls& c);
+    void mapKeyboard(elInputDevice& device, gaPlayerControls& c);
+
+    gaPlayerControls controls_[kPlayers];
+    int32_t controlKeys_[kControlKeys] = {};
+};
