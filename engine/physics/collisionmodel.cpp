@@ -1,0 +1,257 @@
+#include "engine/physics/collisionmodel.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <string>
+
+#include "engine/physics/collisionprimitive.h"
+#include "engine/physics/drawsink.h"
+#include "engine/physics/readfile.h"
+
+std::vector<uint32_t>& collisionCandidates() {
+    static std::vector<uint32_t>* list = [] {
+        auto* l = new std::vector<uint32_t>();
+        l->reserve(4096);
+        return l;
+    }();
+    return *list;
+}
+
+elSSP<wsCollisionModel> wsCollisionModel::create(const elModelResource& token, bool) {
+    return elCreateFileResource<wsCollisionModel>(token, false, [](wsCollisionModel&) {});
+}
+
+wsCollisionModelHandle acquireCollisionModel(const elModelResource& token) {
+    return elResourceRegistry<wsCollisionModel>::instance().acquire(token, false);
+}
+
+void releaseUnusedCollisionModels() { elResourceRegistry<wsCollisionModel>::instance().releaseUnused(); }
+
+bool wsCollisionModel::load(const char* name) {
+    std::vector<uint8_t> bytes;
+    const std::string path = std::string("graphics/") + (name ? name : "") + ".hzc";
+    if (!physReadWholeFile(path.c_str(), bytes)) return false;
+    return decode(bytes.data(), bytes.size());
+}
+
+bool wsCollisionModel::decode(const uint8_t* data, size_t size) {
+    std::string error;
+    if (!parseHzc(data, size, m_data, &error)) {
+        m_data = elHzcData();
+        return false;
+    }
+    const uint32_t T = m_data.triangleCount();
+    m_rawNormals.resize(T);
+    m_unitNormals.resize(T);
+    for (uint32_t t = 0; t < T; ++t) {
+        const elVec3 p = corner(t, 0);
+        m_rawNormals[t] = elVec3::cross(corner(t, 1) - p, corner(t, 2) - p);
+        m_unitNormals[t] = m_rawNormals[t].normalised();
+    }
+    // Visit flags: ((T / 8 + 65) with the low five bits cleared) bytes per set.
+    const size_t bytes = (size_t(T) / 8 + 65) & ~size_t(31);
+    for (auto& set : m_visit) set.assign(bytes / 4, 0);
+    m_tested.clear();
+    const float counts[3] = {float(m_data.cellCount[0]), float(m_data.cellCount[1]), float(m_data.cellCount[2])};
+    m_cellsPerUnit = elVec3(counts[0] / m_data.gridSize[0], counts[1] / m_data.gridSize[1], counts[2] / m_data.gridSize[2]);
+    m_cellSize = elVec3(m_data.gridSize[0] / counts[0], m_data.gridSize[1] / counts[1], m_data.gridSize[2] / counts[2]);
+    return true;
+}
+
+void wsCollisionModel::markTested(uint32_t t) {
+    if (m_tested.size() != m_data.triangleCount()) m_tested.assign(m_data.triangleCount(), 0);
+    if (t < m_tested.size()) m_tested[t] = 1;
+}
+
+// Truncated towards zero and clamped to [0, count - 1]; done on floats first
+// so that far-away or non-finite corners cannot overflow the conversion.
+int32_t wsCollisionModel::cellCoordinate(float value, int axis) const {
+    const float top = float(m_data.cellCount[axis] - 1);
+    if (!(value > 0.0f)) return 0;  // negative, zero or NaN
+    if (value >= top) return int32_t(top);
+    return int32_t(value);
+}
+
+void wsCollisionModel::gatherBox(const elVec3& minimum, const elVec3& maximum, std::vector<uint32_t>& list, int set) {
+    const uint32_t T = m_data.triangleCount();
+    if (!hasGrid()) {
+        for (uint32_t t = 0; t < T; ++t) list.push_back(t);
+        return;
+    }
+    const elVec3 origin = gridOrigin();
+    const float a[3] = {(minimum.x - origin.x) * m_cellsPerUnit.x, (minimum.y - origin.y) * m_cellsPerUnit.y,
+                        (minimum.z - origin.z) * m_cellsPerUnit.z};
+    const float b[3] = {(maximum.x - origin.x) * m_cellsPerUnit.x, (maximum.y - origin.y) * m_cellsPerUnit.y,
+                        (maximum.z - origin.z) * m_cellsPerUnit.z};
+    int32_t lo[3], hi[3];
+    for (int i = 0; i < 3; ++i) {
+        lo[i] = cellCoordinate(a[i], i);
+        hi[i] = cellCoordinate(b[i], i);
+    }
+    std::vector<uint32_t>& flags = m_visit[set & 1];
+    std::fill(flags.begin(), flags.end(), 0u);
+    const int32_t nx = m_data.cellCount[0], ny = m_data.cellCount[1];
+    for (int32_t y = lo[1]; y <= hi[1]; ++y)
+        for (int32_t x = lo[0]; x <= hi[0]; ++x)
+            for (int32_t z = lo[2]; z <= hi[2]; ++z) {
+                const size_t cell = size_t(x) + size_t(nx) * (size_t(y) + size_t(ny) * size_t(z));
+                for (uint32_t i = m_data.cellOffsets[cell]; m_data.cellLists[i] != elHzcData::kEndOfCell; ++i) {
+                    const uint32_t t = m_data.cellLists[i];
+                    uint32_t& word = flags[t >> 5];
+                    const uint32_t bit = 1u << (t & 31);
+                    if (word & bit) continue;
+                    word |= bit;
+                    list.push_back(t);
+                }
+            }
+}
+
+void wsCollisionModel::gatherSphere(const elVec3& centre, float radius, std::vector<uint32_t>& list, int set) {
+    const elVec3 r(radius, radius, radius);
+    gatherBox(centre - r, centre + r, list, set);
+}
+
+void wsCollisionModel::visitCell(int32_t x, int32_t y, int32_t z, std::vector<uint32_t>& list) {
+    if (x >= m_data.cellCount[0] || y >= m_data.cellCount[1] || z >= m_data.cellCount[2]) return;
+    const size_t cell = size_t(x) + size_t(m_data.cellCount[0]) * (size_t(y) + size_t(m_data.cellCount[1]) * size_t(z));
+    for (uint32_t i = m_data.cellOffsets[cell]; m_data.cellLists[i] != elHzcData::kEndOfCell; ++i) {
+        const uint32_t t = m_data.cellLists[i];
+        if (std::find(list.begin(), list.end(), t) == list.end()) list.push_back(t);
+    }
+}
+
+void wsCollisionModel::gatherLine(const elCollisionLine& line, std::vector<uint32_t>* target) {
+    std::vector<uint32_t>& list = target ? *target : collisionCandidates();
+    const uint32_t T = m_data.triangleCount();
+    if (!hasGrid()) {
+        for (uint32_t t = 0; t < T; ++t) list.push_back(t);
+        return;
+    }
+    const elVec3 origin = gridOrigin();
+    const elVec3 end = line.origin + line.direction * line.length;
+    const elVec3 s = line.origin - origin, e = end - origin;
+    const float g0[3] = {s.x * m_cellsPerUnit.x, s.y * m_cellsPerUnit.y, s.z * m_cellsPerUnit.z};
+    const float g1[3] = {e.x * m_cellsPerUnit.x, e.y * m_cellsPerUnit.y, e.z * m_cellsPerUnit.z};
+    // A line that does not map to finite grid coordinates crosses no cell.
+    for (int i = 0; i < 3; ++i)
+        if (!std::isfinite(g0[i]) || !std::isfinite(g1[i])) return;
+    const elVec3 D(g1[0] - g0[0], g1[1] - g0[1], g1[2] - g0[2]);
+    const float L = D.length();
+    const elVec3 uv = D.normalised();
+    const float u[3] = {uv.x, uv.y, uv.z};
+    // Cell indices are kept in 64 bits: a far start point may lie many cells away.
+    int64_t c[3], last[3], step[3];
+    float tMax[3], tDelta[3];
+    for (int i = 0; i < 3; ++i) {
+        c[i] = std::max<int64_t>(0, int64_t(std::floor(g0[i])));
+        last[i] = std::max<int64_t>(0, int64_t(std::floor(g1[i])));
+        step[i] = u[i] > 0 ? 1 : -1;
+        if (u[i] == 0) {
+            tMax[i] = 2147483648.0f;
+            tDelta[i] = 0;
+        } else {
+            tMax[i] = (float(step[i] > 0 ? c[i] + 1 : c[i]) - g0[i]) / u[i];
+            tDelta[i] = float(step[i]) / u[i];
+        }
+    }
+    auto visit = [&] {
+        if (c[0] < m_data.cellCount[0] && c[1] < m_data.cellCount[1] && c[2] < m_data.cellCount[2])
+            visitCell(int32_t(c[0]), int32_t(c[1]), int32_t(c[2]), list);
+    };
+    visit();
+    const float limit = L + 0.001f;
+    while (true) {
+        if (c[0] == last[0] && c[1] == last[1] && c[2] == last[2]) break;
+        if (tMax[0] > limit && tMax[1] > limit && tMax[2] > limit) break;
+        bool advance[3] = {false, false, false};
+        if (tMax[0] <= tMax[1] && tMax[0] < tMax[2]) advance[0] = true;
+        else if (tMax[0] >= tMax[1] && tMax[1] < tMax[2]) advance[1] = true;
+        else if (tMax[0] >= tMax[2] && tMax[1] > tMax[2]) advance[2] = true;
+        else {
+            const float m = std::min(tMax[0], std::min(tMax[1], tMax[2]));
+            for (int i = 0; i < 3; ++i) advance[i] = tMax[i] == m;
+        }
+        bool moved = false;
+        for (int i = 0; i < 3; ++i)
+            if (advance[i]) {
+                c[i] += step[i];
+                tMax[i] += tDelta[i];
+                moved = true;
+            }
+        if (!moved) break;
+        if (c[0] < 0 || c[1] < 0 || c[2] < 0) break;
+        // Moving further out along an axis already past the grid reaches no cell.
+        bool outside = false;
+        for (int i = 0; i < 3; ++i)
+            if (step[i] > 0 && u[i] != 0 && c[i] >= m_data.cellCount[i]) outside = true;
+        if (outside) break;
+        visit();
+    }
+}
+
+namespace {
+
+const elColour kPalette[15] = {
+    {0.55f, 0.55f, 0.55f, 1}, {0.65f, 0.65f, 0.35f, 1}, {0.65f, 0.45f, 0.25f, 1}, {0.75f, 0, 0.75f, 1},
+    {0.35f, 0.75f, 0.35f, 1}, {0, 0.75f, 0, 1},          {0.75f, 0, 0, 1},          {0, 0, 0.75f, 1},
+    {0.35f, 0.35f, 0.75f, 1}, {0.75f, 0.55f, 0.55f, 1}, {0.55f, 0.15f, 0.55f, 1}, {0.75f, 0.55f, 0.35f, 1},
+    {0.75f, 0.75f, 0.65f, 1}, {0.7f, 0.7f, 0.99f, 1},   {0.99f, 0, 0.99f, 1},
+};
+
+elColour paletteEntry(int32_t surfaceValue) {
+    return (surfaceValue < 0 || surfaceValue > 14) ? kPalette[14] : kPalette[surfaceValue];
+}
+
+elColour unpackRgba(uint32_t word) {
+    return elColour(float((word >> 24) & 255) / 255.0f, float((word >> 16) & 255) / 255.0f,
+                    float((word >> 8) & 255) / 255.0f, 1.0f);
+}
+
+} // namespace
+
+void wsCollisionModel::debugDraw(const elMatrix43& transform, const elVec3& centre, bool drawGrid) {
+    elPhysDrawSink* sink = elPhysDrawSink::get();
+    if (!sink || !m_loaded) return;
+    std::vector<uint32_t>& list = collisionCandidates();
+    list.clear();
+    gatherSphere(centre, 40.0f, list, 0);
+    const elColour edge(1, 0, 0, 0.75f);
+    sink->setColour(edge);
+    for (uint32_t t : list) {
+        elVec3 p[3];
+        for (int k = 0; k < 3; ++k) p[k] = corner(t, k).transformedBy(transform);
+        sink->line(p[0], p[1]);
+        sink->line(p[1], p[2]);
+        sink->line(p[2], p[0]);
+        sink->setColour(wasTested(t) ? elColour(0.5f, 0.8f, 0, 0.55f) : elColour(0.5f, 0, 0, 0.55f));
+        const elVec3 lift = unitNormal(t) * 0.01f;
+        elColour cc[3];
+        for (int k = 0; k < 3; ++k)
+            cc[k] = m_data.colours.empty() ? paletteEntry(surfaceValue(t)) : unpackRgba(m_data.colours[m_data.triangles[t * 3 + uint32_t(k)]]);
+        sink->triangle(p[0] + lift, p[1] + lift, p[2] + lift, cc[0], cc[1], cc[2]);
+        sink->setColour(edge);
+    }
+    list.clear();
+    if (drawGrid && hasGrid()) {
+        const elVec3 origin = gridOrigin();
+        for (int32_t z = 0; z < m_data.cellCount[2]; ++z)
+            for (int32_t y = 0; y < m_data.cellCount[1]; ++y)
+                for (int32_t x = 0; x < m_data.cellCount[0]; ++x) {
+                    const elVec3 local = origin + elVec3(float(x) * m_cellSize.x, float(y) * m_cellSize.y, float(z) * m_cellSize.z);
+                    const elVec3 c = local.transformedBy(transform);
+                    if ((c - centre).length() > 150.0f) continue;
+                    sink->line(c, (local + elVec3(m_cellSize.x, 0, 0)).transformedBy(transform));
+                    sink->line(c, (local + elVec3(0, m_cellSize.y, 0)).transformedBy(transform));
+                    sink->line(c, (local + elVec3(0, 0, m_cellSize.z)).transformedBy(transform));
+                    const size_t cell = size_t(x) + size_t(m_data.cellCount[0]) * (size_t(y) + size_t(m_data.cellCount[1]) * size_t(z));
+                    if (m_data.cellLists[m_data.cellOffsets[cell]] != elHzcData::kEndOfCell) {
+                        const elColour fill(0.1f, 1, 0.1f, 0.5f);
+                        const elVec3 a = c, b = (local + elVec3(m_cellSize.x, 0, 0)).transformedBy(transform);
+                        const elVec3 d = (local + elVec3(0, 0, m_cellSize.z)).transformedBy(transform);
+                        sink->triangle(a, b, d, fill, fill, fill);
+                    }
+                }
+    }
+    std::fill(m_tested.begin(), m_tested.end(), uint8_t(0));
+}

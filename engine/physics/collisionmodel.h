@@ -1,0 +1,101 @@
+#pragma once
+// wsCollisionModel: the static collision geometry of a track or a large level
+// object, loaded from a ".hzc" file: a triangle soup with a 16-bit surface
+// value per triangle and a uniform grid listing, per cell, the triangles that
+// touch it. Every query starts with one of the two grid traversals here: the
+// walk along a line and the gathering of a box.
+//
+// Main game thread only: the visit flags and the shared candidate list make
+// queries non-re-entrant.
+
+#include <cstdint>
+#include <vector>
+
+#include "engine/core/matrix43.h"
+#include "engine/core/resourceinstance.h"
+#include "engine/core/resourceregistry.h"
+#include "engine/core/ssp.h"
+#include "engine/core/token.h"
+#include "engine/core/vec.h"
+#include "engine/physics/hzcfile.h"
+
+struct elCollisionLine;
+
+// The candidate list every triangle-mesh query fills with triangle indices;
+// one list for the whole process (room for 4096 entries is kept).
+std::vector<uint32_t>& collisionCandidates();
+
+class wsCollisionModel : public elResourceFileInstance<elModelResource> {
+public:
+    wsCollisionModel() = default;
+    ~wsCollisionModel() override = default;
+
+    // The registry's create function: made and loaded at once (collision
+    // models never load asynchronously).
+    static elSSP<wsCollisionModel> create(const elModelResource& token, bool async);
+
+    // Loads "graphics/<name>.hzc" through the file manager.
+    bool load(const char* name) override;
+    // Decodes the bytes of a ".hzc" file; false leaves an empty model.
+    bool decode(const uint8_t* data, size_t size);
+    // decode() followed by the end of the load attempt, for models made from memory.
+    bool loadFromMemory(const uint8_t* data, size_t size) {
+        const bool ok = decode(data, size);
+        finishLoad(ok);
+        return ok;
+    }
+
+    // Appends the triangles of the cells the line crosses, in crossing order,
+    // each once (to the shared candidate list unless another list is given).
+    void gatherLine(const elCollisionLine& line, std::vector<uint32_t>* list = nullptr);
+    // Appends each triangle of the cells the box touches, once; visit-flag set 0 or 1.
+    void gatherBox(const elVec3& minimum, const elVec3& maximum, std::vector<uint32_t>& list, int set);
+    void gatherSphere(const elVec3& centre, float radius, std::vector<uint32_t>& list, int set);
+    // Draws the triangles around the centre (and the grid when asked) through
+    // the debug drawing sink.
+    void debugDraw(const elMatrix43& transform, const elVec3& centre, bool drawGrid);
+
+    uint32_t vertexCount() const { return m_data.vertexCount(); }
+    uint32_t triangleCount() const { return m_data.triangleCount(); }
+    const float* vertices() const { return m_data.vertices.data(); }
+    const uint16_t* triangles() const { return m_data.triangles.data(); }
+    const uint16_t* surfaceValues() const { return m_data.hasSurfaceValues() ? m_data.surfaceValues.data() : nullptr; }
+    const std::vector<uint32_t>& colours() const { return m_data.colours; }
+    uint32_t headerValue0() const { return m_data.headerValue0; }
+    uint32_t headerValue1() const { return m_data.headerValue1; }
+    elVec3 vertex(uint32_t i) const { return elVec3(m_data.vertices[i * 3], m_data.vertices[i * 3 + 1], m_data.vertices[i * 3 + 2]); }
+    // Corner k (0..2) of triangle t.
+    elVec3 corner(uint32_t t, int k) const { return vertex(m_data.triangles[t * 3 + uint32_t(k)]); }
+    const elVec3& rawNormal(uint32_t t) const { return m_rawNormals[t]; }
+    const elVec3& unitNormal(uint32_t t) const { return m_unitNormals[t]; }
+    int32_t surfaceValue(uint32_t t) const { return m_data.hasSurfaceValues() ? int32_t(m_data.surfaceValues[t]) : 0; }
+    bool hasGrid() const { return !m_data.cellOffsets.empty(); }
+    const int32_t* cellCounts() const { return m_data.cellCount; }
+    const elVec3& cellsPerUnit() const { return m_cellsPerUnit; }
+    const elVec3& cellSize() const { return m_cellSize; }
+    elVec3 gridOrigin() const { return elVec3(m_data.gridOrigin[0], m_data.gridOrigin[1], m_data.gridOrigin[2]); }
+    const elHzcData& data() const { return m_data; }
+    // Marks a triangle as tested by a line test, for debug drawing.
+    void markTested(uint32_t t);
+    bool wasTested(uint32_t t) const { return t < m_tested.size() && m_tested[t]; }
+
+private:
+    void visitCell(int32_t x, int32_t y, int32_t z, std::vector<uint32_t>& list);
+    int32_t cellCoordinate(float value, int axis) const;
+
+    elHzcData m_data;
+    std::vector<elVec3> m_rawNormals;
+    std::vector<elVec3> m_unitNormals;
+    elVec3 m_cellsPerUnit;
+    elVec3 m_cellSize;
+    std::vector<uint32_t> m_visit[2];
+    std::vector<uint8_t> m_tested;
+};
+
+using wsCollisionModelHandle = elResourceHandle<wsCollisionModel>;
+
+// The collision model of that name from the collision-model cache, loaded on
+// first request; a model whose load failed stays cached unloaded.
+wsCollisionModelHandle acquireCollisionModel(const elModelResource& token);
+// Drops the cached models nobody else holds.
+void releaseUnusedCollisionModels();
