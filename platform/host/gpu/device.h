@@ -44,19 +44,27 @@ class Object {
   std::atomic<uint32_t> refs_{1};
 };
 
-// An object made by a device; it keeps the device alive.
+// An object made by a device. The device keeps a list of them: one that
+// outlives its device is left inert instead of touching a dead context.
 class Resource : public Object {
  public:
   Device* device() const { return device_; }
   Pool pool() const { return pool_; }
 
  protected:
-  Resource(Device* device, Pool pool);
+  // Objects in the default pool must all be released before a reset.
+  Resource(Device* device, Pool pool, bool blocksReset);
   ~Resource() override;
+  // Makes the device's context current; false when the device is gone.
+  bool useContext() const;
+  // Called when the device goes away first: drop GL names without deleting them.
+  virtual void orphan() {}
 
  private:
+  friend class Device;
   Device* device_;
   Pool pool_;
+  bool blocksReset_;
 };
 
 class Surface;
@@ -80,7 +88,8 @@ class Texture : public Resource {
 
  private:
   friend class Device;
-  Texture(Device* device, Pool pool) : Resource(device, pool) {}
+  Texture(Device* device, Pool pool) : Resource(device, pool, pool == POOL_DEFAULT) {}
+  void orphan() override { gl_ = 0; }
   ~Texture() override;
   bool cube_ = false;
   Format format_ = FMT_UNKNOWN;
@@ -102,7 +111,8 @@ class Surface : public Resource {
  private:
   friend class Device;
   friend class Texture;
-  Surface(Device* device, Pool pool) : Resource(device, pool) {}
+  Surface(Device* device, Pool pool, bool blocksReset) : Resource(device, pool, blocksReset) {}
+  void orphan() override { renderbuffer_ = 0; }
   ~Surface() override;
   Texture* texture_ = nullptr;  // owned reference when a texture level
   uint32_t level_ = 0, face_ = 0;
@@ -112,7 +122,9 @@ class Surface : public Resource {
   bool implicit_ = false;       // the back buffer or the automatic depth buffer
 };
 
-class VertexBuffer : public Resource {
+// Vertex and index buffers: a copy in memory that locks hand out, sent to
+// the GPU range by range at unlock.
+class Buffer : public Resource {
  public:
   // Locks `size` bytes at `offset` (size 0: to the end). DISCARD gives fresh
   // storage; NOOVERWRITE promises not to touch data in use. The data reaches
@@ -123,34 +135,31 @@ class VertexBuffer : public Resource {
   uint32_t usage() const { return usage_; }
   uint32_t lastLockFlags() const { return lastLockFlags_; }
 
- private:
+ protected:
   friend class Device;
-  friend class IndexBuffer;
-  VertexBuffer(Device* device, Pool pool) : Resource(device, pool) {}
-  ~VertexBuffer() override;
+  Buffer(Device* device, Pool pool) : Resource(device, pool, pool == POOL_DEFAULT) {}
+  ~Buffer() override;
+  void orphan() override { gl_ = 0; }
   std::vector<uint8_t> shadow_;
   uint32_t gl_ = 0, usage_ = 0;
   uint32_t lockOffset_ = 0, lockSize_ = 0, lastLockFlags_ = 0;
   bool locked_ = false;
 };
 
-class IndexBuffer : public Resource {
+class VertexBuffer : public Buffer {
+ private:
+  friend class Device;
+  using Buffer::Buffer;
+};
+
+class IndexBuffer : public Buffer {
  public:
-  Result lock(uint32_t offset, uint32_t size, void** data, uint32_t flags);
-  Result unlock();
-  uint32_t length() const { return uint32_t(shadow_.size()); }
   Format format() const { return format_; }
-  uint32_t lastLockFlags() const { return lastLockFlags_; }
 
  private:
   friend class Device;
-  IndexBuffer(Device* device, Pool pool) : Resource(device, pool) {}
-  ~IndexBuffer() override;
-  std::vector<uint8_t> shadow_;
-  uint32_t gl_ = 0, usage_ = 0;
+  using Buffer::Buffer;
   Format format_ = FMT_INDEX16;
-  uint32_t lockOffset_ = 0, lockSize_ = 0, lastLockFlags_ = 0;
-  bool locked_ = false;
 };
 
 class VertexDeclaration : public Resource {
@@ -159,7 +168,7 @@ class VertexDeclaration : public Resource {
 
  private:
   friend class Device;
-  VertexDeclaration(Device* device) : Resource(device, POOL_MANAGED) {}
+  VertexDeclaration(Device* device) : Resource(device, POOL_MANAGED, false) {}
   std::vector<VertexElement> elements_;
 };
 
@@ -174,7 +183,8 @@ class Shader : public Resource {
  private:
   friend class Device;
   friend class ConstantTable;
-  Shader(Device* device, bool pixel) : Resource(device, POOL_MANAGED), pixel_(pixel) {}
+  Shader(Device* device, bool pixel) : Resource(device, POOL_MANAGED, false), pixel_(pixel) {}
+  void orphan() override { program_ = 0; }
   ~Shader() override;
   bool pixel_;
   uint32_t program_ = 0;
@@ -244,7 +254,8 @@ class Query : public Resource {
 
  private:
   friend class Device;
-  Query(Device* device) : Resource(device, POOL_DEFAULT) {}
+  Query(Device* device) : Resource(device, POOL_DEFAULT, false) {}
+  void orphan() override { gl_ = 0; fence_ = nullptr; }
   ~Query() override;
   QueryType type_ = QUERY_EVENT;
   uint32_t gl_ = 0;
@@ -335,7 +346,7 @@ class Device : public Object {
   uint32_t presentCount() const { return presents_; }
   // Objects in the default pool the caller still holds (a reset needs 0).
   uint32_t liveDefaultPoolObjects() const { return defaultPoolObjects_; }
-  uint32_t liveResources() const { return resources_; }
+  uint32_t liveResources() const { return uint32_t(resources_.size()); }
 
  private:
   friend class Adapter;
@@ -364,6 +375,10 @@ class Device : public Object {
   void applyVertexInput();
   void markAllDirty();
   Result compileShader(bool pixel, const char* source, Shader** out, std::string* log);
+  bool makeCurrent() const;
+  void releaseBindings();
+  uint32_t resolveFbo_ = 0, resolveRenderbuffer_ = 0, resolveWidth_ = 0, resolveHeight_ = 0;
+  uint32_t activeOcclusion_ = 0;
 
   void* window_ = nullptr;
   void* context_ = nullptr;
@@ -373,7 +388,8 @@ class Device : public Object {
   Result failures_[uint32_t(FailPoint::Count)] = {};
   uint32_t presents_ = 0;
   uint32_t defaultPoolObjects_ = 0;
-  uint32_t resources_ = 0;
+  std::vector<Resource*> resources_;
+  bool virtualRefresh_ = false;
   double nextVirtualRefresh_ = 0.0;
 
   Surface* backBuffer_ = nullptr;
