@@ -1,0 +1,355 @@
+#include "engine/core/token.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <map>
+#include <memory>
+#include <random>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace {
+
+using Arena = elTokenTextArena;
+
+// ---- the text arena ------------------------------------------------------------
+
+TEST(TokenTextArena, FreshLayoutAndGranules)
+{
+    auto arena = std::make_unique<Arena>();
+    EXPECT_EQ(arena->header(0), 0x80000001u);
+    EXPECT_EQ(arena->header(8), 0x4000BFFFu);
+    EXPECT_STREQ(arena->text(0), "");
+
+    struct Case {
+        const char* text;
+        uint32_t granules;
+    };
+    const Case cases[] = {{"a", 1}, {"abc", 1}, {"abcd", 2}, {"abcdefghijk", 2}, {"abcdefghijkl", 3}};
+    uint32_t expected = 8;  // the first text goes right behind the permanent block
+    for (const Case& c : cases) {
+        uint32_t off = 0;
+        arena->store(c.text, off);
+        EXPECT_EQ(off, expected) << c.text;
+        EXPECT_STREQ(arena->text(off), c.text);
+        EXPECT_EQ(Arena::blockGranules(arena->header(off)), c.granules) << c.text;
+        EXPECT_TRUE(Arena::isUsed(arena->header(off)));
+        expected += c.granules * 8;
+    }
+    // The rest stays one free last block whose back link is the last text.
+    const uint32_t rest = arena->header(expected);
+    EXPECT_FALSE(Arena::isUsed(rest));
+    EXPECT_TRUE(Arena::isLast(rest));
+    EXPECT_EQ(Arena::backGranules(rest), 3u);
+
+    uint32_t none = 99;
+    arena->store("", none);
+    EXPECT_EQ(none, 0u);
+    arena->release(none);  // offset 0: nothing
+    EXPECT_EQ(arena->header(0), 0x80000001u);
+}
+
+TEST(TokenTextArena, ThreeNeighboursMergeInAnyOrder)
+{
+    std::vector<int> order = {0, 1, 2};
+    do {
+        auto arena = std::make_unique<Arena>();
+        uint32_t before = 0, after = 0, t[3] = {};
+        arena->store("pre", before);
+        arena->store("one", t[0]);          // 1 granule
+        arena->store("second text", t[1]);  // 2 granules
+        arena->store("the third one", t[2]);  // 3 granules
+        arena->store("post", after);
+        for (int i : order)
+            arena->release(t[i]);
+        for (uint32_t o : t)
+            EXPECT_EQ(o, 0u);
+        const uint32_t h = arena->header(16);
+        EXPECT_FALSE(Arena::isUsed(h));
+        EXPECT_EQ(Arena::blockGranules(h), 6u);
+        EXPECT_EQ(Arena::backGranules(h), 1u);  // "pre" is one granule
+        EXPECT_EQ(Arena::backGranules(arena->header(after)), 6u);
+        EXPECT_STREQ(arena->text(after), "post");
+        // First fit: a new text lands at the start of the merged block.
+        uint32_t again = 0;
+        arena->store("xyz", again);
+        EXPECT_EQ(again, 16u);
+        EXPECT_EQ(Arena::backGranules(arena->header(24)), 1u);
+        EXPECT_EQ(Arena::blockGranules(arena->header(24)), 5u);
+    } while (std::next_permutation(order.begin(), order.end()));
+}
+
+TEST(TokenTextArena, FreeingTheLastUsedBlockRejoinsTheTail)
+{
+    auto arena = std::make_unique<Arena>();
+    uint32_t a = 0, b = 0;
+    arena->store("aaaa", a);
+    arena->store("bbbb", b);
+    arena->release(b);
+    arena->release(a);
+    EXPECT_EQ(arena->header(8), 0x4000BFFFu);
+}
+
+TEST(TokenTextArena, FullArenaStoresNothing)
+{
+    auto arena = std::make_unique<Arena>();
+    const std::string big(1000, 'x');
+    std::vector<uint32_t> offsets;
+    for (;;) {
+        uint32_t off = 0;
+        arena->store(big.c_str(), off);
+        if (off == 0)
+            break;
+        offsets.push_back(off);
+    }
+    EXPECT_EQ(offsets.size(), 130u);  // 126 granules each, 16383 granules free
+    uint32_t small = 0;
+    arena->store("fits", small);  // smaller texts still fit in the tail
+    EXPECT_NE(small, 0u);
+    const std::string huge(Arena::kSize, 'y');
+    uint32_t none = 5;
+    arena->store(huge.c_str(), none);
+    EXPECT_EQ(none, 0u);
+}
+
+// ---- one table over its own arena -----------------------------------------------
+
+struct TableFixture : ::testing::Test {
+    std::unique_ptr<Arena> arena = std::make_unique<Arena>();
+    elTokenTable table{elTokenTraits{false, true, '\\'}, "elModelResource", arena.get()};
+
+    int32_t add(const char* text)
+    {
+        const int32_t i = table.addEntry(table.normalise(text).c_str());
+        table.addUse(i);
+        return i;
+    }
+};
+
+TEST(TokenTraits, Normalisation)
+{
+    struct Case {
+        elTokenTraits traits;
+        const char* in;
+        const char* out;
+    };
+    const Case cases[] = {
+        {{false, true, '\\'}, "Graphics\\Cars/Body_01.BDAE", "graphics\\cars/body_01.bdae"},
+        {{false, true, '\\'}, "\xC4pfel", "\xC4pfel"},  // only ASCII capitals
+        {{true, false, '/'}, "Graphics\\Cars/Body", "Graphics\\Cars/Body"},
+        {{false, true, '/'}, "A\\B", "a/b"},
+    };
+    for (const Case& c : cases) {
+        Arena arena;
+        elTokenTable t(c.traits, "t", &arena);
+        EXPECT_EQ(t.normalise(c.in), c.out) << c.in;
+    }
+}
+
+TEST_F(TableFixture, AddFindAndGrowInStepsOfEight)
+{
+    EXPECT_EQ(add("first"), 0);
+    EXPECT_EQ(table.sparseSize(), 8u);
+    EXPECT_EQ(table.denseSize(), 8u);
+    for (int i = 1; i < 9; ++i)
+        EXPECT_EQ(add(("n" + std::to_string(i)).c_str()), i);
+    EXPECT_EQ(table.sparseSize(), 16u);
+    EXPECT_EQ(table.denseSize(), 16u);
+    EXPECT_EQ(table.find("n5"), 5);
+    EXPECT_EQ(table.find("N5"), -1);  // find takes normalised text
+    EXPECT_EQ(table.find("missing"), -1);
+    EXPECT_EQ(table.count(), 9);
+    EXPECT_EQ(table.highWater(), 9);
+    EXPECT_STREQ(table.debugName(), "elModelResource");
+}
+
+TEST_F(TableFixture, RemovalMovesTheLastEntryAndItsText)
+{
+    const int32_t a = add("alpha");
+    const int32_t b = add("bravo");
+    const int32_t c = add("charlie");
+    ASSERT_EQ(a, 0);
+    ASSERT_EQ(c, 2);
+    const uint32_t cOffsetBefore = table.entry(c).textOffset;
+    const uint32_t aOffset = table.entry(a).textOffset;
+    table.releaseUse(a);
+    EXPECT_EQ(table.count(), 2);
+    EXPECT_EQ(table.slotOf(c), 0);
+    EXPECT_EQ(table.tokenAt(0), c);
+    EXPECT_STREQ(table.text(c), "charlie");
+    EXPECT_NE(table.entry(c).textOffset, cOffsetBefore);  // the text moved
+    EXPECT_EQ(table.entry(c).textOffset, aOffset);        // first fit: into the freed block
+    EXPECT_EQ(table.find("charlie"), c);
+    EXPECT_EQ(table.find("alpha"), -1);
+    EXPECT_STREQ(table.text(b), "bravo");
+    // Released indices come back most recent first.
+    table.releaseUse(b);
+    EXPECT_EQ(add("delta"), b);
+    EXPECT_EQ(add("echo"), a);
+    EXPECT_EQ(add("foxtrot"), 3);
+    EXPECT_EQ(table.highWater(), 4);
+}
+
+TEST_F(TableFixture, MovedTextThatNoLongerFitsKeepsItsBlock)
+{
+    // "a" sits in a one-granule block; the long name fills more than half of
+    // the arena, so no second copy of it fits anywhere.
+    const int32_t small = add("a");
+    const std::string longName(70000, 'q');
+    const int32_t big = add(longName.c_str());
+    ASSERT_STRNE(table.text(big), "");
+    table.releaseUse(small);
+    EXPECT_EQ(table.slotOf(big), 0);
+    EXPECT_EQ(table.text(big), longName);
+    EXPECT_EQ(table.find(longName.c_str()), big);
+}
+
+TEST_F(TableFixture, ResetIfEmpty)
+{
+    table.reserve(40);
+    const int32_t a = add("one");
+    add("two");
+    table.releaseUse(a);
+    table.resetIfEmpty();  // "two" is still held
+    EXPECT_EQ(table.nextIndex(), 2);
+    table.releaseUse(1);
+    table.resetIfEmpty();
+    EXPECT_EQ(table.nextIndex(), 0);
+    EXPECT_EQ(table.highWater(), 0);
+    EXPECT_EQ(table.sparseSize(), 0u);
+    EXPECT_EQ(table.freeIndexCount(), 0u);
+    EXPECT_EQ(table.sparseCapacity(), 40u);
+    EXPECT_EQ(add("three"), 0);
+}
+
+TEST_F(TableFixture, OutOfRangeIndexIsReported)
+{
+    add("x");
+    try {
+        (void)table.entry(500);
+        FAIL() << "no exception";
+    } catch (const std::out_of_range& e) {
+        EXPECT_STREQ(e.what(), "invalid vector<T> subscript");
+    }
+    EXPECT_THROW((void)table.entry(-1), std::out_of_range);
+}
+
+TEST_F(TableFixture, FindAgreesWithAModelUnderChurn)
+{
+    std::mt19937 rng(3);
+    std::map<std::string, int32_t> model;
+    for (int step = 0; step < 4000; ++step) {
+        const std::string name = "name" + std::to_string(std::uniform_int_distribution<int>(0, 300)(rng));
+        auto it = model.find(name);
+        if (it == model.end()) {
+            ASSERT_EQ(table.find(name.c_str()), -1) << name;
+            model[name] = add(name.c_str());
+        } else {
+            ASSERT_EQ(table.find(name.c_str()), it->second) << name;
+            table.releaseUse(it->second);
+            model.erase(it);
+        }
+        ASSERT_EQ(table.count(), static_cast<int16_t>(model.size()));
+    }
+    for (const auto& [name, index] : model) {
+        EXPECT_EQ(table.find(name.c_str()), index);
+        EXPECT_EQ(table.text(index), name);
+    }
+}
+
+TEST_F(TableFixture, EntryWithoutRoomHasTheEmptyText)
+{
+    const std::string big(40000, 'z');
+    for (char c : std::string("abc"))
+        add((std::string(1, c) + big).c_str());
+    const int32_t lost = add(("d" + big).c_str());
+    EXPECT_STREQ(table.text(lost), "");
+    EXPECT_EQ(table.entry(lost).textOffset, 0u);
+    // Not findable: the same name makes another entry.
+    const int32_t again = add(("d" + big).c_str());
+    EXPECT_NE(again, lost);
+}
+
+// ---- handles over the kinds' own tables ----------------------------------------------
+
+TEST(Token, CaseFoldingPerKind)
+{
+    elModelResource m1("Cars\\Hero.BDAE");
+    elModelResource m2("cars\\hero.bdae");
+    EXPECT_EQ(m1, m2);
+    EXPECT_EQ(m1.index(), m2.index());
+    EXPECT_STREQ(m1.c_str(), "cars\\hero.bdae");
+
+    elLinkName l1("Cars\\Hero.BDAE");
+    elLinkName l2("cars\\hero.bdae");
+    EXPECT_NE(l1.index(), l2.index());
+    EXPECT_STREQ(l1.c_str(), "Cars\\Hero.BDAE");
+
+    elTextureResource slashes("a/b\\c");
+    EXPECT_STREQ(slashes.c_str(), "a/b\\c");
+}
+
+TEST(Token, UsesAndRemoval)
+{
+    elTokenTable& t = elAudioName::table();
+    const int16_t countBefore = t.count();
+    int32_t index;
+    {
+        elAudioName a("engine_loop");
+        elAudioName b("ENGINE_LOOP");
+        index = a.index();
+        EXPECT_EQ(t.entry(index).useCount, 2);
+        elAudioName c(a);
+        EXPECT_EQ(t.entry(index).useCount, 3);
+        c = b;  // the same index: nothing
+        EXPECT_EQ(t.entry(index).useCount, 3);
+        c = "engine_loop";  // the text it already holds: nothing
+        EXPECT_EQ(t.entry(index).useCount, 3);
+        c = "";
+        EXPECT_EQ(c.index(), -1);
+        EXPECT_FALSE(c.isValid());
+        EXPECT_STREQ(c.c_str(), "");
+        EXPECT_EQ(t.entry(index).useCount, 2);
+        EXPECT_EQ(t.count(), countBefore + 1);
+    }
+    EXPECT_EQ(t.count(), countBefore);
+    elAudioName next("something_else");
+    EXPECT_EQ(next.index(), index);  // the released index is reused first
+}
+
+TEST(Token, AssignmentSwitchesEntries)
+{
+    elTokenTable& t = elPhysName::table();
+    elPhysName a("body_a");
+    elPhysName keep("body_b");
+    const int32_t ia = a.index();
+    a = "body_b";  // found under another index
+    EXPECT_EQ(a.index(), keep.index());
+    EXPECT_EQ(t.entry(keep.index()).useCount, 2);
+    a = "body_c";  // new: the index just released is taken again
+    EXPECT_EQ(a.index(), ia);
+    EXPECT_STREQ(a.c_str(), "body_c");
+    a = nullptr;
+    EXPECT_EQ(a.index(), -1);
+    elPhysName none(nullptr);
+    elPhysName empty("");
+    EXPECT_EQ(none.index(), -1);
+    EXPECT_EQ(empty.index(), -1);
+    EXPECT_FALSE(empty.isValid());
+}
+
+TEST(Token, KindsHaveTheirTraitsAndPresizes)
+{
+    EXPECT_STREQ(elResource::table().debugName(), "elResource");
+    EXPECT_STREQ(elLinkName::debugName(), "elLinkName");
+    EXPECT_TRUE(elLinkName::traits_type::caseSensitive);
+    EXPECT_FALSE(elLinkName::traits_type::mapBackslash);
+    EXPECT_EQ(elLinkName::traits_type::separator, '/');
+    EXPECT_EQ(elTextureResource::traits_type::presize, 1500u);
+    EXPECT_EQ(elAnimationResource::traits_type::presize, 64u);
+    EXPECT_FALSE(elName::traits_type::caseSensitive);
+}
+
+}  // namespace
