@@ -1,5 +1,8 @@
 #include "platform/win/input/inputhost.h"
 
+#include <climits>
+#include <cmath>
+
 namespace {
 
 class WindowlessHost final : public wsInputHost {
@@ -36,11 +39,22 @@ wsInputHost* installed = nullptr;
 
 }  // namespace
 
+namespace {
+int truncated(float v, int offset) {
+    double d = double(v);
+    if (!(d == d)) d = 0.0;  // NaN
+    d = std::trunc(d) + offset;
+    if (d > double(INT_MAX)) return INT_MAX;
+    if (d < double(INT_MIN)) return INT_MIN;
+    return int(d);
+}
+}  // namespace
+
 void wsInputHost::setCursorPosition(float x, float y) {
     int ox = 0, oy = 0;
     getPictureOffset(ox, oy);
-    int px = static_cast<int>(x) + ox;
-    int py = static_cast<int>(y) + oy;
+    int px = truncated(x, ox);
+    int py = truncated(y, oy);
     clientToScreen(px, py);
     setCursorPos(px, py);
 }

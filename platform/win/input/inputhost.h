@@ -10,6 +10,9 @@ public:
 
     // Whether the key (virtual-key code) is held by the system's own state.
     virtual bool isKeyDown(int code) = 0;
+    // True when isKeyDown is right for every key, not just the modifiers;
+    // the manager then lets go of keys whose release it never saw.
+    virtual bool tracksAllKeys() { return false; }
     virtual void captureMouse() = 0;
     virtual void releaseMouse() = 0;
     // Lines scrolled per wheel notch; false when the setting cannot be read.
@@ -33,6 +36,7 @@ public:
     // Puts the cursor at a point in picture pixels: each coordinate is
     // truncated toward zero and moved by the picture offset, then converted
     // to the screen.
+    // Values beyond the int range are held at its ends.
     void setCursorPosition(float x, float y);
 };
 

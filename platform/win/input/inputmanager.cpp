@@ -64,6 +64,15 @@ void wsInputManager::update(float seconds) {
         setKey(pair[2], left || right);
     }
 
+    // A release can arrive in a form the window procedure does not record
+    // (a key let go while Alt is held comes as a system key); no key may stay
+    // down once the system says it is up.
+    if (host.tracksAllKeys()) {
+        for (int k = 0; k < kKeys; ++k) {
+            if (keys_[k].load(std::memory_order_relaxed) && !host.isKeyDown(k)) setKey(unsigned(k), false);
+        }
+    }
+
     const uint32_t mask = activeDeviceMask_.load(std::memory_order_relaxed);
     for (int i = 0; i < kPlayers; ++i) {
         if ((mask & (1u << i)) && devices_[i]) devices_[i]->update(seconds);
@@ -168,7 +177,9 @@ void wsInputManager::restrictPadPolling(bool on) {
     }
 }
 
-elInputDevice* wsInputManager::getDevice(int player) { return devices_[player]; }
+elInputDevice* wsInputManager::getDevice(int player) {
+    return player >= 0 && player < kPlayers ? devices_[player] : nullptr;
+}
 int wsInputManager::getPlatformIndex(int) { return -1; }
 bool wsInputManager::isInputAvailable() { return true; }
 bool wsInputManager::isInputReady() { return true; }

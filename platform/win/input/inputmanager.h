@@ -90,7 +90,8 @@ public:
     unsigned getActiveDevices() override;
     void update() override;
 
-    wsInput* device(int player) const { return devices_[player]; }
+    // Null for a player outside 0..3.
+    wsInput* device(int player) const { return player >= 0 && player < kPlayers ? devices_[player] : nullptr; }
 
     // Raw state, written by the window procedure (primary thread) and read
     // by the devices (main game thread). Each value is handed over whole.

@@ -1,5 +1,6 @@
 #pragma once
 // Scripted pads and window services for the input tests.
+#include <climits>
 #include <map>
 #include <utility>
 #include <vector>
@@ -72,7 +73,10 @@ struct FakeHost : wsInputHost {
         cursorY = clientY + clientTop;
     }
 
+    bool tracksAll = false;  // like the window host: isKeyDown knows every key
+
     bool isKeyDown(int code) override { return held[code]; }
+    bool tracksAllKeys() override { return tracksAll; }
     void captureMouse() override { ++captures; }
     void releaseMouse() override { ++releases; }
     bool getWheelScrollLines(unsigned& lines) override {
@@ -89,12 +93,13 @@ struct FakeHost : wsInputHost {
         cursorY = y;
     }
     void screenToClient(int& x, int& y) override {
-        x -= clientLeft;
-        y -= clientTop;
+        x = clampInt((long long)x - clientLeft);
+        y = clampInt((long long)y - clientTop);
     }
+    static int clampInt(long long v) { return v > INT_MAX ? INT_MAX : v < INT_MIN ? INT_MIN : int(v); }
     void clientToScreen(int& x, int& y) override {
-        x += clientLeft;
-        y += clientTop;
+        x = clampInt((long long)x + clientLeft);
+        y = clampInt((long long)y + clientTop);
     }
     void setCursorShape(bool arrow) override {
         ++shapeCalls;

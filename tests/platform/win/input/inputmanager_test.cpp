@@ -83,6 +83,30 @@ TEST_F(ManagerFixture, KeyReleasedWhileAltHeldComesUp) {
     EXPECT_EQ(manager.key(87), 0);
 }
 
+TEST_F(ManagerFixture, KeysTheSystemReleasedComeUp) {
+    host.tracksAll = true;
+    host.held[87] = true;
+    manager.onKeyMessage(wsMsgKeyDown, 87);
+    manager.onKeyMessage(wsMsgKeyDown, 65);
+    host.held[65] = true;
+    manager.update(0.016f);
+    EXPECT_EQ(manager.key(87), 1);
+    host.held[87] = false;  // released while Alt was held; the table missed it
+    manager.update(0.016f);
+    EXPECT_EQ(manager.key(87), 0);
+    EXPECT_EQ(manager.key(65), 1);
+    // The system state never presses a key by itself.
+    host.held[90] = true;
+    manager.update(0.016f);
+    EXPECT_EQ(manager.key(90), 0);
+}
+
+TEST_F(ManagerFixture, DevicesOutsideThePlayersAreNull) {
+    EXPECT_EQ(manager.getDevice(-1), nullptr);
+    EXPECT_EQ(manager.getDevice(4), nullptr);
+    EXPECT_NE(manager.getDevice(3), nullptr);
+}
+
 struct WheelCase {
     const char* name;
     bool settingOk;

@@ -201,6 +201,9 @@ TEST(InputHost, CursorPositionTruncatesAndAddsPictureOffset) {
     host.setCursorPosition(10.7f, 3.2f);
     EXPECT_EQ(host.cursorX, 10 + host.clientLeft);
     EXPECT_EQ(host.cursorY, 43 + host.clientTop);
+    host.setCursorPosition(-0.9f, 1e30f);  // toward zero; held at the int range
+    EXPECT_EQ(host.cursorX, 0 + host.clientLeft);
+    EXPECT_EQ(host.cursorY, INT_MAX);
 }
 
 }  // namespace
