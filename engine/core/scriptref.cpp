@@ -25,6 +25,30 @@ int makeRef(lua_State* L, int index) {
   return luaL_ref(L, LUA_REGISTRYINDEX);
 }
 
+// Indexes its first argument with its second (metamethods apply).
+int indexValue(lua_State* L) {
+  lua_gettable(L, 1);
+  return 1;
+}
+
+// With the table at -2 and the key at -1, replaces both with table[key].
+// Tables with a metatable are indexed in protected mode, so an erroring
+// metamethod gives nil instead of ending the process.
+void indexTop(lua_State* L) {
+  if (!lua_getmetatable(L, -2)) {
+    lua_gettable(L, -2);
+    lua_remove(L, -2);
+    return;
+  }
+  lua_pop(L, 1);
+  lua_pushcfunction(L, indexValue);
+  lua_insert(L, -3);
+  if (lua_pcall(L, 2, 1, 0) != 0) {
+    lua_pop(L, 1);
+    lua_pushnil(L);
+  }
+}
+
 }  // namespace
 
 elScriptRef::elScriptRef(int index, lua_State* state, const elSSP<elScriptContext>& owner)
@@ -76,8 +100,7 @@ bool elScriptRef::push() const {
 bool elScriptRef::pushField(const char* name) const {
   if (m_type != kScriptTable || !push()) return false;
   lua_pushstring(m_state, name ? name : "");
-  lua_gettable(m_state, -2);
-  lua_remove(m_state, -2);
+  indexTop(m_state);
   return true;
 }
 
@@ -100,8 +123,7 @@ bool elScriptRef::pushKeyed(const elScriptRef& key) const {
     lua_pushnil(m_state);
     return true;
   }
-  lua_gettable(m_state, -2);
-  lua_remove(m_state, -2);
+  indexTop(m_state);
   return true;
 }
 

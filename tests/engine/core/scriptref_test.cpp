@@ -27,6 +27,7 @@ Rgb = { 255, 128, 0 }
 Rgba = { 255, 128, 0, 51 }
 Proxy = setmetatable({}, { __index = function(t, k) return "via " .. k end })
 Proxy[1] = "raw one"
+Failing = setmetatable({}, { __index = function(t, k) error("no field " .. k) end })
 Keys = { x = 1, y = 2, z = 3 }
 Count = 3
 Name = "pelmar"
@@ -103,6 +104,11 @@ TEST_F(scriptRefTest, ByNameIndexesOrdinarilyByPositionRaw) {
   EXPECT_STREQ("via speed", proxy.getString("speed"));  // the metatable applies
   EXPECT_STREQ("raw one", proxy.getStringAt(0));
   EXPECT_EQ(nullptr, proxy.getStringAt(1));            // raw access: no metatable
+  // A metamethod that raises an error gives nil, not the end of the process.
+  elScriptRef failing = ctx->getGlobal("Failing");
+  EXPECT_TRUE(failing.get("speed").isNil());
+  EXPECT_FALSE(failing.hasField("speed"));
+  EXPECT_EQ(0.0f, failing.getFloat("speed"));
 }
 
 TEST_F(scriptRefTest, VectorsAndColours) {

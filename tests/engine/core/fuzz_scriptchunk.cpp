@@ -1,0 +1,73 @@
+// The script loader over arbitrary source text: the text is run in a fresh
+// context (Lua memory from the script pools, a memory budget and an
+// instruction limit, also over metamethods the getters call, so the fuzzer
+// never stalls), then its globals are walked
+// through script references.
+//
+// Precompiled chunks are skipped: the interpreter does not verify bytecode
+// fully, so chunks are only ever taken from the game's own packs.
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+extern "C" {
+#include <lauxlib.h>
+#include <lua.h>
+}
+
+#include "engine/core/scriptcontext.h"
+#include "engine/core/scriptref.h"
+#include "memoryfiles.h"
+
+namespace {
+
+size_t g_budget = 0;
+
+void* budgetAlloc(void* ud, void* ptr, size_t osize, size_t nsize) {
+  if (nsize > osize && g_budget + (nsize - osize) > (64u << 20)) return nullptr;
+  void* out = scriptAlloc(ud, ptr, osize, nsize);
+  if (nsize == 0 || out != nullptr) g_budget = g_budget - (ptr ? osize : 0) + nsize;
+  return out;
+}
+
+void stopHook(lua_State* L, lua_Debug*) { luaL_error(L, "instruction limit"); }
+
+void walk(const elScriptRef& table, int depth) {
+  if (depth > 3 || table.type() != kScriptTable) return;
+  table.getLength();
+  table.toVec4();
+  table.toColour();
+  int steps = 0;
+  for (elScriptRef k = table.firstKey(); !k.isNil() && steps < 64; k = table.nextKey(k), ++steps) {
+    elScriptRef v = table.get(k);
+    v.toString();
+    v.toFloat();
+    walk(v, depth + 1);
+  }
+  table.getStringAt(0);
+  table.getFloat("x");
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  if (size > 0 && data[0] == 0x1B) return 0;
+  static memoryFileManager* files = new memoryFileManager();
+  (void)files;
+  elScriptContext::initPool();
+  elSSP<elScriptContext> ctx = elScriptContext::create(elResource("fuzz_missing_script"));
+  if (!ctx || ctx->state() == nullptr) return 0;
+  lua_State* L = ctx->state();
+  g_budget = 0;
+  lua_setallocf(L, budgetAlloc, nullptr);
+  lua_sethook(L, stopHook, LUA_MASKCOUNT, 200000);
+  std::string text(reinterpret_cast<const char*>(data), size);
+  ctx->runChunk(text.data(), text.size(), "fuzz");
+  for (const char* name : {"A", "B", "T", "Version", "config"}) {
+    elScriptRef g = ctx->getGlobal(name);
+    g.toString();
+    walk(g, 0);
+  }
+  ctx->getVersion();
+  return 0;
+}
