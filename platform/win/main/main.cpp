@@ -2,6 +2,8 @@
 // the orderly shutdown.
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <string>
 
 #include "engine/core/clock.h"
@@ -26,6 +28,12 @@ constexpr int kExitFailure = -1;
 constexpr int kExitSecondInstance = -2;
 
 host::InstanceLock g_instanceLock;
+
+// Progress lines on stderr for tests and diagnosis, only when PELMAR_TRACE_FRAMES is set.
+void trace(const char* line) {
+    const char* on = std::getenv("PELMAR_TRACE_FRAMES");
+    if (on && *on && std::strcmp(on, "0") != 0) std::fprintf(stderr, "pelmar: %s\n", line);
+}
 
 void installWindowHooks(wsWindow& window) {
     window.hooks.activate = [] {
@@ -93,6 +101,7 @@ int WinMain(void* instance, void*, const char* commandLine, int showCommand) {
         if (wsSystem* system = wsSystem::instance()) system->requestQuit();
         return kExitFailure;
     }
+    trace("window open");
 
     static wsEngineServices services(render);
     wsMainThread* mainThread = wsMainThread::create();

@@ -1,0 +1,222 @@
+// The real binary, headless: start-up, frames, quitting on a signal, the single
+// instance, a missing data root and the command-line switches.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "tools/packwriter.h"
+
+extern char** environ;
+
+namespace {
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+
+std::string binary() {
+#ifdef PELMAR_GAME_BINARY
+    return PELMAR_GAME_BINARY;
+#endif
+    const char* dir = std::getenv("PELMAR_BINARY_DIR");
+    return std::string(dir ? dir : ".") + "/pelmar";
+}
+
+class Game {
+public:
+    Game(const std::string& workDir, const std::string& runtimeDir, std::vector<std::string> args) {
+        int fds[2];
+        if (pipe(fds) != 0) return;
+        std::vector<std::string> env;
+        for (char** e = environ; *e; ++e) {
+            std::string entry(*e);
+            if (entry.rfind("XDG_RUNTIME_DIR=", 0) == 0 || entry.rfind("PELMAR_TRACE_FRAMES=", 0) == 0 ||
+                entry.rfind("SDL_", 0) == 0 || entry.rfind("ASAN_OPTIONS=", 0) == 0 || entry.rfind("DISPLAY=", 0) == 0 ||
+                entry.rfind("WAYLAND_DISPLAY=", 0) == 0)
+                continue;
+            env.push_back(entry);
+        }
+        env.push_back("XDG_RUNTIME_DIR=" + runtimeDir);
+        env.push_back("XDG_DATA_HOME=" + runtimeDir + "/data");
+        env.push_back("PELMAR_TRACE_FRAMES=1");
+        env.push_back("SDL_VIDEODRIVER=offscreen");
+        env.push_back("SDL_AUDIODRIVER=dummy");
+        // The GL driver keeps allocations past exit.
+        env.push_back("ASAN_OPTIONS=detect_leaks=0");
+        std::string path = binary();
+        pid = fork();
+        if (pid == 0) {
+            dup2(fds[1], 2);
+            int null = open("/dev/null", O_RDWR);
+            dup2(null, 1);
+            close(fds[0]);
+            close(fds[1]);
+            if (chdir(workDir.c_str()) != 0) _exit(120);
+            std::vector<char*> argv{const_cast<char*>(path.c_str())};
+            for (std::string& a : args) argv.push_back(a.data());
+            argv.push_back(nullptr);
+            std::vector<char*> envp;
+            for (std::string& e : env) envp.push_back(e.data());
+            envp.push_back(nullptr);
+            execve(path.c_str(), argv.data(), envp.data());
+            _exit(121);
+        }
+        close(fds[1]);
+        errFd = fds[0];
+        fcntl(errFd, F_SETFL, O_NONBLOCK);
+    }
+    ~Game() {
+        if (pid > 0 && status < 0) {
+            kill(pid, SIGKILL);
+            waitpid(pid, nullptr, 0);
+        }
+        if (errFd >= 0) close(errFd);
+    }
+
+    // Reads stderr until `text` appears or the time is up.
+    bool waitFor(const std::string& text, int seconds = 30) {
+        auto end = Clock::now() + std::chrono::seconds(seconds);
+        while (Clock::now() < end) {
+            if (output.find(text) != std::string::npos) return true;
+            if (!readSome(50) && exited()) return output.find(text) != std::string::npos;
+        }
+        return false;
+    }
+    // The exit status (-1000 when it did not end in time).
+    int exitCode(int seconds = 30) {
+        auto end = Clock::now() + std::chrono::seconds(seconds);
+        while (Clock::now() < end) {
+            readSome(20);
+            if (exited()) {
+                while (readSome(0)) {
+                }
+                return WIFEXITED(status) ? static_cast<int8_t>(WEXITSTATUS(status)) : -1000 - WTERMSIG(status);
+            }
+        }
+        return -1000;
+    }
+    void signal(int sig) { kill(pid, sig); }
+
+    pid_t pid = -1;
+    std::string output;
+
+private:
+    bool readSome(int timeoutMs) {
+        pollfd p{errFd, POLLIN, 0};
+        if (poll(&p, 1, timeoutMs) <= 0) return false;
+        char buffer[4096];
+        ssize_t n = read(errFd, buffer, sizeof buffer);
+        if (n <= 0) return false;
+        output.append(buffer, static_cast<size_t>(n));
+        return true;
+    }
+    bool exited() {
+        if (status >= 0) return true;
+        int s = 0;
+        if (waitpid(pid, &s, WNOHANG) == pid) status = s;
+        return status >= 0;
+    }
+    int errFd = -1;
+    int status = -1;
+};
+
+class Spine : public testing::Test {
+protected:
+    void SetUp() override {
+        char dir[] = "/tmp/pelmar-e2e-XXXXXX";
+        ASSERT_NE(mkdtemp(dir), nullptr);
+        root = dir;
+        runtime = root + "/runtime";
+        work = root + "/work";
+        fs::create_directories(runtime);
+        fs::permissions(runtime, fs::perms::owner_all, fs::perm_options::replace);
+        fs::create_directories(work);
+    }
+    void TearDown() override {
+        std::error_code ec;
+        fs::remove_all(root, ec);
+    }
+    void writePacks() {
+        packWriterOutput images;
+        std::string error;
+        ASSERT_TRUE(packBuild({{"readme.txt", {'h', 'i'}, true}}, images, &error)) << error;
+        ASSERT_TRUE(packWriteLevel(work, 0, images, &error)) << error;
+    }
+
+    std::string root, runtime, work;
+};
+
+}  // namespace
+
+TEST_F(Spine, RunsFramesHeadlessAndQuitsWithZeroOnSigterm) {
+    writePacks();
+    Game game(work, runtime, {});
+    ASSERT_TRUE(game.waitFor("pelmar: frame 5")) << game.output;
+    EXPECT_NE(game.output.find("pelmar: window open"), std::string::npos);
+    game.signal(SIGTERM);
+    EXPECT_EQ(game.exitCode(), 0) << game.output;
+    EXPECT_NE(game.output.find("pelmar: main thread done"), std::string::npos) << game.output;
+}
+
+TEST_F(Spine, SecondInstanceExitsWithMinusTwoAndOpensNoWindow) {
+    writePacks();
+    Game first(work, runtime, {});
+    ASSERT_TRUE(first.waitFor("pelmar: frame 1")) << first.output;
+    Game second(work, runtime, {});
+    EXPECT_EQ(second.exitCode(), -2) << second.output;
+    EXPECT_EQ(second.output.find("window open"), std::string::npos) << second.output;
+    first.signal(SIGINT);
+    EXPECT_EQ(first.exitCode(), 0) << first.output;
+}
+
+TEST_F(Spine, MissingDataRootShowsItsErrorAndExitsBeforeAnyWindow) {
+    Game game(work, runtime, {});
+    EXPECT_EQ(game.exitCode(), -1) << game.output;
+    EXPECT_NE(game.output.find("Failed to find data packfile!"), std::string::npos) << game.output;
+    EXPECT_EQ(game.output.find("window open"), std::string::npos) << game.output;
+}
+
+TEST_F(Spine, PacksThatCannotBeMountedEndTheProcessWithFailure) {
+    writePacks();
+    ASSERT_TRUE(packWriteBytes(work + "/vfs.dat", {1, 2}));  // too short to be a pack header
+    Game game(work, runtime, {});
+    EXPECT_EQ(game.exitCode(), -1) << game.output;
+    EXPECT_NE(game.output.find("Pelmar: "), std::string::npos) << "the error box is titled with the game title\n"
+                                                               << game.output;
+    EXPECT_EQ(game.output.find("pelmar: frame"), std::string::npos) << game.output;
+}
+
+TEST_F(Spine, SwitchesMatchInAnyLetterCase) {
+    writePacks();
+    struct Case {
+        std::vector<std::string> args;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {{"-NoSound"}, "pelmar: started muted"},
+        {{"-windowed", "-MUTESOUND"}, "pelmar: started muted"},
+        {{"CAR.BDAE"}, "pelmar: started modelviewer"},
+        {{"-ModelViewer", "-NOSOUND"}, "pelmar: started muted modelviewer"},
+    };
+    for (const Case& c : cases) {
+        Game game(work, runtime, c.args);
+        EXPECT_TRUE(game.waitFor("pelmar: frame 1")) << game.output;
+        EXPECT_NE(game.output.find(c.expected), std::string::npos) << c.args[0] << "\n" << game.output;
+        game.signal(SIGTERM);
+        EXPECT_EQ(game.exitCode(), 0) << game.output;
+    }
+    Game plain(work, runtime, {});
+    ASSERT_TRUE(plain.waitFor("pelmar: frame 1")) << plain.output;
+    EXPECT_NE(plain.output.find("pelmar: started\n"), std::string::npos) << plain.output;
+    plain.signal(SIGTERM);
+    EXPECT_EQ(plain.exitCode(), 0);
+}
