@@ -32,6 +32,9 @@ TEST(BlockPool, FirstAllocationsComeFromTheChunkInOrder)
     EXPECT_EQ(elBlockPool::alloc(kBlock, &pool, kBlock), b);
     EXPECT_EQ(elBlockPool::alloc(kBlock, &pool, kBlock), a);
     EXPECT_EQ(pool.overflow, 0u);
+    elBlockPool::free(a, kBlock, kBlock, &pool);
+    elBlockPool::free(b, kBlock, kBlock, &pool);
+    elBlockPool::destroy(&pool);
 }
 
 TEST(BlockPool, SpentPoolOverflowsToTheHeap)
@@ -53,6 +56,7 @@ TEST(BlockPool, SpentPoolOverflowsToTheHeap)
     elBlockPool::free(b, kBlock, kBlock, &pool);
     EXPECT_EQ(pool.live, 0u);
     EXPECT_EQ(pool.freeList.size(), 2u);
+    elBlockPool::destroy(&pool);
 }
 
 TEST(BlockPool, OtherSizesAlwaysComeFromTheHeap)
