@@ -4,11 +4,14 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "engine/core/warmup.h"
 #include "engine/link/modelviewer.h"
 #include "engine/link/scenelink.h"
 #include "engine/ui/stringmanager.h"
 #include "engine/ui/uimanager.h"
 #include "engine/visual/drawprim.h"
+#include "engine/physics/collisiondevice.h"
+#include "engine/physics/physics.h"
 #include "engine/visual/screenfade.h"
 #include "game/flow/game.h"
 #include "platform/host/os/messagebox.h"
@@ -24,6 +27,7 @@
 
 uint8_t g_statisticsResetSwitch = 0;
 uint8_t g_sceneLinkSwitch = 0;
+elPhysics* g_physicsInterface = nullptr;
 
 namespace {
 bool has(const char* commandLine, const char* word) { return std::strstr(commandLine, word) != nullptr; }
@@ -42,12 +46,14 @@ bool wsEngineServices::startUp(const char* commandLine) {
     if (graphics && m_render) graphics->attachRenderer(&m_render->handOver(), m_render->displayIntervalMs());
     if (!elDrawPrim::instance()) elDrawPrim::setInstance(new elDrawPrim());
     wsAudioManager::create();
+    wsCollisionDevice3d::create();
     wsNetwork::create();
     wsSceneLink::create();
     elStringManager::createInstance();
     if (!elScreenFade::instance()) new elScreenFade();
     elUIManager::create();
     if (wsInputManager* input = wsInputManager::instance()) input->createDevices();
+    warmUpPools();
 
     // Frames keep reaching the primary thread while the game loads.
     if (graphics && graphics->startLoadingRendererThread()) graphics->startLoadingRenderer(nullptr);
@@ -70,6 +76,7 @@ bool wsEngineServices::startUp(const char* commandLine) {
     if (g_statisticsResetSwitch) network->leaderboard.resetAllStatistics();
 
     if (wsAudioManager* audio = wsAudioManager::instance()) audio->init();
+    if (!g_physicsInterface) g_physicsInterface = new elPhysics();
 
     if (has(commandLine, "-modelviewer") || has(commandLine, ".bdae")) elModelViewer::create(commandLine);
     g_sceneLinkSwitch = has(commandLine, "-scenelink") ? 1 : 0;

@@ -4,12 +4,15 @@
 
 #include "platform/win/core/mainthread.h"
 
+class elPhysics;
 class wsRenderStandIn;
 class wsThreadProxy;
 
 // Switches read from the lower-cased command line by the main game thread.
 extern uint8_t g_statisticsResetSwitch;
 extern uint8_t g_sceneLinkSwitch;
+// The one physics interface object, made by the main game thread.
+extern elPhysics* g_physicsInterface;
 
 class wsEngineServices : public wsMainThreadServices {
 public:
