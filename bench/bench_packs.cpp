@@ -1,0 +1,111 @@
+// Reading members through the packs (cached stream, read-ahead, inflate for
+// deflated members) against a plain read loop over the same bytes in a loose
+// file. Each benchmark times both in the same iterations and reports the
+// ratio pack time / plain time.
+#include <benchmark/benchmark.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "platform/host/os/asyncfile.h"
+#include "platform/win/core/filemanager.h"
+#include "tools/packwriter.h"
+
+namespace {
+
+constexpr size_t kMemberSize = 4 << 20;
+
+struct fixture {
+  std::string dir;
+  std::vector<uint8_t> noise;
+  std::vector<uint8_t> text;
+  wsFileManager* manager = nullptr;
+
+  fixture() {
+    char tmpl[] = "/tmp/pelmar-bench-packs-XXXXXX";
+    dir = mkdtemp(tmpl);
+    noise.resize(kMemberSize);
+    uint32_t seed = 1;
+    for (auto& b : noise) {
+      seed = seed * 1664525u + 1013904223u;
+      b = static_cast<uint8_t>(seed >> 24);
+    }
+    text.resize(kMemberSize);
+    for (size_t i = 0; i < text.size(); ++i) text[i] = static_cast<uint8_t>("a pack member of words\n"[i % 23] ^ ((i / 4096) & 7));
+    packWriterOutput out;
+    packBuild({{"bench/stored.bin", noise, false}, {"bench/deflated.txt", text, true}}, out);
+    packWriteLevel(dir, 0, out);
+    packWriteBytes(dir + "/stored.bin", noise);
+    packWriteBytes(dir + "/deflated.txt", text);
+    manager = new wsFileManager();
+    manager->setDataRoot(dir);
+    manager->mountPacks();
+  }
+  ~fixture() {
+    delete manager;
+    std::error_code ec;
+    std::filesystem::remove_all(dir, ec);
+  }
+};
+
+fixture& data() {
+  static fixture f;
+  return f;
+}
+
+size_t readPacked(const char* path, std::vector<uint8_t>& buffer) {
+  elSSP<elFile> f = data().manager->open(path, 1);
+  size_t done = 0;
+  for (;;) {
+    int32_t got = f->read(buffer.data(), 65536);
+    if (got <= 0) break;
+    done += static_cast<size_t>(got);
+  }
+  return done;
+}
+
+size_t readPlain(const std::string& path, std::vector<uint8_t>& buffer) {
+  hostFile f;
+  f.open(path.c_str());
+  size_t done = 0;
+  for (;;) {
+    int64_t got = f.read(buffer.data(), 65536);
+    if (got <= 0) break;
+    done += static_cast<size_t>(got);
+  }
+  return done;
+}
+
+void runPair(benchmark::State& state, const char* packPath, const char* plainName) {
+  std::vector<uint8_t> buffer(65536);
+  std::string plain = data().dir + "/" + plainName;
+  double packSeconds = 0, plainSeconds = 0;
+  for (auto _ : state) {
+    auto t0 = std::chrono::steady_clock::now();
+    benchmark::DoNotOptimize(readPacked(packPath, buffer));
+    auto t1 = std::chrono::steady_clock::now();
+    benchmark::DoNotOptimize(readPlain(plain, buffer));
+    auto t2 = std::chrono::steady_clock::now();
+    double p = std::chrono::duration<double>(t1 - t0).count();
+    packSeconds += p;
+    plainSeconds += std::chrono::duration<double>(t2 - t1).count();
+    state.SetIterationTime(p);
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(kMemberSize));
+  state.counters["plain_us"] = benchmark::Counter(plainSeconds * 1e6 / static_cast<double>(state.iterations()));
+  state.counters["ratio_pack_vs_plain"] = plainSeconds > 0 ? packSeconds / plainSeconds : 0.0;
+}
+
+void BM_StoredMemberVsPlainRead(benchmark::State& state) { runPair(state, "bench/stored.bin", "stored.bin"); }
+void BM_DeflatedMemberVsPlainRead(benchmark::State& state) { runPair(state, "bench/deflated.txt", "deflated.txt"); }
+
+BENCHMARK(BM_StoredMemberVsPlainRead)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DeflatedMemberVsPlainRead)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();
