@@ -98,10 +98,16 @@ void wsWindow::setMode(int32_t width, int32_t height, bool full) {
     fullScreen = full ? 1 : 0;
 }
 
+void wsWindow::clientPointFor(float x, float y, int32_t& clientX, int32_t& clientY) const {
+    clientX = static_cast<int32_t>(x) + pictureX;
+    clientY = static_cast<int32_t>(y) + pictureY;
+}
+
 void wsWindow::setCursorPosition(float x, float y) {
-    int px = static_cast<int>(x) + pictureX;
-    int py = static_cast<int>(y) + pictureY;
-    if (host::clientToScreen(window, px, py)) host::setCursorPosition(px, py);
+    int32_t px = 0, py = 0;
+    clientPointFor(x, y, px, py);
+    int sx = px, sy = py;
+    if (host::clientToScreen(window, sx, sy)) host::setCursorPosition(sx, sy);
 }
 
 void pumpMessages() {

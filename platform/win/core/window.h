@@ -38,6 +38,9 @@ public:
     static intptr_t windowProc(host::WindowHandle window, uint32_t message, uintptr_t wparam, intptr_t lparam);
     void setMode(int32_t width, int32_t height, bool fullScreen);
     void setCursorPosition(float x, float y);
+    // The client point for a cursor position in picture pixels: each coordinate truncated
+    // toward zero, then moved by the picture offset.
+    void clientPointFor(float x, float y, int32_t& clientX, int32_t& clientY) const;
     // Reads and clears the close request.
     bool takeCloseRequest() { return closeRequested.exchange(0) != 0; }
     bool isMinimised() const { return host::isIconic(window); }

@@ -142,3 +142,21 @@ TEST_F(MainWindow, CursorHiddenOverTheClientAreaOnly) {
     send(host::msg::SetCursor, 0, host::kHitClient);
     EXPECT_TRUE(host::cursorShown());
 }
+
+TEST(MainWindowCursor, PicturePixelsToClientPoint) {
+    struct Case {
+        float x, y;
+        int32_t offsetX, offsetY;
+        int32_t clientX, clientY;
+    };
+    const Case cases[] = {{10.7f, 3.2f, 0, 40, 10, 43}, {-0.5f, 0.9f, 8, 0, 8, 0}, {-1.5f, 2.0f, 0, 0, -1, 2}};
+    for (const Case& c : cases) {
+        wsWindow w;
+        w.pictureX = c.offsetX;
+        w.pictureY = c.offsetY;
+        int32_t x = 0, y = 0;
+        w.clientPointFor(c.x, c.y, x, y);
+        EXPECT_EQ(x, c.clientX) << c.x;
+        EXPECT_EQ(y, c.clientY) << c.y;
+    }
+}
