@@ -87,7 +87,11 @@ int32_t elTokenTable::find(const char* normalised) const
         const IndexSlot& s = m_index[i];
         if (s.token < 0)
             return -1;
-        if (s.hash == h && std::strcmp(text(s.token), normalised) == 0)
+        if (s.hash != h)
+            continue;
+        // Indexed tokens are live, so their slots need no bounds test.
+        const Entry& e = m_entries[static_cast<uint32_t>(m_sparse[static_cast<uint32_t>(s.token)])];
+        if (std::strcmp(m_arena->text(e.textOffset), normalised) == 0)
             return s.token;
     }
 }
