@@ -1,0 +1,131 @@
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <thread>
+
+#include "platform/win/graphics/framehandover.h"
+#include "platform/win/graphics/framerecord.h"
+#include "platform/win/graphics/graphicsdevice.h"
+#include "platform/win/graphics/rendercommands.h"
+
+namespace {
+
+// A render thread that draws nothing: each frame lasts `intervals` refreshes.
+class RenderSide {
+public:
+    explicit RenderSide(wsFrameHandOver& handOver, uint32_t intervals) : h(handOver), k(intervals) {
+        thread = std::thread([this] { loop(); });
+    }
+    ~RenderSide() {
+        h.requestStop();
+        thread.join();
+    }
+    void loop() {
+        for (;;) {
+            switch (h.waitForWork()) {
+                case wsFrameHandOver::Work::stopped: return;
+                case wsFrameHandOver::Work::command:
+                    if (h.command()->kind == wsRenderCommand::stop) {
+                        stopCommands.fetch_add(1);
+                        h.markStopped();
+                    }
+                    h.finishCommand(true);
+                    break;
+                case wsFrameHandOver::Work::frame:
+                    if (h.frame()->loadingFrame) loadingFrames.fetch_add(1); else gameFrames.fetch_add(1);
+                    h.recordIntervals(k);
+                    h.finishFrame();
+                    break;
+            }
+        }
+    }
+    wsFrameHandOver& h;
+    uint32_t k;
+    std::atomic<int> gameFrames{0}, loadingFrames{0}, stopCommands{0};
+    std::thread thread;
+};
+
+class CountingScreen : public elGraphicsDevice::asyncRenderCallback {
+public:
+    void render(uint32_t, float) override { calls.fetch_add(1); }
+    std::atomic<int> calls{0};
+};
+
+}  // namespace
+
+TEST(GraphicsDevice, CreatedOnceAndFramesEndAtOnceWithoutARenderSide) {
+    createGraphicsDevice();
+    wsGraphicsDevice* device = wsGraphicsDevice::instance();
+    ASSERT_NE(device, nullptr);
+    createGraphicsDevice();
+    EXPECT_EQ(wsGraphicsDevice::instance(), device);
+    EXPECT_EQ(elGraphicsDevice::instance(), device);
+    device->attachRenderer(nullptr, 20.0f);
+    EXPECT_FLOAT_EQ(device->getFrameSeconds(), 0.02f);
+    EXPECT_EQ(device->endFrame(), 1u);
+    delete device;
+    EXPECT_EQ(elGraphicsDevice::instance(), nullptr);
+}
+
+TEST(GraphicsDevice, StepCountIsTheIntervalCountOfTheRecordsPreviousFrame) {
+    wsFrameHandOver handOver;
+    RenderSide render(handOver, 2);
+    wsGraphicsDevice device;
+    device.attachRenderer(&handOver, 1000.0f / 60.0f);
+    EXPECT_EQ(device.endFrame(), 1u) << "a record never drawn counts as 1";
+    EXPECT_EQ(device.endFrame(), 1u);
+    EXPECT_EQ(device.endFrame(), 2u);
+    EXPECT_EQ(device.endFrame(), 2u);
+    device.shutdown();
+    EXPECT_EQ(render.stopCommands.load(), 1);
+    EXPECT_GE(render.gameFrames.load(), 3);
+}
+
+TEST(GraphicsDevice, LoadingRendererRecordsFramesAndEndFrameReturnsAtOnce) {
+    wsFrameHandOver handOver;
+    RenderSide render(handOver, 1);
+    wsGraphicsDevice device;
+    device.attachRenderer(&handOver, 1.0f);
+    ASSERT_TRUE(device.startLoadingRendererThread());
+    CountingScreen screen;
+    device.startLoadingRenderer(&screen);
+    EXPECT_TRUE(device.isLoadingRendererRunning());
+    for (int i = 0; i < 200 && render.loadingFrames.load() < 3; ++i) host::sleepMilliseconds(2);
+    EXPECT_GE(render.loadingFrames.load(), 3);
+    EXPECT_GE(screen.calls.load(), 3);
+    int gameFramesBefore = render.gameFrames.load();
+    EXPECT_EQ(device.endFrame(), 1u);
+    EXPECT_EQ(render.gameFrames.load(), gameFramesBefore) << "nothing is recorded by the game while loading";
+    device.stopLoadingRenderer();
+    EXPECT_FALSE(device.isLoadingRendererRunning());
+    // The last loading frame may still be in the render side's hands; then nothing more.
+    host::sleepMilliseconds(10);
+    int loading = render.loadingFrames.load();
+    host::sleepMilliseconds(10);
+    EXPECT_EQ(render.loadingFrames.load(), loading) << "stopped means no more loading frames";
+    // The third end of frame waits for the record of the first, so that one was drawn.
+    device.endFrame();
+    device.endFrame();
+    device.endFrame();
+    EXPECT_GE(render.gameFrames.load(), gameFramesBefore + 1);
+    device.shutdown();
+}
+
+TEST(GraphicsDevice, ShutdownStopsARunningLoadingRendererAndIsSafeTwice) {
+    wsFrameHandOver handOver;
+    RenderSide render(handOver, 1);
+    wsGraphicsDevice device;
+    device.attachRenderer(&handOver, 1.0f);
+    ASSERT_TRUE(device.startLoadingRendererThread());
+    device.startLoadingRenderer(nullptr);
+    for (int i = 0; i < 200 && render.loadingFrames.load() < 1; ++i) host::sleepMilliseconds(2);
+    device.shutdown();
+    EXPECT_FALSE(device.isLoadingRendererRunning());
+    EXPECT_EQ(render.stopCommands.load(), 1);
+    EXPECT_TRUE(handOver.isStopRequested());
+    device.shutdown();
+    EXPECT_EQ(render.stopCommands.load(), 1);
+    EXPECT_EQ(device.endFrame(), 1u) << "after shutdown a frame end never blocks";
+    device.startLoadingRenderer(nullptr);
+    EXPECT_FALSE(device.isLoadingRendererRunning()) << "no restart after shutdown";
+}
