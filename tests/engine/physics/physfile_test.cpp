@@ -1,0 +1,296 @@
+#include <btBulletWorldImporter.h>
+
+#include "engine/physics/collisiondevice.h"
+#include "engine/physics/physfile.h"
+#include "physfixture.h"
+#include "tools/btinfowriter.h"
+#include "tools/bulletwriter.h"
+#include "tools/hzcwriter.h"
+
+namespace {
+
+elBulletFileDesc::Shape boxShape(float half, const char* name = "") {
+    elBulletFileDesc::Shape s;
+    s.size[0] = s.size[1] = s.size[2] = half;
+    s.name = name;
+    return s;
+}
+
+elBulletFileDesc::Body bodyAt(int shape, float x, float y, float z, float mass, const char* name = "") {
+    elBulletFileDesc::Body b;
+    b.shape = shape;
+    b.origin[0] = x;
+    b.origin[1] = y;
+    b.origin[2] = z;
+    b.mass = mass;
+    b.name = name;
+    return b;
+}
+
+class PhysFileTest : public PhysWorldTest {
+protected:
+    void TearDown() override {
+        elResourceRegistry<elPhysFile>::instance().releaseUnused();
+        PhysWorldTest::TearDown();
+    }
+    void addBullet(const char* path, const elBulletFileDesc& desc) { files.add(path, writeBulletFile(desc)); }
+};
+
+} // namespace
+
+TEST_F(PhysFileTest, LengthsAreScaledToWorldUnits) {
+    elBulletFileDesc desc;
+    desc.shapes = {boxShape(50)};
+    desc.bodies = {bodyAt(0, 100, 250, -300, 1)};
+    addBullet("graphics/crate.bullet", desc);
+    elPhysFileHandle file = acquirePhysFile(elPhysResource("crate"));
+    ASSERT_TRUE(file.isLoaded());
+    ASSERT_EQ(file->bodyCount(), 1);
+    const btVector3 origin = file->body(0)->getWorldTransform().getOrigin();
+    EXPECT_NEAR(origin.x(), 1.0f, 1e-5f);
+    EXPECT_NEAR(origin.y(), 2.5f, 1e-5f);
+    EXPECT_NEAR(origin.z(), -3.0f, 1e-5f);
+    btVector3 lo, hi;
+    file->shape(0)->getAabb(btTransform::getIdentity(), lo, hi);
+    EXPECT_NEAR(hi.x(), 0.5f, 1e-3f);
+    EXPECT_EQ(formatBulletPath("crate"), "graphics/crate.bullet");
+    EXPECT_TRUE(elPhysFile::exists(elPhysResource("crate")));
+}
+
+TEST_F(PhysFileTest, FilesWithoutBodiesOrShapesFailToLoad) {
+    elBulletFileDesc onlyConstraints;
+    onlyConstraints.shapes = {boxShape(50)};
+    onlyConstraints.bodies = {bodyAt(0, 0, 0, 0, 1)};
+    elBulletFileDesc::Constraint hinge;
+    onlyConstraints.constraints = {hinge};
+    onlyConstraints.writeShapes = false;
+    onlyConstraints.writeBodies = false;
+    addBullet("graphics/joints.bullet", onlyConstraints);
+    files.add("graphics/garbage.bullet", {'n', 'o', 't', ' ', 'b', 'u', 'l', 'l', 'e', 't'});
+    for (const char* name : {"joints", "garbage", "absent"}) {
+        elPhysFileHandle file = acquirePhysFile(elPhysResource(name));
+        ASSERT_TRUE(file) << name;
+        EXPECT_FALSE(file.isLoaded()) << name;
+        EXPECT_FALSE(file->isLoadPending()) << name;
+    }
+}
+
+TEST_F(PhysFileTest, CompoundFromAFileHasOneChildPerBody) {
+    elBulletFileDesc desc;
+    desc.shapes = {boxShape(50), boxShape(20)};
+    desc.bodies = {bodyAt(0, 0, 0, 0, 1), bodyAt(1, 0, 300, 0, 1)};
+    addBullet("graphics/pair.bullet", desc);
+    gaPhys body(0, "pair");
+    EXPECT_FALSE(body.createCompoundBodyFromFile(elPhysResource("pair"), at(0, 0, 0), 1, elVec3(1, 1, 1), elVec3()));
+    ASSERT_TRUE(body.m_shape && body.m_shape->isCompound());
+    auto* compound = static_cast<btCompoundShape*>(body.m_shape);
+    ASSERT_EQ(compound->getNumChildShapes(), 2);
+    EXPECT_NEAR(compound->getChildTransform(1).getOrigin().y(), 3.0f, 1e-5f);
+    EXPECT_EQ(compound->getChildShape(0), body.m_physFile->shape(0));
+    EXPECT_FALSE(body.m_ownsCompoundChildren);  // the file's shapes stay the file's
+
+    gaPhys missing(0, "missing");
+    EXPECT_FALSE(missing.createCompoundBodyFromFile(elPhysResource("nope"), at(0, 0, 0), 1, elVec3(1, 1, 1), elVec3()));
+    EXPECT_EQ(missing.m_shape, nullptr);
+}
+
+TEST_F(PhysFileTest, NamedShapes) {
+    elBulletFileDesc desc;
+    desc.shapes = {boxShape(50, "chassis"), boxShape(10, "wheel")};
+    desc.bodies = {bodyAt(0, 0, 0, 0, 1), bodyAt(1, 0, 0, 0, 1)};
+    addBullet("graphics/car.bullet", desc);
+    gaPhys wheel(3, "Wheel");
+    EXPECT_FALSE(wheel.createBodyFromNamedShape(elPhysResource("car"), "wheel", at(0, 0, 0), 1, elVec3(1, 1, 1), elVec3()));
+    ASSERT_TRUE(wheel.m_physFile);
+    EXPECT_EQ(wheel.m_shape, wheel.m_physFile->findShape("wheel"));
+    EXPECT_FALSE(wheel.m_ownsShape);
+
+    gaPhys offset(3, "Wheel");
+    EXPECT_TRUE(offset.createBodyFromNamedShape(elPhysResource("car"), "wheel", at(0, 0, 0), 1, elVec3(1, 1, 1),
+                                                elVec3(0, 1, 0)));
+    EXPECT_TRUE(offset.m_ownsShape);
+    EXPECT_FALSE(offset.m_ownsCompoundChildren);
+
+    gaPhys none(3, "x");
+    EXPECT_FALSE(none.createBodyFromNamedShape(elPhysResource("car"), "spoiler", at(0, 0, 0), 1, elVec3(1, 1, 1), elVec3()));
+    EXPECT_FALSE(none.m_physFile);
+    EXPECT_EQ(none.m_shape, nullptr);
+
+    EXPECT_TRUE(elPhysBody::physFileHasShape(elPhysResource("car"), "chassis"));
+    EXPECT_FALSE(elPhysBody::physFileHasShape(elPhysResource("car"), "spoiler"));
+    EXPECT_FALSE(elPhysBody::physFileHasShape(elPhysResource("bike"), "chassis"));
+}
+
+class ObjectSetTest : public PhysFileTest {
+protected:
+    void TearDown() override {
+        for (elPhysBody* b : bodies) delete b;
+        for (elPhysConstraintLink* l : links) delete l;
+        importer.reset();
+        PhysFileTest::TearDown();
+    }
+    bool load(const elBulletFileDesc& desc) {
+        addBullet("graphics/misc/bulletobjects/gate/gate.bullet", desc);
+        importer = std::make_unique<OwnedImporter>(world->dynamicsWorld());
+        return world->loadObjectSet(*importer, "gate", bodies, links);
+    }
+    // The caller's importer owns what it made and outlives the set's bodies.
+    struct OwnedImporter : btBulletWorldImporter {
+        using btBulletWorldImporter::btBulletWorldImporter;
+        ~OwnedImporter() override { deleteAllData(); }
+    };
+    std::unique_ptr<OwnedImporter> importer;
+    std::vector<elPhysBody*> bodies;
+    std::vector<elPhysConstraintLink*> links;
+};
+
+TEST_F(ObjectSetTest, BodiesInFileOrderWithScaledPlacesAndConstraints) {
+    elBulletFileDesc desc;
+    desc.shapes = {boxShape(50), boxShape(50), boxShape(50)};
+    desc.bodies = {bodyAt(0, 0, 100, 0, 1, "post"), bodyAt(1, 200, 100, 0, 1, "bar"), bodyAt(2, 400, 0, 0, 0)};
+    elBulletFileDesc::Constraint hinge;
+    hinge.bodyA = 1;
+    hinge.bodyB = -1;  // to a body outside the set
+    hinge.pivotA[0] = 100;
+    elBulletFileDesc::Constraint p2p;
+    p2p.kind = elBulletFileDesc::Constraint::PointToPoint;
+    p2p.bodyA = 0;
+    p2p.bodyB = 1;
+    p2p.pivotA[1] = 50;
+    p2p.pivotB[1] = -50;
+    desc.constraints = {hinge, p2p};
+    ASSERT_TRUE(load(desc));
+    ASSERT_EQ(bodies.size(), 3u);
+    EXPECT_NEAR(bodies[1]->m_transform.row[3].x, 2.0f, 1e-5f);
+    EXPECT_NEAR(bodies[1]->m_transform.row[3].y, 1.0f, 1e-5f);
+    EXPECT_EQ(bodies[0]->m_rigidBody->getWorldTransform().getOrigin(), btVector3(0, 1, 0));
+    EXPECT_EQ(std::string(bodies[0]->name().c_str()).rfind("post_", 0), 0u);
+    EXPECT_EQ(std::string(bodies[2]->name().c_str())[0], '_');
+    for (elPhysBody* b : bodies) {
+        EXPECT_TRUE(b->m_borrowed);
+        EXPECT_EQ(b->kind(), 0);
+        EXPECT_EQ(b->m_rigidBody->getBroadphaseHandle()->m_collisionFilterGroup, 128);
+        EXPECT_EQ(b->m_rigidBody->getBroadphaseHandle()->m_collisionFilterMask, 32767);
+        EXPECT_EQ(b->m_rigidBody->getUserPointer(), b);
+    }
+    EXPECT_FLOAT_EQ(bodies[1]->m_mass, 1.0f);
+    EXPECT_FLOAT_EQ(bodies[2]->m_mass, 0.0f);
+    btVector3 lo, hi;
+    bodies[0]->m_shape->getAabb(btTransform::getIdentity(), lo, hi);
+    EXPECT_NEAR(hi.x(), 0.5f, 1e-3f);
+
+    ASSERT_EQ(links.size(), 2u);
+    const elPhysConstraintLink* hingeLink = links[0]->constraint->getConstraintType() == HINGE_CONSTRAINT_TYPE ? links[0] : links[1];
+    const elPhysConstraintLink* p2pLink = hingeLink == links[0] ? links[1] : links[0];
+    EXPECT_TRUE(hingeLink->active);
+    EXPECT_EQ(hingeLink->first, bodies[1]);
+    EXPECT_EQ(hingeLink->second, nullptr);
+    EXPECT_NEAR(static_cast<btHingeConstraint*>(hingeLink->constraint)->getAFrame().getOrigin().x(), 1.0f, 1e-5f);
+    EXPECT_EQ(p2pLink->first, bodies[0]);
+    EXPECT_EQ(p2pLink->second, bodies[1]);
+    EXPECT_NEAR(static_cast<btPoint2PointConstraint*>(p2pLink->constraint)->getPivotInB().y(), -0.5f, 1e-5f);
+    EXPECT_FLOAT_EQ(float(p2pLink->constraint->getDbgDrawSize()), 5.0f);
+}
+
+TEST_F(ObjectSetTest, ShapeCountMustMatchBodyCount) {
+    elBulletFileDesc desc;
+    desc.shapes = {boxShape(50), boxShape(50)};
+    desc.bodies = {bodyAt(0, 0, 0, 0, 1), bodyAt(1, 0, 0, 0, 1), bodyAt(1, 0, 0, 0, 1)};
+    EXPECT_FALSE(load(desc));
+    EXPECT_TRUE(bodies.empty());
+    EXPECT_TRUE(links.empty());
+}
+
+TEST_F(ObjectSetTest, MissingSetFails) {
+    importer = std::make_unique<OwnedImporter>(world->dynamicsWorld());
+    EXPECT_FALSE(world->loadObjectSet(*importer, "nowhere", bodies, links));
+    EXPECT_TRUE(bodies.empty());
+}
+
+// --- triangle-info files ------------------------------------------------------
+
+class TriangleInfoTest : public PhysFileTest {
+protected:
+    void SetUp() override {
+        PhysFileTest::SetUp();
+        for (int z = 0; z < 3; ++z)
+            for (int x = 0; x < 3; ++x) vertices.insert(vertices.end(), {float(x), 0.0f, float(z)});
+        for (int z = 0; z < 2; ++z)
+            for (int x = 0; x < 2; ++x) {
+                uint16_t a = uint16_t(z * 3 + x), b = uint16_t(a + 1), c = uint16_t(a + 3), d = uint16_t(a + 4);
+                triangles.insert(triangles.end(), {a, c, b, b, c, d});
+            }
+        elHzcData model = makeHzcModel(vertices, triangles, std::vector<uint16_t>(8, 0), 1, 1, 1);
+        files.add("graphics/track.hzc", writeHzc(model));
+        computed = computeTriangleInfo(vertices, triangles);
+        // Values that the edge utility would never compute, to see where the map came from.
+        marked = computed;
+        for (elTriangleInfoRecord& r : marked.values) {
+            r.flags = 0x3F;
+            r.edgeAngle[0] = r.edgeAngle[1] = r.edgeAngle[2] = 1.25f;
+        }
+        marked.edgeDistanceThreshold = 0.375f;
+    }
+    void TearDown() override {
+        mesh.reset();
+        device.removeAll();
+        PhysFileTest::TearDown();
+    }
+
+    // Builds the landscape body and reports the map entry of triangle 0.
+    btTriangleInfo build(gaPhys& body) {
+        mesh = device.createTrimesh(elModelResource("track"), 1);
+        body.createTriMeshBody(static_cast<elTrimeshPrimitive*>(mesh.get()), "track");
+        const btTriangleInfo* info = body.m_triangleInfoMap->find(btHashInt(computed.keys[0]));
+        return info ? *info : btTriangleInfo();
+    }
+
+    std::vector<float> vertices;
+    std::vector<uint16_t> triangles;
+    elTriangleInfoData computed;
+    elTriangleInfoData marked;
+    wsCollisionDevice3d device;
+    elSSP<elCollisionPrimitive3d> mesh;
+};
+
+TEST_F(TriangleInfoTest, FileDataFeedsTheMesh) {
+    files.add("graphics/track.btinfo", writeTriangleInfo(marked));
+    gaPhys body(2, "Landscape");
+    const btTriangleInfo info = build(body);
+    EXPECT_EQ(info.m_flags, 0x3F);
+    EXPECT_FLOAT_EQ(float(info.m_edgeV1V2Angle), 1.25f);
+    EXPECT_FLOAT_EQ(float(body.m_triangleInfoMap->m_edgeDistanceThreshold), 0.375f);
+    EXPECT_EQ(body.m_triangleInfoMap->size(), 8);
+    auto* shape = static_cast<btBvhTriangleMeshShape*>(body.m_shape);
+    EXPECT_EQ(shape->getTriangleInfoMap(), body.m_triangleInfoMap);
+    EXPECT_FLOAT_EQ(body.m_mass, 0);
+    EXPECT_TRUE(body.m_rigidBody->getCollisionFlags() & btCollisionObject::CF_DISABLE_VISUALIZE_OBJECT);
+    EXPECT_EQ(body.m_meshSource, mesh.get());
+}
+
+TEST_F(TriangleInfoTest, BadFilesAreIgnoredAndTheInfoComputed) {
+    const std::vector<uint8_t> good = writeTriangleInfo(marked);
+    std::vector<uint8_t> version1 = good;
+    version1[4] = 1;
+    std::vector<uint8_t> cutKeys(good.begin(), good.end() - 4);
+    std::vector<uint8_t> badMagic = good;
+    badMagic[0] = 'X';
+    struct Case { const char* what; std::vector<uint8_t> bytes; bool present; };
+    const Case cases[] = {
+        {"version 1", version1, true},
+        {"key array cut short", cutKeys, true},
+        {"wrong magic", badMagic, true},
+        {"header only", std::vector<uint8_t>(good.begin(), good.begin() + 56), true},
+        {"missing", {}, false},
+    };
+    for (const Case& c : cases) {
+        if (c.present) files.add("graphics/track.btinfo", c.bytes);
+        else files.remove("graphics/track.btinfo");
+        gaPhys body(2, "Landscape");
+        const btTriangleInfo info = build(body);
+        EXPECT_EQ(info.m_flags, computed.values[0].flags) << c.what;
+        EXPECT_FLOAT_EQ(float(info.m_edgeV0V1Angle), computed.values[0].edgeAngle[0]) << c.what;
+        EXPECT_EQ(body.m_triangleInfoMap->size(), 8) << c.what;
+        mesh.reset();
+    }
+}
