@@ -39,7 +39,7 @@ struct wsReadRequest {
   uint32_t size = 0;
   bool chunked = false;
   std::atomic<bool> cancel{false};
-  bool finished = false;  // set under the finished lock
+  std::atomic<bool> finished{false};  // set under the finished lock
   int32_t id = 0;
 };
 
