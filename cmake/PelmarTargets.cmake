@@ -27,7 +27,7 @@ function(pelmar_executable target)
   target_link_libraries(${target} PRIVATE pelmar_flags ${ARG_DEPS})
 endfunction()
 
-# Environment every test runs in: headless video and audio, a private save folder.
+# Environment of the fuzz runs: headless video and audio, a private save folder.
 set(PELMAR_TEST_ENV
   "SDL_VIDEODRIVER=offscreen"
   "SDL_AUDIODRIVER=dummy"
@@ -35,20 +35,30 @@ set(PELMAR_TEST_ENV
   "XDG_CONFIG_HOME=${PROJECT_BINARY_DIR}/test-home/config"
   "PELMAR_SOURCE_DIR=${PROJECT_SOURCE_DIR}"
   "PELMAR_BINARY_DIR=${PROJECT_BINARY_DIR}"
-  "ASAN_OPTIONS=detect_leaks=0:abort_on_error=0:strict_string_checks=1"
+  "ASAN_OPTIONS=detect_leaks=0:strict_string_checks=1"
+  "PELMAR_NO_DIALOGS=1"
   "UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1"
 )
 
-# pelmar_test(<target> SOURCES ... [DEPS ...] [LABELS ...])
+# Every unit-test program links this main: it sets the headless environment
+# itself, since per-test environments are not carried through test discovery.
+if(PELMAR_TESTS)
+  add_library(pelmar_test_main STATIC ${PROJECT_SOURCE_DIR}/tests/support/test_main.cpp)
+  target_link_libraries(pelmar_test_main PUBLIC pelmar_flags GTest::gtest GTest::gmock)
+  target_compile_definitions(pelmar_test_main PRIVATE
+    PELMAR_TEST_SOURCE_DIR="${PROJECT_SOURCE_DIR}" PELMAR_TEST_BINARY_DIR="${PROJECT_BINARY_DIR}")
+endif()
+
+# pelmar_test(<target> SOURCES ... [DEPS ...])
 # One GoogleTest executable; every test case becomes its own CTest test.
 function(pelmar_test target)
-  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS;LABELS" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
   add_executable(${target} ${ARG_SOURCES})
   target_compile_options(${target} PRIVATE ${PELMAR_WARNINGS})
-  target_link_libraries(${target} PRIVATE pelmar_flags ${ARG_DEPS} GTest::gtest GTest::gmock GTest::gtest_main)
+  target_link_libraries(${target} PRIVATE pelmar_flags ${ARG_DEPS} pelmar_test_main)
   gtest_discover_tests(${target}
     DISCOVERY_MODE PRE_TEST
-    PROPERTIES ENVIRONMENT "${PELMAR_TEST_ENV}" LABELS "unit;${ARG_LABELS}"
+    PROPERTIES LABELS "unit"
     DISCOVERY_TIMEOUT 60)
 endfunction()
 
