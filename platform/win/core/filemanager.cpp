@@ -67,8 +67,9 @@ wsFileManager::~wsFileManager() {
 
 bool wsFileManager::findDataRoot() {
   std::string cwd = hostWorkingDirectory();
+  // The whole working directory is used: cutting a long one could name a
+  // different folder.
   if (cwd.empty()) return false;
-  if (cwd.size() > 260) cwd.resize(260);
   if (cwd.size() > 1 && cwd.back() == '/') cwd.pop_back();
   std::string nested = cwd + "/Data/Target/HostWs/";
   if (hostFileReadable((nested + "vfs.zip").c_str())) {
