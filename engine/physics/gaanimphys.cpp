@@ -1,0 +1,36 @@
+#include "engine/physics/gaanimphys.h"
+
+#include <BulletSoftBody/btSoftRigidDynamicsWorld.h>
+#include <btBulletDynamicsCommon.h>
+
+gaAnimCollidingObj::gaAnimCollidingObj(gaAnimVisual* visual) : gaPhys(12, "gaAnimCollidingObj"), m_visual(visual) {}
+
+gaAnimCollidingObj::~gaAnimCollidingObj() {
+    if (m_rigidBody)
+        if (elPhysWorld* world = elPhysWorld::instance()) world->removeBody(this);
+    m_visual.reset();
+}
+
+void gaAnimCollidingObj::storeTransform(const elMatrix43& m) {
+    gaPhys::storeTransform(m);
+    if (m_visual) m_visual->setWorldTransform(m);
+}
+
+gaAnimPhys::~gaAnimPhys() {
+    if (m_rigidBody)
+        if (elPhysWorld* world = elPhysWorld::instance()) world->removeBody(this);
+    m_word = 0;
+}
+
+void gaAnimPhys::createBody() {
+    elVec3 size;
+    if (!m_visual || !m_visual->modelSize(size)) size = elVec3();
+    const elMatrix43 transform = m_visual ? m_visual->worldTransform() : elMatrix43();
+    m_radius = 0.98f * (size.y / 2.0f) * transform.getAxisLengths().y;
+    createSphereBody(m_radius, transform, 0, elVec3(1, 1, 1), elVec3());
+    m_rigidBody->setCollisionFlags(m_rigidBody->getCollisionFlags() | btCollisionObject::CF_KINEMATIC_OBJECT);
+    const int state = m_rigidBody->getActivationState();
+    if (state != DISABLE_DEACTIVATION && state != DISABLE_SIMULATION) m_rigidBody->forceActivationState(DISABLE_DEACTIVATION);
+    if (elPhysWorld* world = elPhysWorld::instance()) world->addBody(this, 2, 253);
+    m_rigidBody->setCollisionFlags(m_rigidBody->getCollisionFlags() & ~btCollisionObject::CF_NO_CONTACT_RESPONSE);
+}
