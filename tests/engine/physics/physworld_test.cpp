@@ -228,3 +228,43 @@ TEST_F(PhysWorldTest, BodiesWithoutRigidBodyAreIgnored) {
     EXPECT_FALSE(empty.hasRigidBody());
     world->applyRadialImpulse(elVec3(), 1, 2, 3);
 }
+
+TEST_F(PhysWorldTest, ContactsAgainstImmovableBodiesUseTheirOwnErrorReduction) {
+    box(elVec3(10, 1, 10), at(0, -1, 0), 0);                       // static ground
+    RecordingBody* crate = box(elVec3(0.5f, 0.5f, 0.5f), at(0, 0.45f, 0), 1);
+    RecordingBody* top = box(elVec3(0.5f, 0.5f, 0.5f), at(0, 1.4f, 0), 1);  // resting on the crate
+    stepTimes(2);
+    btDispatcher* dispatcher = world->dynamicsWorld()->getDispatcher();
+    int againstGround = 0, between = 0;
+    for (int i = 0; i < dispatcher->getNumManifolds(); ++i) {
+        btPersistentManifold* m = dispatcher->getManifoldByIndexInternal(i);
+        const bool dynamicPair = (m->getBody0() == crate->m_rigidBody || m->getBody0() == top->m_rigidBody) &&
+                                 (m->getBody1() == crate->m_rigidBody || m->getBody1() == top->m_rigidBody);
+        for (int p = 0; p < m->getNumContacts(); ++p) {
+            const btManifoldPoint& pt = m->getContactPoint(p);
+            const bool own = (pt.m_contactPointFlags & BT_CONTACT_FLAG_HAS_CONTACT_ERP) != 0;
+            if (dynamicPair) {
+                EXPECT_FALSE(own);
+                ++between;
+            } else {
+                EXPECT_TRUE(own);
+                EXPECT_FLOAT_EQ(float(pt.m_contactERP), 0.35f);
+                ++againstGround;
+            }
+        }
+    }
+    EXPECT_GT(againstGround, 0);
+    EXPECT_GT(between, 0);
+}
+
+TEST_F(PhysWorldTest, PenetrationIntoTheGroundIsCorrectedAtTheStaticRate) {
+    // One step of positional correction: the push-out speed follows the error
+    // reduction of the contact (0.35 against an immovable body, 0.15 otherwise).
+    box(elVec3(10, 1, 10), at(0, -1, 0), 0);
+    RecordingBody* crate = box(elVec3(0.5f, 0.5f, 0.5f), at(0, 0.4f, 0), 1);
+    crate->setGravity(elVec3());
+    stepTimes(1);
+    const float pushed = float(crate->m_rigidBody->getLinearVelocity().y());
+    const float depth = 0.1f;
+    EXPECT_NEAR(pushed, 0.35f * depth * 120.0f, 0.35f * depth * 120.0f * 0.25f);
+}
