@@ -110,10 +110,6 @@ void elTokenTable::indexRebuild(uint32_t slots)
 
 void elTokenTable::indexInsert(int32_t token, uint32_t hash)
 {
-    if (m_index.empty() || (m_indexUsed + 1) * 2 > m_index.size()) {
-        const uint32_t slots = m_index.empty() ? 64u : m_index.size() * 2;
-        indexRebuild(slots);
-    }
     const uint32_t mask = m_index.size() - 1;
     uint32_t i = hash & mask;
     while (m_index[i].token >= 0)
@@ -148,6 +144,11 @@ void elTokenTable::indexRemove(int32_t token, uint32_t hash)
 
 int32_t elTokenTable::addEntry(const char* normalised)
 {
+    // Room in the hash index for one more, before the entry exists (a rebuild
+    // indexes the live entries only).
+    if (m_index.empty() || (m_indexUsed + 1) * 2 > m_index.size())
+        indexRebuild(m_index.empty() ? 64u : m_index.size() * 2);
+
     const int16_t slot = m_count;
     ++m_count;
     if (m_count > m_highWater)

@@ -192,6 +192,18 @@ TEST_F(TableFixture, RemovalMovesTheLastEntryAndItsText)
     EXPECT_EQ(table.highWater(), 4);
 }
 
+TEST_F(TableFixture, NameAddedAgainIsFoundUnderItsNewIndex)
+{
+    const int32_t x = add("x");
+    const int32_t y = add("y");
+    table.releaseUse(x);
+    table.releaseUse(y);
+    const int32_t again = add("x");  // takes y's index, the last released
+    EXPECT_EQ(again, y);
+    EXPECT_EQ(table.find("x"), again);
+    EXPECT_EQ(table.find("y"), -1);
+}
+
 TEST_F(TableFixture, MovedTextThatNoLongerFitsKeepsItsBlock)
 {
     // "a" sits in a one-granule block; the long name fills more than half of
