@@ -9,6 +9,10 @@
 #include "engine/physics/drawsink.h"
 #include "engine/physics/readfile.h"
 
+namespace {
+constexpr uint32_t kMaxLineWalkSteps = 1u << 22;
+}
+
 std::vector<uint32_t>& collisionCandidates() {
     static std::vector<uint32_t>* list = [] {
         auto* l = new std::vector<uint32_t>();
@@ -161,7 +165,10 @@ void wsCollisionModel::gatherLine(const elCollisionLine& line, std::vector<uint3
     };
     visit();
     const float limit = L + 0.001f;
-    while (true) {
+    // A bound on the steps of one walk, far above any line a game asks for; it
+    // keeps a line millions of cells long (a grid of microscopic cells in a
+    // damaged file) from stalling the game.
+    for (uint32_t steps = 0; steps < kMaxLineWalkSteps; ++steps) {
         if (c[0] == last[0] && c[1] == last[1] && c[2] == last[2]) break;
         if (tMax[0] > limit && tMax[1] > limit && tMax[2] > limit) break;
         bool advance[3] = {false, false, false};

@@ -36,6 +36,10 @@ elPhysBody::elPhysBody(int32_t kind, const elPhysName& name) : m_kind(kind) {
 
 elPhysBody::~elPhysBody() {
     if (elPhysWorld* world = elPhysWorld::instance()) world->unregisterBody(m_name);
+    // A body of its own still in the world would leave the world a dangling
+    // object; owners remove it first, this covers one that did not.
+    if (!m_borrowed && isInWorld())
+        if (btDiscreteDynamicsWorld* world = dynamicsWorld()) world->removeRigidBody(m_rigidBody);
     releaseShape();
     if (!m_borrowed) {
         delete m_rigidBody;

@@ -99,9 +99,8 @@ btCollisionShape* elPhysFile::shape(int32_t i) const {
 bool elPhysWorld::loadObjectSet(btBulletWorldImporter& importer, const char* name, std::vector<elPhysBody*>& bodies,
                                 std::vector<elPhysConstraintLink*>& links) {
     if (!m_dynamicsWorld) return false;
-    char path[512];
-    std::snprintf(path, sizeof path, "graphics/misc/bulletobjects/%.200s/%.200s.bullet", name ? name : "",
-                  name ? name : "");
+    char path[256];
+    std::snprintf(path, sizeof path, "graphics/misc/bulletobjects/%s/%s.bullet", name ? name : "", name ? name : "");
     if (!physFileExists(path)) return false;
     std::vector<uint8_t> bytes;
     if (physReadWholeFile(path, bytes)) {
@@ -169,8 +168,8 @@ bool elPhysWorld::loadObjectSet(btBulletWorldImporter& importer, const char* nam
 
 bool elPhysBody::loadTriangleInfo(btBvhTriangleMeshShape* shape, btTriangleInfoMap* map, const char* name) {
     if (!shape || !map || !name || !name[0]) return false;
-    char path[512];
-    std::snprintf(path, sizeof path, "graphics/%.255s.btinfo", name);
+    char path[256];
+    std::snprintf(path, sizeof path, "graphics/%s.btinfo", name);
     std::vector<uint8_t> bytes;
     if (!physReadWholeFile(path, bytes)) return false;
     elTriangleInfoData info;

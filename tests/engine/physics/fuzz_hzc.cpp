@@ -1,19 +1,43 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
 
+#include "engine/physics/collisionmodel.h"
+#include "engine/physics/collisionprimitive.h"
 #include "engine/physics/hzcfile.h"
 
+// Decodes a collision model and runs the grid traversals over it: a model the
+// reader accepts must be safe to query anywhere.
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    elHzcData model;
+    elHzcData parsed;
     std::string error;
-    if (parseHzc(data, size, model, &error)) {
-        // A model the reader accepts must keep every reference inside its arrays.
-        const uint32_t v = model.vertexCount();
-        for (uint16_t i : model.triangles)
-            if (i >= v) __builtin_trap();
-        for (uint32_t o : model.cellOffsets)
-            if (o >= model.cellLists.size()) __builtin_trap();
+    if (!parseHzc(data, size, parsed, &error)) return 0;
+    const uint32_t v = parsed.vertexCount();
+    for (uint16_t i : parsed.triangles)
+        if (i >= v) __builtin_trap();
+
+    elSSP<wsCollisionModel> model(new wsCollisionModel());
+    if (!model->loadFromMemory(data, size)) __builtin_trap();
+    const elVec3 origin = model->gridOrigin();
+    const elVec3 span(parsed.gridSize[0], parsed.gridSize[1], parsed.gridSize[2]);
+    std::vector<uint32_t> list;
+    model->gatherBox(origin - span, origin + span * 2.0f, list, 0);
+    for (uint32_t t : list)
+        if (t >= model->triangleCount()) __builtin_trap();
+    list.clear();
+    model->gatherSphere(origin + span * 0.5f, 1.0f, list, 1);
+    list.clear();
+    const elVec3 lines[][2] = {
+        {origin - span * 0.1f, origin + span * 1.1f},
+        {origin + span, origin},
+        {origin + elVec3(span.x * 0.5f, span.y * 2.0f, span.z * 0.5f), origin + elVec3(span.x * 0.5f, -span.y, span.z * 0.5f)},
+    };
+    for (const auto& l : lines) {
+        model->gatherLine(elCollisionLine::fromPoints(l[0], l[1]), &list);
+        for (uint32_t t : list)
+            if (t >= model->triangleCount()) __builtin_trap();
+        list.clear();
     }
     return 0;
 }

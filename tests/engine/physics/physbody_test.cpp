@@ -140,3 +140,14 @@ TEST_F(PhysWorldTest, ResponsesAndMass) {
     EXPECT_EQ(empty.m_mass, 0.0f);
     EXPECT_EQ(empty.getGravity(), elVec3(0, -25, 0));
 }
+
+TEST_F(PhysWorldTest, DestroyingABodyStillInTheWorldLeavesTheWorldUsable) {
+    {
+        auto* body = new elPhysBody(0, elPhysName("plain"));
+        body->createBoxBody(elVec3(1, 1, 1), at(0, 3, 0), 1, elVec3(1, 1, 1), elVec3());
+        world->addBody(body, 1, 0xFFFF);
+        delete body;
+    }
+    EXPECT_EQ(world->dynamicsWorld()->getNumCollisionObjects(), 0);
+    stepTimes(2);
+}
