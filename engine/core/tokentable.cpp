@@ -220,6 +220,13 @@ void elTokenTable::reserve(uint32_t n)
     m_denseToToken.reserve(n);
     m_freeIndices.reserve(n);
     m_entries.reserve(n);
+    // The hash index too, so that pre-sized tables do not regrow it while
+    // names are added.
+    uint32_t slots = 64;
+    while (slots < 2 * (n + 1) && slots < 0x20000u)
+        slots *= 2;
+    if (slots > m_index.size())
+        indexRebuild(slots);
 }
 
 void elTokenTable::resetIfEmpty()
