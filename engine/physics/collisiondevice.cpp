@@ -30,6 +30,7 @@ wsCollisionDevice3d::wsCollisionDevice3d() : elSingleton<elCollisionDevice3d>(th
     m_queuedLines.reserve(16);
     m_batchLines.reserve(16);
     collisionCandidates().reserve(4096);
+    elResourceRegistry<wsCollisionModel>::instance().reserve(1024);
 }
 
 wsCollisionDevice3d::~wsCollisionDevice3d() {
