@@ -31,6 +31,9 @@ wsCollisionDevice3d::wsCollisionDevice3d() : elSingleton<elCollisionDevice3d>(th
     m_batchLines.reserve(16);
     collisionCandidates().reserve(4096);
     elResourceRegistry<wsCollisionModel>::instance().reserve(1024);
+    // Planes and triangle meshes come from their two block pools.
+    elPoolTable::warm(elPoolId::wsPlane3dPrimitive);
+    elPoolTable::warm(elPoolId::wsTrimeshPrimitive);
 }
 
 wsCollisionDevice3d::~wsCollisionDevice3d() {
@@ -55,6 +58,7 @@ elSSP<elCollisionPrimitive3d> wsCollisionDevice3d::createTrimesh(const elModelRe
 }
 
 void wsCollisionDevice3d::addPrimitive(elCollisionPrimitive3d* primitive) {
+    if (!primitive) return;  // a primitive whose allocation failed
     m_primitives.push_back(elSSP<elCollisionPrimitive3d>(primitive));
 }
 

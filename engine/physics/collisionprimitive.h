@@ -8,6 +8,7 @@
 #include "engine/core/colour.h"
 #include "engine/core/matrix43.h"
 #include "engine/core/plane.h"
+#include "engine/core/pooltable.h"
 #include "engine/core/resourceregistry.h"
 #include "engine/core/ssp.h"
 #include "engine/core/token.h"
@@ -104,9 +105,11 @@ public:
 };
 
 class wsPlane3dPrimitive : public elPlane3dPrimitive {
+    EL_BLOCK_POOLED(wsPlane3dPrimitive, elPoolId::wsPlane3dPrimitive)
 public:
     using elPlane3dPrimitive::elPlane3dPrimitive;
 };
+EL_BLOCK_POOL_BIND(wsPlane3dPrimitive)
 
 // Triangle mesh over a collision model; also the mesh source of triangle-mesh
 // physics bodies and of the physics ray tests' surface values.
@@ -145,6 +148,7 @@ public:
 };
 
 class wsTrimeshPrimitive : public elTrimeshPrimitive {
+    EL_BLOCK_POOLED(wsTrimeshPrimitive, elPoolId::wsTrimeshPrimitive)
 public:
     // Acquires the collision model (loading it when it is not cached yet).
     wsTrimeshPrimitive(const elModelResource& model, int32_t group);
@@ -180,6 +184,7 @@ private:
 
     elResourceHandle<wsCollisionModel> m_model;
 };
+EL_BLOCK_POOL_BIND(wsTrimeshPrimitive)
 
 // One-sided line-triangle test: the line must meet the triangle's front face
 // (the side its winding normal points out of) within its length. Gives the

@@ -379,3 +379,19 @@ TEST_F(CollisionTest, TrianglesInSphereCarryNormalsAndSurfaces) {
     ASSERT_EQ(info.size(), 1u);
     EXPECT_EQ(info[0].surfaceValue, 2);
 }
+
+TEST_F(CollisionTest, PrimitivesComeFromTheirBlockPools) {
+    const elBlockPool& planes = elPoolTable::pool(elPoolId::wsPlane3dPrimitive);
+    ASSERT_TRUE(planes.hasChunk());  // made by the device
+    const uint32_t live = planes.live, overflow = planes.overflow;
+    {
+        elSSP<elCollisionPrimitive3d> a = device.createPlane(elVec3(0, 1, 0), 0, 1, 0);
+        elSSP<elCollisionPrimitive3d> b = device.createPlane(elVec3(0, 1, 0), 1, 1, 0);
+        elSSP<elCollisionPrimitive3d> c = device.createPlane(elVec3(0, 1, 0), 2, 1, 0);
+        EXPECT_EQ(planes.live + planes.overflow, live + overflow + 3);
+        EXPECT_EQ(planes.live, 2u);  // a chunk of two planes; the third from the heap
+    }
+    EXPECT_EQ(planes.live, live);
+    EXPECT_EQ(planes.overflow, overflow);
+    EXPECT_TRUE(elPoolTable::pool(elPoolId::wsTrimeshPrimitive).hasChunk());
+}
