@@ -1,9 +1,3 @@
 #include "engine/core/savedevice.h"
 
-elSaveDevice* elSaveDevice::instance = nullptr;
-
-elSaveDevice::elSaveDevice() { instance = this; }
-
-elSaveDevice::~elSaveDevice() {
-    if (instance == this) instance = nullptr;
-}
+elSaveDevice::~elSaveDevice() = default;

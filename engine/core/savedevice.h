@@ -2,7 +2,8 @@
 //
 // Files are named relative to one save folder and are read and written at
 // explicit offsets, one open file at a time. Every operation reports failure
-// through its result; none throws.
+// through its result; none throws. The one instance is reached through
+// elSingleton<elSaveDevice>::instance().
 #pragma once
 
 #include <cstdint>
@@ -34,12 +35,6 @@ public:
     // the range would end past the file's size (a write never grows a file).
     virtual bool write(uint32_t offset, const void* data, uint32_t length) = 0;
 
-    // The one save device, or null before it is created.
-    static elSaveDevice* get() { return instance; }
-
 protected:
-    elSaveDevice();
-
-private:
-    static elSaveDevice* instance;
+    elSaveDevice() = default;
 };

@@ -17,7 +17,7 @@ wsSaveDevice* wsSaveDevice::create() {
     return instance;
 }
 
-wsSaveDevice::wsSaveDevice() { instance = this; }
+wsSaveDevice::wsSaveDevice() : elSingleton<elSaveDevice>(this) { instance = this; }
 
 wsSaveDevice::~wsSaveDevice() {
     close();

@@ -7,8 +7,9 @@
 #include <string>
 
 #include "engine/core/savedevice.h"
+#include "engine/core/singleton.h"
 
-class wsSaveDevice : public elSaveDevice {
+class wsSaveDevice : public elSaveDevice, public elSingleton<elSaveDevice> {
 public:
     // Makes the one save device when it does not exist yet; returns it (null
     // when the allocation fails).

@@ -129,13 +129,13 @@ TEST_F(SaveDeviceTest, NamesThatLeaveTheFolderAreRefused) {
 }
 
 TEST(SaveDeviceSingleton, CreateMakesOneInstance) {
-    EXPECT_EQ(elSaveDevice::get(), nullptr);
+    EXPECT_EQ(elSingleton<elSaveDevice>::instance(), nullptr);
     wsSaveDevice* first = wsSaveDevice::create();
     ASSERT_NE(first, nullptr);
     EXPECT_EQ(wsSaveDevice::create(), first);
-    EXPECT_EQ(elSaveDevice::get(), first);
+    EXPECT_EQ(elSingleton<elSaveDevice>::instance(), first);
     delete first;
-    EXPECT_EQ(elSaveDevice::get(), nullptr);
+    EXPECT_EQ(elSingleton<elSaveDevice>::instance(), nullptr);
     EXPECT_EQ(wsSaveDevice::get(), nullptr);
 }
 
