@@ -10,6 +10,12 @@
 #include "platform/host/gpu/device.h"
 #include "platform/host/os/criticalsection.h"
 #include "platform/win/graphics/lostdevicecallback.h"
+#include "platform/win/graphics/deviceresourcequeue.h"
+#include "platform/win/graphics/dynamicgeometrybuffer.h"
+#include "platform/win/graphics/framehandover.h"
+#include "platform/win/graphics/framepacing.h"
+#include "platform/win/graphics/framerecord.h"
+#include "platform/win/graphics/rendercommands.h"
 #include "platform/win/graphics/vertexformats.h"
 
 struct wsDisplayModeEntry {
@@ -177,6 +183,49 @@ public:
     bool stopRequested = false;
     int32_t captureTileIndex = -1;
     int32_t captureTileCount = -1;
+
+    // --- frame hand-over and the render pass (renderpass.cpp) ---
+    // Primary thread: executes one recorded frame (or one command).
+    void renderFrame();
+    // Primary thread at exit: no thread stays blocked on a frame afterwards.
+    void requestStop();
+    // Any thread but the primary one: runs the command on the render thread.
+    bool sendCommand(wsRenderCommand& command);
+
+    // --- display settings and render-thread commands (rendercommands.cpp) ---
+    bool executeCommand(wsRenderCommand& command);
+    bool applyDisplaySettings(const wsDisplaySettingsCommand& command);
+    // Alt+Enter and the maximise command: full screen on or off.
+    void toggleFullScreen();
+    bool writeDisplaySettings();
+
+    wsFrameHandOver handOver;
+    wsFramePacer pacer;
+    wsDynamicGeometryBuffer geometryBuffer;
+    wsDeviceResourceQueue resourceQueue;
+    wsTextureSlotTable textureSlots;
+    // The pacing's time source; null uses the host counter.
+    wsPacingClock* pacingClock = nullptr;
+    // Draws the passes over the recorded views between the clear and the copy
+    // to the back buffer; null draws nothing but the clear.
+    void (*drawPasses)(wsRenderDevice& device, wsFrameRecord& frame) = nullptr;
+
+    uint32_t lastIntervals() const { return handOver.lastIntervalCount(); }
+    bool pacingStarted = false;
+    uint32_t presentedFrames = 0;
+    float renderClock = 0.0f;
+    float gpuFrameMs = 0.0f;
+    float renderCpuMs = 0.0f;
+    struct DrawStatistics {
+        uint32_t calls = 0, triangles = 0, shown = 0, peak = 0;
+    } drawStatistics[9];
+    float statisticsWindowMs = 0.0f;
+    // Kept here until the post-effect and shadow managers own them.
+    int32_t postEffectQuality = 0;
+    float shadowMapScale = 1.0f;
+    // Set while a failed reset leaves default-pool resources missing: no
+    // frame draws until a reset recreates them.
+    bool resourcesMissing = false;
 
 private:
     bool failInit(const char* text);

@@ -1,0 +1,215 @@
+// The render pass of the primary thread: one call executes one recorded frame
+// (or one command) handed over by the game thread, then paces the display.
+//
+// One OpenGL context is current on the primary thread only: this pass is the
+// only code that draws. The game thread and the loading-screen renderer only
+// record frames into the two frame records and hand them over.
+#include <algorithm>
+
+#include "platform/host/os/counter.h"
+#include "platform/host/os/thread.h"
+#include "platform/win/core/window.h"
+#include "platform/win/graphics/renderdevice.h"
+#include "platform/win/graphics/renderframe.h"
+#include "platform/win/graphics/renderpassdevice.h"
+
+using namespace hostgpu;
+
+namespace {
+
+class HostClock : public wsPacingClock {
+public:
+    uint64_t readCounter() override { return uint64_t(host::queryCounter()); }
+    double ticksPerMicrosecond() override {
+        int64_t frequency = 0;
+        host::queryCounterFrequency(frequency);
+        return double(frequency) / 1e6;
+    }
+    void sleepMilliseconds(uint32_t ms) override { host::sleepMilliseconds(ms); }
+};
+
+class DeviceExecutor : public wsFrameExecutor {
+public:
+    DeviceExecutor(wsRenderDevice& device, wsPacingClock& clock) : rd(device), clock(clock) {}
+    bool executeCommand(wsRenderCommand& command) override { return rd.executeCommand(command); }
+    bool drawFrame(wsFrameRecord& frame) override { return drawRecordedFrame(rd, frame, clock); }
+    float displayInterval() const override { return rd.displayInterval; }
+    bool holdsHalfSpeed(const wsFrameRecord& frame) const override {
+        return rd.halfSpeedAllowed && rd.halfSpeedOption && !frame.loadingFrame;
+    }
+
+private:
+    wsRenderDevice& rd;
+    wsPacingClock& clock;
+};
+
+bool windowInForeground() {
+    wsWindow* window = wsWindow::instancePointer;
+    return window && window->isForeground();
+}
+
+}  // namespace
+
+void wsRenderDevice::renderFrame() {
+    HostClock hostClock;
+    wsPacingClock& clock = pacingClock ? *pacingClock : hostClock;
+    if (!pacingStarted) {
+        pacer.start(clock);
+        pacingStarted = true;
+    }
+    DeviceExecutor executor(*this, clock);
+    renderOneFrame(handOver, pacer, clock, executor);
+}
+
+void wsRenderDevice::requestStop() {
+    stopRequested = true;
+    handOver.requestStop();
+}
+
+bool wsRenderDevice::sendCommand(wsRenderCommand& command) { return handOver.sendCommand(command); }
+
+void releaseDefaultPoolResources(wsRenderDevice& rd) {
+    rd.onDeviceLost();
+    rd.geometryBuffer.release();
+}
+
+bool createGeometryBuffer(wsRenderDevice& rd) {
+    const bool pointSprites = (rd.caps.devCaps & DEVCAPS_HWTRANSFORMANDLIGHT) != 0;
+    return succeeded(rd.geometryBuffer.create(pointSprites, wsDynamicGeometryBuffer::kVertexBytes,
+                                              wsDynamicGeometryBuffer::kIndexCount, rd.device));
+}
+
+bool recreateDefaultPoolResources(wsRenderDevice& rd) {
+    if (!rd.onDeviceReset()) {
+        rd.deviceLost = true;
+        rd.resourcesMissing = true;
+        return false;
+    }
+    if (!createGeometryBuffer(rd)) {
+        rd.deviceLost = true;
+        rd.resourcesMissing = true;
+        return false;
+    }
+    rd.resourcesMissing = false;
+    return true;
+}
+
+bool checkDevice(wsRenderDevice& rd, wsPacingClock& clock) {
+    if (!rd.device) return false;
+    if (rd.deviceLost && !windowInForeground()) {
+        clock.sleepMilliseconds(50);
+        return false;
+    }
+    const Result r = rd.device->testCooperativeLevel();
+    if (r == kErrDeviceLost) {
+        if (!rd.deviceLost) releaseDefaultPoolResources(rd);
+        clock.sleepMilliseconds(50);
+        return false;
+    }
+    if (r == kErrDeviceNotReset) {
+        // Resources left over by a half-done recreation must go too, or the
+        // reset could never succeed.
+        if (!rd.deviceLost || rd.resourcesMissing) releaseDefaultPoolResources(rd);
+        if (failed(rd.device->reset(rd.presentParams))) return false;
+        // A failed recreation leaves targets missing: nothing draws this frame.
+        return recreateDefaultPoolResources(rd);
+    }
+    if (failed(r)) return false;
+    if (rd.deviceLost) {
+        // The device itself is fine but an earlier recreation failed (a
+        // listener, a target or the geometry buffer): release what was made
+        // and try again, drawing only once everything exists.
+        releaseDefaultPoolResources(rd);
+        if (!recreateDefaultPoolResources(rd)) {
+            clock.sleepMilliseconds(50);
+            return false;
+        }
+        return true;
+    }
+    // First frame after creation: the shared buffer.
+    if (!rd.geometryBuffer.exists()) return createGeometryBuffer(rd);
+    return true;
+}
+
+bool drawRecordedFrame(wsRenderDevice& rd, wsFrameRecord& f, wsPacingClock& clock) {
+    if (f.letterbox != uint8_t(rd.letterbox)) {
+        rd.letterbox = f.letterbox != 0;
+        rd.setWindowSize(rd.windowWidth, rd.windowHeight);
+    }
+    rd.contexts2dFlag = f.contexts2dFlag != 0;
+
+    const double tpus = clock.ticksPerMicrosecond();
+    const uint64_t frameStart = clock.readCounter();
+
+    // Statistics window of two seconds: peaks move to `shown` when it ends.
+    rd.statisticsWindowMs -= rd.pacer.lastFrameMs;
+    for (auto& s : rd.drawStatistics) {
+        if (rd.statisticsWindowMs <= 0.0f) {
+            s.shown = s.peak;
+            s.peak = 0;
+        }
+        s.peak = std::max(s.peak, s.triangles);
+        s.calls = s.triangles = 0;
+    }
+    if (rd.statisticsWindowMs <= 0.0f) rd.statisticsWindowMs = 2000.0f;
+    rd.geometryBuffer.restartFrame();
+
+    if (!checkDevice(rd, clock)) return false;
+
+    if (rd.resourceQueue.getDevice() != rd.device) rd.resourceQueue.setDevice(rd.device, rd.ownerThreadId);
+    rd.resourceQueue.service();
+
+    rd.renderClock += float(f.stepCount) * rd.displayInterval * 0.001f;
+
+    const uint32_t buffer = rd.handOver.currentIndex();
+    Query** queries = rd.timingQueries[buffer];
+    if (queries[0]) queries[0]->issue(ISSUE_END);
+    if (queries[2]) queries[2]->issue(ISSUE_END);
+
+    Device& device = *rd.device;
+    device.beginScene();
+    // The scene is drawn off screen into the current colour target.
+    Surface* backBuffer = nullptr;
+    device.getRenderTarget(0, &backBuffer);
+    rd.savedBackBuffer = backBuffer;
+    Surface* sceneTarget = rd.effectTargetSurfaces[rd.effectTargetIndex[0] & 1];
+    if (sceneTarget) device.setRenderTarget(0, sceneTarget);
+
+    uint32_t clearFlags = CLEAR_TARGET | CLEAR_ZBUFFER | (rd.hasStencil ? CLEAR_STENCIL : 0);
+    device.clear(0, nullptr, clearFlags, f.clearColour, 1.0f, 0);
+
+    if (rd.drawPasses) rd.drawPasses(rd, f);
+
+    // Copy the scene into the back buffer, then draw over the game area.
+    if (backBuffer) {
+        if (sceneTarget) device.stretchRect(sceneTarget, nullptr, backBuffer, nullptr, TEXF_NONE);
+        device.setRenderTarget(0, backBuffer);
+    }
+    Viewport area;
+    area.x = rd.areaX;
+    area.y = rd.areaY;
+    area.width = rd.areaWidth;
+    area.height = rd.areaHeight;
+    area.minZ = 0.0f;
+    area.maxZ = 1.0f;
+    device.setViewport(area);
+
+    rd.renderCpuMs = float(uint32_t(uint32_t(clock.readCounter() - frameStart) / (tpus > 0 ? tpus : 1.0))) / 1000.0f;
+    device.endScene();
+
+    rd.setGeometryStreams(nullptr, 0, nullptr, 0);
+    if (queries[1]) queries[1]->issue(ISSUE_END);
+    device.present();
+    if (backBuffer) backBuffer->release();
+    rd.savedBackBuffer = nullptr;
+
+    rd.presentedFrames += 1;
+    Query** other = rd.timingQueries[buffer ^ 1];
+    if (other[0] && rd.presentedFrames >= 2) {
+        uint64_t begin = 0, end = 0, frequency = 0;
+        if (other[0]->getData(&begin, 8, 0) == kOk && other[1] && other[1]->getData(&end, 8, 0) == kOk && other[2] &&
+            other[2]->getData(&frequency, 8, 0) == kOk && frequency != 0)
+            rd.gpuFrameMs = float(double(end - begin) / double(frequency) * 1000.0);
+    }
+    return true;
+}
