@@ -35,9 +35,19 @@ bool wsFrameHandOver::sendCommand(wsRenderCommand& command) {
 }
 
 wsFrameHandOver::Work wsFrameHandOver::waitForWork() {
-    if (stopRequested.load()) return Work::stopped;
-    frameReady[renderIndex.load()].wait();
-    return pendingCommand ? Work::command : Work::frame;
+    Work work = Work::stopped;
+    waitForWork(host::kWaitForever, work);
+    return work;
+}
+
+bool wsFrameHandOver::waitForWork(uint32_t timeoutMs, Work& work) {
+    if (stopRequested.load()) {
+        work = Work::stopped;
+        return true;
+    }
+    if (!frameReady[renderIndex.load()].wait(timeoutMs)) return false;
+    work = pendingCommand ? Work::command : Work::frame;
+    return true;
 }
 
 void wsFrameHandOver::finishCommand(bool result) {

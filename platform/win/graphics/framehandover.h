@@ -40,6 +40,9 @@ public:
     // Waits for the next buffer (or command). `stopped` when a stop was
     // requested; no event is waited on then.
     Work waitForWork();
+    // The same with a time-out: false (and nothing taken) when nothing
+    // arrived in time.
+    bool waitForWork(uint32_t timeoutMs, Work& work);
     wsRenderCommand* command() const { return pendingCommand; }
     wsFrameRecord* frame() const { return frameRecords[renderIndex.load()]; }
     // Ends a command: its result goes back to the sender, which runs on.

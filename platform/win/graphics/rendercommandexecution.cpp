@@ -1,6 +1,8 @@
 // Render-thread commands: level set-up and unload, display settings (with
 // the Alt+Enter switch), quality, shadow scale and stop; and writing the
 // display settings back to "graphics.dat".
+#include <cmath>
+
 #include "engine/core/savedevice.h"
 #include "engine/core/singleton.h"
 #include "platform/host/window/window.h"
@@ -137,6 +139,24 @@ void wsRenderDevice::toggleFullScreen() {
     c.fullScreen = fullScreen ? 0 : 1;
     c.displayFlag = displayFlag ? 1 : 0;
     applyDisplaySettings(c);
+}
+
+bool wsRenderDevice::readDisplaySettings() {
+    if (host::isKeyDown(host::vk::Shift) && host::isKeyDown(host::vk::Control)) return false;
+    elSaveDevice* saveDevice = elSingleton<elSaveDevice>::instance();
+    if (!saveDevice) return false;
+    wsDisplaySettingsFile s;
+    if (readDisplaySettingsFile(*saveDevice, s) != wsDisplaySettingsRead::loaded) return false;
+    setWindowSize(s.width, s.height);
+    fullScreen = s.fullScreen();
+    displayFlag = s.displayFlag();
+    halfSpeedOption = s.halfSpeed();
+    maxAnisotropyLimit = s.maxAnisotropy < caps.maxAnisotropy ? s.maxAnisotropy : caps.maxAnisotropy;
+    postEffectQuality = s.postEffectQuality;
+    // A scale the shadow maps cannot be made at keeps the one in use.
+    if (std::isfinite(s.shadowScale) && s.shadowScale > 0.0f) shadowMapScale = s.shadowScale;
+    for (int i = 0; i < wsDisplaySettingsFile::viewCount; ++i) perViewSettings[i] = s.perViewSettings[i];
+    return true;
 }
 
 bool wsRenderDevice::writeDisplaySettings() {

@@ -197,6 +197,9 @@ public:
     bool applyDisplaySettings(const wsDisplaySettingsCommand& command);
     // Alt+Enter and the maximise command: full screen on or off.
     void toggleFullScreen();
+    // "graphics.dat" at start-up (Shift and Control held skip it); false
+    // when the defaults stay.
+    bool readDisplaySettings();
     bool writeDisplaySettings();
 
     wsFrameHandOver handOver;

@@ -3,8 +3,10 @@
 #include "platform/win/graphics/framerecord.h"
 
 void renderOneFrame(wsFrameHandOver& handOver, wsFramePacer& pacer, wsPacingClock& clock,
-                    wsFrameExecutor& executor) {
-    switch (handOver.waitForWork()) {
+                    wsFrameExecutor& executor, uint32_t timeoutMs) {
+    wsFrameHandOver::Work work = wsFrameHandOver::Work::stopped;
+    if (!handOver.waitForWork(timeoutMs, work)) return;
+    switch (work) {
     case wsFrameHandOver::Work::stopped:
         return;
     case wsFrameHandOver::Work::command:

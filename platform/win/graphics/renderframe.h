@@ -28,5 +28,7 @@ public:
 // One render pass: nothing once a stop was requested; otherwise waits for
 // the next buffer, runs a pending command (index unchanged) or draws the
 // frame (a skipped frame is released without drawing) and frees the buffer.
+// With a time-out, a pass in which nothing arrived does nothing, so the
+// caller can pump messages and see a game thread that has ended.
 void renderOneFrame(wsFrameHandOver& handOver, wsFramePacer& pacer, wsPacingClock& clock,
-                    wsFrameExecutor& executor);
+                    wsFrameExecutor& executor, uint32_t timeoutMs = host::kWaitForever);

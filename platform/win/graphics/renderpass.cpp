@@ -43,6 +43,8 @@ private:
     wsPacingClock& clock;
 };
 
+constexpr uint32_t kFrameWaitMs = 100;
+
 bool windowInForeground() {
     wsWindow* window = wsWindow::instancePointer;
     return window && window->isForeground();
@@ -58,7 +60,9 @@ void wsRenderDevice::renderFrame() {
         pacingStarted = true;
     }
     DeviceExecutor executor(*this, clock);
-    renderOneFrame(handOver, pacer, clock, executor);
+    // A bounded wait: the primary loop must get back to its message pump and
+    // to its test for a game thread that ended without sending a frame.
+    renderOneFrame(handOver, pacer, clock, executor, kFrameWaitMs);
 }
 
 void wsRenderDevice::requestStop() {

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <filesystem>
 #include <string>
 #include <thread>
@@ -368,6 +369,136 @@ TEST_F(RenderPassTest, WritesTheSettingsInUse) {
     EXPECT_FALSE(back.halfSpeed());
     EXPECT_FLOAT_EQ(back.shadowScale, 2.0f);
     EXPECT_EQ(back.perViewSettings[11], 7);
+    fs::remove_all(root);
+}
+
+TEST_F(RenderPassTest, NothingSubmittedReturnsAfterABoundedWait) {
+    const uint32_t presents = rd->device->presentCount();
+    const auto start = std::chrono::steady_clock::now();
+    rd->renderFrame();
+    const auto waited = std::chrono::steady_clock::now() - start;
+    EXPECT_LT(waited, std::chrono::seconds(2));
+    EXPECT_EQ(rd->device->presentCount(), presents);
+    EXPECT_EQ(rd->handOver.currentIndex(), 0u);
+    // A frame that arrives afterwards is drawn as usual.
+    submit(0);
+    rd->renderFrame();
+    EXPECT_EQ(rd->device->presentCount(), presents + 1);
+}
+
+TEST_F(RenderPassTest, HalfSpeedHoldsGameFramesButNotLoadingFrames) {
+    struct Case {
+        bool allowed, option, loading;
+        uint32_t intervals;
+    } cases[] = {{true, true, false, 2}, {true, true, true, 1}, {false, true, false, 1}, {true, false, false, 1}};
+    for (const Case& c : cases) {
+        rd->halfSpeedAllowed = c.allowed;
+        rd->halfSpeedOption = c.option;
+        uint32_t i = next;
+        rd->handOver.waitForBuffer(i);
+        records[i].reset();
+        records[i].loadingFrame = c.loading ? 1 : 0;
+        rd->handOver.submit(i, &records[i]);
+        next ^= 1;
+        rd->renderFrame();
+        EXPECT_EQ(rd->handOver.intervals(i), c.intervals) << c.allowed << c.option << c.loading;
+        EXPECT_EQ(rd->lastIntervals(), c.intervals);
+    }
+}
+
+TEST_F(RenderPassTest, GeometryBufferRingOnTheDevice) {
+    wsDynamicGeometryBuffer buffer;
+    // Room for ten 24-byte vertices and twelve indices.
+    ASSERT_EQ(buffer.create(false, 240, 12, rd->device), kOk);
+    EXPECT_EQ(buffer.getVertexBuffer()->usage() & (USAGE_DYNAMIC | USAGE_WRITEONLY | USAGE_DONOTCLIP),
+              USAGE_DYNAMIC | USAGE_WRITEONLY | USAGE_DONOTCLIP);
+    auto unlock = [&] {
+        buffer.getVertexBuffer()->unlock();
+        buffer.getIndexBuffer()->unlock();
+    };
+    struct Step {
+        uint32_t vertices, indices;
+        uint32_t firstVertex, firstIndex;
+        uint32_t vertexFlags, indexFlags;
+    } steps[] = {
+        {4, 6, 0, 0, LOCK_DISCARD, LOCK_DISCARD},
+        {4, 3, 4, 6, LOCK_NOOVERWRITE, LOCK_NOOVERWRITE},
+        {4, 3, 0, 9, LOCK_DISCARD, LOCK_NOOVERWRITE},  // vertices wrap, indices still fit
+        {2, 1, 4, 0, LOCK_NOOVERWRITE, LOCK_DISCARD},  // now the indices wrap
+    };
+    for (const Step& st : steps) {
+        wsGeometryLock lock;
+        buffer.lock(lock, st.vertices, 4, st.indices);
+        ASSERT_TRUE(lock.locked);
+        EXPECT_EQ(lock.firstVertex, st.firstVertex);
+        EXPECT_EQ(lock.firstIndex, st.firstIndex);
+        EXPECT_EQ(buffer.getVertexBuffer()->lastLockFlags() & (LOCK_DISCARD | LOCK_NOOVERWRITE), st.vertexFlags);
+        EXPECT_EQ(buffer.getIndexBuffer()->lastLockFlags() & (LOCK_DISCARD | LOCK_NOOVERWRITE), st.indexFlags);
+        unlock();
+    }
+    // More than the whole buffer is refused, not written past its end.
+    wsGeometryLock tooBig;
+    buffer.lock(tooBig, 11, 4, 1);
+    EXPECT_FALSE(tooBig.locked);
+    EXPECT_EQ(tooBig.vertices, nullptr);
+    buffer.lock(tooBig, 1, 4, 13);
+    EXPECT_FALSE(tooBig.locked);
+    buffer.lock(tooBig, 1, 99, 1);  // unknown format
+    EXPECT_FALSE(tooBig.locked);
+
+    // A draw without a texture binds the blank texture on stage 0.
+    wsGeometryLock lock;
+    buffer.lock(lock, 3, 4, 3);
+    ASSERT_TRUE(lock.locked);
+    for (uint32_t i = 0; i < 3; ++i) lock.indices[i] = lock.firstVertex + i;
+    unlock();
+    rd->setTexture(0, nullptr);
+    rd->device->beginScene();
+    // (No shaders are bound here, so the device refuses the draw itself.)
+    buffer.draw(nullptr, PT_TRIANGLELIST, lock, lock.firstIndex, 1);
+    rd->device->endScene();
+    EXPECT_EQ(rd->textureCache[0], rd->blankTexture);
+    EXPECT_EQ(rd->boundVertexBuffer, buffer.getVertexBuffer());
+    EXPECT_EQ(rd->boundFormatIndex, 4);
+    rd->setGeometryStreams(nullptr, 0, nullptr, 0);
+
+    buffer.release();
+    EXPECT_FALSE(buffer.exists());
+    EXPECT_EQ(buffer.getRing().vertexCapacity, 0u);
+}
+
+TEST_F(RenderPassTest, ReadsTheSettingsFileAtStart) {
+    fs::path root = fs::temp_directory_path() / ("pelmar-rs-" + std::to_string(::getpid()));
+    fs::remove_all(root);
+    ::setenv("XDG_DATA_HOME", root.c_str(), 1);
+    wsSaveDevice save;
+    ASSERT_EQ(save.resolveFolder(), 0);
+    wsDisplaySettingsFile file;
+    file.width = 1920;
+    file.height = 1200;
+    file.flags = wsDisplaySettingsFile::flagFullScreen;
+    file.maxAnisotropy = 1000;
+    file.postEffectQuality = 4;
+    file.shadowScale = 0.5f;
+    file.perViewSettings[3] = 9;
+    ASSERT_TRUE(writeDisplaySettingsFile(save, file));
+    rd->letterbox = true;
+    ASSERT_TRUE(rd->readDisplaySettings());
+    EXPECT_EQ(rd->windowWidth, 1920u);
+    EXPECT_EQ(rd->areaHeight, 1080u);
+    EXPECT_EQ(rd->areaY, 60u);
+    EXPECT_TRUE(rd->fullScreen);
+    EXPECT_FALSE(rd->displayFlag);
+    EXPECT_FALSE(rd->halfSpeedOption);
+    EXPECT_EQ(rd->maxAnisotropyLimit, rd->caps.maxAnisotropy);
+    EXPECT_EQ(rd->postEffectQuality, 4);
+    EXPECT_FLOAT_EQ(rd->shadowMapScale, 0.5f);
+    EXPECT_EQ(rd->perViewSettings[3], 9u);
+    // A scale that cannot be used keeps the one in use.
+    file.shadowScale = -1.0f;
+    ASSERT_TRUE(writeDisplaySettingsFile(save, file));
+    ASSERT_TRUE(rd->readDisplaySettings());
+    EXPECT_FLOAT_EQ(rd->shadowMapScale, 0.5f);
     fs::remove_all(root);
 }
 
