@@ -164,7 +164,15 @@ TEST_F(Spine, RunsFramesHeadlessAndQuitsWithZeroOnSigterm) {
     EXPECT_NE(game.output.find("pelmar: window open"), std::string::npos);
     game.signal(SIGTERM);
     EXPECT_EQ(game.exitCode(), 0) << game.output;
-    EXPECT_NE(game.output.find("pelmar: main thread done"), std::string::npos) << game.output;
+    // The close request ends the loop in the iteration that read it: one frame end follows.
+    size_t close = game.output.find("pelmar: close requested");
+    size_t done = game.output.find("pelmar: main thread done");
+    ASSERT_NE(close, std::string::npos) << game.output;
+    ASSERT_NE(done, std::string::npos) << game.output;
+    std::string tail = game.output.substr(close, done - close);
+    size_t frames = 0;
+    for (size_t at = tail.find("pelmar: frame"); at != std::string::npos; at = tail.find("pelmar: frame", at + 1)) ++frames;
+    EXPECT_EQ(frames, 1u) << tail;
 }
 
 TEST_F(Spine, SecondInstanceExitsWithMinusTwoAndOpensNoWindow) {

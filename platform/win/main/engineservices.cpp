@@ -127,7 +127,9 @@ void wsEngineServices::updateInput(float seconds) {
 
 bool wsEngineServices::takeCloseRequest() {
     wsWindow* window = wsWindow::instancePointer;
-    return window && window->takeCloseRequest();
+    bool requested = window && window->takeCloseRequest();
+    if (requested && m_traceFrames) std::fprintf(stderr, "pelmar: close requested\n");
+    return requested;
 }
 
 void wsEngineServices::updateGame(int32_t steps, float seconds) {
