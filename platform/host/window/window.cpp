@@ -456,6 +456,15 @@ void setCursorPosition(int screenX, int screenY) {
     if (g_videoStarted) SDL_WarpMouseGlobal(screenX, screenY);
 }
 
+bool cursorPosition(int& screenX, int& screenY) {
+    screenX = screenY = 0;
+    if (!g_videoStarted) return false;
+    SDL_GetGlobalMouseState(&screenX, &screenY);
+    return true;
+}
+
+unsigned wheelScrollLines() { return 3; }
+
 bool isKeyDown(int virtualKey) { return virtualKey > 0 && virtualKey < 256 && g_keys[virtualKey].load() != 0; }
 
 int virtualKeyForScancode(int scancode) {

@@ -101,6 +101,10 @@ void setCursor(CursorHandle cursor);
 bool cursorShown();
 bool clientToScreen(WindowHandle window, int& x, int& y);
 void setCursorPosition(int screenX, int screenY);
+// The cursor in screen coordinates; false before video is started.
+bool cursorPosition(int& screenX, int& screenY);
+// Lines scrolled per wheel notch (the desktop's usual 3).
+unsigned wheelScrollLines();
 
 // The system key state: true while the key (virtual-key code 0..255, left/right
 // modifiers included) is held. Safe from any thread.

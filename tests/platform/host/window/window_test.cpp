@@ -201,6 +201,18 @@ TEST_F(HostWindow, PostedMessagesAndDestroyedWindows) {
     for (const Message& m : g_messages) EXPECT_NE(m.window, other) << "no message reaches a destroyed window";
 }
 
+TEST_F(HostWindow, CursorQueriesAndClientToScreen) {
+    int x = -1, y = -1;
+    EXPECT_TRUE(cursorPosition(x, y));
+    EXPECT_EQ(wheelScrollLines(), 3u);
+    int wx = 0, wy = 0;
+    ASSERT_TRUE(windowPosition(window, wx, wy));
+    int cx = 10, cy = 43;
+    ASSERT_TRUE(clientToScreen(window, cx, cy));
+    EXPECT_EQ(cx, wx + 10);
+    EXPECT_EQ(cy, wy + 43);
+}
+
 TEST(HostWindowSignal, CloseSignalWaitsForAWindow) {
     installCloseSignalHandlers();
     std::raise(SIGINT);
