@@ -27,11 +27,18 @@ bool wsFrameHandOver::sendCommand(wsRenderCommand& command) {
     commandResult = false;
     pendingCommand = &command;
     frameFree[i].reset();
+    // A stop that set the events before the reset above would be undone by
+    // it and leave this thread waiting for ever; the stop flag is stored
+    // before those events are set, so it is seen here.
+    if (stopRequested.load()) {
+        pendingCommand = nullptr;
+        frameFree[i].set();
+        return false;
+    }
     frameReady[i].set();
     frameFree[i].wait();
-    bool result = commandResult;
-    pendingCommand = nullptr;
-    return result;
+    // The render thread cleared the command when it ran it.
+    return commandResult;
 }
 
 wsFrameHandOver::Work wsFrameHandOver::waitForWork() {
