@@ -30,6 +30,7 @@ namespace {
 // A decimal number with an optional sign, as far as digits go; saturates at
 // the limits of 32 bits instead of overflowing.
 int32_t parseDecimal(const char* p) {
+    while (*p == ' ' || *p == '\t') ++p;
     bool negative = false;
     if (*p == '-' || *p == '+') negative = *p++ == '-';
     int64_t value = 0;
@@ -49,6 +50,7 @@ void parseWindowOptions(const char* commandLine, wsWindowOptions& options) {
     if (std::strstr(commandLine, "-fullscreen")) options.fullScreen = true;
     if (const char* pos = std::strstr(commandLine, "-windowpos=")) {
         const char* text = pos + std::strlen("-windowpos=");
+        while (*text == ' ' || *text == '\t') ++text;
         // The comma must belong to this option's own word, not a later one.
         size_t word = std::strcspn(text, " \t");
         const char* comma = static_cast<const char*>(std::memchr(text, ',', word));

@@ -203,6 +203,8 @@ TEST(WindowOptions, CommandLineSwitches) {
         {"-windowpos=abc,def", false, false, 0, 0},
         {"-windowpos=100 -scenelink=1,2", false, false, unset, unset},
         {"-windowpos=", false, false, unset, unset},
+        {"-windowpos= 100,50", false, false, 100, 50},
+        {"-windowpos=100, 50", false, false, 100, 50},
     };
     for (const auto& c : cases) {
         wsWindowOptions o;
