@@ -33,7 +33,8 @@ std::string binary() {
 
 class Game {
 public:
-    Game(const std::string& workDir, const std::string& runtimeDir, std::vector<std::string> args) {
+    Game(const std::string& workDir, const std::string& runtimeDir, std::vector<std::string> args,
+         std::vector<std::string> extraEnv = {}) {
         int fds[2];
         if (pipe(fds) != 0) return;
         std::vector<std::string> env;
@@ -41,7 +42,7 @@ public:
             std::string entry(*e);
             if (entry.rfind("XDG_RUNTIME_DIR=", 0) == 0 || entry.rfind("PELMAR_TRACE_FRAMES=", 0) == 0 ||
                 entry.rfind("SDL_", 0) == 0 || entry.rfind("ASAN_OPTIONS=", 0) == 0 || entry.rfind("DISPLAY=", 0) == 0 ||
-                entry.rfind("WAYLAND_DISPLAY=", 0) == 0)
+                entry.rfind("WAYLAND_DISPLAY=", 0) == 0 || entry.rfind("PELMAR_RENDERER=", 0) == 0)
                 continue;
             env.push_back(entry);
         }
@@ -52,6 +53,7 @@ public:
         env.push_back("SDL_AUDIODRIVER=dummy");
         // The GL driver keeps allocations past exit.
         env.push_back("ASAN_OPTIONS=detect_leaks=0");
+        env.insert(env.end(), extraEnv.begin(), extraEnv.end());
         std::string path = binary();
         pid = fork();
         if (pid == 0) {
@@ -152,6 +154,8 @@ protected:
         ASSERT_TRUE(packWriteLevel(work, 0, images, &error)) << error;
     }
 
+    void runUntilSigterm(const std::vector<std::string>& env);
+
     std::string root, runtime, work;
 };
 
@@ -159,7 +163,15 @@ protected:
 
 TEST_F(Spine, RunsFramesHeadlessAndQuitsWithZeroOnSigterm) {
     writePacks();
-    Game game(work, runtime, {});
+    // The full render device, then the clear-and-present stand-in.
+    for (const char* renderer : {"PELMAR_RENDERER=device", "PELMAR_RENDERER=standin"}) {
+        SCOPED_TRACE(renderer);
+        runUntilSigterm({renderer});
+    }
+}
+
+void Spine::runUntilSigterm(const std::vector<std::string>& env) {
+    Game game(work, runtime, {}, env);
     ASSERT_TRUE(game.waitFor("pelmar: frame 5")) << game.output;
     EXPECT_NE(game.output.find("pelmar: window open"), std::string::npos);
     game.signal(SIGTERM);

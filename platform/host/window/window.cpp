@@ -217,6 +217,8 @@ void gatherEvents() {
     }
 }
 
+int sdlPosition(int position) { return position == kDefaultPosition ? int(SDL_WINDOWPOS_UNDEFINED) : position; }
+
 Uint32 sdlFlags(WindowStyle style) {
     return style == WindowStyle::FullScreen ? (SDL_WINDOW_BORDERLESS | SDL_WINDOW_FULLSCREEN_DESKTOP) : 0u;
 }
@@ -279,6 +281,8 @@ WindowHandle createWindow(const char* className, const char* title, WindowStyle 
     Uint32 flags = SDL_WINDOW_HIDDEN | sdlFlags(style);
     // OpenGL so the GPU layer can make its context on this window; a driver without it
     // still gets a window.
+    x = sdlPosition(x);
+    y = sdlPosition(y);
     SDL_Window* sdl = SDL_CreateWindow(title ? title : "", x, y, width, height, flags | SDL_WINDOW_OPENGL);
     if (!sdl) sdl = SDL_CreateWindow(title ? title : "", x, y, width, height, flags);
     if (!sdl) {
@@ -345,7 +349,7 @@ void setWindowStyle(WindowHandle window, WindowStyle style) {
 void setWindowPlacement(WindowHandle window, int x, int y, int width, int height, bool move) {
     if (!window || !window->sdl) return;
     if (width > 0 && height > 0) SDL_SetWindowSize(window->sdl, width, height);
-    if (move) SDL_SetWindowPosition(window->sdl, x, y);
+    if (move) SDL_SetWindowPosition(window->sdl, sdlPosition(x), sdlPosition(y));
 }
 
 bool clientSize(WindowHandle window, int& width, int& height) {

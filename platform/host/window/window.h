@@ -3,6 +3,7 @@
 // SIGINT/SIGTERM as if the close button had been pressed.
 #pragma once
 #include <cstdint>
+#include <climits>
 
 struct SDL_Window;
 
@@ -42,6 +43,9 @@ constexpr int Back = 0x08, Tab = 0x09, Return = 0x0D, Shift = 0x10, Control = 0x
 }
 
 enum class WindowStyle { Windowed, FullScreen };
+
+// A window position that leaves the placement to the desktop.
+constexpr int kDefaultPosition = INT32_MIN;
 
 struct CreateParameters {
     void* parameter;  // what the creator passed; NcCreate and Create carry a pointer to this

@@ -22,7 +22,7 @@
 #include "platform/win/core/window.h"
 #include "platform/win/graphics/graphicsdevice.h"
 #include "platform/win/input/inputmanager.h"
-#include "platform/win/main/renderstandin.h"
+#include "platform/win/main/renderside.h"
 #include "platform/win/online/network.h"
 
 uint8_t g_statisticsResetSwitch = 0;

@@ -5,7 +5,7 @@
 #include "platform/win/core/mainthread.h"
 
 class elPhysics;
-class wsRenderStandIn;
+class wsRenderSide;
 class wsThreadProxy;
 
 // Switches read from the lower-cased command line by the main game thread.
@@ -16,7 +16,7 @@ extern elPhysics* g_physicsInterface;
 
 class wsEngineServices : public wsMainThreadServices {
 public:
-    explicit wsEngineServices(wsRenderStandIn* render) : m_render(render) {}
+    explicit wsEngineServices(wsRenderSide* render) : m_render(render) {}
 
     bool startUp(const char* commandLine) override;
     bool quitRequested() override;
@@ -42,7 +42,7 @@ private:
     // and the render side's frame work).
     void abandonStartUp();
 
-    wsRenderStandIn* m_render;
+    wsRenderSide* m_render;
     wsThreadProxy* m_proxy = nullptr;
     bool m_traceFrames = false;
     uint32_t m_frames = 0;

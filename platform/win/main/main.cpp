@@ -19,7 +19,7 @@
 #include "platform/win/core/window.h"
 #include "platform/win/input/inputmanager.h"
 #include "platform/win/main/engineservices.h"
-#include "platform/win/main/renderstandin.h"
+#include "platform/win/main/renderside.h"
 #include "platform/win/online/network.h"
 
 namespace {
@@ -49,7 +49,7 @@ void installWindowHooks(wsWindow& window) {
         if (wsInputManager* input = wsInputManager::instance()) input->onMouseMessage(message, wparam);
     };
     window.hooks.toggleFullScreen = [] {
-        if (wsRenderStandIn* render = wsRenderStandIn::instance()) render->toggleFullScreen();
+        if (wsRenderSide* render = wsRenderSide::instance()) render->toggleFullScreen();
     };
 }
 
@@ -95,9 +95,12 @@ int WinMain(void* instance, void*, const char* commandLine, int showCommand) {
     gaGame* game = gaGame::create();
     if (game) game->preInit();
 
-    wsRenderStandIn* render = wsRenderStandIn::create();
-    installWindowHooks(render->window);
-    if (!render->init(instance, lowered.c_str(), showCommand, game ? game->getTitle() : "")) {
+    // The window record exists before the render side opens it, so its procedure
+    // reaches the input manager from the first message.
+    if (!wsWindow::instancePointer) wsWindow::instancePointer = new wsWindow();
+    installWindowHooks(*wsWindow::instancePointer);
+    wsRenderSide* render = wsRenderSide::create(*wsWindow::instancePointer);
+    if (!render->init(instance, lowered.c_str(), showCommand)) {
         if (wsSystem* system = wsSystem::instance()) system->requestQuit();
         return kExitFailure;
     }

@@ -12,16 +12,14 @@ wsRenderStandIn* wsRenderStandIn::create() {
     return s_self;
 }
 
-bool wsRenderStandIn::init(void* instanceHandle, const char* commandLine, int32_t showCommand, const char* title) {
+bool wsRenderStandIn::init(wsWindow& window, void* instanceHandle, const char* commandLine, int32_t showCommand,
+                           const char* title) {
     bool full = commandLine && std::strstr(commandLine, "-fullscreen") && !std::strstr(commandLine, "-window");
-    wsWindow::instancePointer = &window;
+    m_window = &window;
     constexpr int32_t kCentred = 0x2FFF0000;
     window.windowedX = kCentred;
     window.windowedY = kCentred;
-    if (!window.create(instanceHandle, kCentred, kCentred, m_width, m_height, full, title, showCommand)) {
-        wsWindow::instancePointer = nullptr;
-        return false;
-    }
+    if (!window.create(instanceHandle, kCentred, kCentred, m_width, m_height, full, title, showCommand)) return false;
     m_windowOpen = true;
     m_surface = host::createPresentSurface(window.window);
     m_pacer.start(*this);
@@ -55,7 +53,7 @@ bool wsRenderStandIn::drawFrame(wsFrameRecord& frame) {
     uint32_t c = frame.clearColour;
     float r = ((c >> 16) & 0xFF) / 255.0f, g = ((c >> 8) & 0xFF) / 255.0f, b = (c & 0xFF) / 255.0f;
     if (frame.loadingFrame) r = g = b = 0.0f;
-    if (m_surface) host::clearAndPresent(window.window, r, g, b);
+    if (m_surface) host::clearAndPresent(m_window->window, r, g, b);
     ++m_framesDrawn;
     return true;
 }
@@ -64,17 +62,16 @@ void wsRenderStandIn::requestStop() { m_handOver.requestStop(); }
 
 void wsRenderStandIn::shutdown() {
     if (!m_windowOpen) return;
-    host::destroyPresentSurface(window.window);
+    host::destroyPresentSurface(m_window->window);
     m_surface = false;
-    window.destroy();
-    wsWindow::instancePointer = nullptr;
+    m_window->destroy();
     m_windowOpen = false;
     host::shutdownVideo();
 }
 
 void wsRenderStandIn::toggleFullScreen() {
     // The window is never maximised: the maximise button and Alt+Enter switch modes.
-    window.setMode(m_width, m_height, !window.fullScreen.load());
+    if (m_window) m_window->setMode(m_width, m_height, !m_window->fullScreen.load());
 }
 
 uint64_t wsRenderStandIn::readCounter() { return static_cast<uint64_t>(host::queryCounter()); }

@@ -18,7 +18,8 @@ public:
 
     // Opens the window titled with the game title and its drawing surface. False when
     // the window cannot be made.
-    bool init(void* instanceHandle, const char* commandLine, int32_t showCommand, const char* title);
+    bool init(wsWindow& window, void* instanceHandle, const char* commandLine, int32_t showCommand,
+              const char* title);
     // One render pass; returns after a short wait when nothing was recorded, so the
     // primary thread keeps pumping messages.
     void renderFrame();
@@ -31,9 +32,8 @@ public:
     float displayIntervalMs() const { return kDisplayIntervalMs; }
     uint32_t framesDrawn() const { return m_framesDrawn; }
 
-    wsWindow window;
-
 private:
+    wsWindow* m_window = nullptr;
     static constexpr float kDisplayIntervalMs = 1000.0f / 60.0f;
     static constexpr uint32_t kPollMs = 10;
 

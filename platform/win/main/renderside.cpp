@@ -1,0 +1,57 @@
+#include "platform/win/main/renderside.h"
+
+#include <cstdlib>
+#include <cstring>
+
+#include "engine/core/game.h"
+#include "platform/win/core/window.h"
+#include "platform/win/graphics/renderdevice.h"
+#include "platform/win/main/renderstandin.h"
+
+namespace {
+
+class DeviceSide : public wsRenderSide {
+public:
+    bool init(void* instanceHandle, const char* commandLine, int32_t showCommand) override {
+        wsRenderDevice::instance = &device;
+        return device.init(instanceHandle, commandLine, showCommand);
+    }
+    void renderFrame() override { device.renderFrame(); }
+    void requestStop() override { device.requestStop(); }
+    void shutdown() override { device.shutdown(); }
+    void toggleFullScreen() override { device.toggleFullScreen(); }
+    wsFrameHandOver& handOver() override { return device.handOver; }
+    float displayIntervalMs() override { return device.displayInterval; }
+
+    wsRenderDevice device;
+};
+
+class StandInSide : public wsRenderSide {
+public:
+    explicit StandInSide(wsWindow& window) : m_window(window) {}
+    bool init(void* instanceHandle, const char* commandLine, int32_t showCommand) override {
+        elGame* game = elGame::instance();
+        return standIn->init(m_window, instanceHandle, commandLine, showCommand, game ? game->getTitle() : "");
+    }
+    void renderFrame() override { standIn->renderFrame(); }
+    void requestStop() override { standIn->requestStop(); }
+    void shutdown() override { standIn->shutdown(); }
+    void toggleFullScreen() override { standIn->toggleFullScreen(); }
+    wsFrameHandOver& handOver() override { return standIn->handOver(); }
+    float displayIntervalMs() override { return standIn->displayIntervalMs(); }
+
+    wsWindow& m_window;
+    wsRenderStandIn* standIn = wsRenderStandIn::create();
+};
+
+}  // namespace
+
+wsRenderSide* wsRenderSide::create(wsWindow& window) {
+    if (s_instance) return s_instance;
+    const char* choice = std::getenv("PELMAR_RENDERER");
+    if (choice && std::strcmp(choice, "standin") == 0)
+        s_instance = new StandInSide(window);
+    else
+        s_instance = new DeviceSide();
+    return s_instance;
+}
