@@ -423,6 +423,10 @@ bool Device::makeCurrent() const {
 bool Device::takeFailure(FailPoint point, Result& r) {
   Result& slot = failures_[uint32_t(point)];
   if (slot == kOk) return false;
+  if (failAfter_[uint32_t(point)] > 0) {
+    --failAfter_[uint32_t(point)];
+    return false;
+  }
   r = slot;
   slot = kOk;
   return true;

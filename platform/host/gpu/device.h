@@ -340,7 +340,11 @@ class Device : public Object {
   void loseDevice();
   void allowReset();
   bool isLost() const { return lost_ != LostState::None; }
-  void failOnce(FailPoint point, Result result = kErrOutOfVideoMemory) { failures_[uint32_t(point)] = result; }
+  // The call after `after` successful ones fails with `result`.
+  void failOnce(FailPoint point, Result result = kErrOutOfVideoMemory, uint32_t after = 0) {
+    failures_[uint32_t(point)] = result;
+    failAfter_[uint32_t(point)] = after;
+  }
   bool logCalls = false;
   std::vector<CallRecord> callLog;
   uint32_t presentCount() const { return presents_; }
@@ -386,6 +390,7 @@ class Device : public Object {
   DeviceCaps caps_{};
   LostState lost_ = LostState::None;
   Result failures_[uint32_t(FailPoint::Count)] = {};
+  uint32_t failAfter_[uint32_t(FailPoint::Count)] = {};
   uint32_t presents_ = 0;
   uint32_t defaultPoolObjects_ = 0;
   std::vector<Resource*> resources_;
