@@ -3,13 +3,27 @@
 std::atomic<uint32_t> wsThreadProxy::threadIdValue{0};
 
 namespace {
-std::atomic<wsProfilePublisher> g_publisher{nullptr};
+std::atomic<wsProfileSink*> g_sink{nullptr};
 }
 
-void setThreadProfilePublisher(wsProfilePublisher publisher) { g_publisher.store(publisher); }
+wsThreadProfile* getThreadProfiles() {
+    static wsThreadProfile table[3];
+    return table;
+}
+
+void setThreadProfileSink(wsProfileSink* sink) { g_sink.store(sink); }
+wsProfileSink* threadProfileSink() { return g_sink.load(); }
 
 void publishThreadProfile(int32_t threadIndex) {
-    if (wsProfilePublisher p = g_publisher.load()) p(threadIndex);
+    wsProfileSink* sink = g_sink.load();
+    if (!sink || threadIndex < 0 || threadIndex > 2) return;
+    if (threadIndex == 0 && sink->isLoadingRendererRunning()) return;
+    wsThreadProfile& profile = getThreadProfiles()[threadIndex];
+    profile.enabled = sink->profilingSwitch() ? 1 : 0;
+    if (profile.enabled)
+        for (const wsThreadProfile::Sample& sample : profile.samples)
+            sink->addProfileEntry(threadIndex, sample.second, sample.name.c_str(), sample.first);
+    profile.clear();
 }
 
 wsThreadProxy::wsThreadProxy(elGame* owner) : elGame::threadProxy(owner) {

@@ -3,6 +3,8 @@
 #pragma once
 #include <atomic>
 #include <cstdint>
+#include <string>
+#include <vector>
 
 #include "engine/core/game.h"
 #include "platform/host/os/event.h"
@@ -32,8 +34,38 @@ public:
     static std::atomic<uint32_t> threadIdValue;
 };
 
-// Hands the thread's profile samples to the graphics device once a frame (0 the main game
-// thread, 1 the proxy). Installed by the start-up; does nothing until then.
-using wsProfilePublisher = void (*)(int32_t threadIndex);
-void setThreadProfilePublisher(wsProfilePublisher publisher);
+// Timing samples a thread gathers during a frame (0 the main game thread, 1 the proxy).
+struct wsThreadProfile {
+    struct Sample {
+        std::string name;
+        uint32_t first = 0;
+        uint32_t second = 0;
+    };
+    uint8_t enabled = 0;
+    uint32_t counters[2] = {0, 0};
+    std::vector<Sample> samples;
+
+    void clear() {
+        counters[0] = counters[1] = 0;
+        samples.clear();
+    }
+};
+
+// The table of three thread profiles, made by the first call.
+wsThreadProfile* getThreadProfiles();
+
+// Where the samples go: the graphics device's profile list of the frame being recorded.
+class wsProfileSink {
+public:
+    virtual ~wsProfileSink() = default;
+    virtual bool isLoadingRendererRunning() = 0;
+    // The profiling switch: on while the device's debug flags ask for timings.
+    virtual bool profilingSwitch() = 0;
+    virtual void addProfileEntry(int32_t thread, uint32_t value, const char* name, uint32_t value2) = 0;
+};
+void setThreadProfileSink(wsProfileSink* sink);
+wsProfileSink* threadProfileSink();
+
+// Hands the thread's profile samples to the sink once a frame; nothing without one, and
+// nothing for the game thread while the loading-screen renderer runs.
 void publishThreadProfile(int32_t threadIndex);

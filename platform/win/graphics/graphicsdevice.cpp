@@ -8,9 +8,13 @@ void createGraphicsDevice() {
     if (!wsGraphicsDevice::instance()) new wsGraphicsDevice();
 }
 
-wsGraphicsDevice::wsGraphicsDevice() : elSingleton<elGraphicsDevice>(this) { s_self = this; }
+wsGraphicsDevice::wsGraphicsDevice() : elSingleton<elGraphicsDevice>(this) {
+    s_self = this;
+    setThreadProfileSink(this);
+}
 
 wsGraphicsDevice::~wsGraphicsDevice() {
+    if (threadProfileSink() == this) setThreadProfileSink(nullptr);
     m_async.stopRendering();
     if (m_async.handle) m_async.endThread();
     if (s_self == this) s_self = nullptr;
@@ -31,6 +35,11 @@ bool wsGraphicsDevice::startLoadingRendererThread() {
 void wsGraphicsDevice::startLoadingRenderer(asyncRenderCallback* callback) {
     if (!m_async.handle || m_shutDown || m_async.isRunning()) return;
     m_loadingScreen.screen = callback;
+    // Loading frames carry no game-thread timings.
+    getThreadProfiles()[0].enabled = 0;
+    getThreadProfiles()[0].clear();
+    m_profilingSwitch.store(false);
+    m_pendingProfile.clear();
     m_async.startRendering(&m_loadingScreen);
 }
 
@@ -60,6 +69,17 @@ void wsGraphicsDevice::submitRecord(bool loading) {
     record.frameNumber = frameCounter++;
     record.loadingFrame = loading ? 1 : 0;
     record.skip = 0;
+    record.profileEntries[0].clear();
+    record.profileEntries[1].clear();
+    m_profileNames[i].clear();
+    if (!loading) {
+        for (PendingProfileEntry& e : m_pendingProfile) {
+            if (e.thread < 0 || e.thread > 1) continue;
+            m_profileNames[i].push_back(std::move(e.name));
+            record.profileEntries[e.thread].push_back(wsProfileRecord{e.value, e.value2, m_profileNames[i].back().c_str()});
+        }
+        m_pendingProfile.clear();
+    }
     if (m_handOver) m_handOver->submit(i, &record);
     m_recordIndex = i ^ 1;
 }
@@ -74,8 +94,13 @@ void wsGraphicsDevice::submitLoadingFrame() {
     submitRecord(true);
 }
 
+void wsGraphicsDevice::addProfileEntry(int32_t thread, uint32_t value, const char* name, uint32_t value2) {
+    m_pendingProfile.push_back(PendingProfileEntry{thread, value, value2, name ? name : ""});
+}
+
 uint32_t wsGraphicsDevice::endFrame() {
     if (m_async.isRunning()) return 1;
+    m_profilingSwitch.store((debugFlags & 0x8) != 0);
     if (m_shutDown) return 1;
     stepCount = waitForRecord();
     if (!(m_handOver && m_handOver->isStopRequested())) submitRecord(false);

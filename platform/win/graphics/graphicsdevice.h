@@ -5,17 +5,22 @@
 #pragma once
 #include <atomic>
 #include <cstdint>
+#include <deque>
+#include <string>
+#include <vector>
 
 #include "engine/core/singleton.h"
 #include "engine/graphics/graphicsdevice.h"
 #include "platform/win/graphics/framerecord.h"
+#include "platform/win/core/threadproxy.h"
 #include "platform/win/graphics/graphicsdeviceasync.h"
 
 class wsFrameHandOver;
 
 class wsGraphicsDevice : public elGraphicsDevice,
                          public elSingleton<elGraphicsDevice>,
-                         private wsLoadingFrameRecorder {
+                         private wsLoadingFrameRecorder,
+                         public wsProfileSink {
 public:
     static wsGraphicsDevice* instance() { return s_self; }
 
@@ -39,6 +44,10 @@ public:
 
     // The seam to the render side (primary thread): its hand-over and display interval.
     void attachRenderer(wsFrameHandOver* handOver, float displayIntervalMs);
+
+    // wsProfileSink: the profile entries of the frame being recorded.
+    bool profilingSwitch() override { return m_profilingSwitch.load(); }
+    void addProfileEntry(int32_t thread, uint32_t value, const char* name, uint32_t value2) override;
 
     uint32_t stepCount = 1;
     uint32_t frameCounter = 0;
@@ -68,6 +77,16 @@ private:
     bool m_shutDown = false;
     uint32_t m_recordIndex = 0;
     wsFrameRecord m_records[2];
+    // Set by each frame end from debug flag 0x8; off while loading frames are drawn.
+    std::atomic<bool> m_profilingSwitch{false};
+    struct PendingProfileEntry {
+        int32_t thread;
+        uint32_t value, value2;
+        std::string name;
+    };
+    std::vector<PendingProfileEntry> m_pendingProfile;
+    // Names of each record's profile entries, alive while the record is drawn.
+    std::deque<std::string> m_profileNames[2];
 };
 
 // Makes the graphics device once; a second call does nothing.

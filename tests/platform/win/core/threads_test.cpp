@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <mutex>
+#include <string>
 #include <vector>
 
 #include "platform/host/os/event.h"
@@ -181,4 +182,56 @@ TEST(ThreadProxy, InterfaceDefaultIsSynchronous) {
     proxy.waitDone();
     elGame::threadProxy orphan;
     orphan.kick(1, 0.1f);
+}
+
+namespace {
+class RecordingSink : public wsProfileSink {
+public:
+    bool isLoadingRendererRunning() override { return loading; }
+    bool profilingSwitch() override { return on; }
+    void addProfileEntry(int32_t thread, uint32_t value, const char* name, uint32_t value2) override {
+        entries.push_back(std::to_string(thread) + " " + name + " " + std::to_string(value) + " " + std::to_string(value2));
+    }
+    bool loading = false, on = true;
+    std::vector<std::string> entries;
+};
+}  // namespace
+
+TEST(ThreadProfile, PublishHandsSamplesInOrderAndEmptiesTheRecord) {
+    RecordingSink sink;
+    setThreadProfileSink(&sink);
+    wsThreadProfile* table = getThreadProfiles();
+    EXPECT_EQ(getThreadProfiles(), table) << "one table";
+    struct Case {
+        int32_t thread;
+        bool loading, on;
+        std::vector<std::string> expected;
+    };
+    const Case cases[] = {
+        {0, false, true, {"0 update 7 3", "0 physics 9 4"}},
+        {0, true, true, {}},    // the game thread publishes nothing while loading frames run
+        {1, true, true, {"1 update 7 3", "1 physics 9 4"}},
+        {1, false, false, {}},  // switched off: the samples are dropped
+    };
+    for (const Case& c : cases) {
+        sink.entries.clear();
+        sink.loading = c.loading;
+        sink.on = c.on;
+        wsThreadProfile& p = table[c.thread];
+        p.samples = {{"update", 3, 7}, {"physics", 4, 9}};
+        p.counters[0] = 5;
+        publishThreadProfile(c.thread);
+        EXPECT_EQ(sink.entries, c.expected) << c.thread << c.loading << c.on;
+        if (!(c.thread == 0 && c.loading)) {
+            EXPECT_TRUE(p.samples.empty());
+            EXPECT_EQ(p.counters[0], 0u);
+            EXPECT_EQ(p.enabled, c.on ? 1 : 0);
+        }
+        p.clear();
+    }
+    setThreadProfileSink(nullptr);
+    table[0].samples = {{"x", 1, 1}};
+    publishThreadProfile(0);  // no sink: nothing happens
+    publishThreadProfile(7);
+    table[0].clear();
 }

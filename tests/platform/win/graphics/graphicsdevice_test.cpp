@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <string>
 #include <thread>
+#include <vector>
 
 #include "platform/win/graphics/framehandover.h"
 #include "platform/win/graphics/framerecord.h"
@@ -16,9 +18,10 @@ public:
     explicit RenderSide(wsFrameHandOver& handOver, uint32_t intervals) : h(handOver), k(intervals) {
         thread = std::thread([this] { loop(); });
     }
-    ~RenderSide() {
+    ~RenderSide() { stop(); }
+    void stop() {
         h.requestStop();
-        thread.join();
+        if (thread.joinable()) thread.join();
     }
     void loop() {
         for (;;) {
@@ -33,6 +36,9 @@ public:
                     break;
                 case wsFrameHandOver::Work::frame:
                     if (h.frame()->loadingFrame) loadingFrames.fetch_add(1); else gameFrames.fetch_add(1);
+                    for (const wsProfileRecord& r : h.frame()->profileEntries[0])
+                        profileNames.push_back(std::string(r.name) + ":" + std::to_string(r.value) + ":" +
+                                               std::to_string(r.value2));
                     h.recordIntervals(k);
                     h.finishFrame();
                     break;
@@ -42,6 +48,7 @@ public:
     wsFrameHandOver& h;
     uint32_t k;
     std::atomic<int> gameFrames{0}, loadingFrames{0}, stopCommands{0};
+    std::vector<std::string> profileNames;  // render thread only until joined
     std::thread thread;
 };
 
@@ -128,4 +135,29 @@ TEST(GraphicsDevice, ShutdownStopsARunningLoadingRendererAndIsSafeTwice) {
     EXPECT_EQ(device.endFrame(), 1u) << "after shutdown a frame end never blocks";
     device.startLoadingRenderer(nullptr);
     EXPECT_FALSE(device.isLoadingRendererRunning()) << "no restart after shutdown";
+}
+
+TEST(GraphicsDevice, PublishedGameThreadTimingsTravelWithTheNextFrameWhileDebugFlag8IsSet) {
+    wsFrameHandOver handOver;
+    std::vector<std::string> seen;
+    {
+        RenderSide render(handOver, 1);
+        wsGraphicsDevice device;
+        device.attachRenderer(&handOver, 1.0f);
+        wsThreadProfile& game = getThreadProfiles()[0];
+        game.samples = {{"early", 1, 2}};
+        device.endFrame();
+        publishThreadProfile(0);  // switch still off: dropped
+        device.debugFlags = 0x8;
+        device.endFrame();
+        game.samples = {{"update", 5, 6}};
+        publishThreadProfile(0);
+        device.endFrame();  // carries the entry
+        device.endFrame();
+        device.endFrame();  // waits for the record that carried it
+        device.shutdown();
+        render.stop();
+        seen = render.profileNames;
+    }
+    EXPECT_EQ(seen, std::vector<std::string>{"update:6:5"});
 }
