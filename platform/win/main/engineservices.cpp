@@ -52,6 +52,7 @@ bool wsEngineServices::startUp(const char* commandLine) {
     elStringManager::createInstance();
     if (!elScreenFade::instance()) new elScreenFade();
     elUIManager::create();
+    getThreadProfiles();
     if (wsInputManager* input = wsInputManager::instance()) input->createDevices();
     warmUpPools();
 
