@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <string>
 
+#include "engine/graphics/graphicsdevice.h"
+
 class elModelViewer {
 public:
     // Makes the viewer once from the lower-cased command line.
@@ -22,6 +24,10 @@ private:
 };
 
 inline elModelViewer* elModelViewer::create(const char* commandLine) {
-    if (!s_instance) s_instance = new elModelViewer(commandLine);
+    if (!s_instance) {
+        s_instance = new elModelViewer(commandLine);
+        // The viewer draws its own frames from now on.
+        if (elGraphicsDevice* graphics = elGraphicsDevice::instance()) graphics->stopLoadingRenderer();
+    }
     return s_instance;
 }
