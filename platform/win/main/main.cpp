@@ -11,6 +11,7 @@
 #include "platform/host/os/counter.h"
 #include "platform/host/os/instancelock.h"
 #include "platform/host/os/messagebox.h"
+#include "platform/host/window/window.h"
 #include "platform/win/core/filemanager.h"
 #include "platform/win/core/mainthread.h"
 #include "platform/win/core/memory.h"
@@ -56,6 +57,9 @@ void installWindowHooks(wsWindow& window) {
 }  // namespace
 
 int WinMain(void* instance, void*, const char* commandLine, int showCommand) {
+    // From the start, SIGINT/SIGTERM only ask for a close; it reaches the window once
+    // there is one.
+    host::installCloseSignalHandlers();
     // One instance at a time; the lock goes with the process.
     if (g_instanceLock.acquire("PELMAR") == host::InstanceLockResult::AlreadyHeld) return kExitSecondInstance;
 
