@@ -9,7 +9,6 @@
 #include "engine/link/scenelink.h"
 #include "engine/ui/stringmanager.h"
 #include "engine/ui/uimanager.h"
-#include "engine/visual/drawprim.h"
 #include "engine/physics/collisiondevice.h"
 #include "engine/physics/physics.h"
 #include "engine/visual/screenfade.h"
@@ -20,6 +19,7 @@
 #include "platform/win/core/system.h"
 #include "platform/win/core/threadproxy.h"
 #include "platform/win/core/window.h"
+#include "platform/win/graphics/drawprim.h"
 #include "platform/win/graphics/graphicsdevice.h"
 #include "platform/win/input/inputmanager.h"
 #include "platform/win/main/renderside.h"
@@ -44,7 +44,7 @@ bool wsEngineServices::startUp(const char* commandLine) {
     createGraphicsDevice();
     wsGraphicsDevice* graphics = wsGraphicsDevice::instance();
     if (graphics && m_render) graphics->attachRenderer(&m_render->handOver(), m_render->displayIntervalMs());
-    if (!elDrawPrim::instance()) elDrawPrim::setInstance(new elDrawPrim());
+    wsDrawPrim::create();
     wsAudioManager::create();
     wsCollisionDevice3d::create();
     wsNetwork::create();
