@@ -10,16 +10,11 @@ wsWindow* mainWindow() { return wsWindow::instancePointer; }
 bool wsWindowInputHost::isKeyDown(int code) { return host::isKeyDown(code); }
 
 bool wsWindowInputHost::getWheelScrollLines(unsigned& lines) {
-    lines = 0;
-    return false;
+    lines = host::wheelScrollLines();
+    return true;
 }
 
-// The host layer offers no cursor query yet: without one the cursor reads
-// as lying at the screen origin.
-bool wsWindowInputHost::getCursorPos(int& x, int& y) {
-    x = y = 0;
-    return false;
-}
+bool wsWindowInputHost::getCursorPos(int& x, int& y) { return host::cursorPosition(x, y); }
 
 void wsWindowInputHost::setCursorPos(int x, int y) { host::setCursorPosition(x, y); }
 
