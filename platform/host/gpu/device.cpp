@@ -183,10 +183,29 @@ Resource::~Resource() {
   if (blocksReset_) --device_->defaultPoolObjects_;
 }
 
-bool Resource::useContext() const { return device_ && device_->makeCurrent(); }
+bool Resource::useContext() const {
+  return device_ && std::this_thread::get_id() == device_->ownerThread_ && device_->makeCurrent();
+}
+
+void Resource::deleteGl(GlKind kind, uint32_t name, void* sync) const {
+  if (!device_ || (!name && !sync)) return;
+  if (!useContext()) {
+    std::lock_guard<std::mutex> lock(device_->deferredLock_);
+    device_->deferred_.push_back({kind, name, sync});
+    return;
+  }
+  switch (kind) {
+    case GlKind::Texture: glDeleteTextures(1, &name); break;
+    case GlKind::Buffer: glDeleteBuffers(1, &name); break;
+    case GlKind::Renderbuffer: glDeleteRenderbuffers(1, &name); break;
+    case GlKind::Program: glDeleteProgram(name); break;
+    case GlKind::Query: glDeleteQueries(1, &name); break;
+    case GlKind::Sync: glDeleteSync(static_cast<GLsync>(sync)); break;
+  }
+}
 
 Texture::~Texture() {
-  if (gl_ && useContext()) glDeleteTextures(1, &gl_);
+  deleteGl(GlKind::Texture, gl_);
 }
 
 Result Texture::getLevelDesc(uint32_t level, SurfaceDesc& desc) const {
@@ -249,7 +268,7 @@ Result Texture::writeLevel(uint32_t face, uint32_t level, const uint8_t* data, s
 
 Surface::~Surface() {
   if (texture_) texture_->release();
-  if (renderbuffer_ && useContext()) glDeleteRenderbuffers(1, &renderbuffer_);
+  deleteGl(GlKind::Renderbuffer, renderbuffer_);
 }
 
 Result Surface::getDesc(SurfaceDesc& desc) const {
@@ -265,7 +284,7 @@ Result Surface::getDesc(SurfaceDesc& desc) const {
 }
 
 Buffer::~Buffer() {
-  if (gl_ && useContext()) glDeleteBuffers(1, &gl_);
+  deleteGl(GlKind::Buffer, gl_);
 }
 
 Result Buffer::lock(uint32_t offset, uint32_t size, void** data, uint32_t flags) {
@@ -294,14 +313,16 @@ Result Buffer::unlock() {
 }
 
 Shader::~Shader() {
-  if (program_ && useContext()) glDeleteProgram(program_);
+  deleteGl(GlKind::Program, program_);
 }
 
 Query::~Query() {
-  if (!useContext()) return;
-  if (gl_) glDeleteQueries(1, &gl_);
-  if (fence_) glDeleteSync(static_cast<GLsync>(fence_));
-  if (device() && device()->activeOcclusion_ == gl_) device()->activeOcclusion_ = 0;
+  if (gl_ && device() && device()->activeOcclusion_ == gl_ && useContext()) {
+    glEndQuery(GL_SAMPLES_PASSED);
+    device()->activeOcclusion_ = 0;
+  }
+  deleteGl(GlKind::Query, gl_);
+  deleteGl(GlKind::Sync, 0, fence_);
 }
 
 Result Query::issue(uint32_t flags) {
@@ -402,6 +423,7 @@ Device::~Device() {
   }
   resources_.clear();
   if (context_) {
+    deleteDeferred();
     glDeleteFramebuffers(1, &drawFbo_);
     glDeleteFramebuffers(1, &readFbo_);
     glDeleteFramebuffers(1, &blitFbo_);
@@ -418,6 +440,24 @@ bool Device::makeCurrent() const {
   if (!context_) return false;
   if (SDL_GL_GetCurrentContext() != context_) SDL_GL_MakeCurrent(static_cast<SDL_Window*>(window_), static_cast<SDL_GLContext>(context_));
   return true;
+}
+
+void Device::deleteDeferred() {
+  std::vector<Deferred> pending;
+  {
+    std::lock_guard<std::mutex> lock(deferredLock_);
+    pending.swap(deferred_);
+  }
+  for (Deferred& d : pending) {
+    switch (d.kind) {
+      case Resource::GlKind::Texture: glDeleteTextures(1, &d.name); break;
+      case Resource::GlKind::Buffer: glDeleteBuffers(1, &d.name); break;
+      case Resource::GlKind::Renderbuffer: glDeleteRenderbuffers(1, &d.name); break;
+      case Resource::GlKind::Program: glDeleteProgram(d.name); break;
+      case Resource::GlKind::Query: glDeleteQueries(1, &d.name); break;
+      case Resource::GlKind::Sync: glDeleteSync(static_cast<GLsync>(d.sync)); break;
+    }
+  }
 }
 
 bool Device::takeFailure(FailPoint point, Result& r) {
@@ -447,6 +487,7 @@ Result Device::init(void* window, const PresentParams& params, const DeviceCaps&
   if (!context) return kErrNotAvailable;
   window_ = sdl;
   context_ = context;
+  ownerThread_ = std::this_thread::get_id();
   caps_ = caps;
   params_ = params;
   if (params_.windowed && (params_.backBufferWidth == 0 || params_.backBufferHeight == 0)) {
@@ -640,6 +681,7 @@ Result Device::present() {
   glBlitNamedFramebuffer(source, 0, 0, 0, bw, bh, 0, dh, dw, 0, GL_COLOR_BUFFER_BIT, (dw == bw && dh == bh) ? GL_NEAREST : GL_LINEAR);
   glNamedFramebufferRenderbuffer(readFbo_, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, 0);
   statesDirty_ = true;
+  deleteDeferred();
   SDL_GL_SwapWindow(sdl);
   ++presents_;
   // A display that reports no refresh rate (offscreen, virtual) does not hold

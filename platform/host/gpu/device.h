@@ -17,6 +17,8 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <mutex>
+#include <thread>
 #include <string>
 #include <vector>
 
@@ -55,8 +57,13 @@ class Resource : public Object {
   // Objects in the default pool must all be released before a reset.
   Resource(Device* device, Pool pool, bool blocksReset);
   ~Resource() override;
-  // Makes the device's context current; false when the device is gone.
+  // Makes the device's context current; false when the device is gone or the
+  // caller is not the device's thread.
   bool useContext() const;
+  // Deletes a GL object now on the device's thread, or at the device's next
+  // present from any other thread (a context is current on one thread only).
+  enum class GlKind { Texture, Buffer, Renderbuffer, Program, Query, Sync };
+  void deleteGl(GlKind kind, uint32_t name, void* sync = nullptr) const;
   // Called when the device goes away first: drop GL names without deleting them.
   virtual void orphan() {}
 
@@ -380,6 +387,15 @@ class Device : public Object {
   void markAllDirty();
   Result compileShader(bool pixel, const char* source, Shader** out, std::string* log);
   bool makeCurrent() const;
+  void deleteDeferred();
+  struct Deferred {
+    Resource::GlKind kind;
+    uint32_t name;
+    void* sync;
+  };
+  std::mutex deferredLock_;
+  std::vector<Deferred> deferred_;
+  std::thread::id ownerThread_;
   void releaseBindings();
   uint32_t resolveFbo_ = 0, resolveRenderbuffer_ = 0, resolveWidth_ = 0, resolveHeight_ = 0;
   uint32_t activeOcclusion_ = 0;

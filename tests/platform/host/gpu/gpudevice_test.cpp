@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <thread>
 
 #include "platform/host/gpu/device.h"
 #include "platform/host/gpu/image.h"
@@ -528,4 +529,130 @@ TEST_F(GpuDeviceTest, BuffersLockInRangeOnly) {
   EXPECT_EQ(device->drawIndexedPrimitive(PT_TRIANGLELIST, 0, 0, 3, 1, 1), kErrInvalidCall);
   device->setIndices(nullptr);
   ib->release();
+}
+
+TEST_F(GpuDeviceTest, DepthRangeIsZeroToOne) {
+  // A quad at z 0.5 passes "less or equal" against a cleared depth of 0.6 and fails against 0.4.
+  device->setRenderState(RS_ZENABLE, 1);
+  device->setRenderState(RS_ZFUNC, CMP_LESSEQUAL);
+  Surface* back = nullptr;
+  device->getBackBuffer(0, &back);
+  std::vector<uint8_t> px;
+  struct Case { float clearZ; uint32_t expect; };
+  for (Case c : {Case{0.6f, 0xFF0000u}, Case{0.4f, 0u}, Case{0.5f, 0xFF0000u}}) {
+    device->clear(0, nullptr, CLEAR_TARGET | CLEAR_ZBUFFER, 0, c.clearZ, 0);
+    drawRect(-0.5f, -0.5f, 7.5f, 7.5f, 0xFFFF0000u, 8, 8);
+    device->readSurface(back, px);
+    EXPECT_EQ(rgb(px, 8, 4, 4), c.expect) << c.clearZ;
+  }
+  back->release();
+}
+
+TEST_F(GpuDeviceTest, BlendFactorsAndOperations) {
+  device->setRenderState(RS_ZENABLE, 0);
+  device->setRenderState(RS_ALPHABLENDENABLE, 1);
+  Surface* back = nullptr;
+  device->getBackBuffer(0, &back);
+  std::vector<uint8_t> px;
+  struct Case {
+    const char* what;
+    uint32_t src, dest, op, factor;
+    uint32_t drawn;   // A8R8G8B8 drawn over the clear colour 0x00404040
+    uint32_t expect;  // 0xRRGGBB
+  };
+  const Case cases[] = {
+      {"src alpha / inverse", BLEND_SRCALPHA, BLEND_INVSRCALPHA, BLENDOP_ADD, 0, 0x80FF0000u, 0xA02020u},
+      {"additive", BLEND_ONE, BLEND_ONE, BLENDOP_ADD, 0, 0xFF102030u, 0x506070u},
+      {"reverse subtract", BLEND_ONE, BLEND_ONE, BLENDOP_REVSUBTRACT, 0, 0xFF102030u, 0x302010u},
+      {"blend factor", BLEND_BLENDFACTOR, BLEND_ZERO, BLENDOP_ADD, 0xFF800000u, 0xFFFFFFFFu, 0x800000u},
+      {"both source alpha", BLEND_BOTHSRCALPHA, BLEND_ZERO, BLENDOP_ADD, 0, 0x80FF0000u, 0xA02020u},
+      {"max", BLEND_ONE, BLEND_ONE, BLENDOP_MAX, 0, 0xFF800010u, 0x804040u},
+  };
+  for (const Case& c : cases) {
+    device->clear(0, nullptr, CLEAR_TARGET, 0x00404040u, 1.0f, 0);
+    device->setRenderState(RS_SRCBLEND, c.src);
+    device->setRenderState(RS_DESTBLEND, c.dest);
+    device->setRenderState(RS_BLENDOP, c.op);
+    device->setRenderState(RS_BLENDFACTOR, c.factor);
+    drawRect(-0.5f, -0.5f, 7.5f, 7.5f, c.drawn, 8, 8);
+    device->readSurface(back, px);
+    const uint32_t got = rgb(px, 8, 2, 2);
+    for (int shift : {16, 8, 0})
+      EXPECT_NEAR(int((got >> shift) & 0xFF), int((c.expect >> shift) & 0xFF), 2) << c.what;
+  }
+  back->release();
+}
+
+TEST_F(GpuDeviceTest, SamplerAddressModes) {
+  // A 2 x 1 texture (red, green) read at u = 1.25: wrap gives red, clamp green, mirror green.
+  const uint8_t texels[8] = {0, 0, 255, 255, 0, 255, 0, 255};
+  Texture* tex = nullptr;
+  ASSERT_EQ(device->createTexture(2, 1, 1, 0, FMT_A8R8G8B8, POOL_MANAGED, &tex), kOk);
+  tex->writeLevel(0, 0, texels, sizeof texels);
+  device->setTexture(0, tex);
+  device->setRenderState(RS_ZENABLE, 0);
+  Surface* back = nullptr;
+  device->getBackBuffer(0, &back);
+  std::vector<uint8_t> px;
+  // The quad's u runs 0..1 over 8 pixels; a texture transform is not available, so
+  // the quad is drawn 4 times wider than the target and the last pixel column read.
+  struct Case { uint32_t mode; uint32_t expect; };
+  for (Case c : {Case{TADDRESS_WRAP, 0xFF0000u}, Case{TADDRESS_CLAMP, 0x00FF00u}, Case{TADDRESS_MIRROR, 0x00FF00u}}) {
+    device->setSamplerState(0, SAMP_ADDRESSU, c.mode);
+    const float uScale = 1.25f;
+    auto nx = [](float x) { return x / 8.0f * 2.0f - 1.0f; };
+    const Vertex quad[4] = {{nx(-0.5f), 1, 0.5f, 0, 0, 0}, {nx(7.5f), 1, 0.5f, uScale, 0, 0},
+                            {nx(-0.5f), -1, 0.5f, 0, 1, 0}, {nx(7.5f), -1, 0.5f, uScale, 1, 0}};
+    void* p = nullptr;
+    vb->lock(0, sizeof quad, &p, LOCK_DISCARD);
+    std::memcpy(p, quad, sizeof quad);
+    vb->unlock();
+    psTable->setFloat(device, psTable->getConstantByName("gUseTexture"), 1.0f);
+    device->setVertexShader(vs);
+    device->setPixelShader(ps);
+    device->setVertexDeclaration(decl);
+    device->setStreamSource(0, vb, 0, sizeof(Vertex));
+    ASSERT_EQ(device->drawPrimitive(PT_TRIANGLESTRIP, 0, 2), kOk);
+    device->readSurface(back, px);
+    EXPECT_EQ(rgb(px, 8, 7, 4), c.expect) << c.mode;  // u = 1.25 * 7.5 / 8 = 1.17
+  }
+  device->setTexture(0, nullptr);
+  back->release();
+  tex->release();
+}
+
+TEST_F(GpuDeviceTest, MultisampledBackBufferResolvesOnReadAndPresent) {
+  uint32_t quality = 0;
+  if (failed(adapter->checkDeviceMultiSampleType(0, DEVTYPE_HAL, FMT_X8R8G8B8, true, 4, &quality))) GTEST_SKIP() << "no 4x multisampling";
+  vb->release();
+  vb = nullptr;
+  device->loseDevice();
+  device->allowReset();
+  PresentParams pp = device->presentParams();
+  pp.multiSampleType = 4;
+  ASSERT_EQ(device->reset(pp), kOk);
+  ASSERT_EQ(device->createVertexBuffer(sizeof(Vertex) * 64, USAGE_DYNAMIC, POOL_DEFAULT, &vb), kOk);
+  device->setRenderState(RS_ZENABLE, 0);
+  device->clear(0, nullptr, CLEAR_TARGET | CLEAR_ZBUFFER, 0xFF00FF00u, 1.0f, 0);
+  drawRect(-0.5f, -0.5f, 3.5f, 7.5f, 0xFFFF0000u, 8, 8);
+  Surface* back = nullptr;
+  device->getBackBuffer(0, &back);
+  SurfaceDesc desc;
+  back->getDesc(desc);
+  EXPECT_EQ(desc.multiSampleType, 4u);
+  std::vector<uint8_t> px;
+  ASSERT_EQ(device->readSurface(back, px), kOk);
+  EXPECT_EQ(rgb(px, 8, 1, 1), 0xFF0000u);
+  EXPECT_EQ(rgb(px, 8, 6, 1), 0x00FF00u);
+  EXPECT_EQ(device->present(), kOk);
+  back->release();
+}
+
+TEST_F(GpuDeviceTest, ObjectsReleasedOnAnotherThreadAreDeletedAtPresent) {
+  Texture* tex = nullptr;
+  ASSERT_EQ(device->createTexture(4, 4, 1, 0, FMT_A8R8G8B8, POOL_MANAGED, &tex), kOk);
+  const uint32_t before = device->liveResources();
+  std::thread([tex] { tex->release(); }).join();
+  EXPECT_EQ(device->liveResources(), before - 1);
+  EXPECT_EQ(device->present(), kOk);  // the GL name goes here, on the device's thread
 }
