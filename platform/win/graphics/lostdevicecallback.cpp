@@ -42,6 +42,7 @@ void wsRenderDevice::onDeviceLost() {
         effectTargets[i] = nullptr;
     }
     for (uint32_t i = 0; i < 3; ++i) releaseDepthPassTarget(i);
+    geometryBuffer.release();
     deviceLost = true;
 }
 
@@ -55,6 +56,9 @@ bool wsRenderDevice::onDeviceReset() {
     if (!createDepthPassTarget(0)) return false;
     if ((depthPassTarget1Wanted || depthPassTarget2Wanted) && !createDepthPassTarget(1)) return false;
     if (depthPassTarget2Wanted && !createDepthPassTarget(2)) return false;
+    if (hostgpu::failed(geometryBuffer.create((caps.devCaps & hostgpu::DEVCAPS_HWTRANSFORMANDLIGHT) != 0, wsDynamicGeometryBuffer::kVertexBytes,
+                                     wsDynamicGeometryBuffer::kIndexCount, device)))
+        return false;
     deviceLost = false;
     resetStateCache();
     return true;

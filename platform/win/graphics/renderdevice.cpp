@@ -5,8 +5,6 @@
 #include <cstring>
 
 #include "engine/core/game.h"
-#include "engine/core/savedevice.h"
-#include "engine/core/singleton.h"
 #include "platform/host/gpu/textureloader.h"
 #include "platform/host/os/counter.h"
 #include "platform/host/os/thread.h"
@@ -15,7 +13,6 @@
 #include "platform/win/core/window.h"
 #include "platform/win/graphics/defaulttextures.h"
 #include "platform/win/graphics/displaylayout.h"
-#include "platform/win/graphics/displaysettingsfile.h"
 
 using namespace hostgpu;
 
@@ -34,21 +31,6 @@ uint32_t floatBits(float f) {
     uint32_t u;
     std::memcpy(&u, &f, 4);
     return u;
-}
-
-// The settings file through the save device; Shift and Control held at start skip it.
-void readSettingsFile(wsRenderDevice& rd) {
-    if (host::isKeyDown(host::vk::Shift) && host::isKeyDown(host::vk::Control)) return;
-    elSaveDevice* saveDevice = elSingleton<elSaveDevice>::instance();
-    if (!saveDevice) return;
-    wsDisplaySettingsFile settings;
-    if (readDisplaySettingsFile(*saveDevice, settings) != wsDisplaySettingsRead::loaded) return;
-    rd.setWindowSize(settings.width, settings.height);
-    rd.fullScreen = settings.fullScreen();
-    rd.displayFlag = settings.displayFlag();
-    rd.halfSpeedOption = settings.halfSpeed();
-    rd.maxAnisotropyLimit = settings.maxAnisotropy < rd.caps.maxAnisotropy ? settings.maxAnisotropy : rd.caps.maxAnisotropy;
-    for (int i = 0; i < wsDisplaySettingsFile::viewCount; ++i) rd.perViewSettings[i] = settings.perViewSettings[i];
 }
 
 }  // namespace
@@ -97,7 +79,7 @@ bool wsRenderDevice::init(void* instanceHandle, const char* commandLine, int32_t
     wsWindow& window = *wsWindow::instancePointer;
     setWindowSize(1280, 720);
 
-    readSettingsFile(*this);
+    readDisplaySettings();
     wsWindowOptions options;
     options.fullScreen = fullScreen;
     options.windowPosX = windowPosX;
@@ -121,7 +103,11 @@ bool wsRenderDevice::init(void* instanceHandle, const char* commandLine, int32_t
         releaseDeviceObjects();
         return failInit(errorText.c_str());
     }
+    resourceQueue.setDevice(device, host::currentThreadId());
     if (createShaders && !createShaders(*this)) {
+        // Queued textures are not created; queued releases still happen.
+        resourceQueue.flush();
+        resourceQueue.releaseDevice();
         window.destroy();
         releaseDeviceObjects();
         return failInit("Failed to create basic vertex / pixel shaders");
@@ -154,6 +140,9 @@ bool wsRenderDevice::createDevice() {
         releaseDeviceObjects();
         return false;
     }
+    r = geometryBuffer.create((caps.devCaps & DEVCAPS_HWTRANSFORMANDLIGHT) != 0, wsDynamicGeometryBuffer::kVertexBytes,
+                              wsDynamicGeometryBuffer::kIndexCount, device);
+    if (failed(r)) return fail("Failed to create scratch buffer. Error: ", r);
     for (uint32_t i = 0; i < kVertexFormatCount; ++i) {
         r = device->createVertexDeclaration(vertexFormat(i).elements, &vertexDeclarations[i]);
         if (failed(r)) return fail("CreateVertexDeclaration() failed. Error: ", r);
@@ -256,6 +245,7 @@ void wsRenderDevice::releaseDeviceObjects() {
     releaseAndNull(debugFontTexture);
     releaseAndNull(blankTexture);
     for (VertexDeclaration*& d : vertexDeclarations) releaseAndNull(d);
+    geometryBuffer.release();
     for (int i = 0; i < 2; ++i) {
         releaseAndNull(effectTargetSurfaces[i]);
         releaseAndNull(effectTargets[i]);
@@ -272,6 +262,11 @@ void wsRenderDevice::releaseDeviceObjects() {
 }
 
 void wsRenderDevice::shutdown() {
+    geometryBuffer.release();
+    textureSlots.clear();
+    textureSlots.shrink_to_fit();
+    resourceQueue.flush();
+    resourceQueue.releaseDevice();
     releaseDeviceObjects();
     if (wsWindow* window = wsWindow::instancePointer) {
         window->destroy();

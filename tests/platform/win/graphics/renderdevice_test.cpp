@@ -131,7 +131,11 @@ TEST_F(RenderDeviceTest, InitCreatesTheDeviceInTheChosenMode) {
   EXPECT_LT(rd->displayInterval, 60.0f);
   EXPECT_EQ(rd->renderStateCache[RS_ZWRITEENABLE], 1u);
   EXPECT_EQ(rd->boundFormatIndex, -1);
+  EXPECT_TRUE(rd->geometryBuffer.exists());
+  EXPECT_EQ(rd->resourceQueue.getDevice(), rd->device);
   rd->shutdown();
+  EXPECT_FALSE(rd->geometryBuffer.exists());
+  EXPECT_EQ(rd->resourceQueue.getDevice(), nullptr);
   EXPECT_EQ(rd->device, nullptr);
   EXPECT_EQ(rd->blankTexture, nullptr);
   rd->shutdown();  // nothing is released twice
@@ -168,6 +172,8 @@ TEST_F(RenderDeviceTest, FailuresAfterDeviceCreationGiveTheirMessage) {
       {FailPoint::GetSurface, 1, "Failed to get colour target surface from texture. Error: D3DERR_OUTOFVIDEOMEMORY"},
       {FailPoint::CreateTexture, 2, "Failed to create effect target texture. Error: D3DERR_OUTOFVIDEOMEMORY"},
       {FailPoint::GetSurface, 2, "Failed to get effect target surface from texture. Error: D3DERR_OUTOFVIDEOMEMORY"},
+      {FailPoint::CreateVertexBuffer, 0, "Failed to create scratch buffer. Error: D3DERR_OUTOFVIDEOMEMORY"},
+      {FailPoint::CreateIndexBuffer, 0, "Failed to create scratch buffer. Error: D3DERR_OUTOFVIDEOMEMORY"},
       {FailPoint::CreateDeclaration, 5, "CreateVertexDeclaration() failed. Error: D3DERR_OUTOFVIDEOMEMORY"},
       {FailPoint::CreateTexture, 3, "D3DXCreateTextureFromFileInMemoryEx(blank) failed Error: D3DERR_OUTOFVIDEOMEMORY"},
       {FailPoint::CreateTexture, 6, "D3DXCreateTextureFromFileInMemoryEx(debug backing) failed Error: D3DERR_OUTOFVIDEOMEMORY"},
