@@ -656,3 +656,41 @@ TEST_F(GpuDeviceTest, ObjectsReleasedOnAnotherThreadAreDeletedAtPresent) {
   EXPECT_EQ(device->liveResources(), before - 1);
   EXPECT_EQ(device->present(), kOk);  // the GL name goes here, on the device's thread
 }
+
+TEST_F(GpuDeviceTest, IntegerConstantsAndTransposedPaletteArrays) {
+  // A palette of 4x3 matrices sent transposed, as skinning sends them, and an integer index.
+  const char* source =
+      "uniform mat4x3 gPalette[2];\n"
+      "uniform int gIndex;\n"
+      "void main() { oC0 = vec4(gPalette[gIndex] * vec4(1.0, 0.0, 0.0, 0.0), 1.0); }\n";
+  Shader* shader = nullptr;
+  std::string log;
+  ASSERT_EQ(device->createPixelShader(source, &shader, &log), kOk) << log;
+  ConstantTable* table = nullptr;
+  ASSERT_EQ(ConstantTable::create(shader, &table), kOk);
+  ConstantHandle palette = table->getConstantByName("gPalette");
+  ASSERT_NE(palette, nullptr);
+  EXPECT_EQ(palette->elements, 2u);
+  EXPECT_EQ(palette->rows, 3u);
+  EXPECT_EQ(palette->columns, 4u);
+  const float m[32] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1,
+                       0.25f, 0.5f, 1.0f, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+  ASSERT_EQ(table->setMatrixTransposeArray(device, palette, m, 2), kOk);
+  ASSERT_EQ(table->setInt(device, table->getConstantByName("gIndex"), 1), kOk);
+  EXPECT_EQ(table->setVector(device, table->getConstantByName("gMissing"), m), kErrInvalidCall);
+  device->setRenderState(RS_ZENABLE, 0);
+  drawRect(-0.5f, -0.5f, 7.5f, 7.5f, 0, 8, 8);
+  device->setPixelShader(shader);
+  ASSERT_EQ(device->drawPrimitive(PT_TRIANGLESTRIP, 0, 2), kOk);
+  Surface* back = nullptr;
+  device->getBackBuffer(0, &back);
+  std::vector<uint8_t> px;
+  device->readSurface(back, px);
+  EXPECT_NEAR(px[2], 64, 1);   // row 0 of the second matrix: 0.25, 0.5, 1
+  EXPECT_NEAR(px[1], 128, 1);
+  EXPECT_EQ(px[0], 255);
+  back->release();
+  device->setPixelShader(nullptr);
+  table->release();
+  shader->release();
+}
