@@ -171,6 +171,7 @@ uint32_t Object::release() {
 
 Resource::Resource(Device* device, Pool pool, bool blocksReset) : device_(device), pool_(pool), blocksReset_(blocksReset) {
   if (device_) {
+    std::lock_guard<std::mutex> lock(device_->deferredLock_);
     device_->resources_.push_back(this);
     if (blocksReset_) ++device_->defaultPoolObjects_;
   }
@@ -178,6 +179,7 @@ Resource::Resource(Device* device, Pool pool, bool blocksReset) : device_(device
 
 Resource::~Resource() {
   if (!device_) return;
+  std::lock_guard<std::mutex> lock(device_->deferredLock_);
   auto& list = device_->resources_;
   list.erase(std::remove(list.begin(), list.end(), this), list.end());
   if (blocksReset_) --device_->defaultPoolObjects_;
@@ -417,11 +419,14 @@ Device::~Device() {
   makeCurrent();
   releaseBindings();
   releaseImplicitSurfaces();
-  for (Resource* r : resources_) {  // outliving objects become inert
-    r->orphan();
-    r->device_ = nullptr;
+  {
+    std::lock_guard<std::mutex> lock(deferredLock_);
+    for (Resource* r : resources_) {  // outliving objects become inert
+      r->orphan();
+      r->device_ = nullptr;
+    }
+    resources_.clear();
   }
-  resources_.clear();
   if (context_) {
     deleteDeferred();
     glDeleteFramebuffers(1, &drawFbo_);

@@ -356,8 +356,11 @@ class Device : public Object {
   std::vector<CallRecord> callLog;
   uint32_t presentCount() const { return presents_; }
   // Objects in the default pool the caller still holds (a reset needs 0).
-  uint32_t liveDefaultPoolObjects() const { return defaultPoolObjects_; }
-  uint32_t liveResources() const { return uint32_t(resources_.size()); }
+  uint32_t liveDefaultPoolObjects() const { return defaultPoolObjects_.load(); }
+  uint32_t liveResources() {
+    std::lock_guard<std::mutex> lock(deferredLock_);
+    return uint32_t(resources_.size());
+  }
 
  private:
   friend class Adapter;
@@ -408,7 +411,7 @@ class Device : public Object {
   Result failures_[uint32_t(FailPoint::Count)] = {};
   uint32_t failAfter_[uint32_t(FailPoint::Count)] = {};
   uint32_t presents_ = 0;
-  uint32_t defaultPoolObjects_ = 0;
+  std::atomic<uint32_t> defaultPoolObjects_{0};
   std::vector<Resource*> resources_;
   bool virtualRefresh_ = false;
   double nextVirtualRefresh_ = 0.0;
