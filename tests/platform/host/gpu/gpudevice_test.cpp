@@ -694,3 +694,55 @@ TEST_F(GpuDeviceTest, IntegerConstantsAndTransposedPaletteArrays) {
   table->release();
   shader->release();
 }
+
+TEST_F(GpuDeviceTest, StencilScissorAndColourWriteMasks) {
+  Surface* back = nullptr;
+  device->getBackBuffer(0, &back);
+  std::vector<uint8_t> px;
+  device->setRenderState(RS_ZENABLE, 0);
+  device->clear(0, nullptr, CLEAR_TARGET | CLEAR_ZBUFFER | CLEAR_STENCIL, 0, 1.0f, 0);
+  // Mark the left half in the stencil buffer without writing colour.
+  device->setRenderState(RS_STENCILENABLE, 1);
+  device->setRenderState(RS_STENCILFUNC, CMP_ALWAYS);
+  device->setRenderState(RS_STENCILPASS, STENCILOP_REPLACE);
+  device->setRenderState(RS_STENCILREF, 1);
+  device->setRenderState(RS_COLORWRITEENABLE, 0);
+  drawRect(-0.5f, -0.5f, 3.5f, 7.5f, 0xFFFFFFFFu, 8, 8);
+  // Draw red where the stencil holds 1, writing red and alpha only.
+  device->setRenderState(RS_STENCILFUNC, CMP_EQUAL);
+  device->setRenderState(RS_STENCILPASS, STENCILOP_KEEP);
+  device->setRenderState(RS_COLORWRITEENABLE, 0x1 | 0x8);
+  drawRect(-0.5f, -0.5f, 7.5f, 7.5f, 0xFFFFFFFFu, 8, 8);
+  device->readSurface(back, px);
+  EXPECT_EQ(rgb(px, 8, 1, 1), 0xFF0000u);
+  EXPECT_EQ(rgb(px, 8, 6, 1), 0u);
+
+  // Two-sided stencil: faces wound the other way use the second set of states.
+  device->clear(0, nullptr, CLEAR_TARGET | CLEAR_STENCIL, 0, 1.0f, 0);
+  device->setRenderState(RS_COLORWRITEENABLE, 0xF);
+  device->setRenderState(RS_CULLMODE, CULL_NONE);
+  device->setRenderState(RS_TWOSIDEDSTENCILMODE, 1);
+  device->setRenderState(RS_STENCILFUNC, CMP_ALWAYS);
+  device->setRenderState(RS_CCW_STENCILFUNC, CMP_NEVER);
+  drawRect(-0.5f, -0.5f, 7.5f, 7.5f, 0xFF00FF00u, 8, 8);  // clockwise: drawn
+  device->readSurface(back, px);
+  EXPECT_EQ(rgb(px, 8, 4, 4), 0x00FF00u);
+  device->clear(0, nullptr, CLEAR_TARGET, 0, 1.0f, 0);
+  drawRect(7.5f, -0.5f, -0.5f, 7.5f, 0xFF00FF00u, 8, 8);  // mirrored: counter-clockwise, refused
+  device->readSurface(back, px);
+  EXPECT_EQ(rgb(px, 8, 4, 4), 0u);
+  device->setRenderState(RS_STENCILENABLE, 0);
+  device->setRenderState(RS_TWOSIDEDSTENCILMODE, 0);
+
+  // Scissor: only the rectangle is drawn.
+  device->clear(0, nullptr, CLEAR_TARGET, 0, 1.0f, 0);
+  device->setScissorRect(Rect{0, 0, 2, 3});
+  device->setRenderState(RS_SCISSORTESTENABLE, 1);
+  drawRect(-0.5f, -0.5f, 7.5f, 7.5f, 0xFF0000FFu, 8, 8);
+  device->setRenderState(RS_SCISSORTESTENABLE, 0);
+  device->readSurface(back, px);
+  EXPECT_EQ(rgb(px, 8, 1, 2), 0x0000FFu);
+  EXPECT_EQ(rgb(px, 8, 2, 2), 0u);
+  EXPECT_EQ(rgb(px, 8, 1, 3), 0u);
+  back->release();
+}
