@@ -17,6 +17,16 @@ namespace hostgpu {
 namespace {
 
 constexpr GLenum kMaxAnisotropyParameter = 0x84FE;
+constexpr GLenum kCompressedDxt1 = 0x83F1, kCompressedDxt3 = 0x83F2, kCompressedDxt5 = 0x83F3;
+
+GLenum compressedFormatOf(Format f) {
+  switch (f) {
+    case FMT_DXT1: return kCompressedDxt1;
+    case FMT_DXT3: return kCompressedDxt3;
+    case FMT_DXT5: return kCompressedDxt5;
+    default: return 0;
+  }
+}
 // Front faces are the ones that wind clockwise on screen, as the renderer's data expects.
 constexpr GLenum kFrontFace = GL_CW;
 
@@ -251,6 +261,14 @@ Result Texture::writeLevel(uint32_t face, uint32_t level, const uint8_t* data, s
   if (!info || !data || level >= levels_ || face >= (cube_ ? 6u : 1u) || !useContext()) return kErrInvalidCall;
   const uint32_t w = std::max(1u, width_ >> level), h = std::max(1u, height_ >> level);
   if (size < levelSize(*info, w, h)) return kErrInvalidCall;
+  if (compressedFormat_) {
+    const GLsizei bytes = GLsizei(levelSize(*info, w, h));
+    if (cube_)
+      glCompressedTextureSubImage3D(gl_, GLint(level), 0, 0, GLint(face), GLsizei(w), GLsizei(h), 1, compressedFormat_, bytes, data);
+    else
+      glCompressedTextureSubImage2D(gl_, GLint(level), 0, 0, GLsizei(w), GLsizei(h), compressedFormat_, bytes, data);
+    return kOk;
+  }
   std::vector<uint8_t> rgba;
   GLenum format = info->glFormat, type = info->glType;
   if (info->bytesPerBlock) {
@@ -505,6 +523,12 @@ Result Device::init(void* window, const PresentParams& params, const DeviceCaps&
   SDL_DisplayMode desktop;
   virtualRefresh_ = SDL_GetDesktopDisplayMode(0, &desktop) != 0 || desktop.refresh_rate == 0;
 
+  GLint extensions = 0;
+  glGetIntegerv(GL_NUM_EXTENSIONS, &extensions);
+  for (GLint i = 0; i < extensions; ++i) {
+    const char* name = reinterpret_cast<const char*>(glGetStringi(GL_EXTENSIONS, GLuint(i)));
+    if (name && std::strcmp(name, "GL_EXT_texture_compression_s3tc") == 0) blockCompression_ = true;
+  }
   glClipControl(GL_UPPER_LEFT, GL_ZERO_TO_ONE);
   glCreateFramebuffers(1, &drawFbo_);
   glCreateFramebuffers(1, &readFbo_);
@@ -726,8 +750,10 @@ Result Device::createTexture(uint32_t width, uint32_t height, uint32_t levels, u
   t->height_ = height;
   t->levels_ = levels;
   t->usage_ = usage;
+  if (blockCompression_) t->compressedFormat_ = compressedFormatOf(format);
   glCreateTextures(GL_TEXTURE_2D, 1, &t->gl_);
-  glTextureStorage2D(t->gl_, GLsizei(levels), info->glInternal, GLsizei(width), GLsizei(height));
+  glTextureStorage2D(t->gl_, GLsizei(levels), t->compressedFormat_ ? t->compressedFormat_ : info->glInternal, GLsizei(width),
+                     GLsizei(height));
   glTextureParameteri(t->gl_, GL_TEXTURE_MAX_LEVEL, GLint(levels - 1));
   if (!info->depth) glTextureParameteriv(t->gl_, GL_TEXTURE_SWIZZLE_RGBA, reinterpret_cast<const GLint*>(info->swizzle));
   *out = t;
@@ -752,8 +778,10 @@ Result Device::createCubeTexture(uint32_t edge, uint32_t levels, uint32_t usage,
   t->width_ = t->height_ = edge;
   t->levels_ = levels;
   t->usage_ = usage;
+  if (blockCompression_) t->compressedFormat_ = compressedFormatOf(format);
   glCreateTextures(GL_TEXTURE_CUBE_MAP, 1, &t->gl_);
-  glTextureStorage2D(t->gl_, GLsizei(levels), info->glInternal, GLsizei(edge), GLsizei(edge));
+  glTextureStorage2D(t->gl_, GLsizei(levels), t->compressedFormat_ ? t->compressedFormat_ : info->glInternal, GLsizei(edge),
+                     GLsizei(edge));
   glTextureParameteri(t->gl_, GL_TEXTURE_MAX_LEVEL, GLint(levels - 1));
   glTextureParameteriv(t->gl_, GL_TEXTURE_SWIZZLE_RGBA, reinterpret_cast<const GLint*>(info->swizzle));
   *out = t;
@@ -1285,6 +1313,13 @@ Result Device::readSurface(Surface* surface, std::vector<uint8_t>& out) {
   const FormatInfo* info = findFormat(surface->format_);
   if (!info) return kErrInvalidCall;
   const GLsizei w = GLsizei(surface->width_), h = GLsizei(surface->height_);
+  if (surface->texture_ && surface->texture_->compressedFormat_) {  // not a colour target: read the level itself
+    out.resize(size_t(w) * h * 4);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glGetTextureSubImage(surface->texture_->gl_, GLint(surface->level_), 0, 0, GLint(surface->face_), w, h, 1, GL_RGBA, GL_UNSIGNED_BYTE,
+                         GLsizei(out.size()), out.data());
+    return kOk;
+  }
   GLuint source = readFbo_;
   GLuint tempFbo = 0, tempRb = 0;
   attachSurface(readFbo_, GL_COLOR_ATTACHMENT0, surface);

@@ -92,6 +92,8 @@ class Texture : public Resource {
   // Replaces a level with data in the texture's format (rows top first, tightly packed).
   Result writeLevel(uint32_t face, uint32_t level, const uint8_t* data, size_t size);
   uint32_t glName() const { return gl_; }
+  // True when levels are held as DXT blocks (no mip generation by the driver).
+  bool heldCompressed() const { return compressedFormat_ != 0; }
 
  private:
   friend class Device;
@@ -99,6 +101,7 @@ class Texture : public Resource {
   void orphan() override { gl_ = 0; }
   ~Texture() override;
   bool cube_ = false;
+  uint32_t compressedFormat_ = 0;  // the GL block format when held compressed, else 0
   Format format_ = FMT_UNKNOWN;
   uint32_t width_ = 0, height_ = 0, levels_ = 0, usage_ = 0;
   uint32_t gl_ = 0;
@@ -440,6 +443,7 @@ class Device : public Object {
   uint32_t drawFbo_ = 0, readFbo_ = 0, blitFbo_ = 0, vao_ = 0, pipeline_ = 0;
   uint32_t samplers_[kSamplerStages] = {};
   uint32_t enabledAttributes_ = 0;
+  bool blockCompression_ = false;  // the driver holds DXT blocks as they are
 };
 
 // The adapter object: display modes, format and capability answers, and device

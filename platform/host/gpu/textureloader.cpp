@@ -61,6 +61,9 @@ Result createTextureFromFileInMemory(Device* device, const void* data, size_t si
     if ((format != FMT_A8R8G8B8 && format != FMT_X8R8G8B8) || !convertImage(image, format)) return kErrNotAvailable;
   }
   const uint32_t count = levels == FROM_FILE ? image.levels : (levels == DEFAULT_SIZE ? 0 : levels);
+  // Levels the file lacks are generated from uncompressed data.
+  if ((count == 0 || count > image.levels) && (image.format == FMT_DXT1 || image.format == FMT_DXT3 || image.format == FMT_DXT5))
+    convertImage(image, FMT_A8R8G8B8);
   Texture* texture = nullptr;
   Result r = device->createTexture(image.width, image.height, count, usage, image.format, pool, &texture);
   if (failed(r)) return r;

@@ -2,6 +2,7 @@
 #include <SDL2/SDL.h>
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <thread>
 
@@ -745,4 +746,37 @@ TEST_F(GpuDeviceTest, StencilScissorAndColourWriteMasks) {
   EXPECT_EQ(rgb(px, 8, 2, 2), 0u);
   EXPECT_EQ(rgb(px, 8, 1, 3), 0u);
   back->release();
+}
+
+TEST_F(GpuDeviceTest, BlockTexturesMatchTheSoftwareDecoder) {
+  // A gradient with varying alpha, so colour modes and alpha encodings all show.
+  std::vector<uint8_t> rgba(8 * 8 * 4);
+  for (uint32_t i = 0; i < 64; ++i) {
+    rgba[i * 4 + 0] = uint8_t(i * 4);
+    rgba[i * 4 + 1] = uint8_t(255 - i * 3);
+    rgba[i * 4 + 2] = uint8_t((i % 8) * 30);
+    rgba[i * 4 + 3] = uint8_t(i < 8 ? 0 : i * 4);
+  }
+  for (Format f : {FMT_DXT1, FMT_DXT3, FMT_DXT5}) {
+    Image img;
+    img.format = f;
+    img.width = img.height = 8;
+    img.levels = 1;
+    img.levelData.push_back(encodeBlocks(f, rgba.data(), 8, 8));
+    std::vector<uint8_t> expect(8 * 8 * 4);
+    decodeBlocks(f, img.levelData[0].data(), 8, 8, expect.data());
+    const auto file = writeDds(img);
+    Texture* tex = nullptr;
+    ASSERT_EQ(createTextureFromFileInMemory(device, file.data(), file.size(), 0, 0, FROM_FILE, 0, FMT_UNKNOWN, POOL_MANAGED, &tex), kOk);
+    Surface* level = nullptr;
+    tex->getSurfaceLevel(0, &level);
+    std::vector<uint8_t> got;
+    ASSERT_EQ(device->readSurface(level, got), kOk);
+    ASSERT_EQ(got.size(), expect.size());
+    int worst = 0;
+    for (size_t i = 0; i < got.size(); ++i) worst = std::max(worst, std::abs(int(got[i]) - int(expect[i])));
+    EXPECT_LE(worst, 3) << f;
+    level->release();
+    tex->release();
+  }
 }
