@@ -110,7 +110,8 @@ bool wsRenderDevice::init(void* instanceHandle, const char* commandLine, int32_t
         resourceQueue.releaseDevice();
         window.destroy();
         releaseDeviceObjects();
-        return failInit("Failed to create basic vertex / pixel shaders");
+        errorText = "Failed to create basic vertex / pixel shaders";
+        return failInit(errorText.c_str());
     }
     measureDisplayInterval();
     return true;

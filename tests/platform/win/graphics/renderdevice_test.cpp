@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/host/gpu/device.h"
+#include "platform/host/gpu/image.h"
 #include "platform/win/core/window.h"
 #include "platform/win/graphics/renderdevice.h"
 
@@ -192,6 +193,28 @@ TEST_F(RenderDeviceTest, FailuresAfterDeviceCreationGiveTheirMessage) {
     fresh.shutdown();  // nothing is released twice
   }
   gFailure = {FailPoint::Count, 0};
+}
+
+TEST_F(RenderDeviceTest, ShaderFailureCreatesNoQueuedTexture) {
+  // A texture queued before the shaders fail is dropped: the queue is flushed without creating it.
+  static wsTextureEntry entry;
+  static std::vector<uint8_t> file;
+  Image image;
+  image.format = FMT_A8R8G8B8;
+  image.width = image.height = 1;
+  image.levels = 1;
+  image.levelData.push_back({1, 2, 3, 4});
+  file = writeDds(image);
+  entry = wsTextureEntry{};
+  rd->createShaders = [](wsRenderDevice& device) {
+    device.resourceQueue.requestTexture(&entry, file.data(), uint32_t(file.size()), 0);
+    return false;
+  };
+  EXPECT_FALSE(rd->init(nullptr, "-window", 1));
+  EXPECT_EQ(rd->errorText, "Failed to create basic vertex / pixel shaders");
+  EXPECT_EQ(entry.texture, nullptr);
+  EXPECT_EQ(rd->resourceQueue.getDevice(), nullptr);
+  EXPECT_EQ(rd->device, nullptr);
 }
 
 TEST_F(RenderDeviceTest, StateCacheSendsOnlyChanges) {
