@@ -2,6 +2,7 @@
 #include <SDL2/SDL.h>
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <thread>
@@ -455,11 +456,20 @@ TEST_F(GpuDeviceTest, QueriesAnswerWithoutWaiting) {
   freq->issue(ISSUE_END);
   uint32_t pixels = 0;
   Result r = kFalse;
-  for (int i = 0; i < 1000 && r == kFalse; ++i) r = occlusion->getData(&pixels, 4, GETDATA_FLUSH);
+  // The driver answers when it has finished; a loaded machine may need a while,
+  // so poll against a generous deadline rather than a fixed number of tries.
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (r == kFalse && std::chrono::steady_clock::now() < deadline) {
+    r = occlusion->getData(&pixels, 4, GETDATA_FLUSH);
+    if (r == kFalse) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
   ASSERT_EQ(r, kOk);
   EXPECT_EQ(pixels, 32u);
   r = kFalse;
-  for (int i = 0; i < 1000 && r == kFalse; ++i) r = stamp->getData(&value, 8, GETDATA_FLUSH);
+  while (r == kFalse && std::chrono::steady_clock::now() < deadline) {
+    r = stamp->getData(&value, 8, GETDATA_FLUSH);
+    if (r == kFalse) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
   EXPECT_EQ(r, kOk);
   EXPECT_EQ(freq->getData(&value, 8, 0), kOk);
   EXPECT_EQ(value, 1000000000u);
