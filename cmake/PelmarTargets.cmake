@@ -99,14 +99,15 @@ function(pelmar_bench target)
   set_property(GLOBAL APPEND PROPERTY PELMAR_BENCHES ${target})
 endfunction()
 
-# pelmar_area_library(<target> [DEPS ...] [PRIVATE_DEPS ...])
-# The area's one library from the .cpp files of its folder. An area that has
-# no sources yet is an interface library, so its users still link.
+# pelmar_area_library(<target> [SOURCES ...] [DEPS ...] [PRIVATE_DEPS ...])
+# The area's one library. An area without sources yet is an interface library,
+# so its users still link.
 function(pelmar_area_library target)
-  cmake_parse_arguments(ARG "" "" "DEPS;PRIVATE_DEPS" ${ARGN})
-  file(GLOB sources CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/*.cpp")
-  if(sources)
-    pelmar_library(${target} SOURCES ${sources} DEPS ${ARG_DEPS} PRIVATE_DEPS ${ARG_PRIVATE_DEPS})
+  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS;PRIVATE_DEPS" ${ARGN})
+  set(compiled ${ARG_SOURCES})
+  list(FILTER compiled INCLUDE REGEX "[.]cpp$")
+  if(compiled)
+    pelmar_library(${target} SOURCES ${ARG_SOURCES} DEPS ${ARG_DEPS} PRIVATE_DEPS ${ARG_PRIVATE_DEPS})
   else()
     add_library(${target} INTERFACE)
     target_link_libraries(${target} INTERFACE pelmar_flags ${ARG_DEPS})
