@@ -788,11 +788,15 @@ Result Device::createCubeTexture(uint32_t edge, uint32_t levels, uint32_t usage,
   return kOk;
 }
 
-Result Device::createRenderTarget(uint32_t width, uint32_t height, Format format, uint32_t samples, Surface** out) {
+// Stand-alone colour target or depth-stencil buffer: a renderbuffer of `usage`
+// (USAGE_RENDERTARGET or USAGE_DEPTHSTENCIL), multisampled when `samples` >= 2.
+Result Device::createStandaloneSurface(uint32_t width, uint32_t height, Format format, uint32_t samples, uint32_t usage,
+                                       Surface** out) {
   if (!out) return kErrInvalidCall;
   *out = nullptr;
   const FormatInfo* info = findFormat(format);
-  if (!info || !info->renderTarget || width == 0 || height == 0 || width > caps_.maxTextureWidth || height > caps_.maxTextureHeight) return kErrInvalidCall;
+  const bool formatFits = info && (usage == USAGE_DEPTHSTENCIL ? info->depth : info->renderTarget);
+  if (!formatFits || width == 0 || height == 0 || width > caps_.maxTextureWidth || height > caps_.maxTextureHeight) return kErrInvalidCall;
   Result r;
   if (takeFailure(FailPoint::CreateTexture, r)) return r;
   if (!makeCurrent()) return kErrInvalidCall;
@@ -801,31 +805,19 @@ Result Device::createRenderTarget(uint32_t width, uint32_t height, Format format
   s->width_ = width;
   s->height_ = height;
   s->samples_ = samples >= 2 ? samples : 0;
-  s->usage_ = USAGE_RENDERTARGET;
+  s->usage_ = usage;
   glCreateRenderbuffers(1, &s->renderbuffer_);
   glNamedRenderbufferStorageMultisample(s->renderbuffer_, GLsizei(s->samples_), info->glInternal, GLsizei(width), GLsizei(height));
   *out = s;
   return kOk;
 }
 
+Result Device::createRenderTarget(uint32_t width, uint32_t height, Format format, uint32_t samples, Surface** out) {
+  return createStandaloneSurface(width, height, format, samples, USAGE_RENDERTARGET, out);
+}
+
 Result Device::createDepthStencilSurface(uint32_t width, uint32_t height, Format format, uint32_t samples, Surface** out) {
-  if (!out) return kErrInvalidCall;
-  *out = nullptr;
-  const FormatInfo* info = findFormat(format);
-  if (!info || !info->depth || width == 0 || height == 0 || width > caps_.maxTextureWidth || height > caps_.maxTextureHeight) return kErrInvalidCall;
-  Result r;
-  if (takeFailure(FailPoint::CreateTexture, r)) return r;
-  if (!makeCurrent()) return kErrInvalidCall;
-  Surface* s = new Surface(this, POOL_DEFAULT, true);
-  s->format_ = format;
-  s->width_ = width;
-  s->height_ = height;
-  s->samples_ = samples >= 2 ? samples : 0;
-  s->usage_ = USAGE_DEPTHSTENCIL;
-  glCreateRenderbuffers(1, &s->renderbuffer_);
-  glNamedRenderbufferStorageMultisample(s->renderbuffer_, GLsizei(s->samples_), info->glInternal, GLsizei(width), GLsizei(height));
-  *out = s;
-  return kOk;
+  return createStandaloneSurface(width, height, format, samples, USAGE_DEPTHSTENCIL, out);
 }
 
 Result Device::createVertexBuffer(uint32_t length, uint32_t usage, Pool pool, VertexBuffer** out) {

@@ -380,6 +380,7 @@ class Device : public Object {
   ~Device() override;
   Result init(void* window, const PresentParams& params, const DeviceCaps& caps);
   Result createImplicitSurfaces();
+  Result createStandaloneSurface(uint32_t width, uint32_t height, Format format, uint32_t samples, uint32_t usage, Surface** out);
   void releaseImplicitSurfaces();
   void resetStates();
   bool takeFailure(FailPoint point, Result& r);

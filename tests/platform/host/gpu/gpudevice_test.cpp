@@ -388,6 +388,70 @@ TEST_F(GpuDeviceTest, RenderTargetFormatsAndStretchRect) {
   back->release();
 }
 
+TEST_F(GpuDeviceTest, StandaloneTargetsAndDepthBuffersTakeOnlyTheirOwnFormats) {
+  struct Case {
+    bool depth;
+    Format format;
+    uint32_t width, height, samples;
+    Result expected;
+    uint32_t expectedSamples;
+  };
+  const Case cases[] = {
+      {false, FMT_A8R8G8B8, 16, 8, 0, kOk, 0},
+      {false, FMT_R32F, 16, 8, 1, kOk, 0},
+      {false, FMT_A8R8G8B8, 16, 8, 4, kOk, 4},
+      {true, FMT_D24S8, 16, 8, 0, kOk, 0},
+      {true, FMT_D24S8, 16, 8, 4, kOk, 4},
+      {false, FMT_D24S8, 16, 8, 0, kErrInvalidCall, 0},   // depth format as a colour target
+      {true, FMT_A8R8G8B8, 16, 8, 0, kErrInvalidCall, 0}, // colour format as a depth buffer
+      {false, FMT_DXT1, 16, 8, 0, kErrInvalidCall, 0},
+      {false, FMT_A8R8G8B8, 0, 8, 0, kErrInvalidCall, 0},
+      {true, FMT_D24S8, 16, 0, 0, kErrInvalidCall, 0},
+      {true, FMT_D24S8, 1u << 20, 8, 0, kErrInvalidCall, 0},
+  };
+  for (const Case& c : cases) {
+    Surface* s = reinterpret_cast<Surface*>(uintptr_t(1));
+    const Result r = c.depth ? device->createDepthStencilSurface(c.width, c.height, c.format, c.samples, &s)
+                             : device->createRenderTarget(c.width, c.height, c.format, c.samples, &s);
+    EXPECT_EQ(r, c.expected) << c.depth << " " << c.format << " " << c.width << "x" << c.height;
+    if (r != kOk) {
+      EXPECT_EQ(s, nullptr);
+      continue;
+    }
+    ASSERT_NE(s, nullptr);
+    SurfaceDesc desc;
+    s->getDesc(desc);
+    EXPECT_EQ(desc.format, c.format);
+    EXPECT_EQ(desc.usage, c.depth ? uint32_t(USAGE_DEPTHSTENCIL) : uint32_t(USAGE_RENDERTARGET));
+    EXPECT_EQ(desc.pool, POOL_DEFAULT);
+    EXPECT_EQ(desc.multiSampleType, c.expectedSamples);
+    EXPECT_EQ(desc.width, c.width);
+    EXPECT_EQ(desc.height, c.height);
+    s->release();
+  }
+  // A stand-alone target and depth buffer pair can be drawn into and read back.
+  Surface* colour = nullptr;
+  Surface* depth = nullptr;
+  ASSERT_EQ(device->createRenderTarget(8, 8, FMT_A8R8G8B8, 0, &colour), kOk);
+  ASSERT_EQ(device->createDepthStencilSurface(8, 8, FMT_D24S8, 0, &depth), kOk);
+  Surface* oldDepth = nullptr;
+  device->getDepthStencilSurface(&oldDepth);
+  ASSERT_EQ(device->setRenderTarget(0, colour), kOk);
+  ASSERT_EQ(device->setDepthStencilSurface(depth), kOk);
+  EXPECT_EQ(device->clear(0, nullptr, CLEAR_TARGET | CLEAR_ZBUFFER | CLEAR_STENCIL, 0xFF00FF00u, 1.0f, 0), kOk);
+  std::vector<uint8_t> px;
+  ASSERT_EQ(device->readSurface(colour, px), kOk);
+  EXPECT_EQ(rgb(px, 8, 2, 2), 0x00FF00u);
+  Surface* back = nullptr;
+  device->getBackBuffer(0, &back);
+  device->setRenderTarget(0, back);
+  device->setDepthStencilSurface(oldDepth);
+  if (oldDepth) oldDepth->release();
+  back->release();
+  depth->release();
+  colour->release();
+}
+
 TEST_F(GpuDeviceTest, HalfFloatUbyteAndColourAttributes) {
   // Position FLOAT3, texture coordinates FLOAT16_2, blend indices UBYTE4 and a BGRA colour.
   const char* vs2 =
