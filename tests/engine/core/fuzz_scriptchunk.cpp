@@ -17,7 +17,7 @@ extern "C" {
 
 #include "engine/core/scriptcontext.h"
 #include "engine/core/scriptref.h"
-#include "memoryfiles.h"
+#include "tests/support/memoryfiles.h"
 
 namespace {
 

@@ -11,7 +11,7 @@ extern "C" {
 
 #include "engine/core/scriptcontext.h"
 #include "engine/core/scriptref.h"
-#include "memoryfiles.h"
+#include "support/memoryfiles.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 
 #include "engine/physics/collisiondevice.h"
 #include "engine/physics/collisionmodel.h"
-#include "memfiles.h"
+#include "support/memoryfiles.h"
 #include "tools/hzcwriter.h"
 
 namespace {
@@ -41,7 +41,7 @@ protected:
         return elCollisionLine::fromPoints(elVec3(x, top, z), elVec3(x, top - length, z));
     }
 
-    MemFileManager files;
+    memoryFileManager files;
     wsCollisionDevice3d device;
 };
 

@@ -6,7 +6,7 @@
 #include "engine/physics/collisionmodel.h"
 #include "engine/physics/drawsink.h"
 #include "engine/physics/physworld.h"
-#include "memfiles.h"
+#include "support/memoryfiles.h"
 #include "tools/hzcwriter.h"
 
 namespace {
@@ -39,7 +39,7 @@ protected:
         device.removeAll();
     }
     RecordingSink sink;
-    MemFileManager files;
+    memoryFileManager files;
     wsCollisionDevice3d device;
 };
 

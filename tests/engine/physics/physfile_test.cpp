@@ -66,7 +66,7 @@ TEST_F(PhysFileTest, FilesWithoutBodiesOrShapesFailToLoad) {
     onlyConstraints.writeShapes = false;
     onlyConstraints.writeBodies = false;
     addBullet("graphics/joints.bullet", onlyConstraints);
-    files.add("graphics/garbage.bullet", {'n', 'o', 't', ' ', 'b', 'u', 'l', 'l', 'e', 't'});
+    files.add("graphics/garbage.bullet", std::string("not bullet"));
     for (const char* name : {"joints", "garbage", "absent"}) {
         elPhysFileHandle file = acquirePhysFile(elPhysResource(name));
         ASSERT_TRUE(file) << name;

@@ -13,7 +13,7 @@
 #include "engine/physics/gaphys.h"
 #include "engine/physics/physbody.h"
 #include "engine/physics/physworld.h"
-#include "memfiles.h"
+#include "support/memoryfiles.h"
 
 inline elMatrix43 at(float x, float y, float z) {
     elMatrix43 m;
@@ -61,7 +61,7 @@ protected:
         }
     }
 
-    MemFileManager files;
+    memoryFileManager files;
     std::unique_ptr<elPhysWorld> world;
     std::vector<std::unique_ptr<RecordingBody>> bodies;
 };
