@@ -89,7 +89,9 @@ bool recreateDefaultPoolResources(wsRenderDevice& rd) {
         rd.resourcesMissing = true;
         return false;
     }
-    if (!createGeometryBuffer(rd)) {
+    // The reset already made the shared buffer; it is made here only when
+    // it is still missing, never twice.
+    if (!rd.geometryBuffer.exists() && !createGeometryBuffer(rd)) {
         rd.deviceLost = true;
         rd.resourcesMissing = true;
         return false;

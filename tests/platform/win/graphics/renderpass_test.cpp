@@ -197,6 +197,21 @@ TEST_F(RenderPassTest, FailedRecreationDrawsNothingUntilARetrySucceeds) {
     rd->removeLostDeviceCallback(&listener);
 }
 
+TEST_F(RenderPassTest, ResetMakesTheSharedGeometryBufferOnce) {
+    rd->device->loseDevice();
+    rd->device->allowReset();
+    // Only the first vertex buffer made after the reset may succeed: a second
+    // making of the shared buffer would fail and leave the frame undrawn.
+    rd->device->failOnce(FailPoint::CreateVertexBuffer, kErrOutOfVideoMemory, 1);
+    const uint32_t presents = rd->device->presentCount();
+    submit(0);
+    rd->renderFrame();
+    EXPECT_FALSE(rd->deviceLost);
+    EXPECT_FALSE(rd->resourcesMissing);
+    EXPECT_TRUE(rd->geometryBuffer.exists());
+    EXPECT_EQ(rd->device->presentCount(), presents + 1);
+}
+
 TEST_F(RenderPassTest, EqualDisplayModeOnlyTakesTheDisplayFlag) {
     rd->device->logCalls = true;
     wsDisplaySettingsCommand c;
