@@ -24,6 +24,9 @@ bool decodeDisplaySettings(const uint8_t* data, size_t size, wsDisplaySettingsFi
     uint32_t width = readWord(data);
     uint32_t height = readWord(data + 4);
     if (width > wsDisplaySettingsFile::maxDimension || height > wsDisplaySettingsFile::maxDimension) return false;
+    // No window or back buffer can be made at a size of 0; such a file would
+    // stop every start-up, so it counts as damaged too.
+    if (width == 0 || height == 0) return false;
     out.width = width;
     out.height = height;
     out.flags = readWord(data + 8);

@@ -10,7 +10,7 @@ class elSaveDevice;
 struct wsDisplaySettingsFile {
     static constexpr const char* fileName = "graphics.dat";
     static constexpr size_t fileSize = 36;
-    // Sizes above this count as a damaged file.
+    // Sizes above this (or of 0) count as a damaged file.
     static constexpr uint32_t maxDimension = 30000;
     static constexpr int viewCount = 12;
 
@@ -30,7 +30,7 @@ struct wsDisplaySettingsFile {
 };
 
 // Decodes the first 36 bytes; false (and `out` untouched) when fewer bytes
-// are given or the width or height is above maxDimension.
+// are given or the width or height is 0 or above maxDimension.
 bool decodeDisplaySettings(const uint8_t* data, size_t size, wsDisplaySettingsFile& out);
 
 void encodeDisplaySettings(const wsDisplaySettingsFile& in, uint8_t out[wsDisplaySettingsFile::fileSize]);

@@ -104,6 +104,9 @@ INSTANTIATE_TEST_SUITE_P(
         DamageCase{"Width40000", fileBytes(40000, 1080), false},
         DamageCase{"Height30001", fileBytes(1920, 30001), false},
         DamageCase{"WidthAboveTwoToThe31", fileBytes(0x80000000u, 1080), false},
+        DamageCase{"WidthZero", fileBytes(0, 1080), false},
+        DamageCase{"HeightZero", fileBytes(1920, 0), false},
+        DamageCase{"OneByOneAccepted", fileBytes(1, 1), true},
         DamageCase{"Width30000Accepted", fileBytes(30000, 1080), true},
         DamageCase{"LongerFileAccepted", extended(fileBytes(1920, 1080)), true}),
     [](const ::testing::TestParamInfo<DamageCase>& info) { return std::string(info.param.name); });
