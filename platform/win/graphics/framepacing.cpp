@@ -15,6 +15,9 @@ float wsFramePacer::elapsedMs(uint64_t t, double ticksPerMicrosecond) const {
 }
 
 uint32_t wsFramePacer::pace(float displayInterval, bool holdHalfSpeed, wsPacingClock& clock) {
+    // An interval that is not a positive number (a failed measurement) would
+    // make the refresh count infinite; the 60 Hz default stands in for it.
+    if (!(displayInterval > 0.0f) || !std::isfinite(displayInterval)) displayInterval = kDefaultDisplayInterval;
     const double tpus = clock.ticksPerMicrosecond();
     uint64_t t = clock.readCounter();
     float m = elapsedMs(t, tpus);

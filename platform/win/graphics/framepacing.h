@@ -18,6 +18,9 @@ public:
 
 class wsFramePacer {
 public:
+    // Milliseconds between two refreshes of a 60 Hz display.
+    static constexpr float kDefaultDisplayInterval = 16.667f;
+
     // Takes the counter as the start of the current frame.
     void start(wsPacingClock& clock);
 

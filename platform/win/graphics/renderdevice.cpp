@@ -292,6 +292,8 @@ void wsRenderDevice::measureDisplayInterval() {
     for (int i = 0; i < 10; ++i) device->present();
     const uint32_t end = uint32_t(host::queryCounter());
     const uint32_t microseconds = uint32_t(double(end - start) / ticksPerMicrosecond);
+    // Presents that took no measurable time tell nothing: the interval in use stays.
+    if (microseconds == 0) return;
     displayInterval = float(microseconds) / 1000.0f / 10.0f;
 }
 

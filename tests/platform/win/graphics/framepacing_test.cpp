@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <limits>
 #include <string>
 
 namespace {
@@ -110,3 +111,15 @@ TEST(FramePacing, FrameRateMeterAveragesOverOneSecond) {
 }
 
 }  // namespace
+
+TEST(FramePacing, IntervalThatIsNotPositiveCountsAsSixtyHertz) {
+    for (float interval : {0.0f, -5.0f, std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity()}) {
+        FakeClock clock;
+        wsFramePacer pacer;
+        pacer.start(clock);
+        clock.advanceMs(10.0);
+        EXPECT_EQ(pacer.pace(interval, false, clock), 1u) << interval;
+        EXPECT_GE(pacer.lastFrameMs, wsFramePacer::kDefaultDisplayInterval) << interval;
+        EXPECT_LT(pacer.lastFrameMs, wsFramePacer::kDefaultDisplayInterval + 0.05f) << interval;
+    }
+}
