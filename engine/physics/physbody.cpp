@@ -158,6 +158,13 @@ void elPhysBody::reAddToWorld() {
 
 void elPhysBody::releaseShape() {
     if (m_shape) {
+        // The world's pairs keep collision algorithms chosen for the old
+        // shape's type; they must go before the shape does, so that a body
+        // that stays in the world gets algorithms fitting its new shape.
+        if (isInWorld())
+            if (btDiscreteDynamicsWorld* world = dynamicsWorld())
+                world->getBroadphase()->getOverlappingPairCache()->cleanProxyFromPairs(
+                    m_rigidBody->getBroadphaseHandle(), world->getDispatcher());
         if (m_ownsCompoundChildren && m_shape->isCompound()) {
             btCompoundShape* compound = static_cast<btCompoundShape*>(m_shape);
             while (compound->getNumChildShapes() > 0) {

@@ -151,3 +151,28 @@ TEST_F(PhysWorldTest, DestroyingABodyStillInTheWorldLeavesTheWorldUsable) {
     EXPECT_EQ(world->dynamicsWorld()->getNumCollisionObjects(), 0);
     stepTimes(2);
 }
+
+// A body whose shape changes while it touches another must not keep the
+// collision algorithm made for its old shape: a convex-pair algorithm handed
+// a compound finds no contacts, and the body sinks through the ground.
+TEST_F(PhysWorldTest, ShapeChangedWhileTouchingGetsFreshCollisionAlgorithms) {
+    RecordingBody* ground = box(elVec3(5, 0.5f, 5), at(0, -0.5f, 0), 0);
+    auto ball = std::make_unique<RecordingBody>("ball");
+    ball->createSphereBody(0.5f, at(0, 0.45f, 0), 1, elVec3(1, 1, 1), elVec3());
+    world->addBody(ball.get(), 1, 0xFFFF);
+    ball->m_listens = true;
+    stepTimes(4);
+    ASSERT_FALSE(ball->sets.empty());
+
+    // Now a box wrapped in a compound for its centre of mass, reaching into the ground.
+    EXPECT_TRUE(ball->createBoxBody(elVec3(0.5f, 0.5f, 0.5f), ball->m_transform, 1, elVec3(1, 1, 1),
+                                    elVec3(0, -0.1f, 0)));
+    EXPECT_TRUE(ball->isInWorld());
+    ball->sets.clear();
+    stepTimes(60);
+    ASSERT_FALSE(ball->sets.empty());
+    EXPECT_EQ(ball->sets.back().partner, ground);
+    // Rests on the ground: the box's bottom (0.6 below the origin) near 0.
+    EXPECT_NEAR(ball->m_transform.row[3].y, 0.6f, 0.05f);
+    world->removeBody(ball.get());
+}
