@@ -1,12 +1,13 @@
 #include "game/input/inputservices.h"
 
+#include "engine/core/system.h"
 #include "game/input/inputmanager.h"
 
 namespace {
 
 // Stands in until the game flow installs its services: one local player on
 // input 0 whose controls are always enabled, a fresh profile, and nothing to
-// pause or restart.
+// pause or restart. The minimised flag is the system object's own.
 class StandaloneServices final : public gaInputServices {
 public:
     StandaloneServices() {
@@ -24,7 +25,11 @@ public:
     bool isHotSeatRunning() override { return false; }
     int eventType() override { return 0; }
     int playKind() override { return 0; }
-    bool isWindowMinimised() override { return false; }
+    bool isWindowMinimised() override {
+        elSystem* system = elSystem::instance();
+        elSystemPC* pc = system ? system->getPC() : nullptr;
+        return pc && pc->isMinimised();
+    }
     void screenEffectsOff() override {}
     void setHudVisible(bool, int, int) override {}
     void notifyHudPaused() override {}

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/system.h"
 #include "game/input/inputmanager.h"
 #include "game/input/inputservices.h"
 #include "platform/win/input/input.h"
@@ -517,6 +518,40 @@ TEST_F(GameInput, FourPlayersEachFromTheirDevice) {
     for (int p = 0; p < 4; ++p) padState(p, 0, 0, 0, 0, uint8_t(p == 2 ? 255 : 0));
     step(m);
     for (int p = 0; p < 4; ++p) EXPECT_FLOAT_EQ(m.controls(p).accelerate, p == 2 ? 1.0f : 0.0f) << p;
+}
+
+// A system object whose minimised flag the test sets.
+struct MinimisableSystem final : elSystem, elSingleton<elSystem>, elSystemPC {
+    MinimisableSystem() : elSingleton<elSystem>(this) {}
+    int32_t getLanguage() override { return 0; }
+    int32_t setLanguage(int32_t index) override { return index; }
+    const char16_t* getUserNameWide() override { return u""; }
+    const char* getUserName() override { return ""; }
+    void getDate(int32_t& y, int32_t& m, int32_t& d) override { y = m = d = 0; }
+    void getTime(int32_t& h, int32_t& m, int32_t& s) override { h = m = s = 0; }
+    uint64_t getTimeStamp() override { return 0; }
+    elSystemPC* getPC() override { return this; }
+    void requestQuit() override {}
+    bool prefersBritishEnglish() override { return false; }
+    bool prefersLatinAmericanText() override { return false; }
+    bool isForeground() override { return !minimised; }
+    bool isMinimised() override { return minimised; }
+    void restrictPadPolling(bool) override {}
+    bool minimised = false;
+};
+
+TEST_F(GameInput, StandInServicesPauseOnTheSystemsMinimisedFlag) {
+    gaSetInputServices(nullptr);  // the services used until the game flow installs its own
+    MinimisableSystem system;
+    gaInputManager m;
+    step(m);
+    EXPECT_EQ(m.pausingPlayer, -1);
+    system.minimised = true;
+    step(m);
+    EXPECT_EQ(m.pausingPlayer, 0) << "a minimised window pauses the race";
+    EXPECT_TRUE(gaGetInputServices().isRacePaused());
+    gaGetInputServices().restartRace();  // leave the stand-in unpaused for later tests
+    gaSetInputServices(&services);
 }
 
 }  // namespace
