@@ -130,6 +130,9 @@ bool elPhysWorld::loadObjectSet(btBulletWorldImporter& importer, const char* nam
         }
         body->setName(elPhysName(importer.getNameForPointer(rb)));
         body->attachRigidBody(rb, shape, toEngineTransform(stored));
+        // The importer entered the body at file scale; steps refresh only
+        // active bodies' bounds, so a static one must be refreshed here.
+        if (rb->getBroadphaseHandle()) m_dynamicsWorld->updateSingleAabb(rb);
         made.push_back(body);
     }
     bodies.insert(bodies.end(), made.begin(), made.end());

@@ -192,6 +192,24 @@ TEST_F(ObjectSetTest, BodiesInFileOrderWithScaledPlacesAndConstraints) {
     EXPECT_FLOAT_EQ(float(p2pLink->constraint->getDbgDrawSize()), 5.0f);
 }
 
+// The importer enters bodies into the world at file scale; a static body is
+// never refreshed by the steps, so its bounds must follow it to world scale.
+TEST_F(ObjectSetTest, StaticBodiesAreFoundWhereTheyWerePlaced) {
+    elBulletFileDesc desc;
+    desc.shapes = {boxShape(50), boxShape(50)};
+    desc.bodies = {bodyAt(0, 400, 0, 0, 0), bodyAt(1, -400, 0, 0, 1)};
+    ASSERT_TRUE(load(desc));
+    ASSERT_EQ(bodies.size(), 2u);
+    stepTimes(1);
+    for (int i = 0; i < 2; ++i) {
+        const float x = i == 0 ? 4.0f : -4.0f;
+        std::vector<elPhysRayHit> hits;
+        EXPECT_TRUE(world->rayTestAll(elVec3(x, 5, 0), elVec3(x, -5, 0), hits, 0xFFFF, nullptr)) << i;
+        ASSERT_EQ(hits.size(), 1u) << i;
+        EXPECT_EQ(hits[0].body, bodies[size_t(i)]);
+    }
+}
+
 TEST_F(ObjectSetTest, ShapeCountMustMatchBodyCount) {
     elBulletFileDesc desc;
     desc.shapes = {boxShape(50), boxShape(50)};
