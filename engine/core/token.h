@@ -8,6 +8,8 @@
 //
 // The text pointer returned by c_str() may move when another name of the same
 // kind is removed: do not keep it across releases.
+//
+// A kind holds at most 32767 live names; naming one more gives the none token.
 #pragma once
 
 #include "engine/core/tokentable.h"
@@ -106,7 +108,10 @@ private:
         if (found >= 0 && found == m_index)
             return;
         reset();
-        m_index = found >= 0 ? found : t.addEntry(normalised.c_str());
+        const int32_t index = found >= 0 ? found : t.addEntry(normalised.c_str());
+        if (index < 0)
+            return;  // the kind's table is full: the handle stays none
+        m_index = index;
         t.addUse(m_index);
     }
 

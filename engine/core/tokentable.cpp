@@ -144,6 +144,11 @@ void elTokenTable::indexRemove(int32_t token, uint32_t hash)
 
 int32_t elTokenTable::addEntry(const char* normalised)
 {
+    // With no free index, the live count equals the next index, so this one
+    // test keeps both the dense slots and the token indices within 16 bits.
+    if (m_count >= kMaxLive)
+        return -1;
+
     // Room in the hash index for one more, before the entry exists (a rebuild
     // indexes the live entries only).
     if (m_index.empty() || (m_indexUsed + 1) * 2 > m_index.size())

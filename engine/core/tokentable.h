@@ -45,8 +45,12 @@ public:
     // Token index of the live entry with exactly this normalised text, or -1.
     int32_t find(const char* normalised) const;
 
-    // Adds a new entry with use count 0 and returns its token index.
+    // Adds a new entry with use count 0 and returns its token index. Slots
+    // and indices are 16-bit: a kind that already holds kMaxLive names adds
+    // nothing and returns -1 (the none token) rather than overflow them.
     int32_t addEntry(const char* normalised);
+
+    static constexpr int16_t kMaxLive = 32767;
 
     // Removes the entry of a token index (its last use has gone).
     void removeEntry(int32_t index);

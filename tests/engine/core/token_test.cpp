@@ -284,6 +284,28 @@ TEST_F(TableFixture, EntryWithoutRoomHasTheEmptyText)
     EXPECT_NE(again, lost);
 }
 
+TEST_F(TableFixture, FullTableAddsNothingAndRecovers)
+{
+    // Dense slots and token indices are 16-bit: the table stops at 32767 live
+    // names instead of overflowing them. One long name fills the arena first,
+    // so the others are stored without text and the test stays quick.
+    const std::string big(130000, 'b');
+    std::vector<int32_t> held{add(big.c_str())};
+    for (int i = 1; i < elTokenTable::kMaxLive; ++i)
+        held.push_back(add(("n" + std::to_string(i)).c_str()));
+    EXPECT_EQ(held.back(), elTokenTable::kMaxLive - 1);
+    EXPECT_EQ(table.count(), elTokenTable::kMaxLive);
+    EXPECT_EQ(table.addEntry("one more"), -1);
+    EXPECT_EQ(table.count(), elTokenTable::kMaxLive);
+    EXPECT_EQ(table.nextIndex(), elTokenTable::kMaxLive);
+    EXPECT_EQ(table.find(big.c_str()), 0);
+    // Releasing one name makes room for exactly one more, under its index.
+    table.releaseUse(held[100]);
+    EXPECT_EQ(add("one more"), held[100]);
+    EXPECT_EQ(table.addEntry("and another"), -1);
+    EXPECT_EQ(table.count(), elTokenTable::kMaxLive);
+}
+
 // ---- handles over the kinds' own tables ----------------------------------------------
 
 TEST(Token, CaseFoldingPerKind)
@@ -350,6 +372,41 @@ TEST(Token, AssignmentSwitchesEntries)
     EXPECT_EQ(none.index(), -1);
     EXPECT_EQ(empty.index(), -1);
     EXPECT_FALSE(empty.isValid());
+}
+
+TEST(Token, NameBeyondAFullKindIsNone)
+{
+    elTokenTable& t = elXmlName::table();
+    ASSERT_EQ(t.count(), 0);
+    // One long name fills the arena, so the others need no arena walk.
+    std::vector<elXmlName> held;
+    held.reserve(elTokenTable::kMaxLive);
+    held.emplace_back(std::string(130000, 'b').c_str());
+    for (int i = 1; i < elTokenTable::kMaxLive; ++i)
+        held.emplace_back(("x" + std::to_string(i)).c_str());
+    elXmlName extra("not room for this");
+    EXPECT_EQ(extra.index(), -1);
+    EXPECT_FALSE(extra.isValid());
+    EXPECT_STREQ(extra.c_str(), "");
+    // A handle given a new name while the kind is full lets go of its old
+    // use and ends as none.
+    elXmlName moving(held.back());
+    moving = "another new name";
+    EXPECT_EQ(moving.index(), -1);
+    EXPECT_EQ(t.entry(held.back().index()).useCount, 1);
+    EXPECT_EQ(t.count(), elTokenTable::kMaxLive);
+    // When its old name was its own, that release makes the room it needs.
+    elXmlName sole(held.back());
+    const int32_t freed = sole.index();
+    held.pop_back();
+    sole = "its own room";
+    EXPECT_EQ(sole.index(), freed);
+    EXPECT_EQ(t.count(), elTokenTable::kMaxLive);
+    sole.reset();
+    held.clear();
+    EXPECT_EQ(t.count(), 0);
+    elXmlName fine("fits again");
+    EXPECT_TRUE(fine.isValid());
 }
 
 TEST(Token, KindsHaveTheirTraitsAndPresizes)
