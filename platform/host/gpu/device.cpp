@@ -634,12 +634,19 @@ Result Device::reset(PresentParams& params) {
   log(Call::Reset, 0, 0);
   if (lost_ == LostState::Lost) return kErrDeviceLost;
   Result r;
-  if (takeFailure(FailPoint::Reset, r)) return r;
+  // A reset that fails leaves the device waiting for a reset that succeeds:
+  // nothing but another reset makes it usable again.
+  if (takeFailure(FailPoint::Reset, r)) {
+    lost_ = LostState::NotReset;
+    return r;
+  }
   makeCurrent();
   releaseBindings();
   // Everything in the default pool must have been released, the implicit surfaces included.
-  if (defaultPoolObjects_ != 0 || (backBuffer_ && backBuffer_->refCount() > 1) || (autoDepth_ && autoDepth_->refCount() > 1))
+  if (defaultPoolObjects_ != 0 || (backBuffer_ && backBuffer_->refCount() > 1) || (autoDepth_ && autoDepth_->refCount() > 1)) {
+    lost_ = LostState::NotReset;
     return kErrInvalidCall;
+  }
   PresentParams wanted = params;
   if (wanted.windowed && (wanted.backBufferWidth == 0 || wanted.backBufferHeight == 0)) {
     int w = 0, h = 0;
@@ -656,6 +663,7 @@ Result Device::reset(PresentParams& params) {
     params_ = previous;
     createImplicitSurfaces();
     resetStates();
+    lost_ = LostState::NotReset;
     return r;
   }
   SDL_SetWindowFullscreen(static_cast<SDL_Window*>(window_), params_.windowed ? 0 : SDL_WINDOW_FULLSCREEN);

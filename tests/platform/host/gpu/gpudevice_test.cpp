@@ -581,6 +581,18 @@ TEST_F(GpuDeviceTest, LossAndResetFollowTheDeviceRules) {
   // A reset that the test makes fail reports its error.
   device->failOnce(FailPoint::Reset, kErrDeviceLost);
   EXPECT_EQ(device->reset(pp), kErrDeviceLost);
+  // Any failed reset, also on a device that was not lost, leaves it waiting for a reset.
+  EXPECT_EQ(device->testCooperativeLevel(), kErrDeviceNotReset);
+  EXPECT_EQ(device->present(), kErrDeviceLost);
+  ASSERT_EQ(device->reset(pp), kOk);
+  EXPECT_EQ(device->testCooperativeLevel(), kOk);
+  Texture* held = nullptr;
+  ASSERT_EQ(device->createTexture(4, 4, 1, USAGE_RENDERTARGET, FMT_A8R8G8B8, POOL_DEFAULT, &held), kOk);
+  EXPECT_EQ(device->reset(pp), kErrInvalidCall);
+  EXPECT_EQ(device->testCooperativeLevel(), kErrDeviceNotReset);
+  held->release();
+  ASSERT_EQ(device->reset(pp), kOk);
+  EXPECT_EQ(device->testCooperativeLevel(), kOk);
 }
 
 TEST_F(GpuDeviceTest, BuffersLockInRangeOnly) {

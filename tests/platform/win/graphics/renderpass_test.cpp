@@ -278,6 +278,45 @@ TEST_F(RenderPassTest, DisplayChangeWhoseRecreationFailsRestoresTheMode) {
     rd->removeLostDeviceCallback(&listener);
 }
 
+TEST_F(RenderPassTest, RefusedDisplayChangeResetsAgainAtTheNextFrame) {
+    struct Case {
+        const char* name;
+        bool holdTexture;  // the reset is refused because an object is still held
+    };
+    for (const Case& c : {Case{"failing reset", false}, Case{"object still held", true}}) {
+        SCOPED_TRACE(c.name);
+        Texture* held = nullptr;
+        if (c.holdTexture)
+            ASSERT_EQ(rd->device->createTexture(4, 4, 1, USAGE_RENDERTARGET, FMT_A8R8G8B8, POOL_DEFAULT, &held), kOk);
+        else
+            rd->device->failOnce(FailPoint::Reset, kErrNotAvailable);
+        wsDisplaySettingsCommand change;
+        change.width = 800;
+        change.height = 600;
+        EXPECT_FALSE(rd->applyDisplaySettings(change));
+        EXPECT_EQ(rd->presentParams.backBufferWidth, 1280u);
+        EXPECT_EQ(rd->currentSettings.width, 1280u);
+        // A refused reset leaves the device waiting for one.
+        EXPECT_EQ(rd->device->testCooperativeLevel(), kErrDeviceNotReset);
+        if (held) held->release();
+
+        const uint32_t presents = rd->device->presentCount();
+        submit(0);
+        rd->renderFrame();
+        EXPECT_FALSE(rd->deviceLost);
+        EXPECT_EQ(rd->device->presentCount(), presents + 1);
+        // The frame ended with the back buffer bound again, at the previous size.
+        Surface* back = nullptr;
+        Surface* bound = nullptr;
+        ASSERT_EQ(rd->device->getBackBuffer(0, &back), kOk);
+        ASSERT_EQ(rd->device->getRenderTarget(0, &bound), kOk);
+        EXPECT_EQ(bound, back);
+        EXPECT_EQ(back->width(), 1280u);
+        bound->release();
+        back->release();
+    }
+}
+
 TEST_F(RenderPassTest, SmallCommands) {
     wsQualityCommand quality;
     quality.postEffectQuality = 3;
