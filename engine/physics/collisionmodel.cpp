@@ -147,9 +147,17 @@ void wsCollisionModel::gatherLine(const elCollisionLine& line, std::vector<uint3
     // Cell indices are kept in 64 bits: a far start point may lie many cells away.
     int64_t c[3], last[3], step[3];
     float tMax[3], tDelta[3];
+    // Far beyond any grid (counts are at most 65536) a cell index is capped,
+    // so that the conversion cannot overflow; the walk reaches no cell from
+    // there within its step bound either way.
+    auto cellOf = [](float g) {
+        const double f = std::floor(double(g));
+        constexpr double kFar = 1099511627776.0;  // 2^40
+        return f <= 0 ? int64_t(0) : f >= kFar ? int64_t(kFar) : int64_t(f);
+    };
     for (int i = 0; i < 3; ++i) {
-        c[i] = std::max<int64_t>(0, int64_t(std::floor(g0[i])));
-        last[i] = std::max<int64_t>(0, int64_t(std::floor(g1[i])));
+        c[i] = cellOf(g0[i]);
+        last[i] = cellOf(g1[i]);
         step[i] = u[i] > 0 ? 1 : -1;
         if (u[i] == 0) {
             tMax[i] = 2147483648.0f;

@@ -355,6 +355,19 @@ TEST_F(CollisionTest, LineWalkVisitsTheCellsCrossed) {
     bad.length = std::numeric_limits<float>::infinity();
     model->gatherLine(bad, &list);
     EXPECT_TRUE(list.empty());
+    // Finite points far beyond any cell index (a line from a body that fell
+    // out of the world): nothing is crossed, and nothing overflows.
+    const elCollisionLine far[] = {
+        {elVec3(1e30f, 25, 10), elVec3(1, 0, 0), 1},
+        {elVec3(-1e30f, 25, 10), elVec3(1, 0, 0), 1e30f},
+        {elVec3(10, 25, 10), elVec3(0, 0, 1), 1e30f},
+        {elVec3(10, -1e32f, 10), elVec3(0, 1, 0), 1e32f},
+    };
+    for (const elCollisionLine& line : far) {
+        std::vector<uint32_t> some;
+        model->gatherLine(line, &some);
+        for (uint32_t t : some) EXPECT_LT(t, 4u);
+    }
 }
 
 TEST_F(CollisionTest, TrianglesInSphereCarryNormalsAndSurfaces) {
