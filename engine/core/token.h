@@ -143,3 +143,32 @@ EL_TOKEN_KIND(elPhysName, false, true, '\\', 1024)
 EL_TOKEN_KIND(elLinkName, true, false, '/', 512)
 
 #undef EL_TOKEN_KIND
+
+// The game object's initialisation, before anything is loaded: room in every
+// kind's table for its pre-size, so the tables do not move during loading.
+inline void elTokenReserveAllKinds()
+{
+    elName::table().reserve(elName::traits_type::presize);
+    elToken::table().reserve(elToken::traits_type::presize);
+    elResource::table().reserve(elResource::traits_type::presize);
+    elInstance::table().reserve(elInstance::traits_type::presize);
+    elXmlName::table().reserve(elXmlName::traits_type::presize);
+    elAudioName::table().reserve(elAudioName::traits_type::presize);
+    elModelResource::table().reserve(elModelResource::traits_type::presize);
+    elAnimationResource::table().reserve(elAnimationResource::traits_type::presize);
+    elTextureResource::table().reserve(elTextureResource::traits_type::presize);
+    elPhysResource::table().reserve(elPhysResource::traits_type::presize);
+    elPhysName::table().reserve(elPhysName::traits_type::presize);
+    elLinkName::table().reserve(elLinkName::traits_type::presize);
+}
+
+// Level unload, after the script registry and the graphics device have let go
+// of their unused resources: each per-level kind whose names are all released
+// starts again from index 0, in this order.
+inline void elTokenResetLevelKinds()
+{
+    elInstance::table().resetIfEmpty();
+    elModelResource::table().resetIfEmpty();
+    elAnimationResource::table().resetIfEmpty();
+    elPhysResource::table().resetIfEmpty();
+}

@@ -409,6 +409,42 @@ TEST(Token, NameBeyondAFullKindIsNone)
     EXPECT_TRUE(fine.isValid());
 }
 
+TEST(Token, GameStartReservesEveryKindAndLevelEndResetsTheLevelKinds)
+{
+    elTokenReserveAllKinds();
+    struct Presize {
+        elTokenTable& table;
+        uint32_t room;
+    };
+    const Presize presizes[] = {
+        {elName::table(), 768},          {elToken::table(), 768},           {elResource::table(), 32},
+        {elInstance::table(), 32},       {elXmlName::table(), 32},          {elAudioName::table(), 1024},
+        {elModelResource::table(), 1024}, {elAnimationResource::table(), 64}, {elTextureResource::table(), 1500},
+        {elPhysResource::table(), 1024}, {elPhysName::table(), 1024},       {elLinkName::table(), 512},
+    };
+    for (const Presize& p : presizes) {
+        EXPECT_EQ(p.table.sparseCapacity(), p.room) << p.table.debugName();
+        EXPECT_EQ(p.table.sparseSize(), 0u) << p.table.debugName();
+    }
+
+    elModelResource held("still_loaded");
+    {
+        elInstance a("viewport");
+        elAnimationResource b("idle");
+        elPhysResource c("crate");
+        elName d("player");
+    }
+    elName kept("other");  // a kind outside the level set keeps counting up
+    elTokenResetLevelKinds();
+    EXPECT_EQ(elInstance::table().nextIndex(), 0);
+    EXPECT_EQ(elAnimationResource::table().nextIndex(), 0);
+    EXPECT_EQ(elPhysResource::table().nextIndex(), 0);
+    EXPECT_EQ(elModelResource::table().nextIndex(), 1);  // a name is still held
+    EXPECT_EQ(elName::table().nextIndex(), 1);
+    EXPECT_EQ(elInstance::table().sparseCapacity(), 32u);  // the room stays
+    EXPECT_EQ(elInstance("next level").index(), 0);
+}
+
 TEST(Token, KindsHaveTheirTraitsAndPresizes)
 {
     EXPECT_STREQ(elResource::table().debugName(), "elResource");
