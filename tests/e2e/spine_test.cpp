@@ -53,7 +53,9 @@ public:
         env.push_back("SDL_AUDIODRIVER=dummy");
         // The GL driver keeps allocations past exit.
         env.push_back("ASAN_OPTIONS=detect_leaks=0");
-        env.insert(env.end(), extraEnv.begin(), extraEnv.end());
+        // First, so that a test's own value wins over the defaults above (the first
+        // entry of a name is the one read).
+        env.insert(env.begin(), extraEnv.begin(), extraEnv.end());
         std::string path = binary();
         pid = fork();
         if (pid == 0) {
@@ -203,6 +205,19 @@ TEST_F(Spine, MissingDataRootShowsItsErrorAndExitsBeforeAnyWindow) {
     EXPECT_EQ(game.exitCode(), -1) << game.output;
     EXPECT_NE(game.output.find("Failed to find data packfile!"), std::string::npos) << game.output;
     EXPECT_EQ(game.output.find("window open"), std::string::npos) << game.output;
+}
+
+TEST_F(Spine, RenderDeviceThatCannotStartEndsTheProcessWithFailure) {
+    writePacks();
+    // No video driver of that name: the window cannot open, so the render device's
+    // initialisation fails on either renderer.
+    for (const char* renderer : {"PELMAR_RENDERER=device", "PELMAR_RENDERER=standin"}) {
+        SCOPED_TRACE(renderer);
+        Game game(work, runtime, {}, {"SDL_VIDEODRIVER=no-such-driver", renderer});
+        EXPECT_EQ(game.exitCode(), -1) << game.output;
+        EXPECT_EQ(game.output.find("window open"), std::string::npos) << game.output;
+        EXPECT_EQ(game.output.find("pelmar: started"), std::string::npos) << "no main game thread\n" << game.output;
+    }
 }
 
 TEST_F(Spine, PacksThatCannotBeMountedEndTheProcessWithFailure) {
