@@ -281,11 +281,21 @@ bool elPhysBody::createTriMeshBody(elTrimeshPrimitive* source, const char* trian
     m_meshSource = source;
     delete m_triangleMesh;
     delete m_triangleInfoMap;
-    m_triangleMesh = new btTriangleMesh(false, true);
+    m_triangleMesh = nullptr;
+    m_triangleInfoMap = nullptr;
     const float* vertices = source ? source->vertices() : nullptr;
     const uint16_t* triangles = source ? source->triangles() : nullptr;
     const uint32_t vertexCount = vertices ? source->vertexCount() : 0;
     const uint32_t triangleCount = triangles ? source->triangleCount() : 0;
+    if (vertexCount == 0 || triangleCount == 0) {
+        // A source whose model failed to load has no triangles; the library
+        // cannot build a tree over none, so the body gets a shape that
+        // touches nothing, as the primitive itself never hits.
+        createRigidBody(elVec3(), new btEmptyShape(), elMatrix43(), 0.0f, elVec3(1, 1, 1));
+        m_rigidBody->setCollisionFlags(m_rigidBody->getCollisionFlags() | btCollisionObject::CF_DISABLE_VISUALIZE_OBJECT);
+        return false;
+    }
+    m_triangleMesh = new btTriangleMesh(false, true);
     m_triangleMesh->preallocateVertices(int(vertexCount));
     m_triangleMesh->preallocateIndices(int(triangleCount * 3));
     for (uint32_t v = 0; v < vertexCount; ++v)

@@ -133,3 +133,26 @@ TEST_F(RayTest, SingleBodyRayTest) {
     EXPECT_FALSE(body.rayTest(elVec3(0, 5, 0), elVec3(10, 5, 0), hits, 8, 0xFFFF));
     EXPECT_EQ(hits.size(), 1u);
 }
+
+// A landscape built from a primitive whose model failed to load (or from no
+// primitive) has nothing to collide with: it is made, stepped with and
+// removed without harm, and rays and falling bodies pass through it.
+TEST_F(RayTest, MeshBodyOfAModelThatFailedToLoadTouchesNothing) {
+    files.add("graphics/broken.hzc", std::string("not a collision model"));
+    elSSP<elCollisionPrimitive3d> broken = device.createTrimesh(elModelResource("broken"), 1);
+    elTrimeshPrimitive* sources[] = {static_cast<elTrimeshPrimitive*>(broken.get()), nullptr};
+    for (elTrimeshPrimitive* source : sources) {
+        gaPhys ground(2, "Landscape");
+        EXPECT_FALSE(ground.createTriMeshBody(source, "broken"));
+        ASSERT_TRUE(ground.hasRigidBody());
+        world->addBody(&ground, 4, 32767);
+        RecordingBody* crate = box(elVec3(0.5f, 0.5f, 0.5f), at(0, 0.4f, 0), 1);
+        crate->m_listens = true;
+        stepTimes(4);
+        EXPECT_TRUE(crate->sets.empty());
+        std::vector<elPhysRayHit> hits;
+        EXPECT_FALSE(ground.rayTest(elVec3(0, 5, 0), elVec3(0, -5, 0), hits, 8, 0xFFFF));
+        world->removeBody(&ground);
+        world->removeBody(crate);
+    }
+}
