@@ -45,6 +45,12 @@ elPhysBody::~elPhysBody() {
         delete m_rigidBody;
         delete m_triangleMesh;
         delete m_triangleInfoMap;
+    } else if (m_rigidBody) {
+        // A borrowed rigid body lives on (its importer may keep it in the
+        // world): it must not keep pointing at this body as its owner or
+        // motion state.
+        if (m_rigidBody->getUserPointer() == this) m_rigidBody->setUserPointer(nullptr);
+        if (m_rigidBody->getMotionState() == this) m_rigidBody->setMotionState(nullptr);
     }
     m_rigidBody = nullptr;
     m_triangleMesh = nullptr;

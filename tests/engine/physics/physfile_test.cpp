@@ -210,6 +210,24 @@ TEST_F(ObjectSetTest, StaticBodiesAreFoundWhereTheyWerePlaced) {
     }
 }
 
+// A level object may destroy a set's bodies while the importer keeps their
+// rigid bodies in the world; the world must not reach the destroyed bodies.
+TEST_F(ObjectSetTest, DestroyedSetBodyLeavesNothingBehindInTheWorld) {
+    elBulletFileDesc desc;
+    desc.shapes = {boxShape(50), boxShape(50)};
+    desc.bodies = {bodyAt(0, 0, 200, 0, 1, "crate"), bodyAt(1, 0, 0, 0, 0, "floor")};
+    ASSERT_TRUE(load(desc));
+    ASSERT_EQ(bodies.size(), 2u);
+    bodies[1]->m_listens = true;
+    btRigidBody* crate = bodies[0]->m_rigidBody;
+    delete bodies[0];
+    bodies.erase(bodies.begin());
+    EXPECT_EQ(crate->getUserPointer(), nullptr);
+    EXPECT_EQ(crate->getMotionState(), nullptr);
+    stepTimes(40);  // the crate falls onto the floor and keeps being simulated
+    EXPECT_LT(float(crate->getWorldTransform().getOrigin().y()), 2.0f);
+}
+
 TEST_F(ObjectSetTest, ShapeCountMustMatchBodyCount) {
     elBulletFileDesc desc;
     desc.shapes = {boxShape(50), boxShape(50)};
