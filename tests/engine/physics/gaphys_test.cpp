@@ -1,3 +1,5 @@
+#include <LinearMath/btTransformUtil.h>
+
 #include "physfixture.h"
 
 namespace {
@@ -84,6 +86,46 @@ TEST_F(PhysWorldTest, KinematicMoveGivesTheImpliedVelocities) {
         EXPECT_NEAR(std::fabs(w.y()), std::fabs(c.angular.y), 1e-3f) << c.what;
         EXPECT_NEAR(w.x(), 0, 1e-4f) << c.what;
         EXPECT_EQ(body.m_transform, c.target) << c.what;
+    }
+}
+
+// The velocities of a kinematic move, integrated by the library over the
+// sub-step, must carry the body from where it was to the target: direction
+// and sign of the turn included, from a body that is already turned.
+TEST_F(PhysWorldTest, KinematicMoveVelocitiesCarryTheBodyToItsTarget) {
+    gaPhys body(12, "g");
+    body.createSphereBody(1, at(0, 0, 0), 0, elVec3(1, 1, 1), elVec3());
+    elMatrix43 start;
+    start.setRotationX(0.3f);
+    start.row[3] = elVec3(2, 0, 0);
+    elMatrix43 worldTurn, localTurn;
+    worldTurn.setRotationY(0.1f);
+    localTurn.setRotationZ(-0.25f);
+    struct Case { const char* what; elMatrix43 target; };
+    Case cases[] = {
+        {"turn about the world's y", worldTurn * start},
+        {"turn about the body's own z", start * localTurn},
+        {"turn back about the world's y", start},
+    };
+    cases[0].target.row[3] = elVec3(3, 1, 0);
+    cases[1].target.row[3] = elVec3(2, 0, -1);
+    cases[2].target = worldTurn;
+    cases[2].target.transposeRotation();
+    cases[2].target = cases[2].target * start;
+    const float dt = 0.5f;
+    for (const Case& c : cases) {
+        body.resetTransform(start);
+        elPhysWorld::frameTime = dt;
+        body.moveTo(c.target);
+        btTransform reached;
+        btTransformUtil::integrateTransform(toBulletTransform(start), body.m_rigidBody->getLinearVelocity(),
+                                            body.m_rigidBody->getAngularVelocity(), dt, reached);
+        const elMatrix43 got = toEngineTransform(reached);
+        for (int r = 0; r < 4; ++r) {
+            EXPECT_NEAR(got.row[r].x, c.target.row[r].x, 1e-4f) << c.what << " row " << r;
+            EXPECT_NEAR(got.row[r].y, c.target.row[r].y, 1e-4f) << c.what << " row " << r;
+            EXPECT_NEAR(got.row[r].z, c.target.row[r].z, 1e-4f) << c.what << " row " << r;
+        }
     }
 }
 
