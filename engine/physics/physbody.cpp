@@ -224,6 +224,10 @@ bool elPhysBody::createRigidBody(const elVec3& offset, btCollisionShape* shape, 
     m_boundsSize = toVec(hi - lo);
     m_boundsCentre = toVec((hi + lo) * btScalar(0.5));
     m_rigidBody->setCollisionFlags(m_rigidBody->getCollisionFlags() | btCollisionObject::CF_CUSTOM_MATERIAL_CALLBACK);
+    // A body that kept its place in the world takes its new shape's bounds
+    // now: the steps refresh only active bodies.
+    if (isInWorld())
+        if (btDiscreteDynamicsWorld* world = dynamicsWorld()) world->updateSingleAabb(m_rigidBody);
     return wrapped;
 }
 

@@ -176,3 +176,16 @@ TEST_F(PhysWorldTest, ShapeChangedWhileTouchingGetsFreshCollisionAlgorithms) {
     EXPECT_NEAR(ball->m_transform.row[3].y, 0.6f, 0.05f);
     world->removeBody(ball.get());
 }
+
+// A static body is never refreshed by the steps: when a creator gives it a
+// larger shape in the world, its bounds must grow with it at once.
+TEST_F(PhysWorldTest, StaticBodyGivenALargerShapeIsFoundOverItsWholeShape) {
+    RecordingBody* ground = box(elVec3(0.1f, 0.1f, 0.1f), at(0, 0, 0), 0);
+    stepTimes(1);
+    ground->createBoxBody(elVec3(5, 0.5f, 5), at(0, 0, 0), 0, elVec3(1, 1, 1), elVec3());
+    std::vector<elPhysRayHit> hits;
+    EXPECT_TRUE(world->rayTestAll(elVec3(3, 5, 3), elVec3(3, -5, 3), hits, 0xFFFF, nullptr));
+    ASSERT_EQ(hits.size(), 1u);
+    EXPECT_EQ(hits[0].body, ground);
+    EXPECT_NEAR(hits[0].point.y, 0.5f, 1e-3f);
+}
