@@ -73,6 +73,8 @@ void wsRenderDevice::setWindowSize(uint32_t width, uint32_t height) {
 }
 
 bool wsRenderDevice::init(void* instanceHandle, const char* commandLine, int32_t showCommand) {
+    // The texture-slot table, first of the renderer's tables; room for 1024 entries.
+    textureSlots.reserve(1024);
     if (!createDirect3D()) return failInit(errorText.c_str());
 
     if (!wsWindow::instancePointer) wsWindow::instancePointer = new wsWindow();

@@ -134,7 +134,9 @@ TEST_F(RenderDeviceTest, InitCreatesTheDeviceInTheChosenMode) {
   EXPECT_EQ(rd->boundFormatIndex, -1);
   EXPECT_TRUE(rd->geometryBuffer.exists());
   EXPECT_EQ(rd->resourceQueue.getDevice(), rd->device);
+  EXPECT_GE(rd->textureSlots.capacity(), 1024u);
   rd->shutdown();
+  EXPECT_EQ(rd->textureSlots.capacity(), 0u);
   EXPECT_FALSE(rd->geometryBuffer.exists());
   EXPECT_EQ(rd->resourceQueue.getDevice(), nullptr);
   EXPECT_EQ(rd->device, nullptr);
