@@ -78,8 +78,9 @@ class elResourceRegistry {
     for (uint32_t i = 0; i < m_entries.size(); ++i) {
       entry& e = m_entries[i];
       if (!e.resource) continue;
-      if (e.useCount != 0) {
-        if (!force) continue;
+      if (e.useCount != 0 && !force) continue;
+      if (force) {
+        // Whatever else still holds it, the registry's release destroys it.
         elSSPBase* base = static_cast<elSSPBase*>(e.resource.get());
         while (base->useCount() > 1) base->releaseUse();
       }

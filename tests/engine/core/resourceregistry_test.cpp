@@ -2,6 +2,7 @@
 // dropped on request; hooks called at the right moments.
 #include <gtest/gtest.h>
 
+#include <new>
 #include <string>
 #include <vector>
 
@@ -118,6 +119,25 @@ TEST_F(registryTest, DropIfUnusedAndFreeAll) {
   reg.freeAll(false);
   EXPECT_EQ(2, g_destroyed);  // only the unused one
   EXPECT_TRUE(used.isLoaded());
+}
+
+TEST_F(registryTest, ForcedFreeAllDestroysWhateverStillHoldsIt) {
+  auto& reg = registry::instance();
+  // Holders left behind by a forced free must never be released again, so
+  // they live in storage that is never destructed.
+  alignas(elResourceHandle<testResource>) static unsigned char handleRoom[sizeof(elResourceHandle<testResource>)];
+  alignas(elSSP<testResource>) static unsigned char pointerRoom[sizeof(elSSP<testResource>)];
+  auto* handle = new (handleRoom) elResourceHandle<testResource>(reg.acquire(elXmlName("held"), false));
+  elXmlName unusedName("unused but pointed at");
+  elResourceHandle<testResource> temporary = reg.acquire(unusedName, false);
+  new (pointerRoom) elSSP<testResource>(temporary.get());  // an object use outside any handle
+  temporary.reset();
+  ASSERT_EQ(0, entryOf(unusedName).useCount);
+  ASSERT_TRUE(*handle);
+
+  reg.freeAll(true);
+  EXPECT_EQ(2, g_destroyed);
+  EXPECT_FALSE(entryOf(unusedName).resource);
 }
 
 TEST_F(registryTest, HandleCopiesAndAssignmentCountUses) {
