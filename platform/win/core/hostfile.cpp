@@ -46,6 +46,9 @@ bool wsHostFile::seek(int32_t origin, int32_t distance) {
 
 bool wsHostFile::setSize(uint32_t size) {
   if (!m_file.isOpen() || size > 0x7FFFFFFEu) return false;
+  // The end of a file may not move below its mapped view: the view would
+  // then reach past the file and reading it would fault.
+  if (m_view.data() != nullptr && size < m_view.size()) return false;
   if (!m_file.setSize(size)) return false;
   m_size = size;
   m_file.seek(m_position, 0);

@@ -23,7 +23,7 @@ class wsHostFile : public elFile {
   uint32_t size() const override { return m_size; }
 
   // Cuts or extends the file (at most 0x7FFFFFFE bytes); the file pointer
-  // stays where it was.
+  // stays where it was. A mapped file cannot be cut below its view.
   bool setSize(uint32_t size);
 
   bool isMapped() const { return m_view.data() != nullptr; }

@@ -215,6 +215,23 @@ TEST_F(looseFileTest, HostFileReadsMappedSeeksAndResizes) {
   EXPECT_FALSE(wsHostFile((dir.path + "/none").c_str()).isOpen());
 }
 
+TEST_F(looseFileTest, MappedHostFileIsNotCutBelowItsView) {
+  std::string path = dir.path + "/pages.bin";
+  std::vector<uint8_t> bytes(3 * 4096 + 100);
+  for (size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<uint8_t>(i * 7);
+  ASSERT_TRUE(packWriteBytes(path, bytes));
+  wsHostFile rw(path.c_str(), true);
+  ASSERT_TRUE(rw.isMapped());
+  EXPECT_FALSE(rw.setSize(100));
+  EXPECT_EQ(bytes.size(), rw.size());
+  EXPECT_TRUE(rw.setSize(static_cast<uint32_t>(bytes.size() + 10)));  // growing keeps the view valid
+  // Reading the last page through the view still works.
+  ASSERT_TRUE(rw.seek(0, 3 * 4096));
+  uint8_t buf[100];
+  ASSERT_EQ(100, rw.read(buf, 100));
+  EXPECT_EQ(0, std::memcmp(buf, bytes.data() + 3 * 4096, 100));
+}
+
 // ------------------------------------------------------- read requests
 
 // A file whose reads record their sizes and can be held at a gate.
