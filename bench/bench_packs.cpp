@@ -18,11 +18,16 @@
 namespace {
 
 constexpr size_t kMemberSize = 4 << 20;
+// Small members: opening the member (finding it in the zip) weighs as much
+// as reading it, so each iteration opens and reads this many of them.
+constexpr size_t kSmallSize = 16 << 10;
+constexpr int kSmallOpens = 64;
 
 struct fixture {
   std::string dir;
   std::vector<uint8_t> noise;
   std::vector<uint8_t> text;
+  std::vector<uint8_t> small;
   wsFileManager* manager = nullptr;
 
   fixture() {
@@ -37,10 +42,13 @@ struct fixture {
     text.resize(kMemberSize);
     for (size_t i = 0; i < text.size(); ++i) text[i] = static_cast<uint8_t>("a pack member of words\n"[i % 23] ^ ((i / 4096) & 7));
     packWriterOutput out;
-    packBuild({{"bench/stored.bin", noise, false}, {"bench/deflated.txt", text, true}}, out);
+    small.assign(noise.begin(), noise.begin() + kSmallSize);
+    packBuild({{"bench/stored.bin", noise, false}, {"bench/deflated.txt", text, true}, {"bench/small.bin", small, false}},
+              out);
     packWriteLevel(dir, 0, out);
     packWriteBytes(dir + "/stored.bin", noise);
     packWriteBytes(dir + "/deflated.txt", text);
+    packWriteBytes(dir + "/small.bin", small);
     manager = new wsFileManager();
     manager->setDataRoot(dir);
     manager->mountPacks();
@@ -80,22 +88,23 @@ size_t readPlain(const std::string& path, std::vector<uint8_t>& buffer) {
   return done;
 }
 
-void runPair(benchmark::State& state, const char* packPath, const char* plainName) {
+void runPair(benchmark::State& state, const char* packPath, const char* plainName, int opens = 1,
+             size_t memberSize = kMemberSize) {
   std::vector<uint8_t> buffer(65536);
   std::string plain = data().dir + "/" + plainName;
   double packSeconds = 0, plainSeconds = 0;
   for (auto _ : state) {
     auto t0 = std::chrono::steady_clock::now();
-    benchmark::DoNotOptimize(readPacked(packPath, buffer));
+    for (int i = 0; i < opens; ++i) benchmark::DoNotOptimize(readPacked(packPath, buffer));
     auto t1 = std::chrono::steady_clock::now();
-    benchmark::DoNotOptimize(readPlain(plain, buffer));
+    for (int i = 0; i < opens; ++i) benchmark::DoNotOptimize(readPlain(plain, buffer));
     auto t2 = std::chrono::steady_clock::now();
     double p = std::chrono::duration<double>(t1 - t0).count();
     packSeconds += p;
     plainSeconds += std::chrono::duration<double>(t2 - t1).count();
     state.SetIterationTime(p);
   }
-  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(kMemberSize));
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * opens * static_cast<int64_t>(memberSize));
   state.counters["plain_us"] = benchmark::Counter(plainSeconds * 1e6 / static_cast<double>(state.iterations()));
   state.counters["ratio_pack_vs_plain"] = plainSeconds > 0 ? packSeconds / plainSeconds : 0.0;
 }
@@ -103,8 +112,13 @@ void runPair(benchmark::State& state, const char* packPath, const char* plainNam
 void BM_StoredMemberVsPlainRead(benchmark::State& state) { runPair(state, "bench/stored.bin", "stored.bin"); }
 void BM_DeflatedMemberVsPlainRead(benchmark::State& state) { runPair(state, "bench/deflated.txt", "deflated.txt"); }
 
+void BM_SmallStoredMembersVsPlainRead(benchmark::State& state) {
+  runPair(state, "bench/small.bin", "small.bin", kSmallOpens, kSmallSize);
+}
+
 BENCHMARK(BM_StoredMemberVsPlainRead)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DeflatedMemberVsPlainRead)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SmallStoredMembersVsPlainRead)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <new>
+#include <utility>
 
 namespace {
 
@@ -145,16 +146,19 @@ int64_t packStream::readLocked(uint64_t& position, uint32_t count, uint8_t* out)
     // Refill at the read position.
     if (position >= m_fileSize) return -1;
     uint64_t start = position;
-    uint32_t want;
-    if (position + m_blockSize > m_fileSize) {
-      want = static_cast<uint32_t>(m_fileSize - position);
-    } else {
-      want = m_blockSize;
-      if (m_aheadPending && position >= m_aheadOffset && position < m_aheadOffset + m_aheadCount) {
-        start = m_aheadOffset;
-        want = static_cast<uint32_t>(std::min<uint64_t>(m_blockSize, m_fileSize - start));
-      }
+    if (m_aheadPending && position >= m_aheadOffset && position < m_aheadOffset + m_aheadCount) {
+      start = m_aheadOffset;
+    } else if (position + m_blockSize > m_fileSize || (position < m_cacheStart && position + m_blockSize > m_cacheStart)) {
+      // Near the end of the file, or just before the cached range: the zip
+      // reader searches backwards from the end for its directory in small
+      // overlapping steps. The block ends at the end of the file, or where
+      // the wanted bytes end, so that the steps that follow are served from
+      // it instead of each refetching a block.
+      uint64_t wantedEnd = position + (count - delivered);
+      uint64_t end = position + m_blockSize > m_fileSize ? m_fileSize : std::min(wantedEnd, m_fileSize);
+      start = std::min(position, end > m_blockSize ? end - m_blockSize : 0);
     }
+    uint32_t want = static_cast<uint32_t>(std::min<uint64_t>(m_blockSize, m_fileSize - start));
     int64_t got = fetchLocked(m_cache, want, start);
     if (got <= 0) {
       m_cacheStart = m_cacheEnd = 0;
@@ -183,7 +187,14 @@ int64_t packStream::fetchLocked(uint8_t* buffer, uint32_t count, uint64_t offset
     if (!ok) return -1;
     if (m_aheadOffset == offset) {
       had = static_cast<uint32_t>(std::min<int64_t>(got, count));
-      std::memcpy(buffer, m_ahead, had);
+      if (buffer == m_cache) {
+        // A refill takes the read-ahead's buffer as the new cache instead
+        // of copying it; the old cache becomes the next read-ahead's buffer.
+        std::swap(m_cache, m_ahead);
+        buffer = m_cache;
+      } else {
+        std::memcpy(buffer, m_ahead, had);
+      }
       ++m_readAheadHits;
     }
   }

@@ -3,6 +3,7 @@
 
 #include <cstring>
 #include <fstream>
+#include <utility>
 
 #include "packfixture.h"
 #include "platform/win/core/filemanager.h"
@@ -212,12 +213,70 @@ TEST_F(packsTest, LargeMemberReadsAheadAfterTheFirstBlock) {
   EXPECT_GE(stream.readAheadHits() - ahead, 7u);
 }
 
+// Opening a member makes the zip reader search backwards from the end of
+// the zip for its directory; the stream serves that search from one block.
+TEST_F(packsTest, OpeningAMemberReadsTheZipTailOnce) {
+  std::vector<uint8_t> big = noiseBytes(600 * 1024, 4);
+  std::vector<uint8_t> small = noiseBytes(3000, 5);
+  writeLevel(dir.path, 0, {{"big.bin", big, false}, {"small.bin", small, false}});
+  mount();
+  packStream& stream = *manager->packRecord(0).callerStream;
+  // The search spans the last 64 KB; it is read in blocks of the stream's
+  // block size (128 KB at first, 8 KB once the small member set it), then
+  // the member's own block follows. Each search step refetching a block
+  // would take over 50 reads.
+  const uint32_t limits[] = {3, 64 / 8 + 3};
+  for (uint32_t limit : limits) {
+    uint32_t direct = stream.directReads();
+    EXPECT_EQ(small, read("small.bin"));
+    EXPECT_LE(stream.directReads() - direct, limit);
+  }
+  EXPECT_EQ(big, read("big.bin"));
+}
+
 TEST(packStreamTest, BlockSizeClasses) {
   struct {
     uint32_t compressed, block;
   } cases[] = {{0, 8192},     {8191, 8192},   {8192, 16384},  {16383, 16384},    {16384, 32768},
                {32767, 32768}, {32768, 65536}, {65535, 65536}, {65536, 131072}, {10000000, 131072}};
   for (const auto& c : cases) EXPECT_EQ(c.block, packStream::blockSizeFor(c.compressed)) << c.compressed;
+}
+
+// Whatever the order of reads (forwards, backwards in overlapping steps,
+// straddling the cached range, at the end), the bytes delivered are the
+// file's own.
+TEST(packStreamTest, ReadsInAnyOrderDeliverTheFileBytes) {
+  tempFolder dir;
+  std::string path = dir.path + "/z.bin";
+  std::vector<uint8_t> bytes = noiseBytes(300 * 1024 + 77, 6);
+  ASSERT_TRUE(packWriteBytes(path, bytes));
+  const uint64_t size = bytes.size();
+  struct step {
+    uint64_t position;
+    uint32_t count;
+  };
+  std::vector<step> backwards;
+  for (uint64_t back = 1024; back <= 70 * 1024; back += 1024) backwards.push_back({size - back - 4, 1028});
+  std::vector<step> forwards;
+  for (uint64_t p = 0; p + 5000 <= size; p += 5000) forwards.push_back({p, 5000});
+  const std::vector<step> mixed = {{size - 22, 22},   {1000, 30000},       {900, 200},   {size - 9000, 9000},
+                                   {size - 9100, 300}, {0, 140 * 1024},     {100, 4},     {160 * 1024, 131072},
+                                   {190 * 1024, 20 * 1024}, {size - 1, 1}};
+  for (uint32_t block : {8192u, 131072u}) {
+    for (const std::vector<step>* steps : {&std::as_const(backwards), &std::as_const(forwards), &mixed}) {
+      packStream s;
+      ASSERT_TRUE(s.open(path.c_str()));
+      s.setBlockSize(block);
+      std::vector<uint8_t> out;
+      for (const step& st : *steps) {
+        out.assign(st.count, 0);
+        uint64_t pos = st.position;
+        ASSERT_EQ(static_cast<int64_t>(st.count), s.read(pos, st.count, out.data())) << block << " at " << st.position;
+        EXPECT_EQ(st.position + st.count, pos);
+        EXPECT_EQ(0, std::memcmp(out.data(), bytes.data() + st.position, st.count)) << block << " at " << st.position;
+      }
+    }
+  }
 }
 
 TEST(packStreamTest, ReadPastTheEndOfTheZipFails) {
