@@ -216,6 +216,9 @@ void elPhysWorld::addBody(elPhysBody* body, uint16_t group, uint16_t mask) {
     if (!body || !body->m_rigidBody) return;
     btRigidBody* rb = body->m_rigidBody;
     const btVector3 gravity = rb->getGravity();
+    // Already in the world: it moves to the new group and mask rather than
+    // entering twice, which would leave an entry behind at its removal.
+    if (rb->getBroadphaseHandle()) m_dynamicsWorld->removeRigidBody(rb);
     // The filters are 16-bit sets; widening keeps the sign as 16-bit values had.
     m_dynamicsWorld->addRigidBody(rb, int(int16_t(group)), int(int16_t(mask)));
     rb->setGravity(gravity);

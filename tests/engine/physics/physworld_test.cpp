@@ -219,6 +219,25 @@ TEST_F(PhysWorldTest, AddingAndReAddingKeepGroupMaskAndGravity) {
     EXPECT_EQ(outside.m_rigidBody->getBroadphaseHandle()->m_collisionFilterMask, 0);
 }
 
+// Adding a body that is already in the world moves it to the new group and
+// mask; it must not enter the world twice (a second entry would outlive the
+// body's removal and leave the world a deleted object).
+TEST_F(PhysWorldTest, AddingABodyTwiceKeepsOneEntryWithTheLatestFilter) {
+    btDiscreteDynamicsWorld* dynamics = world->dynamicsWorld();
+    const int before = dynamics->getNumCollisionObjects();
+    {
+        gaPhys body(0, "twice");
+        body.createBoxBody(elVec3(1, 1, 1), at(0, 5, 0), 1, elVec3(1, 1, 1), elVec3());
+        world->addBody(&body, 1, 1);
+        world->addBody(&body, 2, 6);
+        EXPECT_EQ(dynamics->getNumCollisionObjects(), before + 1);
+        EXPECT_EQ(body.m_rigidBody->getBroadphaseHandle()->m_collisionFilterGroup, 2);
+        EXPECT_EQ(body.m_rigidBody->getBroadphaseHandle()->m_collisionFilterMask, 6);
+    }  // removed and destroyed
+    EXPECT_EQ(dynamics->getNumCollisionObjects(), before);
+    stepTimes(2);
+}
+
 TEST_F(PhysWorldTest, BodiesWithoutRigidBodyAreIgnored) {
     gaPhys empty(0, "e");
     world->addBody(&empty, 1, 1);
