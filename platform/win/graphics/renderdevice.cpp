@@ -276,6 +276,7 @@ void wsRenderDevice::shutdown() {
         window->instance = nullptr;
     }
     stopRequested = false;
+    handOver.clearStop();
 }
 
 void wsRenderDevice::measureDisplayInterval() {

@@ -403,6 +403,10 @@ TEST_F(RenderPassTest, CommandsTravelThroughTheHandOverAndStopEndsIt) {
     wsQualityCommand late;
     EXPECT_FALSE(rd->sendCommand(late));
     rd->renderFrame();  // returns at once
+    rd->requestStop();
+    rd->shutdown();  // the stop is cleared with the rest
+    EXPECT_FALSE(rd->stopRequested);
+    EXPECT_FALSE(rd->handOver.isStopRequested());
 }
 
 TEST_F(RenderPassTest, WritesTheSettingsInUse) {
