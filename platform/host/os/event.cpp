@@ -9,13 +9,15 @@ namespace host {
 namespace {
 // One lock and one condition for every event: it makes waiting for two events at once
 // (and taking both atomically) simple, and the engine waits on few events at a time.
+// Neither is ever destroyed: a thread may still be parked on an event when the process
+// exits, and destroying a condition that has a waiter blocks the exit for ever.
 std::mutex& eventLock() {
-    static std::mutex m;
-    return m;
+    static std::mutex* m = new std::mutex;
+    return *m;
 }
 std::condition_variable& eventChanged() {
-    static std::condition_variable c;
-    return c;
+    static std::condition_variable* c = new std::condition_variable;
+    return *c;
 }
 
 template <class Ready>

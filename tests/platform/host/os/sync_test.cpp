@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <atomic>
+#include <cstdlib>
 
 #include "platform/host/os/criticalsection.h"
 #include "platform/host/os/event.h"
@@ -95,17 +97,43 @@ TEST(Thread, SuspendedThreadRunsOnlyAfterResumeAndKeepsItsPriority) {
 }
 
 TEST(Thread, HandleClosedWhileTheThreadRuns) {
-    Event release(true, false);
+    struct Events {
+        Event release{true, false};
+        Event done{true, false};
+    } events;
     Thread* t = Thread::create(
         [](void* p) -> uint32_t {
-            static_cast<Event*>(p)->wait();
+            auto* e = static_cast<Events*>(p);
+            e->release.wait();
+            e->done.set();
             return 0;
         },
-        &release, false);
+        &events, false);
     ASSERT_NE(t, nullptr);
     delete t;  // the thread keeps running on its own
-    release.set();
-    sleepMilliseconds(10);
+    events.release.set();
+    // The events live on this stack: the thread must be finished with them before the
+    // test returns, however slow the machine.
+    EXPECT_TRUE(events.done.wait(kWaitForever));
+}
+
+TEST(Event, ProcessExitsWhileAThreadStillWaitsOnAnEvent) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            alarm(5);  // an exit that blocks ends here, by the alarm signal
+            static Event never(true, false);
+            Thread* t = Thread::create(
+                [](void* p) -> uint32_t {
+                    static_cast<Event*>(p)->wait();
+                    return 0;
+                },
+                &never, false);
+            if (!t) std::_Exit(3);
+            sleepMilliseconds(20);  // the thread is parked on the event
+            std::exit(0);
+        },
+        testing::ExitedWithCode(0), "");
 }
 
 TEST(CriticalSection, IsRecursive) {
