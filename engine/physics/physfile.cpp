@@ -123,6 +123,9 @@ bool elPhysWorld::loadObjectSet(btBulletWorldImporter& importer, const char* nam
         btTransform stored;
         body->getWorldTransform(stored);
         rb->setWorldTransform(stored);
+        // The transform motion states are interpolated from must move too,
+        // or a sub-step without an internal step hands out the file-scale place.
+        rb->setInterpolationWorldTransform(stored);
         shape->setLocalScaling(shape->getLocalScaling() * kWorldScale);
         if (btBroadphaseProxy* proxy = rb->getBroadphaseHandle()) {
             proxy->m_collisionFilterGroup = 128;

@@ -228,6 +228,22 @@ TEST_F(ObjectSetTest, DestroyedSetBodyLeavesNothingBehindInTheWorld) {
     EXPECT_LT(float(crate->getWorldTransform().getOrigin().y()), 2.0f);
 }
 
+// A game sub-step too short for an internal step still hands every moving
+// body its interpolated place: for a set's body that is the scaled place.
+TEST_F(ObjectSetTest, ShortSubStepKeepsASetBodyAtItsScaledPlace) {
+    elBulletFileDesc desc;
+    desc.shapes = {boxShape(50)};
+    desc.bodies = {bodyAt(0, 100, 250, -300, 1, "crate")};
+    ASSERT_TRUE(load(desc));
+    ASSERT_EQ(bodies.size(), 1u);
+    elPhysWorld::frameTime = 0.001f;
+    world->step(false);
+    const elVec3 at = bodies[0]->m_transform.row[3];
+    EXPECT_NEAR(at.x, 1.0f, 1e-3f);
+    EXPECT_NEAR(at.y, 2.5f, 1e-2f);
+    EXPECT_NEAR(at.z, -3.0f, 1e-3f);
+}
+
 TEST_F(ObjectSetTest, ShapeCountMustMatchBodyCount) {
     elBulletFileDesc desc;
     desc.shapes = {boxShape(50), boxShape(50)};
