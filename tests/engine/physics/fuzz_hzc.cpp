@@ -39,5 +39,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             if (t >= model->triangleCount()) __builtin_trap();
         list.clear();
     }
+    // Lines at fixed places, far ones included: the grid's scale comes from
+    // the file, so these may lie any number of cells away.
+    const elCollisionLine fixed[] = {
+        elCollisionLine::fromPoints(elVec3(0, 0, 0), elVec3(1, 1, 1)),
+        {elVec3(1e20f, -1e20f, 3), elVec3(0, 1, 0), 1e21f},
+        {elVec3(-5, 2, 1e30f), elVec3(0, 0, -1), 2e30f},
+    };
+    for (const elCollisionLine& line : fixed) {
+        model->gatherLine(line, &list);
+        for (uint32_t t : list)
+            if (t >= model->triangleCount()) __builtin_trap();
+        list.clear();
+    }
     return 0;
 }
