@@ -549,10 +549,21 @@ Result Device::init(void* window, const PresentParams& params, const DeviceCaps&
   return kOk;
 }
 
+// The driver leaves a renderbuffer it cannot make without storage and says
+// nothing; sizes and sample counts beyond its limits are refused up front.
+bool Device::renderbufferFits(uint32_t width, uint32_t height, uint32_t samples) const {
+  GLint maxSize = 0, maxSamples = 0;
+  glGetIntegerv(GL_MAX_RENDERBUFFER_SIZE, &maxSize);
+  glGetIntegerv(GL_MAX_SAMPLES, &maxSamples);
+  return width <= uint32_t(std::max(maxSize, 0)) && height <= uint32_t(std::max(maxSize, 0)) &&
+         (samples < 2 || samples <= uint32_t(std::max(maxSamples, 0)));
+}
+
 Result Device::createImplicitSurfaces() {
   const FormatInfo* colour = findFormat(params_.backBufferFormat);
   if (!colour || !colour->renderTarget || params_.backBufferWidth == 0 || params_.backBufferHeight == 0) return kErrInvalidCall;
   const uint32_t samples = params_.multiSampleType >= 2 ? params_.multiSampleType : 0;
+  if (!renderbufferFits(params_.backBufferWidth, params_.backBufferHeight, samples)) return kErrInvalidCall;
   auto make = [&](Format format, const FormatInfo& info, uint32_t usage) {
     Surface* s = new Surface(this, POOL_DEFAULT, false);
     s->implicit_ = true;
@@ -807,7 +818,7 @@ Result Device::createStandaloneSurface(uint32_t width, uint32_t height, Format f
   if (!formatFits || width == 0 || height == 0 || width > caps_.maxTextureWidth || height > caps_.maxTextureHeight) return kErrInvalidCall;
   Result r;
   if (takeFailure(FailPoint::CreateTexture, r)) return r;
-  if (!makeCurrent()) return kErrInvalidCall;
+  if (!makeCurrent() || !renderbufferFits(width, height, samples)) return kErrInvalidCall;
   Surface* s = new Surface(this, POOL_DEFAULT, true);
   s->format_ = format;
   s->width_ = width;

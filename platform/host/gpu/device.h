@@ -380,6 +380,7 @@ class Device : public Object {
   ~Device() override;
   Result init(void* window, const PresentParams& params, const DeviceCaps& caps);
   Result createImplicitSurfaces();
+  bool renderbufferFits(uint32_t width, uint32_t height, uint32_t samples) const;
   Result createStandaloneSurface(uint32_t width, uint32_t height, Format format, uint32_t samples, uint32_t usage, Surface** out);
   void releaseImplicitSurfaces();
   void resetStates();

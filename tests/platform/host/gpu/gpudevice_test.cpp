@@ -408,6 +408,8 @@ TEST_F(GpuDeviceTest, StandaloneTargetsAndDepthBuffersTakeOnlyTheirOwnFormats) {
       {false, FMT_A8R8G8B8, 0, 8, 0, kErrInvalidCall, 0},
       {true, FMT_D24S8, 16, 0, 0, kErrInvalidCall, 0},
       {true, FMT_D24S8, 1u << 20, 8, 0, kErrInvalidCall, 0},
+      {false, FMT_A8R8G8B8, 16, 8, 1024, kErrInvalidCall, 0},  // more samples than the driver makes
+      {true, FMT_D24S8, 16, 8, 1024, kErrInvalidCall, 0},
   };
   for (const Case& c : cases) {
     Surface* s = reinterpret_cast<Surface*>(uintptr_t(1));
@@ -593,6 +595,17 @@ TEST_F(GpuDeviceTest, LossAndResetFollowTheDeviceRules) {
   held->release();
   ASSERT_EQ(device->reset(pp), kOk);
   EXPECT_EQ(device->testCooperativeLevel(), kOk);
+  // A back buffer the driver cannot make is refused; the previous one stays.
+  for (uint32_t samples : {1024u, 0u}) {
+    PresentParams tooMuch = pp;
+    tooMuch.multiSampleType = samples;
+    tooMuch.backBufferWidth = samples ? 16 : (1u << 20);
+    EXPECT_EQ(device->reset(tooMuch), kErrInvalidCall) << samples;
+    EXPECT_EQ(device->testCooperativeLevel(), kErrDeviceNotReset);
+    EXPECT_EQ(device->presentParams().backBufferWidth, 16u);
+    EXPECT_EQ(device->presentParams().multiSampleType, 0u);
+    ASSERT_EQ(device->reset(pp), kOk);
+  }
 }
 
 TEST_F(GpuDeviceTest, BuffersLockInRangeOnly) {
