@@ -5,6 +5,7 @@
 #include <new>
 #include <system_error>
 
+#include "engine/core/game.h"
 #include "platform/host/os/userinfo.h"
 
 wsSaveDevice* wsSaveDevice::instance = nullptr;
@@ -28,7 +29,14 @@ int32_t wsSaveDevice::resolveFolder() {
     std::string base;
     if (!host::queryAppDataFolder(base) || base.empty()) return errorNoDataFolder;
     if (base.back() != '/') base += '/';
-    base += folderName.empty() ? std::string("pelmar") : folderName;
+    if (!folderName.empty()) {
+        base += folderName;
+    } else {
+        // The brand folder holds one folder per game title.
+        base += "Pelmar/";
+        elGame* game = elGame::instance();
+        base += game ? game->getTitle() : "Pelmar";
+    }
     base += '/';
     folderPath = std::move(base);
     return 0;

@@ -1,5 +1,5 @@
 // wsSaveDevice: the save device over buffered stream files in the user's
-// save folder ($XDG_DATA_HOME/pelmar/, else ~/.local/share/pelmar/).
+// save folder ($XDG_DATA_HOME/Pelmar/<game title>/, else ~/.local/share/...).
 #pragma once
 
 #include <cstdint>
@@ -22,8 +22,8 @@ public:
     wsSaveDevice& operator=(const wsSaveDevice&) = delete;
 
     // Sets the save folder to the user's data folder, then the folder name
-    // (or "pelmar" when none was set), then a closing slash. No directory is
-    // made here; `create` makes missing ones. Returns 0, or a non-zero code
+    // (or "Pelmar" and the game's title when none was set), then a closing
+    // slash. No directory is made here; `create` makes missing ones. Returns 0, or a non-zero code
     // with the folder left unchanged when no data folder can be found.
     int32_t resolveFolder();
     const std::string& getFolderPath() const { return folderPath; }

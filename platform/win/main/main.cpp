@@ -94,9 +94,11 @@ int WinMain(void* instance, void*, const char* commandLine, int showCommand) {
 
     if (!startOnlineClient()) return kExitFailure;
 
+    // The save folder is named after the game's title, so the game object is
+    // made first.
+    gaGame* game = gaGame::create();
     if (wsSaveDevice* save = wsSaveDevice::create()) save->resolveFolder();
 
-    gaGame* game = gaGame::create();
     if (game) game->preInit();
 
     // The window record exists before the render side opens it, so its procedure

@@ -1,3 +1,4 @@
+#include "engine/core/game.h"
 #include "platform/win/core/savedevice.h"
 
 #include <gtest/gtest.h>
@@ -29,20 +30,33 @@ protected:
         device.close();
         fs::remove_all(root);
     }
-    fs::path saveFolder() const { return root / "pelmar"; }
+    fs::path saveFolder() const { return root / "Pelmar" / "Pelmar"; }
 
     fs::path root;
     wsSaveDevice device;
 };
 
 TEST_F(SaveDeviceTest, FolderFollowsDataHomeThenHome) {
-    EXPECT_EQ(device.getFolderPath(), root.string() + "/pelmar/");
+    EXPECT_EQ(device.getFolderPath(), root.string() + "/Pelmar/Pelmar/");
 
     // A relative data home is ignored in favour of HOME.
     ::setenv("XDG_DATA_HOME", "relative/dir", 1);
     ::setenv("HOME", root.c_str(), 1);
     ASSERT_EQ(device.resolveFolder(), 0);
-    EXPECT_EQ(device.getFolderPath(), root.string() + "/.local/share/pelmar/");
+    EXPECT_EQ(device.getFolderPath(), root.string() + "/.local/share/Pelmar/Pelmar/");
+}
+
+TEST_F(SaveDeviceTest, FolderIsNamedAfterTheGameTitle) {
+    struct TitledGame : elGame {
+        void init() override {}
+        void update(int32_t, float) override {}
+        const char* getTitle() override { return "Night Run"; }
+    } game;
+    elGame* before = elGame::instance();
+    elGame::setInstance(&game);
+    ASSERT_EQ(device.resolveFolder(), 0);
+    elGame::setInstance(before);
+    EXPECT_EQ(device.getFolderPath(), root.string() + "/Pelmar/Night Run/");
 }
 
 TEST_F(SaveDeviceTest, CreateMakesFolderAndZeroFilledFile) {

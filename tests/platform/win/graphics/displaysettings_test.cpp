@@ -35,10 +35,10 @@ protected:
         fs::remove_all(root);
         ::setenv("XDG_DATA_HOME", root.c_str(), 1);
         ASSERT_EQ(device.resolveFolder(), 0);
-        fs::create_directories(root / "pelmar");
+        fs::create_directories(root / "Pelmar" / "Pelmar");
     }
     void TearDown() override { fs::remove_all(root); }
-    fs::path file() const { return root / "pelmar" / "graphics.dat"; }
+    fs::path file() const { return root / "Pelmar" / "Pelmar" / "graphics.dat"; }
     void put(const std::vector<uint8_t>& bytes) {
         std::ofstream out(file(), std::ios::binary);
         out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
