@@ -35,7 +35,7 @@ set(PELMAR_TEST_ENV
   "XDG_CONFIG_HOME=${PROJECT_BINARY_DIR}/test-home/config"
   "PELMAR_SOURCE_DIR=${PROJECT_SOURCE_DIR}"
   "PELMAR_BINARY_DIR=${PROJECT_BINARY_DIR}"
-  "ASAN_OPTIONS=detect_leaks=0:strict_string_checks=1"
+  "ASAN_OPTIONS=detect_leaks=1:strict_string_checks=1"
   "PELMAR_NO_DIALOGS=1"
   "UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1"
 )

@@ -8,10 +8,10 @@
 #include <cstdlib>
 #include <string>
 
-// SDL and the GL driver keep process-lifetime allocations that are not ours
-// to free; a test file may still define its own options.
+// Leaks are faults. Test files that open a GL window define their own options,
+// since the GL driver keeps process-lifetime allocations that are not ours.
 extern "C" __attribute__((weak)) const char* __asan_default_options() {
-  return "detect_leaks=0:strict_string_checks=1";
+  return "detect_leaks=1:strict_string_checks=1";
 }
 
 int main(int argc, char** argv) {
