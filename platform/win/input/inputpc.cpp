@@ -56,7 +56,9 @@ void wsInputPC::update() {
         mouseMoved_ = x != old.x || y != old.y;
     } else {
         cursorInside_ = false;
-        mousePosition_ = elVec2(-1.0f, -1.0f);
+        // A captured mouse reads its position as the delta: an inactive window has not
+        // moved it, so the delta is none rather than the no-position marker.
+        mousePosition_ = mouseCaptured_ ? elVec2(0.0f, 0.0f) : elVec2(-1.0f, -1.0f);
         mouseMoved_ = false;
     }
 

@@ -79,6 +79,16 @@ TEST_F(PcFixture, CapturedMouseReportsDeltaFromCentre) {
     EXPECT_FLOAT_EQ(pc(0).getMousePosition().x, 0.0f);
     EXPECT_EQ(host.cursorX, 640 + host.clientLeft);  // back at the centre
 
+    // An inactive window does not move the captured mouse: no delta, frame after frame.
+    manager.deactivate();
+    for (int frame = 0; frame < 2; ++frame) {
+        manager.update(0.016f);
+        EXPECT_FLOAT_EQ(pc(0).getMouseDelta().x, 0.0f);
+        EXPECT_FLOAT_EQ(pc(0).getMouseDelta().y, 0.0f);
+        EXPECT_FALSE(pc(0).mouseMoved());
+    }
+    manager.activate();
+
     pc(0).setMouseCapture(false);
     EXPECT_FLOAT_EQ(pc(0).getMouseDelta().x, 0.0f);
 }
