@@ -65,8 +65,12 @@ bool approachValue(float& value, float target, float step) {
   return false;
 }
 
-bool moveTowards2d(elVec2& current, const elVec2& target, float maxStep) {
-  const elVec2 d = target - current;
+namespace {
+
+// Moves a point at most maxStep along the straight line to the target.
+template <class Vec>
+bool moveTowardsAlongLine(Vec& current, const Vec& target, float maxStep) {
+  const Vec d = target - current;
   const float len = d.length();
   if (len <= maxStep) {
     current = target;
@@ -76,13 +80,12 @@ bool moveTowards2d(elVec2& current, const elVec2& target, float maxStep) {
   return false;
 }
 
+}  // namespace
+
+bool moveTowards2d(elVec2& current, const elVec2& target, float maxStep) {
+  return moveTowardsAlongLine(current, target, maxStep);
+}
+
 bool moveVec3Towards(elVec3& current, const elVec3& target, float maxStep) {
-  const elVec3 d = target - current;
-  const float len = d.length();
-  if (len <= maxStep) {
-    current = target;
-    return true;
-  }
-  current += d * (maxStep / len);
-  return false;
+  return moveTowardsAlongLine(current, target, maxStep);
 }
