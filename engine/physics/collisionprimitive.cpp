@@ -168,12 +168,8 @@ void wsTrimeshPrimitive::trianglesInSphere(const elVec3& centre, float radius, s
     list.clear();
 }
 
-void wsTrimeshPrimitive::trianglesInSphereWithNormals(const elVec3& centre, float radius,
-                                                      std::vector<elCollisionTriangleInfo>& out,
-                                                      std::vector<uint32_t>* scratch) {
-    if (!isLoaded()) return;
-    std::vector<uint32_t>& list = scratch ? *scratch : collisionCandidates();
-    sphereTriangles(centre, radius, list, 0);
+void wsTrimeshPrimitive::appendTriangleInfos(std::vector<uint32_t>& list,
+                                             std::vector<elCollisionTriangleInfo>& out) const {
     for (uint32_t t : list) {
         elCollisionTriangleInfo tri;
         for (int k = 0; k < 3; ++k) tri.v[k] = m_model->corner(t, k);
@@ -184,19 +180,21 @@ void wsTrimeshPrimitive::trianglesInSphereWithNormals(const elVec3& centre, floa
     list.clear();
 }
 
+void wsTrimeshPrimitive::trianglesInSphereWithNormals(const elVec3& centre, float radius,
+                                                      std::vector<elCollisionTriangleInfo>& out,
+                                                      std::vector<uint32_t>* scratch) {
+    if (!isLoaded()) return;
+    std::vector<uint32_t>& list = scratch ? *scratch : collisionCandidates();
+    sphereTriangles(centre, radius, list, 0);
+    appendTriangleInfos(list, out);
+}
+
 void wsTrimeshPrimitive::trianglesInSphereWithNormals2(const elVec3& centre, float radius,
                                                        std::vector<elCollisionTriangleInfo>& out,
                                                        std::vector<uint32_t>& scratch) {
     if (!isLoaded()) return;
     sphereTriangles(centre, radius, scratch, 1);
-    for (uint32_t t : scratch) {
-        elCollisionTriangleInfo tri;
-        for (int k = 0; k < 3; ++k) tri.v[k] = m_model->corner(t, k);
-        tri.surfaceValue = m_model->surfaceValue(t);
-        tri.normal = m_model->unitNormal(t);
-        out.push_back(tri);
-    }
-    scratch.clear();
+    appendTriangleInfos(scratch, out);
 }
 
 void wsTrimeshPrimitive::groundTriangles(const elVec3& centre, float radius, float minNormalY, float maxAbove,

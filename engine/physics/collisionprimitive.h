@@ -181,6 +181,9 @@ public:
 
 private:
     void sphereTriangles(const elVec3& centre, float radius, std::vector<uint32_t>& list, int set);
+    // Appends corners, surface value and unit normal of each listed triangle,
+    // then empties the list.
+    void appendTriangleInfos(std::vector<uint32_t>& list, std::vector<elCollisionTriangleInfo>& out) const;
 
     elResourceHandle<wsCollisionModel> m_model;
 };
