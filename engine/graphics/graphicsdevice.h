@@ -20,6 +20,11 @@ public:
     virtual void startLoadingRenderer(asyncRenderCallback* callback) = 0;
     virtual void stopLoadingRenderer() = 0;
     virtual bool isLoadingRendererRunning() = 0;
+    // Screen size in pixels for a view kind: the back buffer for kind 0, 0 x 0 otherwise.
+    virtual void getScreenSize(int32_t kind, float& width, float& height) {
+        width = 0;
+        height = 0;
+    }
 
     static elGraphicsDevice* instance() { return elSingleton<elGraphicsDevice>::instance(); }
 };

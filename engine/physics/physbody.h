@@ -13,7 +13,7 @@
 #include "engine/core/matrix43.h"
 #include "engine/core/token.h"
 #include "engine/core/vec.h"
-#include "engine/physics/objcounter.h"
+#include "engine/core/objcounter.h"
 #include "engine/physics/physfile.h"
 #include "engine/physics/physworld.h"
 

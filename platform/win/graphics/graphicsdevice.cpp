@@ -1,5 +1,7 @@
 #include "platform/win/graphics/graphicsdevice.h"
 
+#include "engine/visual/viewportmanager.h"
+
 #include "platform/host/os/thread.h"
 #include "platform/win/graphics/framehandover.h"
 #include "platform/win/graphics/rendercommands.h"
@@ -46,6 +48,8 @@ void wsGraphicsDevice::startLoadingRenderer(asyncRenderCallback* callback) {
 void wsGraphicsDevice::stopLoadingRenderer() {
     m_async.stopRendering();
     m_loadingScreen.screen = nullptr;
+    // Views made while the loading screen ran join the main list now.
+    elViewportManager::instance().mergePending();
 }
 
 bool wsGraphicsDevice::renderStopRequested() { return m_shutDown || (m_handOver && m_handOver->isStopRequested()); }

@@ -1,0 +1,3 @@
+#include "engine/visual/visualshader.h"
+
+elVisualShader::~elVisualShader() { reference.reset(); }
