@@ -1,0 +1,327 @@
+#include "platform/host/audio/sourcevoice.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/host/audio/audioengine.h"
+
+namespace host {
+namespace {
+using Guard = std::lock_guard<std::recursive_mutex>;
+constexpr float kMaxVolume = 16777216.0f;
+}  // namespace
+
+SourceVoice::SourceVoice(AudioEngine* engine, const WaveFormat& format, float maxRatio, VoiceCallback* callback,
+                         uint32_t outputChannels, uint32_t outputRate)
+    : m_engine(engine),
+      m_format(format),
+      m_maxRatio(maxRatio),
+      m_callback(callback),
+      m_outChannels(std::min<uint32_t>(outputChannels, kMaxChannels)),
+      m_mixStride(outputChannels),
+      m_outRate(outputRate) {
+    // Default routing: channel i to output i; a mono source to the first two outputs.
+    uint32_t src = m_format.channels;
+    for (uint32_t c = 0; c < src; ++c)
+        if (c < m_outChannels) m_matrix[c * src + c] = 1.0f;
+    if (src == 1 && m_outChannels >= 2) m_matrix[1] = 1.0f;
+}
+
+void SourceVoice::destroy() {
+    m_engine->removeSource(this);
+    delete this;
+}
+
+AudioResult SourceVoice::start() {
+    Guard guard(m_engine->lock());
+    m_started = true;
+    m_tail = false;
+    return AudioResult::Ok;
+}
+
+AudioResult SourceVoice::stop(bool playTails) {
+    Guard guard(m_engine->lock());
+    bool wasStarted = m_started;
+    m_started = false;
+    m_tail = playTails && wasStarted && m_effect != nullptr;
+    if (!m_tail && m_effect) m_effect->reset();
+    return AudioResult::Ok;
+}
+
+bool SourceVoice::started() const {
+    Guard guard(m_engine->lock());
+    return m_started;
+}
+
+AudioResult SourceVoice::submitBuffer(const AudioBuffer& b) {
+    Guard guard(m_engine->lock());
+    uint32_t frameBytes = m_format.blockAlign;
+    if (!b.audioData || b.audioBytes == 0 || b.audioBytes % frameBytes != 0) return AudioResult::InvalidCall;
+    uint32_t frames = b.audioBytes / frameBytes;
+    if (m_queue.size() >= kMaxQueuedBuffers) return AudioResult::QueueFull;
+    Queued q;
+    q.buffer = b;
+    if (b.playBegin >= frames) return AudioResult::OutOfRange;
+    uint64_t playEnd = b.playLength == 0 ? frames : static_cast<uint64_t>(b.playBegin) + b.playLength;
+    if (playEnd > frames) return AudioResult::OutOfRange;
+    q.playEnd = static_cast<uint32_t>(playEnd);
+    if (b.loopCount > kMaxLoopCount && b.loopCount != kLoopInfinite) return AudioResult::OutOfRange;
+    if (b.loopCount > 0) {
+        uint64_t loopEnd = b.loopLength == 0 ? playEnd : static_cast<uint64_t>(b.loopBegin) + b.loopLength;
+        if (b.loopBegin < b.playBegin || b.loopBegin >= loopEnd || loopEnd > playEnd) return AudioResult::OutOfRange;
+        q.loopEnd = static_cast<uint32_t>(loopEnd);
+    } else if (b.loopBegin != 0 || b.loopLength != 0) {
+        return AudioResult::InvalidCall;
+    }
+    m_queue.push_back(q);
+    return AudioResult::Ok;
+}
+
+AudioResult SourceVoice::flush() {
+    Guard guard(m_engine->lock());
+    size_t keep = (m_started && m_begun && !m_queue.empty()) ? 1 : 0;
+    size_t first = m_flushed.size();
+    while (m_queue.size() > keep) {
+        m_flushed.push_back(m_queue.back().buffer.context);
+        m_queue.pop_back();
+    }
+    // Reported in the order they were queued.
+    std::reverse(m_flushed.begin() + static_cast<long>(first), m_flushed.end());
+    if (keep == 0) {
+        m_begun = false;
+        m_frame = 0;
+        m_fraction = 0.0;
+    }
+    return AudioResult::Ok;
+}
+
+void SourceVoice::reportFlushed() {
+    if (m_flushed.empty()) return;
+    std::vector<uint32_t> contexts;
+    contexts.swap(m_flushed);
+    if (m_callback)
+        for (uint32_t c : contexts) m_callback->onBufferEnd(c);
+}
+
+uint32_t SourceVoice::queuedBuffers() const {
+    Guard guard(m_engine->lock());
+    return static_cast<uint32_t>(m_queue.size());
+}
+
+uint64_t SourceVoice::samplesPlayed() const {
+    Guard guard(m_engine->lock());
+    return m_played;
+}
+
+AudioResult SourceVoice::setVolume(float volume) {
+    if (!std::isfinite(volume)) return AudioResult::InvalidCall;
+    Guard guard(m_engine->lock());
+    m_volume = std::clamp(volume, -kMaxVolume, kMaxVolume);
+    return AudioResult::Ok;
+}
+
+float SourceVoice::volume() const {
+    Guard guard(m_engine->lock());
+    return m_volume;
+}
+
+AudioResult SourceVoice::setFrequencyRatio(float ratio) {
+    if (!std::isfinite(ratio)) return AudioResult::InvalidCall;
+    Guard guard(m_engine->lock());
+    m_ratio = std::clamp(ratio, kMinFrequencyRatio, m_maxRatio);
+    return AudioResult::Ok;
+}
+
+float SourceVoice::frequencyRatio() const {
+    Guard guard(m_engine->lock());
+    return m_ratio;
+}
+
+AudioResult SourceVoice::setOutputMatrix(uint32_t sourceChannels, uint32_t destinationChannels, const float* matrix) {
+    if (!matrix || sourceChannels != m_format.channels || destinationChannels == 0 ||
+        destinationChannels > m_outChannels)
+        return AudioResult::InvalidCall;
+    for (uint32_t i = 0; i < sourceChannels * destinationChannels; ++i)
+        if (!std::isfinite(matrix[i])) return AudioResult::InvalidCall;
+    Guard guard(m_engine->lock());
+    std::fill(std::begin(m_matrix), std::end(m_matrix), 0.0f);
+    std::copy(matrix, matrix + sourceChannels * destinationChannels, m_matrix);
+    return AudioResult::Ok;
+}
+
+void SourceVoice::getOutputMatrix(uint32_t sourceChannels, uint32_t destinationChannels, float* matrix) const {
+    Guard guard(m_engine->lock());
+    uint32_t src = m_format.channels;
+    for (uint32_t d = 0; d < destinationChannels; ++d)
+        for (uint32_t s = 0; s < sourceChannels; ++s)
+            matrix[d * sourceChannels + s] = (d < m_outChannels && s < src) ? m_matrix[d * src + s] : 0.0f;
+}
+
+AudioResult SourceVoice::setFilter(const FilterParams& p) {
+    if (!std::isfinite(p.frequency) || !std::isfinite(p.oneOverQ) || p.frequency <= 0.0f || p.frequency > 1.0f ||
+        p.oneOverQ <= 0.0f || p.oneOverQ > 1.5f)
+        return AudioResult::InvalidCall;
+    Guard guard(m_engine->lock());
+    m_filter = p;
+    return AudioResult::Ok;
+}
+
+FilterParams SourceVoice::filter() const {
+    Guard guard(m_engine->lock());
+    return m_filter;
+}
+
+AudioResult SourceVoice::setEffect(ReverbEffect* effect) {
+    Guard guard(m_engine->lock());
+    if (effect && m_format.channels > 2) return AudioResult::InvalidCall;
+    if (effect && effect != m_effect) effect->prepare(m_format.channels, m_outRate);
+    m_effect = effect;
+    if (!m_effect) m_tail = false;
+    return AudioResult::Ok;
+}
+
+AudioResult SourceVoice::setEffectParameters(const ReverbParams& params) {
+    Guard guard(m_engine->lock());
+    if (!m_effect) return AudioResult::InvalidCall;
+    return m_effect->setParameters(params) ? AudioResult::Ok : AudioResult::InvalidCall;
+}
+
+ReverbEffect* SourceVoice::effect() const {
+    Guard guard(m_engine->lock());
+    return m_effect;
+}
+
+bool SourceVoice::loopActive(const Queued& q) const {
+    return q.buffer.loopCount == kLoopInfinite || q.loopsDone < q.buffer.loopCount;
+}
+
+void SourceVoice::readFrame(const Queued& q, uint32_t frame, float* out) const {
+    uint32_t channels = m_format.channels;
+    const uint8_t* p = q.buffer.audioData + static_cast<size_t>(frame) * m_format.blockAlign;
+    if (m_format.bitsPerSample == 16) {
+        for (uint32_t c = 0; c < channels; ++c) {
+            int16_t s = static_cast<int16_t>(p[2 * c] | (p[2 * c + 1] << 8));
+            out[c] = static_cast<float>(s) / 32768.0f;
+        }
+    } else {
+        for (uint32_t c = 0; c < channels; ++c) out[c] = (static_cast<float>(p[c]) - 128.0f) / 128.0f;
+    }
+}
+
+bool SourceVoice::nextFrame(float* out) const {
+    const Queued& q = m_queue.front();
+    if (q.buffer.loopCount > 0 && loopActive(q) && m_frame + 1 == q.loopEnd) {
+        readFrame(q, q.buffer.loopBegin, out);
+        return true;
+    }
+    if (m_frame + 1 < q.playEnd) {
+        readFrame(q, m_frame + 1, out);
+        return true;
+    }
+    if (m_queue.size() > 1) {
+        readFrame(m_queue[1], m_queue[1].buffer.playBegin, out);
+        return true;
+    }
+    return false;
+}
+
+void SourceVoice::beginFront() {
+    m_begun = true;
+    m_frame = m_queue.front().buffer.playBegin;
+    if (m_callback) m_callback->onBufferStart(m_queue.front().buffer.context);
+}
+
+bool SourceVoice::advance() {
+    ++m_played;
+    Queued& q = m_queue.front();
+    if (q.buffer.loopCount > 0 && loopActive(q) && m_frame + 1 == q.loopEnd) {
+        m_frame = q.buffer.loopBegin;
+        if (q.buffer.loopCount != kLoopInfinite) ++q.loopsDone;
+        if (m_callback) m_callback->onLoopEnd(q.buffer.context);
+        return true;
+    }
+    if (m_frame + 1 < q.playEnd) {
+        ++m_frame;
+        return true;
+    }
+    AudioBuffer ended = q.buffer;
+    m_queue.pop_front();
+    m_begun = false;
+    m_frame = 0;
+    if (m_callback) {
+        m_callback->onBufferEnd(ended.context);
+        if (ended.flags & kBufferEndOfStream) m_callback->onStreamEnd();
+    }
+    if (m_queue.empty()) return false;
+    beginFront();
+    return true;
+}
+
+void SourceVoice::process(float* mix, uint32_t frames) {
+    if (!m_started && !m_tail) return;
+    uint32_t channels = m_format.channels;
+    m_scratch.assign(static_cast<size_t>(frames) * channels, 0.0f);
+    if (m_started) {
+        if (m_callback) {
+            uint32_t required = m_queue.empty() ? frames * m_format.blockAlign : 0;
+            m_callback->onPassStart(required);
+        }
+        double step = static_cast<double>(m_ratio) * m_format.samplesPerSec / m_outRate;
+        float a[kMaxChannels];
+        float b[kMaxChannels];
+        for (uint32_t f = 0; f < frames; ++f) {
+            if (m_queue.empty()) break;
+            if (!m_begun) beginFront();
+            if (m_queue.empty()) break;
+            readFrame(m_queue.front(), m_frame, a);
+            float* out = &m_scratch[static_cast<size_t>(f) * channels];
+            if (m_fraction == 0.0) {
+                std::copy(a, a + channels, out);
+            } else {
+                if (!nextFrame(b)) std::fill(b, b + channels, 0.0f);
+                float t = static_cast<float>(m_fraction);
+                for (uint32_t c = 0; c < channels; ++c) out[c] = a[c] + (b[c] - a[c]) * t;
+            }
+            m_fraction += step;
+            bool more = true;
+            while (m_fraction >= 1.0 && more) {
+                m_fraction -= 1.0;
+                more = !m_queue.empty() && advance();
+            }
+            if (!more) {
+                m_fraction = 0.0;
+                break;
+            }
+        }
+        // Low-pass: state-variable filter, skipped while open.
+        if (m_filter.frequency < 1.0f) {
+            float fc = m_filter.frequency;
+            float q = m_filter.oneOverQ;
+            for (uint32_t f = 0; f < frames; ++f)
+                for (uint32_t c = 0; c < channels; ++c) {
+                    float& s = m_scratch[static_cast<size_t>(f) * channels + c];
+                    m_low[c] += fc * m_band[c];
+                    float high = s - m_low[c] - q * m_band[c];
+                    m_band[c] += fc * high;
+                    s = m_low[c];
+                }
+        }
+    }
+    if (m_effect) {
+        m_effect->process(m_scratch.data(), frames);
+        if (m_tail && !m_effect->ringing()) m_tail = false;
+    }
+    uint32_t out = m_outChannels;
+    for (uint32_t f = 0; f < frames; ++f) {
+        const float* in = &m_scratch[static_cast<size_t>(f) * channels];
+        float* dst = mix + static_cast<size_t>(f) * m_mixStride;
+        for (uint32_t d = 0; d < out; ++d) {
+            float sum = 0.0f;
+            for (uint32_t c = 0; c < channels; ++c) sum += in[c] * m_matrix[d * channels + c];
+            dst[d] += sum * m_volume;
+        }
+    }
+    if (m_started && m_callback) m_callback->onPassEnd();
+}
+
+}  // namespace host
