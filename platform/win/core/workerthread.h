@@ -2,6 +2,8 @@
 // whole queue in one exchange and runs `proc` on each item in the order posted.
 // WorkItem starts with a 32-bit job id (filled in by post) and has a byte `report`
 // asking for a response; Response is a 32-bit record that starts as the job id.
+// A WorkItem may also carry a byte `cancelled`: cancelJob sets it, and the worker then
+// skips the job (the procedure may read it to stop early).
 #pragma once
 #include <atomic>
 #include <cstdint>
@@ -27,6 +29,7 @@ public:
         wake = new host::Event(false, false);
         stopFlag = 0;
         nextJobId = 1;
+        completedThrough = 0;
         if (!wsThread::start(false)) {
             delete wake;
             wake = nullptr;
@@ -66,6 +69,41 @@ public:
         return out;
     }
 
+    // True once, for a reported job that has finished: its id leaves the finished list.
+    bool isJobDone(uint32_t id) {
+        host::CriticalSectionLock guard(responseLock);
+        for (size_t i = 0; i < finished.size(); ++i)
+            if (finished[i] == id) {
+                finished.erase(finished.begin() + static_cast<long>(i));
+                return true;
+            }
+        return false;
+    }
+
+    // Removes a job that has not been taken yet; a job the worker holds is marked
+    // cancelled and waited for (busily) until the worker is past it, reported or not.
+    // Afterwards nothing of the job runs and its id is gone from the finished list.
+    void cancelJob(uint32_t id) {
+        bool wait = false;
+        {
+            host::CriticalSectionLock guard(jobLock);
+            for (size_t i = 0; i < incoming.size(); ++i)
+                if (jobIdOf(incoming[i]) == id) {
+                    incoming.erase(incoming.begin() + static_cast<long>(i));
+                    return;
+                }
+            for (WorkItem& item : working)
+                if (jobIdOf(item) == id) {
+                    markCancelled(item);
+                    wait = true;
+                }
+        }
+        if (wait)
+            while (completedThrough.load() < id && !stopFlag) {
+            }
+        isJobDone(id);
+    }
+
     bool started() const { return wake != nullptr; }
     uint32_t peekNextJobId() const { return nextJobId; }
 
@@ -80,11 +118,14 @@ public:
             for (const WorkItem& item : working) {
                 Response response{};
                 setResponse(response, jobIdOf(item));
-                proc(item, response);
-                if (item.report) {
+                bool cancelled = isCancelled(item);
+                if (!cancelled) proc(item, response);
+                if (item.report && !cancelled) {
                     host::CriticalSectionLock guard(responseLock);
                     responses.push_back(response);
+                    finished.push_back(jobIdOf(item));
                 }
+                completedThrough.store(jobIdOf(item));
             }
             wake->wait();
         }
@@ -95,6 +136,15 @@ private:
     static void setJobId(WorkItem& item, uint32_t id) { item.jobId = id; }
     static uint32_t jobIdOf(const WorkItem& item) { return item.jobId; }
     static void setResponse(Response& r, uint32_t id) { r.value = id; }
+    static void markCancelled(WorkItem& item) {
+        if constexpr (requires { item.cancelled; }) __atomic_store_n(&item.cancelled, 1, __ATOMIC_SEQ_CST);
+    }
+    static bool isCancelled(const WorkItem& item) {
+        if constexpr (requires { item.cancelled; })
+            return __atomic_load_n(&item.cancelled, __ATOMIC_SEQ_CST) != 0;
+        else
+            return false;
+    }
 
     host::Event* wake = nullptr;
     std::atomic<uint8_t> stopFlag{0};
@@ -103,6 +153,8 @@ private:
     std::vector<WorkItem> incoming;
     std::vector<WorkItem> working;
     std::vector<Response> responses;
+    std::vector<uint32_t> finished;
+    std::atomic<uint32_t> completedThrough{0};
     uint32_t nextJobId = 1;
     uint8_t flag = 0;
 };

@@ -173,6 +173,12 @@ void wsEngineServices::shutDown() {
     if (elSceneLink* link = elSceneLink::instance()) link->stop();
     if (wsGraphicsDevice* graphics = wsGraphicsDevice::instance()) graphics->shutdown();
     shutdownOnlineClient();
+    // Sounds hold wave batches read through the file manager: they go first.
+    delete wsAudioManager::instance();
+    if (wsAudioBatchRegistry::exists()) {
+        wsAudioBatchRegistry::instance().freeAll(true);
+        wsAudioBatchRegistry::destroyInstance();
+    }
     if (wsFileManager* files = wsFileManager::instance()) files->shutdown();
     if (m_traceFrames) std::fprintf(stderr, "pelmar: main thread done\n");
 }
