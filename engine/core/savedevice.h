@@ -8,6 +8,26 @@
 
 #include <cstdint>
 
+// Platform services a save device may offer; none is offered on this
+// platform, and callers treat a null answer as "not offered".
+class elSaveAccountService;
+class elSaveBannerService;
+class elSaveErrorService;
+class elSaveLogoService;
+
+// The desktop-only side of a save device: naming the save folder.
+class elSaveDevicePC {
+public:
+    // Sets the folder below the user's data folder and resolves the save
+    // folder again; returns 0 or the error code of the resolution. Only a
+    // plain folder name is taken (not empty, ".", ".." or holding a path
+    // separator); anything else fails and leaves the folder as it was.
+    virtual int32_t setFolderName(const char* name) = 0;
+
+protected:
+    ~elSaveDevicePC() = default;
+};
+
 class elSaveDevice {
 public:
     // Open modes: 1 reads, 2 and 3 read and write without truncating.
@@ -17,12 +37,13 @@ public:
 
     // True when the file can be opened for reading; it is closed again.
     virtual bool exists(const char* name) = 0;
-    // Makes missing folders, then a file of `size` zero bytes (truncating an
+    // Makes missing folders, then a file of `size` zero bytes (replacing an
     // existing one); true when every byte was written.
     virtual bool create(const char* name, uint32_t size) = 0;
     // Opens an existing file with one of the modes above; any other mode fails.
     virtual bool open(const char* name, int32_t mode) = 0;
-    // Closes the open file, if any; always true.
+    // Closes the open file, if any. A file opened for writing is committed
+    // here; false when that failed (the file then keeps its old contents).
     virtual bool close() = 0;
     // Size of the open file in bytes; 0 when none is open or a seek fails.
     virtual uint32_t getSize() = 0;
@@ -34,6 +55,20 @@ public:
     // Writes `length` bytes at `offset`; fails without an open file or when
     // the range would end past the file's size (a write never grows a file).
     virtual bool write(uint32_t offset, const void* data, uint32_t length) = 0;
+
+    // Platform service hooks, each answering none where not offered: the
+    // storage account (asked before checking and loading), the banner and
+    // free space (when a save is created or an error shown), error messages,
+    // the initialisation the save game asks for once when it is built, and a
+    // service of the logo sequence.
+    virtual elSaveAccountService* getAccountService() = 0;
+    virtual elSaveBannerService* getBannerService() = 0;
+    virtual elSaveErrorService* getErrorService() = 0;
+    virtual int32_t initialisePlatform() = 0;
+    virtual elSaveLogoService* getLogoService() = 0;
+
+    // The desktop interface of the device, or null.
+    virtual elSaveDevicePC* getPCInterface() = 0;
 
 protected:
     elSaveDevice() = default;

@@ -1,11 +1,13 @@
 #include "platform/win/core/savedevice.h"
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <new>
 #include <system_error>
 
 #include "engine/core/game.h"
+#include "platform/host/os/savefile.h"
 #include "platform/host/os/userinfo.h"
 
 wsSaveDevice* wsSaveDevice::instance = nullptr;
@@ -42,10 +44,21 @@ int32_t wsSaveDevice::resolveFolder() {
     return 0;
 }
 
-bool wsSaveDevice::fullPath(const char* name, std::string& path) const {
-    if (!name || !name[0] || folderPath.empty()) return false;
+int32_t wsSaveDevice::setFolderName(const char* name) {
+    // A folder name that held separators or ".." could place saves anywhere.
+    if (!isPlainName(name)) return errorBadFolderName;
+    folderName = name;
+    return resolveFolder();
+}
+
+bool wsSaveDevice::isPlainName(const char* name) {
+    if (!name || !name[0]) return false;
     if (std::strcmp(name, ".") == 0 || std::strcmp(name, "..") == 0) return false;
-    if (std::strchr(name, '/') || std::strchr(name, '\\')) return false;
+    return !std::strchr(name, '/') && !std::strchr(name, '\\');
+}
+
+bool wsSaveDevice::fullPath(const char* name, std::string& path) const {
+    if (!isPlainName(name) || folderPath.empty()) return false;
     path = folderPath;
     path += name;
     return true;
@@ -66,46 +79,68 @@ bool wsSaveDevice::create(const char* name, uint32_t size) {
     std::error_code ec;
     std::filesystem::create_directories(folderPath, ec);
     if (ec) return false;
-    std::FILE* f = std::fopen(path.c_str(), "wb");
-    if (!f) return false;
-    static const char zeros[4096] = {};
-    bool ok = true;
-    for (uint32_t left = size; left > 0 && ok;) {
-        size_t block = left < sizeof(zeros) ? left : sizeof(zeros);
-        ok = std::fwrite(zeros, 1, block, f) == block;
-        left -= static_cast<uint32_t>(block);
-    }
-    if (std::fclose(f) != 0) ok = false;
-    return ok;
+    if (size > maxWritableSize) return false;
+    // Made complete beside the old file and renamed over it, like every write.
+    std::vector<uint8_t> zeros(size, 0);
+    return host::commitFile(path, zeros.data(), zeros.size());
 }
 
 bool wsSaveDevice::open(const char* name, int32_t mode) {
-    const char* how = nullptr;
-    if (mode == modeRead) how = "rb";
-    else if (mode == modeReadWrite || mode == modeReadWriteAlt) how = "r+b";
-    if (!how) return false;
+    bool forWriting = mode == modeReadWrite || mode == modeReadWriteAlt;
+    if (mode != modeRead && !forWriting) return false;
     std::string path;
     if (!fullPath(name, path)) return false;
     // One file at a time: a file left open by a caller is closed, never leaked.
     close();
     std::error_code ec;
     if (!std::filesystem::is_regular_file(path, ec)) return false;
-    file = std::fopen(path.c_str(), how);
-    if (!file) return false;
+    std::FILE* f = std::fopen(path.c_str(), "rb");
+    if (!f) return false;
+    if (!forWriting) {
+        file = f;
+        openMode = mode;
+        return true;
+    }
+    // Writing works on a copy of the whole file; `close` commits it.
+    bool ok = std::fseek(f, 0, SEEK_END) == 0;
+    long end = ok ? std::ftell(f) : -1;
+    ok = end >= 0 && static_cast<unsigned long>(end) <= maxWritableSize && std::fseek(f, 0, SEEK_SET) == 0;
+    if (ok) {
+        copy.assign(static_cast<size_t>(end), 0);
+        ok = copy.empty() || std::fread(copy.data(), 1, copy.size(), f) == copy.size();
+    }
+    std::fclose(f);
+    if (!ok) {
+        copy.clear();
+        return false;
+    }
+    copyPath = std::move(path);
+    copyChanged = false;
+    copyWriteFailed = false;
     openMode = mode;
     return true;
 }
 
 bool wsSaveDevice::close() {
+    bool ok = true;
     if (file) {
         std::fclose(file);
         file = nullptr;
     }
+    if (openMode == modeReadWrite || openMode == modeReadWriteAlt) {
+        if (copyWriteFailed) ok = false;
+        else if (copyChanged) ok = host::commitFile(copyPath, copy.data(), copy.size());
+        copy.clear();
+        copy.shrink_to_fit();
+        copyPath.clear();
+        copyChanged = copyWriteFailed = false;
+    }
     openMode = 0;
-    return true;
+    return ok;
 }
 
 uint32_t wsSaveDevice::getSize() {
+    if (openMode == modeReadWrite || openMode == modeReadWriteAlt) return static_cast<uint32_t>(copy.size());
     if (!file) return 0;
     long here = std::ftell(file);
     if (here < 0 || std::fseek(file, 0, SEEK_END) != 0) return 0;
@@ -123,7 +158,15 @@ bool wsSaveDevice::remove(const char* name) {
 
 bool wsSaveDevice::read(uint32_t offset, void* buffer, uint32_t length, uint32_t& bytesRead) {
     bytesRead = 0;
-    if (!file || (!buffer && length)) return false;
+    if (!buffer && length) return false;
+    if (openMode == modeReadWrite || openMode == modeReadWriteAlt) {
+        if (offset > copy.size()) return true;
+        size_t n = std::min<size_t>(length, copy.size() - offset);
+        if (n) std::memcpy(buffer, copy.data() + offset, n);
+        bytesRead = static_cast<uint32_t>(n);
+        return true;
+    }
+    if (!file) return false;
     std::clearerr(file);
     if (std::fseek(file, static_cast<long>(offset), SEEK_SET) != 0) return false;
     size_t got = length ? std::fread(buffer, 1, length, file) : 0;
@@ -132,12 +175,13 @@ bool wsSaveDevice::read(uint32_t offset, void* buffer, uint32_t length, uint32_t
 }
 
 bool wsSaveDevice::write(uint32_t offset, const void* data, uint32_t length) {
-    if (!file || (!data && length)) return false;
+    if (openMode != modeReadWrite && openMode != modeReadWriteAlt) return false;
     // 64-bit sum: an offset near 4 GB must not wrap past the size check.
-    if (static_cast<uint64_t>(offset) + length > getSize()) return false;
-    std::clearerr(file);
-    if (std::fseek(file, static_cast<long>(offset), SEEK_SET) != 0) return false;
-    size_t put = length ? std::fwrite(data, 1, length, file) : 0;
-    if (std::fflush(file) != 0) return false;
-    return put == length;
+    if ((!data && length) || static_cast<uint64_t>(offset) + length > copy.size()) {
+        copyWriteFailed = true;
+        return false;
+    }
+    if (length) std::memcpy(copy.data() + offset, data, length);
+    copyChanged = true;
+    return true;
 }

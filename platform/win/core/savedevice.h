@@ -1,15 +1,21 @@
-// wsSaveDevice: the save device over buffered stream files in the user's
-// save folder ($XDG_DATA_HOME/Pelmar/<game title>/, else ~/.local/share/...).
+// wsSaveDevice: the save device over files in the user's save folder
+// ($XDG_DATA_HOME/Pelmar/<game title>/, else ~/.local/share/...).
+//
+// Writes never touch the live file: opening for writing reads the file into a
+// working copy, writes change the copy, and `close` commits it with a durable
+// replace (temporary file, flush, rename, folder flush). A copy that saw a
+// failed write is thrown away, so the file keeps its old contents.
 #pragma once
 
 #include <cstdint>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "engine/core/savedevice.h"
 #include "engine/core/singleton.h"
 
-class wsSaveDevice : public elSaveDevice, public elSingleton<elSaveDevice> {
+class wsSaveDevice : public elSaveDevice, public elSingleton<elSaveDevice>, public elSaveDevicePC {
 public:
     // Makes the one save device when it does not exist yet; returns it (null
     // when the allocation fails).
@@ -23,8 +29,9 @@ public:
 
     // Sets the save folder to the user's data folder, then the folder name
     // (or "Pelmar" and the game's title when none was set), then a closing
-    // slash. No directory is made here; `create` makes missing ones. Returns 0, or a non-zero code
-    // with the folder left unchanged when no data folder can be found.
+    // slash. No directory is made here; `create` makes missing ones. Returns
+    // 0, or a non-zero code with the folder left unchanged when no data
+    // folder can be found.
     int32_t resolveFolder();
     const std::string& getFolderPath() const { return folderPath; }
 
@@ -37,22 +44,41 @@ public:
     bool read(uint32_t offset, void* buffer, uint32_t length, uint32_t& bytesRead) override;
     bool write(uint32_t offset, const void* data, uint32_t length) override;
 
+    elSaveAccountService* getAccountService() override { return nullptr; }
+    elSaveBannerService* getBannerService() override { return nullptr; }
+    elSaveErrorService* getErrorService() override { return nullptr; }
+    int32_t initialisePlatform() override { return 0; }
+    elSaveLogoService* getLogoService() override { return nullptr; }
+    elSaveDevicePC* getPCInterface() override { return this; }
+
+    int32_t setFolderName(const char* name) override;
+
     // Set by the load/save flow while it works with the device; not read here.
     bool busy = false;
 
     // Error code of resolveFolder when no data folder is known.
     static constexpr int32_t errorNoDataFolder = -1;
+    // Error code of setFolderName for a name that is not a plain folder name.
+    static constexpr int32_t errorBadFolderName = -2;
+    // Largest file opened for writing; save files are far smaller.
+    static constexpr uint32_t maxWritableSize = 64u << 20;
 
 private:
     // Full path of a file name in the save folder; false for names that are
     // not a plain file name (empty, "." or "..", or holding a path separator),
     // so a caller's name can never reach outside the folder.
     bool fullPath(const char* name, std::string& path) const;
+    static bool isPlainName(const char* name);
 
     static wsSaveDevice* instance;
 
     int32_t openMode = 0;
+    // Open for reading: the stream. Open for writing: the working copy.
     std::FILE* file = nullptr;
+    std::vector<uint8_t> copy;
+    std::string copyPath;
+    bool copyChanged = false;
+    bool copyWriteFailed = false;
     std::string folderPath;
     std::string folderName;
 };

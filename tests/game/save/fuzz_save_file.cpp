@@ -23,7 +23,21 @@ constexpr uint32_t kItems = 6;
 constexpr uint32_t kEvents = 5;
 
 const std::vector<uint8_t>& goodFile() {
-    static const std::vector<uint8_t> file = savewriter::makeFixtures(kItems, kEvents).at("good");
+    static const std::vector<uint8_t> file = [] {
+        savewriter::Profile profile;
+        profile.itemCount = kItems;
+        profile.eventCount = kEvents;
+        profile.values["settings.cameraMode"] = 2;
+        profile.values["progression.items[1].locked"] = 0;
+        profile.values["progression.events[2].grade"] = 3;
+        profile.values["progression.pickupCount[1]"] = 1;
+        profile.values["progression.pickups[1][0].nameHash"] = 0x12345678u;
+        profile.values["statistics.counters[6]"] = 12;
+        profile.values["highscores.entries[3][0].score"] = 0x42C80000u;
+        std::vector<uint8_t> bytes;
+        savewriter::encodeFile(profile, bytes);
+        return bytes;
+    }();
     return file;
 }
 

@@ -80,10 +80,15 @@ TEST_F(SaveDeviceTest, WriteNeverGrowsTheFile) {
     ASSERT_TRUE(device.open("a.bin", elSaveDevice::modeReadWrite));
     const uint8_t data[4] = {1, 2, 3, 4};
     EXPECT_TRUE(device.write(32, data, 4));   // ends exactly at the size
+    EXPECT_TRUE(device.close());
+    // A refused write throws away every write since the open.
+    ASSERT_TRUE(device.open("a.bin", elSaveDevice::modeReadWrite));
+    const uint8_t other[4] = {9, 9, 9, 9};
+    EXPECT_TRUE(device.write(0, other, 4));
     EXPECT_FALSE(device.write(33, data, 4));  // one byte too far
     EXPECT_FALSE(device.write(0xFFFFFFFEu, data, 4));  // would wrap in 32 bits
     EXPECT_EQ(device.getSize(), 36u);
-    device.close();
+    EXPECT_FALSE(device.close());
     EXPECT_EQ(fs::file_size(saveFolder() / "a.bin"), 36u);
 
     // Read it back through a fresh open.
@@ -93,6 +98,8 @@ TEST_F(SaveDeviceTest, WriteNeverGrowsTheFile) {
     ASSERT_TRUE(device.read(32, back, 4, got));
     EXPECT_EQ(got, 4u);
     EXPECT_EQ(std::vector<uint8_t>(back, back + 4), std::vector<uint8_t>(data, data + 4));
+    ASSERT_TRUE(device.read(0, back, 4, got));
+    EXPECT_EQ(std::vector<uint8_t>(back, back + 4), std::vector<uint8_t>(4, 0));
     // A file opened for reading refuses writes.
     EXPECT_FALSE(device.write(0, data, 4));
 }

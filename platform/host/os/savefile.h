@@ -1,0 +1,32 @@
+// Durable replacement of small files: the new bytes go to a temporary file in
+// the same folder, which is flushed to disk, closed and renamed over the old
+// file, and then the folder itself is flushed. A process killed at any moment
+// leaves either the old file or the new one, never a mix.
+//
+// Each step can be made to fail, or be watched, by tests.
+#pragma once
+
+#include <cstddef>
+#include <string>
+
+namespace host {
+
+enum class SaveStep : int { openTemp = 0, write, syncFile, closeFile, rename, syncFolder, count };
+
+// Writes `size` bytes to `path` as above. False when a step failed: the
+// temporary file is then removed and the old file is left as it was.
+bool commitFile(const std::string& path, const void* data, size_t size);
+
+// The temporary file commitFile writes beside `path`; a stale one left by a
+// killed process is replaced by the next commit and read by nobody.
+std::string commitTempPath(const std::string& path);
+
+// Test hooks. The step fails once it has run `skip` more times successfully;
+// clearSaveFailures removes every injected failure.
+void injectSaveFailure(SaveStep step, int skip = 0);
+void clearSaveFailures();
+// Called before every step (null for none); a test may stop the process here.
+using SaveStepWatcher = void (*)(SaveStep step);
+void setSaveStepWatcher(SaveStepWatcher watcher);
+
+}  // namespace host

@@ -1,0 +1,213 @@
+// The save device never loses a file: writes go to a working copy that close
+// commits with a durable replace, whatever step fails or wherever the process
+// dies.
+#include "platform/host/os/savefile.h"
+#include "platform/win/core/savedevice.h"
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <random>
+#include <string>
+#include <vector>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+class SaveCommitTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+        root = fs::temp_directory_path() / ("pelmar-commit-" + std::to_string(::getpid()) + "-" + info->name());
+        fs::remove_all(root);
+        fs::create_directories(root);
+        ::setenv("XDG_DATA_HOME", root.c_str(), 1);
+        ASSERT_EQ(device.setFolderName("Profiles"), 0);
+        host::clearSaveFailures();
+    }
+    void TearDown() override {
+        host::clearSaveFailures();
+        host::setSaveStepWatcher(nullptr);
+        device.close();
+        fs::remove_all(root);
+    }
+    fs::path folder() const { return root / "Profiles"; }
+    std::vector<uint8_t> fileBytes(const char* name) const {
+        std::ifstream in(folder() / name, std::ios::binary);
+        return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {});
+    }
+    // Opens for writing, writes the bytes at 0 and closes; close's result.
+    bool saveBytes(const std::vector<uint8_t>& bytes) {
+        if (!device.open("save.bin", elSaveDevice::modeReadWrite)) return false;
+        if (!device.write(0, bytes.data(), static_cast<uint32_t>(bytes.size()))) {
+            device.close();
+            return false;
+        }
+        return device.close();
+    }
+
+    fs::path root;
+    wsSaveDevice device;
+};
+
+TEST_F(SaveCommitTest, FolderNameIsAPlainNameOnly) {
+    EXPECT_EQ(device.getFolderPath(), root.string() + "/Profiles/");
+    EXPECT_EQ(device.getPCInterface(), static_cast<elSaveDevicePC*>(&device));
+    for (const char* bad : {"", ".", "..", "a/b", "..\\x", "/tmp"}) {
+        EXPECT_NE(device.setFolderName(bad), 0) << bad;
+        EXPECT_EQ(device.getFolderPath(), root.string() + "/Profiles/") << bad;
+    }
+    EXPECT_NE(device.setFolderName(nullptr), 0);
+    ASSERT_EQ(device.getPCInterface()->setFolderName("Other"), 0);
+    EXPECT_EQ(device.getFolderPath(), root.string() + "/Other/");
+}
+
+TEST_F(SaveCommitTest, PlatformHooksAnswerNone) {
+    elSaveDevice& d = device;
+    EXPECT_EQ(d.getAccountService(), nullptr);
+    EXPECT_EQ(d.getBannerService(), nullptr);
+    EXPECT_EQ(d.getErrorService(), nullptr);
+    EXPECT_EQ(d.initialisePlatform(), 0);
+    EXPECT_EQ(d.getLogoService(), nullptr);
+}
+
+TEST_F(SaveCommitTest, WriteAtTheEndOfARightSizedFileOnly) {
+    const std::vector<uint8_t> tail = {9, 8, 7, 6};
+    ASSERT_TRUE(device.create("save.bin", 64));
+    ASSERT_TRUE(device.open("save.bin", elSaveDevice::modeReadWrite));
+    EXPECT_TRUE(device.write(60, tail.data(), 4));
+    EXPECT_TRUE(device.close());
+    std::vector<uint8_t> bytes = fileBytes("save.bin");
+    ASSERT_EQ(bytes.size(), 64u);
+    EXPECT_EQ(std::vector<uint8_t>(bytes.begin() + 60, bytes.end()), tail);
+
+    ASSERT_TRUE(device.create("small.bin", 63));
+    ASSERT_TRUE(device.open("small.bin", elSaveDevice::modeReadWrite));
+    EXPECT_TRUE(device.write(0, tail.data(), 4));
+    EXPECT_FALSE(device.write(60, tail.data(), 4));
+    // The failed write throws the whole copy away, the good write too.
+    EXPECT_FALSE(device.close());
+    EXPECT_EQ(fileBytes("small.bin"), std::vector<uint8_t>(63, 0));
+}
+
+TEST_F(SaveCommitTest, TheLiveFileChangesOnlyAtClose) {
+    ASSERT_TRUE(device.create("save.bin", 8));
+    ASSERT_TRUE(device.open("save.bin", elSaveDevice::modeReadWrite));
+    const uint8_t data[3] = {1, 2, 3};
+    ASSERT_TRUE(device.write(2, data, 3));
+    EXPECT_EQ(fileBytes("save.bin"), std::vector<uint8_t>(8, 0));
+    uint8_t back[8] = {};
+    uint32_t got = 0;
+    ASSERT_TRUE(device.read(0, back, 8, got));
+    EXPECT_EQ(got, 8u);
+    EXPECT_EQ(back[3], 2);
+    EXPECT_TRUE(device.close());
+    EXPECT_EQ(fileBytes("save.bin"), std::vector<uint8_t>({0, 0, 1, 2, 3, 0, 0, 0}));
+    EXPECT_FALSE(fs::exists(host::commitTempPath((folder() / "save.bin").string())));
+}
+
+TEST_F(SaveCommitTest, AFailedStepLeavesTheOldBytes) {
+    const std::vector<uint8_t> oldBytes(100, 0x11), newBytes(100, 0x22);
+    for (host::SaveStep step : {host::SaveStep::openTemp, host::SaveStep::write, host::SaveStep::syncFile,
+                                host::SaveStep::closeFile, host::SaveStep::rename}) {
+        ASSERT_TRUE(device.create("save.bin", 100));
+        ASSERT_TRUE(saveBytes(oldBytes));
+        host::injectSaveFailure(step);
+        EXPECT_FALSE(saveBytes(newBytes)) << static_cast<int>(step);
+        host::clearSaveFailures();
+        EXPECT_EQ(fileBytes("save.bin"), oldBytes) << static_cast<int>(step);
+        EXPECT_FALSE(fs::exists(host::commitTempPath((folder() / "save.bin").string()))) << static_cast<int>(step);
+        // create commits the same way: a failed one keeps the old file.
+        host::injectSaveFailure(step);
+        EXPECT_FALSE(device.create("save.bin", 10)) << static_cast<int>(step);
+        host::clearSaveFailures();
+        EXPECT_EQ(fileBytes("save.bin"), oldBytes) << static_cast<int>(step);
+    }
+    // The folder flush comes after the rename: the new bytes are in place, but
+    // the save is reported as not made durable.
+    host::injectSaveFailure(host::SaveStep::syncFolder);
+    EXPECT_FALSE(saveBytes(newBytes));
+    EXPECT_EQ(fileBytes("save.bin"), newBytes);
+}
+
+TEST_F(SaveCommitTest, StaleTemporaryFileIsIgnoredAndReplaced) {
+    ASSERT_TRUE(device.create("save.bin", 4));
+    const std::string temp = host::commitTempPath((folder() / "save.bin").string());
+    { std::ofstream(temp, std::ios::binary) << "stale bytes of a killed save"; }
+    ASSERT_TRUE(device.open("save.bin", elSaveDevice::modeRead));
+    EXPECT_EQ(device.getSize(), 4u);
+    device.close();
+    ASSERT_TRUE(saveBytes({5, 6, 7, 8}));
+    EXPECT_EQ(fileBytes("save.bin"), std::vector<uint8_t>({5, 6, 7, 8}));
+    EXPECT_FALSE(fs::exists(temp));
+}
+
+// Kills a child that saves two profiles in turn and checks that the file is
+// always one of them whole.
+class SaveKillTest : public SaveCommitTest {
+protected:
+    static constexpr uint32_t kSize = 40000;
+    static std::vector<uint8_t> profile(int which) {
+        std::vector<uint8_t> bytes(kSize);
+        for (uint32_t i = 0; i < kSize; ++i) bytes[i] = static_cast<uint8_t>((i * 7 + which * 101) & 0xFF);
+        return bytes;
+    }
+    void expectWholeProfile(const char* context) {
+        std::vector<uint8_t> bytes = fileBytes("save.bin");
+        EXPECT_TRUE(bytes == profile(0) || bytes == profile(1)) << context << ": " << bytes.size() << " bytes";
+    }
+    [[noreturn]] void saveForever() {
+        for (int turn = 0;; ++turn) saveBytes(profile(turn & 1));
+    }
+};
+
+int killAtStepCount = -1;
+void killAtStep(host::SaveStep) {
+    if (--killAtStepCount == 0) ::raise(SIGKILL);
+}
+
+TEST_F(SaveKillTest, KilledAtEachStepOfTheCommit) {
+    ASSERT_TRUE(device.create("save.bin", kSize));
+    ASSERT_TRUE(saveBytes(profile(0)));
+    const int steps = static_cast<int>(host::SaveStep::count);
+    // Kill before every step of the first two commits.
+    for (int k = 1; k <= 2 * steps; ++k) {
+        pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            killAtStepCount = k;
+            host::setSaveStepWatcher(killAtStep);
+            saveForever();
+        }
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFSIGNALED(status)) << k;
+        expectWholeProfile(("step " + std::to_string(k)).c_str());
+    }
+}
+
+TEST_F(SaveKillTest, KilledAtRandomMoments) {
+    ASSERT_TRUE(device.create("save.bin", kSize));
+    ASSERT_TRUE(saveBytes(profile(0)));
+    std::mt19937 rng(12345);
+    for (int round = 0; round < 12; ++round) {
+        pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) saveForever();
+        ::usleep(200 + rng() % 20000);
+        ::kill(child, SIGKILL);
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        expectWholeProfile(("round " + std::to_string(round)).c_str());
+    }
+}
+
+}  // namespace
