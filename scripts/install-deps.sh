@@ -13,6 +13,7 @@ PACKAGES=(
   zlib1g-dev libminizip-dev
   libvorbis-dev libogg-dev
   libsqlite3-dev
+  sox
   xvfb
 )
 

@@ -1,4 +1,10 @@
+#include <unistd.h>
+
 #include <cfloat>
+#include <cmath>
+#include <cstdio>
+#include <fstream>
+#include <iterator>
 #include <string>
 
 #include "audiofixture.h"
@@ -136,5 +142,28 @@ TEST_F(Manager, BatchNaming) {
     }
 }
 
+
+TEST_F(Manager, CaptureRendersEachFramesTimeToAFile) {
+    std::string path = ::testing::TempDir() + "pelmar-capture-" + std::to_string(::getpid()) + ".wav";
+    ::setenv("PELMAR_AUDIO_CAPTURE", path.c_str(), 1);
+    start(1, 22050);
+    ::unsetenv("PELMAR_AUDIO_CAPTURE");
+    ASSERT_TRUE(initialised);
+    addBatch("audio/cap/audio.wavebatch", {pcmEntry("dc", std::vector<int16_t>(22050, 16384), 1, 22050)});
+    wsAudio* s = sound("cap/dc");
+    s->play();
+    for (int i = 0; i < 3; ++i) manager->update(1, 1.0f / 60);  // 367.5 frames each
+    manager->update(2, 1.0f / 60);
+    stopManager();
+    std::ifstream in(path, std::ios::binary);
+    std::vector<uint8_t> b((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::remove(path.c_str());
+    ASSERT_EQ(b.size(), 44u + 2 * 1837);  // 5 frames' time, the half frames carried over
+    uint32_t dataBytes = b[40] | (b[41] << 8) | (b[42] << 16) | (b[43] << 24);
+    EXPECT_EQ(dataBytes, 2u * 1837);
+    // The first frame's time was rendered before the sound started; then 0.5 × 0.45.
+    int16_t last = static_cast<int16_t>(b[b.size() - 2] | (b[b.size() - 1] << 8));
+    EXPECT_NEAR(last, std::lrint(0.225 * 32767), 1);
+}
 
 }  // namespace
