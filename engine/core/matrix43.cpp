@@ -293,3 +293,8 @@ void elMatrix43::fromMatrix34() {
   // f holds three rows of four: f[j * 4 + i] is element j of row i.
   for (int i = 0; i < 4; ++i) row[i] = elVec3(f[i], f[4 + i], f[8 + i]);
 }
+
+void matrix43LookAt(const elVec3& lookAt, const elVec3& eye, elMatrix43& out, const elVec3& up) {
+  out.setLookDirection(lookAt - eye, up);
+  out.row[3] = eye;
+}

@@ -107,3 +107,8 @@ class elMatrix43 {
 };
 
 static_assert(sizeof(elMatrix43) == 48);
+
+// A transform at eye whose forward row is the normalised direction from eye to
+// lookAt (zero rule), with right and up rows from setLookDirection with the
+// given up.
+void matrix43LookAt(const elVec3& lookAt, const elVec3& eye, elMatrix43& out, const elVec3& up);

@@ -25,6 +25,12 @@ public:
         width = 0;
         height = 0;
     }
+    // True when the display's width / height is at most 1.5555556 (cameras then use 4/3).
+    virtual bool isNarrowAspect() {
+        float width = 0, height = 0;
+        getScreenSize(0, width, height);
+        return height > 0 && width / height <= 1.5555556f;
+    }
 
     static elGraphicsDevice* instance() { return elSingleton<elGraphicsDevice>::instance(); }
 };
