@@ -8,6 +8,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdio>
 
 #include "engine/core/ssp.h"
 #include "engine/core/vectorfast.h"
@@ -72,18 +73,19 @@ class elResourceRegistry {
     return &m_entries[i];
   }
 
-  // At shutdown: unused resources go; with force, used ones too (their
-  // object count is first lowered to 1 so the release destroys them).
+  // At shutdown: every entry drops the registry's own use of its resource.
+  // Without force, entries still used keep theirs. With force they drop it
+  // too, but a resource that something else still holds is not destroyed: it
+  // stays alive for its holders (their last release frees it) and its name is
+  // reported, since a holder left at shutdown is a leak to look into.
   void freeAll(bool force) {
     for (uint32_t i = 0; i < m_entries.size(); ++i) {
       entry& e = m_entries[i];
       if (!e.resource) continue;
       if (e.useCount != 0 && !force) continue;
-      if (force) {
-        // Whatever else still holds it, the registry's release destroys it.
-        elSSPBase* base = static_cast<elSSPBase*>(e.resource.get());
-        while (base->useCount() > 1) base->releaseUse();
-      }
+      if (static_cast<const elSSPBase*>(e.resource.get())->useCount() > 1)
+        std::fprintf(stderr, "resource \"%s\" is still held at shutdown; its holders free it\n",
+                     e.token.isValid() ? e.token.c_str() : "");
       e.resource.reset();
     }
   }

@@ -14,6 +14,13 @@ void sortByDistance(std::vector<elCollisionHit>& hits) {
               [](const elCollisionHit& a, const elCollisionHit& b) { return a.distance < b.distance; });
 }
 
+// A plane's own test leaves the hit's primitive and colour alone; every hit
+// the device hands out names what was hit, in white, as mesh hits do.
+void nameHit(elCollisionHit& hit, elCollisionPrimitive3d* primitive) {
+    hit.primitive = primitive;
+    hit.colour = elColour(1, 1, 1, 1);
+}
+
 std::string modelPath(const elModelResource& model) { return std::string("graphics/") + model.c_str() + ".hzc"; }
 
 elVec3 minVec(const elVec3& a, const elVec3& b) {
@@ -89,6 +96,7 @@ bool wsCollisionDevice3d::lineTest(const elCollisionLine& line, std::vector<elCo
         if (!p->passesFilter(include, exclude)) continue;
         if (!p->lineTest(line, hits ? &working : nullptr)) continue;
         if (!hits) return true;
+        nameHit(working, p);
         hits->push_back(working);
         result = true;
     }
@@ -134,6 +142,7 @@ bool wsCollisionDevice3d::runQueuedLineTests() {
                 for (elCollisionQueuedLine& queued : m_queuedLines) {
                     elCollisionHit hit;
                     if (p->lineTest(queued.line, &hit)) {
+                        nameHit(hit, p);
                         queued.hits->push_back(hit);
                         any = true;
                     }

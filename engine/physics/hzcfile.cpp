@@ -1,5 +1,6 @@
 #include "engine/physics/hzcfile.h"
 
+#include <cmath>
 #include <cstring>
 
 namespace {
@@ -93,6 +94,10 @@ bool parseHzc(const uint8_t* data, size_t size, elHzcData& out, std::string* err
         cells *= c;
     }
     if (cells != int64_t(N)) return fail(error, "collision model: cell offsets do not match the grid");
+    // Cells per unit are count / size: a size of 0 (or one that is not a
+    // finite positive length) leaves no grid to walk.
+    for (float s : out.gridSize)
+        if (!(s > 0.0f) || !std::isfinite(s)) return fail(error, "collision model: bad grid size");
 
     if (!r.has(4)) return fail(error, "collision model: cell lists are missing");
     const uint32_t M = r.u32();

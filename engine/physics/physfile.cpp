@@ -1,6 +1,8 @@
 #include "engine/physics/physfile.h"
 
 #include <cstdio>
+#include <cstring>
+#include <string>
 #include <vector>
 
 #include <BulletCollision/Gimpact/btGImpactShape.h>
@@ -9,12 +11,26 @@
 #include <btBulletWorldImporter.h>
 
 #include "engine/physics/btinfofile.h"
+#include "engine/physics/physfilecheck.h"
 #include "engine/physics/physbody.h"
 #include "engine/physics/physworld.h"
 #include "engine/physics/readfile.h"
 
 namespace {
 constexpr float kWorldScale = 0.01f;
+
+// A checked copy of the file for the parser, with zeros after its end for the
+// parser's marker scan. Empty when the check refuses the file.
+std::vector<char> parserBuffer(const uint8_t* data, size_t size, const char* what) {
+    std::string error;
+    if (!checkBulletFile(data, size, &error)) {
+        std::fprintf(stderr, "%s: %s\n", what, error.c_str());
+        return {};
+    }
+    std::vector<char> buffer(size + kBulletFileTailPadding, 0);
+    std::memcpy(buffer.data(), data, size);
+    return buffer;
+}
 }
 
 std::string formatBulletPath(const char* name) {
@@ -48,9 +64,10 @@ bool elPhysFile::load(const char* name) {
 
 bool elPhysFile::decode(const uint8_t* data, size_t size) {
     if (m_importer || !data || size == 0 || size > 0x7FFFFFFF) return false;
-    std::vector<char> buffer(data, data + size);
+    std::vector<char> buffer = parserBuffer(data, size, "physics file refused");
+    if (buffer.empty()) return false;
     m_importer = new btBulletWorldImporter(nullptr);
-    if (!m_importer->loadFileFromMemory(buffer.data(), int(buffer.size()))) return false;
+    if (!m_importer->loadFileFromMemory(buffer.data(), int(size))) return false;
     m_bodyCount = m_importer->getNumRigidBodies();
     m_shapeCount = m_importer->getNumCollisionShapes();
     if (m_bodyCount == 0 && m_shapeCount == 0) {
@@ -103,12 +120,32 @@ bool elPhysWorld::loadObjectSet(btBulletWorldImporter& importer, const char* nam
     std::snprintf(path, sizeof path, "graphics/misc/bulletobjects/%s/%s.bullet", name ? name : "", name ? name : "");
     if (!physFileExists(path)) return false;
     std::vector<uint8_t> bytes;
-    if (physReadWholeFile(path, bytes)) {
-        std::vector<char> buffer(bytes.begin(), bytes.end());
-        importer.loadFileFromMemory(buffer.data(), int(buffer.size()));
+    const int bodiesBefore = importer.getNumRigidBodies();
+    const int constraintsBefore = importer.getNumConstraints();
+    const bool importerWasEmpty = bodiesBefore == 0 && constraintsBefore == 0 && importer.getNumCollisionShapes() == 0 &&
+                                  importer.getNumBvhs() == 0 && importer.getNumTriangleInfoMaps() == 0;
+    if (physReadWholeFile(path, bytes) && !bytes.empty()) {
+        std::vector<char> buffer = parserBuffer(bytes.data(), bytes.size(), path);
+        if (buffer.empty()) return false;
+        importer.loadFileFromMemory(buffer.data(), int(bytes.size()));
     }
     const int count = importer.getNumRigidBodies();
-    if (count < 1 || importer.getNumCollisionShapes() != count) return false;
+    if (count < 1 || importer.getNumCollisionShapes() != count) {
+        // Refused as a whole: what this file put into the world comes out
+        // again. An importer that held nothing before is emptied; one that
+        // holds earlier objects keeps owning the new ones, out of the world.
+        for (int i = importer.getNumConstraints() - 1; i >= constraintsBefore; --i)
+            m_dynamicsWorld->removeConstraint(importer.getConstraintByIndex(i));
+        for (int i = count - 1; i >= bodiesBefore; --i) {
+            btCollisionObject* object = importer.getRigidBodyByIndex(i);
+            if (btRigidBody* rb = btRigidBody::upcast(object))
+                m_dynamicsWorld->removeRigidBody(rb);
+            else
+                m_dynamicsWorld->removeCollisionObject(object);
+        }
+        if (importerWasEmpty) importer.deleteAllData();
+        return false;
+    }
 
     std::vector<elPhysBody*> made;
     for (int i = 0; i < count; ++i) {

@@ -116,7 +116,9 @@ bool packParseDirectory(const uint8_t* data, size_t size, const packHeader& head
 
 const packEntry* packLookup(const char* path, const packDirectory& dir) {
   const packNode* node = findNode(path, dir);
-  if (node == nullptr || node->entryIndex >= dir.entries.size()) return nullptr;
+  // A node with children is a folder, whatever its entry bits say; some packs
+  // leave them 0, which would otherwise name the first file's member.
+  if (node == nullptr || node->firstChild != kPackNone || node->entryIndex >= dir.entries.size()) return nullptr;
   return &dir.entries[node->entryIndex];
 }
 

@@ -64,7 +64,8 @@ bool packParseHeader(const uint8_t* data, size_t size, packHeader& out, std::str
 bool packParseDirectory(const uint8_t* data, size_t size, const packHeader& header, packDirectory& out,
                         std::string* error = nullptr);
 
-// The entry of a prepared path (lower case, "\" separators) or null.
+// The entry of a prepared path (lower case, "\" separators) or null; a
+// folder (a node with children) is never a file.
 const packEntry* packLookup(const char* path, const packDirectory& dir);
 
 // Appends the names directly under a directory path (nothing when missing).

@@ -121,23 +121,34 @@ TEST_F(registryTest, DropIfUnusedAndFreeAll) {
   EXPECT_TRUE(used.isLoaded());
 }
 
-TEST_F(registryTest, ForcedFreeAllDestroysWhateverStillHoldsIt) {
+// A forced free at shutdown drops the registry's uses but never destroys what
+// a handle or another pointer still holds: those holders free it themselves.
+TEST_F(registryTest, ForcedFreeAllLeavesHeldResourcesToTheirHolders) {
   auto& reg = registry::instance();
-  // Holders left behind by a forced free must never be released again, so
-  // they live in storage that is never destructed.
-  alignas(elResourceHandle<testResource>) static unsigned char handleRoom[sizeof(elResourceHandle<testResource>)];
-  alignas(elSSP<testResource>) static unsigned char pointerRoom[sizeof(elSSP<testResource>)];
-  auto* handle = new (handleRoom) elResourceHandle<testResource>(reg.acquire(elXmlName("held"), false));
-  elXmlName unusedName("unused but pointed at");
-  elResourceHandle<testResource> temporary = reg.acquire(unusedName, false);
-  new (pointerRoom) elSSP<testResource>(temporary.get());  // an object use outside any handle
+  elXmlName heldName("held");
+  elResourceHandle<testResource> handle = reg.acquire(heldName, false);
+  elXmlName pointedName("unused but pointed at");
+  elResourceHandle<testResource> temporary = reg.acquire(pointedName, false);
+  elSSP<testResource> pointer(temporary.get());  // an object use outside any handle
   temporary.reset();
-  ASSERT_EQ(0, entryOf(unusedName).useCount);
-  ASSERT_TRUE(*handle);
+  reg.acquire(elXmlName("nobody"), false);
+  ASSERT_EQ(0, entryOf(pointedName).useCount);
 
   reg.freeAll(true);
+  EXPECT_EQ(1, g_destroyed);  // only the one nothing holds
+  EXPECT_FALSE(entryOf(heldName).resource);
+  EXPECT_FALSE(entryOf(pointedName).resource);
+  ASSERT_TRUE(handle);
+  EXPECT_TRUE(handle.isLoaded());  // still readable
+  EXPECT_EQ(std::string("held"), handle->instanceToken().c_str());
+  EXPECT_EQ(1, handle->objectUses());
+  EXPECT_EQ(1, pointer->objectUses());
+
+  handle.reset();  // the last holder frees it
   EXPECT_EQ(2, g_destroyed);
-  EXPECT_FALSE(entryOf(unusedName).resource);
+  EXPECT_EQ(0, entryOf(heldName).useCount);
+  pointer.reset();
+  EXPECT_EQ(3, g_destroyed);
 }
 
 TEST_F(registryTest, HandleCopiesAndAssignmentCountUses) {

@@ -136,6 +136,42 @@ TEST_F(CollisionTest, DeviceSortsHitsOfAllPrimitivesAndStopsEarlyWithoutAList) {
     EXPECT_EQ(device.getQueryCount(), 2);
 }
 
+// Hits handed out by the device name the primitive hit, planes included, in
+// white: a plane after a mesh must not carry the mesh's name from the working hit.
+TEST_F(CollisionTest, DeviceHitsNameThePlaneThatWasHit) {
+    elHzcData m;
+    upTriangle(m, 30, 10, 30, 5, 1);
+    addModel("one", m);
+    elSSP<elCollisionPrimitive3d> mesh = addMesh("one");
+    elSSP<elCollisionPrimitive3d> floor = device.createPlane(elVec3(0, 1, 0), 0, 1, 2);
+    device.addPrimitive(floor.get());
+    auto check = [&](const std::vector<elCollisionHit>& hits, const char* what) {
+        ASSERT_EQ(hits.size(), 2u) << what;
+        EXPECT_EQ(hits[0].primitive, mesh.get()) << what;
+        EXPECT_EQ(hits[1].primitive, floor.get()) << what;
+        for (const elCollisionHit& h : hits) {
+            EXPECT_EQ(h.colour.r, 1.0f) << what;
+            EXPECT_EQ(h.colour.g, 1.0f) << what;
+            EXPECT_EQ(h.colour.b, 1.0f) << what;
+            EXPECT_EQ(h.colour.a, 1.0f) << what;
+        }
+    };
+    std::vector<elCollisionHit> hits;
+    ASSERT_TRUE(device.lineTest(down(30, 30), &hits, 1, 0));
+    check(hits, "single line");
+
+    std::vector<elCollisionHit> queued;
+    device.setQueueFilter(1, 0);
+    device.queueLineTest(down(30, 30), queued, 0);
+    ASSERT_TRUE(device.runQueuedLineTests());
+    check(queued, "queued line");
+
+    std::vector<elCollisionHit> planeOnly;
+    ASSERT_TRUE(device.lineTest(down(80, 80), &planeOnly, 1, 0));
+    ASSERT_EQ(planeOnly.size(), 1u);
+    EXPECT_EQ(planeOnly[0].primitive, floor.get());
+}
+
 TEST_F(CollisionTest, PrimitiveFilter) {
     elSSP<elCollisionPrimitive3d> floor = device.createPlane(elVec3(0, 1, 0), 0, 0x8001, 2);
     device.addPrimitive(floor.get());

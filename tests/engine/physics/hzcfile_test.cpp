@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <functional>
 #include <string>
@@ -78,6 +79,12 @@ TEST(HzcFile, MalformedFilesAreRefused) {
         {"run without its end mark", [](elHzcData& m) { m.cellLists.back() = 0; }, nullptr},
         {"grid count does not match offsets", [](elHzcData& m) { m.cellCount[0] = 3; }, nullptr},
         {"zero grid count", [](elHzcData& m) { m.cellCount[1] = 0; }, nullptr},
+        {"grid size 0 on x", [](elHzcData& m) { m.gridSize[0] = 0; }, nullptr},
+        {"grid size 0 on y", [](elHzcData& m) { m.gridSize[1] = 0; }, nullptr},
+        {"grid size 0 on z", [](elHzcData& m) { m.gridSize[2] = -0.0f; }, nullptr},
+        {"negative grid size", [](elHzcData& m) { m.gridSize[0] = -10; }, nullptr},
+        {"grid size not a number", [](elHzcData& m) { m.gridSize[1] = std::nanf(""); }, nullptr},
+        {"infinite grid size", [](elHzcData& m) { m.gridSize[2] = INFINITY; }, nullptr},
         {"header cut", nullptr, [](std::vector<uint8_t>& b) { b.resize(19); }},
         {"vertices cut", nullptr, [](std::vector<uint8_t>& b) { b.resize(40); }},
         {"huge offset count", nullptr, [&](std::vector<uint8_t>& b) { putU32(b, 20 + 48 + 12 + 16, 0x40000000u); }},

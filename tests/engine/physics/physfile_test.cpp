@@ -2,6 +2,7 @@
 
 #include "engine/physics/collisiondevice.h"
 #include "engine/physics/physfile.h"
+#include "engine/physics/physfilecheck.h"
 #include "physfixture.h"
 #include "tools/btinfowriter.h"
 #include "tools/bulletwriter.h"
@@ -251,6 +252,67 @@ TEST_F(ObjectSetTest, ShapeCountMustMatchBodyCount) {
     EXPECT_FALSE(load(desc));
     EXPECT_TRUE(bodies.empty());
     EXPECT_TRUE(links.empty());
+}
+
+// A refused set takes back what the importer put into the world: the world's
+// objects and constraints are as they were before the load.
+TEST_F(ObjectSetTest, RefusedSetLeavesNothingInTheWorld) {
+    box(elVec3(1, 1, 1), at(0, -5, 0), 0);
+    btSoftRigidDynamicsWorld* dynamics = world->dynamicsWorld();
+    const int objectsBefore = dynamics->getNumCollisionObjects();
+    const int constraintsBefore = dynamics->getNumConstraints();
+    elBulletFileDesc desc;
+    desc.shapes = {boxShape(50), boxShape(50)};
+    desc.bodies = {bodyAt(0, 0, 0, 0, 1), bodyAt(1, 0, 300, 0, 1), bodyAt(1, 0, 600, 0, 1)};
+    elBulletFileDesc::Constraint hinge;
+    hinge.bodyA = 0;
+    hinge.bodyB = 1;
+    desc.constraints = {hinge};
+    EXPECT_FALSE(load(desc));
+    EXPECT_TRUE(bodies.empty());
+    EXPECT_TRUE(links.empty());
+    EXPECT_EQ(dynamics->getNumCollisionObjects(), objectsBefore);
+    EXPECT_EQ(dynamics->getNumConstraints(), constraintsBefore);
+    EXPECT_EQ(importer->getNumRigidBodies(), 0);
+    stepTimes(2);  // nothing left behind for the world to reach
+}
+
+// An importer that already holds an earlier set keeps it in the world; only
+// the refused file's objects come out.
+TEST_F(ObjectSetTest, RefusedSetKeepsTheImportersEarlierSet) {
+    elBulletFileDesc good;
+    good.shapes = {boxShape(50)};
+    good.bodies = {bodyAt(0, 0, 0, 0, 1, "first")};
+    ASSERT_TRUE(load(good));
+    btSoftRigidDynamicsWorld* dynamics = world->dynamicsWorld();
+    const int objectsBefore = dynamics->getNumCollisionObjects();
+    elBulletFileDesc bad;
+    bad.shapes = {boxShape(50)};
+    bad.bodies = {bodyAt(0, 0, 0, 0, 1), bodyAt(0, 0, 300, 0, 1)};
+    addBullet("graphics/misc/bulletobjects/bad/bad.bullet", bad);
+    std::vector<elPhysBody*> more;
+    std::vector<elPhysConstraintLink*> moreLinks;
+    EXPECT_FALSE(world->loadObjectSet(*importer, "bad", more, moreLinks));
+    EXPECT_TRUE(more.empty());
+    EXPECT_EQ(dynamics->getNumCollisionObjects(), objectsBefore);
+    ASSERT_EQ(bodies.size(), 1u);
+    EXPECT_EQ(bodies[0]->m_rigidBody->getBroadphaseHandle() != nullptr, true);
+    stepTimes(2);
+}
+
+// Files cut anywhere, damaged chunk headers and a damaged type description
+// are refused before the parser sees them, for sets as for resources.
+TEST_F(ObjectSetTest, CutSetFilesAreRefused) {
+    elBulletFileDesc desc;
+    desc.shapes = {boxShape(50)};
+    desc.bodies = {bodyAt(0, 0, 0, 0, 1)};
+    const std::vector<uint8_t> whole = writeBulletFile(desc);
+    importer = std::make_unique<OwnedImporter>(world->dynamicsWorld());
+    for (size_t cut : {size_t(13), size_t(40), whole.size() / 2, whole.size() - 1}) {
+        files.add("graphics/misc/bulletobjects/cut/cut.bullet", std::vector<uint8_t>(whole.begin(), whole.begin() + long(cut)));
+        EXPECT_FALSE(world->loadObjectSet(*importer, "cut", bodies, links)) << cut;
+        EXPECT_EQ(importer->getNumRigidBodies(), 0) << cut;
+    }
 }
 
 TEST_F(ObjectSetTest, MissingSetFails) {

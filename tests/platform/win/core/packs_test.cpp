@@ -7,6 +7,7 @@
 
 #include "packfixture.h"
 #include "platform/win/core/filemanager.h"
+#include "platform/win/core/packdirectory.h"
 #include "platform/win/core/packedfile.h"
 #include "platform/win/core/packstream.h"
 
@@ -96,6 +97,32 @@ TEST_F(packsTest, LookupIsCaseInsensitiveAndCutsLongPaths) {
   EXPECT_FALSE(manager->exists("scripts\\\\config.luac"));  // doubled separator: empty component
   EXPECT_FALSE(manager->exists("scripts"  "\\"));
   EXPECT_EQ(bytesOf("cut"), read((longName + std::string(80, 'z')).c_str()));
+}
+
+// Another writer may leave a folder node's entry bits at 0, which names the
+// first member; a node with children must still never read as a file.
+TEST_F(packsTest, FoldersAreNeverFilesWhateverTheirEntryBits) {
+  packWriterOutput out;
+  ASSERT_TRUE(packBuild({{"scripts/a.luac", bytesOf("a"), true}, {"scripts/sub/b.txt", bytesOf("b"), false}}, out));
+  for (size_t at = 0; at + kPackNodeSize <= out.bin.size(); at += kPackNodeSize) {
+    if (at / kPackNodeSize > 4) break;  // root and the four nodes of the tree come first
+    const bool hasChildren = out.bin[at + 4] != 0xFF || out.bin[at + 5] != 0xFF;
+    if (!hasChildren) continue;
+    out.bin[at + 6] = 0;
+    out.bin[at + 7] &= 0xC0;  // entry index 0, name offset bits kept
+  }
+  ASSERT_TRUE(packWriteLevel(dir.path, 0, out));
+  mount();
+  for (const char* folder : {"scripts", "scripts/", "scripts\\", "scripts/sub", "scripts/sub/", "SCRIPTS"}) {
+    EXPECT_FALSE(manager->exists(folder)) << folder;
+    elSSP<elFile> f = manager->open(folder, true);
+    EXPECT_TRUE(!f || !f->isOpen()) << folder;
+  }
+  EXPECT_EQ(bytesOf("a"), read("scripts/a.luac"));
+  EXPECT_EQ(bytesOf("b"), read("scripts/sub/b.txt"));
+  std::vector<std::string> names;
+  manager->findFiles("scripts", names);
+  EXPECT_EQ((std::vector<std::string>{"a.luac", "sub"}), names);
 }
 
 TEST_F(packsTest, HighestLevelHoldingAPathWins) {

@@ -1,0 +1,169 @@
+// The check every ".bullet" file passes before the physics library parses it.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "engine/physics/physfile.h"
+#include "engine/physics/physfilecheck.h"
+#include "tools/bulletwriter.h"
+
+namespace {
+
+// A file with every kind of chunk the writer makes: shapes, bodies, arrays,
+// a constraint, then the type description.
+std::vector<uint8_t> sampleFile() {
+    elBulletFileDesc desc;
+    elBulletFileDesc::Shape box;
+    box.name = "crate";
+    elBulletFileDesc::Shape ball;
+    ball.kind = elBulletFileDesc::Shape::Sphere;
+    desc.shapes = {box, ball};
+    elBulletFileDesc::Body a;
+    a.mass = 1;
+    a.name = "a";
+    elBulletFileDesc::Body b = a;
+    b.shape = 1;
+    desc.bodies = {a, b};
+    elBulletFileDesc::Constraint hinge;
+    hinge.bodyB = 1;
+    desc.constraints = {hinge};
+    return writeBulletFile(desc);
+}
+
+struct ChunkAt {
+    size_t at;
+    std::string code;
+    int32_t len;
+};
+
+int32_t get32(const std::vector<uint8_t>& b, size_t at) {
+    int32_t v;
+    std::memcpy(&v, b.data() + at, 4);
+    return v;
+}
+void put32(std::vector<uint8_t>& b, size_t at, int32_t v) { std::memcpy(b.data() + at, &v, 4); }
+
+// The chunks of a little-endian file with 8-byte pointers (the writer's).
+std::vector<ChunkAt> chunksOf(const std::vector<uint8_t>& b) {
+    std::vector<ChunkAt> out;
+    for (size_t at = 12; at + 24 <= b.size();) {
+        ChunkAt c{at, std::string(reinterpret_cast<const char*>(b.data() + at), 4), get32(b, at + 4)};
+        out.push_back(c);
+        at += 24 + size_t(c.len);
+    }
+    return out;
+}
+
+const ChunkAt& first(const std::vector<ChunkAt>& chunks, const char* code) {
+    for (const ChunkAt& c : chunks)
+        if (c.code == code) return c;
+    static const ChunkAt none{0, "", 0};
+    return none;
+}
+
+bool decodes(const std::vector<uint8_t>& bytes) {
+    elPhysFile file;
+    return file.decode(bytes.data(), bytes.size());
+}
+
+} // namespace
+
+TEST(BulletFileCheck, WriterFilesPassAndLoad) {
+    const std::vector<uint8_t> file = sampleFile();
+    ASSERT_EQ(std::string(reinterpret_cast<const char*>(file.data()), 6), "BULLET");
+    std::string error;
+    EXPECT_TRUE(checkBulletFile(file.data(), file.size(), &error)) << error;
+    elPhysFile physFile;
+    ASSERT_TRUE(physFile.decode(file.data(), file.size()));
+    EXPECT_EQ(physFile.bodyCount(), 2);
+    EXPECT_EQ(physFile.shapeCount(), 2);
+    EXPECT_NE(physFile.findShape("crate"), nullptr);
+
+    // An empty end marker after the type description is allowed.
+    std::vector<uint8_t> marked = file;
+    const char endb[24] = {'E', 'N', 'D', 'B'};
+    marked.insert(marked.end(), endb, endb + 24);
+    EXPECT_TRUE(checkBulletFile(marked.data(), marked.size(), &error)) << error;
+}
+
+// Every length up to the end of the first chunk, and every chunk boundary:
+// refused by the check, and the resource fails without touching the parser.
+TEST(BulletFileCheck, CutFilesAreRefused) {
+    const std::vector<uint8_t> file = sampleFile();
+    const std::vector<ChunkAt> chunks = chunksOf(file);
+    ASSERT_GE(chunks.size(), 4u);
+    std::vector<size_t> cuts;
+    for (size_t n = 0; n <= chunks[0].at + 24 + size_t(chunks[0].len); ++n) cuts.push_back(n);
+    for (const ChunkAt& c : chunks) {
+        cuts.push_back(c.at);
+        cuts.push_back(c.at + 1);
+        cuts.push_back(c.at + 23);
+        cuts.push_back(c.at + 24);
+    }
+    cuts.push_back(file.size() - 1);
+    for (size_t n : cuts) {
+        std::string error;
+        EXPECT_FALSE(checkBulletFile(file.data(), n, &error)) << n;
+        EXPECT_FALSE(error.empty()) << n;
+        // The cut copy sits in a buffer of exactly its size.
+        std::vector<uint8_t> cut(file.begin(), file.begin() + long(n));
+        EXPECT_FALSE(decodes(cut)) << n;
+    }
+}
+
+TEST(BulletFileCheck, DamagedFilesAreRefused) {
+    const std::vector<uint8_t> good = sampleFile();
+    const std::vector<ChunkAt> chunks = chunksOf(good);
+    const ChunkAt shape = first(chunks, "SHAP");
+    const ChunkAt body = first(chunks, "RBDY");
+    const ChunkAt constraint = first(chunks, "CONS");
+    const ChunkAt dna = first(chunks, "DNA1");
+    ASSERT_TRUE(shape.len && body.len && constraint.len && dna.len);
+    const size_t names = dna.at + 24 + 12;  // first name of the description
+    struct Case {
+        const char* what;
+        std::function<void(std::vector<uint8_t>&)> edit;
+    };
+    const Case cases[] = {
+        {"wrong magic", [](std::vector<uint8_t>& b) { b[0] = 'X'; }},
+        {"unknown pointer size", [](std::vector<uint8_t>& b) { b[7] = '+'; }},
+        {"unknown byte order", [](std::vector<uint8_t>& b) { b[8] = 'x'; }},
+        {"version not digits", [](std::vector<uint8_t>& b) { b[10] = 'a'; }},
+        {"negative chunk length", [&](std::vector<uint8_t>& b) { put32(b, shape.at + 4, -8); }},
+        {"chunk length past the end", [&](std::vector<uint8_t>& b) { put32(b, body.at + 4, 0x7FFFFF00); }},
+        {"type description missing",
+         [&](std::vector<uint8_t>& b) { b.resize(dna.at); }},
+        {"type description renamed", [&](std::vector<uint8_t>& b) { b[dna.at + 3] = '2'; }},
+        {"data after the end", [](std::vector<uint8_t>& b) { b.insert(b.end(), 30, 0); }},
+        {"struct index past the description", [&](std::vector<uint8_t>& b) { put32(b, body.at + 16, 5000); }},
+        {"more structs than the length holds", [&](std::vector<uint8_t>& b) { put32(b, body.at + 20, 2); }},
+        {"no structs in an object chunk", [&](std::vector<uint8_t>& b) { put32(b, shape.at + 20, 0); }},
+        {"object chunk of another struct",
+         [&](std::vector<uint8_t>& b) { put32(b, body.at + 16, get32(b, shape.at + 16)); }},
+        {"shape kind that is not its struct's",
+         [&](std::vector<uint8_t>& b) { put32(b, shape.at + 24 + 8, 4); }},  // a hull in a box's struct
+        {"constraint kind that is not its struct's",
+         [&](std::vector<uint8_t>& b) { put32(b, constraint.at + 24 + 24, 3); }},
+        {"name count past the description", [&](std::vector<uint8_t>& b) { put32(b, names - 4, 0x01000000); }},
+        {"name that is not a member name", [&](std::vector<uint8_t>& b) { b[names] = '['; }},
+        {"marker text inside the data",
+         [&](std::vector<uint8_t>& b) { std::memcpy(b.data() + shape.at + 24 + 16, "SDNANAME", 8); }},
+        {"type lengths tag damaged",
+         [&](std::vector<uint8_t>& b) {
+             const char* at = static_cast<const char*>(memmem(b.data() + dna.at, b.size() - dna.at, "TLEN", 4));
+             ASSERT_NE(at, nullptr);
+             b[size_t(reinterpret_cast<const uint8_t*>(at) - b.data())] = 'X';
+         }},
+    };
+    for (const Case& c : cases) {
+        std::vector<uint8_t> bytes = good;
+        c.edit(bytes);
+        std::string error;
+        EXPECT_FALSE(checkBulletFile(bytes.data(), bytes.size(), &error)) << c.what;
+        EXPECT_FALSE(error.empty()) << c.what;
+        EXPECT_FALSE(decodes(bytes)) << c.what;
+    }
+}
