@@ -1,0 +1,51 @@
+// The configuration table readers over arbitrary script text: the text is run
+// in a fresh context with a memory budget and an instruction limit, then its
+// "items" global goes through the locked-items reader.
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+extern "C" {
+#include <lauxlib.h>
+#include <lua.h>
+}
+
+#include "engine/core/scriptcontext.h"
+#include "engine/core/scriptref.h"
+#include "game/save/lockedtable.h"
+#include "tests/support/memoryfiles.h"
+
+namespace {
+
+size_t g_budget = 0;
+
+void* budgetAlloc(void* ud, void* ptr, size_t osize, size_t nsize) {
+    if (nsize > osize && g_budget + (nsize - osize) > (64u << 20)) return nullptr;
+    void* out = scriptAlloc(ud, ptr, osize, nsize);
+    if (nsize == 0 || out != nullptr) g_budget = g_budget - (ptr ? osize : 0) + nsize;
+    return out;
+}
+
+void stopHook(lua_State* L, lua_Debug*) { luaL_error(L, "instruction limit"); }
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    // Precompiled chunks come only from the game's own packs.
+    if (size > 0 && data[0] == 0x1B) return 0;
+    static memoryFileManager* files = new memoryFileManager();
+    (void)files;
+    elScriptContext::initPool();
+    elSSP<elScriptContext> ctx = elScriptContext::create(elResource("fuzz_missing_script"));
+    if (!ctx || ctx->state() == nullptr) return 0;
+    lua_State* L = ctx->state();
+    g_budget = 0;
+    lua_setallocf(L, budgetAlloc, nullptr);
+    lua_sethook(L, stopHook, LUA_MASKCOUNT, 200000);
+    std::string text(reinterpret_cast<const char*>(data), size);
+    ctx->runChunk(text.data(), text.size(), "fuzz");
+    std::vector<gaLockedItem> rows = gaReadLockedRows(ctx->getGlobal("items"));
+    for (size_t i = 0; i < rows.size(); ++i)
+        if (rows[i].rowIndex != static_cast<int32_t>(i) || rows[i].cost < 0) __builtin_trap();
+    return 0;
+}
