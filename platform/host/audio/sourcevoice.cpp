@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "platform/host/audio/audioengine.h"
 
@@ -257,10 +258,113 @@ bool SourceVoice::advance() {
     return true;
 }
 
+// Frames before the play or loop boundary step plainly: they are resampled in a tight
+// loop. Only the frame at the boundary goes through advance(), which jumps back for a
+// loop or ends the buffer (with its callbacks).
+uint32_t SourceVoice::runPlain(double step, float* out, uint32_t maxFrames) {
+    const Queued& q = m_queue.front();
+    uint32_t boundary = (q.buffer.loopCount > 0 && loopActive(q)) ? q.loopEnd : q.playEnd;
+    const uint32_t channels = m_format.channels;
+    const uint32_t frameBytes = m_format.blockAlign;
+    const uint8_t* data = q.buffer.audioData;
+    const bool sixteen = m_format.bitsPerSample == 16;
+    auto sample = [&](uint32_t frame, uint32_t c) -> float {
+        const uint8_t* p = data + static_cast<size_t>(frame) * frameBytes;
+        if (sixteen) {
+            int16_t s;
+            std::memcpy(&s, p + 2 * c, 2);
+            return static_cast<float>(s) / 32768.0f;
+        }
+        return (static_cast<float>(p[c]) - 128.0f) / 128.0f;
+    };
+    uint32_t n = 0;
+    if (step == 1.0 && m_fraction == 0.0) {
+        // Equal rates: each output frame is the next source frame.
+        uint32_t k = std::min(maxFrames, boundary - 1 - m_frame);
+        if (sixteen) {
+            const uint8_t* p = data + static_cast<size_t>(m_frame) * frameBytes;
+            uint32_t count = k * channels;
+            for (uint32_t i = 0; i < count; ++i) {
+                int16_t s;
+                std::memcpy(&s, p + 2 * i, 2);
+                out[i] = static_cast<float>(s) / 32768.0f;
+            }
+        } else {
+            for (uint32_t f = 0; f < k; ++f)
+                for (uint32_t c = 0; c < channels; ++c) out[f * channels + c] = sample(m_frame + f, c);
+        }
+        m_frame += k;
+        m_played += k;
+        return k;
+    }
+    if (sixteen && m_fraction != 0.0 && channels <= 2) {
+        // Resampled 16-bit mono or stereo: locals in registers, stopping one step short
+        // of the boundary so the general loop below handles the crossing.
+        uint32_t frame = m_frame;
+        double fraction = m_fraction;
+        uint64_t played = 0;
+        while (n < maxFrames) {
+            double next = fraction + step;
+            uint32_t steps = static_cast<uint32_t>(next);
+            if (frame + 1 >= boundary || frame + steps >= boundary) break;
+            float t = static_cast<float>(fraction);
+            const uint8_t* p = data + static_cast<size_t>(frame) * frameBytes;
+            float* o = out + static_cast<size_t>(n) * channels;
+            for (uint32_t c = 0; c < channels; ++c) {
+                int16_t s0, s1;
+                std::memcpy(&s0, p + 2 * c, 2);
+                std::memcpy(&s1, p + frameBytes + 2 * c, 2);
+                float a = static_cast<float>(s0) / 32768.0f;
+                float b = static_cast<float>(s1) / 32768.0f;
+                o[c] = fraction == 0.0 ? a : a + (b - a) * t;
+            }
+            ++n;
+            fraction = next - steps;
+            frame += steps;
+            played += steps;
+        }
+        m_frame = frame;
+        m_fraction = fraction;
+        m_played += played;
+        if (n == maxFrames || m_frame + 1 >= boundary) return n;
+    }
+    while (n < maxFrames && m_frame + 1 < boundary) {
+        float t = static_cast<float>(m_fraction);
+        float* o = out + static_cast<size_t>(n) * channels;
+        for (uint32_t c = 0; c < channels; ++c) {
+            float a = sample(m_frame, c);
+            o[c] = m_fraction == 0.0 ? a : a + (sample(m_frame + 1, c) - a) * t;
+        }
+        ++n;
+        m_fraction += step;
+        uint32_t steps = static_cast<uint32_t>(m_fraction);
+        m_fraction -= steps;
+        if (m_frame + steps < boundary) {
+            m_frame += steps;
+            m_played += steps;
+            continue;
+        }
+        // This step reaches the boundary: walk up to it, then across it one frame at a time.
+        uint32_t plain = boundary - 1 - m_frame;
+        m_frame += plain;
+        m_played += plain;
+        steps -= plain;
+        while (steps-- > 0)
+            if (m_queue.empty() || !advance()) {
+                m_fraction = 0.0;
+                m_ranDry = true;
+                break;
+            }
+        return n;
+    }
+    return n;
+}
+
 void SourceVoice::process(float* mix, uint32_t frames) {
     if (!m_started && !m_tail) return;
     uint32_t channels = m_format.channels;
-    m_scratch.assign(static_cast<size_t>(frames) * channels, 0.0f);
+    m_scratch.resize(static_cast<size_t>(frames) * channels);
+    uint32_t produced = 0;
     if (m_started) {
         if (m_callback) {
             uint32_t required = m_queue.empty() ? frames * m_format.blockAlign : 0;
@@ -269,12 +373,21 @@ void SourceVoice::process(float* mix, uint32_t frames) {
         double step = static_cast<double>(m_ratio) * m_format.samplesPerSec / m_outRate;
         float a[kMaxChannels];
         float b[kMaxChannels];
-        for (uint32_t f = 0; f < frames; ++f) {
+        while (produced < frames) {
             if (m_queue.empty()) break;
             if (!m_begun) beginFront();
             if (m_queue.empty()) break;
-            readFrame(m_queue.front(), m_frame, a);
-            float* out = &m_scratch[static_cast<size_t>(f) * channels];
+            const Queued& q = m_queue.front();
+            uint32_t boundary = (q.buffer.loopCount > 0 && loopActive(q)) ? q.loopEnd : q.playEnd;
+            if (m_frame + 1 < boundary) {
+                m_ranDry = false;
+                produced += runPlain(step, &m_scratch[static_cast<size_t>(produced) * channels], frames - produced);
+                if (m_ranDry) break;
+                continue;
+            }
+            // The frame at the boundary, read across it.
+            readFrame(q, m_frame, a);
+            float* out = &m_scratch[static_cast<size_t>(produced) * channels];
             if (m_fraction == 0.0) {
                 std::copy(a, a + channels, out);
             } else {
@@ -282,6 +395,7 @@ void SourceVoice::process(float* mix, uint32_t frames) {
                 float t = static_cast<float>(m_fraction);
                 for (uint32_t c = 0; c < channels; ++c) out[c] = a[c] + (b[c] - a[c]) * t;
             }
+            ++produced;
             m_fraction += step;
             bool more = true;
             while (m_fraction >= 1.0 && more) {
@@ -293,32 +407,64 @@ void SourceVoice::process(float* mix, uint32_t frames) {
                 break;
             }
         }
+    }
+    std::fill(m_scratch.begin() + static_cast<long>(produced) * channels, m_scratch.end(), 0.0f);
+    if (m_started && m_filter.frequency < 1.0f) {
         // Low-pass: state-variable filter, skipped while open.
-        if (m_filter.frequency < 1.0f) {
-            float fc = m_filter.frequency;
-            float q = m_filter.oneOverQ;
-            for (uint32_t f = 0; f < frames; ++f)
-                for (uint32_t c = 0; c < channels; ++c) {
-                    float& s = m_scratch[static_cast<size_t>(f) * channels + c];
-                    m_low[c] += fc * m_band[c];
-                    float high = s - m_low[c] - q * m_band[c];
-                    m_band[c] += fc * high;
-                    s = m_low[c];
-                }
-        }
+        float fc = m_filter.frequency;
+        float q = m_filter.oneOverQ;
+        for (uint32_t f = 0; f < frames; ++f)
+            for (uint32_t c = 0; c < channels; ++c) {
+                float& s = m_scratch[static_cast<size_t>(f) * channels + c];
+                m_low[c] += fc * m_band[c];
+                float high = s - m_low[c] - q * m_band[c];
+                m_band[c] += fc * high;
+                s = m_low[c];
+            }
     }
     if (m_effect) {
         m_effect->process(m_scratch.data(), frames);
         if (m_tail && !m_effect->ringing()) m_tail = false;
     }
-    uint32_t out = m_outChannels;
-    for (uint32_t f = 0; f < frames; ++f) {
-        const float* in = &m_scratch[static_cast<size_t>(f) * channels];
-        float* dst = mix + static_cast<size_t>(f) * m_mixStride;
-        for (uint32_t d = 0; d < out; ++d) {
-            float sum = 0.0f;
-            for (uint32_t c = 0; c < channels; ++c) sum += in[c] * m_matrix[d * channels + c];
-            dst[d] += sum * m_volume;
+    // Output matrix: only the outputs some channel reaches are visited.
+    const uint32_t out = m_outChannels;
+    if (channels == 2 && out == 2 && m_mixStride == 2) {
+        // Stereo into stereo, the common case, in one pass.
+        const float g00 = m_matrix[0], g01 = m_matrix[1], g10 = m_matrix[2], g11 = m_matrix[3];
+        const float volume = m_volume;
+        const float* in = m_scratch.data();
+        for (uint32_t f = 0; f < frames; ++f) {
+            float l = in[2 * f], r = in[2 * f + 1];
+            mix[2 * f] += (l * g00 + r * g01) * volume;
+            mix[2 * f + 1] += (l * g10 + r * g11) * volume;
+        }
+        if (m_started && m_callback) m_callback->onPassEnd();
+        return;
+    }
+    for (uint32_t d = 0; d < out; ++d) {
+        float gains[kMaxChannels];
+        bool any = false;
+        for (uint32_t c = 0; c < channels; ++c) {
+            gains[c] = m_matrix[d * channels + c];
+            any = any || gains[c] != 0.0f;
+        }
+        if (!any) continue;
+        const float volume = m_volume;
+        const float* in = m_scratch.data();
+        float* dst = mix + d;
+        if (channels == 1) {
+            const float g = gains[0];
+            for (uint32_t f = 0; f < frames; ++f) dst[static_cast<size_t>(f) * m_mixStride] += (in[f] * g) * volume;
+        } else if (channels == 2) {
+            const float g0 = gains[0], g1 = gains[1];
+            for (uint32_t f = 0; f < frames; ++f)
+                dst[static_cast<size_t>(f) * m_mixStride] += (in[2 * f] * g0 + in[2 * f + 1] * g1) * volume;
+        } else {
+            for (uint32_t f = 0; f < frames; ++f) {
+                float sum = 0.0f;
+                for (uint32_t c = 0; c < channels; ++c) sum += in[static_cast<size_t>(f) * channels + c] * gains[c];
+                dst[static_cast<size_t>(f) * m_mixStride] += sum * volume;
+            }
         }
     }
     if (m_started && m_callback) m_callback->onPassEnd();

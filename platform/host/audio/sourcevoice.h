@@ -76,6 +76,9 @@ private:
     // Steps one source frame; false when the queue ran out.
     bool advance();
     void beginFront();
+    // Resamples frames of the playing buffer that need no boundary step into out;
+    // returns the frames made.
+    uint32_t runPlain(double step, float* out, uint32_t maxFrames);
 
     AudioEngine* m_engine;
     WaveFormat m_format;
@@ -93,6 +96,7 @@ private:
     uint64_t m_played = 0;
     bool m_started = false;
     bool m_tail = false;
+    bool m_ranDry = false;  // the queue ended inside runPlain
 
     float m_volume = 1.0f;
     float m_ratio = 1.0f;

@@ -94,6 +94,31 @@ TEST_F(Mixer, RatioOneGivesTheSamplesBackAndRatioTwoUsesHalfTheFrames) {
     EXPECT_EQ(fast->queuedBuffers(), 0u);
 }
 
+TEST_F(Mixer, HalfRatioInterpolatesAcrossBuffersAndLoops) {
+    std::vector<int16_t> a = ramp(40), b = ramp(40, 200);
+    SourceVoice* v = voice(1, 48000);
+    v->setFrequencyRatio(0.5f);
+    AudioBuffer first = buffer(a, 1);
+    first.loopBegin = 10;
+    first.loopLength = 10;
+    first.loopCount = 1;
+    v->submitBuffer(first);
+    v->submitBuffer(buffer(b, 2));
+    v->start();
+    std::vector<float> out = render(200);
+    // Source frames in play order: 0..19, 10..39 of a, then 0..39 of b.
+    std::vector<float> frames;
+    for (int i = 0; i < 20; ++i) frames.push_back(level(a[i]));
+    for (int i = 10; i < 40; ++i) frames.push_back(level(a[i]));
+    for (int i = 0; i < 40; ++i) frames.push_back(level(b[i]));
+    for (size_t k = 0; k + 1 < frames.size(); ++k) {
+        ASSERT_EQ(out[2 * k], frames[k]) << k;
+        ASSERT_FLOAT_EQ(out[2 * k + 1], frames[k] + (frames[k + 1] - frames[k]) * 0.5f) << k;
+    }
+    EXPECT_EQ(out[2 * frames.size() - 1], frames.back() * 0.5f);  // the last frame fades to silence
+    EXPECT_EQ(out[2 * frames.size()], 0.0f);
+}
+
 TEST_F(Mixer, EightBitAndStereoThroughAnIdentityMatrix) {
     open(2, 22050);
     std::vector<int16_t> stereo = {1000, -2000, 3000, -4000};

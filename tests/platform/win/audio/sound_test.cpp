@@ -1,3 +1,4 @@
+#include <chrono>
 #include <cmath>
 #include <thread>
 
@@ -450,6 +451,27 @@ TEST_F(Compressed, DestroyedMidStreamGivesEverythingBack) {
         manager->update(1, kFrame);
         sounds.clear();  // destroyed with jobs possibly pending
         EXPECT_EQ(manager->freeDecodeBuffers(), wsAudioManager::kDecodeBufferCount);
+    }
+}
+
+TEST_F(Compressed, BufferOfASoundDestroyedDuringAWrapAroundStaysIntactOnceReused) {
+    // 20 blocks: two chunks and a half, so the first refills queue a wrap-around pair.
+    std::vector<int16_t> pcm = makeSweep(22050, 1, 20.0f * kPerBlock / 22050, 100, 900, 0.5f);
+    pcm.resize(20 * kPerBlock);
+    addBatch("audio/w/audio.wavebatch", {adpcmEntry("s", pcm, 1, 22050, kAlign)});
+    for (int round = 0; round < 50; ++round) {
+        wsAudio* s = sound("w/s");
+        s->looped = true;
+        s->play();
+        manager->update(1, kFrame);
+        ASSERT_NE(s->stream.wrapJob[0], 0u);
+        sounds.clear();  // both jobs of the pair cancelled, the running one waited for
+        int16_t* buffer = manager->takeDecodeBuffer();
+        ASSERT_TRUE(buffer);
+        for (uint32_t i = 0; i < 16384; ++i) buffer[i] = static_cast<int16_t>(i * 31 + 7);
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        for (uint32_t i = 0; i < 16384; ++i) ASSERT_EQ(buffer[i], static_cast<int16_t>(i * 31 + 7)) << round;
+        manager->returnDecodeBuffer(buffer);
     }
 }
 
