@@ -3,7 +3,8 @@
 #include <BulletSoftBody/btSoftRigidDynamicsWorld.h>
 #include <btBulletDynamicsCommon.h>
 
-int32_t gaPhysicsStepCounter = 0;
+// -1 before the first step; never reset (it wraps).
+int32_t gaPhysicsStepCounter = -1;
 
 gaPhys::gaPhys(int32_t kind, const char* name) : elPhysBody(kind, elPhysName(name)) {}
 
