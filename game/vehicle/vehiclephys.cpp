@@ -76,11 +76,6 @@ void gaVehiclePhys::setSimulationEnabled(bool on) {
     simulated = on ? 1 : 0;
 }
 
-void gaVehiclePhys::onContacts(const elPhysContactSet& contacts) {
-    accumulateContacts(contacts);
-    timeSinceContact = 0.0f;
-}
-
 void gaVehiclePhys::resetContactState() {
     // Air and landing.
     airTime = 0.0f;
@@ -118,6 +113,8 @@ void gaVehiclePhys::resetContactState() {
     rollOverTimer = rollOverDir = rollOverHold = 0.0f;
     wheelieMode = 0;
     wheelieHeading = elVec3();
+    rollOverDamageLevel = 0.0f;
+    crashChecksOff = 0;
     revSpeed = 0.0f;
     driveForce = 0.0f;
     groundForward = elVec3();
@@ -237,7 +234,7 @@ void gaVehiclePhys::stepUpdate(bool first, bool last) {
 }
 
 void gaVehiclePhys::postStep() {
-    tunnelGuard();
+    guardTunnelling();
     if (landingPending) {
         landingPending = 0;
         alignForLanding();

@@ -74,24 +74,59 @@ public:
     // --- wheels (wheelrays.cpp) ---
     void updateWheelRays();
 
-    // --- the force phases (hooks until the forces are built) ---
-    void updateSurfaces() {}
-    void spinWheels() {}
-    void applyGravityAndGround() {}
-    void driveEngine() {}
-    void airControl() {}
+    // --- ground forces (groundforces.cpp) ---
+    void spinWheels();
+    void applyGravityAndGround();
+    float brakeDecel() const;
+    void driveEngine();
+
+    // --- tyres (tyres.cpp) ---
+    void updateTyres();
+    void steerFrontWheels();
+    float wheelLateralGrip(int32_t i) const;
+    float coneGripFactor(float angleDegrees) const;
+    void updateDonutAmount();
+    void skidSpeedup(const elVec3& forward);
+    void updateSlideLevels(float averageSlide);
+    void limitDrift(float totalCompression, const elVec3& tyreTorque);
+    void raiseYawRelease(float fast, float slow);
+    // The spinner obstacles of the level push the wheels standing on them;
+    // the level has none until its obstacles are built.
     void pushBySpinners() {}
-    void updateTyres() {}
+    // The driving assist's drift-angle limit for (limit angle, sliding
+    // angle); 0 (no limit) without an assist.
+    float driftAngleLimit(float limitAngle, float slideAngle) const { return 0.0f; }
+
+    // --- surfaces (surfaces.cpp) ---
+    void updateSurfaces();
+    void addSurfaceDrag(int32_t kind);
+    void applySurfaceBog(int32_t kind);
+    void joltBody(float strength, bool yaw);
+    void guardTunnelling();
+
+    // --- crashes (crashes.cpp) ---
+    void wreck(const elVec3& impulse);
+    void setGhosted(bool ghosted);
+    void checkRollOver();
+    void trackWheelieTurn();
+    void hop();
+    void checkCrash();
+    void handleImpacts();
+
+    // --- air control and landing (not built yet: they leave the body alone) ---
+    void airControl() {}
     void leanTricks() {}
     void tiltAssist() {}
     void alignInAir() {}
     void balanceAssist(float amount) {}
-    void trackWheelieTurn() {}
-    void hop() {}
-    void checkCrash() {}
-    void handleImpacts() {}
-    void tunnelGuard() {}
     void alignForLanding() {}
+
+    elVec3 linearVelocity() const;
+    elVec3 angularVelocity() const;
+    // Adds a velocity change through an impulse of change x "Mass" at the centre.
+    void addVelocity(const elVec3& change);
+    float engineDriveLevel() const;
+    float engineBrakeLevel() const;
 
     // The length of the current physics step.
     static float stepTime() { return elPhysWorld::frameTime; }
@@ -186,6 +221,8 @@ public:
     // An object that carries the body (the body follows it and takes no
     // input); cleared every time the controls are taken.
     elPhysBody* attachment = nullptr;
+    // The damage level the roll-over sequence asks the car to show.
+    float rollOverDamageLevel = 0.0f;
 
 private:
     void trackContacts();

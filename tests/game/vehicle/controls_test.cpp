@@ -87,7 +87,7 @@ TEST_F(ControlsTest, ShapedInputsFollowThePlayerAtTheirRates) {
 TEST_F(ControlsTest, EbrakeLatchHoldsTheDriftUntilItTurnsTheOtherWay) {
     gaVehiclePhys* v = vehicle(controlParams(0.0f), 0, placeAt(0, 50, 0));
     gaVehicleControls ctl;
-    ctl.steerAxis = -1.0f;  // right
+    ctl.steerAxis = -1.0f;  // toward -x, the left
     ctl.accelerate = 0.8f;
     ctl.ebrakeButton = 1;
     v->setControlInput(ctl);

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <memory>
@@ -32,9 +33,32 @@ public:
     int32_t vehicleKind() const override { return kind; }
     bool isLocal() const override { return local; }
     bool isInputFrozen() const override { return frozen; }
+    void requestRespawn() override { ++respawns; }
+    float pushStrength() const override { return push; }
+    void onBoostReleased() override { ++boostReleases; }
+    void onWrecked() override { ++wrecks; }
+    void crash() override { ++crashes; }
+    float health() const override { return healthValue; }
+    float maxHealth() const override { return 100.0f; }
+    void setHealth(float value) override { healthValue = value; }
+    void endStuntChain() override { ++chainEnds; }
+    void playVoiceEvent(int32_t event) override { voiceEvents.push_back(event); }
+    void addAirTime(float seconds) override {
+        totalAir += seconds;
+        longestAir = std::max(longestAir, seconds);
+    }
+    void addGroundDistance(float metres) override { ground += metres; }
+    void offerDriftTime(float seconds) override { longestDrift = std::max(longestDrift, seconds); }
+    void countTokenPickup() override { ++pickups; }
+
     int32_t kind = 0;
     bool local = true;
     bool frozen = false;
+    float push = 0.0f;
+    int respawns = 0, boostReleases = 0, wrecks = 0, crashes = 0, chainEnds = 0, pickups = 0;
+    float healthValue = 100.0f;
+    std::vector<int32_t> voiceEvents;
+    float totalAir = 0.0f, longestAir = 0.0f, ground = 0.0f, longestDrift = 0.0f;
 };
 
 inline elMatrix43 placeAt(float x, float y, float z) {
@@ -83,9 +107,9 @@ protected:
 
     // A static triangle-mesh track in group 2, with one surface value per triangle.
     gaPhys* trackMesh(const std::vector<float>& vertices, const std::vector<uint16_t>& triangles,
-                      const std::vector<uint16_t>& surfaces) {
-        const std::string name = "track" + std::to_string(tracks.size());
-        files.add("graphics/" + name + ".hzc", writeHzc(makeHzcModel(vertices, triangles, surfaces, 4, 1, 4)));
+                      const std::vector<uint16_t>& surfaces, int nx = 4, int ny = 1, int nz = 4) {
+        const std::string name = "track" + std::to_string(meshCount++);
+        files.add("graphics/" + name + ".hzc", writeHzc(makeHzcModel(vertices, triangles, surfaces, nx, ny, nz)));
         meshes.push_back(device.createTrimesh(elModelResource(name.c_str()), 1));
         auto body = std::make_unique<gaPhys>(2, "Landscape");
         body->createTriMeshBody(static_cast<elTrimeshPrimitive*>(meshes.back().get()), name.c_str());
@@ -93,6 +117,12 @@ protected:
         tracks.push_back(std::move(body));
         return tracks.back().get();
     }
+
+    // The track's triangles also as a collision-device primitive (for the
+    // device's line queries).
+    void addToDevice() { device.addPrimitive(meshes.back().get()); }
+
+    TestOwner& ownerOf(size_t i) { return *owners[i]; }
 
     // A flat square of half size h at height y, split in two triangles.
     gaPhys* flatGround(float y = 0.0f, uint16_t surface = 0, float h = 200.0f) {
@@ -143,6 +173,7 @@ protected:
     std::unique_ptr<elPhysWorld> world;
     std::vector<elSSP<elCollisionPrimitive3d>> meshes;
     std::vector<std::unique_ptr<gaPhys>> tracks;
+    int meshCount = 0;
     std::unique_ptr<gaVehicleManager> manager;
     std::vector<std::unique_ptr<TestOwner>> owners;
     std::vector<std::unique_ptr<gaCar>> cars;

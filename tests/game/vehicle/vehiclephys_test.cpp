@@ -210,6 +210,7 @@ TEST_F(VehicleRecordTest, BodyOnGroundNeedsAFreshUpwardContact) {
     v->stepUpdate(true, true);
     EXPECT_EQ(v->bodyOnGround, 1);
     v->m_stepStamp = gaPhysicsStepCounter - 2;
+    v->m_weightedNormalSum = elVec3(0, 800, 0);
     v->stepUpdate(true, true);
     EXPECT_EQ(v->bodyOnGround, 0);
     // Only the first step of a frame looks.
@@ -219,6 +220,7 @@ TEST_F(VehicleRecordTest, BodyOnGroundNeedsAFreshUpwardContact) {
     // The stamps compare across the counter's wrap.
     gaPhysicsStepCounter = INT32_MIN;
     v->m_stepStamp = INT32_MAX;
+    v->m_weightedNormalSum = elVec3(0, 800, 0);
     v->stepUpdate(true, true);
     EXPECT_EQ(v->bodyOnGround, 1);
     gaPhysicsStepCounter = 1000;

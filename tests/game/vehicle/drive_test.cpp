@@ -1,0 +1,211 @@
+// The sample car driven in a real world: it accelerates through its gears,
+// brakes to a stop, turns with the steering, and replays bit for bit.
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <vector>
+
+#include "game/vehicle/vehicleengine.h"
+#include "vehiclefixture.h"
+
+namespace {
+
+class DriveTest : public VehicleWorldTest {
+protected:
+    gaVehiclePhys* car() {
+        flatGround(0.0f, 0, 3000.0f);
+        gaVehiclePhys* v = sampleVehicle("quontel", 0, placeAt(0, 0.3f, -2500.0f));
+        sampleManager().vehicles.push_back(v);  // stepped by the manager, owned here
+        settle(v);
+        return v;
+    }
+    // Lets the car come to rest on its wheels.
+    void settle(gaVehiclePhys* v, int steps = 120) {
+        v->setControlInput(gaVehicleControls());
+        for (int i = 0; i < steps; ++i) frame(1);
+    }
+    // One game sub-step of n physics steps, as the race manager runs it.
+    void frame(int n) {
+        for (auto& v : vehicles) v->postStep();
+        elPhysWorld::frameTime = float(n) / 120.0f;
+        sampleManager().stepSimulation();
+        elPhysWorld::frameTime = 1.0f / 120.0f;
+    }
+    void drive(gaVehiclePhys* v, const gaVehicleControls& c, float seconds) {
+        v->setControlInput(c);
+        const int frames = int(seconds * 60.0f + 0.5f);
+        for (int i = 0; i < frames; ++i) frame(2);
+    }
+    void TearDown() override {
+        if (manager) manager->vehicles.clear();  // the fixture owns them
+        VehicleWorldTest::TearDown();
+    }
+};
+
+gaVehicleControls throttle(float accelerate, float steer = 0.0f) {
+    gaVehicleControls c;
+    c.accelerate = accelerate;
+    c.steerAxis = steer;
+    return c;
+}
+
+float speedOf(const gaVehiclePhys& v) { return linearVelocity(v).length(); }
+
+}  // namespace
+
+TEST_F(DriveTest, FullThrottleShiftsUpAndNearsTopSpeed) {
+    gaVehiclePhys* v = car();
+    EXPECT_EQ(v->wheelsOnGround, 4);
+    EXPECT_TRUE(v->contactFlag());
+    EXPECT_LT(speedOf(*v), 0.2f);
+    const gaCarParams& p = v->carParams;
+    const float top = p.gearTopSpeedMs[p.gearCount - 1];
+    float previous = 0.0f;
+    int highestGear = 1;
+    for (int second = 0; second < 30; ++second) {
+        drive(v, throttle(1.0f), 1.0f);
+        const float s = speedOf(*v);
+        if (second < 10) EXPECT_GT(s, previous) << second;
+        previous = s;
+        highestGear = std::max(highestGear, v->getGear());
+    }
+    EXPECT_EQ(highestGear, p.gearCount - 1);
+    EXPECT_GT(previous, 0.85f * top);
+    EXPECT_LT(previous, 1.1f * top);
+    // Straight ahead along the track, on its wheels.
+    EXPECT_GT(v->m_transform.row[1].y, 0.95f);
+    EXPECT_GT(v->m_transform.row[2].z, 0.95f);
+}
+
+TEST_F(DriveTest, BrakingStopsWithoutRollingBack) {
+    gaVehiclePhys* v = car();
+    drive(v, throttle(1.0f), 4.0f);
+    EXPECT_GT(v->forwardSpeed, 10.0f);
+    gaVehicleControls brake;
+    brake.brake = 1.0f;
+    v->setControlInput(brake);
+    float lowest = 1e9f;
+    for (int i = 0; i < 60 * 8; ++i) {
+        frame(2);
+        lowest = std::min(lowest, v->forwardSpeed);
+        if (speedOf(*v) < 0.05f) break;
+    }
+    EXPECT_LT(speedOf(*v), 0.3f);
+    EXPECT_GT(lowest, -0.3f);
+    // Released: the car stands; it does not creep backwards.
+    const elVec3 where = v->m_transform.row[3];
+    drive(v, gaVehicleControls(), 1.0f);
+    EXPECT_LT(elVec3::distance(where, v->m_transform.row[3]), 0.5f);
+}
+
+TEST_F(DriveTest, SteeringTurnsTheWayItPointsAndLessWhenFast) {
+    for (float side : {1.0f, -1.0f}) {
+        gaVehiclePhys* v = car();
+            drive(v, throttle(0.6f), 2.0f);
+        const float slowLock = v->steerLimit(std::fabs(v->forwardSpeed));
+        const float headingBefore = std::atan2(v->m_transform.row[2].x, v->m_transform.row[2].z);
+        drive(v, throttle(0.6f, side), 1.0f);
+        const float headingAfter = std::atan2(v->m_transform.row[2].x, v->m_transform.row[2].z);
+        // The heading turns with the steering's sign: positive steering
+        // turns toward the body's +x axis (its right), and the tyres pull
+        // the same way.
+        EXPECT_GT((headingAfter - headingBefore) * side, 0.1f) << side;
+        EXPECT_GT(v->lateralAccel * side, 0.0f) << side;
+        EXPECT_NE(v->frontSteerAngle, 0.0f);
+        EXPECT_LT(v->steerLimit(40.0f), slowLock);
+        sampleManager().vehicles.clear();
+        vehicles.clear();
+        tracks.clear();
+    }
+}
+
+namespace {
+
+struct Pose {
+    uint32_t bits[18];
+    bool operator==(const Pose& o) const { return std::memcmp(bits, o.bits, sizeof bits) == 0; }
+};
+
+Pose poseOf(const gaVehiclePhys& v) {
+    Pose p;
+    std::memcpy(p.bits, &v.m_transform, 48);
+    const elVec3 lv = linearVelocity(v);
+    const elVec3 av = angularVelocity(v);
+    std::memcpy(p.bits + 12, &lv, 12);
+    std::memcpy(p.bits + 15, &av, 12);
+    return p;
+}
+
+}  // namespace
+
+// Twenty seconds of scripted driving in frames of one to three steps.
+static std::vector<Pose> scriptedRun() {
+    memoryFileManager files;
+    files.add("scripts/config/vehicles.luac", sampleVehiclesScript());
+    wsCollisionDevice3d device;
+    auto world = std::make_unique<elPhysWorld>(1.0f / 120.0f);
+    world->setGravity(25.0f);
+    const float h = 3000.0f;
+    files.add("graphics/replay.hzc",
+              writeHzc(makeHzcModel({-h, 0, -h, -h, 0, h, h, 0, h, h, 0, -h}, {0, 1, 2, 0, 2, 3}, {0, 0}, 4, 1, 4)));
+    elSSP<elCollisionPrimitive3d> mesh = device.createTrimesh(elModelResource("replay"), 1);
+    auto ground = std::make_unique<gaPhys>(2, "Landscape");
+    ground->createTriMeshBody(static_cast<elTrimeshPrimitive*>(mesh.get()), "replay");
+    world->addBody(ground.get(), 2, 0x7FFF);
+
+    std::vector<Pose> poses;
+    {
+        gaVehicleManager manager;
+        TestOwner owner;
+        gaCar car;
+        car.vehicleId = "quontel";
+        gaVehiclePhys* v = manager.createVehiclePhys(&owner);
+        v->carParams = *manager.findCarParams(elName("quontel"), false);
+        v->setVehicleModel(elName("quontel"), &car);
+        v->resetTransform(v->modelToBodyTransform(placeAt(0, 0.3f, -2000.0f)), true);
+        v->resetContactState();
+        uint32_t seed = 12345;
+        int steps = 0;
+        while (steps < 20 * 120) {
+            const float t = float(steps) / 120.0f;
+            gaVehicleControls c;
+            c.accelerate = t < 12.0f ? 1.0f : 0.0f;
+            c.brake = t > 15.0f ? 1.0f : 0.0f;
+            c.steerAxis = t > 4.0f && t < 6.0f ? 0.7f : (t > 8.0f && t < 9.0f ? -1.0f : 0.0f);
+            c.ebrakeButton = t > 9.0f && t < 9.5f ? 1 : 0;
+            v->setControlInput(c);
+            seed = seed * 1664525u + 1013904223u;
+            const int n = 1 + int((seed >> 16) % 3);
+            v->postStep();
+            elPhysWorld::frameTime = float(n) / 120.0f;
+            manager.stepSimulation();
+            poses.push_back(poseOf(*v));
+            steps += n;
+        }
+    }
+    ground.reset();
+    mesh.reset();
+    device.removeAll();
+    world.reset();
+    elPhysWorld::frameTime = 1.0f / 120.0f;
+    return poses;
+}
+
+TEST(DriveReplay, SameInputsGiveBitIdenticalStates) {
+    gaVehicleGame = gaVehicleGameState();
+    const std::vector<Pose> first = scriptedRun();
+    const std::vector<Pose> second = scriptedRun();
+    const std::vector<Pose> third = scriptedRun();
+    ASSERT_EQ(first.size(), second.size());
+    ASSERT_EQ(first.size(), third.size());
+    for (size_t i = 0; i < first.size(); ++i) {
+        ASSERT_TRUE(first[i] == second[i]) << "frame " << i;
+        ASSERT_TRUE(first[i] == third[i]) << "frame " << i;
+    }
+    // The run went somewhere: the car moved and turned.
+    elMatrix43 start, end;
+    std::memcpy(&start, first.front().bits, 48);
+    std::memcpy(&end, first.back().bits, 48);
+    EXPECT_GT(elVec3::distance(start.row[3], end.row[3]), 50.0f);
+}
