@@ -7,6 +7,7 @@
 #include <benchmark/benchmark.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -32,12 +33,22 @@ constexpr int kCars = 4;
 constexpr int kTicks = 240;
 constexpr float kStep = 1.0f / 120.0f;
 
+// The sample "config/vehicles" source: from PELMAR_SOURCE_DIR, beside this
+// file, or in a folder above the working folder.
 std::string sampleScript() {
-    const auto path = std::filesystem::path(__FILE__).parent_path().parent_path() / "data/scripts/config/vehicles.lua";
-    std::ifstream in(path);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
+    std::vector<std::filesystem::path> places;
+    if (const char* root = std::getenv("PELMAR_SOURCE_DIR")) places.emplace_back(root);
+    places.push_back(std::filesystem::path(__FILE__).parent_path().parent_path());
+    std::filesystem::path up = std::filesystem::current_path();
+    for (int i = 0; i < 5; ++i, up = up.parent_path()) places.push_back(up);
+    for (const auto& place : places) {
+        std::ifstream in(place / "data/scripts/config/vehicles.lua");
+        if (!in) continue;
+        std::stringstream text;
+        text << in.rdbuf();
+        return text.str();
+    }
+    return std::string();
 }
 
 class BenchOwner : public gaVehicleOwner {
@@ -84,6 +95,7 @@ double timeSampleCars() {
     std::vector<std::unique_ptr<gaCar>> cars;
     gaVehicleControls throttle;
     throttle.accelerate = 1.0f;
+    if (!manager.findCarParams(elName("quontel"), false)) return 0.0;  // no sample data found
     for (int i = 0; i < kCars; ++i) {
         cars.push_back(std::make_unique<gaCar>());
         cars.back()->vehicleId = "quontel";
@@ -171,6 +183,10 @@ void BM_FourSampleCarsVsRaycastVehicles(benchmark::State& state) {
     double cars = 0, raycast = 0, alone = 0;
     for (auto _ : state) {
         const double c = timeSampleCars();
+        if (c == 0.0) {
+            state.SkipWithError("the sample vehicles' parameters were not found");
+            break;
+        }
         raycast += timeRaycastVehicles();
         alone += timeWorldAlone();
         cars += c;

@@ -63,6 +63,8 @@ struct gaVehicleGameState {
     bool inHub = false;           // the current state is the hub
     bool levelDebug = false;      // the level environment's debug displays are on
     float driftGraceAngle = 0.0f; // turn of the model transform by the drift grace timer
+    bool graceTimerActive = false; // the drift grace timer runs
+    float graceBalance = 0.0f;    // the drift grace timer's balance value
     uint32_t randomState = 1;     // the game's shared generator word
 };
 

@@ -113,13 +113,18 @@ public:
     void checkCrash();
     void handleImpacts();
 
-    // --- air control and landing (not built yet: they leave the body alone) ---
-    void airControl() {}
-    void leanTricks() {}
-    void tiltAssist() {}
-    void alignInAir() {}
-    void balanceAssist(float amount) {}
-    void alignForLanding() {}
+    // --- air control, landing and lean tricks (aircontrol.cpp) ---
+    void airControl();
+    void alignForLanding();
+    void alignInAir();
+    void tiltAssist();
+    bool leanTricks();
+    void balanceAssist(float amount);
+    void applyTrickInput(float x, float z, bool positive) override;
+    // The stunt scoring takes a quarter turn about an axis (0 right, 1 up, 2 forward).
+    void consumeQuarterTurn(int axis);
+    // Against the gravity direction; (0, 0, 1) while it is zero.
+    elVec3 worldUp() const;
 
     elVec3 linearVelocity() const;
     elVec3 angularVelocity() const;

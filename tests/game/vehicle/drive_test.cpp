@@ -120,6 +120,44 @@ TEST_F(DriveTest, SteeringTurnsTheWayItPointsAndLessWhenFast) {
     }
 }
 
+TEST_F(DriveTest, OffTheRampItLandsUprightOnItsWheels) {
+    // A ramp rising 3 m over 15 m, starting at z = -2440.
+    trackMesh({-6, 0, -2440, -6, 3, -2425, 6, 3, -2425, 6, 0, -2440}, {0, 1, 2, 0, 2, 3}, {0, 0}, 2, 2, 2);
+    gaVehiclePhys* v = car();
+    drive(v, throttle(1.0f), 2.5f);
+    bool flew = false;
+    for (int i = 0; i < 60 * 6; ++i) {
+        frame(2);
+        flew = flew || v->airTime > 0.3f;
+    }
+    EXPECT_TRUE(flew);
+    drive(v, gaVehicleControls(), 2.0f);
+    EXPECT_FALSE(v->wrecked);
+    EXPECT_GT(v->m_transform.row[1].y, 0.95f);
+    EXPECT_EQ(v->wheelsOnGround, 4);
+    EXPECT_GT(v->m_transform.row[3].z, -2400.0f);
+}
+
+TEST_F(DriveTest, RespawnLeavesItAtTheSpawnPoseAtRestAndDrivable) {
+    gaVehiclePhys* v = car();
+    drive(v, throttle(1.0f, 0.5f), 3.0f);
+    v->wrecked = 1;
+    // The player's respawn.
+    elMatrix43 spawn;
+    spawn.setRotationY(0.5f);
+    spawn.row[3] = elVec3(30, 0.3f, -2300);
+    v->resetTransform(v->modelToBodyTransform(spawn), true);
+    v->resetContactState();
+    EXPECT_EQ(linearVelocity(*v), elVec3());
+    EXPECT_EQ(v->wrecked, 0);
+    drive(v, gaVehicleControls(), 3.0f);  // dropped onto its wheels, it settles
+    EXPECT_LT(speedOf(*v), 0.05f);
+    EXPECT_LT(elVec3::distance(v->modelTransform.row[3], spawn.row[3]), 0.6f) << v->modelTransform.row[3].x << " " << v->modelTransform.row[3].y << " " << v->modelTransform.row[3].z;
+    EXPECT_GT(elVec3::dot(v->modelTransform.row[2], spawn.row[2]), 0.999f);
+    drive(v, throttle(1.0f), 2.0f);
+    EXPECT_GT(v->forwardSpeed, 5.0f);
+}
+
 namespace {
 
 struct Pose {
