@@ -19,9 +19,10 @@ elVec3 rotated(const elVec3& v, const elMatrix43& m) {
     return r;
 }
 
-// An inertia component the physics library can invert: a value that is not
-// finite (a huge reference box) counts as no rotation about that axis.
-float finiteInertia(float i) { return std::isfinite(i) ? i : 0.0f; }
+// A mass or inertia component the physics library can invert: a value that
+// is not finite (a huge reference box), or so small that its inverse is not
+// (a denormal), counts as 0, which the library takes as immovable.
+float invertible(float m) { return std::isfinite(m) && std::isfinite(1.0f / m) ? m : 0.0f; }
 
 }  // namespace
 
@@ -118,16 +119,17 @@ void gaVehiclePhysBase::buildCollisionBody() {
     // around the centre of mass, never an empty hull.
     if (points.empty()) points = boxPoints(p.riBoxWidth, p.riBoxHeight, p.riBoxLength);
 
-    createConvexHullBody(points, m_transform, p.mass, elVec3(3.0f, 2.0f * p.yawInertia, 3.0f), elVec3());
+    const float mass = invertible(p.mass);
+    createConvexHullBody(points, m_transform, mass, elVec3(3.0f, 2.0f * p.yawInertia, 3.0f), elVec3());
     m_rigidBody->setFriction(p.bodyFriction);
     m_rigidBody->setRestitution(gaVehicleGame.eventType == 7 ? p.restitutionDamage : p.restitution);
 
     const float w = p.riBoxWidth, h = p.riBoxHeight, l = p.riBoxLength;
-    const elVec3 inertia(finiteInertia(p.mass * ((h * h + l * l) / 12.0f * 3.0f)),
-                         finiteInertia(p.mass * ((w * w + l * l) / 12.0f * 2.0f * p.yawInertia)),
-                         finiteInertia(p.mass * ((w * w + h * h) / 12.0f * 3.0f)));
-    m_mass = p.mass;
-    m_rigidBody->setMassProps(p.mass, btVector3(inertia.x, inertia.y, inertia.z));
+    const elVec3 inertia(invertible(mass * ((h * h + l * l) / 12.0f * 3.0f)),
+                         invertible(mass * ((w * w + l * l) / 12.0f * 2.0f * p.yawInertia)),
+                         invertible(mass * ((w * w + h * h) / 12.0f * 3.0f)));
+    m_mass = mass;
+    m_rigidBody->setMassProps(mass, btVector3(inertia.x, inertia.y, inertia.z));
     m_rigidBody->updateInertiaTensor();
 
     if (elPhysWorld* world = elPhysWorld::instance()) world->addBody(this, 1, 103);

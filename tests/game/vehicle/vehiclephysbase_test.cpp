@@ -152,3 +152,19 @@ TEST_F(VehicleBodyTest, SlideAmountIsClamped) {
     v->driftValue = -2.0f;
     EXPECT_EQ(v->getSlideAmount(), 0.0f);
 }
+
+TEST_F(VehicleBodyTest, MassesBeyondWhatCanBeInvertedLeaveTheBodyImmovable) {
+    struct Case {
+        float mass;
+        float box;
+    } cases[] = {{1e-40f, 4.0f}, {1000.0f, 1e30f}, {1e30f, 1e30f}};
+    for (const Case& c : cases) {
+        gaCarParams p = massParams(c.mass);
+        p.riBoxLength = c.box;
+        gaVehiclePhys* v = vehicle(p);
+        const btVector3 inv = v->rigidBody()->getInvInertiaDiagLocal();
+        EXPECT_TRUE(std::isfinite(float(v->rigidBody()->getInvMass()))) << c.mass;
+        EXPECT_TRUE(std::isfinite(float(inv.x())) && std::isfinite(float(inv.y())) && std::isfinite(float(inv.z())))
+            << c.mass << " " << c.box;
+    }
+}
