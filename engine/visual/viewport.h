@@ -81,5 +81,8 @@ public:
     vectorfast<elSSP<elVisual>> visuals;
     elViewportOwned* owned = nullptr;
     elSSP<elViewport> parentView;
-    uint8_t viewFlags[3] = {1, 0, 0};
+    uint8_t viewFlags[3] = {1, 0, 0};  // the first: the view is active
+    // The view's own screen fade, copied into each recorded view.
+    uint8_t fadeEnabled = 0;
+    float fadeValue = 0.0f;
 };

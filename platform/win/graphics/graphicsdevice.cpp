@@ -1,10 +1,17 @@
 #include "platform/win/graphics/graphicsdevice.h"
 
-#include "engine/visual/viewportmanager.h"
+#include <cmath>
+#include <cstring>
 
+#include "engine/camera/camera.h"
+#include "engine/visual/viewport.h"
+#include "engine/visual/viewportmanager.h"
+#include "platform/host/gpu/gpumatrix.h"
 #include "platform/host/os/thread.h"
+#include "platform/win/core/window.h"
+#include "platform/win/graphics/displaylayout.h"
 #include "platform/win/graphics/framehandover.h"
-#include "platform/win/graphics/rendercommands.h"
+#include "platform/win/graphics/renderdevice.h"
 
 void createGraphicsDevice() {
     if (!wsGraphicsDevice::instance()) new wsGraphicsDevice();
@@ -13,12 +20,36 @@ void createGraphicsDevice() {
 wsGraphicsDevice::wsGraphicsDevice() : elSingleton<elGraphicsDevice>(this) {
     s_self = this;
     setThreadProfileSink(this);
+    for (float& s : viewScales) s = 1.0f;
+    freeViews.reserve(16);
+    for (int i = 0; i < 8; ++i) {
+        wsRenderView* view = new wsRenderView();
+        view->reserveLists();
+        freeViews.push_back(view);
+    }
+    for (DebugLists& lists : debugLists) {
+        lists.texts.reserve(kDebugListRoom);
+        lists.primitives.reserve(kDebugListRoom);
+        lists.texts3d.reserve(kDebugListRoom);
+    }
+    profileEntries[0].reserve(64);
+    profileEntries[1].reserve(64);
+    tyreTrackPoints.reserve(kTyreTrackRoom);
+    keptTextureSets.reserve(16);
+    attachRenderDevice(wsRenderDevice::instance);
 }
 
 wsGraphicsDevice::~wsGraphicsDevice() {
     if (threadProfileSink() == this) setThreadProfileSink(nullptr);
     m_async.stopRendering();
     if (m_async.handle) m_async.endThread();
+    releaseKeptTextureSets();
+    for (wsFrameRecord& record : frameRecords) {
+        for (wsRenderView* view : record.views) delete view;
+        record.views.clear();
+    }
+    for (wsRenderView* view : freeViews) delete view;
+    freeViews.clear();
     if (s_self == this) s_self = nullptr;
 }
 
@@ -27,6 +58,20 @@ float wsGraphicsDevice::getFrameSeconds() { return m_displayIntervalMs.load() / 
 void wsGraphicsDevice::attachRenderer(wsFrameHandOver* handOver, float displayIntervalMs) {
     m_handOver = handOver;
     if (displayIntervalMs > 0.0f) m_displayIntervalMs.store(displayIntervalMs);
+    if (wsRenderDevice::instance && handOver == &wsRenderDevice::instance->handOver)
+        m_renderDevice = wsRenderDevice::instance;
+}
+
+void wsGraphicsDevice::attachRenderDevice(wsRenderDevice* device) {
+    m_renderDevice = device;
+    if (!device) return;
+    m_handOver = &device->handOver;
+    if (device->displayInterval > 0.0f) m_displayIntervalMs.store(device->displayInterval);
+    for (uint32_t v = 0; v < kViews; ++v) viewEffects[v].viewSetting = int32_t(device->perViewSettings[v]);
+    qualityCommand.postEffectQuality = device->postEffectQuality;
+    qualityCommand.halfSpeedOption = device->halfSpeedOption ? 1 : 0;
+    qualityCommand.maxAnisotropy = device->maxAnisotropyLimit;
+    shadowScaleIndex = device->shadowMapScaleIndex;
 }
 
 bool wsGraphicsDevice::startLoadingRendererThread() {
@@ -34,90 +79,186 @@ bool wsGraphicsDevice::startLoadingRendererThread() {
     return m_async.start(false);
 }
 
-void wsGraphicsDevice::startLoadingRenderer(asyncRenderCallback* callback) {
-    if (!m_async.handle || m_shutDown || m_async.isRunning()) return;
-    m_loadingScreen.screen = callback;
-    // Loading frames carry no game-thread timings.
-    getThreadProfiles()[0].enabled = 0;
-    getThreadProfiles()[0].clear();
-    m_profilingSwitch.store(false);
-    m_pendingProfile.clear();
-    m_async.startRendering(&m_loadingScreen);
-}
-
-void wsGraphicsDevice::stopLoadingRenderer() {
-    m_async.stopRendering();
-    m_loadingScreen.screen = nullptr;
-    // Views made while the loading screen ran join the main list now.
-    elViewportManager::instance().mergePending();
-}
-
 bool wsGraphicsDevice::renderStopRequested() { return m_shutDown || (m_handOver && m_handOver->isStopRequested()); }
 
-uint32_t wsGraphicsDevice::waitForRecord() {
-    if (!m_handOver) {
-        // No render side attached: hold each frame one display interval.
-        host::sleepMilliseconds(static_cast<uint32_t>(m_displayIntervalMs.load()));
-        return 1;
+// --- screen and projection ---
+
+elVec2 wsGraphicsDevice::getScreenSize(bool zero) {
+    if (zero) return elVec2(0.0f, 0.0f);
+    uint32_t width = 0, height = 0;
+    getWindowSize(width, height);
+    return elVec2(float(width), float(height));
+}
+
+bool wsGraphicsDevice::isNarrowAspect(bool zero) {
+    if (zero) return false;
+    const elVec2 size = getScreenSize(false);
+    if (size.y <= 0.0f) return false;
+    return size.x / size.y <= 1.5555556f;
+}
+
+namespace {
+
+hostgpu::Vector3 hv(const elVec3& v) { return {v.x, v.y, v.z}; }
+
+// The camera's view and projection as the device's screen queries use them.
+hostgpu::Matrix cameraViewProjection(const elCamera& camera) {
+    const elVec3& eye = camera.position();
+    const hostgpu::Matrix view = hostgpu::matrixLookAtRH(hv(eye), hv(eye + camera.forward()), hv(camera.up()));
+    hostgpu::Matrix projection;
+    if (camera.orthographic) {
+        const float h = 2.0f * camera.orthographicScale;
+        projection = hostgpu::matrixOrthoRH(h * camera.aspect, h, camera.nearPlane, camera.farPlane);
+    } else {
+        projection = hostgpu::matrixPerspectiveFovRH(camera.fov * 0.017453293f, camera.aspect, camera.nearPlane,
+                                                     camera.farPlane);
     }
-    uint32_t intervals = m_handOver->waitForBuffer(m_recordIndex);
-    return intervals == 0 ? 1 : intervals;
+    return hostgpu::matrixMultiply(view, projection);
 }
 
-void wsGraphicsDevice::submitRecord(bool loading) {
-    uint32_t i = m_recordIndex;
-    wsFrameRecord& record = m_records[i];
-    record.stepCount = stepCount;
-    record.debugFlags = debugFlags;
-    record.clearColour = clearColour;
-    record.frameNumber = frameCounter++;
-    record.loadingFrame = loading ? 1 : 0;
-    record.skip = 0;
-    record.profileEntries[0].clear();
-    record.profileEntries[1].clear();
-    m_profileNames[i].clear();
-    if (!loading) {
-        for (PendingProfileEntry& e : m_pendingProfile) {
-            if (e.thread < 0 || e.thread > 1) continue;
-            m_profileNames[i].push_back(std::move(e.name));
-            record.profileEntries[e.thread].push_back(wsProfileRecord{e.value, e.value2, m_profileNames[i].back().c_str()});
-        }
-        m_pendingProfile.clear();
+}  // namespace
+
+bool wsGraphicsDevice::worldToScreen(const elCamera& camera, const elVec3& point, float& x, float& y,
+                                     const elViewport& view) {
+    const hostgpu::Vector4 p = hostgpu::vec4Transform({point.x, point.y, point.z, 1.0f}, cameraViewProjection(camera));
+    if (!(p.w > 0.0f)) return false;
+    const float sx = (p.x / p.w + 1.0f) * 0.5f;
+    const float sy = (1.0f - p.y / p.w) * 0.5f;
+    const int32_t* r = view.rect;  // left, top, right, bottom
+    x = float(r[0]) + sx * float(r[2] - r[0]);
+    y = float(r[1]) + sy * float(r[3] - r[1]);
+    return sx >= 0.0f && sx <= 1.0f && sy >= 0.0f && sy <= 1.0f;
+}
+
+bool wsGraphicsDevice::screenToRay(const elCamera& camera, float x, float y, elVec3& nearPoint, elVec3& farPoint,
+                                   const elViewport& view) {
+    const float w = float(view.rect[2] - view.rect[0]);
+    const float h = float(view.rect[3] - view.rect[1]);
+    // A view without width or height has no pixel but its centre.
+    const float nx = w != 0.0f ? (w * 0.5f - x) / (w * 0.5f) : 0.0f;
+    const float ny = h != 0.0f ? (h * 0.5f - y) / (h * 0.5f) : 0.0f;
+    const float t = std::tan(camera.fov * 0.017453293f * 0.5f);
+    const elVec3 nearLocal(t * camera.nearPlane * nx * camera.aspect, t * camera.nearPlane * ny, camera.nearPlane);
+    const elVec3 farLocal(t * camera.farPlane * nx * camera.aspect, t * camera.farPlane * ny, camera.farPlane);
+    nearPoint = nearLocal.transformedBy(camera.transform);
+    farPoint = farLocal.transformedBy(camera.transform);
+    return true;
+}
+
+void wsGraphicsDevice::setClearColour(const elColour& colour, int32_t which) {
+    if (which != 1) clearColour = colour.packArgb();
+}
+
+int32_t wsGraphicsDevice::getViewSetting(uint32_t view) { return view < kViews ? viewEffects[view].viewSetting : 0; }
+
+// --- the PC interface ---
+
+uint32_t wsGraphicsDevice::getDisplayModeCount() { return m_renderDevice ? m_renderDevice->displayModes.size() : 0; }
+
+const elGraphicsDevicePC::DisplayMode* wsGraphicsDevice::getDisplayMode(uint32_t index) {
+    static_assert(sizeof(wsDisplayModeEntry) == sizeof(DisplayMode));
+    if (!m_renderDevice || index >= m_renderDevice->displayModes.size()) return nullptr;
+    return reinterpret_cast<const DisplayMode*>(&m_renderDevice->displayModes[index]);
+}
+
+void wsGraphicsDevice::getDisplaySettings(DisplaySettings& settings, bool& fullScreen, bool& displayFlag) {
+    if (!m_renderDevice) {
+        settings = DisplaySettings();
+        fullScreen = false;
+        displayFlag = true;
+        return;
     }
-    if (m_handOver) m_handOver->submit(i, &record);
-    m_recordIndex = i ^ 1;
+    settings.width = m_renderDevice->currentSettings.width;
+    settings.height = m_renderDevice->currentSettings.height;
+    settings.refreshRate = m_renderDevice->currentSettings.refreshRate;
+    settings.multisampleCount = m_renderDevice->currentSettings.multisampleCount;
+    fullScreen = m_renderDevice->fullScreen;
+    displayFlag = m_renderDevice->displayFlag;
 }
 
-uint32_t wsGraphicsDevice::beginLoadingFrame() {
-    stepCount = waitForRecord();
-    return stepCount;
+void wsGraphicsDevice::getWindowSize(uint32_t& width, uint32_t& height) {
+    width = height = 0;
+    if (!m_renderDevice) return;
+    const wsGameArea area = computeGameArea(m_renderDevice->windowWidth, m_renderDevice->windowHeight, letterbox != 0);
+    width = area.width;
+    height = area.height;
 }
 
-void wsGraphicsDevice::submitLoadingFrame() {
-    if (m_handOver && m_handOver->isStopRequested()) return;
-    submitRecord(true);
+uint32_t wsGraphicsDevice::getMultisampleSupport() { return m_renderDevice ? m_renderDevice->multisampleSupport : 0; }
+
+bool wsGraphicsDevice::applyDisplaySettings(const DisplaySettings& settings, bool fullScreen, bool displayFlag) {
+    wsDisplaySettingsCommand command;
+    command.width = settings.width;
+    command.height = settings.height;
+    command.refreshRate = int32_t(settings.refreshRate);
+    command.multisampleCount = fullScreen ? 0 : int32_t(settings.multisampleCount);
+    command.fullScreen = fullScreen ? 1 : 0;
+    command.displayFlag = displayFlag ? 1 : 0;
+    return m_handOver && m_handOver->sendCommand(command);
 }
 
-void wsGraphicsDevice::addProfileEntry(int32_t thread, uint32_t value, const char* name, uint32_t value2) {
-    m_pendingProfile.push_back(PendingProfileEntry{thread, value, value2, name ? name : ""});
+void wsGraphicsDevice::setPostEffectQuality(int32_t value, bool apply) {
+    qualityCommand.postEffectQuality = value;
+    if (apply && m_handOver) m_handOver->sendCommand(qualityCommand);
 }
 
-uint32_t wsGraphicsDevice::endFrame() {
-    if (m_async.isRunning()) return 1;
-    m_profilingSwitch.store((debugFlags & 0x8) != 0);
-    if (m_shutDown) return 1;
-    stepCount = waitForRecord();
-    if (!(m_handOver && m_handOver->isStopRequested())) submitRecord(false);
-    return stepCount;
+void wsGraphicsDevice::setMaxAnisotropy(uint32_t value, bool apply) {
+    const uint32_t maximum = m_renderDevice ? m_renderDevice->caps.maxAnisotropy : value;
+    qualityCommand.maxAnisotropy = value < maximum ? value : maximum;
+    if (apply && m_handOver) m_handOver->sendCommand(qualityCommand);
 }
+
+void wsGraphicsDevice::setHalfSpeedOption(bool on, bool apply) {
+    qualityCommand.halfSpeedOption = on ? 1 : 0;
+    if (apply && m_handOver) m_handOver->sendCommand(qualityCommand);
+}
+
+bool wsGraphicsDevice::setShadowScaleIndex(int32_t index) {
+    wsShadowScaleCommand command;
+    command.scaleIndex = index;
+    if (!m_handOver || !m_handOver->sendCommand(command)) return false;
+    shadowScaleIndex = index;
+    return true;
+}
+
+bool wsGraphicsDevice::isForeground() {
+    wsWindow* window = wsWindow::instancePointer;
+    return window && window->isForeground();
+}
+
+bool wsGraphicsDevice::saveDisplaySettings() { return m_renderDevice && m_renderDevice->writeDisplaySettings(); }
+
+// --- shutdown and the decal registry ---
 
 void wsGraphicsDevice::shutdown() {
     stopLoadingRenderer();
     if (m_shutDown) return;
-    m_shutDown = true;
     if (m_async.handle) m_async.endThread();
+    drainFrames();
+    for (elViewport* view : elViewportManager::instance().views())
+        if (!view->parentView) dropContexts(view->visuals);
+    releaseKeptTextureSets();
+    m_shutDown = true;
     if (m_handOver) {
-        wsRenderCommand stop{wsRenderCommand::stop};
+        wsStopCommand stop;
         m_handOver->sendCommand(stop);
+    }
+}
+
+wsGraphicsDevice::DecalRegistry* wsGraphicsDevice::decalRegistry() { return s_decals; }
+
+void wsGraphicsDevice::createDecalRegistry() {
+    if (!s_decals) s_decals = new DecalRegistry();
+}
+
+void wsGraphicsDevice::destroyDecalRegistry() {
+    delete s_decals;
+    s_decals = nullptr;
+}
+
+void wsGraphicsDevice::emptyDecalRegistry() {
+    if (!s_decals) return;
+    for (vectorfast<wsVisualContext*>& list : s_decals->lists) {
+        list = vectorfast<wsVisualContext*>();
     }
 }

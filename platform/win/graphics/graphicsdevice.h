@@ -1,63 +1,273 @@
-// The graphics device of this platform, as far as the engine loop uses it: the frame
-// time, the end of a frame handed to the render thread through the frame hand-over,
-// and the shutdown of the frame work. The render side attaches its hand-over and its
-// display interval; without one, frames end at once.
+// wsGraphicsDevice: this platform's graphics service on the main game thread.
+// It loads and releases drawable resources by name, answers screen and
+// projection questions, makes the rendering contexts of visuals, takes debug
+// text and primitives, keeps the per-view effect settings and fades, and at
+// the end of every frame records every view into one of the two frame
+// records and hands it to the render thread. It never touches the GPU itself.
+//
+// Files: graphicsdevice.cpp (life, queries, the PC interface),
+// device/framerecording.cpp, device/debugtext.cpp, device/viewfxsetters.cpp,
+// device/visualcontexts.cpp, device/graphicsresources.cpp.
 #pragma once
 #include <atomic>
+#include <cstdarg>
 #include <cstdint>
-#include <deque>
-#include <string>
 #include <vector>
 
 #include "engine/core/singleton.h"
+#include "engine/core/vectorfast.h"
 #include "engine/graphics/graphicsdevice.h"
-#include "platform/win/graphics/framerecord.h"
+#include "engine/graphics/graphicsdevicepc.h"
 #include "platform/win/core/threadproxy.h"
+#include "platform/win/graphics/device/renderview.h"
+#include "platform/win/graphics/device/viewfx.h"
+#include "platform/win/graphics/device/visualcontext.h"
+#include "platform/win/graphics/framerecord.h"
 #include "platform/win/graphics/graphicsdeviceasync.h"
+#include "platform/win/graphics/rendercommands.h"
 
 class wsFrameHandOver;
+class wsRenderDevice;
+class wsTextureSet;
 
 class wsGraphicsDevice : public elGraphicsDevice,
                          public elSingleton<elGraphicsDevice>,
+                         public elGraphicsDevicePC,
                          private wsLoadingFrameRecorder,
                          public wsProfileSink {
 public:
+    static constexpr uint32_t kTextBufferSize = 12288;
+    static constexpr uint32_t kDebugListRoom = 512;
+    static constexpr uint32_t kTyreTrackRoom = 1024;
+    static constexpr uint32_t kViews = 12;
+
     static wsGraphicsDevice* instance() { return s_self; }
 
     wsGraphicsDevice();
     ~wsGraphicsDevice() override;
 
+    // --- elGraphicsDevice ---
+    bool isNarrowAspect(bool zero) override;
+    elVec2 getScreenSize(bool zero) override;
     float getFrameSeconds() override;
+    bool worldToScreen(const elCamera& camera, const elVec3& point, float& x, float& y,
+                       const elViewport& view) override;
+    bool screenToRay(const elCamera& camera, float x, float y, elVec3& nearPoint, elVec3& farPoint,
+                     const elViewport& view) override;
+    void setClearColour(const elColour& colour, int32_t which) override;
+
+    void loadModel(const elModelResource& token, bool async) override;
+    bool isModelLoaded(const elModelResource& token) override;
+    void unloadModel(const elModelResource& token, bool withTextures) override;
+    void releaseModelsNotInUse(bool texturesToo) override;
+    bool modelFileExists(const elModelResource& token) override;
+    bool loadVisibilitySetModels(const elModelResource& token) override;
+    bool getModelBounds(const elModelResource& token, elVec3& first, elVec3& second, bool loadNow) override;
+    bool getModelNodeInfo(const elModelResource& token, const char* nodeName, elMatrix43& transform, elVec3& pointA,
+                          elVec3& pointB, bool loadNow) override;
+    float getModelAnimationLength(const elModelResource& token) override;
+    void getVisibilitySetNodes(const elModelResource& token, vectorfast<elModelNodeRecord>& out) override;
+    void getModelNodes(const elModelResource& token, vectorfast<elModelNodeRecord>& out) override;
+    void setVisibilitySetNodeFlag(const elModelResource& token, int32_t modelIndex, int32_t bit, bool on) override;
+    void loadTextureSet(const elTextureResource& token, bool async) override;
+    void unloadTextureSet(const elTextureResource& token) override;
+    void keepTextureSet(const elTextureResource& token) override;
+    void releaseKeptTextureSets() override;
+    bool findTexture(const elTextureResource& set, const char* name, float& first, float& second) override;
+    void loadAnimation(const elAnimationResource& token, bool async) override;
+    void unloadAnimation(const elAnimationResource& token) override;
+    int32_t releaseAnimationsNotInUse() override;
+    bool animationFileExists(const elAnimationResource& token) override;
+    bool getAnimationInfo(const elAnimationResource& token, int32_t& frameCount, float& seconds,
+                          vectorfast<elName>* trackNames, bool loadNow) override;
+    bool sampleAnimation(const elAnimationResource& token, elPoseTarget* target, float frame, float a,
+                         float b) override;
+    bool movieFileExists(const elToken& token) override;
+
+    void setUpLevelRendering(const elLevelRenderSettings& settings) override;
+    void unloadLevelRendering(bool shaders, bool shadows, bool tyreTracks, bool unused) override;
+    void createVisualContext(elVisual* visual, int32_t player) override;
+
+    void drawText3d(elViewport* view, const elVec3& position, int32_t colourCode, const char* format, ...) override;
+    void printLine(const char* format, ...) override;
+    void drawText(int32_t column, int32_t row, int32_t colourCode, const char* format, ...) override;
+    void drawDebugPrimitive(int32_t column, int32_t row, int32_t width, int32_t height, float red, float green,
+                            float blue, float alpha) override;
+    void mergeProxyDebugLists(bool skip) override;
+    void clearDebugText() override;
+    void setPauseTint(int32_t, int32_t, int32_t, int32_t) override {}
+
+    void setEffectGroupD(bool on, float r, float g, float b, float a) override;
+    void setEffectGroupDPacked(bool on, uint32_t rgba) override;
+    void setEffectGroupE(bool on, uint32_t rgba) override;
+    void setEffectGroupJ(bool on, const float values[6], uint32_t view) override;
+    void setEffectGroupJEnabled(bool on, float ignored, uint32_t view) override;
+    void setViewSetting(int32_t value, uint32_t view) override;
+    void setEffectGroupA(bool on, const elVec3& vector, const float values[6], uint32_t view) override;
+    void setEffectGroupB(bool on, int32_t value, const elVec3& vector, uint8_t byte, uint32_t view) override;
+    void setEffectGroupC(bool on, const float values[4], const elVec3& vector, const float extra[3],
+                         uint32_t view) override;
+    void setEffectGroupCAlt(bool on, const float values[4], const elVec3& vector, const float extra[3],
+                            uint32_t view) override;
+    void setEffectGroupF(bool on, const float values[7], uint32_t view) override;
+    void setEffectGroupK(bool on, const float values[5], uint32_t view) override;
+    void setEffectGroupL(bool on, float a, float b, float c, uint32_t view) override;
+    void setEffectGroupM(bool on, float value, uint32_t view) override;
+    void setEffectTransforms(float value, const elVec3 vectors[7], uint32_t view) override;
+    void setEffectGroupG(bool on, const float block[12], const elVec3& vector, const float words[6], float value,
+                         uint32_t view) override;
+    void setEffectGroupH(bool on, float a, float b, float c, uint32_t view, int32_t count) override;
+    void setEffectGroupI(bool on, const float values[4], uint32_t view) override;
+    void setEffectGroupO(bool on, float value, uint32_t view) override;
+    void setEffectGroupPEnabled(bool on, uint32_t view) override;
+    void setColourMultiplier(float r, float g, float b, float a) override;
+    void setViewScale(uint32_t view, float scale) override;
+    void setFadeLevel(float level, uint32_t row, uint32_t view, int32_t channel) override;
+
+    void addTyreTrackPoint(int32_t track, uint32_t state, const elVec3& first, const elVec3& second, uint32_t value0,
+                           uint32_t value1, float f0, float f1, const elColour& colour) override;
+    void resetTyreTracks() override;
+    elSSP<elVisual> createCombinedVisual(const vectorfast<elSSP<elVisual>>& visuals) override;
+
     void startLoadingRenderer(asyncRenderCallback* callback) override;
     void stopLoadingRenderer() override;
     bool isLoadingRendererRunning() override { return m_async.isRunning(); }
 
-    // Waits for a free frame record, fills and submits it, and returns the number of
-    // display intervals the record's previous frame lasted (at least 1): the next step
-    // count. Returns 1 at once while the loading-screen renderer runs.
+    elGraphicsDevicePC* getPCInterface() override { return this; }
+    void* getModelRegistry() override;
+    void* getTextureSetRegistry() override;
+    void* getAnimationRegistry() override;
+    void setMaterialMipBias(const char* materialName, float bias) override;
+    int32_t getViewSetting(uint32_t view) override;
+
+    // --- elGraphicsDevicePC ---
+    uint32_t getDisplayModeCount() override;
+    const DisplayMode* getDisplayMode(uint32_t index) override;
+    void getDisplaySettings(DisplaySettings& settings, bool& fullScreen, bool& displayFlag) override;
+    void getWindowSize(uint32_t& width, uint32_t& height) override;
+    uint32_t getMultisampleSupport() override;
+    bool applyDisplaySettings(const DisplaySettings& settings, bool fullScreen, bool displayFlag) override;
+    void setPostEffectQuality(int32_t value, bool apply) override;
+    int32_t getPostEffectQuality() override { return qualityCommand.postEffectQuality; }
+    void setMaxAnisotropy(uint32_t value, bool apply) override;
+    uint32_t getMaxAnisotropy() override { return qualityCommand.maxAnisotropy; }
+    void setHalfSpeedOption(bool on, bool apply) override;
+    bool getHalfSpeedOption() override { return qualityCommand.halfSpeedOption != 0; }
+    bool setShadowScaleIndex(int32_t index) override;
+    int32_t getShadowScaleIndex() override { return shadowScaleIndex; }
+    bool isForeground() override;
+    bool saveDisplaySettings() override;
+    void setLetterbox(bool on) override { letterbox = on ? 1 : 0; }
+    bool getLetterbox() override { return letterbox != 0; }
+    void setContexts2dFlag(bool on) override { contexts2dFlag = on ? 1 : 0; }
+    bool getContexts2dFlag() override { return contexts2dFlag != 0; }
+    void requestScreenshot(const char* name, int32_t tiles, uint32_t flags) override;
+    void requestCapture(const char* name, const elMatrix43& transform, int32_t size, uint32_t flags,
+                        uint32_t viewTag) override;
+
+    // --- this platform ---
+    // Waits for a free frame record, records every view into it and submits
+    // it; returns the display intervals the record's previous frame lasted
+    // (at least 1): the next step count. 1 at once while the loading-screen
+    // renderer runs.
     uint32_t endFrame();
-    // Stops the loading-screen renderer and ends its thread, then sends the render
-    // thread its stop command. Safe to call more than once.
+    // Stops the loading-screen renderer and its thread, drains the frames,
+    // drops the contexts of the recorded visuals and sends the stop command.
+    // Safe to call more than once.
     void shutdown();
     // Starts the loading-screen renderer's thread (parked until a loading screen starts).
     bool startLoadingRendererThread();
-
-    // The seam to the render side (primary thread): its hand-over and display interval.
+    // The render side: its hand-over and display interval. The render device
+    // (when the hand-over is its own) also answers the screen and settings queries.
     void attachRenderer(wsFrameHandOver* handOver, float displayIntervalMs);
+    void attachRenderDevice(wsRenderDevice* device);
+    wsRenderDevice* renderDevice() const { return m_renderDevice; }
+    // Makes sure neither frame record still refers to anything about to be released.
+    void drainFrames();
+    // The contexts' makers, installed by the visual side.
+    void setContextMakers(const wsVisualContextMakers& makers) { m_makers = makers; }
 
     // wsProfileSink: the profile entries of the frame being recorded.
     bool profilingSwitch() override { return m_profilingSwitch.load(); }
     void addProfileEntry(int32_t thread, uint32_t value, const char* name, uint32_t value2) override;
 
-    uint32_t stepCount = 1;
-    uint32_t frameCounter = 0;
-    uint32_t debugFlags = 0;
-    uint32_t clearColour = 0;
+    // Per-view effect records, fades, scales and the frame's colour multiplier.
+    wsViewEffects viewEffects[kViews];
+    float fadeLevels[2][kViews] = {};
+    float viewScales[kViews];
+    float colourMultiplier[4] = {1.0f, 1.0f, 1.0f, 0.0f};
+    uint32_t effectsChanged = 0;
+
+    vectorfast<elSSPBase*> keptTextureSets;
+    wsQualityCommand qualityCommand;
+    int32_t shadowScaleIndex = 2;
+    uint8_t letterbox = 0;
+    uint8_t contexts2dFlag = 0;
+    // The alpha reference every recorded view takes.
+    static inline uint8_t alphaReference = 128;
+
+    // Recording state.
+    wsFrameRecord frameRecords[2];
+    uint32_t bufferIndex = 0;
+    wsFrameRecord* currentRecord = nullptr;
+    vectorfast<wsRenderView*> freeViews;
+    uint32_t drawPrimBlock = 0;
+    float cpuFrameMs = 0.0f;
+    uint64_t lastFrameStamp = 0;
+
+    // Debug text: three rotating game-thread buffers and the proxy's.
+    struct TextBuffer {
+        char bytes[kTextBufferSize];
+        uint32_t used = 0;
+    };
+    TextBuffer textBuffers[4];
+    uint32_t textBufferIndex = 0;
+    struct Text3d {
+        elSSP<elViewport> view;
+        elVec3 position;
+        int32_t colourCode = 0;
+        const char* text = nullptr;
+    };
+    struct DebugLists {
+        std::vector<wsDebugTextRecord> texts;
+        std::vector<wsDebugPrimitiveRecord> primitives;
+        vectorfast<Text3d> texts3d;
+        int32_t lineCounter = 5;
+    };
+    DebugLists debugLists[2];
+    // Lists the frame record takes over by swapping, so both keep their room.
+    std::vector<wsProfileRecord> profileEntries[2];
+    std::vector<wsTyreTrackRecord> tyreTrackPoints;
+
+    // Screenshot and capture requests for the next recorded frame.
+    uint8_t screenshotRequested = 0;
+    char screenshotName[256] = {};
+    uint32_t captureTiles = 0;
+    uint32_t captureFlags = 0;
+    uint8_t captureRequested = 0;
+    elMatrix43 captureTransform;
+    int32_t captureSize = 0;
+    uint32_t captureViewTag = 0;
+
+    // The decal contexts of the level (first of the registry's three lists).
+    struct DecalRegistry {
+        vectorfast<wsVisualContext*> lists[3];
+    };
+    static DecalRegistry* decalRegistry();
+    static void createDecalRegistry();
+    static void destroyDecalRegistry();
+    // Empties the registry's lists and gives back their memory.
+    static void emptyDecalRegistry();
+    // Warm-up step 2: room in the resource registries.
+    static void reserveRegistries();
 
 private:
     static inline wsGraphicsDevice* s_self = nullptr;
+    static inline DecalRegistry* s_decals = nullptr;
     wsFrameHandOver* m_handOver = nullptr;
+    wsRenderDevice* m_renderDevice = nullptr;
     std::atomic<float> m_displayIntervalMs{1000.0f / 60.0f};
+    wsVisualContextMakers m_makers;
     // The loading screen handed to the renderer thread (none draws nothing).
     struct LoadingScreen : wsAsyncRenderCallback {
         asyncRenderCallback* screen = nullptr;
@@ -70,23 +280,54 @@ private:
     void submitLoadingFrame() override;
     float frameSeconds() override { return getFrameSeconds(); }
     bool renderStopRequested() override;
-    uint32_t waitForRecord();
-    void submitRecord(bool loading);
+
+    // Frame recording (device/framerecording.cpp).
+    uint32_t waitForBuffer();
+    void submit(bool skip);
+    void recordFrame(bool loading);
+    void recordView(elViewport& view);
+    // The groups being walked, outermost first: a group met again inside
+    // itself is not followed, and nesting stops at the path's room.
+    struct GroupPath {
+        static constexpr uint32_t room = 32;
+        const elVisual* groups[room];
+        uint32_t count = 0;
+        bool enter(const elVisual* group) {
+            if (count == room) return false;
+            for (uint32_t i = 0; i < count; ++i)
+                if (groups[i] == group) return false;
+            groups[count++] = group;
+            return true;
+        }
+        void leave() { --count; }
+    };
+    void recordVisuals(const vectorfast<elSSP<elVisual>>& list, elViewport& view, wsRenderView& renderView,
+                       GroupPath& path);
+    bool recordContext(wsVisualContext& context, elViewport& view, wsRenderView& renderView,
+                       vectorfast<wsDrawItem>& items);
+    void recordShadowSubContext(wsVisualContext* sub, elViewport& view, wsRenderView& renderView, int32_t a,
+                                int32_t b);
+    void appendDebugLists();
+    bool sendCommandAroundLoading(wsRenderCommand& command);
+    void restartLoadingRenderer(wsAsyncRenderCallback* callback);
+
+    // Debug text (device/debugtext.cpp).
+    uint32_t callingThreadList() const;
+    TextBuffer& currentTextBuffer(uint32_t list);
+    const char* formatText(uint32_t list, const char* format, va_list args);
+    const char* copyText(uint32_t list, const char* text);
+
+    // Contexts (device/visualcontexts.cpp).
+    void createVisualContextAt(elVisual* visual, int32_t player, GroupPath& path);
+    void dropContexts(const vectorfast<elSSP<elVisual>>& list);
+
+    wsViewEffects* effectsOf(uint32_t view) { return view < kViews ? &viewEffects[view] : nullptr; }
+    void resetViewEffectsForUnload();
 
     wsGraphicsDeviceAsync m_async{*this};
     bool m_shutDown = false;
-    uint32_t m_recordIndex = 0;
-    wsFrameRecord m_records[2];
     // Set by each frame end from debug flag 0x8; off while loading frames are drawn.
     std::atomic<bool> m_profilingSwitch{false};
-    struct PendingProfileEntry {
-        int32_t thread;
-        uint32_t value, value2;
-        std::string name;
-    };
-    std::vector<PendingProfileEntry> m_pendingProfile;
-    // Names of each record's profile entries, alive while the record is drawn.
-    std::deque<std::string> m_profileNames[2];
 };
 
 // Makes the graphics device once; a second call does nothing.

@@ -9,6 +9,7 @@
 #include "platform/win/core/errortext.h"
 #include "platform/win/core/window.h"
 #include "platform/win/graphics/displaysettingsfile.h"
+#include "platform/win/graphics/graphicsdevice.h"
 #include "platform/win/graphics/renderdevice.h"
 #include "platform/win/graphics/renderpassdevice.h"
 
@@ -17,6 +18,11 @@ using namespace hostgpu;
 namespace {
 
 bool levelSetUp(wsRenderDevice& rd, const wsLevelSetUpCommand& c) {
+    if (wsGraphicsDevice::DecalRegistry* decals = wsGraphicsDevice::decalRegistry()) {
+        decals->lists[0].reserve(1024);
+        decals->lists[1].reserve(4096);
+        decals->lists[2].reserve(512);
+    }
     rd.halfSpeedAllowed = c.halfSpeedAllowed != 0;
     rd.depthPassTarget1Wanted = c.depthPassTarget1Wanted != 0 || c.depthPassTarget2Wanted != 0;
     rd.depthPassTarget2Wanted = c.depthPassTarget2Wanted != 0;
@@ -36,6 +42,7 @@ bool levelSetUp(wsRenderDevice& rd, const wsLevelSetUpCommand& c) {
 }
 
 bool levelUnload(wsRenderDevice& rd, const wsLevelUnloadCommand&) {
+    wsGraphicsDevice::emptyDecalRegistry();
     rd.halfSpeedAllowed = false;
     rd.depthPassTarget1Wanted = false;
     rd.depthPassTarget2Wanted = false;
@@ -61,9 +68,12 @@ bool wsRenderDevice::executeCommand(wsRenderCommand& command) {
         maxAnisotropyLimit = c.maxAnisotropy < caps.maxAnisotropy ? c.maxAnisotropy : caps.maxAnisotropy;
         return true;
     }
-    case wsRenderCommand::shadowScale:
-        shadowMapScale = wsShadowScaleCommand::scaleForIndex(static_cast<wsShadowScaleCommand&>(command).scaleIndex);
+    case wsRenderCommand::shadowScale: {
+        const int32_t index = static_cast<wsShadowScaleCommand&>(command).scaleIndex;
+        shadowMapScale = wsShadowScaleCommand::scaleForIndex(index);
+        shadowMapScaleIndex = index >= 0 && index < 5 ? index : 2;
         return true;
+    }
     case wsRenderCommand::stop:
         stopRequested = true;
         handOver.markStopped();
@@ -154,7 +164,11 @@ bool wsRenderDevice::readDisplaySettings() {
     maxAnisotropyLimit = s.maxAnisotropy < caps.maxAnisotropy ? s.maxAnisotropy : caps.maxAnisotropy;
     postEffectQuality = s.postEffectQuality;
     // A scale the shadow maps cannot be made at keeps the one in use.
-    if (std::isfinite(s.shadowScale) && s.shadowScale > 0.0f) shadowMapScale = s.shadowScale;
+    if (std::isfinite(s.shadowScale) && s.shadowScale > 0.0f) {
+        shadowMapScale = s.shadowScale;
+        for (int32_t i = 0; i < 5; ++i)
+            if (wsShadowScaleCommand::scaleForIndex(i) == s.shadowScale) shadowMapScaleIndex = i;
+    }
     for (int i = 0; i < wsDisplaySettingsFile::viewCount; ++i) perViewSettings[i] = s.perViewSettings[i];
     return true;
 }

@@ -2,6 +2,8 @@
 // textures and vertex formats, the state-cache reset, and shutdown.
 #include "platform/win/graphics/renderdevice.h"
 
+#include "platform/win/graphics/graphicsdevice.h"
+
 #include <cstring>
 
 #include "engine/core/game.h"
@@ -75,6 +77,7 @@ void wsRenderDevice::setWindowSize(uint32_t width, uint32_t height) {
 bool wsRenderDevice::init(void* instanceHandle, const char* commandLine, int32_t showCommand) {
     // The texture-slot table, first of the renderer's tables; room for 1024 entries.
     textureSlots.reserve(1024);
+    wsGraphicsDevice::createDecalRegistry();
     if (!createDirect3D()) return failInit(errorText.c_str());
 
     if (!wsWindow::instancePointer) wsWindow::instancePointer = new wsWindow();
@@ -268,6 +271,7 @@ void wsRenderDevice::shutdown() {
     geometryBuffer.release();
     textureSlots.clear();
     textureSlots.shrink_to_fit();
+    wsGraphicsDevice::destroyDecalRegistry();
     resourceQueue.flush();
     resourceQueue.releaseDevice();
     releaseDeviceObjects();

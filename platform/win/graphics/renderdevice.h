@@ -18,10 +18,12 @@
 #include "platform/win/graphics/rendercommands.h"
 #include "platform/win/graphics/vertexformats.h"
 
+// One display mode as the settings screens read it: 16 bytes, the last word 0.
 struct wsDisplayModeEntry {
     uint32_t width;
     uint32_t height;
     uint32_t refreshRate;
+    uint32_t reserved = 0;
 };
 
 struct wsDisplaySettingsNow {
@@ -226,6 +228,8 @@ public:
     // Kept here until the post-effect and shadow managers own them.
     int32_t postEffectQuality = 0;
     float shadowMapScale = 1.0f;
+    // Index (0..4) of shadowMapScale in the shadow-scale table.
+    int32_t shadowMapScaleIndex = 2;
     // Set while a failed reset leaves default-pool resources missing: no
     // frame draws until a reset recreates them.
     bool resourcesMissing = false;

@@ -54,6 +54,7 @@ bool wsEngineServices::startUp(const char* commandLine) {
     elUIManager::create();
     getThreadProfiles();
     if (wsInputManager* input = wsInputManager::instance()) input->createDevices();
+    setWarmUpSteps(&wsGraphicsDevice::reserveRegistries, &wsGraphicsDevice::createDecalRegistry);
     warmUpPools();
 
     // Frames keep reaching the primary thread while the game loads.

@@ -97,7 +97,8 @@ TEST(GraphicsDevice, LoadingRendererRecordsFramesAndEndFrameReturnsAtOnce) {
     CountingScreen screen;
     device.startLoadingRenderer(&screen);
     EXPECT_TRUE(device.isLoadingRendererRunning());
-    for (int i = 0; i < 200 && render.loadingFrames.load() < 3; ++i) host::sleepMilliseconds(2);
+    for (int i = 0; i < 200 && (render.loadingFrames.load() < 3 || screen.calls.load() < 3); ++i)
+        host::sleepMilliseconds(2);
     EXPECT_GE(render.loadingFrames.load(), 3);
     EXPECT_GE(screen.calls.load(), 3);
     int gameFramesBefore = render.gameFrames.load();

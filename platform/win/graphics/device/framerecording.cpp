@@ -1,0 +1,482 @@
+// The recording side of the frame hand-over: once a frame the game thread
+// (or, while it runs, the loading-screen renderer) waits for a free frame
+// record, recycles what it held, records every view with its visuals and
+// the debug lists into it, and hands it to the render thread.
+//
+// Nothing here allocates in a steady frame: views come from the pool, every
+// list keeps its room when emptied, and strings live in the text buffers.
+
+#include <cstring>
+
+#include "engine/camera/camera.h"
+#include "engine/core/clock.h"
+#include "engine/visual/viewport.h"
+#include "engine/visual/viewportmanager.h"
+#include "engine/visual/visual3d.h"
+#include "engine/visual/visualcustom.h"
+#include "engine/visual/visualgroup.h"
+#include "platform/host/os/thread.h"
+#include "platform/win/graphics/drawprim.h"
+#include "platform/win/graphics/framehandover.h"
+#include "platform/win/graphics/graphicsdevice.h"
+#include "platform/win/graphics/renderdevice.h"
+
+namespace {
+
+void copyColour(float out[4], const elVec4& c) {
+    out[0] = c.x;
+    out[1] = c.y;
+    out[2] = c.z;
+    out[3] = c.w;
+}
+
+}  // namespace
+
+uint32_t wsGraphicsDevice::endFrame() {
+    if (m_async.isRunning()) return 1;
+    if (m_shutDown) return 1;
+    const uint32_t t0 = nowMicroseconds();
+    stepCount = waitForBuffer();
+    if (stepCount == 0) stepCount = 1;
+    const uint32_t waited = nowMicroseconds() - t0;
+    recordFrame(false);
+    const uint32_t t2 = nowMicroseconds();
+    cpuFrameMs = float(uint32_t(t2 - waited - uint32_t(lastFrameStamp))) / 1000.0f;
+    lastFrameStamp = t2;
+    submit(false);
+    debugLists[0].lineCounter = 5;
+    m_profilingSwitch.store((debugFlags & 0x8) != 0);
+    return stepCount;
+}
+
+uint32_t wsGraphicsDevice::waitForBuffer() {
+    const uint32_t i = bufferIndex;
+    uint32_t steps = 1;
+    if (m_handOver) {
+        steps = m_handOver->waitForBuffer(i);
+    } else {
+        // No render side attached: hold each frame one display interval.
+        host::sleepMilliseconds(static_cast<uint32_t>(m_displayIntervalMs.load()));
+    }
+    currentRecord = &frameRecords[i];
+    for (wsRenderView* view : currentRecord->views) {
+        view->reset();
+        freeViews.push_back(view);
+    }
+    currentRecord->reset();
+    return steps;
+}
+
+void wsGraphicsDevice::submit(bool skip) {
+    const uint32_t i = bufferIndex;
+    wsFrameRecord& record = frameRecords[i];
+    record.skip = skip ? 1 : 0;
+    record.letterbox = letterbox;
+    record.contexts2dFlag = contexts2dFlag;
+    // Once the render side has stopped, nobody draws the record.
+    if (m_handOver && !m_handOver->isStopRequested()) m_handOver->submit(i, &record);
+    bufferIndex = 1 - i;
+    currentRecord = nullptr;
+    if (wsDrawPrim* drawer = wsDrawPrim::instance()) {
+        drawer->advanceFrame();
+        drawPrimBlock = uint32_t(drawer->frameBlock);
+    } else {
+        drawPrimBlock = (drawPrimBlock + 1) % 3;
+    }
+    textBufferIndex = (textBufferIndex + 1) % 3;
+    textBuffers[textBufferIndex].used = 0;
+    ++frameCounter;
+}
+
+void wsGraphicsDevice::recordFrame(bool loading) {
+    if (!currentRecord) return;
+    wsFrameRecord& record = *currentRecord;
+    for (elViewport* view : elViewportManager::instance().views()) {
+        if (!view->viewFlags[0]) continue;
+        if (((view->flags & 0x1000) != 0) != loading) continue;
+        if (view->flags & 0x60000000u) continue;
+        if (view->parentView) continue;
+        recordView(*view);
+    }
+    if (!loading) appendDebugLists();
+
+    record.cpuFrameMs = cpuFrameMs;
+    record.clearColour = clearColour;
+    record.drawPrimBlock = drawPrimBlock;
+    record.debugFlags = debugFlags;
+    record.stepCount = stepCount;
+    record.textBuffer = textBuffers[textBufferIndex].bytes;
+    record.frameNumber = frameCounter;
+    record.loadingFrame = loading ? 1 : 0;
+    std::memcpy(record.colourMultiplier, colourMultiplier, sizeof colourMultiplier);
+
+    if (captureRequested) {
+        wsRenderView* target = nullptr;
+        for (wsRenderView* view : record.views) {
+            if (view->kind == 0 && uint32_t(view->playerIndex) == captureViewTag) {
+                target = view;
+                break;
+            }
+        }
+        if (target) {
+            uint32_t limit = 0;
+            if (m_renderDevice) {
+                const uint32_t w = m_renderDevice->presentParams.backBufferWidth;
+                const uint32_t h = m_renderDevice->presentParams.backBufferHeight;
+                limit = w < h ? w : h;
+            }
+            uint32_t tiles = 1;
+            uint32_t size = uint32_t(captureSize);
+            while (limit != 0 && size > limit) {
+                size /= 2;
+                tiles *= 2;
+            }
+            target->left = target->top = 0.0f;
+            target->right = target->bottom = float(size) - 1.0f;
+            target->width = target->height = float(size);
+            target->camera = captureTransform;
+            target->previousCamera = captureTransform;
+            target->fieldOfView = target->previousFieldOfView = 90.0f;
+            target->aspect = 1.0f;
+            captureTiles = tiles;
+        } else {
+            captureRequested = 0;
+        }
+        captureFlags &= ~0x4Cu;
+    }
+
+    record.screenshotRequested = screenshotRequested;
+    std::memcpy(record.screenshotName, screenshotName, sizeof screenshotName);
+    record.captureTiles = captureTiles;
+    record.captureFlags = captureFlags;
+    record.captureRequested = captureRequested;
+    record.captureViewTag = captureViewTag;
+    screenshotRequested = 0;
+    screenshotName[0] = '\0';
+    captureTiles = captureFlags = 0;
+    captureRequested = 0;
+    captureTransform.setIdentity();
+    captureSize = 0;
+    captureViewTag = 0;
+}
+
+void wsGraphicsDevice::recordView(elViewport& view) {
+    wsRenderView* rv;
+    if (freeViews.empty()) {
+        rv = new wsRenderView();
+        rv->reserveLists();
+    } else {
+        rv = freeViews.back();
+        freeViews.pop_back();
+    }
+    currentRecord->views.push_back(rv);
+
+    std::strncpy(rv->name, view.name.c_str(), sizeof rv->name - 1);
+    rv->name[sizeof rv->name - 1] = '\0';
+    if (elCamera* camera = view.camera.get()) {
+        rv->orthographic = camera->orthographic ? 1 : 0;
+        rv->orthoHalfHeight = camera->orthographicScale;
+        rv->camera = camera->transform;
+        rv->previousCamera = camera->previousTransform;
+        rv->fieldOfView = camera->fov;
+        rv->previousFieldOfView = camera->previousFov;
+        rv->aspect = camera->aspect;
+        rv->nearPlane = camera->nearPlane;
+        rv->farPlane = camera->farPlane;
+    }
+    rv->left = float(view.rect[0]);
+    rv->top = float(view.rect[1]);
+    rv->right = float(view.rect[2]);
+    rv->bottom = float(view.rect[3]);
+    rv->width = view.width;
+    rv->height = view.height;
+    rv->flags = view.flags;
+    rv->kind = view.kind;
+
+    if (view.flags & 0x100) {
+        for (int i = 0; i < 2; ++i) {
+            const elViewport::fog& fog = view.fogs[i];
+            rv->fog.start[i] = fog.nearDistance;
+            rv->fog.end[i] = fog.farDistance;
+            rv->fog.limit[i] = fog.limits[0];
+            rv->fog.height[i] = fog.limits[1];
+            copyColour(rv->fog.colour[i], fog.colour);
+            rv->fog.enabled[i] = fog.enabled;
+        }
+    }
+    for (int i = 0; i < 4; ++i) {
+        const elViewport::light& light = view.lights[i];
+        rv->lightDirections[i][0] = light.direction.x;
+        rv->lightDirections[i][1] = light.direction.y;
+        rv->lightDirections[i][2] = light.direction.z;
+        copyColour(rv->ambientColours[i], light.colours[0]);
+        copyColour(rv->diffuseColours[i], light.colours[1]);
+        copyColour(rv->specularColours[i], light.colours[2]);
+    }
+
+    const uint32_t player = uint32_t(view.playerIndex);
+    if ((view.flags & 0x200) && player < kViews) {
+        rv->postEffectSettings = viewEffects[player];
+        float* r = rv->postEffectSettings.rectangle;
+        r[0] = rv->left;
+        r[1] = rv->right;
+        r[2] = rv->top;
+        r[3] = rv->bottom;
+        r[4] = rv->width;
+        r[5] = rv->height;
+        rv->postEffectSettings.enabled[wsViewEffects::reset] = (effectsChanged >> player) & 1u;
+        effectsChanged &= ~(1u << player);
+    }
+    rv->playerIndex = view.playerIndex;
+    rv->viewTag = view.word2;
+    if (player < kViews) {
+        rv->fadeLevels[0] = fadeLevels[0][player];
+        rv->fadeLevels[1] = fadeLevels[1][player];
+        rv->viewScale = viewScales[player];
+    }
+    rv->fadeEnabled = view.fadeEnabled;
+    rv->fadeValue = view.fadeValue;
+    rv->alphaReference = alphaReference;
+    for (int32_t& s : rv->statistics) s = 0;
+
+    if (elCamera* camera = view.camera.get()) camera->computeFrustumPlanes();
+    GroupPath path;
+    recordVisuals(view.visuals, view, *rv, path);
+}
+
+bool wsGraphicsDevice::recordContext(wsVisualContext& context, elViewport& view, wsRenderView& renderView,
+                                     vectorfast<wsDrawItem>& items) {
+    const uint32_t first = items.size();
+    const uint32_t index = renderView.contextList.size();
+    const bool recorded = context.record(bufferIndex, view, renderView, items);
+    if (recorded || items.size() != first) {
+        // The items name their context by its place in the view's list.
+        for (uint32_t i = first; i < items.size(); ++i) items[i].word[3] = index;
+        renderView.contextList.push_back(elSSP<wsVisualContext>(&context));
+    }
+    return recorded;
+}
+
+void wsGraphicsDevice::recordShadowSubContext(wsVisualContext* sub, elViewport& view, wsRenderView& renderView,
+                                              int32_t a, int32_t b) {
+    if (!sub) return;
+    if (sub->frameStamp != frameCounter) {
+        sub->frameStamp = frameCounter;
+        currentRecord->shadowCasters.push_back(sub);
+    }
+    if (sub->castsShadowInto(bufferIndex, view, a, b)) renderView.shadowCasters.push_back(sub);
+    recordContext(*sub, view, renderView, renderView.drawItems3d);
+}
+
+void wsGraphicsDevice::recordVisuals(const vectorfast<elSSP<elVisual>>& list, elViewport& view,
+                                     wsRenderView& renderView, GroupPath& path) {
+    for (const elSSP<elVisual>& entry : list) {
+        elVisual* visual = entry.get();
+        if (!visual) continue;
+        createVisualContextAt(visual, view.playerIndex, path);
+        if (!visual->shown) continue;
+        if (visual->kind == kVisualKindGroup) {
+            if (!path.enter(visual)) continue;
+            recordVisuals(static_cast<elVisualGroup*>(visual)->children, view, renderView, path);
+            path.leave();
+            continue;
+        }
+        wsVisualContext* context = static_cast<wsVisualContext*>(visual->context.get());
+        switch (visual->kind) {
+        case kVisualKind3d: {
+            ++renderView.statistics[0];
+            const uint32_t player = uint32_t(view.playerIndex);
+            if (player >= 32 || !(static_cast<elVisual3d*>(visual)->viewMask & (1u << player))) break;
+            if (!context) break;
+            if (!captureRequested && context->isCulled(bufferIndex, view)) break;
+            if (view.flags & 0x40) {
+                for (uint32_t i = 0; i < 2; ++i) {
+                    elModelResource mesh;
+                    bool on = false;
+                    if (context->subContexts[i] && context->extraMesh(i, mesh, on) && on)
+                        recordShadowSubContext(context->subContexts[i].get(), view, renderView, -1, -1);
+                }
+            }
+            recordContext(*context, view, renderView, renderView.drawItems3d);
+            break;
+        }
+        case kVisualKind2d:
+            if (context && (renderView.flags & 0x4)) recordContext(*context, view, renderView, renderView.drawItems2d);
+            break;
+        case kVisualKindGlow:
+            if (context && !captureRequested) {
+                recordContext(*context, view, renderView, renderView.drawItems3d);
+                renderView.glowList.push_back(context);
+            }
+            break;
+        case kVisualKindDecal:
+            if (context) {
+                recordContext(*context, view, renderView, renderView.drawItems3d);
+                currentRecord->decals.push_back(context);
+            }
+            break;
+        case kVisualKindLight:
+            if (context) {
+                recordContext(*context, view, renderView, renderView.drawItems3d);
+                renderView.lightList.push_back(context);
+            }
+            break;
+        case kVisualKindParticle:
+        case kVisualKindCustom:
+            if (context && (renderView.flags & 0x18)) {
+                recordContext(*context, view, renderView, renderView.drawItems3d);
+                const elVisualCustomBase* custom = static_cast<elVisualCustomBase*>(visual);
+                if (custom->model.isValid() && (view.flags & 0x40) && context->subContexts[0])
+                    recordShadowSubContext(context->subContexts[0].get(), view, renderView, -1, custom->word);
+            }
+            break;
+        default:
+            break;
+        }
+    }
+}
+
+void wsGraphicsDevice::appendDebugLists() {
+    if (!currentRecord) return;
+    wsFrameRecord& record = *currentRecord;
+    DebugLists& game = debugLists[0];
+    for (const Text3d& t : game.texts3d) {
+        if (!t.view || !t.view->camera) continue;
+        float x = 0.0f, y = 0.0f;
+        if (!worldToScreen(*t.view->camera, t.position, x, y, *t.view)) continue;
+        // 8 pixels per character of the longest line.
+        uint32_t longest = 0, line = 0;
+        for (const char* c = t.text; c && *c; ++c) {
+            if (*c == '\n') {
+                line = 0;
+                continue;
+            }
+            if (++line > longest) longest = line;
+        }
+        const float width = float(longest * 8);
+        wsDebugTextRecord text;
+        text.colourCode = t.colourCode;
+        text.x = x - width * 0.5f;
+        text.y = y;
+        text.positioned = 1;
+        text.text = t.text;
+        game.texts.push_back(text);
+    }
+    game.texts3d.clear();
+    record.texts.swap(game.texts);
+    record.primitives.swap(game.primitives);
+    record.profileEntries[0].swap(profileEntries[0]);
+    record.profileEntries[1].swap(profileEntries[1]);
+    record.tyreTrackPoints.swap(tyreTrackPoints);
+}
+
+// --- the loading-screen renderer ---
+
+void wsGraphicsDevice::startLoadingRenderer(asyncRenderCallback* callback) {
+    if (!m_async.handle || m_shutDown || m_async.isRunning()) return;
+    m_loadingScreen.screen = callback;
+    // Loading frames carry no game-thread timings.
+    wsThreadProfile& game = getThreadProfiles()[0];
+    game.enabled = 0;
+    game.clear();
+    m_profilingSwitch.store(false);
+    // An empty frame, then the first loading frame, before the thread takes over.
+    waitForBuffer();
+    submit(true);
+    stepCount = waitForBuffer();
+    if (stepCount == 0) stepCount = 1;
+    recordFrame(true);
+    appendDebugLists();
+    submit(false);
+    m_async.startRendering(&m_loadingScreen);
+}
+
+void wsGraphicsDevice::stopLoadingRenderer() {
+    if (m_async.isRunning()) {
+        m_async.stopRendering();
+        m_loadingScreen.screen = nullptr;
+    }
+    elViewportManager::instance().mergePending();
+}
+
+uint32_t wsGraphicsDevice::beginLoadingFrame() {
+    stepCount = waitForBuffer();
+    if (stepCount == 0) stepCount = 1;
+    return stepCount;
+}
+
+void wsGraphicsDevice::submitLoadingFrame() {
+    if (m_handOver && m_handOver->isStopRequested()) return;
+    recordFrame(true);
+    submit(false);
+}
+
+void wsGraphicsDevice::restartLoadingRenderer(wsAsyncRenderCallback* callback) {
+    if (callback) m_async.startRendering(callback);
+}
+
+void wsGraphicsDevice::drainFrames() {
+    wsAsyncRenderCallback* callback = nullptr;
+    if (m_async.isRunning()) {
+        callback = m_async.currentCallback();
+        m_async.stopRendering();
+    }
+    frameRecords[0].skip = 1;
+    frameRecords[1].skip = 1;
+    for (int i = 0; i < 2; ++i) {
+        waitForBuffer();
+        submit(true);
+    }
+    if (DecalRegistry* decals = decalRegistry())
+        for (wsVisualContext* decal : decals->lists[0]) decal->rebuild = 1;
+    debugLists[0].texts.clear();
+    profileEntries[0].clear();
+    profileEntries[1].clear();
+    restartLoadingRenderer(callback);
+}
+
+bool wsGraphicsDevice::sendCommandAroundLoading(wsRenderCommand& command) {
+    wsAsyncRenderCallback* callback = nullptr;
+    if (m_async.isRunning()) {
+        callback = m_async.currentCallback();
+        m_async.stopRendering();
+    }
+    const bool ok = m_handOver && m_handOver->sendCommand(command);
+    restartLoadingRenderer(callback);
+    return ok;
+}
+
+// --- levels ---
+
+void wsGraphicsDevice::setUpLevelRendering(const elLevelRenderSettings& settings) {
+    wsLevelSetUpCommand command;
+    command.unused0 = settings.words[0];
+    command.halfSpeedAllowed = settings.halfSpeedAllowed;
+    command.shadowLevelValue = int32_t(settings.words[1]);
+    command.tyreTrackLevelValue = int32_t(settings.words[2]);
+    command.unused1[0] = settings.bytes[0];
+    command.unused1[1] = settings.bytes[1];
+    command.postEffectLevelBytes[0] = settings.bytes[2];
+    command.postEffectLevelBytes[1] = settings.bytes[3];
+    command.depthPassTarget1Wanted = settings.bytes[4];
+    command.depthPassTarget2Wanted = settings.bytes[5];
+    command.postEffectLevelValues[0] = settings.postEffectValues[0];
+    command.postEffectLevelValues[1] = settings.postEffectValues[1];
+    sendCommandAroundLoading(command);
+}
+
+void wsGraphicsDevice::unloadLevelRendering(bool shaders, bool shadows, bool tyreTracks, bool) {
+    emptyDecalRegistry();
+    drainFrames();
+    wsLevelUnloadCommand command;
+    command.releaseShaderLevel = shaders ? 1 : 0;
+    command.releaseShadowLevel = shadows ? 1 : 0;
+    command.releaseTyreTrackLevel = tyreTracks ? 1 : 0;
+    sendCommandAroundLoading(command);
+    for (DebugLists& lists : debugLists) {
+        lists.texts.clear();
+        lists.primitives.clear();
+        lists.texts3d.clear();
+    }
+    resetViewEffectsForUnload();
+}

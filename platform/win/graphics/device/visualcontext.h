@@ -1,0 +1,68 @@
+// wsVisualContext: base of this platform's rendering contexts. While the game
+// thread records a frame, a context appends its draw items to a render view;
+// later the render thread asks it to draw each of them.
+#pragma once
+
+#include <cstdint>
+
+#include "engine/core/ssp.h"
+#include "engine/core/token.h"
+#include "engine/core/vectorfast.h"
+#include "engine/visual/visualcontext.h"
+#include "platform/win/graphics/device/drawitem.h"
+
+class elViewport;
+class elVisual;
+struct wsRenderView;
+class wsShader;
+
+class wsVisualContext : public elVisualContext {
+public:
+    explicit wsVisualContext(int32_t visualKind) : kind(visualKind) {}
+
+    // Game thread: appends this frame's items to `items` (one of the render
+    // view's lists) and answers whether the context recorded itself.
+    virtual bool record(uint32_t recordIndex, elViewport& view, wsRenderView& renderView,
+                        vectorfast<wsDrawItem>& items) = 0;
+    // Render thread: draws one recorded item, state already applied.
+    virtual void draw(uint32_t /*bufferIndex*/, wsRenderView& /*view*/, const wsDrawItem& /*item*/) {}
+    // Render thread: the item's geometry for the depth pre-pass.
+    virtual void drawDepth(uint32_t /*bufferIndex*/, wsRenderView& /*view*/, const wsDrawItem& /*item*/,
+                           wsShader* /*shader*/) {}
+
+    // 3D contexts: hidden for the view; casts a shadow into it.
+    virtual bool isCulled(uint32_t /*recordIndex*/, elViewport& /*view*/) { return false; }
+    virtual bool castsShadowInto(uint32_t /*recordIndex*/, elViewport& /*view*/, int32_t /*a*/, int32_t /*b*/) {
+        return false;
+    }
+    // 3D contexts: extra mesh i (0..2) of the model and whether its switch is on;
+    // false when the model names none (or is not loaded yet).
+    virtual bool extraMesh(uint32_t /*i*/, elModelResource& /*mesh*/, bool& /*switchOn*/) { return false; }
+
+    int32_t kind;
+    // What the context was made for (model, texture, system...), compared with
+    // the visual's current value to see whether a new context is needed.
+    uintptr_t sourceKey[2] = {0, 0};
+    // 3D contexts: the last frame it was queued as a shadow caster.
+    uint32_t frameStamp = 0xFFFFFFFFu;
+    elSSP<wsVisualContext> subContexts[3];
+    wsVisualContext* mainContext = nullptr;  // back link of the second sub-context
+    uint8_t subContextFlags[3] = {0, 0, 0};  // the flag set a sub-context was made with
+    uint8_t secondGroup = 0;
+    int32_t sortKeys[2][2] = {};             // per frame buffer: first and second caster key
+    // Decal contexts: set when the frames drain, so the decal is built again.
+    uint8_t rebuild = 0;
+};
+
+// Makers of this platform's contexts, installed by the visual side; a maker
+// left null makes no context of that kind.
+struct wsVisualContextMakers {
+    wsVisualContext* (*make3d)(elVisual& visual, const elModelResource& mesh, uint8_t a, uint8_t b, uint8_t c) = nullptr;
+    wsVisualContext* (*make2d)(elVisual& visual) = nullptr;
+    wsVisualContext* (*makeParticle)(elVisual& visual) = nullptr;
+    wsVisualContext* (*makeDecal)(elVisual& visual) = nullptr;
+    wsVisualContext* (*makeFlare)(elVisual& visual) = nullptr;
+    wsVisualContext* (*makeCustom)(elVisual& visual) = nullptr;
+    wsVisualContext* (*makeLight)(elVisual& visual) = nullptr;
+    wsVisualContext* (*makeCombined)(elVisual& visual, const vectorfast<elSSP<elVisual>>& visuals) = nullptr;
+};
