@@ -1,0 +1,224 @@
+// Screen, projection and PC-interface answers of the graphics device.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+
+#include "support/graphicsdoubles.h"
+#include "platform/win/graphics/graphicsdevice.h"
+#include "platform/win/graphics/renderdevice.h"
+
+using gfxtest::RenderThread;
+
+namespace {
+
+// A device reading the given render device's fields, with no render thread.
+struct DeviceOnFields {
+    wsRenderDevice rd;
+    wsGraphicsDevice device;
+    DeviceOnFields() {
+        device.attachRenderDevice(&rd);
+        device.attachRenderer(nullptr, 0.5f);
+    }
+};
+
+}  // namespace
+
+TEST(GraphicsQueries, ScreenSizeAndNarrowAspect) {
+    struct Case {
+        uint32_t w, h;
+        bool letterbox;
+        float sw, sh;
+        bool narrow;
+    } cases[] = {
+        {1920, 1200, false, 1920, 1200, false},
+        {1920, 1200, true, 1920, 1080, false},
+        {1280, 1024, false, 1280, 1024, true},
+        {1400, 900, false, 1400, 900, true},  // 1.5556: exactly 14:9 counts as narrow
+    };
+    for (const Case& c : cases) {
+        DeviceOnFields d;
+        d.rd.windowWidth = c.w;
+        d.rd.windowHeight = c.h;
+        d.device.setLetterbox(c.letterbox);
+        const elVec2 s = d.device.getScreenSize(false);
+        EXPECT_EQ(s.x, c.sw) << c.w << "x" << c.h;
+        EXPECT_EQ(s.y, c.sh) << c.w << "x" << c.h;
+        EXPECT_EQ(d.device.isNarrowAspect(false), c.narrow) << c.w << "x" << c.h;
+        const elVec2 z = d.device.getScreenSize(true);
+        EXPECT_EQ(z.x, 0.0f);
+        EXPECT_EQ(z.y, 0.0f);
+        EXPECT_FALSE(d.device.isNarrowAspect(true));
+    }
+}
+
+TEST(GraphicsQueries, WorldToScreenThroughTheFixedCamera) {
+    wsGraphicsDevice device;
+    elSSP<elViewport> view = gfxtest::makeView(0, 0);
+    const elCamera& camera = *view->camera;
+    struct Case {
+        elVec3 p;
+        bool in;
+        float x, y;
+    } cases[] = {
+        {{0, 0, 10}, true, 50, 50},
+        {{5, -5, 10}, true, 25, 75},
+        {{-10, 0, 10}, true, 100, 50},   // right edge of the view
+        {{10, 0, 10}, true, 0, 50},      // left edge
+        {{30, 0, 10}, false, -100, 50},  // outside: written, but false
+    };
+    for (const Case& c : cases) {
+        float x = -1.0f, y = -1.0f;
+        EXPECT_EQ(device.worldToScreen(camera, c.p, x, y, *view), c.in) << c.p.x;
+        EXPECT_NEAR(x, c.x, 1e-3f) << c.p.x;
+        EXPECT_NEAR(y, c.y, 1e-3f) << c.p.x;
+    }
+    float x = 123.0f, y = 456.0f;
+    EXPECT_FALSE(device.worldToScreen(camera, elVec3(0, 0, -10), x, y, *view));
+    EXPECT_EQ(x, 123.0f) << "behind the camera leaves the outputs alone";
+    EXPECT_EQ(y, 456.0f);
+    EXPECT_FALSE(device.worldToScreen(camera, elVec3(0, 0, 0), x, y, *view)) << "w = 0 is not in front";
+}
+
+TEST(GraphicsQueries, WorldToScreenWithAMovedOrthographicCamera) {
+    wsGraphicsDevice device;
+    elSSP<elViewport> view = gfxtest::makeView(0, 0, 10, 20, 110, 220);
+    elCamera& camera = *view->camera;
+    camera.orthographic = true;
+    camera.orthographicScale = 5.0f;  // half height
+    camera.aspect = 0.5f;
+    camera.transform.row[3] = elVec3(100, 0, 0);
+    float x = 0, y = 0;
+    ASSERT_TRUE(device.worldToScreen(camera, elVec3(100, 5, 50), x, y, *view));
+    EXPECT_NEAR(x, 60.0f, 1e-3f);
+    EXPECT_NEAR(y, 20.0f, 1e-3f) << "the top of the volume is the view's top";
+}
+
+TEST(GraphicsQueries, ScreenToRayGivesNearAndFarPointsThatMapBack) {
+    wsGraphicsDevice device;
+    elSSP<elViewport> view = gfxtest::makeView(0, 0);
+    const elCamera& camera = *view->camera;
+    struct Case {
+        float px, py;
+        elVec3 nearP, farP;
+    } cases[] = {
+        {50, 50, {0, 0, 1}, {0, 0, 100}},
+        {0, 0, {1, 1, 1}, {100, 100, 100}},
+        {25, 75, {0.5f, -0.5f, 1}, {50, -50, 100}},
+    };
+    for (const Case& c : cases) {
+        elVec3 n, f;
+        EXPECT_TRUE(device.screenToRay(camera, c.px, c.py, n, f, *view));
+        EXPECT_NEAR(n.x, c.nearP.x, 1e-4f);
+        EXPECT_NEAR(n.y, c.nearP.y, 1e-4f);
+        EXPECT_NEAR(n.z, c.nearP.z, 1e-4f);
+        EXPECT_NEAR(f.x, c.farP.x, 1e-3f);
+        EXPECT_NEAR(f.y, c.farP.y, 1e-3f);
+        EXPECT_NEAR(f.z, c.farP.z, 1e-3f);
+    }
+    elVec3 n, f;
+    device.screenToRay(camera, 25, 75, n, f, *view);
+    float x = 0, y = 0;
+    EXPECT_TRUE(device.worldToScreen(camera, f, x, y, *view));
+    EXPECT_NEAR(x, 25.0f, 1e-3f);
+    EXPECT_NEAR(y, 75.0f, 1e-3f);
+}
+
+TEST(GraphicsQueries, ScreenToRayOnAnEmptyViewGivesTheCentreRay) {
+    wsGraphicsDevice device;
+    elSSP<elViewport> view = gfxtest::makeView(0, 0, 40, 40, 40, 40);
+    view->camera->transform.row[3] = elVec3(1, 2, 3);
+    elVec3 n, f;
+    EXPECT_TRUE(device.screenToRay(*view->camera, 17, 3, n, f, *view));
+    EXPECT_TRUE(std::isfinite(n.x) && std::isfinite(n.y) && std::isfinite(f.x) && std::isfinite(f.y));
+    EXPECT_FLOAT_EQ(n.x, 1.0f);
+    EXPECT_FLOAT_EQ(n.y, 2.0f);
+    EXPECT_FLOAT_EQ(n.z, 4.0f);
+    EXPECT_FLOAT_EQ(f.z, 103.0f);
+}
+
+TEST(GraphicsQueries, ClearColourIgnoresTargetOne) {
+    wsGraphicsDevice device;
+    device.setClearColour(elColour(1.0f, 0.0f, 0.0f, 1.0f), 1);
+    EXPECT_EQ(device.clearColour, 0u);
+    device.setClearColour(elColour(1.0f, 0.0f, 0.0f, 1.0f), 0);
+    EXPECT_EQ(device.clearColour, 0xFFFF0000u);
+}
+
+TEST(GraphicsQueries, DisplayModesAreSixteenByteEntriesAndOutOfRangeIsNull) {
+    DeviceOnFields d;
+    d.rd.displayModes.push_back({1280, 720, 60});
+    d.rd.displayModes.push_back({1920, 1080, 144});
+    EXPECT_EQ(d.device.getDisplayModeCount(), 2u);
+    const elGraphicsDevicePC::DisplayMode* m = d.device.getDisplayMode(1);
+    ASSERT_NE(m, nullptr);
+    EXPECT_EQ(m->width, 1920u);
+    EXPECT_EQ(m->height, 1080u);
+    EXPECT_EQ(m->refreshRate, 144u);
+    EXPECT_EQ(m->reserved, 0u);
+    EXPECT_EQ(d.device.getDisplayMode(2), nullptr);
+    EXPECT_EQ(d.device.getDisplayMode(0xFFFFFFFFu), nullptr);
+    wsGraphicsDevice alone;
+    EXPECT_EQ(alone.getDisplayMode(0), nullptr);
+    EXPECT_EQ(alone.getDisplayModeCount(), 0u);
+}
+
+TEST(GraphicsQueries, QualitySettingsAndCommandsThroughTheRenderThread) {
+    wsRenderDevice rd;
+    rd.caps.maxAnisotropy = 8;
+    rd.maxAnisotropyLimit = 4;
+    rd.postEffectQuality = 2;
+    RenderThread render(rd.handOver);
+    wsGraphicsDevice device;
+    device.attachRenderDevice(&rd);
+    EXPECT_EQ(device.getMaxAnisotropy(), 4u);
+    EXPECT_EQ(device.getPostEffectQuality(), 2);
+
+    device.setMaxAnisotropy(16, false);
+    EXPECT_EQ(device.getMaxAnisotropy(), 8u);
+    EXPECT_TRUE(render.commands().empty()) << "not applied: nothing sent";
+    device.setHalfSpeedOption(false, true);
+    ASSERT_EQ(render.commands().size(), 1u);
+    EXPECT_EQ(render.commands()[0].kind, wsRenderCommand::quality);
+
+    device.setShadowScaleIndex(3);
+    EXPECT_EQ(device.getShadowScaleIndex(), 3);
+    render.commandResult = false;
+    EXPECT_FALSE(device.setShadowScaleIndex(1));
+    EXPECT_EQ(device.getShadowScaleIndex(), 3) << "a failed command keeps the old index";
+
+    render.commandResult = true;
+    elGraphicsDevicePC::DisplaySettings s;
+    s.width = 1600;
+    s.height = 900;
+    s.refreshRate = 75;
+    s.multisampleCount = 4;
+    EXPECT_TRUE(device.applyDisplaySettings(s, true, false));
+    EXPECT_TRUE(device.applyDisplaySettings(s, false, true));
+    std::vector<RenderThread::Command> sent = render.commands();
+    ASSERT_EQ(sent.size(), 5u);
+    wsDisplaySettingsCommand full, windowed;
+    std::memcpy(&full, sent[3].bytes.data(), sizeof full);
+    std::memcpy(&windowed, sent[4].bytes.data(), sizeof windowed);
+    EXPECT_EQ(full.width, 1600u);
+    EXPECT_EQ(full.refreshRate, 75);
+    EXPECT_EQ(full.multisampleCount, 0) << "full screen sends no multisampling";
+    EXPECT_EQ(full.fullScreen, 1);
+    EXPECT_EQ(full.displayFlag, 0);
+    EXPECT_EQ(windowed.multisampleCount, 4);
+    EXPECT_EQ(windowed.fullScreen, 0);
+    device.shutdown();
+    EXPECT_FALSE(device.setShadowScaleIndex(0)) << "after shutdown a command fails";
+    EXPECT_EQ(device.getShadowScaleIndex(), 3);
+}
+
+TEST(GraphicsQueries, ShadowScaleIndexStartsFromTheRenderDevice) {
+    wsRenderDevice rd;
+    rd.shadowMapScaleIndex = 4;
+    RenderThread render(rd.handOver);
+    wsGraphicsDevice device;
+    device.attachRenderDevice(&rd);
+    EXPECT_EQ(device.getShadowScaleIndex(), 4);
+    EXPECT_TRUE(device.setShadowScaleIndex(1));
+    render.stop();
+}
