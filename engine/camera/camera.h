@@ -58,16 +58,4 @@ public:
     float projectionFactor = 1.0f;
     float minPixelSize = 1.0f;
     uint8_t neverCull = 0;  // 1: culls nothing
-
-    // The projection the renderer copies into each recorded view and its
-    // screen queries use.
-    float aspect = 16.0f / 9.0f;
-    float nearPlane = 0.1f;
-    float farPlane = 800.0f;
-    elMatrix43 transform;          // rows right, up, forward, position; also the world transform
-    elMatrix43 previousTransform;
-    float fov = 60.0f;             // vertical, degrees
-    float previousFov = 60.0f;
-    bool orthographic = false;
-    float orthographicScale = 1.0f;  // half height of an orthographic view
 };

@@ -13,6 +13,7 @@
 
 #include "engine/camera/camera.h"
 #include "engine/visual/viewport.h"
+#include "engine/visual/viewportmanager.h"
 #include "engine/visual/visual.h"
 #include "platform/win/graphics/device/renderview.h"
 #include "platform/win/graphics/device/visualcontext.h"
@@ -124,8 +125,8 @@ inline elSSP<elCamera> fixedCamera(float fov = 90.0f, float aspect = 1.0f, float
     elSSP<elCamera> camera(new elCamera());
     camera->fov = fov;
     camera->aspect = aspect;
-    camera->nearPlane = nearPlane;
-    camera->farPlane = farPlane;
+    camera->nearDistance = nearPlane;
+    camera->farDistance = farPlane;
     return camera;
 }
 
@@ -133,7 +134,7 @@ inline elSSP<elCamera> fixedCamera(float fov = 90.0f, float aspect = 1.0f, float
 // given rectangle, player and flags; it leaves the view list with its last use.
 inline elSSP<elViewport> makeView(int32_t player, uint32_t flags, int32_t left = 0, int32_t top = 0,
                                   int32_t right = 100, int32_t bottom = 100, int32_t kind = 0) {
-    elSSP<elViewport> view(new elViewport(elInstance("testview"), 0, 16, player, 3));
+    elSSP<elViewport> view(new elViewport("testview", 0, 16, player, 3));
     view->kind = kind;
     view->flags = flags;
     view->setRect(left, top, right, bottom);

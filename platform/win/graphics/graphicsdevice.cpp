@@ -103,15 +103,17 @@ hostgpu::Vector3 hv(const elVec3& v) { return {v.x, v.y, v.z}; }
 
 // The camera's view and projection as the device's screen queries use them.
 hostgpu::Matrix cameraViewProjection(const elCamera& camera) {
-    const elVec3& eye = camera.position();
-    const hostgpu::Matrix view = hostgpu::matrixLookAtRH(hv(eye), hv(eye + camera.forward()), hv(camera.up()));
+    // The transform's rows: right, up, forward, position.
+    const elVec3& eye = camera.transform.row[3];
+    const hostgpu::Matrix view =
+        hostgpu::matrixLookAtRH(hv(eye), hv(eye + camera.transform.row[2]), hv(camera.transform.row[1]));
     hostgpu::Matrix projection;
     if (camera.orthographic) {
         const float h = 2.0f * camera.orthographicScale;
-        projection = hostgpu::matrixOrthoRH(h * camera.aspect, h, camera.nearPlane, camera.farPlane);
+        projection = hostgpu::matrixOrthoRH(h * camera.aspect, h, camera.nearDistance, camera.farDistance);
     } else {
-        projection = hostgpu::matrixPerspectiveFovRH(camera.fov * 0.017453293f, camera.aspect, camera.nearPlane,
-                                                     camera.farPlane);
+        projection = hostgpu::matrixPerspectiveFovRH(camera.fov * 0.017453293f, camera.aspect, camera.nearDistance,
+                                                     camera.farDistance);
     }
     return hostgpu::matrixMultiply(view, projection);
 }
@@ -138,8 +140,8 @@ bool wsGraphicsDevice::screenToRay(const elCamera& camera, float x, float y, elV
     const float nx = w != 0.0f ? (w * 0.5f - x) / (w * 0.5f) : 0.0f;
     const float ny = h != 0.0f ? (h * 0.5f - y) / (h * 0.5f) : 0.0f;
     const float t = std::tan(camera.fov * 0.017453293f * 0.5f);
-    const elVec3 nearLocal(t * camera.nearPlane * nx * camera.aspect, t * camera.nearPlane * ny, camera.nearPlane);
-    const elVec3 farLocal(t * camera.farPlane * nx * camera.aspect, t * camera.farPlane * ny, camera.farPlane);
+    const elVec3 nearLocal(t * camera.nearDistance * nx * camera.aspect, t * camera.nearDistance * ny, camera.nearDistance);
+    const elVec3 farLocal(t * camera.farDistance * nx * camera.aspect, t * camera.farDistance * ny, camera.farDistance);
     nearPoint = nearLocal.transformedBy(camera.transform);
     farPoint = farLocal.transformedBy(camera.transform);
     return true;

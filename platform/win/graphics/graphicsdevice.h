@@ -66,8 +66,8 @@ public:
     bool getModelNodeInfo(const elModelResource& token, const char* nodeName, elMatrix43& transform, elVec3& pointA,
                           elVec3& pointB, bool loadNow) override;
     float getModelAnimationLength(const elModelResource& token) override;
-    void getVisibilitySetNodes(const elModelResource& token, vectorfast<elModelNodeRecord>& out) override;
-    void getModelNodes(const elModelResource& token, vectorfast<elModelNodeRecord>& out) override;
+    void getVisibilitySetNodes(const elModelResource& token, vectorfast<elModelNodeEntry>& out) override;
+    void getModelNodes(const elModelResource& token, vectorfast<elModelNodeEntry>& out) override;
     void setVisibilitySetNodeFlag(const elModelResource& token, int32_t modelIndex, int32_t bit, bool on) override;
     void loadTextureSet(const elTextureResource& token, bool async) override;
     void unloadTextureSet(const elTextureResource& token) override;

@@ -22,10 +22,7 @@ public:
         elViewportManager::instance().mergePending();
     }
     bool isLoadingRendererRunning() override { return loading; }
-    void getScreenSize(int32_t kind, float& w, float& h) override {
-        w = kind == 0 ? 1280.0f : 0.0f;
-        h = kind == 0 ? 720.0f : 0.0f;
-    }
+    elVec2 getScreenSize(bool zero) override { return zero ? elVec2(0.0f, 0.0f) : elVec2(1280.0f, 720.0f); }
     bool loading = false;
 };
 

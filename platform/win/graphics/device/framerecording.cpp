@@ -181,8 +181,8 @@ void wsGraphicsDevice::recordView(elViewport& view) {
         rv->fieldOfView = camera->fov;
         rv->previousFieldOfView = camera->previousFov;
         rv->aspect = camera->aspect;
-        rv->nearPlane = camera->nearPlane;
-        rv->farPlane = camera->farPlane;
+        rv->nearPlane = camera->nearDistance;
+        rv->farPlane = camera->farDistance;
     }
     rv->left = float(view.rect[0]);
     rv->top = float(view.rect[1]);
@@ -239,7 +239,6 @@ void wsGraphicsDevice::recordView(elViewport& view) {
     rv->alphaReference = alphaReference;
     for (int32_t& s : rv->statistics) s = 0;
 
-    if (elCamera* camera = view.camera.get()) camera->computeFrustumPlanes();
     GroupPath path;
     recordVisuals(view.visuals, view, *rv, path);
 }

@@ -48,8 +48,8 @@ bool wsGraphicsDevice::getModelNodeInfo(const elModelResource&, const char*, elM
     return false;
 }
 float wsGraphicsDevice::getModelAnimationLength(const elModelResource&) { return 0.0f; }
-void wsGraphicsDevice::getVisibilitySetNodes(const elModelResource&, vectorfast<elModelNodeRecord>&) {}
-void wsGraphicsDevice::getModelNodes(const elModelResource&, vectorfast<elModelNodeRecord>&) {}
+void wsGraphicsDevice::getVisibilitySetNodes(const elModelResource&, vectorfast<elModelNodeEntry>&) {}
+void wsGraphicsDevice::getModelNodes(const elModelResource&, vectorfast<elModelNodeEntry>&) {}
 void wsGraphicsDevice::setVisibilitySetNodeFlag(const elModelResource&, int32_t, int32_t, bool) {}
 void wsGraphicsDevice::loadTextureSet(const elTextureResource&, bool) {}
 void wsGraphicsDevice::unloadTextureSet(const elTextureResource&) { drainFrames(); }

@@ -8,6 +8,11 @@
 #include <string>
 
 #include "support/graphicsdoubles.h"
+#include "engine/visual/visual2d.h"
+#include "engine/visual/visual3d.h"
+#include "engine/visual/visualcustom.h"
+#include "engine/visual/visualgroup.h"
+#include "engine/visual/visualkinds.h"
 #include "platform/host/os/thread.h"
 #include "platform/win/graphics/graphicsdevice.h"
 #include "platform/win/graphics/renderdevice.h"
@@ -65,7 +70,8 @@ struct Recorder {
 };
 
 elSSP<elVisual> visual3d(const char* model, uint32_t mask = 0xFFFFFFFFu) {
-    elVisual3d* v = new elVisual3d(elModelResource(model));
+    elVisual3d* v = new elVisual3d();
+    v->model = elModelResource(model);
     v->viewMask = mask;
     return elSSP<elVisual>(v);
 }
@@ -99,8 +105,8 @@ TEST(FrameRecording, ViewsAreRecordedByTheirFlagsActivityAndParent) {
     elSSP<elViewport> root = gfxtest::makeView(0, 0x20000000);
     for (const Case& c : cases) {
         elSSP<elViewport> v = gfxtest::makeView(0, c.flags);
-        v->viewTag = c.tag;
-        v->active = c.active ? 1 : 0;
+        v->word2 = c.tag;
+        v->viewFlags[0] = c.active ? 1 : 0;
         if (c.parent) v->parentView = root;
         views.push_back(v);
     }
@@ -448,7 +454,7 @@ TEST(FrameRecording, CombinedVisual) {
     two.push_back(visual3d("b"));
     elSSP<elVisual> combined = r.device.createCombinedVisual(two);
     ASSERT_TRUE(combined);
-    EXPECT_EQ(combined->kind, elVisual::kind3d);
+    EXPECT_EQ(combined->kind, kVisualKind3d);
     EXPECT_STREQ(static_cast<elVisual3d*>(combined.get())->model.c_str(), "_combined");
     EXPECT_EQ(r.log.count("make combined"), 1);
     EXPECT_NE(combined->context.get(), nullptr);
