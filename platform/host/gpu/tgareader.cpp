@@ -42,6 +42,10 @@ bool readTga(const uint8_t* data, size_t size, Image& out, std::string& error) {
 
   const uint32_t inBytes = bits / 8;
   const size_t pixelCount = size_t(width) * height;
+  // A file too short for the size it claims is refused before the image's
+  // storage is made: every pixel needs its bytes, a run packet at most 128 pixels.
+  const size_t leastBytes = rle ? (pixelCount + 127) / 128 * (1 + size_t(inBytes)) : pixelCount * inBytes;
+  if (leastBytes > size - offset) { error = "TGA file ends inside its pixels"; return false; }
   std::vector<uint8_t> pixels(pixelCount * outBytes);
   auto store = [&](size_t index, const uint8_t* src) {
     uint8_t* dst = &pixels[index * outBytes];

@@ -101,12 +101,19 @@ namespace {
 
 hostgpu::Vector3 hv(const elVec3& v) { return {v.x, v.y, v.z}; }
 
-// The camera's view and projection as the device's screen queries use them.
-hostgpu::Matrix cameraViewProjection(const elCamera& camera) {
+}  // namespace
+
+const hostgpu::Matrix& wsGraphicsDevice::cameraViewProjection(const elCamera& camera) {
     // The transform's rows: right, up, forward, position.
+    const elVec3& up = camera.transform.row[1];
+    const elVec3& forward = camera.transform.row[2];
     const elVec3& eye = camera.transform.row[3];
-    const hostgpu::Matrix view =
-        hostgpu::matrixLookAtRH(hv(eye), hv(eye + camera.transform.row[2]), hv(camera.transform.row[1]));
+    const float key[15] = {up.x,      up.y,        up.z,           forward.x,       forward.y,
+                           forward.z, eye.x,       eye.y,          eye.z,           camera.fov,
+                           camera.aspect, camera.nearPlane, camera.farPlane, camera.orthographic ? 1.0f : 0.0f,
+                           camera.orthographicScale};
+    if (m_projectionValid && std::memcmp(key, m_projectionKey, sizeof key) == 0) return m_projection;
+    const hostgpu::Matrix view = hostgpu::matrixLookAtRH(hv(eye), hv(eye + forward), hv(up));
     hostgpu::Matrix projection;
     if (camera.orthographic) {
         const float h = 2.0f * camera.orthographicScale;
@@ -115,10 +122,11 @@ hostgpu::Matrix cameraViewProjection(const elCamera& camera) {
         projection = hostgpu::matrixPerspectiveFovRH(camera.fov * 0.017453293f, camera.aspect, camera.nearDistance,
                                                      camera.farDistance);
     }
-    return hostgpu::matrixMultiply(view, projection);
+    m_projection = hostgpu::matrixMultiply(view, projection);
+    std::memcpy(m_projectionKey, key, sizeof key);
+    m_projectionValid = true;
+    return m_projection;
 }
-
-}  // namespace
 
 bool wsGraphicsDevice::worldToScreen(const elCamera& camera, const elVec3& point, float& x, float& y,
                                      const elViewport& view) {

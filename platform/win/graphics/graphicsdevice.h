@@ -321,6 +321,13 @@ private:
     void createVisualContextAt(elVisual* visual, int32_t player, GroupPath& path);
     void dropContexts(const vectorfast<elSSP<elVisual>>& list);
 
+    // The view-projection of the last camera the screen queries saw, made
+    // again only when one of the camera's projection inputs changes.
+    const hostgpu::Matrix& cameraViewProjection(const elCamera& camera);
+    float m_projectionKey[15] = {};
+    bool m_projectionValid = false;
+    hostgpu::Matrix m_projection;
+
     wsViewEffects* effectsOf(uint32_t view) { return view < kViews ? &viewEffects[view] : nullptr; }
     void resetViewEffectsForUnload();
 

@@ -173,6 +173,20 @@ TEST(TgaReader, RunLengthPacketsAndDamagedFiles) {
   }
 }
 
+TEST(TgaReader, ShortFileClaimingTheLargestImageIsRefusedBeforeItsStorage) {
+  // 16384 x 16384 claimed by a few bytes: 1 GB of pixels would be made and
+  // filled before the reader found out.
+  std::vector<uint8_t> rle = {0, 0, 10, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0x40, 0, 0x40, 32, 0x20, 0xFF, 1, 2, 3, 4};
+  std::vector<uint8_t> raw = rle;
+  raw[2] = 2;
+  for (const auto* file : {&rle, &raw}) {
+    Image img;
+    std::string error;
+    EXPECT_FALSE(readTga(file->data(), file->size(), img, error));
+    EXPECT_EQ(error, "TGA file ends inside its pixels");
+  }
+}
+
 TEST(BlockCodec, TransparentModeAndAlphaChannels) {
   // DXT1 with colour0 <= colour1: index 3 is transparent black.
   const uint8_t dxt1[8] = {0x00, 0x00, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};

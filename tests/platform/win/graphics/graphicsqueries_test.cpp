@@ -80,6 +80,29 @@ TEST(GraphicsQueries, WorldToScreenThroughTheFixedCamera) {
     EXPECT_FALSE(device.worldToScreen(camera, elVec3(0, 0, 0), x, y, *view)) << "w = 0 is not in front";
 }
 
+TEST(GraphicsQueries, WorldToScreenFollowsEveryChangeOfTheCamera) {
+    wsGraphicsDevice device;
+    elSSP<elViewport> view = gfxtest::makeView(0, 0);
+    elCamera& camera = *view->camera;
+    struct Step {
+        void (*change)(elCamera&);
+        float x, y;
+    } steps[] = {
+        {[](elCamera&) {}, 25, 75},
+        {[](elCamera& c) { c.transform.row[3] = elVec3(5, 0, 0); }, 50, 75},
+        {[](elCamera& c) { c.fov = 2.0f * 63.434948f; }, 50, 62.5f},  // tan(fov / 2) = 2
+        {[](elCamera& c) { c.aspect = 2.0f; }, 50, 62.5f},
+        {[](elCamera& c) { c.transform.row[3] = elVec3(0, 0, 0); }, 43.75f, 62.5f},
+    };
+    for (const Step& s : steps) {
+        s.change(camera);
+        float x = 0, y = 0;
+        device.worldToScreen(camera, elVec3(5, -5, 10), x, y, *view);
+        EXPECT_NEAR(x, s.x, 1e-2f);
+        EXPECT_NEAR(y, s.y, 1e-2f);
+    }
+}
+
 TEST(GraphicsQueries, WorldToScreenWithAMovedOrthographicCamera) {
     wsGraphicsDevice device;
     elSSP<elViewport> view = gfxtest::makeView(0, 0, 10, 20, 110, 220);
