@@ -46,7 +46,7 @@ void BM_WorldToScreenVersusRowVectorMultiply(benchmark::State& state) {
     const hostgpu::Vector3 eye{3, 4, -20}, at{3, 4, -19}, up{0, 1, 0};
     const hostgpu::Matrix m = hostgpu::matrixMultiply(hostgpu::matrixLookAtRH(eye, at, up),
                                                       hostgpu::matrixPerspectiveFovRH(60.0f * 0.017453293f, camera.aspect,
-                                                                                      camera.nearPlane, camera.farPlane));
+                                                                                      camera.nearDistance, camera.farDistance));
     double deviceNs = 0, referenceNs = 0;
     for (auto _ : state) {
         float sum = 0;

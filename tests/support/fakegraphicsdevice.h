@@ -12,8 +12,6 @@ public:
     void startLoadingRenderer(asyncRenderCallback*) override {}
     void stopLoadingRenderer() override {}
     bool isLoadingRendererRunning() override { return false; }
-    void getScreenSize(int32_t kind, float& w, float& h) override {
-        w = kind == 0 ? width : 0.0f;
-        h = kind == 0 ? height : 0.0f;
-    }
+    elVec2 getScreenSize(bool zero) override { return zero ? elVec2(0.0f, 0.0f) : elVec2(width, height); }
+    bool isNarrowAspect(bool zero) override { return !zero && height > 0.0f && width / height <= 1.5555556f; }
 };

@@ -35,7 +35,6 @@ wsGraphicsDevice::wsGraphicsDevice() : elSingleton<elGraphicsDevice>(this) {
     profileEntries[0].reserve(64);
     profileEntries[1].reserve(64);
     tyreTrackPoints.reserve(kTyreTrackRoom);
-    keptTextureSets.reserve(16);
     attachRenderDevice(wsRenderDevice::instance);
 }
 
@@ -110,7 +109,7 @@ const hostgpu::Matrix& wsGraphicsDevice::cameraViewProjection(const elCamera& ca
     const elVec3& eye = camera.transform.row[3];
     const float key[15] = {up.x,      up.y,        up.z,           forward.x,       forward.y,
                            forward.z, eye.x,       eye.y,          eye.z,           camera.fov,
-                           camera.aspect, camera.nearPlane, camera.farPlane, camera.orthographic ? 1.0f : 0.0f,
+                           camera.aspect, camera.nearDistance, camera.farDistance, camera.orthographic ? 1.0f : 0.0f,
                            camera.orthographicScale};
     if (m_projectionValid && std::memcmp(key, m_projectionKey, sizeof key) == 0) return m_projection;
     const hostgpu::Matrix view = hostgpu::matrixLookAtRH(hv(eye), hv(eye + forward), hv(up));

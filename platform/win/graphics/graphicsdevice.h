@@ -20,6 +20,7 @@
 #include "engine/graphics/graphicsdevicepc.h"
 #include "platform/win/core/threadproxy.h"
 #include "platform/win/graphics/device/renderview.h"
+#include "platform/win/graphics/device/resourceaccess.h"
 #include "platform/win/graphics/device/viewfx.h"
 #include "platform/win/graphics/device/visualcontext.h"
 #include "platform/win/graphics/framerecord.h"
@@ -186,6 +187,9 @@ public:
     void drainFrames();
     // The contexts' makers, installed by the visual side.
     void setContextMakers(const wsVisualContextMakers& makers) { m_makers = makers; }
+    // The drawable resources, installed by the visual side; without them every
+    // resource query finds nothing loaded.
+    void setResourceAccess(wsGraphicsResourceAccess* resources) { m_resources = resources; }
 
     // wsProfileSink: the profile entries of the frame being recorded.
     bool profilingSwitch() override { return m_profilingSwitch.load(); }
@@ -198,7 +202,6 @@ public:
     float colourMultiplier[4] = {1.0f, 1.0f, 1.0f, 0.0f};
     uint32_t effectsChanged = 0;
 
-    vectorfast<elSSPBase*> keptTextureSets;
     wsQualityCommand qualityCommand;
     int32_t shadowScaleIndex = 2;
     uint8_t letterbox = 0;
@@ -268,6 +271,7 @@ private:
     wsRenderDevice* m_renderDevice = nullptr;
     std::atomic<float> m_displayIntervalMs{1000.0f / 60.0f};
     wsVisualContextMakers m_makers;
+    wsGraphicsResourceAccess* m_resources = nullptr;
     // The loading screen handed to the renderer thread (none draws nothing).
     struct LoadingScreen : wsAsyncRenderCallback {
         asyncRenderCallback* screen = nullptr;
