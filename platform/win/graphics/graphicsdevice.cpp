@@ -107,11 +107,17 @@ const hostgpu::Matrix& wsGraphicsDevice::cameraViewProjection(const elCamera& ca
     const elVec3& up = camera.transform.row[1];
     const elVec3& forward = camera.transform.row[2];
     const elVec3& eye = camera.transform.row[3];
+    const float* k = m_projectionKey;
+    if (m_projectionValid && k[0] == up.x && k[1] == up.y && k[2] == up.z && k[3] == forward.x &&
+        k[4] == forward.y && k[5] == forward.z && k[6] == eye.x && k[7] == eye.y && k[8] == eye.z &&
+        k[9] == camera.fov && k[10] == camera.aspect && k[11] == camera.nearDistance &&
+        k[12] == camera.farDistance && k[13] == (camera.orthographic ? 1.0f : 0.0f) &&
+        k[14] == camera.orthographicScale)
+        return m_projection;
     const float key[15] = {up.x,      up.y,        up.z,           forward.x,       forward.y,
                            forward.z, eye.x,       eye.y,          eye.z,           camera.fov,
                            camera.aspect, camera.nearDistance, camera.farDistance, camera.orthographic ? 1.0f : 0.0f,
                            camera.orthographicScale};
-    if (m_projectionValid && std::memcmp(key, m_projectionKey, sizeof key) == 0) return m_projection;
     const hostgpu::Matrix view = hostgpu::matrixLookAtRH(hv(eye), hv(eye + forward), hv(up));
     hostgpu::Matrix projection;
     if (camera.orthographic) {
@@ -123,16 +129,21 @@ const hostgpu::Matrix& wsGraphicsDevice::cameraViewProjection(const elCamera& ca
     }
     m_projection = hostgpu::matrixMultiply(view, projection);
     std::memcpy(m_projectionKey, key, sizeof key);
+    // A key holding NaN never compares equal: such a camera is made again each time.
     m_projectionValid = true;
     return m_projection;
 }
 
 bool wsGraphicsDevice::worldToScreen(const elCamera& camera, const elVec3& point, float& x, float& y,
                                      const elViewport& view) {
-    const hostgpu::Vector4 p = hostgpu::vec4Transform({point.x, point.y, point.z, 1.0f}, cameraViewProjection(camera));
-    if (!(p.w > 0.0f)) return false;
-    const float sx = (p.x / p.w + 1.0f) * 0.5f;
-    const float sy = (1.0f - p.y / p.w) * 0.5f;
+    const float(*m)[4] = cameraViewProjection(camera).m;
+    // (point, 1) by the view-projection; depth is not needed.
+    const float X = point.x * m[0][0] + point.y * m[1][0] + point.z * m[2][0] + m[3][0];
+    const float Y = point.x * m[0][1] + point.y * m[1][1] + point.z * m[2][1] + m[3][1];
+    const float W = point.x * m[0][3] + point.y * m[1][3] + point.z * m[2][3] + m[3][3];
+    if (!(W > 0.0f)) return false;
+    const float sx = (X / W + 1.0f) * 0.5f;
+    const float sy = (1.0f - Y / W) * 0.5f;
     const int32_t* r = view.rect;  // left, top, right, bottom
     x = float(r[0]) + sx * float(r[2] - r[0]);
     y = float(r[1]) + sy * float(r[3] - r[1]);

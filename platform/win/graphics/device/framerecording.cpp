@@ -239,6 +239,8 @@ void wsGraphicsDevice::recordView(elViewport& view) {
     rv->alphaReference = alphaReference;
     for (int32_t& s : rv->statistics) s = 0;
 
+    // The camera's side planes, eye and forward for the contexts' culling.
+    if (elCamera* camera = view.camera.get()) camera->computeFrustumPlanes();
     GroupPath path;
     recordVisuals(view.visuals, view, *rv, path);
 }
