@@ -11,6 +11,9 @@
 #include <string>
 #include <vector>
 
+#include <minizip/unzip.h>
+#include <zlib.h>
+
 #include "platform/host/os/asyncfile.h"
 #include "platform/win/core/filemanager.h"
 #include "tools/packwriter.h"
@@ -106,7 +109,7 @@ void runPair(benchmark::State& state, const char* packPath, const char* plainNam
   }
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * opens * static_cast<int64_t>(memberSize));
   state.counters["plain_us"] = benchmark::Counter(plainSeconds * 1e6 / static_cast<double>(state.iterations()));
-  state.counters["ratio_pack_vs_plain"] = plainSeconds > 0 ? packSeconds / plainSeconds : 0.0;
+  state.counters["ratio_pack_over_plain"] = plainSeconds > 0 ? packSeconds / plainSeconds : 0.0;
 }
 
 void BM_StoredMemberVsPlainRead(benchmark::State& state) { runPair(state, "bench/stored.bin", "stored.bin"); }
@@ -116,9 +119,56 @@ void BM_SmallStoredMembersVsPlainRead(benchmark::State& state) {
   runPair(state, "bench/small.bin", "small.bin", kSmallOpens, kSmallSize);
 }
 
+// The deflated member read through the pack against zlib inflating the same
+// member bytes in memory in one call (what uncompress does), the bytes taken
+// from the zip beforehand.
+void BM_DeflatedMemberVsUncompress(benchmark::State& state) {
+  std::vector<uint8_t> packed;
+  {
+    unzFile zip = unzOpen64((data().dir + "/vfs.zip").c_str());
+    int method = 0, level = 0;
+    if (zip == nullptr || unzLocateFile(zip, "bench/deflated.txt", 0) != UNZ_OK ||
+        unzOpenCurrentFile2(zip, &method, &level, 1) != UNZ_OK) {
+      state.SkipWithError("cannot read the member's deflated bytes");
+      return;
+    }
+    std::vector<uint8_t> chunk(65536);
+    for (int got; (got = unzReadCurrentFile(zip, chunk.data(), static_cast<unsigned>(chunk.size()))) > 0;)
+      packed.insert(packed.end(), chunk.begin(), chunk.begin() + got);
+    unzCloseCurrentFile(zip);
+    unzClose(zip);
+  }
+  std::vector<uint8_t> buffer(65536);
+  std::vector<uint8_t> whole(kMemberSize);
+  double packSeconds = 0, zlibSeconds = 0;
+  for (auto _ : state) {
+    auto t0 = std::chrono::steady_clock::now();
+    benchmark::DoNotOptimize(readPacked("bench/deflated.txt", buffer));
+    auto t1 = std::chrono::steady_clock::now();
+    z_stream z{};
+    inflateInit2(&z, -MAX_WBITS);
+    z.next_in = packed.data();
+    z.avail_in = static_cast<uInt>(packed.size());
+    z.next_out = whole.data();
+    z.avail_out = static_cast<uInt>(whole.size());
+    inflate(&z, Z_FINISH);
+    inflateEnd(&z);
+    benchmark::DoNotOptimize(whole.data());
+    auto t2 = std::chrono::steady_clock::now();
+    const double p = std::chrono::duration<double>(t1 - t0).count();
+    packSeconds += p;
+    zlibSeconds += std::chrono::duration<double>(t2 - t1).count();
+    state.SetIterationTime(p);
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(kMemberSize));
+  state.counters["zlib_us"] = benchmark::Counter(zlibSeconds * 1e6 / static_cast<double>(state.iterations()));
+  state.counters["ratio_pack_over_uncompress"] = zlibSeconds > 0 ? packSeconds / zlibSeconds : 0.0;
+}
+
 BENCHMARK(BM_StoredMemberVsPlainRead)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DeflatedMemberVsPlainRead)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SmallStoredMembersVsPlainRead)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DeflatedMemberVsUncompress)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -1,13 +1,19 @@
-// A pack member opened for reading: its own zip reader over the pack's
-// stream (the callers' one, or the loader's), positioned from the member's
-// directory entry. Sequential reads only.
+// A pack member opened for reading. The zip reader checks the member when it
+// is first opened and finds where its data lies; from then on the member is
+// read straight from the pack file: a stored member with one read per call
+// into the caller's buffer, a deflated one inflated from the pack's bytes
+// directly into the caller's buffer. Sequential reads only.
 #pragma once
 
 #include <cstdint>
+#include <memory>
+#include <vector>
 
 #include "engine/core/file.h"
+#include "platform/win/core/packstream.h"
 
 class wsFileManager;
+struct z_stream_s;
 
 class wsPackedFile : public elFile {
  public:
@@ -24,10 +30,21 @@ class wsPackedFile : public elFile {
   uint32_t size() const override { return m_size; }
 
   uint32_t position() const { return m_position; }
+  // Whether the member is read through the loader's stream.
+  bool loader() const { return m_loader; }
 
  private:
+  int32_t readStored(uint8_t* buffer, uint32_t count);
+  int32_t readDeflated(uint8_t* buffer, uint32_t count);
+
   wsFileManager& m_manager;
-  void* m_zip = nullptr;  // the member's zip reader
+  packStream* m_stream = nullptr;
+  packMemberPlace m_place;
+  uint64_t m_delivered = 0;  // member bytes handed out
+  uint64_t m_consumed = 0;   // compressed bytes taken from the pack
+  std::unique_ptr<z_stream_s> m_inflate;
+  std::vector<uint8_t> m_input;
+  bool m_ended = false;  // the deflate stream reached its end
   bool m_open = false;
   bool m_loader = false;
   uint32_t m_position = 0;

@@ -5,6 +5,8 @@
 #include <new>
 #include <utility>
 
+#include <minizip/unzip.h>
+
 namespace {
 
 constexpr std::align_val_t kBufferAlign{256};
@@ -94,6 +96,12 @@ bool packStream::open(const char* path) {
 }
 
 void packStream::close() {
+  {
+    std::lock_guard<std::mutex> places(m_placeLock);
+    if (m_zip != nullptr) unzClose(static_cast<unzFile>(m_zip));
+    m_zip = nullptr;
+    m_places.clear();
+  }
   std::lock_guard<std::mutex> lock(m_lock);
   dropReadAhead();
   m_sync.close();
@@ -211,4 +219,49 @@ int64_t packStream::fetchLocked(uint8_t* buffer, uint32_t count, uint64_t offset
     if (m_aheadRead.start(m_overlapped, m_ahead, next, static_cast<int64_t>(m_aheadOffset))) m_aheadPending = true;
   }
   return had;
+}
+
+bool packStream::memberPlace(uint32_t index, uint32_t centralOffset, packMemberPlace& out) {
+  std::lock_guard<std::mutex> lock(m_placeLock);
+  if (index < m_places.size() && m_places[index].dataOffset != 0) {
+    out = m_places[index];
+    return true;
+  }
+  if (!isOpen()) return false;
+  if (m_zip == nullptr) {
+    unzFile zip = unzOpen2_64(this, &m_functions);
+    if (zip == nullptr) return false;
+    // The central directory's start is where the reader stands after opening.
+    unz64_file_pos first{};
+    if (unzGetFilePos64(zip, &first) != UNZ_OK) {
+      unzClose(zip);
+      return false;
+    }
+    m_zip = zip;
+    m_directoryStart = first.pos_in_zip_directory;
+  }
+  unzFile zip = static_cast<unzFile>(m_zip);
+  unz64_file_pos pos{};
+  pos.pos_in_zip_directory = m_directoryStart + centralOffset;
+  pos.num_of_file = index;
+  if (unzGoToFilePos64(zip, &pos) != UNZ_OK || unzOpenCurrentFile(zip) != UNZ_OK) return false;
+  unz_file_info64 info{};
+  const bool known = unzGetCurrentFileInfo64(zip, &info, nullptr, 0, nullptr, 0, nullptr, 0) == UNZ_OK;
+  packMemberPlace place;
+  place.dataOffset = static_cast<uint64_t>(unzGetCurrentFileZStreamPos64(zip));
+  place.compressedSize = info.compressed_size;
+  place.size = info.uncompressed_size;
+  place.method = static_cast<uint32_t>(info.compression_method);
+  unzCloseCurrentFile(zip);
+  if (!known || place.dataOffset == 0 || (place.method != 0 && place.method != Z_DEFLATED)) return false;
+  if (index >= m_places.size()) m_places.resize(static_cast<size_t>(index) + 1);
+  m_places[index] = place;
+  out = place;
+  return true;
+}
+
+int64_t packStream::readDirect(void* buffer, uint32_t count, uint64_t offset) const {
+  if (!m_sync.isOpen() || offset > m_fileSize || count > m_fileSize - offset) return -1;
+  const int64_t got = m_sync.readAt(buffer, count, static_cast<int64_t>(offset));
+  return got == static_cast<int64_t>(count) ? got : -1;
 }

@@ -7,12 +7,22 @@
 
 #include <cstdint>
 #include <mutex>
+#include <vector>
 
 #include <minizip/ioapi.h>
 
 #include "platform/host/os/asyncfile.h"
 
 constexpr uint32_t kPackBlockSize = 128 * 1024;
+
+// Where a member's data lies in the zip and what the zip's own directory
+// says of it, as the zip reader found it when the member was first opened.
+struct packMemberPlace {
+  uint64_t dataOffset = 0;  // first byte of the stored or deflated data; 0 until found
+  uint64_t compressedSize = 0;
+  uint64_t size = 0;
+  uint32_t method = 0;  // 0 stored, 8 deflated
+};
 
 class packStream {
  public:
@@ -45,6 +55,19 @@ class packStream {
   // File functions for the zip reader: pass this stream as the "path".
   zlib_filefunc64_def* fileFunctions() { return &m_functions; }
 
+  // The place of the member with index `index` in the pack's directory, whose
+  // record lies `centralOffset` bytes into the zip's central directory. The
+  // first request opens the member with the zip reader (which checks its
+  // directory record and local header); later requests are answered from
+  // what that open found, without reading the zip. False when the zip reader
+  // cannot open the member.
+  bool memberPlace(uint32_t index, uint32_t centralOffset, packMemberPlace& out);
+
+  // Reads `count` bytes at `offset` straight from the zip file into
+  // `buffer`, past the cache (safe on any thread). -1 when the range runs
+  // past the end of the zip or the read fails.
+  int64_t readDirect(void* buffer, uint32_t count, uint64_t offset) const;
+
   // Counters for tests: direct reads and read-ahead blocks taken.
   uint32_t directReads() const { return m_directReads; }
   uint32_t readAheadHits() const { return m_readAheadHits; }
@@ -71,4 +94,10 @@ class packStream {
   uint32_t m_directReads = 0;
   uint32_t m_readAheadHits = 0;
   zlib_filefunc64_def m_functions{};
+
+  // The zip reader that finds members' places, and what it found.
+  std::mutex m_placeLock;
+  void* m_zip = nullptr;
+  uint64_t m_directoryStart = 0;
+  std::vector<packMemberPlace> m_places;
 };

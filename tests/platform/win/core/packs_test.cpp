@@ -226,16 +226,32 @@ TEST_F(packsTest, DeflatedMemberWithDamagedDataFailsToRead) {
   EXPECT_TRUE(got == -1 || out != text);
 }
 
-TEST_F(packsTest, LargeMemberReadsAheadAfterTheFirstBlock) {
+// Members are read straight from the pack file; the stream's cache and
+// read-ahead serve the zip reader. Reading a large member's bytes through the
+// stream from start to end makes one direct read, for its first block; every
+// later block comes from the read-ahead started after the block before it.
+TEST_F(packsTest, StreamReadsAheadAfterTheFirstBlock) {
   std::vector<uint8_t> big = noiseBytes(1024 * 1024, 9);
   writeLevel(dir.path, 0, {{"big.bin", big, false}});
   mount();
   elSSP<elFile> f = manager->open("big.bin", 1);
   ASSERT_TRUE(f->isOpen());
-  packStream& stream = *manager->packRecord(0).callerStream;
+  EXPECT_EQ(big, readAll(*f));
+
+  wsPackRecord& pack = manager->packRecord(0);
+  packStream& stream = *pack.callerStream;
+  const packEntry* entry = nullptr;
+  ASSERT_EQ(manager->findInPacks("big.bin", &entry), 0);
+  packMemberPlace place;
+  ASSERT_TRUE(stream.memberPlace(static_cast<uint32_t>(entry - pack.directory.entries.data()), entry->centralOffset, place));
+  stream.setBlockSize(packStream::blockSizeFor(entry->compressedSize));
   uint32_t direct = stream.directReads();
   uint32_t ahead = stream.readAheadHits();
-  EXPECT_EQ(big, readAll(*f));
+  std::vector<uint8_t> through(big.size());
+  uint64_t position = place.dataOffset;
+  for (size_t at = 0; at < through.size(); at += 65536)
+    ASSERT_EQ(stream.read(position, 65536, through.data() + at), 65536);
+  EXPECT_EQ(big, through);
   EXPECT_LE(stream.directReads() - direct, 1u);
   EXPECT_GE(stream.readAheadHits() - ahead, 7u);
 }
@@ -249,9 +265,9 @@ TEST_F(packsTest, OpeningAMemberReadsTheZipTailOnce) {
   mount();
   packStream& stream = *manager->packRecord(0).callerStream;
   // The search spans the last 64 KB; it is read in blocks of the stream's
-  // block size (128 KB at first, 8 KB once the small member set it), then
-  // the member's own block follows. Each search step refetching a block
-  // would take over 50 reads.
+  // block size (128 KB at first), then the member's local header follows.
+  // Each search step refetching a block would take over 50 reads. A member
+  // opened again is not looked up in the zip at all.
   const uint32_t limits[] = {3, 64 / 8 + 3};
   for (uint32_t limit : limits) {
     uint32_t direct = stream.directReads();
