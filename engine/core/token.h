@@ -103,12 +103,11 @@ private:
             return;
         }
         elTokenTable& t = table();
-        const std::string normalised = t.normalise(text);
-        const int32_t found = t.find(normalised.c_str());
+        const int32_t found = t.findText(text);
         if (found >= 0 && found == m_index)
             return;
         reset();
-        const int32_t index = found >= 0 ? found : t.addEntry(normalised.c_str());
+        const int32_t index = found >= 0 ? found : t.addEntry(t.normalise(text).c_str());
         if (index < 0)
             return;  // the kind's table is full: the handle stays none
         m_index = index;

@@ -10,6 +10,9 @@ elTokenTable::elTokenTable(const elTokenTraits& traits, const char* debugName, e
     , m_debugName(debugName ? debugName : "")
     , m_normTraits(traits)
     , m_arena(arena ? arena : &elTokenTextArena::instance())
+    , m_lowerMask(traits.caseSensitive ? 0 : 0x2020202020202020ull)
+    , m_mapsBackslash(traits.mapBackslash && traits.separator != '\\')
+    , m_separatorWord(0x0101010101010101ull * uint8_t(traits.separator))
 {
 }
 
@@ -66,64 +69,177 @@ void elTokenTable::releaseUse(int32_t index)
         removeEntry(index);
 }
 
-uint32_t elTokenTable::hashText(const char* text)
+namespace {
+
+constexpr uint64_t kOnes = 0x0101010101010101ull;
+constexpr uint64_t kHigh = 0x8080808080808080ull;
+
+// Capitals A-Z of eight bytes lowered when `lower` holds 0x20 per byte;
+// bytes of 0x80 and above are left alone.
+inline uint64_t lowerWord(uint64_t w, uint64_t lower)
 {
-    // FNV-1a over the bytes.
-    uint32_t h = 2166136261u;
-    for (const unsigned char* p = reinterpret_cast<const unsigned char*>(text); *p; ++p) {
-        h ^= *p;
-        h *= 16777619u;
-    }
-    return h;
+    const uint64_t low7 = w & ~kHigh;
+    const uint64_t atLeastA = low7 + (0x80 - 'A') * kOnes;
+    const uint64_t pastZ = low7 + (0x80 - 'Z' - 1) * kOnes;
+    return w | (((atLeastA & ~pastZ & ~w & kHigh) >> 2) & lower);
 }
 
-int32_t elTokenTable::find(const char* normalised) const
+// Backslashes of eight bytes turned into the separator.
+inline uint64_t mapWord(uint64_t w, uint64_t separator)
 {
-    if (!normalised || !normalised[0] || m_index.empty())
+    const uint64_t diff = w ^ (uint64_t('\\') * kOnes);
+    const uint64_t zero = ~(((diff & ~kHigh) + ~kHigh) | diff | ~kHigh);  // 0x80 where a byte is a backslash
+    const uint64_t bytes = (zero >> 7) * 0xFF;
+    return (w & ~bytes) | (separator & bytes);
+}
+
+inline uint64_t load8(const char* p)
+{
+    uint64_t w;
+    std::memcpy(&w, p, 8);
+    return w;
+}
+
+// Word `word` of a text of `length` bytes, the bytes past the end zero. The
+// last word of a text of eight bytes or more is read ending at its end.
+inline uint64_t rawWord(const char* text, uint32_t length, uint32_t word)
+{
+    const uint32_t at = word * 8;
+    if (at + 8 <= length)
+        return load8(text + at);
+    const uint32_t rest = length - at;
+    if (length >= 8)
+        return load8(text + length - 8) >> (8 * (8 - rest));
+    uint64_t w = 0;
+    for (uint32_t i = 0; i < rest; ++i)
+        w |= uint64_t(uint8_t(text[at + i])) << (8 * i);
+    return w;
+}
+
+inline uint64_t mix(uint64_t h, uint64_t w)
+{
+    h = (h ^ w) * 0x9E3779B97F4A7C15ull;
+    return h ^ (h >> 32);
+}
+
+}  // namespace
+
+uint64_t elTokenTable::foldedWord(const char* text, uint32_t length, uint32_t word, bool fold) const
+{
+    const uint64_t raw = rawWord(text, length, word);
+    if (!fold)
+        return raw;
+    const uint64_t w = lowerWord(raw, m_lowerMask);
+    return m_mapsBackslash ? mapWord(w, m_separatorWord) : w;
+}
+
+elTokenTable::Key elTokenTable::keyOf(const char* text, bool fold, Folded* folded) const
+{
+    const uint32_t length = static_cast<uint32_t>(std::strlen(text));
+    const uint32_t words = (length + 7) / 8;
+    const bool keep = folded && words <= kFoldedWords;
+    if (folded)
+        folded->kept = keep;
+    // Two lanes, even and odd words, so that their multiplications overlap.
+    uint64_t even = length, odd = 0x6A09E667F3BCC908ull;
+    uint32_t i = 0;
+    for (; i + 2 <= words; i += 2) {
+        const uint64_t a = foldedWord(text, length, i, fold), b = foldedWord(text, length, i + 1, fold);
+        if (keep) {
+            folded->words[i] = a;
+            folded->words[i + 1] = b;
+        }
+        even = mix(even, a);
+        odd = mix(odd, b);
+    }
+    if (i < words) {
+        const uint64_t a = foldedWord(text, length, i, fold);
+        if (keep)
+            folded->words[i] = a;
+        even = mix(even, a);
+    }
+    const uint64_t h = mix(even, odd);
+    return Key{static_cast<uint32_t>(h ^ (h >> 29)), length};
+}
+
+bool elTokenTable::sameText(const char* text, const Folded& folded, bool fold, const char* stored, uint32_t length) const
+{
+    const uint32_t words = (length + 7) / 8;
+    for (uint32_t i = 0; i < words; ++i) {
+        const uint64_t mine = folded.kept ? folded.words[i] : foldedWord(text, length, i, fold);
+        if (mine != rawWord(stored, length, i))
+            return false;
+    }
+    return true;
+}
+
+int32_t elTokenTable::lookup(const char* text, bool fold) const
+{
+    if (!text || !text[0] || m_index.empty())
         return -1;
-    const uint32_t h = hashText(normalised);
+    Folded folded;
+    const Key key = keyOf(text, fold, &folded);
+    const uint16_t length = static_cast<uint16_t>(key.length < 0xFFFF ? key.length : 0xFFFF);
     const uint32_t mask = m_index.size() - 1;
-    for (uint32_t i = h & mask;; i = (i + 1) & mask) {
+    for (uint32_t i = key.hash & mask;; i = (i + 1) & mask) {
         const IndexSlot& s = m_index[i];
         if (s.token < 0)
             return -1;
-        if (s.hash != h)
+        if (s.hash != key.hash || s.length != length)
             continue;
-        // Indexed tokens are live, so their slots need no bounds test.
-        const Entry& e = m_entries[static_cast<uint32_t>(m_sparse[static_cast<uint32_t>(s.token)])];
-        if (std::strcmp(m_arena->text(e.textOffset), normalised) == 0)
+        // Indexed tokens are live and have their texts stored.
+        const char* stored = m_arena->storedText(s.textOffset);
+        if ((length < 0xFFFF || std::strlen(stored) == key.length) && sameText(text, folded, fold, stored, key.length))
             return s.token;
     }
 }
 
+int32_t elTokenTable::find(const char* normalised) const { return lookup(normalised, false); }
+
+
+int32_t elTokenTable::findText(const char* text) const { return lookup(text, true); }
+
 void elTokenTable::indexRebuild(uint32_t slots)
 {
     m_index.clear();
-    m_index.resize(slots, IndexSlot{-1, 0});
+    m_index.resize(slots, IndexSlot{-1, 0, 0, 0});
     m_indexUsed = 0;
     for (int32_t slot = 0; slot < m_count; ++slot) {
         const Entry& e = m_entries[static_cast<uint32_t>(slot)];
         if (e.textOffset != 0)
-            indexInsert(m_denseToToken[static_cast<uint32_t>(slot)], hashText(m_arena->text(e.textOffset)));
+            indexInsert(m_denseToToken[static_cast<uint32_t>(slot)], keyOf(m_arena->text(e.textOffset), false), e.textOffset);
     }
 }
 
-void elTokenTable::indexInsert(int32_t token, uint32_t hash)
+void elTokenTable::indexInsert(int32_t token, const Key& key, uint32_t textOffset)
 {
     const uint32_t mask = m_index.size() - 1;
-    uint32_t i = hash & mask;
+    uint32_t i = key.hash & mask;
     while (m_index[i].token >= 0)
         i = (i + 1) & mask;
-    m_index[i] = IndexSlot{static_cast<int16_t>(token), hash};
+    m_index[i] = IndexSlot{static_cast<int16_t>(token), static_cast<uint16_t>(key.length < 0xFFFF ? key.length : 0xFFFF),
+                           key.hash, textOffset};
     ++m_indexUsed;
 }
 
-void elTokenTable::indexRemove(int32_t token, uint32_t hash)
+void elTokenTable::indexMoveText(int32_t token, const Key& key, uint32_t textOffset)
 {
     if (m_index.empty())
         return;
     const uint32_t mask = m_index.size() - 1;
-    uint32_t i = hash & mask;
+    for (uint32_t i = key.hash & mask; m_index[i].token >= 0; i = (i + 1) & mask)
+        if (m_index[i].token == token) {
+            m_index[i].textOffset = textOffset;
+            return;
+        }
+}
+
+void elTokenTable::indexRemove(int32_t token, const Key& key)
+{
+    if (m_index.empty())
+        return;
+    const uint32_t mask = m_index.size() - 1;
+    uint32_t i = key.hash & mask;
     while (m_index[i].token >= 0 && m_index[i].token != token)
         i = (i + 1) & mask;
     if (m_index[i].token < 0)
@@ -138,7 +254,7 @@ void elTokenTable::indexRemove(int32_t token, uint32_t hash)
             hole = j;
         }
     }
-    m_index[hole] = IndexSlot{-1, 0};
+    m_index[hole] = IndexSlot{-1, 0, 0, 0};
     --m_indexUsed;
 }
 
@@ -183,7 +299,7 @@ int32_t elTokenTable::addEntry(const char* normalised)
     m_sparse[static_cast<uint32_t>(index)] = slot;
     m_denseToToken[uslot] = index;
     if (e.textOffset != 0)
-        indexInsert(index, hashText(m_arena->text(e.textOffset)));
+        indexInsert(index, keyOf(m_arena->text(e.textOffset), false), e.textOffset);
     return index;
 }
 
@@ -192,7 +308,7 @@ void elTokenTable::removeEntry(int32_t index)
     const int16_t slot = slotOf(index);
     Entry& hole = m_entries[static_cast<uint32_t>(slot)];
     if (hole.textOffset != 0)
-        indexRemove(index, hashText(m_arena->text(hole.textOffset)));
+        indexRemove(index, keyOf(m_arena->text(hole.textOffset), false));
     --m_count;
     const int16_t last = m_count;
     if (slot != last) {
@@ -210,6 +326,8 @@ void elTokenTable::removeEntry(int32_t index)
         }
         hole.useCount = moving.useCount;
         const int16_t movedToken = m_denseToToken[static_cast<uint32_t>(last)];
+        if (hole.textOffset != 0)
+            indexMoveText(movedToken, keyOf(m_arena->text(hole.textOffset), false), hole.textOffset);
         m_sparse[static_cast<uint32_t>(movedToken)] = slot;
         m_denseToToken[static_cast<uint32_t>(slot)] = movedToken;
     }
@@ -245,6 +363,6 @@ void elTokenTable::resetIfEmpty()
     m_highWater = 0;
     m_nextIndex = 0;
     m_index.clear();
-    m_index.resize(m_index.capacity(), IndexSlot{-1, 0});
+    m_index.resize(m_index.capacity(), IndexSlot{-1, 0, 0, 0});
     m_indexUsed = 0;
 }

@@ -45,6 +45,11 @@ public:
     // Token index of the live entry with exactly this normalised text, or -1.
     int32_t find(const char* normalised) const;
 
+    // Token index of the live entry whose text equals this text once
+    // normalised, or -1. Folds case and maps the separator on the fly, in one
+    // pass, without making a copy.
+    int32_t findText(const char* text) const;
+
     // Adds a new entry with use count 0 and returns its token index. Slots
     // and indices are 16-bit: a kind that already holds kMaxLive names adds
     // nothing and returns -1 (the none token) rather than overflow them.
@@ -93,10 +98,33 @@ private:
     static int16_t checkedAt(const vectorfast<int16_t>& v, int32_t i);
 
     // Hash index over the live entries' texts (open addressing, linear
-    // probing, token indices; -1 marks an empty slot).
-    static uint32_t hashText(const char* text);
-    void indexInsert(int32_t token, uint32_t hash);
-    void indexRemove(int32_t token, uint32_t hash);
+    // probing, token indices; -1 marks an empty slot). Each slot keeps the
+    // text's hash, length and place beside its token index, so a probe
+    // compares those before it reads any text, and reads the text directly.
+    struct Key {
+        uint32_t hash;
+        uint32_t length;
+    };
+    // Texts are hashed and compared eight bytes at a time, normalised as
+    // they are read; a text of up to kFoldedWords words keeps its normalised
+    // words for the comparisons.
+    static constexpr uint32_t kFoldedWords = 32;
+    struct Folded {
+        uint64_t words[kFoldedWords];
+        bool kept;
+    };
+    // Hash and length of a text's bytes, or (with fold) of the text as
+    // normalised by this table's traits: the same for a text folded and for
+    // its normalised copy taken as it is.
+    Key keyOf(const char* text, bool fold, Folded* folded = nullptr) const;
+    uint64_t foldedWord(const char* text, uint32_t length, uint32_t word, bool fold) const;
+    bool sameText(const char* text, const Folded& folded, bool fold, const char* stored, uint32_t length) const;
+    // The entry whose stored text equals the text, byte for byte or (with
+    // fold) once the text is normalised.
+    int32_t lookup(const char* text, bool fold) const;
+    void indexInsert(int32_t token, const Key& key, uint32_t textOffset);
+    void indexRemove(int32_t token, const Key& key);
+    void indexMoveText(int32_t token, const Key& key, uint32_t textOffset);
     void indexRebuild(uint32_t slots);
 
     elTokenTraits m_traits;
@@ -111,9 +139,16 @@ private:
     elTokenTraits m_normTraits;
 
     elTokenTextArena* m_arena;
+    // The normalisation as word masks: 0x20 per byte when capitals are
+    // lowered, and whether backslashes change at all.
+    uint64_t m_lowerMask = 0;
+    bool m_mapsBackslash = false;
+    uint64_t m_separatorWord = 0;
     struct IndexSlot {
         int16_t token;
+        uint16_t length;      // the text's length, 0xFFFF for that or more
         uint32_t hash;
+        uint32_t textOffset;  // where the entry's text is, kept as the entry moves
     };
     vectorfast<IndexSlot> m_index;
     uint32_t m_indexUsed = 0;

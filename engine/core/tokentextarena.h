@@ -38,6 +38,9 @@ public:
 
     // The text stored at offset (the empty string for 0).
     const char* text(uint32_t offset) const;
+    // The same for an offset known to hold a stored text (not 0), without
+    // the test: for lookups over live entries.
+    const char* storedText(uint32_t offset) const { return reinterpret_cast<const char*>(m_bytes + offset + 4); }
 
     // Raw access to one block header, for checks and statistics.
     uint32_t header(uint32_t offset) const;

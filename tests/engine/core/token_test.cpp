@@ -271,6 +271,87 @@ TEST_F(TableFixture, FindAgreesWithAModelUnderChurn)
     }
 }
 
+// Lookup by text folds case and maps the separator as it hashes: every way of
+// writing a name finds the one entry, per the table's traits, and find()
+// still takes the normalised text only.
+TEST(TokenTable, LookupByTextFoldsAsNormalisationDoes)
+{
+    struct Case {
+        elTokenTraits traits;
+        const char* stored;
+        std::vector<const char*> same;
+        std::vector<const char*> other;
+    };
+    const Case cases[] = {
+        {{false, true, '/'}, "models/car_01/body.model",
+         {"Models\\Car_01\\Body.model", "MODELS/CAR_01/BODY.MODEL", "models\\car_01/body.model"},
+         {"models/car_01/body.mode", "models/car_01/body.model ", "models-car_01-body.model"}},
+        {{false, true, '\\'}, "a\\b", {"A\\B", "a\\B"}, {"a/b", "ab"}},
+        {{true, false, '\\'}, "LinkName_7", {"LinkName_7"}, {"linkname_7", "LINKNAME_7"}},
+        {{false, true, '/'}, "\xC9t\xE9/x", {"\xC9T\xE9\\X"}, {"\xE9t\xE9/x"}},  // bytes above 0x7F stay as they are
+        {{false, true, '/'}, "exactly8", {"EXACTLY8"}, {"exactly"}},
+        {{false, true, '/'}, "a_name_of_more_than_sixteen_bytes/and_more/and_more_still_to_pass_two_hundred_and_fifty_six_bytes_"
+                             "aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa"
+                             "aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa_end",
+         {"A_NAME_OF_MORE_THAN_SIXTEEN_BYTES\\AND_MORE\\and_more_still_to_pass_two_hundred_and_fifty_six_bytes_"
+          "aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa"
+          "AAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAA_END"},
+         {"a_name_of_more_than_sixteen_bytes/and_more/and_more_still_to_pass_two_hundred_and_fifty_six_bytes_"
+          "aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa"
+          "aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa_enD_"}},
+    };
+    for (const Case& c : cases) {
+        auto arena = std::make_unique<Arena>();
+        elTokenTable table(c.traits, "kind", arena.get());
+        table.addEntry("unrelated");
+        const int32_t index = table.addEntry(table.normalise(c.stored).c_str());
+        ASSERT_GE(index, 0) << c.stored;
+        EXPECT_EQ(table.find(table.normalise(c.stored).c_str()), index) << c.stored;
+        for (const char* text : c.same) {
+            EXPECT_EQ(table.findText(text), index) << text;
+            EXPECT_EQ(table.findText(text), table.find(table.normalise(text).c_str())) << text;
+        }
+        for (const char* text : c.other) {
+            EXPECT_EQ(table.findText(text), -1) << text;
+            EXPECT_EQ(table.find(text), -1) << text;
+        }
+        EXPECT_EQ(table.findText(""), -1);
+        EXPECT_EQ(table.findText(nullptr), -1);
+    }
+}
+
+// Many names share index slots (and some their whole probe runs): each still
+// resolves to its own index through removals, and freed indices are reused
+// last freed first.
+TEST_F(TableFixture, ManyNamesResolveToTheirOwnIndicesThroughRemovals)
+{
+    constexpr int kNames = 6000;
+    std::vector<int32_t> index(kNames);
+    for (int i = 0; i < kNames; ++i)
+        index[size_t(i)] = add(("Lvl\\P" + std::to_string(i)).c_str());
+    for (int i = 0; i < kNames; ++i) {
+        ASSERT_EQ(index[size_t(i)], i);
+        ASSERT_EQ(table.findText(("LVL\\p" + std::to_string(i)).c_str()), i) << i;
+    }
+    std::vector<int32_t> freed;
+    for (int i = 0; i < kNames; i += 3) {
+        table.releaseUse(index[size_t(i)]);
+        freed.push_back(index[size_t(i)]);
+    }
+    for (int i = 0; i < kNames; ++i) {
+        const int32_t expected = i % 3 == 0 ? -1 : index[size_t(i)];
+        ASSERT_EQ(table.findText(("lvl\\P" + std::to_string(i)).c_str()), expected) << i;
+        ASSERT_EQ(table.find(("lvl\\p" + std::to_string(i)).c_str()), expected) << i;
+        if (expected >= 0)
+            ASSERT_EQ(table.text(expected), "lvl\\p" + std::to_string(i));
+    }
+    for (size_t k = 0; k < 5; ++k) {
+        const int32_t reused = add(("again" + std::to_string(k)).c_str());
+        EXPECT_EQ(reused, freed[freed.size() - 1 - k]);
+        EXPECT_EQ(table.findText(("AGAIN" + std::to_string(k)).c_str()), reused);
+    }
+}
+
 TEST_F(TableFixture, EntryWithoutRoomHasTheEmptyText)
 {
     const std::string big(40000, 'z');
