@@ -25,7 +25,7 @@ uint32_t elHeap::computeTreeIndex(uint32_t size)
 
 bool elHeap::attach(void* region, size_t size)
 {
-    std::lock_guard<std::mutex> guard(m_lock);
+    std::lock_guard<heapLock> guard(m_lock);
     if (m_base || !region)
         return false;
     if (reinterpret_cast<uintptr_t>(region) % kAlign != 0)
@@ -399,7 +399,7 @@ void* elHeap::allocLocked(size_t n)
 
 void* elHeap::alloc(size_t n)
 {
-    std::lock_guard<std::mutex> guard(m_lock);
+    std::lock_guard<heapLock> guard(m_lock);
     return allocLocked(n);
 }
 
@@ -456,7 +456,7 @@ void elHeap::free(void* block)
 {
     if (!block)
         return;
-    std::lock_guard<std::mutex> guard(m_lock);
+    std::lock_guard<heapLock> guard(m_lock);
     if (!owns(block))
         return;
     const uint32_t p = chunkOf(block);
@@ -474,7 +474,7 @@ void* elHeap::realloc(void* block, size_t n)
         return nullptr;
     uint32_t oldUsable;
     {
-        std::lock_guard<std::mutex> guard(m_lock);
+        std::lock_guard<heapLock> guard(m_lock);
         if (!owns(block) || n > m_size)
             return nullptr;
         const uint32_t p = chunkOf(block);
@@ -522,7 +522,7 @@ void* elHeap::allocAligned(size_t alignment, size_t n)
     void* mem = alloc(request);
     if (!mem)
         return nullptr;
-    std::lock_guard<std::mutex> guard(m_lock);
+    std::lock_guard<heapLock> guard(m_lock);
     uint32_t p = chunkOf(mem);
     if (reinterpret_cast<uintptr_t>(mem) % alignment != 0) {
         const uintptr_t aligned = (reinterpret_cast<uintptr_t>(mem) + alignment - 1) & ~uintptr_t(alignment - 1);
@@ -550,7 +550,7 @@ size_t elHeap::usableSize(const void* block) const
 {
     if (!block)
         return 0;
-    std::lock_guard<std::mutex> guard(m_lock);
+    std::lock_guard<heapLock> guard(m_lock);
     if (!owns(block))
         return 0;
     return sizeOf(chunkOf(block)) - 4;
@@ -560,7 +560,7 @@ size_t elHeap::usableSize(const void* block) const
 
 heapStatsRecord elHeap::stats() const
 {
-    std::lock_guard<std::mutex> guard(m_lock);
+    std::lock_guard<heapLock> guard(m_lock);
     heapStatsRecord s{};
     if (!m_base)
         return s;
@@ -633,7 +633,7 @@ std::string elHeap::checkTree(uint32_t t, uint32_t index, uint32_t& count) const
 
 std::string elHeap::check() const
 {
-    std::lock_guard<std::mutex> guard(m_lock);
+    std::lock_guard<heapLock> guard(m_lock);
     char msg[160];
     if (!m_base)
         return {};

@@ -18,10 +18,41 @@
 // region is the top; the region closes with a permanent 32-byte chunk.
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <mutex>
 #include <string>
+#include <thread>
+
+// The heap's one critical section. Held for a few dozen instructions at a
+// time, so a waiter spins a while before it yields its time slice, as a
+// critical section with a spin count does; unowned, taking it is one atomic
+// exchange and leaving it one store.
+class heapLock {
+public:
+    void lock()
+    {
+        while (m_taken.exchange(true, std::memory_order_acquire)) {
+            for (int spins = 0; m_taken.load(std::memory_order_relaxed); ++spins) {
+                if (spins < 2000)
+                    pause();
+                else
+                    std::this_thread::yield();
+            }
+        }
+    }
+    void unlock() { m_taken.store(false, std::memory_order_release); }
+
+private:
+    static void pause()
+    {
+#if defined(__x86_64__) || defined(__i386__)
+        __builtin_ia32_pause();
+#endif
+    }
+    std::atomic<bool> m_taken{false};
+};
 
 // Six 32-bit statistics, in this order.
 struct heapStatsRecord {
@@ -128,7 +159,7 @@ private:
 
     std::string checkTree(uint32_t t, uint32_t index, uint32_t& count) const;
 
-    mutable std::mutex m_lock;
+    mutable heapLock m_lock;
     char* m_base = nullptr;
     uint32_t m_size = 0;
     uint32_t m_top = 0;
