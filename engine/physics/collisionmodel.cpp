@@ -48,24 +48,22 @@ bool wsCollisionModel::decode(const uint8_t* data, size_t size) {
     const uint32_t T = m_data.triangleCount();
     m_rawNormals.resize(T);
     m_unitNormals.resize(T);
+    m_lineTriangles.resize(T);
     for (uint32_t t = 0; t < T; ++t) {
         const elVec3 p = corner(t, 0);
-        m_rawNormals[t] = elVec3::cross(corner(t, 1) - p, corner(t, 2) - p);
+        const elVec3 e1 = corner(t, 1) - p, e2 = corner(t, 2) - p;
+        m_rawNormals[t] = elVec3::cross(e1, e2);
         m_unitNormals[t] = m_rawNormals[t].normalised();
+        m_lineTriangles[t] = LineTriangle{p, e1, e2, m_rawNormals[t]};
     }
     // Visit flags: ((T / 8 + 65) with the low five bits cleared) bytes per set.
     const size_t bytes = (size_t(T) / 8 + 65) & ~size_t(31);
     for (auto& set : m_visit) set.assign(bytes / 4, 0);
-    m_tested.clear();
+    m_tested.assign(T, 0);
     const float counts[3] = {float(m_data.cellCount[0]), float(m_data.cellCount[1]), float(m_data.cellCount[2])};
     m_cellsPerUnit = elVec3(counts[0] / m_data.gridSize[0], counts[1] / m_data.gridSize[1], counts[2] / m_data.gridSize[2]);
     m_cellSize = elVec3(m_data.gridSize[0] / counts[0], m_data.gridSize[1] / counts[1], m_data.gridSize[2] / counts[2]);
     return true;
-}
-
-void wsCollisionModel::markTested(uint32_t t) {
-    if (m_tested.size() != m_data.triangleCount()) m_tested.assign(m_data.triangleCount(), 0);
-    if (t < m_tested.size()) m_tested[t] = 1;
 }
 
 // Truncated towards zero and clamped to [0, count - 1]; done on floats first
@@ -121,17 +119,15 @@ void wsCollisionModel::visitCell(int32_t x, int32_t y, int32_t z, std::vector<ui
     const size_t cell = size_t(x) + size_t(m_data.cellCount[0]) * (size_t(y) + size_t(m_data.cellCount[1]) * size_t(z));
     for (uint32_t i = m_data.cellOffsets[cell]; m_data.cellLists[i] != elHzcData::kEndOfCell; ++i) {
         const uint32_t t = m_data.cellLists[i];
-        if (std::find(list.begin(), list.end(), t) == list.end()) list.push_back(t);
+        if (m_lineStamp[t] == m_lineWalk) continue;
+        m_lineStamp[t] = m_lineWalk;
+        list.push_back(t);
     }
 }
 
-void wsCollisionModel::gatherLine(const elCollisionLine& line, std::vector<uint32_t>* target) {
-    std::vector<uint32_t>& list = target ? *target : collisionCandidates();
-    const uint32_t T = m_data.triangleCount();
-    if (!hasGrid()) {
-        for (uint32_t t = 0; t < T; ++t) list.push_back(t);
-        return;
-    }
+// Walks the grid cells the line crosses, in crossing order.
+template <class Visitor>
+void wsCollisionModel::forEachLineCell(const elCollisionLine& line, Visitor&& visitor) {
     const elVec3 origin = gridOrigin();
     const elVec3 end = line.origin + line.direction * line.length;
     const elVec3 s = line.origin - origin, e = end - origin;
@@ -167,11 +163,15 @@ void wsCollisionModel::gatherLine(const elCollisionLine& line, std::vector<uint3
             tDelta[i] = float(step[i]) / u[i];
         }
     }
+    // Cells beyond the grid's counts are skipped; the visitor gets the grid
+    // parameter at which the line enters the cell and stops the walk with false.
+    float entered = 0;
     auto visit = [&] {
         if (c[0] < m_data.cellCount[0] && c[1] < m_data.cellCount[1] && c[2] < m_data.cellCount[2])
-            visitCell(int32_t(c[0]), int32_t(c[1]), int32_t(c[2]), list);
+            return visitor(int32_t(c[0]), int32_t(c[1]), int32_t(c[2]), entered, L);
+        return true;
     };
-    visit();
+    if (!visit()) return;
     const float limit = L + 0.001f;
     // A bound on the steps of one walk, far above any line a game asks for; it
     // keeps a line millions of cells long (a grid of microscopic cells in a
@@ -188,6 +188,7 @@ void wsCollisionModel::gatherLine(const elCollisionLine& line, std::vector<uint3
             for (int i = 0; i < 3; ++i) advance[i] = tMax[i] == m;
         }
         bool moved = false;
+        entered = std::min(tMax[0], std::min(tMax[1], tMax[2]));
         for (int i = 0; i < 3; ++i)
             if (advance[i]) {
                 c[i] += step[i];
@@ -201,8 +202,101 @@ void wsCollisionModel::gatherLine(const elCollisionLine& line, std::vector<uint3
         for (int i = 0; i < 3; ++i)
             if (step[i] > 0 && u[i] != 0 && c[i] >= m_data.cellCount[i]) outside = true;
         if (outside) break;
-        visit();
+        if (!visit()) return;
     }
+}
+
+void wsCollisionModel::startLineWalk(const std::vector<uint32_t>& found) {
+    const uint32_t T = m_data.triangleCount();
+    if (m_lineStamp.size() != T) {
+        m_lineStamp.assign(T, 0);
+        m_lineWalk = 0;
+    }
+    if (++m_lineWalk == 0) {
+        std::fill(m_lineStamp.begin(), m_lineStamp.end(), 0u);
+        m_lineWalk = 1;
+    }
+    // What the list holds already counts as found.
+    for (uint32_t t : found)
+        if (t < T) m_lineStamp[t] = m_lineWalk;
+}
+
+void wsCollisionModel::gatherLine(const elCollisionLine& line, std::vector<uint32_t>* target) {
+    std::vector<uint32_t>& list = target ? *target : collisionCandidates();
+    const uint32_t T = m_data.triangleCount();
+    if (!hasGrid()) {
+        for (uint32_t t = 0; t < T; ++t) list.push_back(t);
+        return;
+    }
+    startLineWalk(list);
+    forEachLineCell(line, [&](int32_t x, int32_t y, int32_t z, float, float) {
+        visitCell(x, y, z, list);
+        return true;
+    });
+}
+
+bool wsCollisionModel::nearestLineHit(const elCollisionLine& line, bool any, uint32_t& triangle, float& distance) {
+    bool found = false;
+    auto test = [&](uint32_t t) {
+        markTested(t);
+        float d;
+        if (!lineHitsFront(line, t, d)) return false;
+        if (!found || d < distance) {
+            distance = d;
+            triangle = t;
+            found = true;
+        }
+        return any;
+    };
+    const uint32_t T = m_data.triangleCount();
+    if (!hasGrid()) {
+        for (uint32_t t = 0; t < T; ++t)
+            if (test(t)) return true;
+        return found;
+    }
+    static const std::vector<uint32_t> none;
+    startLineWalk(none);
+    forEachLineCell(line, [&](int32_t x, int32_t y, int32_t z, float entered, float gridLength) {
+        // A hit lies in a cell that lists its triangle, and every point of
+        // this cell and those after it is at least `entered` along the
+        // line: once the nearest hit is nearer than that, by more than the
+        // rounding of the two scales, the walk can end.
+        if (found && gridLength > 0) {
+            const float enteredDistance = entered * (line.length / gridLength);
+            if (distance < enteredDistance - 1e-4f * (1.0f + enteredDistance)) return false;
+        }
+        const size_t cell = size_t(x) + size_t(m_data.cellCount[0]) * (size_t(y) + size_t(m_data.cellCount[1]) * size_t(z));
+        for (uint32_t i = m_data.cellOffsets[cell]; m_data.cellLists[i] != elHzcData::kEndOfCell; ++i) {
+            const uint32_t t = m_data.cellLists[i];
+            if (m_lineStamp[t] == m_lineWalk) continue;
+            m_lineStamp[t] = m_lineWalk;
+            if (test(t)) return false;
+        }
+        return true;
+    });
+    return found;
+}
+
+bool wsCollisionModel::lineHitsFront(const elCollisionLine& line, uint32_t t, float& distance) const {
+    // The one-sided test of the collision primitives, with the triangle's
+    // edges and cross product taken from the load instead of computed again.
+    const LineTriangle& tri = m_lineTriangles[t];
+    const elVec3& p = tri.p;
+    const elVec3& e1 = tri.e1;
+    const elVec3& e2 = tri.e2;
+    const elVec3& n = tri.n;
+    const float dn = elVec3::dot(line.direction, n);
+    if (!(dn < -0.00001f)) return false;
+    const elVec3 s = line.origin - p;
+    const float b1 = elVec3::dot(line.direction, elVec3::cross(e2, s));
+    if (b1 < -0.00001f) return false;
+    const float b2 = -elVec3::dot(line.direction, elVec3::cross(e1, s));
+    if (b2 < -0.00001f) return false;
+    if (-dn < b1 + b2) return false;
+    const float h = elVec3::dot(n, s);
+    if (h < 0 || h > -dn * line.length) return false;
+    distance = h / -dn;
+    return distance >= 0;
 }
 
 namespace {

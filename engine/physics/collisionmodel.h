@@ -48,6 +48,11 @@ public:
     // Appends the triangles of the cells the line crosses, in crossing order,
     // each once (to the shared candidate list unless another list is given).
     void gatherLine(const elCollisionLine& line, std::vector<uint32_t>* list = nullptr);
+    // The nearest triangle whose front the line meets, and its distance:
+    // the triangles of the cells crossed are tested as the walk reaches
+    // them, and the walk ends once the cells left lie beyond the nearest hit.
+    // With `any`, the first hit ends it. Every triangle tested is marked.
+    bool nearestLineHit(const elCollisionLine& line, bool any, uint32_t& triangle, float& distance);
     // Appends each triangle of the cells the box touches, once; visit-flag set 0 or 1.
     void gatherBox(const elVec3& minimum, const elVec3& maximum, std::vector<uint32_t>& list, int set);
     void gatherSphere(const elVec3& centre, float radius, std::vector<uint32_t>& list, int set);
@@ -76,11 +81,17 @@ public:
     elVec3 gridOrigin() const { return elVec3(m_data.gridOrigin[0], m_data.gridOrigin[1], m_data.gridOrigin[2]); }
     const elHzcData& data() const { return m_data; }
     // Marks a triangle as tested by a line test, for debug drawing.
-    void markTested(uint32_t t);
+    void markTested(uint32_t t) {
+        if (t < m_tested.size()) m_tested[t] = 1;
+    }
     bool wasTested(uint32_t t) const { return t < m_tested.size() && m_tested[t]; }
 
 private:
     void visitCell(int32_t x, int32_t y, int32_t z, std::vector<uint32_t>& list);
+    template <class Visitor>
+    void forEachLineCell(const elCollisionLine& line, Visitor&& visitor);
+    void startLineWalk(const std::vector<uint32_t>& found);
+    bool lineHitsFront(const elCollisionLine& line, uint32_t t, float& distance) const;
     int32_t cellCoordinate(float value, int axis) const;
 
     elHzcData m_data;
@@ -90,6 +101,17 @@ private:
     elVec3 m_cellSize;
     std::vector<uint32_t> m_visit[2];
     std::vector<uint8_t> m_tested;
+    // Triangles already in the list of the line walk under way: a triangle
+    // is in when its stamp equals the walk's, so that no search of the list
+    // is needed.
+    std::vector<uint32_t> m_lineStamp;
+    // Each triangle's first corner, edges and cross product, side by side
+    // for the line tests.
+    struct LineTriangle {
+        elVec3 p, e1, e2, n;
+    };
+    std::vector<LineTriangle> m_lineTriangles;
+    uint32_t m_lineWalk = 0;
 };
 
 using wsCollisionModelHandle = elResourceHandle<wsCollisionModel>;

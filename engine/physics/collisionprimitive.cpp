@@ -72,31 +72,10 @@ bool wsTrimeshPrimitive::isLoaded() const { return m_model && m_model->isLoaded(
 bool wsTrimeshPrimitive::lineTest(const elCollisionLine& line, elCollisionHit* hit) {
     if (!isLoaded()) return false;
     wsCollisionModel& model = *m_model;
-    std::vector<uint32_t>& list = collisionCandidates();
-    list.clear();
-    model.gatherLine(line, &list);
-    if (list.empty()) return false;
-    bool found = false;
-    float nearest = 0;
     uint32_t nearestTriangle = 0;
-    for (uint32_t t : list) {
-        model.markTested(t);
-        float distance;
-        if (!lineHitsTriangleFront(line.origin, line.direction, line.length, model.corner(t, 0), model.corner(t, 1),
-                                   model.corner(t, 2), distance))
-            continue;
-        if (!hit) {
-            list.clear();
-            return true;
-        }
-        if (!found || distance < nearest) {
-            nearest = distance;
-            nearestTriangle = t;
-            found = true;
-        }
-    }
-    list.clear();
-    if (found) {
+    float nearest = 0;
+    if (!model.nearestLineHit(line, hit == nullptr, nearestTriangle, nearest)) return false;
+    if (hit) {
         hit->distance = nearest;
         hit->point = line.origin + line.direction * nearest;
         hit->normal = model.unitNormal(nearestTriangle);
@@ -104,7 +83,7 @@ bool wsTrimeshPrimitive::lineTest(const elCollisionLine& line, elCollisionHit* h
         hit->primitive = this;
         hit->colour = elColour(1, 1, 1, 1);
     }
-    return found;
+    return true;
 }
 
 bool wsTrimeshPrimitive::lineTestBatch(std::vector<elCollisionQueuedLine>& lines, const elVec3& boundsMin,
