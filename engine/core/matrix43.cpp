@@ -175,22 +175,10 @@ void elMatrix43::translateLocal(const elVec3& v) {
 
 // ---- composition ----
 
-// Both work from a copy of A, so a matrix may be applied to itself.
-void elMatrix43::applyTo(elMatrix43& b) const {
-  const elMatrix43 a = *this;
-  for (int i = 0; i < 3; ++i) b.row[i] = b.row[i].rotatedBy(a);
-  b.row[3] = b.row[3].transformedBy(a);
-}
-
+// Works from a copy of A, so a matrix may be applied to itself.
 void elMatrix43::applyRotationTo(elMatrix43& b) const {
   const elMatrix43 a = *this;
   for (int i = 0; i < 3; ++i) b.row[i] = b.row[i].rotatedBy(a);
-}
-
-elMatrix43 elMatrix43::applyToCopy(const elMatrix43& b) const {
-  elMatrix43 out = b;
-  applyTo(out);
-  return out;
 }
 
 // ---- inverses ----

@@ -74,13 +74,23 @@ class elMatrix43 {
   // Moves the translation by v given in this matrix's own axes.
   void translateLocal(const elVec3& v);
 
-  // On A: B becomes B followed by A (B x A), translation included.
-  void applyTo(elMatrix43& b) const;
+  // On A: B becomes B followed by A (B x A), translation included. Works
+  // from a copy of A, so a matrix may be applied to itself. Inline: it is the
+  // inner step of every transform chain.
+  void applyTo(elMatrix43& b) const {
+    const elMatrix43 a = *this;
+    for (int i = 0; i < 3; ++i) b.row[i] = a.row[0] * b.row[i].x + a.row[1] * b.row[i].y + a.row[2] * b.row[i].z;
+    b.row[3] = a.row[0] * b.row[3].x + a.row[1] * b.row[3].y + a.row[2] * b.row[3].z + a.row[3];
+  }
   // The same for B's axis rows only; B's translation kept.
   void applyRotationTo(elMatrix43& b) const;
   // A copy of B followed by this (B x A); B is unchanged. Note the order:
   // a * b means "b, then a".
-  elMatrix43 applyToCopy(const elMatrix43& b) const;
+  elMatrix43 applyToCopy(const elMatrix43& b) const {
+    elMatrix43 out = b;
+    applyTo(out);
+    return out;
+  }
   elMatrix43 operator*(const elMatrix43& b) const { return applyToCopy(b); }
 
   void transposeRotation();
