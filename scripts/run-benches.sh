@@ -1,13 +1,32 @@
 #!/usr/bin/env bash
-# Runs every benchmark program the bench build made.
+# Runs every benchmark program the bench build made, then prints one summary
+# line per figure: every counter named ratio_<ours>_over_<reference>, under
+# its benchmark's name, so two runs compare at a glance.
 set -euo pipefail
 build="$1"
 found=0
+out="$(mktemp -d)"
+trap 'rm -rf "$out"' EXIT
 for b in "$build"/bench/*; do
   if [ -x "$b" ] && [ -f "$b" ]; then
     found=1
-    echo "== $(basename "$b")"
-    "$b" --benchmark_counters_tabular=true
+    name="$(basename "$b")"
+    echo "== $name"
+    "$b" --benchmark_counters_tabular=true --benchmark_out="$out/$name.json" --benchmark_out_format=json
   fi
 done
-[ "$found" = 1 ] || echo "no benchmarks built"
+[ "$found" = 1 ] || { echo "no benchmarks built"; exit 0; }
+
+echo
+echo "== summary: ratio = ours / reference (below 1: ours is faster)"
+for f in "$out"/*.json; do
+  awk '
+    /"name": / { n = $0; sub(/.*"name": "/, "", n); sub(/".*/, "", n); sub(/^BM_/, "", n); sub(/\/(manual|real)_time$/, "", n) }
+    /"ratio_[A-Za-z0-9_]*": / {
+      k = $0; sub(/.*"ratio_/, "", k); sub(/".*/, "", k)
+      v = $0; sub(/.*": /, "", v); sub(/,.*/, "", v)
+      ours = k; sub(/_over_.*/, "", ours)
+      ref = k; sub(/.*_over_/, "", ref)
+      printf "%-52s %8.3f  (%s / %s)\n", n, v + 0, ours, ref
+    }' "$f"
+done
