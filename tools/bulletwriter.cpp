@@ -2,22 +2,55 @@
 
 #include <memory>
 
+#include <BulletCollision/CollisionDispatch/btInternalEdgeUtility.h>
 #include <btBulletDynamicsCommon.h>
 #include <LinearMath/btSerializer.h>
 
 std::vector<uint8_t> writeBulletFile(const elBulletFileDesc& desc) {
+    using Kind = elBulletFileDesc::Shape::Kind;
     std::vector<std::unique_ptr<btCollisionShape>> shapes;
+    // Meshes refer to their arrays and maps; they must outlive the writing.
+    std::vector<std::unique_ptr<btTriangleIndexVertexArray>> meshes;
+    std::vector<std::unique_ptr<btTriangleInfoMap>> edgeMaps;
     for (const elBulletFileDesc::Shape& s : desc.shapes) {
-        if (s.kind == elBulletFileDesc::Shape::Sphere)
+        switch (s.kind) {
+        case Kind::Sphere:
             shapes.emplace_back(new btSphereShape(s.size[0]));
-        else
+            break;
+        case Kind::ConvexHull:
+            shapes.emplace_back(new btConvexHullShape(s.points.data(), int(s.points.size() / 3), 3 * sizeof(float)));
+            break;
+        case Kind::TriangleMesh: {
+            meshes.emplace_back(new btTriangleIndexVertexArray(
+                int(s.indices.size() / 3), const_cast<int*>(s.indices.data()), 3 * sizeof(int),
+                int(s.points.size() / 3), const_cast<float*>(s.points.data()), 3 * sizeof(float)));
+            auto* mesh = new btBvhTriangleMeshShape(meshes.back().get(), true);
+            if (s.edgeInfo) {
+                edgeMaps.emplace_back(new btTriangleInfoMap());
+                btGenerateInternalEdgeInfo(mesh, edgeMaps.back().get());
+            }
+            shapes.emplace_back(mesh);
+            break;
+        }
+        case Kind::Compound: {
+            auto* compound = new btCompoundShape();
+            for (const elBulletFileDesc::Shape::Child& c : s.children) {
+                btTransform t = btTransform::getIdentity();
+                t.setOrigin(btVector3(c.origin[0], c.origin[1], c.origin[2]));
+                compound->addChildShape(t, shapes.at(size_t(c.shape)).get());
+            }
+            shapes.emplace_back(compound);
+            break;
+        }
+        default:
             shapes.emplace_back(new btBoxShape(btVector3(s.size[0], s.size[1], s.size[2])));
+        }
     }
     std::vector<std::unique_ptr<btRigidBody>> bodies;
     for (const elBulletFileDesc::Body& b : desc.bodies) {
         btCollisionShape* shape = shapes.at(size_t(b.shape)).get();
         btVector3 inertia(0, 0, 0);
-        if (b.mass != 0) shape->calculateLocalInertia(b.mass, inertia);
+        if (b.mass != 0 && !shape->isConcave()) shape->calculateLocalInertia(b.mass, inertia);
         btRigidBody::btRigidBodyConstructionInfo info(b.mass, nullptr, shape, inertia);
         info.m_startWorldTransform.setIdentity();
         info.m_startWorldTransform.setOrigin(btVector3(b.origin[0], b.origin[1], b.origin[2]));

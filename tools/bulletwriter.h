@@ -8,9 +8,17 @@
 // authored (100 times world scale); the engine scales them by 0.01 on load.
 struct elBulletFileDesc {
     struct Shape {
-        enum Kind { Box, Sphere } kind = Box;
+        enum Kind { Box, Sphere, ConvexHull, TriangleMesh, Compound } kind = Box;
         float size[3] = {1, 1, 1};  // box half extents; sphere radius in size[0]
         std::string name;           // registered name, empty for none
+        std::vector<float> points;  // hull points or mesh vertices, x y z each
+        std::vector<int> indices;   // mesh triangles, three vertex indices each
+        bool edgeInfo = false;      // mesh: also write its internal-edge map
+        struct Child {
+            int shape = 0;          // an earlier entry of shapes
+            float origin[3] = {0, 0, 0};
+        };
+        std::vector<Child> children;  // compound
     };
     struct Body {
         int shape = 0;                 // index into shapes

@@ -1,8 +1,11 @@
 // The check every ".bullet" file passes before the physics library parses it.
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <cstring>
 #include <functional>
+
+#include <btBulletDynamicsCommon.h>
 #include <string>
 #include <vector>
 
@@ -156,6 +159,156 @@ TEST(BulletFileCheck, DamagedFilesAreRefused) {
              const char* at = static_cast<const char*>(memmem(b.data() + dna.at, b.size() - dna.at, "TLEN", 4));
              ASSERT_NE(at, nullptr);
              b[size_t(reinterpret_cast<const uint8_t*>(at) - b.data())] = 'X';
+         }},
+    };
+    for (const Case& c : cases) {
+        std::vector<uint8_t> bytes = good;
+        c.edit(bytes);
+        std::string error;
+        EXPECT_FALSE(checkBulletFile(bytes.data(), bytes.size(), &error)) << c.what;
+        EXPECT_FALSE(error.empty()) << c.what;
+        EXPECT_FALSE(decodes(bytes)) << c.what;
+    }
+}
+
+// ---- pointers and counted arrays ---------------------------------------------
+
+namespace {
+
+// A hull, a mesh with its internal-edge map and bounding tree, and a compound
+// of the two boxes, each on a body.
+std::vector<uint8_t> shapesFile() {
+    elBulletFileDesc desc;
+    elBulletFileDesc::Shape hull;
+    hull.kind = elBulletFileDesc::Shape::ConvexHull;
+    hull.points = {0, 0, 0, 100, 0, 0, 0, 100, 0, 0, 0, 100, 50, 50, 50};
+    elBulletFileDesc::Shape mesh;
+    mesh.kind = elBulletFileDesc::Shape::TriangleMesh;
+    mesh.edgeInfo = true;
+    for (int z = 0; z < 3; ++z)
+        for (int x = 0; x < 3; ++x) mesh.points.insert(mesh.points.end(), {float(x) * 100, 0, float(z) * 100});
+    for (int z = 0; z < 2; ++z)
+        for (int x = 0; x < 2; ++x) {
+            const int a = z * 3 + x;
+            mesh.indices.insert(mesh.indices.end(), {a, a + 3, a + 1, a + 1, a + 3, a + 4});
+        }
+    elBulletFileDesc::Shape box;
+    elBulletFileDesc::Shape compound;
+    compound.kind = elBulletFileDesc::Shape::Compound;
+    compound.children = {{2, {0, 0, 0}}, {2, {0, 200, 0}}};
+    desc.shapes = {hull, mesh, box, compound};
+    elBulletFileDesc::Body a;
+    a.mass = 1;
+    elBulletFileDesc::Body b;
+    b.shape = 1;
+    elBulletFileDesc::Body c;
+    c.shape = 3;
+    c.mass = 2;
+    desc.bodies = {a, b, c};
+    return writeBulletFile(desc);
+}
+
+uint64_t get64(const std::vector<uint8_t>& b, size_t at) {
+    uint64_t v;
+    std::memcpy(&v, b.data() + at, 8);
+    return v;
+}
+void put64(std::vector<uint8_t>& b, size_t at, uint64_t v) { std::memcpy(b.data() + at, &v, 8); }
+
+// The body of the chunk a pointer names.
+size_t bodyAt(const std::vector<uint8_t>& b, uint64_t pointer) {
+    for (const ChunkAt& c : chunksOf(b))
+        if (get64(b, c.at + 8) == pointer) return c.at + 24;
+    ADD_FAILURE() << "no chunk at " << pointer;
+    return 0;
+}
+
+// The body of the first shape chunk of that kind.
+size_t shapeBody(const std::vector<uint8_t>& b, int kind) {
+    for (const ChunkAt& c : chunksOf(b))
+        if (c.code == "SHAP" && get32(b, c.at + 24 + offsetof(btCollisionShapeData, m_shapeType)) == kind) return c.at + 24;
+    ADD_FAILURE() << "no shape of kind " << kind;
+    return 0;
+}
+
+} // namespace
+
+TEST(BulletFileCheck, ShapesWithArraysPassAndLoad) {
+    const std::vector<uint8_t> file = shapesFile();
+    std::string error;
+    ASSERT_TRUE(checkBulletFile(file.data(), file.size(), &error)) << error;
+    int maps = 0, trees = 0;
+    for (const ChunkAt& c : chunksOf(file)) {
+        maps += c.code == "TMAP";
+        trees += c.code == "QBVH";
+    }
+    EXPECT_EQ(maps, 1);
+    EXPECT_EQ(trees, 1);
+    elPhysFile physFile;
+    ASSERT_TRUE(physFile.decode(file.data(), file.size()));
+    EXPECT_EQ(physFile.bodyCount(), 3);
+}
+
+TEST(BulletFileCheck, PointersAndCountsMustFitTheChunksTheyName) {
+    const std::vector<uint8_t> good = shapesFile();
+    struct Case {
+        const char* what;
+        std::function<void(std::vector<uint8_t>&)> edit;
+    };
+    const Case cases[] = {
+        {"hull count past its points",
+         [](std::vector<uint8_t>& b) {
+             put32(b, shapeBody(b, CONVEX_HULL_SHAPE_PROXYTYPE) + offsetof(btConvexHullShapeData, m_numUnscaledPoints), 6);
+         }},
+        {"hull points pointing nowhere",
+         [](std::vector<uint8_t>& b) {
+             put64(b, shapeBody(b, CONVEX_HULL_SHAPE_PROXYTYPE) + offsetof(btConvexHullShapeData, m_unscaledPointsFloatPtr), 0x1234);
+         }},
+        {"hull points missing with a count",
+         [](std::vector<uint8_t>& b) {
+             put64(b, shapeBody(b, CONVEX_HULL_SHAPE_PROXYTYPE) + offsetof(btConvexHullShapeData, m_unscaledPointsFloatPtr), 0);
+         }},
+        {"mesh corner naming a missing vertex",
+         [](std::vector<uint8_t>& b) {
+             const size_t mesh = shapeBody(b, TRIANGLE_MESH_SHAPE_PROXYTYPE);
+             const size_t part = bodyAt(b, get64(b, mesh + offsetof(btTriangleMeshShapeData, m_meshInterface) +
+                                                        offsetof(btStridingMeshInterfaceData, m_meshPartsPtr)));
+             const size_t indices = bodyAt(b, get64(b, part + offsetof(btMeshPartData, m_indices32)));
+             put32(b, indices + 4 * 5, 9);
+         }},
+        {"mesh with more triangles than indices",
+         [](std::vector<uint8_t>& b) {
+             const size_t mesh = shapeBody(b, TRIANGLE_MESH_SHAPE_PROXYTYPE);
+             const size_t part = bodyAt(b, get64(b, mesh + offsetof(btTriangleMeshShapeData, m_meshInterface) +
+                                                        offsetof(btStridingMeshInterfaceData, m_meshPartsPtr)));
+             put32(b, part + offsetof(btMeshPartData, m_numTriangles), 9);
+         }},
+        {"edge map bucket naming a missing key",
+         [](std::vector<uint8_t>& b) {
+             const size_t mesh = shapeBody(b, TRIANGLE_MESH_SHAPE_PROXYTYPE);
+             const size_t map = bodyAt(b, get64(b, mesh + offsetof(btTriangleMeshShapeData, m_triangleInfoMap)));
+             const size_t buckets = bodyAt(b, get64(b, map + offsetof(btTriangleInfoMapData, m_hashTablePtr)));
+             put32(b, buckets, 1000);
+         }},
+        {"compound child that is the compound itself",
+         [](std::vector<uint8_t>& b) {
+             const size_t compound = shapeBody(b, COMPOUND_SHAPE_PROXYTYPE);
+             const uint64_t self = get64(b, compound - 24 + 8);
+             const size_t children = bodyAt(b, get64(b, compound + offsetof(btCompoundShapeData, m_childShapePtr)));
+             put64(b, children + offsetof(btCompoundShapeChildData, m_childShape), self);
+         }},
+        {"compound child that is a body",
+         [](std::vector<uint8_t>& b) {
+             uint64_t body = 0;
+             for (const ChunkAt& c : chunksOf(b))
+                 if (c.code == "RBDY") body = get64(b, c.at + 8);
+             const size_t compound = shapeBody(b, COMPOUND_SHAPE_PROXYTYPE);
+             const size_t children = bodyAt(b, get64(b, compound + offsetof(btCompoundShapeData, m_childShapePtr)));
+             put64(b, children + offsetof(btCompoundShapeChildData, m_childShape), body);
+         }},
+        {"compound with more children than its array",
+         [](std::vector<uint8_t>& b) {
+             put32(b, shapeBody(b, COMPOUND_SHAPE_PROXYTYPE) + offsetof(btCompoundShapeData, m_numChildShapes), 3);
          }},
     };
     for (const Case& c : cases) {
