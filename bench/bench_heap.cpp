@@ -106,7 +106,7 @@ void BM_HeapVersusMallocFourThreads(benchmark::State& state)
     state.counters["malloc_ns_per_pair"] = mallocNs / runs;
     state.counters["ratio_engine_over_malloc"] = heapNs / mallocNs;
 }
-BENCHMARK(BM_HeapVersusMallocFourThreads)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_HeapVersusMallocFourThreads)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
 
 }  // namespace
 
