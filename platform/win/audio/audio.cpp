@@ -23,6 +23,7 @@ wsAudio::wsAudio(wsAudioManager& manager, const elAudioName& soundName, int32_t 
 }
 
 wsAudio::~wsAudio() {
+    if (detached) return;
     m_manager.unregisterObject(this, inLoadingList);
     if (voice) {
         m_manager.releaseVoice(voice);
@@ -30,6 +31,18 @@ wsAudio::~wsAudio() {
     }
     cancelJobs();
     returnDecodeBuffer();
+}
+
+void wsAudio::detach() {
+    if (detached) return;
+    cancelJobs();
+    returnDecodeBuffer();
+    delete voice;
+    voice = nullptr;
+    resource.reset();
+    batch.reset();
+    failed = true;
+    detached = true;
 }
 
 void wsAudio::play() {
@@ -45,6 +58,7 @@ void wsAudio::stop() {
 }
 
 bool wsAudio::prepare(bool startDecoding) {
+    if (detached) return false;
     if (resource && !failed) {
         if (adpcm && !stream.buffer && startDecoding && voice && takeDecodeBuffer()) startDecode(false);
         return true;

@@ -32,6 +32,7 @@ public:
     void setVolume(float v) override { objectVolume = v; }
     uint32_t getGroupMask() override { return groupMask; }
     void setFocusPaused(bool paused) override;
+    void detach() override;
 
     int32_t requested = kStopped;
     int32_t applied = kStopped;
@@ -44,6 +45,7 @@ public:
     bool failed = false;
     bool adpcm = false;
     bool inLoadingList = false;
+    bool detached = false;
 
     // Compressed streaming state.
     struct Stream {

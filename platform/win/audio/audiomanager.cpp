@@ -137,6 +137,14 @@ bool wsAudioManager::initialise() {
 }
 
 void wsAudioManager::shutdown() {
+    // Objects still held elsewhere give up their voices before the engine goes.
+    {
+        std::lock_guard<std::recursive_mutex> guard(m_shared);
+        for (wsAudioObject* o : m_loading) o->detach();
+        m_loading.clear();
+    }
+    for (wsAudioObject* o : m_objects) o->detach();
+    m_objects.clear();
     flush();
     m_capture.close();
     if (m_master) {

@@ -18,6 +18,9 @@ public:
     virtual void stop() = 0;
     virtual uint32_t getGroupMask() = 0;
     virtual void setFocusPaused(bool paused) = 0;
+    // The manager is going while the object lives on: its voice and buffers go now,
+    // and the object stays silent without reaching the manager again.
+    virtual void detach() = 0;
 
     // Advances the object fade by dt.
     void advanceFade(float dt) {

@@ -344,6 +344,20 @@ TEST_F(Sounds, LoadingSoundsRunFromASecondThread) {
     EXPECT_EQ(render(1)[0], level(ramp[0]) * 0.45f);
 }
 
+TEST_F(Sounds, SoundsHeldPastTheManagerFallSilentSafely) {
+    wsAudio* s = sound("test/ramp");
+    s->looped = true;
+    s->play();
+    manager->update(1, kFrame);
+    elSSP<elAudio> held = sounds.back();
+    sounds.clear();
+    manager.reset();
+    EXPECT_FALSE(held->isPlaying());
+    held->stop();
+    held->play();
+    held.reset();
+}
+
 // ---- compressed sounds ----
 
 class Compressed : public AudioFixture {
