@@ -1,9 +1,11 @@
 // The model viewer: replaces the game in the frame loop when the command line names a
-// model. It arrives with the developer tools; until then it only counts its frames.
+// model. It arrives with the developer tools; until then it counts its frames and
+// flies its free camera (level, no look-at point).
 #pragma once
 #include <cstdint>
 #include <string>
 
+#include "engine/camera/flycam.h"
 #include "engine/graphics/graphicsdevice.h"
 
 class elModelViewer {
@@ -14,10 +16,14 @@ public:
 
     explicit elModelViewer(const char* commandLine) : commandLine(commandLine ? commandLine : "") {}
     virtual ~elModelViewer() = default;
-    virtual void update(int32_t steps, float seconds) { ++frames; }
+    virtual void update(int32_t steps, float seconds) {
+        ++frames;
+        flyCam.update(seconds, true, nullptr, false);
+    }
 
     std::string commandLine;
     uint32_t frames = 0;
+    elFlyCam flyCam;
 
 private:
     static inline elModelViewer* s_instance = nullptr;

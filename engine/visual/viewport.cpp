@@ -8,6 +8,7 @@
 elViewport::elViewport(const char* viewName, int32_t prio, uint32_t visualCapacity, int32_t player, int32_t viewKind)
     : playerIndex(player), kind(viewKind), name(viewName), priority(prio) {
     visuals.reserve(visualCapacity);
+    camera = elSSP<elCamera>(new elCamera);
     if (kind != 3) {
         float w = 0, h = 0;
         if (elGraphicsDevice* device = elGraphicsDevice::instance()) device->getScreenSize(kind, w, h);
