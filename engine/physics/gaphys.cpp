@@ -76,7 +76,7 @@ void gaPhys::getContactCentre(elVec3& out) {
 }
 
 void gaPhys::moveTo(const elMatrix43& n) {
-    const float dt = elPhysWorld::frameTime;
+    const float dt = stepTimeScaled;
     if (dt != 0 && m_rigidBody) {
         elMatrix43 inverse = m_transform;
         inverse.invertRigid();

@@ -25,7 +25,7 @@ public:
 
     // Teleport; with the flag, also a fresh contact summary.
     void resetTransform(const elMatrix43& m, bool resetContacts = false) override;
-    // Kinematic move over the current sub-step (elPhysWorld::frameTime).
+    // Kinematic move over the current sub-step (stepTimeScaled).
     void moveTo(const elMatrix43& m) override;
     void onContacts(const elPhysContactSet& contacts) override { accumulateContacts(contacts); }
     virtual void resetContactState();

@@ -12,8 +12,9 @@
 #include "engine/physics/drawsink.h"
 #include "engine/physics/physbody.h"
 
+float stepTimeScaled = 0.0f;
+
 elPhysWorld* elPhysWorld::s_instance = nullptr;
-float elPhysWorld::frameTime = 0.0f;
 uint32_t elPhysWorld::tickCount = 0;
 
 namespace {
@@ -200,7 +201,7 @@ elPhysWorld::~elPhysWorld() {
 void elPhysWorld::step(bool last) {
     if (last && m_debugDraw->getDebugMode() != 0) m_dynamicsWorld->debugDrawWorld();
     m_lastSubStep = last;
-    m_dynamicsWorld->stepSimulation(frameTime, m_maxSubSteps, m_fixedStep);
+    m_dynamicsWorld->stepSimulation(stepTimeScaled, m_maxSubSteps, m_fixedStep);
     m_softBodyInfo->m_sparsesdf.GarbageCollect(256);
 }
 

@@ -18,6 +18,10 @@
 #include "engine/core/token.h"
 #include "engine/core/vec.h"
 
+// Seconds of the current game sub-step after the time scale: the game object
+// writes it before every sub-step; step() and kinematic moves read it.
+extern float stepTimeScaled;
+
 class elPhysBody;
 class btBroadphaseInterface;
 class btCollisionObject;
@@ -112,13 +116,10 @@ public:
 
     static elPhysWorld* instance() { return s_instance; }
 
-    // Length in seconds of the current game sub-step, read by step() and by
-    // kinematic moves; the game's per-step update writes it.
-    static float frameTime;
     // Internal steps run since start-up; wraps at 2^32.
     static uint32_t tickCount;
 
-    // One game sub-step: the library accumulates frameTime and runs as many
+    // One game sub-step: the library accumulates stepTimeScaled and runs as many
     // fixed steps as fit, at most maxSubSteps().
     void step(bool last);
     void setGravity(float g);

@@ -13,6 +13,8 @@
 #include "engine/physics/physics.h"
 #include "engine/visual/screenfade.h"
 #include "game/flow/game.h"
+#include "game/flow/stateboot.h"
+#include "game/flow/statemanager.h"
 #include "platform/host/os/messagebox.h"
 #include "platform/win/audio/audiomanager.h"
 #include "platform/win/core/filemanager.h"
@@ -82,6 +84,8 @@ bool wsEngineServices::startUp(const char* commandLine) {
 
     if (has(commandLine, "-modelviewer") || has(commandLine, ".bdae")) elModelViewer::create(commandLine);
     g_sceneLinkSwitch = has(commandLine, "-scenelink") ? 1 : 0;
+    gaStateBoot::sceneLinkSwitch = g_sceneLinkSwitch != 0;
+    gaStateManager::traceChanges = m_traceFrames;
 
     gaGame* game = gaGame::create();
     if (!elModelViewer::instance() && game) game->init();

@@ -55,7 +55,7 @@ TEST_F(PhysWorldTest, AnimatedObjectMovesItsVisualAndReleasesIt) {
         gaAnimPhys anim(visual.get());
         anim.createBody();
         const int before = visual->moves;
-        elPhysWorld::frameTime = 1.0f / 120.0f;
+        stepTimeScaled = 1.0f / 120.0f;
         anim.moveTo(at(1, 0, 0));
         EXPECT_EQ(visual->moves, before + 1);
         EXPECT_EQ(visual->m_transform.row[3], elVec3(1, 0, 0));

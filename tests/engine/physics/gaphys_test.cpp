@@ -77,7 +77,7 @@ TEST_F(PhysWorldTest, KinematicMoveGivesTheImpliedVelocities) {
     };
     for (const Case& c : cases) {
         body.resetTransform(at(0, 0, 0));
-        elPhysWorld::frameTime = c.dt;
+        stepTimeScaled = c.dt;
         body.moveTo(c.target);
         const btVector3 v = body.m_rigidBody->getLinearVelocity();
         const btVector3 w = body.m_rigidBody->getAngularVelocity();
@@ -115,7 +115,7 @@ TEST_F(PhysWorldTest, KinematicMoveVelocitiesCarryTheBodyToItsTarget) {
     const float dt = 0.5f;
     for (const Case& c : cases) {
         body.resetTransform(start);
-        elPhysWorld::frameTime = dt;
+        stepTimeScaled = dt;
         body.moveTo(c.target);
         btTransform reached;
         btTransformUtil::integrateTransform(toBulletTransform(start), body.m_rigidBody->getLinearVelocity(),
@@ -132,7 +132,7 @@ TEST_F(PhysWorldTest, KinematicMoveVelocitiesCarryTheBodyToItsTarget) {
 TEST_F(PhysWorldTest, KinematicMoveWithoutTimeOnlyTeleports) {
     gaPhys body(12, "g");
     body.createSphereBody(1, at(0, 0, 0), 0, elVec3(1, 1, 1), elVec3());
-    elPhysWorld::frameTime = 0;
+    stepTimeScaled = 0;
     body.moveTo(at(5, 0, 0));
     EXPECT_EQ(body.m_rigidBody->getLinearVelocity(), btVector3(0, 0, 0));
     EXPECT_EQ(body.m_transform.row[3], elVec3(5, 0, 0));

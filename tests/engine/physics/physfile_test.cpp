@@ -237,7 +237,7 @@ TEST_F(ObjectSetTest, ShortSubStepKeepsASetBodyAtItsScaledPlace) {
     desc.bodies = {bodyAt(0, 100, 250, -300, 1, "crate")};
     ASSERT_TRUE(load(desc));
     ASSERT_EQ(bodies.size(), 1u);
-    elPhysWorld::frameTime = 0.001f;
+    stepTimeScaled = 0.001f;
     world->step(false);
     const elVec3 at = bodies[0]->m_transform.row[3];
     EXPECT_NEAR(at.x, 1.0f, 1e-3f);

@@ -24,7 +24,7 @@ TEST_F(PhysWorldTest, LongFrameRunsAtMostTheMaximumInternalSteps) {
     struct Case { float frame; uint32_t ticks; };
     const Case cases[] = {{1.0f / 120.0f, 1}, {1.0f / 60.0f, 2}, {0.2f, 8}};
     for (const Case& c : cases) {
-        elPhysWorld::frameTime = c.frame;
+        stepTimeScaled = c.frame;
         const uint32_t before = elPhysWorld::tickCount;
         world->step(true);
         EXPECT_EQ(elPhysWorld::tickCount - before, c.ticks) << c.frame;

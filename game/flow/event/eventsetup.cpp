@@ -1,0 +1,115 @@
+#include "game/flow/event/eventsetup.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "game/save/savegame.h"
+
+const char* const kHubVehicles[4][6] = {
+    {"quontel", "kq9", "trusk", "skyvrolt", "vorgatg", "qwv"},
+    {"yorrel", "swevel", "kelvo", "vandril", "vorgatb", "kvando"},
+    {"ventso", "Grumbo", "plisset", "dunmo", "vorgaty", "zt77"},
+    {"mokra1", "frennik", "brevik", "hopsca", "zepna", "vorgatr"},
+};
+
+namespace {
+// Kept as is: types 23 and 24 share one key.
+const char* const kEventTypeNames[32] = {
+    "speedRecord",  "slalom",       "driftSlalom", "slalomTime",   "freestyleCross", "freestyleRally",
+    "extremeDuel",  "crashCourse",  "longJmp",     "reverseRace",  "fourLaneElimination", "speedCheck",
+    "driftCircles", "tireBurnout",  "dragRace",    "skidPanRally", "tightropeRun",   "hillClimb",
+    "superLoop",    "downhillDrop", "daredevil",   "platformHop",  "ghostDriver",    "wheelieFun",
+    "wheelieFun",   "wallOfDeath",  "cycleSlide",  "pushChallenge", "juggernaut",    "ghostChase",
+    "timeTrial",    "gauntlet",
+};
+const char* const kColourNames[4] = {"green", "blue", "yellow", "red"};
+
+std::string prefix3(const elName& name) {
+    std::string text = name.c_str();
+    return text.substr(0, 3);
+}
+}  // namespace
+
+int32_t hubStageFromPoints(int32_t p) {
+    if (p > 124) return 5;
+    if (p > 99) return 4;
+    if (p > 74) return 3;
+    if (p >= 50) return 2;
+    if (p >= 25) return 1;
+    return 0;
+}
+
+int32_t getHubStage() {
+    gaSaveGame* save = gaSaveGame::instance();
+    return hubStageFromPoints(save ? save->progression.sumEventGradePoints() : 0);
+}
+
+gaEventSetup::gaEventSetup() { reset(); }
+
+void gaEventSetup::reset() {
+    levelName.reset();
+    trackName.reset();
+    event.reset();
+    players.clear();
+    timeLimit = 0.0f;
+    mode = -1;
+    startType = 0;
+    hubFlag = 0;
+    lapCount = 1;
+    last = 0;
+}
+
+int32_t gaEventSetup::countLocalPlayers() const {
+    int32_t n = 0;
+    for (const gaPlayerRecord& p : players)
+        if (p.kind == 0) ++n;
+    return n;
+}
+
+void gaEventSetup::addLocalPlayer(const gaVehicleChoice& choice) {
+    if (players.size() >= kMaxPlayers) return;
+    gaPlayerRecord record;
+    record.vehicle = choice.vehicle;
+    record.values[0] = choice.paint;
+    record.values[1] = choice.option;
+    std::snprintf(record.name, sizeof record.name, "%s", "Local Player");
+    players.push_back(record);
+}
+
+std::string gaEventSetup::getTrackId() const { return prefix3(levelName); }
+
+std::string gaEventSetup::getTrackNamePrefix() const { return prefix3(trackName); }
+
+const char* gaEventSetup::getDriverColourName(int32_t colour) const {
+    if (colour == -1) colour = driverColour;
+    return colour >= 0 && colour < 4 ? kColourNames[colour] : "";
+}
+
+const char* gaEventSetup::getEventTypeName(int32_t id) { return id >= 0 && id < 32 ? kEventTypeNames[id] : nullptr; }
+
+void gaEventSetup::setupHub(int32_t colour) {
+    reset();
+    hubFlag = 1;
+    mode = 0;
+    levelName = "hub_s1";
+    startType = 0;
+    timeLimit = 120.0f;
+    lapCount = 99;
+    gaSaveGame* save = gaSaveGame::instance();
+    const int32_t c = colour >= 0 && colour < 4 ? colour : 0;
+    int32_t index = save ? save->settings.vehicleIndex[c] : 0;
+    if (index < 0 || index > 5) index = 0;
+    const elName vehicle(kHubVehicles[c][index]);
+    driverColour = colour;
+    const int32_t stage = getHubStage();
+    if (stage > 0) {
+        char level[8];
+        std::snprintf(level, sizeof level, "hub_s%d", stage + 1);
+        levelName = level;
+    }
+    trackName = "hub";
+    event.vehicle = vehicle;
+    event.vehicleParam = vehicle;
+    event.respawnAllowed = 1;
+    addLocalPlayer(gaVehicleChoice{vehicle, 0, 0});
+}

@@ -1,0 +1,5 @@
+#include "game/flow/event/playersetup.h"
+
+gaPlayerSetup::gaPlayerSetup() {
+    for (elName& v : vehicles) v = "hbz";
+}

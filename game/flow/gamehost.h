@@ -1,0 +1,56 @@
+// What the game object and its states ask of the device side: the graphics device's
+// frame time, time scale, screen size and debug output, the input, UI and string
+// managers, the screen fades and the system's platform flags. The default host forwards
+// to the engine interfaces where they offer the call and otherwise keeps the value
+// itself (the time scale) or does nothing; tests install their own host.
+#pragma once
+#include <cstdint>
+
+#include "engine/core/colour.h"
+
+class gaGameHost {
+public:
+    virtual ~gaGameHost() = default;
+
+    // The graphics device's last frame time in seconds (may be 0 or negative when the
+    // device has not measured one).
+    virtual float frameSeconds();
+    virtual float timeScale() { return m_timeScale; }
+    virtual void setTimeScale(float scale) { m_timeScale = scale; }
+    // Screen width and height in pixels.
+    virtual void screenSize(float& width, float& height);
+    // Flushes the device's debug output between sub-steps.
+    virtual void flushDebug() {}
+    // Resets the debug primitive batch of the calling thread.
+    virtual void resetDebugBatch() {}
+    // Updates every input device (sub-steps after the first).
+    virtual void updateInput();
+    virtual void updateUI() {}
+    // The UI manager's "ui" viewport and cursor visuals.
+    virtual void releaseUIViewport() {}
+    virtual void attachUICursors() {}
+    virtual void setClearColour(int32_t view, const elColour& colour) {}
+    // Snaps one fade channel of a view to black.
+    virtual void snapFadeToBlack(int32_t view, int32_t channel) {}
+    // True while a screen fade runs (the fade controller busy or counting frames).
+    virtual bool isFading() { return false; }
+    virtual void setStringGroupMask(uint32_t mask, bool keep) {}
+    virtual void loadStringGroups(uint32_t mask, int32_t language) {}
+    virtual void setPlatformSuffix(const char* suffix) {}
+    // The system interface's first and second platform flag (both false on the PC).
+    virtual bool platformFlag(int32_t which) { return false; }
+    // Enables the pads' system query (system interface, argument 1).
+    virtual void enableInputQuery() {}
+    // Clears the game's byte of the shared render-option record.
+    virtual void clearRenderOption() {}
+    // Binds a menu button bit of player 0's keyboard to a key code.
+    virtual void bindMenuKey(uint32_t buttonBit, int32_t key) {}
+
+    // The host in use (the default one until a test installs its own).
+    static gaGameHost& current();
+    // Installs a host; null restores the default one. Returns the previous host.
+    static gaGameHost* install(gaGameHost* host);
+
+protected:
+    float m_timeScale = 1.0f;
+};

@@ -1,0 +1,25 @@
+// A loader: prepares views and device settings (begin), loads everything a part of the
+// game needs (load) and releases it again (unload). The loader manager owns the two.
+#pragma once
+#include <cstdint>
+
+class gaLoader {
+public:
+    // Loader ids.
+    static constexpr int32_t kFrontEnd = 0;
+    static constexpr int32_t kInGame = 1;
+    // Stages.
+    static constexpr int32_t kIdle = 0;
+    static constexpr int32_t kBegun = 1;
+    static constexpr int32_t kLoaded = 2;
+
+    explicit gaLoader(int32_t id) : id(id) {}
+    virtual ~gaLoader() = default;
+
+    virtual void begin() { stage = kBegun; }
+    virtual void load() { stage = kLoaded; }
+    virtual void unload() { stage = kIdle; }
+
+    int32_t id;
+    int32_t stage = kIdle;
+};

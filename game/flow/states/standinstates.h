@@ -1,0 +1,7 @@
+// Creates every state of the table except the boot state, in table order: the stand-ins
+// of the states later parts of the game build, the logos and the loading screen.
+#pragma once
+
+class gaStateManager;
+
+void createStandInStates(gaStateManager& states);

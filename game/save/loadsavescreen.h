@@ -1,0 +1,35 @@
+// The loading, saving and level-change state (27): unloads the loader that ran before,
+// begins and loads the next one and then hands over to the state asked for. Checking,
+// creating and writing the save file and the loading screen itself arrive with the save
+// subsystem; this state keeps their request fields.
+#pragma once
+#include <cstdint>
+
+#include "game/flow/state.h"
+
+class gaLoadSaveScreen : public gaState {
+public:
+    gaLoadSaveScreen() : gaState(27, 0) {}
+
+    // Prepares the state: unless the current loader mode is 3, it becomes the previous
+    // one; then stores the arguments; with makeCurrent it becomes the requested state.
+    void request(int32_t action, int32_t loaderMode, int32_t nextState, bool unloadPrevious, bool makeCurrent);
+
+    void enter(int32_t previousId) override;
+    void update() override;
+    void exit(int32_t nextId) override;
+    const char* className() const override { return "gaLoadSaveScreen"; }
+
+    // 0 check and load, 1 save when dirty, 2 delete, 3 fresh profile, 4 platform profile,
+    // 5 nothing.
+    int32_t action = 0;
+    // Loader of the loader manager for the next state; 3 and 4 mean no loader.
+    int32_t loaderMode = 4;
+    int32_t previousLoaderMode = 4;
+    int32_t nextState = 51;
+    int32_t previousState = 51;
+    uint8_t unloadPrevious = 1;
+    // Two values the loading screen is built with.
+    int32_t screenValues[2] = {0, 0};
+    int32_t step = 0;
+};

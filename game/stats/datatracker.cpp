@@ -1,0 +1,371 @@
+#include "game/stats/datatracker.h"
+
+#include <algorithm>
+
+#include "game/audio/voeventmanager.h"
+#include "game/flow/event/eventsetup.h"
+#include "game/flow/hotseatmultiplayermanager.h"
+#include "game/flow/steptime.h"
+#include "game/hud/msggroupmanager.h"
+#include "game/online/achievementmanager.h"
+#include "game/save/progression.h"
+#include "game/save/savegame.h"
+#include "game/stats/datatrackertimerobserver.h"
+#include "game/stats/timersubject.h"
+
+namespace {
+// Messages banked at once.
+bool isBankedAtOnce(int32_t id) { return id == 65 || id == 104; }
+// Messages that may repeat within a combo.
+bool isRepeatable(int32_t id) { return id == 0 || id == 4 || id == 55 || id == 58 || id == 103; }
+// Messages that count once more in their tally when they extend the combo.
+bool countsTwice(int32_t id) { return id == 0 || id == 55 || id == 58 || id == 103; }
+
+int32_t eventType() {
+    gaEventSetup* setup = gaEventSetup::instance();
+    return setup ? setup->eventType() : -1;
+}
+
+gaSaveGameChunkStats* careerStats() {
+    gaSaveGame* save = gaSaveGame::instance();
+    return save ? &save->stats : nullptr;
+}
+
+float careerValue(const char* key) {
+    gaSaveGameChunkStats* career = careerStats();
+    return career ? career->get(key) : 0.0f;
+}
+
+// Sums that stay in the int32 range instead of overflowing.
+int32_t satAdd(int32_t a, int64_t b) { return static_cast<int32_t>(std::clamp<int64_t>(a + b, INT32_MIN, INT32_MAX)); }
+
+// Adds a race count into a 16-bit career counter without wrapping past its top.
+void addCount(uint16_t& counter, uint32_t amount, uint8_t& changed) {
+    if (amount == 0) return;
+    const uint32_t sum = std::min<uint32_t>(static_cast<uint32_t>(counter) + amount, 0xFFFFu);
+    if (sum != counter) {
+        counter = static_cast<uint16_t>(sum);
+        changed = 1;
+    }
+}
+}  // namespace
+
+bool gaDataTracker::messagesEnabled() {
+    gaMsgGroupManager* groups = gaMsgGroupManager::instance();
+    return groups && groups->enabled;
+}
+
+bool gaDataTracker::isAllowed(int32_t id) {
+    gaMsgGroupManager* groups = gaMsgGroupManager::instance();
+    return groups && groups->isAllowed(id);
+}
+
+int32_t gaDataTracker::priorityOf(int32_t id) {
+    gaMsgGroupManager* groups = gaMsgGroupManager::instance();
+    return groups ? groups->getPriority(id) : 0;
+}
+
+void gaDataTracker::award(int32_t id) {
+    if (gaAchievementManager* achievements = gaAchievementManager::instance()) achievements->award(id);
+}
+
+void gaDataTracker::voice(int32_t id) {
+    if (gaVoEventManager* vo = gaVoEventManager::instance()) vo->playEvent(id);
+}
+
+gaRaceStats* gaDataTracker::getPlayerStats(int32_t player) {
+    gaEventSetup* setup = gaEventSetup::instance();
+    if (setup && setup->mode == 0) return &stats;
+    return stats.owner == player ? &stats : nullptr;
+}
+
+void gaDataTracker::claimStats(int32_t player) {
+    if (stats.owner != -1) return;
+    stats.reset();
+    stats.owner = player;
+}
+
+void gaDataTracker::update() {
+    for (gaComboMessage& m : stats.active) m.age += stepTimeScaled;
+    if (stats.comboTimer > 0.0f && !stats.observer()) {
+        stats.comboTimer -= stepTimeScaled;
+        // The combo display of the owner's HUD would play its end and bank; without a
+        // HUD the tracker banks itself.
+        if (stats.comboTimer <= 0.0f) bankCombo(stats.owner);
+    }
+}
+
+void gaDataTracker::bankCombo(int32_t player) {
+    gaRaceStats& s = stats;
+    if (s.pending != 0) {
+        s.banked = satAdd(s.banked, static_cast<int64_t>(s.pending) * s.multiplier);
+        if (eventType() == 7 && s.banked > 99999) award(22);
+    }
+    s.pending = 0;
+    for (gaMessageTally& t : s.tallies) t.comboCount = 0;
+    if (gaTimerObserver* observer = s.observer())
+        observer->expireTimer();
+    else
+        s.comboTimer = gaRaceStats::kExpired;
+    s.active.clear();
+    s.multiplier = 1;
+}
+
+void gaDataTracker::endCombo(int32_t player, bool withVoice) {
+    if (!messagesEnabled()) return;
+    if (withVoice && stats.multiplier > 1) voice(17);
+    bankCombo(player);
+}
+
+void gaDataTracker::addMessageScore(int32_t player, int32_t id, int32_t points, bool toBanked, bool toPending) {
+    if (!messagesEnabled() || id < 0 || id >= kMessageCount || !recording) return;
+    gaRaceStats* s = getPlayerStats(player);
+    if (!s) return;
+    s->messages.push_back(gaScoredMessage{points, id});
+    gaMessageTally& t = s->tallies[id];
+    t.total = satAdd(t.total, points);
+    ++t.count;
+    ++t.comboCount;
+    t.highest = std::max(t.highest, points);
+    if (toBanked) s->banked = satAdd(s->banked, points);
+    if (toPending) s->pending = satAdd(s->pending, points);
+}
+
+int32_t gaDataTracker::scoreMessage(int32_t id, int32_t player, float value) {
+    if (!messagesEnabled() || !recording || !isAllowed(id)) return 0;
+    if (!getPlayerStats(player)) return 0;
+    if (priorityOf(id) >= 2) extendCombo(player, id);
+    const int32_t points = id < 0 ? 0 : getMessagePoints(id, value);
+    addMessageScore(player, id, points, isBankedAtOnce(id), !isBankedAtOnce(id));
+    if (gaRaceStats* s = getPlayerStats(player))
+        if (s->raceCounts[id] != 0xFFFF) ++s->raceCounts[id];
+    return points;
+}
+
+int32_t gaDataTracker::scoreMessageWithVoice(int32_t id, int32_t player, float value, int32_t voiceEvent) {
+    const int32_t points = scoreMessage(id, player, value);
+    if (points != 0) voice(voiceEvent);
+    return points;
+}
+
+int32_t gaDataTracker::scoreFixedMessage(int32_t points, int32_t id, int32_t player, bool banked) {
+    if (!messagesEnabled()) return 0;
+    const int32_t type = eventType();
+    // Kept as is: smash points outside the crash-course event score nothing.
+    if (id == 67 && type != 7) return 0;
+    if (id == 67 || id == 66) addCrashDamage(player, points);
+    if (!recording || !isAllowed(id)) return 0;
+    gaRaceStats* s = getPlayerStats(player);
+    if (!s) return 0;
+    if (priorityOf(id) < 2) {
+        if (!s->observer()) s->comboTimer = g_chainDuration;
+    } else {
+        extendCombo(player, id);
+    }
+    const bool toBanked = banked && isBankedAtOnce(id);
+    addMessageScore(player, id, points, toBanked, !toBanked);
+    if (id == 0) setComboMultiplier(player, 1, false);
+    return points;
+}
+
+int32_t gaDataTracker::scoreFixedMessageWithVoice(int32_t points, int32_t id, int32_t player, bool banked) {
+    const int32_t scored = scoreFixedMessage(points, id, player, banked);
+    if (scored != 0) voice(13);
+    return scored;
+}
+
+void gaDataTracker::extendCombo(int32_t player, int32_t id) {
+    gaRaceStats* s = getPlayerStats(player);
+    if (!s) return;
+    if (countsTwice(id)) ++s->tallies[id].count;
+    if (!isRepeatable(id))
+        for (const gaComboMessage& m : s->active)
+            if (m.id == id && m.age < kRepeatSeconds) return;
+    s->active.push_back(gaComboMessage{id, 0.0f});
+    setComboMultiplier(player, static_cast<int32_t>(s->active.size()), true);
+    if (!s->observer()) s->comboTimer = g_chainDuration;
+}
+
+void gaDataTracker::setComboMultiplier(int32_t player, int32_t n, bool absolute) {
+    if (!recording) return;
+    gaRaceStats& s = stats;
+    const int32_t old = s.multiplier;
+    const int64_t wanted = absolute ? static_cast<int64_t>(n) : static_cast<int64_t>(old) + n;
+    const int32_t updated = static_cast<int32_t>(std::clamp<int64_t>(wanted, 1, 99));
+    s.multiplier = updated;
+    s.highestMultiplier = std::max(s.highestMultiplier, updated);
+    if (updated > old) voice(16);
+    if (updated > 9) award(24);
+    if (updated > 19) award(25);
+    if (updated > 49) award(40);
+    if (updated > 98) award(44);
+}
+
+void gaDataTracker::addComboBonus() {
+    setComboMultiplier(0, 5, false);
+    for (int i = 0; i < 5; ++i) stats.active.push_back(gaComboMessage{-1, 0.0f});
+}
+
+void gaDataTracker::touchCombo() { stats.comboTimer = g_chainDuration; }
+
+void gaDataTracker::addCrashDamage(int32_t player, int32_t points) {
+    gaRaceStats* s = getPlayerStats(player);
+    if (!s) return;
+    s->crashDamage = satAdd(s->crashDamage, points);
+    if (careerValue("STAT_DamageCaused") + static_cast<float>(s->crashDamage) > 99999.0f) award(22);
+}
+
+void gaDataTracker::countSpecialUsed(int32_t player) {
+    gaRaceStats* s = getPlayerStats(player);
+    if (!s) return;
+    ++s->specialsUsed;
+    if (careerValue("STAT_SpecialsUsed") + static_cast<float>(s->specialsUsed) >= 100.0f) award(34);
+}
+
+void gaDataTracker::countTokenPickup(int32_t player) {
+    gaRaceStats* s = getPlayerStats(player);
+    if (!s) return;
+    ++s->tokenPickups;
+    if (careerValue("STAT_TokensCollect") + static_cast<float>(s->tokenPickups) >= 5000.0f) award(37);
+}
+
+void gaDataTracker::countSpecialEarned(int32_t player) {
+    if (gaRaceStats* s = getPlayerStats(player)) ++s->specialsEarned;
+}
+
+void gaDataTracker::recordLongestWheelie(int32_t player, float seconds) {
+    if (gaRaceStats* s = getPlayerStats(player)) s->longestWheelie = std::max(s->longestWheelie, seconds);
+}
+
+void gaDataTracker::recordLongestStoppie(int32_t player, float seconds) {
+    if (gaRaceStats* s = getPlayerStats(player)) s->longestStoppie = std::max(s->longestStoppie, seconds);
+}
+
+void gaDataTracker::recordLongestTwoWheel(int32_t player, float seconds) {
+    if (gaRaceStats* s = getPlayerStats(player)) s->longestTwoWheel = std::max(s->longestTwoWheel, seconds);
+}
+
+void gaDataTracker::recordLongestDrift(int32_t player, float metres) {
+    if (gaRaceStats* s = getPlayerStats(player)) s->longestDrift = std::max(s->longestDrift, metres);
+}
+
+void gaDataTracker::setRecordValue(int32_t player, float value) {
+    if (gaRaceStats* s = getPlayerStats(player)) s->recordValue = value;
+}
+
+void gaDataTracker::setSpecialResult(int32_t player, float value) {
+    if (gaRaceStats* s = getPlayerStats(player)) {
+        s->specialResult = value;
+        s->resultFlag = 1;
+    }
+}
+
+void gaDataTracker::setFinishValue(int32_t player, float value) {
+    if (gaRaceStats* s = getPlayerStats(player)) {
+        s->finishValue = value;
+        s->resultFlag = 1;
+    }
+}
+
+void gaDataTracker::setFinishPosition(int32_t player, int32_t position) {
+    if (gaRaceStats* s = getPlayerStats(player)) s->finishPosition = position;
+}
+
+void gaDataTracker::setResultInvalid(int32_t player, bool invalid) {
+    if (gaRaceStats* s = getPlayerStats(player)) s->resultInvalid = invalid ? 1 : 0;
+}
+
+void gaDataTracker::recordEventGrade(int32_t player, int32_t grade) {
+    gaRaceStats* s = getPlayerStats(player);
+    if (!s) return;
+    s->eventGrade = grade;
+    if (grade == 3 || grade == 4) award(1);
+    gaProgression* progression = gaProgression::instance();
+    if (!progression) return;
+    gaEventSetup* setup = gaEventSetup::instance();
+    const gaEventInfo* current = setup ? &setup->event : nullptr;
+    // Per driver colour green, blue, yellow, red, then all colours.
+    struct Tier {
+        int32_t grade;
+        int32_t ids[5];
+    };
+    static constexpr Tier kTiers[3] = {
+        {1, {5, 4, 3, 2, 6}},
+        {3, {11, 10, 9, 8, 41}},
+        {4, {45, 47, 46, 48, 49}},
+    };
+    for (const Tier& tier : kTiers) {
+        if (grade < tier.grade) continue;
+        for (int32_t colour = 0; colour < 4; ++colour)
+            if (progression->allEventsHaveGrade(tier.grade, current, colour, true)) award(tier.ids[colour]);
+        if (progression->allEventsHaveGrade(tier.grade, current, -1, true)) award(tier.ids[4]);
+    }
+}
+
+void gaDataTracker::collectPickup(const char* name, int32_t listIndex) {
+    if (gaSaveGame* save = gaSaveGame::instance()) save->progression.markCollected(name, listIndex);
+}
+
+void gaDataTracker::attachComboTimer(gaTimerSubject* driftGraceTimer) {
+    gaEventSetup* setup = gaEventSetup::instance();
+    const bool blue = setup && setup->driverColour == kDriverBlue;
+    gaRaceStats* s = getPlayerStats(0);
+    if (blue && driftGraceTimer && s) {
+        auto* observer = new gaDataTrackerTimerObserver(driftGraceTimer, s);
+        s->setObserver(observer);
+        driftGraceTimer->addObserver(observer);
+    } else {
+        stats.setObserver(nullptr);
+    }
+}
+
+void gaDataTracker::commitCareerStats(float raceClock) {
+    if (gaHotSeatMultiplayerManager* hotSeat = gaHotSeatMultiplayerManager::instance())
+        if (hotSeat->active) return;
+    gaSaveGame* save = gaSaveGame::instance();
+    if (!save) return;
+    gaSaveGameChunkStats& career = save->stats;
+    auto add = [&](const char* key, float amount) {
+        if (amount > 0.0f) career.set(key, career.get(key) + amount);
+    };
+    auto keepMax = [&](const char* key, float value) {
+        if (value > career.get(key)) career.set(key, value);
+    };
+    // 1.
+    add("STAT_TotalTime", raceClock);
+    // 2.
+    int32_t tokens = 0;
+    int32_t secret = 0;
+    save->progression.countCollectedTokens(tokens, secret);
+    keepMax("STAT_TokensCollect", static_cast<float>(tokens));
+    // 3.
+    if (gaRaceStats* s = getPlayerStats(0)) {
+        add("STAT_DistTravelled", s->distance);
+        add("STAT_TotalAirTime", s->totalAirTime);
+        keepMax("STAT_LongestAirTime", s->longestAirTime);
+        keepMax("STAT_LongestDrift", s->longestDrift);
+        keepMax("STAT_HighestCombo", static_cast<float>(s->highestMultiplier));
+        if (eventType() == 7) keepMax("STAT_CrashScore", s->baseResult);
+        if (s->longestTwoWheel > 0.0f) keepMax("STAT_LongestSki", s->longestTwoWheel);
+        add("STAT_PickupsUniversal", static_cast<float>(s->universalPickups));
+    }
+    // 4.
+    gaEventSetup* setup = gaEventSetup::instance();
+    const int32_t colour = setup ? setup->driverColour : -1;
+    if (colour >= 0 && colour < 4) {
+        addCount(career.colourCounts[colour], 1, career.changed);
+        const int32_t vehicle = save->settings.vehicleIndex[colour];
+        if (vehicle >= 0 && vehicle < 6) addCount(career.colourVehicleCounts[colour][vehicle], 1, career.changed);
+    }
+    if (setup && setup->event.game != 0 && setup->event.game != -1) {
+        const int32_t type = setup->eventType();
+        if (type >= 0 && type < 32) addCount(career.eventTypeCounts[type], 1, career.changed);
+    }
+    // 5.
+    for (int32_t id = 0; id < kMessageCount; ++id) addCount(career.messageCounts[id], stats.raceCounts[id], career.changed);
+    // 6.
+    add("STAT_DamageCaused", static_cast<float>(stats.crashDamage));
+    add("STAT_SpecialsEarned", static_cast<float>(stats.specialsEarned));
+    add("STAT_SpecialsUsed", static_cast<float>(stats.specialsUsed));
+    add("STAT_BoostsUsed", static_cast<float>(stats.boostsUsed));
+}
