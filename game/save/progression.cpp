@@ -1,6 +1,7 @@
 #include "game/save/progression.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 
 #include "engine/core/scriptcontext.h"
@@ -11,7 +12,16 @@
 #include "game/save/loadsavescreen.h"
 
 namespace {
-int32_t truncated(const elScriptRef& table, const char* key) { return static_cast<int32_t>(table.getFloat(key)); }
+// Truncated toward zero; values past the int32 range saturate and NaN reads 0, so a
+// damaged table never makes the conversion undefined.
+int32_t truncatedInt(float value) {
+    if (!(value == value)) return 0;
+    if (value >= 2147483648.0f) return INT32_MAX;
+    if (value <= -2147483648.0f) return INT32_MIN;
+    return static_cast<int32_t>(value);
+}
+
+int32_t truncated(const elScriptRef& table, const char* key) { return truncatedInt(table.getFloat(key)); }
 
 void readName(const elScriptRef& table, const char* key, elName& out) {
     const char* text = table.getString(key);
@@ -39,8 +49,8 @@ void gaProgression::parseEvent(const elScriptRef& table, gaEventInfo& e) {
         for (int32_t i = 0; i < n; ++i) {
             const elScriptRef goal = goals.getAt(i);
             if (goal.type() != kScriptTable) continue;
-            e.goals[i].type = static_cast<int32_t>(goal.getFloatAt(0));
-            e.goals[i].parameter = static_cast<int32_t>(goal.getFloatAt(1));
+            e.goals[i].type = truncatedInt(goal.getFloatAt(0));
+            e.goals[i].parameter = truncatedInt(goal.getFloatAt(1));
             e.goals[i].value = goal.getFloatAt(2);
         }
     }
@@ -84,7 +94,7 @@ void gaProgression::parseEvent(const elScriptRef& table, gaEventInfo& e) {
                 const elScriptRef item = inner.getAt(i);
                 gaEventPredecessor record;
                 if (item.type() == kScriptNumber) {
-                    if (i == 0) record.requiredPoints = static_cast<uint8_t>(static_cast<int32_t>(item.toFloat()) & 0xFF);
+                    if (i == 0) record.requiredPoints = static_cast<uint8_t>(truncatedInt(item.toFloat()) & 0xFF);
                 } else if (item.type() == kScriptString) {
                     record.name = item.toString();
                 }

@@ -107,7 +107,7 @@ void gaDataTracker::bankCombo(int32_t player) {
         observer->expireTimer();
     else
         s.comboTimer = gaRaceStats::kExpired;
-    s.active.clear();
+    s.clearActive();
     s.multiplier = 1;
 }
 
@@ -178,10 +178,11 @@ void gaDataTracker::extendCombo(int32_t player, int32_t id) {
     gaRaceStats* s = getPlayerStats(player);
     if (!s) return;
     if (countsTwice(id)) ++s->tallies[id].count;
+    // Entries are only ever appended, so the latest entry of an id is its youngest.
     if (!isRepeatable(id))
-        for (const gaComboMessage& m : s->active)
-            if (m.id == id && m.age < kRepeatSeconds) return;
-    s->active.push_back(gaComboMessage{id, 0.0f});
+        if (const gaComboMessage* latest = s->latestActiveOf(id))
+            if (latest->age < kRepeatSeconds) return;
+    s->addActive(id);
     setComboMultiplier(player, static_cast<int32_t>(s->active.size()), true);
     if (!s->observer()) s->comboTimer = g_chainDuration;
 }
@@ -203,7 +204,7 @@ void gaDataTracker::setComboMultiplier(int32_t player, int32_t n, bool absolute)
 
 void gaDataTracker::addComboBonus() {
     setComboMultiplier(0, 5, false);
-    for (int i = 0; i < 5; ++i) stats.active.push_back(gaComboMessage{-1, 0.0f});
+    for (int i = 0; i < 5; ++i) stats.addActive(-1);
 }
 
 void gaDataTracker::touchCombo() { stats.comboTimer = g_chainDuration; }

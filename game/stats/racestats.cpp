@@ -14,7 +14,7 @@ void gaRaceStats::setObserver(gaTimerObserver* observer) { m_observer.reset(obse
 
 void gaRaceStats::reset() {
     messages.clear();
-    active.clear();
+    clearActive();
     for (gaMessageTally& t : tallies) t = gaMessageTally{};
     banked = 0;
     pending = 0;
@@ -55,4 +55,25 @@ void gaRaceStats::reset() {
     m_observer.reset();
     gaEventSetup* setup = gaEventSetup::instance();
     g_chainDuration = setup ? setup->event.chainDurationTime : kDefaultChainDuration;
+}
+
+void gaRaceStats::addActive(int32_t id) {
+    if (id >= 0 && id < kMessageCount) latestActive[id] = static_cast<int32_t>(active.size());
+    active.push_back(gaComboMessage{id, 0.0f});
+}
+
+void gaRaceStats::clearActive() {
+    active.clear();
+    for (int32_t& i : latestActive) i = -1;
+}
+
+const gaComboMessage* gaRaceStats::latestActiveOf(int32_t id) const {
+    if (id < 0 || id >= kMessageCount) return nullptr;
+    const int32_t i = latestActive[id];
+    if (i >= 0 && static_cast<size_t>(i) < active.size() && active[static_cast<size_t>(i)].id == id)
+        return &active[static_cast<size_t>(i)];
+    // The list was changed from outside: find the latest entry the long way.
+    for (size_t j = active.size(); j-- > 0;)
+        if (active[j].id == id) return &active[j];
+    return nullptr;
 }

@@ -44,10 +44,19 @@ public:
     // the timer observer and takes the current event's chain duration.
     void reset();
     void setObserver(gaTimerObserver* observer);
+    // Appends a message to the active list.
+    void addActive(int32_t id);
+    // Empties the active list.
+    void clearActive();
+    // The latest active entry of an id, or null.
+    const gaComboMessage* latestActiveOf(int32_t id) const;
     gaTimerObserver* observer() const { return m_observer.get(); }
 
     std::vector<gaScoredMessage> messages;
     std::vector<gaComboMessage> active;
+    // Position in the active list of each message id's latest entry (-1: none), so that
+    // a combo check does not walk the whole list.
+    int32_t latestActive[kMessageCount];
     gaMessageTally tallies[kMessageCount];
     int32_t banked = 0;
     int32_t pending = 0;

@@ -1,0 +1,71 @@
+// Scoring points messages through the race statistics against a plain loop that adds
+// the same points into an array: 10^6 scoreMessage calls over mixed ids (repeatable and
+// not, banked at once or pending) per run. Reports nanoseconds per message for each and
+// the ratio (tracker / plain loop).
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cstdint>
+#include <random>
+#include <vector>
+
+#include "game/audio/voeventmanager.h"
+#include "game/flow/event/eventsetup.h"
+#include "game/hud/msggroupmanager.h"
+#include "game/online/achievementmanager.h"
+#include "game/stats/datatracker.h"
+
+namespace {
+
+void BM_ScoreMessageVersusPlainSum(benchmark::State& state) {
+    constexpr int kCalls = 1000000;
+    gaMsgGroupManager::create();
+    gaEventSetup* setup = gaEventSetup::create();
+    setup->mode = 1;
+    gaDataTracker* tracker = gaDataTracker::create();
+
+    std::mt19937 rng(7);
+    const int32_t mixed[] = {0, 4, 5, 7, 8, 13, 17, 23, 49, 50, 55, 58, 65, 71, 79, 87, 103, 104};
+    std::vector<int32_t> ids(kCalls);
+    std::vector<float> values(kCalls);
+    std::vector<int32_t> points(kCalls);
+    for (int i = 0; i < kCalls; ++i) {
+        ids[i] = mixed[std::uniform_int_distribution<size_t>(0, std::size(mixed) - 1)(rng)];
+        values[i] = static_cast<float>(std::uniform_int_distribution<int>(0, 3)(rng));
+        points[i] = gaDataTracker::getMessagePoints(ids[i], values[i]);
+    }
+
+    double trackerNs = 0.0;
+    double plainNs = 0.0;
+    int64_t check = 0;
+    for (auto _ : state) {
+        tracker->stats.reset();
+        tracker->claimStats(0);
+        tracker->recording = 1;
+        const auto t0 = std::chrono::steady_clock::now();
+        for (int i = 0; i < kCalls; ++i) check += tracker->scoreMessage(ids[i], 0, values[i]);
+        const auto t1 = std::chrono::steady_clock::now();
+        int64_t totals[kMessageCount] = {};
+        for (int i = 0; i < kCalls; ++i) totals[ids[i]] += points[i];
+        benchmark::DoNotOptimize(totals);
+        const auto t2 = std::chrono::steady_clock::now();
+        trackerNs += std::chrono::duration<double, std::nano>(t1 - t0).count() / kCalls;
+        plainNs += std::chrono::duration<double, std::nano>(t2 - t1).count() / kCalls;
+        // The recording stand-ins keep every call; start each run afresh.
+        if (gaAchievementManager* a = gaAchievementManager::instance()) a->awarded.clear();
+        if (gaVoEventManager* v = gaVoEventManager::instance()) v->events.clear();
+    }
+    benchmark::DoNotOptimize(check);
+    const double runs = static_cast<double>(state.iterations());
+    state.counters["tracker_ns_per_message"] = trackerNs / runs;
+    state.counters["plain_ns_per_message"] = plainNs / runs;
+    state.counters["ratio_tracker_over_plain"] = trackerNs / plainNs;
+    gaDataTracker::destroy();
+    gaEventSetup::destroy();
+    gaMsgGroupManager::destroy();
+}
+BENCHMARK(BM_ScoreMessageVersusPlainSum)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+}  // namespace
+
+BENCHMARK_MAIN();

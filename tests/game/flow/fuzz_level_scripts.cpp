@@ -1,0 +1,120 @@
+// The level and race configuration readers over script tables built from the bytes
+// through the Lua API (no script code runs): "startingGrids" goes to the starting-grid
+// reader, a second value to the event-record reader.
+//
+// Byte language, one value: op % 6 = 0 nil, 1 boolean, 2 number (signed byte / 4, or a
+// raw float when the next byte is odd), 3 a known key, 4 a short raw string, 5 a table of
+// up to 11 entries (keys alternate between positions and known keys); tables nest four
+// deep at most.
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+
+extern "C" {
+#include <lua.h>
+}
+
+#include "engine/core/scriptcontext.h"
+#include "engine/core/scriptref.h"
+#include "game/flow/event/eventinfo.h"
+#include "game/flow/startinggrid.h"
+#include "game/save/progression.h"
+#include "tests/support/memoryfiles.h"
+
+namespace {
+
+const char* const kKeys[] = {
+    "default", "tst_e1", "TST_E1", "game", "art", "design", "time", "goals", "predecessors", "opponentRB",
+    "opponentSM", "opponentTT", "opponentST", "Laps", "HudIcon", "opponents", "eventOrder", "vehicle",
+    "vehicleParam", "storyVideo", "wingsUp", "noWings", "chainDurationTime", "respawnAllowed", "exitTriggersFail",
+    "start", "timeDialationFactor", "showInProgression", "wheelieChainPerSec",
+};
+constexpr size_t kKeyCount = sizeof kKeys / sizeof kKeys[0];
+
+struct byteReader {
+    const uint8_t* p;
+    size_t n;
+    uint8_t next() {
+        if (n == 0) return 0;
+        --n;
+        return *p++;
+    }
+};
+
+void pushValue(lua_State* L, byteReader& in, int depth) {
+    const uint8_t op = in.next() % 6;
+    switch (op) {
+        case 0: lua_pushnil(L); break;
+        case 1: lua_pushboolean(L, in.next() & 1); break;
+        case 2: {
+            const uint8_t b = in.next();
+            if (b & 1) {
+                uint8_t raw[4] = {in.next(), in.next(), in.next(), in.next()};
+                float f;
+                std::memcpy(&f, raw, 4);
+                lua_pushnumber(L, f);
+            } else {
+                lua_pushnumber(L, static_cast<int8_t>(b) / 4.0);
+            }
+            break;
+        }
+        case 3: lua_pushstring(L, kKeys[in.next() % kKeyCount]); break;
+        case 4: {
+            char text[16];
+            const size_t length = in.next() % sizeof text;
+            for (size_t i = 0; i < length; ++i) text[i] = static_cast<char>(in.next());
+            lua_pushlstring(L, text, length);
+            break;
+        }
+        default: {
+            if (depth >= 4 || !lua_checkstack(L, 4)) {
+                lua_pushnil(L);
+                break;
+            }
+            lua_newtable(L);
+            const int count = in.next() % 12;
+            for (int i = 0; i < count; ++i) {
+                const uint8_t k = in.next();
+                if (k & 1)
+                    lua_pushnumber(L, (k >> 1) % 12 + 1);
+                else
+                    lua_pushstring(L, kKeys[(k >> 1) % kKeyCount]);
+                pushValue(L, in, depth + 1);
+                if (lua_isnil(L, -1)) {
+                    lua_pop(L, 2);
+                    continue;
+                }
+                lua_rawset(L, -3);
+            }
+            break;
+        }
+    }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    static memoryFileManager files;
+    elScriptContext::initPool();
+    byteReader in{data, size};
+    const char* gridName = kKeys[in.next() % kKeyCount];
+    {
+        elSSP<elScriptContext> context = elScriptContext::create(elResource("fuzz/none"));
+        if (!context) return 0;
+        lua_State* L = context->state();
+        pushValue(L, in, 0);
+        lua_setglobal(L, "startingGrids");
+        pushValue(L, in, 0);
+        lua_setglobal(L, "eventTable");
+
+        gaStartingGrid grid;
+        grid.gridName = gridName;
+        grid.loadFrom(context->getGlobal("startingGrids"));
+        if (grid.positions.size() % gaStartingGrid::kSlots != 0) __builtin_trap();
+
+        gaEventInfo event;
+        gaProgression::parseEvent(context->getGlobal("eventTable"), event);
+        for (const gaEventGoal& goal : event.goals) (void)goal.type;
+    }
+    return 0;
+}

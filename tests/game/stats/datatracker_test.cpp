@@ -1,0 +1,347 @@
+// Race statistics: the points table, combos and their multiplier, banking, claims, hub
+// mode, fixed messages, the career commit and the multiplier's achievements.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <set>
+
+#include "game/stats/datatrackertimerobserver.h"
+#include "game/stats/timersubject.h"
+#include "support/flowworld.h"
+
+namespace {
+
+TEST(messagePointsTest, TableRuleCapAndIdsOutsideTheTable) {
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const struct {
+        int32_t id;
+        float value;
+        int32_t points;
+    } cases[] = {
+        {5, 2.0f, 6750},     {5, 0.0f, 750},      {5, -1.0f, 250},     {0, 0.0f, 500},     {0, 5.0f, 500},
+        {1, 9.0f, 200},      {2, 0.0f, 10000},    {3, 0.0f, 25000},    {4, 0.0f, 1000},    {6, 0.0f, 50000},
+        {7, 1.0f, 2500},     {7, 2.0f, 6250},     {8, 0.0f, 125},      {13, 0.0f, 4000},   {17, 0.0f, 100},
+        {16, 0.0f, 500},     {18, 0.0f, 2000},    {23, 0.0f, 1000},    {29, 0.0f, 1000},   {35, 0.0f, 1500},
+        {38, 3.0f, 0},       {43, 0.0f, 5000},    {49, 3.0f, 800},     {50, 2.0f, 900},    {53, 1.0f, 200},
+        {54, 0.0f, 0},       {71, 0.0f, 6000},    {79, 0.0f, 7000},    {87, 0.0f, 2000},   {104, 0.0f, 1000},
+        {106, 0.0f, 0},      {-1, 0.0f, 0},       {107, 0.0f, 0},      {1000, 0.0f, 0},    {7, 1.5f, 3952},
+        // Saturated instead of an undefined conversion; NaN scores nothing.
+        {5, 100.0f, std::numeric_limits<int32_t>::max()}, {5, nan, 0}, {5, -100.0f, 0},
+    };
+    for (const auto& c : cases) EXPECT_EQ(c.points, gaDataTracker::getMessagePoints(c.id, c.value)) << c.id << " " << c.value;
+}
+
+class dataTrackerTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        gaMsgGroupManager::create();
+        setup = gaEventSetup::create();
+        setup->mode = 1;
+        setup->event.goals[0].type = 30;
+        gaAchievementManager::create();
+        gaVoEventManager::create();
+        gaSaveGame::create();
+        tracker = gaDataTracker::create();
+        tracker->claimStats(0);
+        tracker->recording = 1;
+    }
+    gaRaceStats& stats() { return tracker->stats; }
+    std::set<int32_t> awarded() {
+        const auto& a = gaAchievementManager::instance()->awarded;
+        return std::set<int32_t>(a.begin(), a.end());
+    }
+    flowWorld world;
+    gaEventSetup* setup = nullptr;
+    gaDataTracker* tracker = nullptr;
+};
+
+TEST_F(dataTrackerTest, SameNonRepeatableIdWithinEightSecondsJoinsTheComboOnce) {
+    g_chainDuration = 100.0f;
+    EXPECT_EQ(125, tracker->scoreMessage(8, 0, 0.0f));
+    EXPECT_EQ(125, tracker->scoreMessage(8, 0, 0.0f));
+    EXPECT_EQ(1u, stats().active.size());
+    EXPECT_EQ(1, stats().multiplier);
+    EXPECT_EQ(250, stats().pending);
+    EXPECT_EQ(2, stats().raceCounts[8]);
+    tracker->scoreMessage(9, 0, 0.0f);
+    EXPECT_EQ(2, stats().multiplier);
+    // Once its entry is 8 s old the same id joins again.
+    stepTimeScaled = 8.0f;
+    tracker->update();
+    tracker->scoreMessage(8, 0, 0.0f);
+    EXPECT_EQ(3, stats().multiplier);
+    EXPECT_EQ(3, stats().highestMultiplier);
+}
+
+TEST_F(dataTrackerTest, RepeatableIdsAlwaysCount) {
+    for (int32_t id : {0, 4, 55, 58, 103}) {
+        SCOPED_TRACE(id);
+        tracker->bankCombo(0);
+        tracker->scoreMessage(id, 0, 0.0f);
+        tracker->scoreMessage(id, 0, 0.0f);
+        EXPECT_EQ(2u, stats().active.size());
+        EXPECT_EQ(2, stats().multiplier);
+    }
+    // Ids 0, 55, 58 and 103 count once more in their tally when they extend the combo.
+    EXPECT_EQ(4, stats().tallies[0].count);
+    EXPECT_EQ(2, stats().tallies[4].count);
+    EXPECT_EQ(4, stats().tallies[103].count);
+}
+
+TEST_F(dataTrackerTest, LowPriorityMessagesOnlyTouchTheTimer) {
+    gaMsgGroupManager::instance()->priorities[8] = 1;
+    stats().comboTimer = 0.0f;
+    tracker->scoreFixedMessage(300, 8, 0, false);
+    EXPECT_TRUE(stats().active.empty());
+    EXPECT_FLOAT_EQ(g_chainDuration, stats().comboTimer);
+    EXPECT_EQ(300, stats().pending);
+    // scoreMessage of a low-priority id does not extend either.
+    tracker->scoreMessage(8, 0, 0.0f);
+    EXPECT_TRUE(stats().active.empty());
+}
+
+TEST_F(dataTrackerTest, BankingMultipliesThePendingPointsAndEndsTheCombo) {
+    tracker->addMessageScore(0, 8, 1200, false, true);
+    tracker->setComboMultiplier(0, 3, true);
+    stats().active.push_back(gaComboMessage{8, 1.0f});
+    tracker->bankCombo(0);
+    EXPECT_EQ(3600, stats().banked);
+    EXPECT_EQ(0, stats().pending);
+    EXPECT_EQ(1, stats().multiplier);
+    EXPECT_EQ(3, stats().highestMultiplier);
+    EXPECT_TRUE(stats().active.empty());
+    EXPECT_FLOAT_EQ(gaRaceStats::kExpired, stats().comboTimer);
+    EXPECT_EQ(0, stats().tallies[8].comboCount);
+    EXPECT_EQ(1, stats().tallies[8].count);
+}
+
+TEST_F(dataTrackerTest, ComboTimerRunningOutBanksTheCombo) {
+    g_chainDuration = 7.0f;
+    tracker->scoreMessage(8, 0, 0.0f);
+    tracker->scoreMessage(9, 0, 0.0f);
+    EXPECT_FLOAT_EQ(7.0f, stats().comboTimer);
+    stepTimeScaled = 4.0f;
+    tracker->update();
+    EXPECT_EQ(0, stats().banked);
+    tracker->update();
+    EXPECT_EQ((125 + 250) * 2, stats().banked);
+    EXPECT_EQ(1, stats().multiplier);
+}
+
+TEST_F(dataTrackerTest, EndingACombo) {
+    tracker->scoreMessage(8, 0, 0.0f);
+    tracker->scoreMessage(9, 0, 0.0f);
+    tracker->endCombo(0, true);
+    EXPECT_EQ(750, stats().banked);
+    const std::vector<int32_t>& events = gaVoEventManager::instance()->events;
+    EXPECT_EQ(17, events.back());
+    // At multiplier 1 no voice is asked for.
+    const size_t before = events.size();
+    tracker->scoreMessage(8, 0, 0.0f);
+    tracker->endCombo(0, true);
+    EXPECT_EQ(before, gaVoEventManager::instance()->events.size());
+    EXPECT_EQ(875, stats().banked);
+}
+
+TEST_F(dataTrackerTest, CrashCourseBankAboveTheLimitAwards) {
+    setup->event.goals[0].type = 7;
+    tracker->addMessageScore(0, 8, 50000, false, true);
+    tracker->setComboMultiplier(0, 2, true);
+    tracker->bankCombo(0);
+    EXPECT_EQ(100000, stats().banked);
+    EXPECT_TRUE(awarded().count(22));
+}
+
+TEST_F(dataTrackerTest, ASecondPlayersClaimIsIgnoredAndHubModeAlwaysAnswers) {
+    tracker->scoreMessage(8, 0, 0.0f);
+    tracker->claimStats(1);
+    EXPECT_EQ(0, stats().owner);
+    EXPECT_EQ(125, stats().pending);
+    EXPECT_EQ(nullptr, tracker->getPlayerStats(1));
+    EXPECT_EQ(0, tracker->scoreMessage(8, 1, 0.0f));
+    EXPECT_EQ(0, tracker->scoreFixedMessage(100, 9, 1, false));
+    setup->mode = 0;
+    EXPECT_EQ(&stats(), tracker->getPlayerStats(1));
+    EXPECT_EQ(&stats(), tracker->getPlayerStats(-1));
+    EXPECT_EQ(250, tracker->scoreMessage(9, 3, 0.0f));
+    // A free record is reset by the first claim.
+    stats().owner = -1;
+    tracker->claimStats(2);
+    EXPECT_EQ(2, stats().owner);
+    EXPECT_EQ(0, stats().pending);
+    EXPECT_TRUE(stats().messages.empty());
+}
+
+TEST_F(dataTrackerTest, NothingScoresWhileMessagesAreOffOrNotRecording) {
+    gaMsgGroupManager* groups = gaMsgGroupManager::instance();
+    const struct {
+        uint8_t enabled;
+        uint8_t recording;
+        uint8_t allowed;
+        int32_t points;
+    } cases[] = {{1, 1, 1, 125}, {0, 1, 1, 0}, {1, 0, 1, 0}, {1, 1, 0, 0}};
+    for (const auto& c : cases) {
+        groups->enabled = c.enabled;
+        tracker->recording = c.recording;
+        groups->allowed[8] = c.allowed;
+        EXPECT_EQ(c.points, tracker->scoreMessage(8, 0, 0.0f));
+        EXPECT_EQ(c.points, tracker->scoreFixedMessage(125, 8, 0, false));
+    }
+    EXPECT_EQ(0, tracker->scoreMessage(-1, 0, 0.0f));
+    EXPECT_EQ(0, tracker->scoreMessage(107, 0, 0.0f));
+}
+
+TEST_F(dataTrackerTest, FixedMessages) {
+    // Kept as is: smash points outside the crash course score nothing.
+    EXPECT_EQ(0, tracker->scoreFixedMessage(500, 67, 0, false));
+    EXPECT_EQ(0, stats().crashDamage);
+    setup->event.goals[0].type = 7;
+    EXPECT_EQ(500, tracker->scoreFixedMessage(500, 67, 0, false));
+    EXPECT_EQ(500, stats().crashDamage);
+    EXPECT_EQ(40, tracker->scoreFixedMessage(40, 66, 0, false));
+    EXPECT_EQ(540, stats().crashDamage);
+    // 65 and 104 go to the banked points only when asked.
+    EXPECT_EQ(1000, tracker->scoreFixedMessage(1000, 65, 0, true));
+    EXPECT_EQ(1000, stats().banked);
+    tracker->scoreFixedMessage(1000, 104, 0, false);
+    EXPECT_EQ(1000, stats().banked);
+    // Id 0 raises the multiplier by one after joining the combo.
+    tracker->bankCombo(0);
+    tracker->scoreFixedMessage(10, 0, 0, false);
+    EXPECT_EQ(2, stats().multiplier);
+    EXPECT_EQ(10, tracker->scoreFixedMessageWithVoice(10, 0, 0, false));
+    EXPECT_EQ(13, gaVoEventManager::instance()->events.back());
+}
+
+TEST_F(dataTrackerTest, CrashDamagePastTheCareerLimitAwards) {
+    gaSaveGame::instance()->stats.set("STAT_DamageCaused", 99990.0f);
+    tracker->addCrashDamage(0, 9);
+    EXPECT_FALSE(awarded().count(22));
+    tracker->addCrashDamage(0, 1);
+    EXPECT_TRUE(awarded().count(22));
+}
+
+TEST_F(dataTrackerTest, MultiplierAchievementThresholds) {
+    const struct {
+        int32_t n;
+        int32_t stored;
+        std::set<int32_t> ids;
+    } cases[] = {
+        {9, 9, {}},          {10, 10, {24}},         {20, 20, {24, 25}},          {50, 50, {24, 25, 40}},
+        {98, 98, {24, 25, 40}}, {99, 99, {24, 25, 40, 44}}, {120, 99, {24, 25, 40, 44}}, {-5, 1, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.n);
+        gaAchievementManager::instance()->awarded.clear();
+        stats().multiplier = 1;
+        tracker->setComboMultiplier(0, c.n, true);
+        EXPECT_EQ(c.stored, stats().multiplier);
+        EXPECT_EQ(c.ids, awarded());
+    }
+    EXPECT_EQ(99, stats().highestMultiplier);
+    // Relative: clamped as well.
+    stats().multiplier = 98;
+    tracker->setComboMultiplier(0, 5, false);
+    EXPECT_EQ(99, stats().multiplier);
+    tracker->addComboBonus();
+    EXPECT_EQ(99, stats().multiplier);
+    EXPECT_EQ(5u, std::count_if(stats().active.begin(), stats().active.end(),
+                                [](const gaComboMessage& m) { return m.id == -1; }));
+}
+
+TEST_F(dataTrackerTest, CommitAddsEachRaceOnceAndNothingInHotSeatPlay) {
+    gaSaveGame* save = gaSaveGame::instance();
+    setup->driverColour = kDriverBlue;
+    setup->event.game = 1;
+    setup->event.goals[0].type = 14;
+    save->settings.vehicleIndex[1] = 2;
+    auto race = [&]() {
+        tracker->claimStats(0);
+        tracker->scoreMessage(8, 0, 0.0f);
+        stats().distance = 100.0f;
+        stats().longestAirTime = 2.0f;
+        stats().specialsUsed = 2;
+        stats().highestMultiplier = 4;
+    };
+    race();
+    tracker->commitCareerStats(30.0f);
+    stats().reset();
+    EXPECT_FLOAT_EQ(30.0f, save->stats.get("STAT_TotalTime"));
+    EXPECT_FLOAT_EQ(100.0f, save->stats.get("STAT_DistTravelled"));
+    EXPECT_FLOAT_EQ(2.0f, save->stats.get("STAT_LongestAirTime"));
+    EXPECT_FLOAT_EQ(4.0f, save->stats.get("STAT_HighestCombo"));
+    EXPECT_FLOAT_EQ(2.0f, save->stats.get("STAT_SpecialsUsed"));
+    EXPECT_EQ(1, save->stats.colourCounts[1]);
+    EXPECT_EQ(1, save->stats.colourVehicleCounts[1][2]);
+    EXPECT_EQ(1, save->stats.eventTypeCounts[14]);
+    EXPECT_EQ(1, save->stats.messageCounts[8]);
+    EXPECT_TRUE(save->stats.changed);
+    // The reset record adds only the time of a second commit.
+    tracker->commitCareerStats(0.0f);
+    EXPECT_FLOAT_EQ(100.0f, save->stats.get("STAT_DistTravelled"));
+    EXPECT_EQ(1, save->stats.messageCounts[8]);
+    EXPECT_EQ(2, save->stats.colourCounts[1]);
+    // Hot-seat play commits nothing.
+    gaHotSeatMultiplayerManager::create()->start(2);
+    race();
+    tracker->commitCareerStats(30.0f);
+    EXPECT_FLOAT_EQ(30.0f, save->stats.get("STAT_TotalTime"));
+    EXPECT_EQ(2, save->stats.colourCounts[1]);
+}
+
+TEST_F(dataTrackerTest, CareerCountersStopAtTheirTop) {
+    gaSaveGame* save = gaSaveGame::instance();
+    save->stats.messageCounts[8] = 65534;
+    stats().raceCounts[8] = 10;
+    tracker->commitCareerStats(0.0f);
+    EXPECT_EQ(65535, save->stats.messageCounts[8]);
+}
+
+TEST_F(dataTrackerTest, ObserverDrivesTheComboTimer) {
+    class countdown : public gaTimerSubject {
+    public:
+        void expire() override {
+            left = 0.0f;
+            notifyObservers();
+        }
+        float remaining() const override { return left; }
+        float left = 3.0f;
+    } subject;
+    setup->driverColour = kDriverBlue;
+    tracker->attachComboTimer(&subject);
+    ASSERT_NE(nullptr, stats().observer());
+    g_chainDuration = 7.0f;
+    tracker->scoreMessage(8, 0, 0.0f);
+    // The tracker neither sets nor counts the timer: the subject does.
+    EXPECT_FLOAT_EQ(0.0f, stats().comboTimer);
+    subject.notifyObservers();
+    EXPECT_FLOAT_EQ(3.0f, stats().comboTimer);
+    stepTimeScaled = 1.0f;
+    tracker->update();
+    EXPECT_FLOAT_EQ(3.0f, stats().comboTimer);
+    tracker->bankCombo(0);
+    EXPECT_FLOAT_EQ(0.0f, stats().comboTimer);
+    // Another driver drops the observer.
+    setup->driverColour = kDriverGreen;
+    tracker->attachComboTimer(&subject);
+    EXPECT_EQ(nullptr, stats().observer());
+    EXPECT_TRUE(subject.observers().empty());
+}
+
+TEST_F(dataTrackerTest, MessageListAndMaxima) {
+    EXPECT_EQ(-1, tracker->getFirstMessageId());
+    tracker->scoreMessage(9, 0, 0.0f);
+    tracker->scoreMessage(8, 0, 0.0f);
+    EXPECT_EQ(2, tracker->getMessageCount());
+    EXPECT_EQ(9, tracker->getFirstMessageId());
+    tracker->recordLongestWheelie(0, 3.0f);
+    tracker->recordLongestWheelie(0, 2.0f);
+    EXPECT_FLOAT_EQ(3.0f, stats().longestWheelie);
+    tracker->setFinishValue(0, 12.5f);
+    EXPECT_EQ(1, stats().resultFlag);
+    EXPECT_FLOAT_EQ(12.5f, stats().finishValue);
+}
+
+}  // namespace
