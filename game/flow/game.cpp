@@ -102,9 +102,6 @@ void gaGame::init() {
     gaRaceAchievementFlags::create();
     gaPlayerSetup::create();
     gaSaveGame::create();
-    if (gaSaveGame* save = gaSaveGame::instance())
-        if (gaProgression* progression = gaProgression::instance())
-            save->sizeEvents(static_cast<uint32_t>(progression->eventCount));
     gaEventSetup::create();
     gaLoaderManager::create();
     gaAchievementManager::create();
@@ -243,7 +240,7 @@ void gaGame::layoutViews(int32_t width, int32_t height) {
     bool sideBySide = false;
     if (count == 2) {
         gaSaveGame* save = gaSaveGame::instance();
-        sideBySide = save && !save->savingDisabled && save->settings.sideBySide;
+        sideBySide = save && !save->savingDisabled && save->settings.splitScreenVertical;
         if (sideBySide)
             cellWidth = width / 2;
         else

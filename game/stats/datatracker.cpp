@@ -1,6 +1,7 @@
 #include "game/stats/datatracker.h"
 
 #include <algorithm>
+#include <cstdio>
 
 #include "game/audio/voeventmanager.h"
 #include "game/flow/event/eventsetup.h"
@@ -31,9 +32,9 @@ gaSaveGameChunkStats* careerStats() {
     return save ? &save->stats : nullptr;
 }
 
-float careerValue(const char* key) {
+float careerValue(int32_t id) {
     gaSaveGameChunkStats* career = careerStats();
-    return career ? career->get(key) : 0.0f;
+    return career ? career->counters[id].value : 0.0f;
 }
 
 // Sums that stay in the int32 range instead of overflowing.
@@ -213,21 +214,21 @@ void gaDataTracker::addCrashDamage(int32_t player, int32_t points) {
     gaRaceStats* s = getPlayerStats(player);
     if (!s) return;
     s->crashDamage = satAdd(s->crashDamage, points);
-    if (careerValue("STAT_DamageCaused") + static_cast<float>(s->crashDamage) > 99999.0f) award(22);
+    if (careerValue(gaSaveGameChunkStats::STAT_DamageCaused) + static_cast<float>(s->crashDamage) > 99999.0f) award(22);
 }
 
 void gaDataTracker::countSpecialUsed(int32_t player) {
     gaRaceStats* s = getPlayerStats(player);
     if (!s) return;
     ++s->specialsUsed;
-    if (careerValue("STAT_SpecialsUsed") + static_cast<float>(s->specialsUsed) >= 100.0f) award(34);
+    if (careerValue(gaSaveGameChunkStats::STAT_SpecialsUsed) + static_cast<float>(s->specialsUsed) >= 100.0f) award(34);
 }
 
 void gaDataTracker::countTokenPickup(int32_t player) {
     gaRaceStats* s = getPlayerStats(player);
     if (!s) return;
     ++s->tokenPickups;
-    if (careerValue("STAT_TokensCollect") + static_cast<float>(s->tokenPickups) >= 5000.0f) award(37);
+    if (careerValue(gaSaveGameChunkStats::STAT_TokensCollect) + static_cast<float>(s->tokenPickups) >= 5000.0f) award(37);
 }
 
 void gaDataTracker::countSpecialEarned(int32_t player) {
@@ -304,7 +305,12 @@ void gaDataTracker::recordEventGrade(int32_t player, int32_t grade) {
 }
 
 void gaDataTracker::collectPickup(const char* name, int32_t listIndex) {
-    if (gaSaveGame* save = gaSaveGame::instance()) save->progression.markCollected(name, listIndex);
+    gaSaveGame* save = gaSaveGame::instance();
+    if (!save || !save->progression || !name) return;
+    // The chunk lower-cases the name in place: work on a copy.
+    char copy[128];
+    std::snprintf(copy, sizeof copy, "%s", name);
+    if (save->progression->findTokenPickup(copy, listIndex, 0)) save->progression->collectTokenPickup(copy, listIndex);
 }
 
 void gaDataTracker::attachComboTimer(gaTimerSubject* driftGraceTimer) {
@@ -325,48 +331,52 @@ void gaDataTracker::commitCareerStats(float raceClock) {
         if (hotSeat->active) return;
     gaSaveGame* save = gaSaveGame::instance();
     if (!save) return;
-    gaSaveGameChunkStats& career = save->stats;
-    auto add = [&](const char* key, float amount) {
-        if (amount > 0.0f) career.set(key, career.get(key) + amount);
+    using stat = gaSaveGameChunkStats;
+    stat& career = save->stats;
+    auto add = [&](int32_t id, float amount) {
+        if (amount > 0.0f) {
+            career.counters[id].value += amount;
+            career.dirty = 1;
+        }
     };
-    auto keepMax = [&](const char* key, float value) {
-        if (value > career.get(key)) career.set(key, value);
+    auto keepMax = [&](int32_t id, float value) {
+        if (value > career.counters[id].value) {
+            career.counters[id].value = value;
+            career.dirty = 1;
+        }
     };
     // 1.
-    add("STAT_TotalTime", raceClock);
+    add(stat::STAT_TotalTime, raceClock);
     // 2.
-    int32_t tokens = 0;
-    int32_t secret = 0;
-    save->progression.countCollectedTokens(tokens, secret);
-    keepMax("STAT_TokensCollect", static_cast<float>(tokens));
+    if (save->progression) keepMax(stat::STAT_TokensCollect, static_cast<float>(save->progression->countCollectedTokens()));
     // 3.
     if (gaRaceStats* s = getPlayerStats(0)) {
-        add("STAT_DistTravelled", s->distance);
-        add("STAT_TotalAirTime", s->totalAirTime);
-        keepMax("STAT_LongestAirTime", s->longestAirTime);
-        keepMax("STAT_LongestDrift", s->longestDrift);
-        keepMax("STAT_HighestCombo", static_cast<float>(s->highestMultiplier));
-        if (eventType() == 7) keepMax("STAT_CrashScore", s->baseResult);
-        if (s->longestTwoWheel > 0.0f) keepMax("STAT_LongestSki", s->longestTwoWheel);
-        add("STAT_PickupsUniversal", static_cast<float>(s->universalPickups));
+        add(stat::STAT_DistTravelled, s->distance);
+        add(stat::STAT_TotalAirTime, s->totalAirTime);
+        keepMax(stat::STAT_LongestAirTime, s->longestAirTime);
+        keepMax(stat::STAT_LongestDrift, s->longestDrift);
+        keepMax(stat::STAT_HighestCombo, static_cast<float>(s->highestMultiplier));
+        if (eventType() == 7) keepMax(stat::STAT_CrashScore, s->baseResult);
+        if (s->longestTwoWheel > 0.0f) keepMax(stat::STAT_LongestSki, s->longestTwoWheel);
+        add(stat::STAT_PickupsUniversal, static_cast<float>(s->universalPickups));
     }
-    // 4.
+    // 4. Per driver colour, per colour and chosen vehicle (six per colour), per event type.
     gaEventSetup* setup = gaEventSetup::instance();
     const int32_t colour = setup ? setup->driverColour : -1;
-    if (colour >= 0 && colour < 4) {
-        addCount(career.colourCounts[colour], 1, career.changed);
-        const int32_t vehicle = save->settings.vehicleIndex[colour];
-        if (vehicle >= 0 && vehicle < 6) addCount(career.colourVehicleCounts[colour][vehicle], 1, career.changed);
+    if (colour >= 0 && colour < stat::kDrivers) {
+        addCount(career.driverUse[colour], 1, career.dirty);
+        const int32_t vehicle = save->settings.chosenVehicle[colour];
+        if (vehicle >= 0 && vehicle < 6) addCount(career.vehicleUse[colour * 6 + vehicle], 1, career.dirty);
     }
     if (setup && setup->event.game != 0 && setup->event.game != -1) {
         const int32_t type = setup->eventType();
-        if (type >= 0 && type < 32) addCount(career.eventTypeCounts[type], 1, career.changed);
+        if (type >= 0 && type < stat::kChallenges) addCount(career.challengeUse[type], 1, career.dirty);
     }
     // 5.
-    for (int32_t id = 0; id < kMessageCount; ++id) addCount(career.messageCounts[id], stats.raceCounts[id], career.changed);
+    for (int32_t id = 0; id < kMessageCount; ++id) addCount(career.trickUse[id], stats.raceCounts[id], career.dirty);
     // 6.
-    add("STAT_DamageCaused", static_cast<float>(stats.crashDamage));
-    add("STAT_SpecialsEarned", static_cast<float>(stats.specialsEarned));
-    add("STAT_SpecialsUsed", static_cast<float>(stats.specialsUsed));
-    add("STAT_BoostsUsed", static_cast<float>(stats.boostsUsed));
+    add(stat::STAT_DamageCaused, static_cast<float>(stats.crashDamage));
+    add(stat::STAT_SpecialsEarned, static_cast<float>(stats.specialsEarned));
+    add(stat::STAT_SpecialsUsed, static_cast<float>(stats.specialsUsed));
+    add(stat::STAT_BoostsUsed, static_cast<float>(stats.boostsUsed));
 }

@@ -5,8 +5,10 @@
 namespace {
 gaSaveGameChunkProgression::EventRecord* recordOf(int32_t index) {
     gaSaveGame* save = gaSaveGame::instance();
-    if (!save || index < 0 || static_cast<size_t>(index) >= save->progression.events.size()) return nullptr;
-    return &save->progression.events[static_cast<size_t>(index)];
+    if (!save || !save->progression || index < 0 ||
+        static_cast<size_t>(index) >= save->progression->eventRecords.size())
+        return nullptr;
+    return &save->progression->eventRecords[static_cast<size_t>(index)];
 }
 }  // namespace
 
@@ -61,32 +63,30 @@ void gaEventInfo::resetPredecessor(gaEventPredecessor& record) {
 void gaEventInfo::setProgressState(int32_t state) const {
     gaSaveGameChunkProgression::EventRecord* record = recordOf(eventIndex);
     if (!record) return;
-    const uint8_t updated = static_cast<uint8_t>((record->stateGrade & 0xF0) | (state & 0x0F));
-    if (updated == record->stateGrade) return;
-    record->stateGrade = updated;
-    gaSaveGame::instance()->progression.changed = 1;
+    if (record->state() == static_cast<uint32_t>(state & 0x0F)) return;
+    record->setState(static_cast<uint32_t>(state));
+    gaSaveGame::instance()->progression->dirty = 1;
 }
 
 int32_t gaEventInfo::getProgressState() const {
     const gaSaveGameChunkProgression::EventRecord* record = recordOf(eventIndex);
-    return record ? record->stateGrade & 0x0F : 0;
+    return record ? static_cast<int32_t>(record->state()) : 0;
 }
 
 int32_t gaEventInfo::getProgressionGrade() const {
     const gaSaveGameChunkProgression::EventRecord* record = recordOf(eventIndex);
-    return record ? (record->stateGrade >> 4) & 7 : 0;
+    return record ? static_cast<int32_t>(record->grade()) : 0;
 }
 
 void gaEventInfo::raiseProgressionGrade(int32_t grade) const {
     gaSaveGameChunkProgression::EventRecord* record = recordOf(eventIndex);
     if (!record) return;
-    const int32_t stored = (record->stateGrade >> 4) & 7;
-    if (stored >= grade) return;
-    record->stateGrade = static_cast<uint8_t>((record->stateGrade & 0x8F) | ((grade & 7) << 4));
-    gaSaveGame::instance()->progression.changed = 1;
+    if (static_cast<int32_t>(record->grade()) >= grade) return;
+    record->setGrade(static_cast<uint32_t>(grade));
+    gaSaveGame::instance()->progression->dirty = 1;
 }
 
 float gaEventInfo::getProgressionBest() const {
     const gaSaveGameChunkProgression::EventRecord* record = recordOf(eventIndex);
-    return record ? record->best : 0.0f;
+    return record ? record->bestValue : 0.0f;
 }

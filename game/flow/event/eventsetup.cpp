@@ -41,7 +41,7 @@ int32_t hubStageFromPoints(int32_t p) {
 
 int32_t getHubStage() {
     gaSaveGame* save = gaSaveGame::instance();
-    return hubStageFromPoints(save ? save->progression.sumEventGradePoints() : 0);
+    return hubStageFromPoints(save ? save->sumEventGradePoints() : 0);
 }
 
 gaEventSetup::gaEventSetup() { reset(); }
@@ -97,7 +97,7 @@ void gaEventSetup::setupHub(int32_t colour) {
     lapCount = 99;
     gaSaveGame* save = gaSaveGame::instance();
     const int32_t c = colour >= 0 && colour < 4 ? colour : 0;
-    int32_t index = save ? save->settings.vehicleIndex[c] : 0;
+    int32_t index = save ? save->settings.chosenVehicle[c] : 0;
     if (index < 0 || index > 5) index = 0;
     const elName vehicle(kHubVehicles[c][index]);
     driverColour = colour;

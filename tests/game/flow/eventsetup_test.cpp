@@ -44,10 +44,10 @@ TEST_F(eventSetupTest, DriverColourNames) {
 
 void gradeEvents(gaSaveGame* save, int32_t points) {
     // Grade 4 is worth 3 points, grade 1 one.
-    save->progression.events.assign(64, {});
+    save->sizeEvents(64);
     size_t i = 0;
-    for (; points >= 3; points -= 3) save->progression.events[i++].stateGrade = 4 << 4;
-    for (; points > 0; --points) save->progression.events[i++].stateGrade = 1 << 4;
+    for (; points >= 3; points -= 3) save->progression->eventRecords[i++].setGrade(4);
+    for (; points > 0; --points) save->progression->eventRecords[i++].setGrade(1);
 }
 
 TEST_F(eventSetupTest, HubLevelFollowsTheGradePoints) {
@@ -59,14 +59,14 @@ TEST_F(eventSetupTest, HubLevelFollowsTheGradePoints) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.points);
         gradeEvents(save, c.points);
-        EXPECT_EQ(c.points, save->progression.sumEventGradePoints());
+        EXPECT_EQ(c.points, save->sumEventGradePoints());
         setup->setupHub(kDriverRed);
         EXPECT_STREQ(c.level, setup->levelName.c_str());
     }
 }
 
 TEST_F(eventSetupTest, HubSetUp) {
-    save->settings.vehicleIndex[kDriverBlue] = 3;
+    save->settings.chosenVehicle[kDriverBlue] = 3;
     setup->setupHub(kDriverBlue);
     EXPECT_EQ(0, setup->mode);
     EXPECT_EQ(1, setup->hubFlag);
@@ -122,33 +122,36 @@ TEST_F(eventSetupTest, ResetKeepsTheDriverColour) {
 }
 
 TEST_F(eventSetupTest, ProgressBitsMarkTheChunkChangedOnlyOnAChange) {
-    save->progression.events.assign(4, {});
+    save->sizeEvents(4);
     gaEventInfo event;
     event.eventIndex = 2;
-    gaSaveGameChunkProgression& chunk = save->progression;
+    gaSaveGameChunkProgression& chunk = *save->progression;
+    chunk.dirty = 0;
     event.setProgressState(3);
-    EXPECT_EQ(3, chunk.events[2].stateGrade);
-    EXPECT_TRUE(chunk.changed);
-    chunk.changed = 0;
+    EXPECT_EQ(3, chunk.eventRecords[2].stateByte);
+    EXPECT_TRUE(chunk.dirty);
+    chunk.dirty = 0;
     event.setProgressState(3);
-    EXPECT_FALSE(chunk.changed);
+    EXPECT_FALSE(chunk.dirty);
     event.raiseProgressionGrade(2);
     EXPECT_EQ(2, event.getProgressionGrade());
     EXPECT_EQ(3, event.getProgressState());
-    EXPECT_TRUE(chunk.changed);
-    chunk.changed = 0;
+    EXPECT_TRUE(chunk.dirty);
+    chunk.dirty = 0;
     event.raiseProgressionGrade(1);
     event.raiseProgressionGrade(2);
-    EXPECT_FALSE(chunk.changed);
+    EXPECT_FALSE(chunk.dirty);
     EXPECT_EQ(2, event.getProgressionGrade());
     event.setProgressState(4);
     EXPECT_EQ(2, event.getProgressionGrade());
-    chunk.events[2].best = 12.5f;
+    chunk.eventRecords[2].bestValue = 12.5f;
     EXPECT_FLOAT_EQ(12.5f, event.getProgressionBest());
 }
 
 TEST_F(eventSetupTest, ProgressIndexOutsideTheChunkReadsZeroAndWritesNothing) {
-    save->progression.events.assign(2, gaSaveGameChunkProgression::EventRecord{0x31, 9.0f});
+    save->sizeEvents(2);
+    for (auto& record : save->progression->eventRecords) record = gaSaveGameChunkProgression::EventRecord{0x31, 9.0f};
+    save->progression->dirty = 0;
     for (int32_t index : {-1, 2, 1000}) {
         SCOPED_TRACE(index);
         gaEventInfo event;
@@ -158,9 +161,9 @@ TEST_F(eventSetupTest, ProgressIndexOutsideTheChunkReadsZeroAndWritesNothing) {
         EXPECT_EQ(0, event.getProgressState());
         EXPECT_EQ(0, event.getProgressionGrade());
         EXPECT_FLOAT_EQ(0.0f, event.getProgressionBest());
-        EXPECT_FALSE(save->progression.changed);
-        EXPECT_EQ(0x31, save->progression.events[0].stateGrade);
-        EXPECT_EQ(0x31, save->progression.events[1].stateGrade);
+        EXPECT_FALSE(save->progression->dirty);
+        EXPECT_EQ(0x31, save->progression->eventRecords[0].stateByte);
+        EXPECT_EQ(0x31, save->progression->eventRecords[1].stateByte);
     }
 }
 

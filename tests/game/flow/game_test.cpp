@@ -223,7 +223,7 @@ TEST_F(gameTest, LayoutRectanglesAndAspectRatios) {
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.count) + (c.sideBySide ? " side by side" : "") +
                      (c.savingDisabled ? " saving disabled" : ""));
-        save->settings.sideBySide = c.sideBySide;
+        save->settings.splitScreenVertical = c.sideBySide;
         save->savingDisabled = c.savingDisabled;
         g->releaseViews();
         g->createViews(c.count, false, false, false);

@@ -216,7 +216,7 @@ TEST_F(dataTrackerTest, FixedMessages) {
 }
 
 TEST_F(dataTrackerTest, CrashDamagePastTheCareerLimitAwards) {
-    gaSaveGame::instance()->stats.set("STAT_DamageCaused", 99990.0f);
+    gaSaveGame::instance()->stats.counters[gaSaveGameChunkStats::STAT_DamageCaused].value = 99990.0f;
     tracker->addCrashDamage(0, 9);
     EXPECT_FALSE(awarded().count(22));
     tracker->addCrashDamage(0, 1);
@@ -256,7 +256,8 @@ TEST_F(dataTrackerTest, CommitAddsEachRaceOnceAndNothingInHotSeatPlay) {
     setup->driverColour = kDriverBlue;
     setup->event.game = 1;
     setup->event.goals[0].type = 14;
-    save->settings.vehicleIndex[1] = 2;
+    save->settings.chosenVehicle[1] = 2;
+    save->stats.dirty = 0;
     auto race = [&]() {
         tracker->claimStats(0);
         tracker->scoreMessage(8, 0, 0.0f);
@@ -268,35 +269,37 @@ TEST_F(dataTrackerTest, CommitAddsEachRaceOnceAndNothingInHotSeatPlay) {
     race();
     tracker->commitCareerStats(30.0f);
     stats().reset();
-    EXPECT_FLOAT_EQ(30.0f, save->stats.get("STAT_TotalTime"));
-    EXPECT_FLOAT_EQ(100.0f, save->stats.get("STAT_DistTravelled"));
-    EXPECT_FLOAT_EQ(2.0f, save->stats.get("STAT_LongestAirTime"));
-    EXPECT_FLOAT_EQ(4.0f, save->stats.get("STAT_HighestCombo"));
-    EXPECT_FLOAT_EQ(2.0f, save->stats.get("STAT_SpecialsUsed"));
-    EXPECT_EQ(1, save->stats.colourCounts[1]);
-    EXPECT_EQ(1, save->stats.colourVehicleCounts[1][2]);
-    EXPECT_EQ(1, save->stats.eventTypeCounts[14]);
-    EXPECT_EQ(1, save->stats.messageCounts[8]);
-    EXPECT_TRUE(save->stats.changed);
+    using stat = gaSaveGameChunkStats;
+    auto value = [&](int id) { return save->stats.counters[id].value; };
+    EXPECT_FLOAT_EQ(30.0f, value(stat::STAT_TotalTime));
+    EXPECT_FLOAT_EQ(100.0f, value(stat::STAT_DistTravelled));
+    EXPECT_FLOAT_EQ(2.0f, value(stat::STAT_LongestAirTime));
+    EXPECT_FLOAT_EQ(4.0f, value(stat::STAT_HighestCombo));
+    EXPECT_FLOAT_EQ(2.0f, value(stat::STAT_SpecialsUsed));
+    EXPECT_EQ(1, save->stats.driverUse[1]);
+    EXPECT_EQ(1, save->stats.vehicleUse[1 * 6 + 2]);
+    EXPECT_EQ(1, save->stats.challengeUse[14]);
+    EXPECT_EQ(1, save->stats.trickUse[8]);
+    EXPECT_TRUE(save->stats.dirty);
     // The reset record adds only the time of a second commit.
     tracker->commitCareerStats(0.0f);
-    EXPECT_FLOAT_EQ(100.0f, save->stats.get("STAT_DistTravelled"));
-    EXPECT_EQ(1, save->stats.messageCounts[8]);
-    EXPECT_EQ(2, save->stats.colourCounts[1]);
+    EXPECT_FLOAT_EQ(100.0f, value(stat::STAT_DistTravelled));
+    EXPECT_EQ(1, save->stats.trickUse[8]);
+    EXPECT_EQ(2, save->stats.driverUse[1]);
     // Hot-seat play commits nothing.
     gaHotSeatMultiplayerManager::create()->start(2);
     race();
     tracker->commitCareerStats(30.0f);
-    EXPECT_FLOAT_EQ(30.0f, save->stats.get("STAT_TotalTime"));
-    EXPECT_EQ(2, save->stats.colourCounts[1]);
+    EXPECT_FLOAT_EQ(30.0f, value(stat::STAT_TotalTime));
+    EXPECT_EQ(2, save->stats.driverUse[1]);
 }
 
 TEST_F(dataTrackerTest, CareerCountersStopAtTheirTop) {
     gaSaveGame* save = gaSaveGame::instance();
-    save->stats.messageCounts[8] = 65534;
+    save->stats.trickUse[8] = 65534;
     stats().raceCounts[8] = 10;
     tracker->commitCareerStats(0.0f);
-    EXPECT_EQ(65535, save->stats.messageCounts[8]);
+    EXPECT_EQ(65535, save->stats.trickUse[8]);
 }
 
 TEST_F(dataTrackerTest, ObserverDrivesTheComboTimer) {
