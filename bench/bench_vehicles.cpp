@@ -73,7 +73,7 @@ struct Track {
         files.add("scripts/config/vehicles.luac", sampleScript());
         world = std::make_unique<elPhysWorld>(kStep);
         world->setGravity(25.0f);
-        elPhysWorld::frameTime = kStep;
+        stepTimeScaled = kStep;
         mesh = device.createTrimesh(elModelResource("benchtrack"), 1);
         ground = std::make_unique<gaPhys>(2, "Landscape");
         ground->createTriMeshBody(static_cast<elTrimeshPrimitive*>(mesh.get()), "benchtrack");
@@ -113,7 +113,7 @@ double timeSampleCars() {
     const auto t0 = std::chrono::steady_clock::now();
     for (int t = 0; t < kTicks; ++t) {
         for (gaVehiclePhys* v : manager.vehicles) v->postStep();
-        elPhysWorld::frameTime = kStep;
+        stepTimeScaled = kStep;
         manager.stepSimulation();
     }
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
@@ -152,7 +152,7 @@ double timeRaycastVehicles() {
     const auto t0 = std::chrono::steady_clock::now();
     for (int t = 0; t < kTicks; ++t) {
         ++gaPhysicsStepCounter;
-        elPhysWorld::frameTime = kStep;
+        stepTimeScaled = kStep;
         track.world->step(true);
     }
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
@@ -173,7 +173,7 @@ double timeWorldAlone() {
     const auto t0 = std::chrono::steady_clock::now();
     for (int t = 0; t < kTicks; ++t) {
         ++gaPhysicsStepCounter;
-        elPhysWorld::frameTime = kStep;
+        stepTimeScaled = kStep;
         track.world->step(true);
     }
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();

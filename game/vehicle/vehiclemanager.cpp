@@ -96,9 +96,9 @@ gaVehiclePhys* gaVehicleManager::createVehiclePhys(gaVehicleOwner* player) {
 }
 
 void gaVehicleManager::stepSimulation() {
-    const float frameTime = elPhysWorld::frameTime;
+    const float frameTime = stepTimeScaled;
     const int32_t n = stepCount(frameTime, simulationRate);
-    elPhysWorld::frameTime = frameTime / static_cast<float>(n);
+    stepTimeScaled = frameTime / static_cast<float>(n);
     elPhysWorld* world = elPhysWorld::instance();
     for (int32_t i = 0; i < n; ++i) {
         const bool first = i == 0;
@@ -108,7 +108,7 @@ void gaVehicleManager::stepSimulation() {
         gaPhysicsStepCounter = static_cast<int32_t>(static_cast<uint32_t>(gaPhysicsStepCounter) + 1u);
         if (world) world->step(last);
     }
-    elPhysWorld::frameTime = frameTime;
+    stepTimeScaled = frameTime;
 }
 
 void gaVehicleManager::settleVehicles() {

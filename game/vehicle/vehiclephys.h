@@ -134,7 +134,7 @@ public:
     float engineBrakeLevel() const;
 
     // The length of the current physics step.
-    static float stepTime() { return elPhysWorld::frameTime; }
+    static float stepTime() { return stepTimeScaled; }
 
     // The fitted ground plane of the wheels is the body's contact normal and
     // the float after it (m_contactNormal, m_contactNormalW): n . x + d = 0.

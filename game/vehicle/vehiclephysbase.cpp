@@ -63,7 +63,7 @@ float gaVehiclePhysBase::getSlideAmount() const {
 }
 
 void gaVehiclePhysBase::decay() {
-    if (decayingLevel != 0.0f) decayingLevel = maxFloat(decayingLevel - 0.3f * elPhysWorld::frameTime, 0.0f);
+    if (decayingLevel != 0.0f) decayingLevel = maxFloat(decayingLevel - 0.3f * stepTimeScaled, 0.0f);
     if (carParams.drawRIBox > 0) {
         if (elPhysDrawSink* sink = elPhysDrawSink::get()) {
             elMatrix43 box = m_transform;

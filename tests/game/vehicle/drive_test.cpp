@@ -28,9 +28,9 @@ protected:
     // One game sub-step of n physics steps, as the race manager runs it.
     void frame(int n) {
         for (auto& v : vehicles) v->postStep();
-        elPhysWorld::frameTime = float(n) / 120.0f;
+        stepTimeScaled = float(n) / 120.0f;
         sampleManager().stepSimulation();
-        elPhysWorld::frameTime = 1.0f / 120.0f;
+        stepTimeScaled = 1.0f / 120.0f;
     }
     void drive(gaVehiclePhys* v, const gaVehicleControls& c, float seconds) {
         v->setControlInput(c);
@@ -216,7 +216,7 @@ static std::vector<Pose> scriptedRun() {
             seed = seed * 1664525u + 1013904223u;
             const int n = 1 + int((seed >> 16) % 3);
             v->postStep();
-            elPhysWorld::frameTime = float(n) / 120.0f;
+            stepTimeScaled = float(n) / 120.0f;
             manager.stepSimulation();
             poses.push_back(poseOf(*v));
             steps += n;
@@ -226,7 +226,7 @@ static std::vector<Pose> scriptedRun() {
     mesh.reset();
     device.removeAll();
     world.reset();
-    elPhysWorld::frameTime = 1.0f / 120.0f;
+    stepTimeScaled = 1.0f / 120.0f;
     return poses;
 }
 

@@ -123,7 +123,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     {
         elPhysWorld world(1.0f / 120.0f);
         world.setGravity(25.0f);
-        elPhysWorld::frameTime = 1.0f / 120.0f;
+        stepTimeScaled = 1.0f / 120.0f;
         gaVehicleManager manager;
         std::vector<std::unique_ptr<FuzzOwner>> owners;
         std::vector<std::unique_ptr<gaCar>> cars;

@@ -30,7 +30,7 @@ gaCarParams example(float gap = 0.2f) {
 class EngineTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        elPhysWorld::frameTime = 1.0f / 120.0f;
+        stepTimeScaled = 1.0f / 120.0f;
         gaVehicleGame = gaVehicleGameState();
     }
     void TearDown() override { gaVehicleGame = gaVehicleGameState(); }

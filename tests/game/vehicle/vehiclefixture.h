@@ -91,7 +91,7 @@ protected:
     void SetUp() override {
         world = std::make_unique<elPhysWorld>(1.0f / 120.0f);
         world->setGravity(25.0f);
-        elPhysWorld::frameTime = 1.0f / 120.0f;
+        stepTimeScaled = 1.0f / 120.0f;
         simulationRate = 120.0f;
         gaVehicleGame = gaVehicleGameState();
     }

@@ -17,7 +17,7 @@ class RecordingVehicle : public gaVehiclePhys {
 public:
     explicit RecordingVehicle(std::vector<StepRecord>* log) : gaVehiclePhys(nullptr), m_log(log) {}
     void stepUpdate(bool first, bool last) override {
-        m_log->push_back({first, last, elPhysWorld::frameTime});
+        m_log->push_back({first, last, stepTimeScaled});
         gaVehiclePhys::stepUpdate(first, last);
     }
 
@@ -47,7 +47,7 @@ TEST_F(VehicleManagerTest, FrameTimeSplitsIntoFixedSteps) {
         std::vector<StepRecord> log;
         m.vehicles.push_back(new RecordingVehicle(&log));
         simulationRate = c.rate;
-        elPhysWorld::frameTime = c.frame;
+        stepTimeScaled = c.frame;
         m.stepSimulation();
         ASSERT_EQ(int(log.size()), c.steps) << c.rate << " " << c.frame;
         for (int i = 0; i < c.steps; ++i) {
@@ -55,14 +55,14 @@ TEST_F(VehicleManagerTest, FrameTimeSplitsIntoFixedSteps) {
             EXPECT_EQ(log[size_t(i)].last, i == c.steps - 1);
             EXPECT_FLOAT_EQ(log[size_t(i)].frameTime, c.frame / float(c.steps));
         }
-        EXPECT_EQ(elPhysWorld::frameTime, c.frame);
+        EXPECT_EQ(stepTimeScaled, c.frame);
         manager.reset();
     }
 }
 
 TEST_F(VehicleManagerTest, EmptyListStillStepsTheWorldAndTheStamp) {
     gaVehicleManager& m = managerFor("carParams = {}");
-    elPhysWorld::frameTime = 1.0f / 60.0f;
+    stepTimeScaled = 1.0f / 60.0f;
     const int32_t stamp = gaPhysicsStepCounter;
     const uint32_t ticks = elPhysWorld::tickCount;
     m.stepSimulation();
@@ -76,11 +76,11 @@ TEST_F(VehicleManagerTest, UnusableFrameTimesRunOneStep) {
     m.vehicles.push_back(new RecordingVehicle(&log));
     for (float frame : {0.0f, -1.0f, std::nanf("")}) {
         log.clear();
-        elPhysWorld::frameTime = frame;
+        stepTimeScaled = frame;
         m.stepSimulation();
         EXPECT_EQ(log.size(), 1u) << frame;
     }
-    elPhysWorld::frameTime = 1.0f / 120.0f;
+    stepTimeScaled = 1.0f / 120.0f;
 }
 
 TEST_F(VehicleManagerTest, FallbackGivesTheFirstNameInByteOrder) {

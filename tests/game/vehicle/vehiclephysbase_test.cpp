@@ -130,7 +130,7 @@ TEST_F(VehicleBodyTest, DecayLowersTheLevelAndDrawsTheReferenceBox) {
     gaCarParams p = massParams(1000);
     gaVehiclePhys* v = vehicle(p);
     v->decayingLevel = 0.01f;
-    elPhysWorld::frameTime = 0.02f;
+    stepTimeScaled = 0.02f;
     v->decay();
     EXPECT_NEAR(v->decayingLevel, 0.004f, 1e-6f);
     v->decay();
