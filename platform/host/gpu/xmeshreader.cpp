@@ -88,12 +88,13 @@ public:
     }
     // A block header: a word, an optional name, then '{'. False when the
     // next tokens are not one.
-    bool blockHeader(std::string& templ) {
+    bool blockHeader(std::string& templ, std::string* name = nullptr) {
         if (atEnd() || m_t[m_i].kind != kWord) return false;
         size_t j = m_i + 1;
         if (j < m_t.size() && m_t[j].kind == kWord) ++j;
         if (j >= m_t.size() || m_t[j].kind != kOpen) return false;
         templ = m_t[m_i].text;
+        if (name) *name = j == m_i + 2 ? m_t[m_i + 1].text : std::string();
         m_i = j + 1;
         return true;
     }
@@ -206,9 +207,11 @@ bool parseMesh(Parser& p, XMesh& mesh, std::string* error) {
                     if (!p.skipBlock()) return fail(error, "bad material reference");
                     continue;
                 }
-                if (!p.blockHeader(templ)) return fail(error, "bad block in material list");
+                std::string name;
+                if (!p.blockHeader(templ, &name)) return fail(error, "bad block in material list");
                 if (templ == "Material") {
                     XMaterial m;
+                    m.name = name;
                     if (!parseMaterial(p, m)) return fail(error, "bad material");
                     mesh.materials.push_back(m);
                 } else if (!p.skipBlock()) {
