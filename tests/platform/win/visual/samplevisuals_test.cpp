@@ -1,0 +1,80 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+
+#include "platform/win/core/filemanager.h"
+#include "platform/win/visual/animationblender.h"
+#include "platform/win/visual/model.h"
+#include "platform/win/visual/pvs.h"
+
+namespace {
+
+// The sample visuals the build packs into the game's data folder.
+class SampleVisuals : public testing::Test {
+protected:
+    void SetUp() override {
+        const char* binary = std::getenv("PELMAR_BINARY_DIR");
+        ASSERT_TRUE(binary);
+        fm = new wsFileManager();
+        fm->setDataRoot(std::string(binary) + "/run");
+        ASSERT_TRUE(fm->mountPacks());
+    }
+    void TearDown() override {
+        elResourceRegistry<wsModel>::instance().freeAll(true);
+        elResourceRegistry<wsAnimation>::instance().freeAll(true);
+        elResourceRegistry<wsTextureSet>::instance().freeAll(true);
+        elResourceRegistry<wsPVS>::instance().freeAll(true);
+        delete fm;
+    }
+    wsFileManager* fm = nullptr;
+};
+
+TEST_F(SampleVisuals, CubeAndTextMeshCubeLoadWithTheirTextures) {
+    for (const char* name : {"test/cube", "test/xcube"}) {
+        SCOPED_TRACE(name);
+        wsModelHandle m = elResourceRegistry<wsModel>::instance().acquire(elModelResource(name), false);
+        ASSERT_TRUE(m.isLoaded());
+        EXPECT_TRUE(m->materialTexture(0, 0)) << "crate from graphics/test/textures";
+        EXPECT_GT(m->boundingRadius(), 1.0f);
+    }
+}
+
+TEST_F(SampleVisuals, SkinnedModelBendsWithItsAnimation) {
+    wsModelHandle m = elResourceRegistry<wsModel>::instance().acquire(elModelResource("test/twobone"), false);
+    ASSERT_TRUE(m.isLoaded());
+    ASSERT_TRUE(m->animation());
+    EXPECT_EQ(m->getSkinBoneCount(0), 2u);
+    EXPECT_EQ(m->meshDeclaration(0), 9u);
+    elSSP<elVisual3d> visual(new elVisual3d());
+    visual->setSkeletal(new elSkeletal());
+    elSSP<elSkeletalBlendLayer> layer = visual->skeleton->createBlendLayer();
+    layer->animation = "test/twobone";
+    layer->enabled = 1;
+    layer->weight = 1;
+    layer->time = 15;  // half a second: the tip is bent by 90 degrees
+    wsAnimationBlender blender(m.get());
+    blender.blend(visual.get(), nullptr, 0);
+    EXPECT_EQ(layer->length, 30u);
+    const elMatrix43& tip = blender.localMatrices()[1];
+    EXPECT_NEAR(tip.row[1].z, 1.0f, 1e-5) << "rotation X of 90 degrees";
+    float palette[32];
+    blender.buildSkinPalette(0, palette);
+    EXPECT_EQ(palette[15], 1.0f);
+}
+
+TEST_F(SampleVisuals, TrackIsSplitIntoThreeObjects) {
+    wsPVSHandle p = elResourceRegistry<wsPVS>::instance().acquire(elModelResource("test/track"), false);
+    ASSERT_TRUE(p.isLoaded());
+    ASSERT_EQ(p->objectCount(), 3u);
+    for (uint32_t i = 0; i < 3; ++i) {
+        wsModelHandle m = elResourceRegistry<wsModel>::instance().acquire(p->objectModel(i), false);
+        EXPECT_TRUE(m.isLoaded()) << p->objectModel(i).c_str();
+    }
+    p->findVisibleAt(0, elVec3(0, 0, 0));
+    EXPECT_TRUE(p->isVisible(0, 0));
+    EXPECT_TRUE(p->isVisible(0, 1));
+    EXPECT_FALSE(p->isVisible(0, 2));
+}
+
+}  // namespace

@@ -1,0 +1,164 @@
+// Makes the sample models, animations, texture sets and visibility sets from a
+// manifest of lines "<kind> <model name> <arguments...>" ('#' starts a
+// comment). Model names are relative to "graphics/"; each model directory gets
+// one "textures/batchTextures.brres" holding the textures its models name.
+//
+//   cube <name> <texture> <rgba hex>      a textured unit cube
+//   skinned <name> <texture> <rgba hex>   a two-bone skinned bar with its animation
+//   track <name> <object>...              a cube track split by a ".p" into objects
+//
+// Usage: pelmar_visualdata <manifest> <stage folder>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "tools/animwriter.h"
+#include "tools/bdaewriter.h"
+#include "tools/brreswriter.h"
+#include "tools/pwriter.h"
+
+namespace {
+
+std::string g_stage;
+std::map<std::string, brresWriterFile> g_sets;  // by model directory
+
+bool writeFile(const std::string& rel, const std::vector<uint8_t>& bytes) {
+    const std::string path = g_stage + "/graphics/" + rel;
+    const std::string dir = path.substr(0, path.find_last_of('/'));
+    std::system(("mkdir -p '" + dir + "'").c_str());
+    std::ofstream out(path, std::ios::binary);
+    out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+    if (!out) {
+        std::fprintf(stderr, "cannot write %s\n", path.c_str());
+        return false;
+    }
+    return true;
+}
+
+std::string directoryOf(const std::string& name) {
+    const size_t slash = name.find_last_of('/');
+    return slash == std::string::npos ? std::string() : name.substr(0, slash);
+}
+
+void addTexture(const std::string& model, const std::string& texture, uint32_t rgba) {
+    brresWriterFile& set = g_sets[directoryOf(model)];
+    for (const brresWriterTexture& t : set.textures)
+        if (t.name == texture) return;
+    set.textures.push_back({texture, 16, 16, (rgba & 0xFF) < 0xFF ? 2u : 0u, ddsSolid(16, 16, rgba, true)});
+}
+
+bool cube(const std::string& name, const std::string& texture, uint32_t rgba) {
+    addTexture(name, texture, rgba);
+    return writeFile(name + ".bdae", writeBdaeFile(bdaeCube(name.substr(name.find_last_of('/') + 1), texture + ".dds")));
+}
+
+bool skinned(const std::string& name, const std::string& texture, uint32_t rgba) {
+    addTexture(name, texture, rgba);
+    bdaeWriterFile f = bdaeCube("root", texture + ".dds");
+    f.meshes[0].word = 0x3000 | 0x10000000u;  // skinned position, normal, uv
+    f.nodes[0].meshes.clear();
+    bdaeWriterNode tip;
+    tip.name = "tip";
+    tip.parent = 0;
+    tip.local[10] = 1;  // one unit up
+    tip.skin = 0;
+    tip.meshes = {0};
+    f.nodes.push_back(tip);
+    f.skins.push_back(bdaeWriterSkin{{0, 1}, {{1, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0}, {1, 0, 0, 0, 1, 0, 0, 0, 1, 0, -1, 0}}});
+    animWriterFile a;
+    a.lengthSeconds = 1;
+    animWriterChannel bend;
+    bend.name = "tip";
+    bend.tracks[8].times = {0, 0.5f, 1};
+    bend.tracks[8].values = {0, 90, 0};
+    bend.tracks[13].times = {0, 1};
+    bend.tracks[13].values = {1, 1};
+    animWriterChannel sway;
+    sway.name = "root";
+    sway.tracks[10].interpolation = 2;
+    sway.tracks[10].times = {0, 1};
+    sway.tracks[10].values = {-10, 10};
+    sway.tracks[10].inTangents = {0, -10, 0.7f, 10};
+    sway.tracks[10].outTangents = {0.3f, -10, 1, 10};
+    a.channels = {bend, sway};
+    for (const char* joint : {"root", "tip"}) {
+        animWriterJoint j;
+        j.name = joint;
+        j.flags = 0x38;
+        a.joints.push_back(j);
+    }
+    a.joints[1].restTranslation[1] = 1;
+    return writeFile(name + ".bdae", writeBdaeFile(f)) && writeFile(name + ".anim.bdae", writeAnimFile(a));
+}
+
+bool track(const std::string& name, const std::vector<std::string>& objects) {
+    const std::string dir = directoryOf(name);
+    addTexture(name, "road", 0x404040FF);
+    pWriterFile p;
+    p.objects = objects;
+    bool ok = writeFile(name + ".bdae", writeBdaeFile(bdaeCube("track", "road.dds")));
+    for (size_t i = 0; i < objects.size(); ++i) {
+        bdaeWriterFile f = bdaeCube(objects[i], "road.dds");
+        f.nodes[0].local[9] = float(i) * 40;  // along x
+        ok = ok && writeFile((dir.empty() ? "" : dir + "/") + objects[i] + ".bdae", writeBdaeFile(f));
+        // Cell i spans 40 units around object i and sees it and its neighbours.
+        pWriterCell c;
+        c.centre[0] = float(i) * 40;
+        c.min[0] = c.centre[0] - 20;
+        c.max[0] = c.centre[0] + 20;
+        c.min[1] = c.min[2] = -50;
+        c.max[1] = c.max[2] = 50;
+        c.visible.assign(objects.size(), 0);
+        for (size_t j = 0; j < objects.size(); ++j) c.visible[j] = (j + 1 >= i && j <= i + 1) ? 1 : 0;
+        p.cells.push_back(c);
+    }
+    return ok && writeFile(name + ".p", writePFile(p));
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 3) {
+        std::fprintf(stderr, "usage: %s <manifest> <stage folder>\n", argv[0]);
+        return 2;
+    }
+    g_stage = argv[2];
+    std::ifstream in(argv[1]);
+    if (!in) {
+        std::fprintf(stderr, "cannot read %s\n", argv[1]);
+        return 1;
+    }
+    std::string line;
+    int lineNumber = 0;
+    while (std::getline(in, line)) {
+        ++lineNumber;
+        if (line.find('#') != std::string::npos) line.resize(line.find('#'));
+        std::istringstream words(line);
+        std::string kind, name;
+        if (!(words >> kind)) continue;
+        if (!(words >> name)) {
+            std::fprintf(stderr, "%s:%d: no model name\n", argv[1], lineNumber);
+            return 1;
+        }
+        std::vector<std::string> args;
+        for (std::string w; words >> w;) args.push_back(w);
+        bool ok = false;
+        if ((kind == "cube" || kind == "skinned") && args.size() == 2) {
+            const uint32_t rgba = uint32_t(std::strtoul(args[1].c_str(), nullptr, 16));
+            ok = kind == "cube" ? cube(name, args[0], rgba) : skinned(name, args[0], rgba);
+        } else if (kind == "track" && !args.empty()) {
+            ok = track(name, args);
+        } else {
+            std::fprintf(stderr, "%s:%d: unknown line\n", argv[1], lineNumber);
+            return 1;
+        }
+        if (!ok) return 1;
+    }
+    for (const auto& [dir, set] : g_sets)
+        if (!writeFile((dir.empty() ? "" : dir + "/") + "textures/batchTextures.brres", writeBrresFile(set))) return 1;
+    return 0;
+}
