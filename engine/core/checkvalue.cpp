@@ -7,6 +7,10 @@ namespace {
 // The register step is linear over bits: after 32 input bits the register is
 // A(old register) XOR B(32 input bits). Both maps split into per-byte tables.
 struct CheckTables {
+    // The same split over 128 input bits: state16[k][v] is A128 of register
+    // byte k holding v, data16[k][v] the contribution of input byte k.
+    uint32_t state16[4][256];
+    uint32_t data16[16][256];
     // stateTables[k][v]: A applied to byte k of the old register holding v.
     uint32_t stateTables[4][256];
     // dataTables[k][v]: B applied to input byte k holding v.
@@ -21,6 +25,13 @@ uint32_t feedBits(uint32_t reg, uint64_t bits, int count) {
     return reg;
 }
 
+// The register after `count` zero bits following `before` bytes of which only
+// byte `at` holds v (count counts the bits after those bytes).
+uint32_t feedByteAt(uint32_t reg, int bytes, int at, uint32_t v) {
+    for (int b = 0; b < bytes; ++b) reg = feedBits(reg, b == at ? v : 0, 8);
+    return reg;
+}
+
 CheckTables makeTables() {
     CheckTables t{};
     for (int k = 0; k < 4; ++k) {
@@ -31,6 +42,10 @@ CheckTables makeTables() {
         }
     }
     for (uint32_t v = 0; v < 256; ++v) t.dataByte[v] = feedBits(0, v, 8);
+    for (int k = 0; k < 4; ++k)
+        for (uint32_t v = 0; v < 256; ++v) t.state16[k][v] = feedByteAt(v << (8 * k), 16, -1, 0);
+    for (int k = 0; k < 16; ++k)
+        for (uint32_t v = 0; v < 256; ++v) t.data16[k][v] = feedByteAt(0, 16, k, v);
     return t;
 }
 
@@ -44,6 +59,14 @@ const CheckTables& tables() {
 uint32_t checkFeedBytes(uint32_t reg, const void* data, size_t size) {
     const CheckTables& t = tables();
     const auto* p = static_cast<const uint8_t*>(data);
+    while (size >= 16) {
+        uint32_t in = 0;
+        for (int k = 0; k < 16; ++k) in ^= t.data16[k][p[k]];
+        reg = t.state16[0][reg & 0xFF] ^ t.state16[1][(reg >> 8) & 0xFF] ^ t.state16[2][(reg >> 16) & 0xFF] ^
+              t.state16[3][reg >> 24] ^ in;
+        p += 16;
+        size -= 16;
+    }
     while (size >= 4) {
         reg = t.stateTables[0][reg & 0xFF] ^ t.stateTables[1][(reg >> 8) & 0xFF] ^
               t.stateTables[2][(reg >> 16) & 0xFF] ^ t.stateTables[3][reg >> 24] ^ t.dataTables[0][p[0]] ^

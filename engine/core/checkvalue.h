@@ -18,7 +18,7 @@ constexpr uint32_t checkStepBit(uint32_t reg, uint32_t bit) {
     return reg;
 }
 
-// Feeds whole bytes into a register, table-driven (four bytes per step); gives
+// Feeds whole bytes into a register, table-driven (sixteen bytes per step); gives
 // exactly what feeding the bits one by one gives.
 uint32_t checkFeedBytes(uint32_t reg, const void* data, size_t size);
 
