@@ -240,7 +240,7 @@ void gaGame::layoutViews(int32_t width, int32_t height) {
     bool sideBySide = false;
     if (count == 2) {
         gaSaveGame* save = gaSaveGame::instance();
-        sideBySide = save && !save->savingDisabled && save->settings.splitScreenVertical;
+        sideBySide = save && !save->savingSuspended && save->settings.splitScreenVertical;
         if (sideBySide)
             cellWidth = width / 2;
         else

@@ -51,12 +51,6 @@ const char* const gaInputManager::kKeyLabels[kControlKeys] = {
     "rbLabel",
 };
 
-// Up, Down, Left, Right, C, R, Space, Return, W, S, A, D, Q, E, Shift, Escape,
-// X, Y, Backspace, Z, V.
-const int32_t gaInputManager::kDefaultKeys[kControlKeys] = {
-    38, 40, 37, 39, 67, 82, 32, 13, 87, 83, 65, 68, 81, 69, 16, 27, 88, 89, 8, 90, 86,
-};
-
 gaInputManager::gaInputManager() {
     clearRecords();
     gaInputServices& services = gaGetInputServices();

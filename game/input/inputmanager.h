@@ -40,8 +40,6 @@ public:
 
     // Label keys of the redefine screen, by control key index.
     static const char* const kKeyLabels[kControlKeys];
-    // Keys of a profile that has none of its own.
-    static const int32_t kDefaultKeys[kControlKeys];
 
     gaInputManager();
     virtual ~gaInputManager();

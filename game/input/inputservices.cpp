@@ -2,16 +2,18 @@
 
 #include "engine/core/system.h"
 #include "game/input/inputmanager.h"
+#include "game/save/savegame.h"
 
 namespace {
 
 // Stands in until the game flow installs its services: one local player on
-// input 0 whose controls are always enabled, a fresh profile, and nothing to
-// pause or restart. The minimised flag is the system object's own.
+// input 0 whose controls are always enabled, and nothing to pause or restart.
+// The minimised flag is the system object's own. The profile is the save
+// game's settings chunk; before the save game exists, a fresh one's values.
 class StandaloneServices final : public gaInputServices {
 public:
     StandaloneServices() {
-        for (int k = 0; k < gaInputManager::kControlKeys; ++k) keys_[k] = gaInputManager::kDefaultKeys[k];
+        for (int k = 0; k < gaInputManager::kControlKeys; ++k) keys_[k] = gaSaveGameChunkSettings::kDefaultKeys[k];
     }
     int localPlayerCount() override { return 1; }
     int playerInputIndex(int player) override { return player; }
@@ -42,9 +44,26 @@ public:
     void setPauseTint(int, int, int, int) override {}
     void setTimeFrozen(bool) override {}
     void resetCameras() override {}
-    int profileControlScheme() override { return 0; }
-    int profileControlKey(int index) override { return keys_[index]; }
-    void setProfileControlKey(int index, int key) override { keys_[index] = key; }
+    int profileControlScheme() override {
+        gaSaveGame* save = gaSaveGame::instance();
+        return save ? save->settings.controllerConfig : 0;
+    }
+    int profileControlKey(int index) override {
+        if (index < 0 || index >= gaInputManager::kControlKeys) return 0;
+        gaSaveGame* save = gaSaveGame::instance();
+        return save ? save->settings.keyBindings[index] : keys_[index];
+    }
+    void setProfileControlKey(int index, int key) override {
+        if (index < 0 || index >= gaInputManager::kControlKeys) return;
+        gaSaveGame* save = gaSaveGame::instance();
+        if (!save) {
+            keys_[index] = key;
+            return;
+        }
+        if (save->settings.keyBindings[index] == key) return;
+        save->settings.keyBindings[index] = key;
+        save->settings.dirty = 1;
+    }
 
 private:
     bool paused_ = false;

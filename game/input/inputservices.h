@@ -79,7 +79,7 @@ public:
 
 // The installed services; never null. Until the game flow installs its own,
 // one local player with input 0 races, nothing is paused, the window flags are
-// the system object's, and the profile is a fresh one with scheme 0 and the
-// keys of gaInputManager::kDefaultKeys.
+// the system object's, and the profile is the save game's settings chunk
+// (controllerConfig and keyBindings; setting a key marks it dirty).
 gaInputServices& gaGetInputServices();
 void gaSetInputServices(gaInputServices* services);

@@ -1,7 +1,8 @@
 // The loading, saving and level-change state (27): unloads the loader that ran before,
-// begins and loads the next one and then hands over to the state asked for. Checking,
-// creating and writing the save file and the loading screen itself arrive with the save
-// subsystem; this state keeps their request fields.
+// begins and loads the next one and then hands over to the state asked for. Until the
+// full flow with its prompts and loading screen, it does the least of the save work: on
+// its first enter it loads "save.bin", or makes the file at full size with a fresh
+// profile and saves it; on later enters it saves when the profile is dirty.
 #pragma once
 #include <cstdint>
 
@@ -16,6 +17,8 @@ public:
     void request(int32_t action, int32_t loaderMode, int32_t nextState, bool unloadPrevious, bool makeCurrent);
 
     void enter(int32_t previousId) override;
+    // The save work of one enter, as above.
+    void serviceSave();
     void update() override;
     void exit(int32_t nextId) override;
     const char* className() const override { return "gaLoadSaveScreen"; }
@@ -32,4 +35,6 @@ public:
     // Two values the loading screen is built with.
     int32_t screenValues[2] = {0, 0};
     int32_t step = 0;
+    // Set once the profile was loaded or created.
+    uint8_t profileChecked = 0;
 };

@@ -41,6 +41,7 @@ std::vector<gaLockedItem> gaReadLockedRows(const elScriptRef& items) {
 }
 
 std::vector<gaLockedItem> gaReadLockedTable(const char* scriptName) {
+    elScriptContext::initPool();
     elSSP<elScriptContext> context = elScriptContext::create(elResource(scriptName));
     if (!context) return {};
     return gaReadLockedRows(context->getGlobal("items"));

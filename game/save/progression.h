@@ -28,6 +28,13 @@ public:
     // Reads "config/progression" (global table "progression"): groups sorted by name,
     // events by their order; save indices dense from 0 in that order.
     void load();
+    // Gives every event its save index (dense from 0 in sorted order) and every
+    // predecessor the group of the event it names (none for an unknown name).
+    void resolvePredecessors();
+    // The event of a save index, or null.
+    const gaEventInfo* findEventBySaveIndex(int32_t index) const;
+    // Every event in sorted order into list (emptied first); returns the count.
+    int32_t mergeGroup(std::vector<gaEventInfo>& list) const;
     // Fills one event record from its parameter table.
     static void parseEvent(const elScriptRef& table, gaEventInfo& event);
 

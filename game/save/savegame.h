@@ -1,8 +1,11 @@
-// The save data of the current profile, kept in memory: the four chunks (settings,
-// progression, career statistics, high scores) and the own ghost. Checking, loading and
-// writing the save file arrive with the save game's file handling; until then a profile
-// starts from the chunks' defaults at every run.
+// gaSaveGame: the one save-game object. It owns the current profile's four
+// chunks (settings, progression, statistics, high scores) and a backup copy of
+// each, knows where each chunk lives in which save file, and loads and saves
+// them through the save device. Game code reads and changes the chunks of the
+// current profile directly and sets their `dirty` flags; only the load/save
+// flow loads, saves, creates or deletes the files.
 #pragma once
+
 #include <cstdint>
 #include <memory>
 
@@ -12,7 +15,9 @@
 #include "game/save/savechunksettings.h"
 #include "game/save/savechunkstats.h"
 
-// The profile's own ghost: absent until ghosts are stored in the save file.
+class elSaveDevice;
+
+// The profile's own ghost; this save holds none.
 struct gaOwnGhost {
     uint8_t present = 0;
     float frameRate = 0.0f;
@@ -20,27 +25,84 @@ struct gaOwnGhost {
     uint32_t length = 0;
 };
 
-// Grade points of all events: grade 1 = 1, grades 2 and 3 = 2, grade 4 and more = 3.
+// Grade points over every event: grade 1 gives 1, grades 2 and 3 give 2, grade 4
+// gives 3.
 int32_t sumEventGradePoints(const gaSaveGameChunkProgression& progression);
 
 class gaSaveGame : public gaSingleton<gaSaveGame> {
 public:
     static constexpr const char* kSingletonName = "gaSaveGame";
+    static constexpr int kChunkCount = 4;
+    static constexpr int kMaxFiles = 4;
+    static constexpr uint32_t kRegionAlignment = 32;
 
-    // The progression chunk holds one record per progression event (the progression is
-    // made first at start-up).
+    struct Slot {
+        gaSaveGameChunk* chunk = nullptr;
+        uint32_t fileOffset = 0;
+        // Bytes of the last good read or write.
+        uint32_t encodedSize = 0;
+        int32_t fileIndex = -1;
+    };
+
+    // Sized from the locked-items table and the progression's events.
     gaSaveGame();
+    gaSaveGame(uint32_t itemCount, uint32_t eventCount);
+    gaSaveGame(const gaSaveGame&) = delete;
+    gaSaveGame& operator=(const gaSaveGame&) = delete;
 
-    // Resizes the progression chunk for a number of events (its contents are reset).
-    void sizeEvents(uint32_t count);
+    void resetProfile(int32_t profile);
+    // True when every chunk was read and found good. A missing file changes
+    // nothing; a damaged chunk, a short, oversized or foreign file resets all
+    // four chunks to their defaults (all dirty).
+    bool load();
+    // Writes every enabled, dirty chunk; true when all were written and the
+    // file committed. With savingSuspended nothing is written and the result
+    // is true. A file of the wrong size is made again at the layout's size.
+    bool save();
+    bool deleteFiles();
+    bool readChunkTail(gaSaveGameChunk* chunk);
+    // False while savingSuspended; else whether any enabled chunk is dirty.
+    bool isDirty() const;
+    void backupCurrentProfile();
+    void restoreFromBackup();
+    // The player's own ghost kept in a chunk of its own: the chunks of
+    // "save.bin" hold none, so there is never one.
+    const uint8_t* getOwnGhost(gaSaveGameChunk* ghostChunk, uint32_t* length = nullptr);
     // The own ghost after its check value was verified; null when there is none.
     const gaOwnGhost* getOwnGhost() const { return ownGhost.present ? &ownGhost : nullptr; }
+    // Collected tokens minus the tokens spent (truncated).
+    int32_t getTokenBalance(const gaSaveGameChunkProgression* progressionChunk) const;
+
+    // Makes the progression chunks again for another event count (reset,
+    // dirty) and lays the files out again.
+    void sizeEvents(uint32_t count);
+    // Grade points over every event of the current profile.
     int32_t sumEventGradePoints() const { return ::sumEventGradePoints(*progression); }
 
-    uint8_t savingDisabled = 0;
+    // Size in bytes of a save file of the layout; 0 for an unknown name.
+    uint32_t getFileSize(const char* name) const;
+    const char* getFileName(int32_t index) const { return index >= 0 && index < fileCount ? fileNames[index] : nullptr; }
+
+    uint8_t loaded = 0;
+    uint8_t profileActive = 0;
+    uint8_t savingSuspended = 0;
+    uint8_t damaged = 0;
+    int32_t currentProfile = 0;
+
     gaSaveGameChunkSettings settings;
+    // Held by pointer: its size follows the configuration tables.
     std::unique_ptr<gaSaveGameChunkProgression> progression;
     gaSaveGameChunkStats stats;
     gaSaveGameChunkHighScores highScores;
+
+    Slot slots[kChunkCount];
+    char fileNames[kMaxFiles][32] = {};
+    uint32_t fileSizes[kMaxFiles] = {};
+    int32_t fileCount = 0;
+    std::unique_ptr<gaSaveGameChunk> backupChunks[kChunkCount];
     gaOwnGhost ownGhost;
+
+private:
+    void layOut();
+    static elSaveDevice* device();
 };

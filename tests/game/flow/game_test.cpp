@@ -204,7 +204,7 @@ TEST_F(gameTest, LayoutRectanglesAndAspectRatios) {
     struct Case {
         int count;
         bool sideBySide;
-        bool savingDisabled;
+        bool savingSuspended;
         Rect rects[4];
         float aspect;
     };
@@ -222,9 +222,9 @@ TEST_F(gameTest, LayoutRectanglesAndAspectRatios) {
     gaSaveGame* save = gaSaveGame::instance();
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.count) + (c.sideBySide ? " side by side" : "") +
-                     (c.savingDisabled ? " saving disabled" : ""));
+                     (c.savingSuspended ? " saving disabled" : ""));
         save->settings.splitScreenVertical = c.sideBySide;
-        save->savingDisabled = c.savingDisabled;
+        save->savingSuspended = c.savingSuspended;
         g->releaseViews();
         g->createViews(c.count, false, false, false);
         for (int i = 0; i < c.count; ++i) {

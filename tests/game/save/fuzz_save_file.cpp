@@ -1,20 +1,17 @@
-// Reads fuzzed bytes as a whole "save.bin" laid out for small tables. Every
-// chunk that does not decode is reset; then all four are encoded again and
-// must decode good.
+// Loads fuzzed bytes as "save.bin" through a memory-backed save device, saves,
+// and loads again: the second load must be good whatever the first one met.
 //
 // An input that begins with "P" is a patch over a good profile written by the
-// save writer: after the marker, pairs of (16-bit offset, byte) are XORed into
-// the file. That keeps the seeds small and lets the fuzzer reach the fields
-// behind a valid version. Any other input is the file itself.
+// save writer: after the marker, triples of (16-bit offset, byte) are XORed
+// into the file. That keeps the seeds small and lets the fuzzer reach the
+// fields behind a valid version. Any other input is the file itself.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <vector>
 
-#include "game/save/savechunkhighscores.h"
-#include "game/save/savechunkprogression.h"
-#include "game/save/savechunksettings.h"
-#include "game/save/savechunkstats.h"
+#include "game/save/savegame.h"
+#include "tests/support/memorysavedevice.h"
 #include "tools/savewriter.h"
 
 namespace {
@@ -54,25 +51,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     } else {
         file.assign(data, data + size);
     }
-    savewriter::Layout layout = savewriter::layoutFor(kItems, kEvents);
-    gaSaveGameChunkSettings settings;
-    gaSaveGameChunkProgression progression(kItems, kEvents);
-    gaSaveGameChunkStats stats;
-    gaSaveGameChunkHighScores scores;
-    gaSaveGameChunk* chunks[4] = {&settings, &progression, &stats, &scores};
-    for (int c = 0; c < 4; ++c) {
-        uint32_t offset = layout.offset[c];
-        uint32_t available = offset < file.size() ? static_cast<uint32_t>(file.size() - offset) : 0;
-        if (!gaDecodeChunk(*chunks[c], available ? file.data() + offset : nullptr, available)) chunks[c]->reset();
-        // Lookups on whatever was read must stay inside the lists.
+    memorySaveDevice device;
+    device.files["save.bin"] = file;
+    gaSaveGame save(kItems, kEvents);
+    save.load();
+    // Lookups on whatever was read must stay inside the lists.
+    for (int list = 0; list < 4; ++list) {
         char name[] = "Pickup";
-        progression.findTokenPickup(name, c, 4);
-        progression.collectTokenPickup(name, c);
+        save.progression->findTokenPickup(name, list, 4);
+        save.progression->collectTokenPickup(name, list);
     }
-    for (gaSaveGameChunk* chunk : chunks) {
-        std::vector<uint8_t> bytes;
-        uint32_t length = gaEncodeChunk(*chunk, bytes);
-        if (length == 0 || !gaDecodeChunk(*chunk, bytes.data(), length)) std::abort();
-    }
+    save.getTokenBalance(save.progression.get());
+    if (!save.save()) std::abort();
+    gaSaveGame again(kItems, kEvents);
+    if (!again.load()) std::abort();
     return 0;
 }

@@ -1,6 +1,7 @@
 // The configuration table readers over arbitrary script text: the text is run
 // in a fresh context with a memory budget and an instruction limit, then its
-// "items" global goes through the locked-items reader.
+// "items" global goes through the locked-items reader and its "progression"
+// global through the career table reader.
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -13,6 +14,7 @@ extern "C" {
 #include "engine/core/scriptcontext.h"
 #include "engine/core/scriptref.h"
 #include "game/save/lockedtable.h"
+#include "game/save/progressiontable.h"
 #include "tests/support/memoryfiles.h"
 
 namespace {
@@ -47,5 +49,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::vector<gaLockedItem> rows = gaReadLockedRows(ctx->getGlobal("items"));
     for (size_t i = 0; i < rows.size(); ++i)
         if (rows[i].rowIndex != static_cast<int32_t>(i) || rows[i].cost < 0) __builtin_trap();
+    std::vector<gaProgression::Group> groups;
+    int32_t eventCount = 0, groupCount = 0;
+    gaReadProgressionGroups(ctx->getGlobal("progression"), groups, eventCount, groupCount);
+    size_t events = 0;
+    for (const auto& g : groups) {
+        events += g.events.size();
+        for (const gaEventInfo& e : g.events)
+            if (e.predecessors.size() > 4096) __builtin_trap();
+    }
+    if (events != static_cast<size_t>(eventCount)) __builtin_trap();
     return 0;
 }

@@ -1,0 +1,218 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "game/save/savegame.h"
+#include "support/memorysavedevice.h"
+#include "tools/savewriter.h"
+
+namespace {
+
+constexpr uint32_t kItems = 9;
+constexpr uint32_t kEvents = 6;
+
+class SaveGameTest : public ::testing::Test {
+protected:
+    memorySaveDevice device;
+};
+
+TEST_F(SaveGameTest, LayoutFollowsTheTableSizes) {
+    struct Case {
+        uint32_t items, events;
+    } cases[] = {{0, 0}, {kItems, kEvents}, {130, 72}, {3, 1}};
+    for (const Case& c : cases) {
+        gaSaveGame save(c.items, c.events);
+        uint32_t progression = c.items / 4 + 8 * c.events + 20856;
+        uint32_t region = (progression + 31) / 32 * 32;
+        EXPECT_EQ(save.fileCount, 1);
+        EXPECT_STREQ(save.getFileName(0), "save.bin");
+        EXPECT_EQ(save.slots[0].fileOffset, 0u);
+        EXPECT_EQ(save.slots[1].fileOffset, 448u);
+        EXPECT_EQ(save.slots[2].fileOffset, 448u + region);
+        EXPECT_EQ(save.slots[3].fileOffset, 448u + region + 2880u);
+        EXPECT_EQ(save.getFileSize("SAVE.BIN"), 448u + region + 2880u + 6848u);
+        EXPECT_EQ(savewriter::layoutFor(c.items, c.events).fileSize, save.getFileSize("save.bin"));
+        for (const auto& slot : save.slots) EXPECT_EQ(slot.fileIndex, 0);
+    }
+    EXPECT_GE(device.initialisations, 1);
+}
+
+TEST_F(SaveGameTest, SavingWithNothingDirtyOpensNoFile) {
+    gaSaveGame save(kItems, kEvents);
+    ASSERT_TRUE(device.create("save.bin", save.getFileSize("save.bin")));
+    ASSERT_TRUE(save.save());
+    EXPECT_FALSE(save.isDirty());
+    int opens = device.opens;
+    EXPECT_TRUE(save.save());
+    EXPECT_EQ(device.opens, opens);
+
+    save.stats.dirty = 1;
+    save.savingSuspended = 1;
+    EXPECT_FALSE(save.isDirty());
+    EXPECT_TRUE(save.save());
+    EXPECT_EQ(device.opens, opens);
+    EXPECT_TRUE(save.stats.dirty);
+    save.savingSuspended = 0;
+    EXPECT_TRUE(save.isDirty());
+}
+
+TEST_F(SaveGameTest, SaveAndLoadRoundTrip) {
+    gaSaveGame save(kItems, kEvents);
+    ASSERT_TRUE(device.create("save.bin", save.getFileSize("save.bin")));
+    save.settings.cameraMode = 2;
+    save.progression->itemStates[4].locked = 0;
+    save.progression->eventRecords[5].setGrade(3);
+    save.stats.counters[6].value = 12.0f;
+    save.highScores.insertScore(2, 10.0f, 1.0f, false, 1);
+    ASSERT_TRUE(save.save());
+    EXPECT_EQ(device.files["save.bin"], [&] {
+        // The file the independent writer makes for the same profile.
+        savewriter::Profile p;
+        p.itemCount = kItems;
+        p.eventCount = kEvents;
+        p.values["settings.cameraMode"] = 2;
+        p.values["progression.items[4].locked"] = 0;
+        p.values["progression.events[5].grade"] = 3;
+        p.values["statistics.counters[6]"] = 12;
+        p.values["highscores.entries[2][0].score"] = 0x41200000u;
+        p.values["highscores.entries[2][0].tag"] = 1;
+        p.values["highscores.entries[2][0].secondary"] = 0x3F800000u;
+        std::vector<uint8_t> bytes;
+        savewriter::encodeFile(p, bytes);
+        return bytes;
+    }());
+
+    gaSaveGame other(kItems, kEvents);
+    EXPECT_TRUE(other.load());
+    EXPECT_FALSE(other.damaged);
+    EXPECT_FALSE(other.isDirty());
+    EXPECT_EQ(other.settings.cameraMode, 2);
+    EXPECT_EQ(other.progression->itemStates[4].locked, 0);
+    EXPECT_EQ(other.progression->eventRecords[5].grade(), 3u);
+    EXPECT_FLOAT_EQ(other.stats.counters[6].value, 12.0f);
+    EXPECT_EQ(other.slots[0].encodedSize, 337u);
+}
+
+TEST_F(SaveGameTest, OneBadChunkResetsAllFour) {
+    auto fixtures = savewriter::makeFixtures(kItems, kEvents);
+    for (const char* name : {"flipped_statistics", "version_settings", "other_events", "other_items", "short",
+                             "oversized", "zeros", "hostile_pickups"}) {
+        device.files["save.bin"] = fixtures[name];
+        gaSaveGame save(kItems, kEvents);
+        save.settings.dirty = save.progression->dirty = save.stats.dirty = save.highScores.dirty = 0;
+        save.settings.cameraMode = 1;
+        EXPECT_FALSE(save.load()) << name;
+        EXPECT_TRUE(save.damaged) << name;
+        EXPECT_EQ(save.settings.cameraMode, 0) << name;
+        EXPECT_EQ(save.progression->itemStates[0].locked, 1) << name;
+        EXPECT_FLOAT_EQ(save.stats.counters[6].value, 0.0f) << name;
+        EXPECT_FLOAT_EQ(save.highScores.entries[3][0].score, -1.0f) << name;
+        EXPECT_TRUE(save.settings.dirty && save.progression->dirty && save.stats.dirty && save.highScores.dirty) << name;
+        // The next save writes a complete, good file at the layout's size.
+        ASSERT_TRUE(save.save()) << name;
+        EXPECT_EQ(device.files["save.bin"].size(), save.getFileSize("save.bin")) << name;
+        gaSaveGame again(kItems, kEvents);
+        EXPECT_TRUE(again.load()) << name;
+    }
+    device.files["save.bin"] = fixtures["good"];
+    gaSaveGame good(kItems, kEvents);
+    EXPECT_TRUE(good.load());
+    EXPECT_EQ(good.settings.cameraMode, 2);
+    // Hostile settings under a valid check load good, repaired and dirty.
+    device.files["save.bin"] = fixtures["hostile_settings"];
+    gaSaveGame hostile(kItems, kEvents);
+    EXPECT_TRUE(hostile.load());
+    EXPECT_EQ(hostile.settings.cameraMode, 0);
+    EXPECT_EQ(hostile.settings.keyBindings[4], 84);
+    EXPECT_EQ(hostile.settings.livery[0][1], 0);
+    EXPECT_TRUE(hostile.settings.dirty);
+    EXPECT_FALSE(hostile.stats.dirty);
+}
+
+TEST_F(SaveGameTest, MissingFileTouchesNothing) {
+    gaSaveGame save(kItems, kEvents);
+    save.settings.cameraMode = 2;
+    save.settings.dirty = 0;
+    EXPECT_FALSE(save.load());
+    EXPECT_TRUE(save.loaded);
+    EXPECT_EQ(save.settings.cameraMode, 2);
+    EXPECT_FALSE(save.settings.dirty);
+    EXPECT_FALSE(save.damaged);
+    // Saving without a file fails: the flow creates it first.
+    save.settings.dirty = 1;
+    EXPECT_FALSE(save.save());
+    EXPECT_FALSE(device.exists("save.bin"));
+}
+
+TEST_F(SaveGameTest, FailedWritesKeepTheOldBytesAndTheDirtyFlags) {
+    gaSaveGame save(kItems, kEvents);
+    ASSERT_TRUE(device.create("save.bin", save.getFileSize("save.bin")));
+    ASSERT_TRUE(save.save());
+    std::vector<uint8_t> before = device.files["save.bin"];
+    save.settings.musicVolume = 3;
+    save.settings.dirty = 1;
+    device.failWrite = true;
+    EXPECT_FALSE(save.save());
+    EXPECT_TRUE(save.settings.dirty);
+    device.failWrite = false;
+    device.failCommit = true;
+    EXPECT_FALSE(save.save());
+    EXPECT_TRUE(save.settings.dirty);
+    EXPECT_EQ(device.files["save.bin"], before);
+    device.failCommit = false;
+    EXPECT_TRUE(save.save());
+    EXPECT_FALSE(save.settings.dirty);
+    EXPECT_NE(device.files["save.bin"], before);
+}
+
+TEST_F(SaveGameTest, BackupAndRestoreLeaveOutWhatCopyKeeps) {
+    gaSaveGame save(kItems, kEvents);
+    save.settings.musicVolume = 4;
+    save.settings.keyBindings[0] = 70;
+    save.progression->stageLinePlayed[2] = 0;
+    save.progression->eventRecords[1].setGrade(2);
+    save.stats.counters[1].value = 5.0f;
+    save.highScores.insertScore(0, 3.0f, 0.0f, false, 0);
+    save.backupCurrentProfile();
+
+    save.settings.musicVolume = 9;
+    save.settings.keyBindings[0] = 71;
+    save.progression->stageLinePlayed[2] = 1;
+    save.progression->eventRecords[1].setGrade(4);
+    save.stats.counters[1].value = 50.0f;
+    save.highScores.insertScore(0, 30.0f, 0.0f, false, 0);
+    save.restoreFromBackup();
+
+    EXPECT_EQ(save.settings.musicVolume, 4);
+    EXPECT_EQ(save.settings.keyBindings[0], 71);
+    EXPECT_EQ(save.progression->stageLinePlayed[2], 1);
+    EXPECT_EQ(save.progression->eventRecords[1].grade(), 2u);
+    EXPECT_FLOAT_EQ(save.stats.counters[1].value, 5.0f);
+    EXPECT_FLOAT_EQ(save.highScores.entries[0][0].score, 3.0f);
+    EXPECT_TRUE(save.isDirty());
+}
+
+TEST_F(SaveGameTest, TokenBalance) {
+    gaSaveGame save(kItems, kEvents);
+    for (int i = 0; i < 12; ++i) {
+        std::string name = "t" + std::to_string(i);
+        save.progression->findTokenPickup(name.data(), i % 4, 0);
+        save.progression->collectTokenPickup(name.data(), i % 4);
+    }
+    save.stats.counters[gaSaveGameChunkStats::STAT_TokensSpent].value = 4.9f;
+    EXPECT_EQ(save.getTokenBalance(save.progression.get()), 8);
+    EXPECT_EQ(save.getTokenBalance(nullptr), -4);
+    EXPECT_EQ(save.getOwnGhost(nullptr), nullptr);
+}
+
+TEST_F(SaveGameTest, DeleteFilesRemovesTheSave) {
+    gaSaveGame save(kItems, kEvents);
+    ASSERT_TRUE(device.create("save.bin", save.getFileSize("save.bin")));
+    EXPECT_TRUE(save.deleteFiles());
+    EXPECT_FALSE(device.exists("save.bin"));
+    EXPECT_TRUE(save.deleteFiles());
+}
+
+}  // namespace
