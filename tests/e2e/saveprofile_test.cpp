@@ -1,0 +1,187 @@
+// The profile persists between runs of the real binary on the sample data: the
+// first run makes "save.bin", a profile written by the save writer is loaded as
+// it stands, and a damaged one is replaced by a good fresh profile.
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "tools/savewriter.h"
+
+extern char** environ;
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string binaryDir() {
+    const char* dir = std::getenv("PELMAR_BINARY_DIR");
+    return dir ? dir : ".";
+}
+
+// Runs the game in a work folder with the sample packs until a text appears on stderr.
+class gameRun {
+public:
+    gameRun(const std::string& work, const std::vector<std::string>& extraEnv) {
+        int fds[2];
+        if (pipe(fds) != 0) return;
+        std::vector<std::string> env;
+        for (char** e = environ; *e; ++e) {
+            const std::string entry(*e);
+            if (entry.rfind("PELMAR_", 0) == 0 || entry.rfind("SDL_", 0) == 0 || entry.rfind("XDG_", 0) == 0 ||
+                entry.rfind("ASAN_OPTIONS=", 0) == 0 || entry.rfind("DISPLAY=", 0) == 0)
+                continue;
+            env.push_back(entry);
+        }
+        env.insert(env.end(), extraEnv.begin(), extraEnv.end());
+        env.push_back("PELMAR_TRACE_FRAMES=1");
+        env.push_back("SDL_VIDEODRIVER=offscreen");
+        env.push_back("SDL_AUDIODRIVER=dummy");
+        env.push_back("XDG_RUNTIME_DIR=" + work + "/runtime");
+        env.push_back("XDG_DATA_HOME=" + work + "/data");
+        // The GL driver keeps allocations past exit.
+        env.push_back("ASAN_OPTIONS=detect_leaks=0");
+        const std::string path = binaryDir() + "/pelmar";
+        m_pid = fork();
+        if (m_pid == 0) {
+            dup2(fds[1], 2);
+            close(fds[0]);
+            close(fds[1]);
+            if (chdir((work + "/run").c_str()) != 0) _exit(120);
+            std::vector<char*> argv{const_cast<char*>(path.c_str()), nullptr};
+            std::vector<char*> envp;
+            for (std::string& e : env) envp.push_back(e.data());
+            envp.push_back(nullptr);
+            execve(path.c_str(), argv.data(), envp.data());
+            _exit(121);
+        }
+        close(fds[1]);
+        m_fd = fds[0];
+    }
+    ~gameRun() {
+        if (m_pid > 0) {
+            kill(m_pid, SIGTERM);
+            int status = 0;
+            for (int i = 0; i < 300 && waitpid(m_pid, &status, WNOHANG) == 0; ++i) usleep(100000);
+            kill(m_pid, SIGKILL);
+            waitpid(m_pid, &status, 0);
+        }
+        if (m_fd >= 0) close(m_fd);
+    }
+
+    bool waitFor(const std::string& text, int seconds = 120) {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+        while (std::chrono::steady_clock::now() < end) {
+            if (output.find(text) != std::string::npos) return true;
+            pollfd p{m_fd, POLLIN, 0};
+            if (poll(&p, 1, 100) <= 0) continue;
+            char buffer[4096];
+            const ssize_t n = read(m_fd, buffer, sizeof buffer);
+            if (n <= 0) return output.find(text) != std::string::npos;
+            output.append(buffer, static_cast<size_t>(n));
+        }
+        return false;
+    }
+
+    std::string output;
+
+private:
+    pid_t m_pid = -1;
+    int m_fd = -1;
+};
+
+std::vector<uint8_t> readFile(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {});
+}
+
+void writeFile(const fs::path& path, const std::vector<uint8_t>& bytes) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+}
+
+// The table sizes of a fresh profile the game wrote: its progression chunk
+// begins with one (locked, not shown) pair per item, which gives the item
+// count; the event counts whose layout has the file's size are then tried
+// against the save writer's fresh profile.
+bool sizesOf(const std::vector<uint8_t>& fresh, uint32_t& items, uint32_t& events) {
+    auto bit = [&](size_t index) { return index / 8 < fresh.size() ? (fresh[index / 8] >> (index % 8)) & 1 : 0; };
+    const size_t first = 448 * 8 + 16;
+    items = 0;
+    while (bit(first + 2 * items) == 1 && bit(first + 2 * items + 1) == 0) ++items;
+    for (uint32_t e = 0; e < 1000; ++e) {
+        if (savewriter::layoutFor(items, e).fileSize != fresh.size()) continue;
+        savewriter::Profile p;
+        p.itemCount = items;
+        p.eventCount = e;
+        std::vector<uint8_t> bytes;
+        if (savewriter::encodeFile(p, bytes) && bytes == fresh) {
+            events = e;
+            return true;
+        }
+    }
+    return false;
+}
+
+class saveProfile : public ::testing::Test {
+protected:
+    void SetUp() override {
+        char dir[] = "/tmp/pelmar-profile-XXXXXX";
+        ASSERT_NE(nullptr, mkdtemp(dir));
+        work = dir;
+        fs::create_directories(work + "/run");
+        fs::create_directories(work + "/runtime");
+        fs::permissions(work + "/runtime", fs::perms::owner_all, fs::perm_options::replace);
+        for (const char* name : {"vfs.zip", "vfs.dat", "vfs.bin"})
+            fs::copy_file(binaryDir() + "/run/" + name, work + "/run/" + name);
+    }
+    void TearDown() override {
+        std::error_code ec;
+        fs::remove_all(work, ec);
+    }
+    void runToTheRace() {
+        gameRun game(work, {});
+        ASSERT_TRUE(game.waitFor("-> 28 gaRace")) << game.output;
+    }
+    fs::path savePath() const { return fs::path(work) / "data" / "Pelmar" / "Pelmar" / "save.bin"; }
+    std::string work;
+};
+
+TEST_F(saveProfile, PersistsBetweenRuns) {
+    runToTheRace();
+    const std::vector<uint8_t> fresh = readFile(savePath());
+    ASSERT_FALSE(fresh.empty());
+    uint32_t items = 0, events = 0;
+    ASSERT_TRUE(sizesOf(fresh, items, events)) << "the first run's profile is not a fresh one";
+    savewriter::Profile profile;
+    profile.itemCount = items;
+    profile.eventCount = events;
+    std::vector<uint8_t> written;
+
+    // A writer profile is loaded, not recreated.
+    profile.values["settings.cameraMode"] = 2;
+    profile.values["settings.musicVolume"] = 3;
+    profile.values["statistics.counters[1]"] = 5;
+    ASSERT_TRUE(savewriter::encodeFile(profile, written));
+    writeFile(savePath(), written);
+    runToTheRace();
+    EXPECT_EQ(readFile(savePath()), written);
+
+    // A damaged one becomes a good fresh profile.
+    std::vector<uint8_t> damaged = written;
+    savewriter::flipBit(damaged, 448 * 8 + 77);
+    writeFile(savePath(), damaged);
+    runToTheRace();
+    EXPECT_EQ(readFile(savePath()), fresh);
+}
+
+}  // namespace
