@@ -26,6 +26,7 @@
 #include "platform/win/input/inputmanager.h"
 #include "platform/win/main/renderside.h"
 #include "platform/win/online/network.h"
+#include "platform/win/visual/visualresources.h"
 
 uint8_t g_statisticsResetSwitch = 0;
 uint8_t g_sceneLinkSwitch = 0;
@@ -45,6 +46,8 @@ bool wsEngineServices::startUp(const char* commandLine) {
 
     createGraphicsDevice();
     wsGraphicsDevice* graphics = wsGraphicsDevice::instance();
+    // The device reaches models, visibility sets, texture sets and animations through the visual side.
+    if (graphics) graphics->setResourceAccess(&wsVisualResources::instance());
     if (graphics && m_render) graphics->attachRenderer(&m_render->handOver(), m_render->displayIntervalMs());
     wsDrawPrim::create();
     wsAudioManager::create();

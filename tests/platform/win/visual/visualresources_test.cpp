@@ -1,0 +1,157 @@
+// The graphics device answering its resource queries from the real visual
+// resources, with files made by the writers.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/win/graphics/graphicsdevice.h"
+#include "platform/win/visual/animation.h"
+#include "platform/win/visual/model.h"
+#include "platform/win/visual/pvs.h"
+#include "platform/win/visual/textureset.h"
+#include "platform/win/visual/visualresources.h"
+#include "support/memoryfiles.h"
+#include "tools/animwriter.h"
+#include "tools/bdaewriter.h"
+#include "tools/brreswriter.h"
+#include "tools/pwriter.h"
+
+namespace {
+
+// The installed access, noting the models the device asks for.
+class NotingResources : public wsVisualResources {
+public:
+    void acquireModel(const elModelResource& model, bool async) override {
+        acquired.push_back(std::string(model.c_str()) + (async ? " async" : " now"));
+        wsVisualResources::acquireModel(model, async);
+    }
+    std::vector<std::string> acquired;
+};
+
+class VisualResources : public testing::Test {
+protected:
+    void SetUp() override {
+        device.attachRenderer(nullptr, 0.5f);
+        device.setResourceAccess(&resources);
+    }
+    void TearDown() override {
+        resources.releaseKeptTextureSets();
+        elResourceRegistry<wsPVS>::instance().freeAll(true);
+        elResourceRegistry<wsModel>::instance().freeAll(true);
+        elResourceRegistry<wsAnimation>::instance().freeAll(true);
+        elResourceRegistry<wsTextureSet>::instance().freeAll(true);
+    }
+    memoryFileManager files;
+    NotingResources resources;
+    wsGraphicsDevice device;
+};
+
+TEST_F(VisualResources, LoadingALoadedSetsNameLoadsItsModelsSortedByName) {
+    pWriterFile set;
+    set.objects = {"road", "barn", "tower"};
+    pWriterCell cell;
+    cell.visible = {1, 1, 1};
+    set.cells = {cell};
+    files.add("graphics/tracks/oval.p", writePFile(set));
+    for (const char* name : {"road", "barn", "tower"})
+        files.add(std::string("graphics/tracks/") + name + ".bdae", writeBdaeFile(bdaeCube(name, "")));
+    wsPVSHandle loaded = elResourceRegistry<wsPVS>::instance().acquire(elModelResource("tracks/oval"), false);
+    ASSERT_TRUE(loaded.isLoaded());
+
+    device.loadModel(elModelResource("tracks/oval"), true);
+    auto& models = elResourceRegistry<wsModel>::instance();
+    EXPECT_EQ(resources.acquired, (std::vector<std::string>{"tracks/barn now", "tracks/road now", "tracks/tower now"}))
+        << "no model of the set's own name";
+    uint32_t loadedModels = 0;
+    for (uint32_t i = 0; i < models.entryCount(); ++i) {
+        const auto& e = models.entryAt(i);
+        if (!e.token.isValid()) continue;  // a freed slot
+        EXPECT_TRUE(e.resource && e.resource->isLoaded()) << e.token.c_str();
+        ++loadedModels;
+    }
+    EXPECT_EQ(loadedModels, 3u);
+    EXPECT_TRUE(device.isModelLoaded(elModelResource("tracks/road")));
+
+    // A name that is no loaded set loads the model of that name.
+    files.add("graphics/props/box.bdae", writeBdaeFile(bdaeCube("box", "")));
+    device.loadModel(elModelResource("props/box"), false);
+    EXPECT_TRUE(device.isModelLoaded(elModelResource("props/box")));
+}
+
+TEST_F(VisualResources, ModelBounds) {
+    bdaeWriterFile cube = bdaeCube("box", "");
+    cube.boundsSize[0] = 4;
+    cube.boundsCentre[1] = 7;
+    files.add("graphics/props/box.bdae", writeBdaeFile(cube));
+
+    elVec3 first(-5, -5, -5), second(-6, -6, -6);
+    ASSERT_TRUE(device.getModelBounds(elModelResource("props/box"), first, second, true));
+    EXPECT_EQ(first.x, 4.0f);
+    EXPECT_EQ(second.y, 7.0f);
+
+    first = elVec3(-5, -5, -5);
+    EXPECT_FALSE(device.getModelBounds(elModelResource("props/missing"), first, second, true));
+    EXPECT_EQ(first, elVec3(-5, -5, -5)) << "not loaded: outputs untouched";
+}
+
+TEST_F(VisualResources, FindTextureEmptyNameGivesTheFirstAndCountsIt) {
+    brresWriterFile set;
+    set.textures.push_back({"crate", 8, 4, 0, ddsSolid(8, 4, 0x808080FF)});
+    set.textures.push_back({"paint", 2, 16, 2, ddsSolid(2, 16, 0xFF0000FF)});
+    files.add("graphics/props/batchTextures.brres", writeBrresFile(set));
+    files.add("graphics/bare/batchTextures.brres", writeBrresFile(brresWriterFile()));
+
+    float first = -1, second = -1;
+    ASSERT_TRUE(device.findTexture(elTextureResource("props"), "", first, second));
+    wsTextureSetHandle loaded = elResourceRegistry<wsTextureSet>::instance().acquire(
+        elTextureResource("graphics/props/batchTextures.brres"), false);
+    ASSERT_TRUE(loaded.isLoaded());
+    const float crateFirst = first, crateSecond = second;
+    const uint32_t usedBefore = loaded->useCount(0);
+    EXPECT_GE(usedBefore, 1u);
+    ASSERT_TRUE(device.findTexture(elTextureResource("props"), "", first, second));
+    EXPECT_EQ(loaded->useCount(0), usedBefore + 1) << "each use of the first texture is counted";
+    EXPECT_EQ(first, crateFirst);
+    EXPECT_EQ(second, crateSecond);
+
+    ASSERT_TRUE(device.findTexture(elTextureResource("props"), "paint", first, second));
+    EXPECT_NE(std::make_pair(first, second), std::make_pair(crateFirst, crateSecond)) << "the named texture's entry";
+
+    EXPECT_FALSE(device.findTexture(elTextureResource("props"), "nothing", first, second));
+    EXPECT_FALSE(device.findTexture(elTextureResource("bare"), "", first, second)) << "an empty set";
+    EXPECT_FALSE(device.findTexture(elTextureResource("missing"), "", first, second));
+}
+
+TEST_F(VisualResources, AnimationInfoFrameCount) {
+    struct Case {
+        float seconds;
+        int32_t frames;
+    } cases[] = {{2.0f, 60}, {0.01f, 0}, {0.75f, 23}, {1.2f, 36}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.seconds);
+        animWriterFile f;
+        f.lengthSeconds = c.seconds;
+        animWriterChannel ch;
+        ch.name = "Bone";
+        f.channels.push_back(ch);
+        animWriterJoint j;
+        j.name = "bone";
+        f.joints.push_back(j);
+        files.add("graphics/walk.anim.bdae", writeAnimFile(f));
+        int32_t frames = -1;
+        float seconds = -1;
+        vectorfast<elName> tracks;
+        ASSERT_TRUE(device.getAnimationInfo(elAnimationResource("walk"), frames, seconds, &tracks, true));
+        EXPECT_EQ(frames, c.frames);
+        EXPECT_FLOAT_EQ(seconds, c.seconds);
+        EXPECT_EQ(tracks.size(), 1u);
+        device.unloadAnimation(elAnimationResource("walk"));
+    }
+    int32_t frames = -1;
+    float seconds = -1;
+    EXPECT_FALSE(device.getAnimationInfo(elAnimationResource("missing"), frames, seconds, nullptr, true));
+    EXPECT_EQ(frames, -1);
+}
+
+}  // namespace
