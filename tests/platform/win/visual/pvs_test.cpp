@@ -116,6 +116,7 @@ TEST(PVS, ViewsAskThroughTheirCamera) {
     const std::vector<uint8_t> bytes = writePFile(track());
     ASSERT_TRUE(p.bind("t", bytes.data(), bytes.size()));
     elSSP<elViewport> view(new elViewport("v", 0, 0, 2, 3));
+    view->camera = nullptr;  // views come with a camera; this one has none
     p.findVisible(view.get());  // no camera: nothing changes
     EXPECT_EQ(visibleSet(p, 2), (std::vector<int>{0, 0, 0}));
     view->camera = new elCamera();
