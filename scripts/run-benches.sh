@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Runs every benchmark program the bench build made, then prints one summary
 # line per figure: every counter named ratio_<ours>_over_<reference>, under
-# its benchmark's name, so two runs compare at a glance.
+# its benchmark's name, so two runs compare at a glance. A counter named
+# ratio_vs_<reference> is read as ours / <reference>.
 set -euo pipefail
 build="$1"
 found=0
@@ -25,8 +26,13 @@ for f in "$out"/*.json; do
     /"ratio_[A-Za-z0-9_]*": / {
       k = $0; sub(/.*"ratio_/, "", k); sub(/".*/, "", k)
       v = $0; sub(/.*": /, "", v); sub(/,.*/, "", v)
-      ours = k; sub(/_over_.*/, "", ours)
-      ref = k; sub(/.*_over_/, "", ref)
+      if (index(k, "_over_") > 0) {
+        ours = k; sub(/_over_.*/, "", ours)
+        ref = k; sub(/.*_over_/, "", ref)
+      } else {
+        # ratio_vs_<reference>: the benchmark itself is the measured side
+        ours = "ours"; ref = k; sub(/^vs_/, "", ref)
+      }
       printf "%-52s %8.3f  (%s / %s)\n", n, v + 0, ours, ref
     }' "$f"
 done
