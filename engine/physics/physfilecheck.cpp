@@ -8,6 +8,7 @@
 
 #include <BulletCollision/BroadphaseCollision/btBroadphaseProxy.h>
 #include <BulletDynamics/ConstraintSolver/btTypedConstraint.h>
+#include <LinearMath/btSerializer.h>
 
 #include "engine/physics/physfiledna.h"
 
@@ -164,6 +165,15 @@ constexpr ArrayRule kArrays[] = {
     {"btTriangleInfoMapData", "m_keyArrayPtr", "m_numKeys", 1},
 };
 
+// Pointers the importer follows without looking for null first.
+struct RequiredPointer {
+    const char* structName;
+    const char* pointer;
+};
+constexpr RequiredPointer kRequired[] = {
+    {"btCompoundShapeChildData", "m_childShape"},
+};
+
 class References {
 public:
     References(const Bytes& b, const Dna& dna, const std::vector<std::string_view>& memberNames,
@@ -176,6 +186,17 @@ public:
         for (size_t i = 1; i < byAddress_.size(); ++i)
             if (byAddress_[i].first == byAddress_[i - 1].first && byAddress_[i].first != 0)
                 return fail(error, "two chunks claim one address");
+        // The importer matches members by name: one it follows that the file
+        // names otherwise would reach it as null.
+        for (const RequiredPointer& r : kRequired) {
+            for (size_t k = 0; k < dna_.structs.size(); ++k) {
+                if (typeName(int(k)) != r.structName) continue;
+                size_t offset = 0;
+                const Member* m = member(int(k), r.pointer, offset);
+                if (!m || !dna_.names[size_t(m->name)].pointer)
+                    return fail(error, "a struct lacks a pointer the importer follows");
+            }
+        }
         walkNeeded_.assign(dna_.structs.size(), -1);
         edges_.assign(chunks_.size(), {});
         for (size_t i = 0; i < chunks_.size(); ++i) {
@@ -255,7 +276,9 @@ private:
             const int inner = dna_.structOfType[size_t(m.type)];
             for (uint64_t k = 0; k < name.count; ++k) {
                 if (name.pointer) {
-                    if (!pointer(m, readPointer(b_, at + size_t(k) * pointerSize_, pointerSize_), error)) return false;
+                    const uint64_t value = readPointer(b_, at + size_t(k) * pointerSize_, pointerSize_);
+                    if (value == 0 && required(s, m)) return fail(error, "a pointer the importer follows is null");
+                    if (!pointer(m, value, error)) return false;
                 } else if (inner >= 0) {
                     if (!walk(inner, at + size_t(k) * structLength(inner), error)) return false;
                 }
@@ -263,6 +286,14 @@ private:
             at += memberSize(m);
         }
         return arrays(s, base, error);
+    }
+
+    bool required(int s, const Member& m) const {
+        std::string_view own = memberNames_[size_t(m.name)];
+        while (!own.empty() && own[0] == '*') own.remove_prefix(1);
+        for (const RequiredPointer& r : kRequired)
+            if (typeName(s) == r.structName && own == r.pointer) return true;
+        return false;
     }
 
     bool pointer(const Member& m, uint64_t value, std::string* error) {
@@ -498,6 +529,43 @@ private:
 
 } // namespace
 
+// The importer copies every struct member by member, matching the file's
+// members to its own by type and name; one it knows that the file describes
+// otherwise reaches it zeroed or as raw bytes, pointers included. So each
+// struct the file shares with the library must hold every member the library
+// has, with the same type, and plain types must keep their sizes.
+bool matchesLibraryLayout(const Dna& file, std::string* error) {
+    static const Dna* library = [] {
+        static Dna d;
+        const Bytes lb{reinterpret_cast<const uint8_t*>(sBulletDNAstr64), size_t(sBulletDNAlen64), false};
+        std::string ignored;
+        return parseDna(lb, 0, lb.size, 8, d, &ignored) ? &d : nullptr;
+    }();
+    if (!library) return fail(error, "the physics library's own type description is unreadable");
+    for (size_t t = 0; t < file.types.size() && t < file.lengths.size(); ++t) {
+        if (file.structOfType[t] >= 0) continue;
+        for (size_t u = 0; u < library->types.size(); ++u)
+            if (library->types[u] == file.types[t] && library->structOfType[u] < 0 && library->lengths[u] != file.lengths[t])
+                return fail(error, "a plain type has another size than the library's");
+    }
+    for (const Struct& ls : library->structs) {
+        const std::string_view name = library->types[size_t(ls.type)];
+        const Struct* fs = nullptr;
+        for (const Struct& s : file.structs)
+            if (file.types[size_t(s.type)] == name) fs = &s;
+        if (!fs) continue;
+        for (const Member& lm : ls.members) {
+            bool found = false;
+            for (const Member& fm : fs->members)
+                if (file.nameTexts[size_t(fm.name)] == library->nameTexts[size_t(lm.name)] &&
+                    file.types[size_t(fm.type)] == library->types[size_t(lm.type)])
+                    found = true;
+            if (!found) return fail(error, "a struct lacks a member the library reads");
+        }
+    }
+    return true;
+}
+
 bool checkBulletFile(const uint8_t* data, size_t size, std::string* error) {
     if (!data || size < kHeaderSize) return fail(error, "header is short");
     if (std::memcmp(data, "BULLET", 6) != 0) return fail(error, "not a BULLET file");
@@ -532,6 +600,7 @@ bool checkBulletFile(const uint8_t* data, size_t size, std::string* error) {
         if (chunk.code == tag("DNA1")) {
             if (chunk.body % 4 != 0) return fail(error, "type description is not aligned");
             if (!parseDna(b, chunk.body, chunk.len, pointerSize, dna, error)) return false;
+            if (!matchesLibraryLayout(dna, error)) return false;
             dnaAt = chunk.body - headerSize;
             break;
         }

@@ -154,6 +154,13 @@ TEST(BulletFileCheck, DamagedFilesAreRefused) {
         {"name that is not a member name", [&](std::vector<uint8_t>& b) { b[names] = '['; }},
         {"marker text inside the data",
          [&](std::vector<uint8_t>& b) { std::memcpy(b.data() + shape.at + 24 + 16, "SDNANAME", 8); }},
+        {"member the library reads under another name",
+         [&](std::vector<uint8_t>& b) {
+             const char* at = static_cast<const char*>(
+                 memmem(b.data() + dna.at, b.size() - dna.at, "*m_name", 8));  // with its end
+             ASSERT_NE(at, nullptr);
+             b[size_t(reinterpret_cast<const uint8_t*>(at) - b.data()) + 6] = 'x';
+         }},
         {"type lengths tag damaged",
          [&](std::vector<uint8_t>& b) {
              const char* at = static_cast<const char*>(memmem(b.data() + dna.at, b.size() - dna.at, "TLEN", 4));
