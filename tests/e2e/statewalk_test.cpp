@@ -13,87 +13,14 @@
 #include <string>
 #include <vector>
 
-extern char** environ;
+#include "support/gamerun.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-std::string binaryDir() {
-    const char* dir = std::getenv("PELMAR_BINARY_DIR");
-    return dir ? dir : ".";
-}
-
-// Runs the game in a work folder with the sample packs until a text appears on stderr.
-class gameRun {
-public:
-    gameRun(const std::string& work, const std::vector<std::string>& extraEnv) {
-        int fds[2];
-        if (pipe(fds) != 0) return;
-        std::vector<std::string> env;
-        for (char** e = environ; *e; ++e) {
-            const std::string entry(*e);
-            if (entry.rfind("PELMAR_", 0) == 0 || entry.rfind("SDL_", 0) == 0 || entry.rfind("XDG_", 0) == 0 ||
-                entry.rfind("ASAN_OPTIONS=", 0) == 0 || entry.rfind("DISPLAY=", 0) == 0)
-                continue;
-            env.push_back(entry);
-        }
-        env.insert(env.end(), extraEnv.begin(), extraEnv.end());
-        env.push_back("PELMAR_TRACE_FRAMES=1");
-        env.push_back("SDL_VIDEODRIVER=offscreen");
-        env.push_back("SDL_AUDIODRIVER=dummy");
-        env.push_back("XDG_RUNTIME_DIR=" + work + "/runtime");
-        env.push_back("XDG_DATA_HOME=" + work + "/data");
-        // The GL driver keeps allocations past exit.
-        env.push_back("ASAN_OPTIONS=detect_leaks=0");
-        const std::string path = binaryDir() + "/pelmar";
-        m_pid = fork();
-        if (m_pid == 0) {
-            dup2(fds[1], 2);
-            close(fds[0]);
-            close(fds[1]);
-            if (chdir((work + "/run").c_str()) != 0) _exit(120);
-            std::vector<char*> argv{const_cast<char*>(path.c_str()), nullptr};
-            std::vector<char*> envp;
-            for (std::string& e : env) envp.push_back(e.data());
-            envp.push_back(nullptr);
-            execve(path.c_str(), argv.data(), envp.data());
-            _exit(121);
-        }
-        close(fds[1]);
-        m_fd = fds[0];
-    }
-    ~gameRun() {
-        if (m_pid > 0) {
-            kill(m_pid, SIGTERM);
-            int status = 0;
-            for (int i = 0; i < 300 && waitpid(m_pid, &status, WNOHANG) == 0; ++i) usleep(100000);
-            kill(m_pid, SIGKILL);
-            waitpid(m_pid, &status, 0);
-        }
-        if (m_fd >= 0) close(m_fd);
-    }
-
-    bool waitFor(const std::string& text, int seconds = 120) {
-        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
-        while (std::chrono::steady_clock::now() < end) {
-            if (output.find(text) != std::string::npos) return true;
-            pollfd p{m_fd, POLLIN, 0};
-            if (poll(&p, 1, 100) <= 0) continue;
-            char buffer[4096];
-            const ssize_t n = read(m_fd, buffer, sizeof buffer);
-            if (n <= 0) return output.find(text) != std::string::npos;
-            output.append(buffer, static_cast<size_t>(n));
-        }
-        return false;
-    }
-
-    std::string output;
-
-private:
-    pid_t m_pid = -1;
-    int m_fd = -1;
-};
+using e2e::binaryDir;
+using e2e::gameRun;
 
 class stateWalk : public ::testing::Test {
 protected:
