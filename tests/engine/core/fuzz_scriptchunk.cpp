@@ -18,19 +18,9 @@ extern "C" {
 #include "engine/core/scriptcontext.h"
 #include "engine/core/scriptref.h"
 #include "tests/support/memoryfiles.h"
+#include "tests/support/scriptlimits.h"
 
 namespace {
-
-size_t g_budget = 0;
-
-void* budgetAlloc(void* ud, void* ptr, size_t osize, size_t nsize) {
-  if (nsize > osize && g_budget + (nsize - osize) > (64u << 20)) return nullptr;
-  void* out = scriptAlloc(ud, ptr, osize, nsize);
-  if (nsize == 0 || out != nullptr) g_budget = g_budget - (ptr ? osize : 0) + nsize;
-  return out;
-}
-
-void stopHook(lua_State* L, lua_Debug*) { luaL_error(L, "instruction limit"); }
 
 void walk(const elScriptRef& table, int depth) {
   if (depth > 3 || table.type() != kScriptTable) return;
@@ -58,9 +48,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   elSSP<elScriptContext> ctx = elScriptContext::create(elResource("fuzz_missing_script"));
   if (!ctx || ctx->state() == nullptr) return 0;
   lua_State* L = ctx->state();
-  g_budget = 0;
-  lua_setallocf(L, budgetAlloc, nullptr);
-  lua_sethook(L, stopHook, LUA_MASKCOUNT, 200000);
+  scriptlimits::apply(L);
   std::string text(reinterpret_cast<const char*>(data), size);
   ctx->runChunk(text.data(), text.size(), "fuzz");
   for (const char* name : {"A", "B", "T", "Version", "config"}) {
