@@ -164,6 +164,12 @@ void gaGame::update(int32_t steps, float seconds) {
     if (m_views[0]) cameraPosition = m_views[0]->camera.transform.row[3];
 }
 
+void gaGame::holdSeed(uint32_t value) {
+    seed = value;
+    randomMT.seed(value);
+    randomWord = value;
+}
+
 bool gaGame::requestQuit() {
     closing = true;
     return false;

@@ -32,6 +32,9 @@ public:
     // The close answer: marks the game closing (later updates do nothing); never vetoes.
     bool onCloseRequest() override { return requestQuit(); }
     bool requestQuit();
+    // Starts both random generators from a fixed seed in place of the counter
+    // (unattended runs that must repeat exactly).
+    void holdSeed(uint32_t value);
     // Sets the device time scale, but only with fewer than two local players.
     virtual void setTimeScale(float scale);
 

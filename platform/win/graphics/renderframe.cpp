@@ -1,5 +1,6 @@
 #include "platform/win/graphics/renderframe.h"
 
+#include "platform/host/os/fixedstep.h"
 #include "platform/win/graphics/framerecord.h"
 
 void renderOneFrame(wsFrameHandOver& handOver, wsFramePacer& pacer, wsPacingClock& clock,
@@ -17,7 +18,9 @@ void renderOneFrame(wsFrameHandOver& handOver, wsFramePacer& pacer, wsPacingCloc
     }
     wsFrameRecord* frame = handOver.frame();
     if (frame && !frame->skip && executor.drawFrame(*frame)) {
-        uint32_t k = pacer.pace(executor.displayInterval(), executor.holdsHalfSpeed(*frame), clock);
+        // With the fixed-step switch nothing waits for the display.
+        const host::FixedStep& fixed = host::fixedStep();
+        uint32_t k = fixed.on ? fixed.steps : pacer.pace(executor.displayInterval(), executor.holdsHalfSpeed(*frame), clock);
         handOver.recordIntervals(k);
     }
     handOver.finishFrame();

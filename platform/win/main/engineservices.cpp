@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "engine/core/warmup.h"
 #include "engine/link/modelviewer.h"
@@ -15,7 +16,9 @@
 #include "game/flow/game.h"
 #include "game/flow/stateboot.h"
 #include "game/flow/statemanager.h"
+#include "platform/host/os/fixedstep.h"
 #include "platform/host/os/messagebox.h"
+#include "platform/host/pad/padscript.h"
 #include "platform/win/audio/audiomanager.h"
 #include "platform/win/core/filemanager.h"
 #include "platform/win/core/system.h"
@@ -43,6 +46,14 @@ void wsEngineServices::abandonStartUp() {
 bool wsEngineServices::startUp(const char* commandLine) {
     const char* trace = std::getenv("PELMAR_TRACE_FRAMES");
     m_traceFrames = trace && *trace && std::strcmp(trace, "0") != 0;
+
+    // A pad script that cannot be read stops the start: an unattended run
+    // must not go on without the input it was given.
+    std::string padError;
+    if (!hostpad::installPadScriptFromEnvironment(padError)) {
+        std::fprintf(stderr, "pelmar: %s\n", padError.c_str());
+        return false;
+    }
 
     createGraphicsDevice();
     wsGraphicsDevice* graphics = wsGraphicsDevice::instance();
@@ -91,6 +102,7 @@ bool wsEngineServices::startUp(const char* commandLine) {
     gaStateManager::traceChanges = m_traceFrames;
 
     gaGame* game = gaGame::create();
+    if (game && host::fixedStep().on) game->holdSeed(host::fixedStep().seed);
     if (!elModelViewer::instance() && game) game->init();
     if (has(commandLine, "-mutesound") || has(commandLine, "-nosound"))
         if (wsAudioManager* audio = wsAudioManager::instance()) audio->muted = 1;
@@ -118,6 +130,7 @@ void wsEngineServices::requestQuit() {
 elGame* wsEngineServices::game() { return gaGame::instance(); }
 
 float wsEngineServices::frameSeconds() {
+    if (host::fixedStep().on) return host::fixedStep().seconds;
     wsGraphicsDevice* graphics = wsGraphicsDevice::instance();
     return graphics ? graphics->getFrameSeconds() : 1.0f / 60.0f;
 }
@@ -131,6 +144,7 @@ void wsEngineServices::refreshWindowFlags() {
 }
 
 void wsEngineServices::updateInput(float seconds) {
+    hostpad::advancePadScript(seconds);
     if (wsInputManager* input = wsInputManager::instance()) input->update(seconds);
 }
 
@@ -159,6 +173,7 @@ void wsEngineServices::updateAudio(int32_t steps, float seconds) {
 uint32_t wsEngineServices::endFrame() {
     wsGraphicsDevice* graphics = wsGraphicsDevice::instance();
     uint32_t steps = graphics ? graphics->endFrame() : 1;
+    if (host::fixedStep().on) steps = host::fixedStep().steps;
     if (m_traceFrames) std::fprintf(stderr, "pelmar: frame %u\n", ++m_frames);
     return steps;
 }

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "platform/host/os/counter.h"
+#include "platform/host/os/fixedstep.h"
 #include "platform/host/os/thread.h"
 #include "platform/win/graphics/framerecord.h"
 #include "platform/win/graphics/rendercommands.h"
@@ -39,7 +40,8 @@ void wsRenderStandIn::renderFrame() {
     }
     wsFrameRecord* frame = m_handOver.frame();
     if (frame && !frame->skip && drawFrame(*frame)) {
-        m_handOver.recordIntervals(m_pacer.pace(kDisplayIntervalMs, false, *this));
+        const host::FixedStep& fixed = host::fixedStep();
+        m_handOver.recordIntervals(fixed.on ? fixed.steps : m_pacer.pace(kDisplayIntervalMs, false, *this));
     }
     m_handOver.finishFrame();
 }

@@ -15,6 +15,7 @@
 #include "engine/visual/visual3d.h"
 #include "engine/visual/visualcustom.h"
 #include "engine/visual/visualgroup.h"
+#include "platform/host/os/fixedstep.h"
 #include "platform/host/os/thread.h"
 #include "platform/win/graphics/drawprim.h"
 #include "platform/win/graphics/framehandover.h"
@@ -55,8 +56,9 @@ uint32_t wsGraphicsDevice::waitForBuffer() {
     if (m_handOver) {
         steps = m_handOver->waitForBuffer(i);
     } else {
-        // No render side attached: hold each frame one display interval.
-        host::sleepMilliseconds(static_cast<uint32_t>(m_displayIntervalMs.load()));
+        // No render side attached: hold each frame one display interval
+        // (not with the fixed-step switch, which runs unpaced).
+        if (!host::fixedStep().on) host::sleepMilliseconds(static_cast<uint32_t>(m_displayIntervalMs.load()));
     }
     currentRecord = &frameRecords[i];
     for (wsRenderView* view : currentRecord->views) {

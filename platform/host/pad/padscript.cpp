@@ -1,0 +1,141 @@
+#include "platform/host/pad/padscript.h"
+
+#include <cerrno>
+#include <cmath>
+#include <cstdlib>
+#include <fstream>
+#include <limits>
+#include <memory>
+#include <sstream>
+
+namespace hostpad {
+namespace {
+
+// A whole number in [lo, hi]; decimal, or hexadecimal with 0x.
+bool readInteger(const std::string& word, long lo, long hi, long& out) {
+    if (word.empty()) return false;
+    errno = 0;
+    char* end = nullptr;
+    const long value = std::strtol(word.c_str(), &end, 0);
+    if (errno != 0 || end == word.c_str() || *end != '\0') return false;
+    if (value < lo || value > hi) return false;
+    out = value;
+    return true;
+}
+
+bool readSeconds(const std::string& word, double& out) {
+    if (word.empty()) return false;
+    errno = 0;
+    char* end = nullptr;
+    const double value = std::strtod(word.c_str(), &end);
+    if (errno != 0 || end == word.c_str() || *end != '\0') return false;
+    if (!std::isfinite(value) || value < 0.0) return false;
+    out = value;
+    return true;
+}
+
+bool sameReadings(const PadState& a, const PadState& b) {
+    return a.buttons == b.buttons && a.leftTrigger == b.leftTrigger && a.rightTrigger == b.rightTrigger &&
+           a.thumbLX == b.thumbLX && a.thumbLY == b.thumbLY && a.thumbRX == b.thumbRX && a.thumbRY == b.thumbRY;
+}
+
+std::unique_ptr<ScriptedBackend> g_installed;
+
+}  // namespace
+
+bool parsePadScript(const std::string& text, std::vector<ScriptStep>& steps, std::string& error) {
+    steps.clear();
+    std::istringstream lines(text);
+    std::string line;
+    int number = 0;
+    while (std::getline(lines, line)) {
+        ++number;
+        const size_t hash = line.find('#');
+        if (hash != std::string::npos) line.erase(hash);
+        std::istringstream fields(line);
+        std::vector<std::string> words;
+        for (std::string w; fields >> w;) words.push_back(w);
+        if (words.empty()) continue;
+        const auto fail = [&](const char* what) {
+            error = "pad script line " + std::to_string(number) + ": " + what;
+            steps.clear();
+            return false;
+        };
+        if (words.size() != 6 && words.size() != 8) return fail("expected 6 or 8 values");
+        ScriptStep step;
+        if (!readSeconds(words[0], step.seconds)) return fail("bad time");
+        if (!steps.empty() && step.seconds < steps.back().seconds) return fail("time goes backwards");
+        long v = 0;
+        if (!readInteger(words[1], 0, 0xFFFF, v)) return fail("bad buttons");
+        step.state.buttons = static_cast<uint16_t>(v);
+        if (!readInteger(words[2], 0, 255, v)) return fail("bad left trigger");
+        step.state.leftTrigger = static_cast<uint8_t>(v);
+        if (!readInteger(words[3], 0, 255, v)) return fail("bad right trigger");
+        step.state.rightTrigger = static_cast<uint8_t>(v);
+        int16_t* sticks[4] = {&step.state.thumbLX, &step.state.thumbLY, &step.state.thumbRX, &step.state.thumbRY};
+        for (size_t i = 4; i < words.size(); ++i) {
+            if (!readInteger(words[i], -32768, 32767, v)) return fail("bad stick value");
+            *sticks[i - 4] = static_cast<int16_t>(v);
+        }
+        steps.push_back(step);
+    }
+    return true;
+}
+
+ScriptedBackend::ScriptedBackend(std::vector<ScriptStep> steps) : m_steps(std::move(steps)) {}
+
+void ScriptedBackend::advance(double seconds) {
+    if (std::isfinite(seconds) && seconds > 0.0) m_clock += seconds;
+}
+
+bool ScriptedBackend::getState(int slot, PadState& out) {
+    if (slot != 0) return false;
+    PadState now;
+    if (m_enabled) {
+        // The last line whose time has come.
+        for (const ScriptStep& step : m_steps) {
+            if (step.seconds > m_clock) break;
+            now = step.state;
+        }
+    }
+    if (m_packet == 0 || !sameReadings(now, m_last)) {
+        if (++m_packet == 0) ++m_packet;
+        m_last = now;
+    }
+    out = m_last;
+    out.packet = m_packet;
+    return true;
+}
+
+bool ScriptedBackend::setVibration(int slot, uint16_t, uint16_t) { return slot == 0; }
+
+bool ScriptedBackend::getBattery(int slot, BatteryInfo& out) {
+    if (slot != 0) return false;
+    out.type = kBatteryWired;
+    out.level = 3;
+    return true;
+}
+
+bool installPadScriptFromEnvironment(std::string& error) {
+    const char* path = std::getenv("PELMAR_PAD_SCRIPT");
+    if (!path || !*path) return true;
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        error = std::string("cannot read the pad script \"") + path + "\"";
+        return false;
+    }
+    std::stringstream text;
+    text << in.rdbuf();
+    std::vector<ScriptStep> steps;
+    if (!parsePadScript(text.str(), steps, error)) return false;
+    setBackend(nullptr);
+    g_installed = std::make_unique<ScriptedBackend>(std::move(steps));
+    setBackend(g_installed.get());
+    return true;
+}
+
+void advancePadScript(double seconds) {
+    if (g_installed) g_installed->advance(seconds);
+}
+
+}  // namespace hostpad
