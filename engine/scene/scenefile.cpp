@@ -1,0 +1,225 @@
+#include "engine/scene/scenefile.h"
+
+#include <cmath>
+#include <cstring>
+#include <utility>
+
+#include "engine/core/filemanager.h"
+#include "engine/core/singleton.h"
+
+namespace {
+
+uint32_t u32At(const uint8_t* p)
+{
+    return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
+}
+
+float f32At(const uint8_t* p)
+{
+    const uint32_t bits = u32At(p);
+    float f;
+    std::memcpy(&f, &bits, sizeof f);
+    return f;
+}
+
+bool fail(std::string* error, const char* why)
+{
+    if (error)
+        *error = why;
+    return false;
+}
+
+// A text starting at `begin` must end (with its NUL) before `end`.
+bool textEndsBefore(const uint8_t* block, uint64_t begin, uint64_t end)
+{
+    return begin < end && std::memchr(block + begin, 0, size_t(end - begin)) != nullptr;
+}
+
+// An offset stored as a float: +0.5 then truncation; false when the result is
+// not a finite offset below `limit`.
+bool floatOffset(float stored, uint64_t limit, uint64_t& offset)
+{
+    const double rounded = double(stored) + 0.5;
+    if (!(rounded >= 0.0) || !(rounded < double(limit)))
+        return false;
+    offset = uint64_t(rounded);
+    return offset < limit;
+}
+
+}  // namespace
+
+void elSceneFileContents::propertiesOf(size_t index, elScenePropertyList& list) const
+{
+    const elSceneFileEntity& e = entities[index];
+    list.clear();
+    list.reserve(e.propertyCount);
+    for (uint32_t i = 0; i < e.propertyCount; ++i) {
+        const elScenePropertyEntry& p = properties[e.firstProperty + i];
+        list.add(p.kind, p.key, p.value);
+    }
+}
+
+elSceneFileHeader decodeSceneHeader(const uint8_t* bytes)
+{
+    elSceneFileHeader h;
+    h.magic = u32At(bytes);
+    h.version = u32At(bytes + 4);
+    h.stringAreaOffset = u32At(bytes + 8);
+    h.stringAreaSize = u32At(bytes + 12);
+    h.areaSizeA = u32At(bytes + 16);
+    h.areaSizeB = u32At(bytes + 20);
+    h.dataSize = u32At(bytes + 24);
+    h.entityCount = u32At(bytes + 28);
+    return h;
+}
+
+bool checkSceneHeader(const elSceneFileHeader& header, uint64_t available, std::string* error)
+{
+    if (header.magic != kSceneFileMagic)
+        return fail(error, "not a scene file (wrong magic)");
+    if (header.version != kSceneFileVersion)
+        return fail(error, "unsupported scene file version");
+    if (header.dataSize > kSceneMaxDataSize)
+        return fail(error, "scene data block too large");
+    if (header.dataSize > available)
+        return fail(error, "scene data block runs past the end of the file");
+    return true;
+}
+
+bool decodeSceneBlock(const elSceneFileHeader& header, std::vector<uint8_t> block, elSceneFileContents& out,
+                      std::string* error)
+{
+    out = elSceneFileContents();
+    if (block.size() != header.dataSize)
+        return fail(error, "scene data block has the wrong size");
+
+    const uint64_t size = header.dataSize;
+    const uint64_t stringBase = header.stringAreaOffset;
+    const uint64_t valueBase = stringBase + header.stringAreaSize;
+    const uint64_t recordBase = valueBase + header.areaSizeA + header.areaSizeB;
+    if (recordBase > size)
+        return fail(error, "scene areas do not fit in the data block");
+    if (header.entityCount > (size - recordBase) / kSceneRecordSize)
+        return fail(error, "scene entity count larger than the data block allows");
+
+    const uint8_t* data = block.data();
+    std::vector<elSceneFileEntity> entities;
+    std::vector<elScenePropertyEntry> properties;
+    entities.reserve(header.entityCount);
+
+    uint64_t cursor = recordBase;
+    for (uint32_t n = 0; n < header.entityCount; ++n) {
+        if (size - cursor < kSceneRecordSize)
+            return fail(error, "scene record runs past the data block");
+        const uint8_t* rec = data + cursor;
+        const int32_t nameOffset = int32_t(u32At(rec));
+        const int32_t typeOffset = int32_t(u32At(rec + 4));
+        const uint32_t propertyCount = u32At(rec + 56);
+        if (propertyCount > (size - cursor - kSceneRecordSize) / kScenePropertySize)
+            return fail(error, "scene property count larger than the data block allows");
+
+        elSceneFileEntity e;
+        if (nameOffset < 0) {
+            e.name = "";
+        } else {
+            if (!textEndsBefore(data, stringBase + uint64_t(nameOffset), valueBase))
+                return fail(error, "scene entity name outside the string area or without its end");
+            e.name = reinterpret_cast<const char*>(data + stringBase + uint64_t(nameOffset));
+        }
+        if (typeOffset < 0 || !textEndsBefore(data, uint64_t(typeOffset), stringBase))
+            return fail(error, "scene type name outside the type-name area or without its end");
+        e.typeName = reinterpret_cast<const char*>(data + typeOffset);
+
+        float f[12];
+        for (int i = 0; i < 12; ++i)
+            f[i] = f32At(rec + 8 + 4 * i);
+        e.transform = elMatrix43(elVec3(f[3], f[4], f[5]), elVec3(f[6], f[7], f[8]), elVec3(f[9], f[10], f[11]),
+                                 elVec3(f[0], f[1], f[2]));
+
+        e.firstProperty = uint32_t(properties.size());
+        e.propertyCount = propertyCount;
+        for (uint32_t i = 0; i < propertyCount; ++i) {
+            const uint8_t* prop = rec + kSceneRecordSize + kScenePropertySize * i;
+            const uint32_t keyWord = u32At(prop);
+            const uint64_t keyOffset = stringBase + (keyWord & 0x3FFFFFFFu);
+            if (!textEndsBefore(data, keyOffset, valueBase))
+                return fail(error, "scene property key outside the string area or without its end");
+            elScenePropertyEntry p;
+            p.kind = int32_t(keyWord >> 30) + 1;
+            p.key = reinterpret_cast<const char*>(data + keyOffset);
+            uint64_t offset = 0;
+            switch (p.kind) {
+                case 2:
+                    if (!floatOffset(f32At(prop + 4), header.stringAreaSize, offset) ||
+                        !textEndsBefore(data, stringBase + offset, valueBase))
+                        return fail(error, "scene text value outside the string area or without its end");
+                    p.value = data + stringBase + offset;
+                    break;
+                case 3:
+                    if (!floatOffset(f32At(prop + 4), recordBase - valueBase, offset) ||
+                        valueBase + offset + 4 > recordBase || valueBase + offset + kSceneMaxValueBytes > size)
+                        return fail(error, "scene multi-word value outside the value area");
+                    p.value = data + valueBase + offset;
+                    break;
+                default:
+                    p.value = prop + 4;
+                    break;
+            }
+            properties.push_back(p);
+        }
+        entities.push_back(e);
+        cursor += kSceneRecordSize + uint64_t(kScenePropertySize) * propertyCount;
+    }
+
+    out.header = header;
+    out.block = std::move(block);
+    out.entities = std::move(entities);
+    out.properties = std::move(properties);
+    return true;
+}
+
+bool parseSceneFile(const uint8_t* data, size_t size, elSceneFileContents& out, std::string* error)
+{
+    out = elSceneFileContents();
+    if (size < kSceneHeaderSize)
+        return fail(error, "scene file shorter than its header");
+    const elSceneFileHeader header = decodeSceneHeader(data);
+    if (!checkSceneHeader(header, size - kSceneHeaderSize, error))
+        return false;
+    std::vector<uint8_t> block(data + kSceneHeaderSize, data + kSceneHeaderSize + header.dataSize);
+    return decodeSceneBlock(header, std::move(block), out, error);
+}
+
+bool readSceneFile(const char* path, elSceneFileContents& out, std::string* error)
+{
+    out = elSceneFileContents();
+    elFileManager* files = elSingleton<elFileManager>::instance();
+    if (!files)
+        return fail(error, "no file manager");
+    elSSP<elFile> file = files->open(path, 1);
+    if (!file || !file->isOpen())
+        return fail(error, "scene file missing");
+
+    uint8_t head[kSceneHeaderSize] = {};
+    if (file->read(head, kSceneHeaderSize) != int32_t(kSceneHeaderSize)) {
+        file->close();
+        return fail(error, "scene file shorter than its header");
+    }
+    const elSceneFileHeader header = decodeSceneHeader(head);
+    const uint32_t fileSize = file->size();
+    const uint64_t available = fileSize >= kSceneHeaderSize ? uint64_t(fileSize) - kSceneHeaderSize : 0;
+    if (!checkSceneHeader(header, available, error)) {
+        file->close();
+        return false;
+    }
+    std::vector<uint8_t> block(header.dataSize);
+    if (header.dataSize != 0) {
+        const int32_t got = file->read(block.data(), header.dataSize);
+        if (got < 0 || uint32_t(got) != header.dataSize) {
+            file->close();
+            return fail(error, "scene file shorter than its header says");
+        }
+    }
+    file->close();
+    return decodeSceneBlock(header, std::move(block), out, error);
+}

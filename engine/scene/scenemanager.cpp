@@ -1,0 +1,85 @@
+#include "engine/scene/scenemanager.h"
+
+#include <utility>
+
+#include "engine/scene/scenefile.h"
+
+elSceneManager* elSceneManager::instance()
+{
+    if (!s_instance)
+        s_instance = new elSceneManager();
+    return s_instance;
+}
+
+void elSceneManager::destroyInstance()
+{
+    elSceneManager* manager = s_instance;
+    s_instance = nullptr;
+    delete manager;
+}
+
+elSceneManager::~elSceneManager()
+{
+    for (auto& [name, factory] : m_factories) {
+        elSceneEntityFactory* doomed = factory;
+        if (!doomed)
+            continue;
+        if (doomed->isOwnedByManager())
+            delete doomed;
+        for (auto& entry : m_factories)
+            if (entry.second == doomed)
+                entry.second = nullptr;
+    }
+    if (s_instance == this)
+        s_instance = nullptr;
+}
+
+void elSceneManager::registerFactory(const char* typeName, elSceneEntityFactory* factory)
+{
+    unregisterFactory(typeName);
+    m_factories[typeName] = factory;
+}
+
+void elSceneManager::unregisterFactory(const char* typeName)
+{
+    auto it = m_factories.find(std::string_view(typeName));
+    if (it == m_factories.end() || !it->second)
+        return;
+    elSceneEntityFactory* doomed = it->second;
+    // A factory shared by several names must not stay reachable through the
+    // others once it is deleted.
+    for (auto& entry : m_factories)
+        if (entry.second == doomed)
+            entry.second = nullptr;
+    delete doomed;
+}
+
+elSceneEntityFactory* elSceneManager::findFactory(const char* typeName) const
+{
+    auto it = m_factories.find(std::string_view(typeName));
+    return it == m_factories.end() ? nullptr : it->second;
+}
+
+bool elSceneManager::loadScene(const char* path)
+{
+    elSceneFileContents contents;
+    if (!readSceneFile(path, contents, &m_lastError))
+        return false;
+    m_lastError.clear();
+    for (size_t i = 0; i < contents.entities.size(); ++i) {
+        const elSceneFileEntity& e = contents.entities[i];
+        contents.propertiesOf(i, m_properties);
+        createEntity(e.typeName, e.name, e.transform, m_properties);
+    }
+    m_properties.release();
+    return true;
+}
+
+void elSceneManager::createEntity(const char* typeName, const char* name, const elMatrix43& transform,
+                                  const elScenePropertyList& properties)
+{
+    auto it = m_factories.find(std::string_view(typeName));
+    if (it == m_factories.end() || !it->second || !it->second->enabled)
+        return;
+    it->second->create(typeName, name, transform, properties);
+}

@@ -1,0 +1,75 @@
+#include "game/level/entitytypes.h"
+
+using K = gaEntityFactoryKind;
+
+const gaEntityTypeRow kEntityTypes[kEntityTypeCount] = {
+    {"EnemyPathNode", K::node, 0},
+    {"StartingGrid", K::startingGrid, 0},
+    {"StartPoint", K::startPoint, 0},
+    {"FinishLine", K::finishLine, 0},
+    {"CullingCuboid", K::cullingVolume, 0},
+    {"SnowFieldCuboid", K::snowCuboid, 0},
+    {"SceneVarCuboid", K::sceneVarCuboid, 0},
+    {"PASystem", K::paSystem, 0},
+    {"Destructible", K::prop, 0},
+    {"Prop", K::prop, 0},
+    {"PhysXDestructible", K::prop, 0},
+    {"Pickup", K::pickup, 1},
+    {"ExitTrigger", K::exitTrigger, 0},
+    {"FixedCamera", K::fixedCamera, 0},
+    {"StaticCamera", K::fixedCamera, 1},
+    {"CameraTrigger", K::cameraTrigger, 0},
+    {"ActionCutCameraTrigger", K::cameraTrigger, 4},
+    {"CarCamTrigger", K::cameraTrigger, 1},
+    {"CameraFovTrigger", K::cameraTrigger, 2},
+    {"HelicopterCamTrigger", K::cameraTrigger, 3},
+    {"audiosource", K::audioSource, 0},
+    {"Reverb", K::reverb, 0},
+    {"Bloom", K::bloom, 0},
+    {"RampJumpTrigger", K::rampJump, 1},
+    {"Checkpoint", K::checkpoint, 0},
+    {"DeathPlane", K::deathPlane, 0},
+    {"Gate", K::gate, 0},
+    {"DriftPoints", K::driftPoints, 0},
+    {"DriftObject", K::driftObject, 0},
+    {"ModelLoader", K::modelLoader, 0},
+    {"SteamVentilationShaft", K::steamVent, 0},
+    {"RespawnNode", K::respawnNode, 0},
+    {"Scene", K::scene, 0},
+    {"SlalomCourse", K::slalomCourse, 0},
+    {"SlalomRandom", K::slalomRandom, 0},
+    {"SlalomDrift", K::slalomDrift, 0},
+    {"SlalomSpeed", K::slalomSpeed, 0},
+    {"InteractZone", K::interactZone, 1},
+    {"3DFacilityMenu", K::facilityMenu, 1},
+    {"DamageCar", K::damageCar, 0},
+    {"VFX", K::vfx, 0},
+    {"RoamingDrone", K::roamingDrone, 1},
+    {"FlameGate", K::flameGate, 1},
+    {"GateSpeedCheck", K::gateSpeedCheck, 0},
+    {"GateElimination", K::gateElimination, 0},
+    {"AirCircle", K::airCircle, 0},
+    {"BulletObject", K::bulletObject, 0},
+    {"BulletObjectUpdater", K::bulletObjectUpdater, 0},
+    {"DragRaceEnd", K::dragRaceEnd, 0},
+    {"DragRaceParachuteZone", K::dragRaceParachute, 0},
+    {"PhysGeneric", K::physGeneric, 0},
+    {"LaserTripwire", K::laserTripwire, 0},
+    {"WallOfDeath", K::wallOfDeath, 0},
+    {"PushEventPlane", K::pushEventPlane, 0},
+    {"GauntletObject", K::gauntletObject, 0},
+    {"GateOfDeath", K::gateOfDeath, 0},
+    {"UniversalTrigger", K::universalTrigger, 0},
+    {"AnimatedObject", K::animatedObject, 0},
+    {"ForgetMagic", K::forgetMagic, 0},
+    {"ProximityMineTarget", K::proximityMineTarget, 0},
+    {"SnapShot", K::snapShot, 0},
+};
+
+const char* gaEntityFactoryKindName(gaEntityFactoryKind kind)
+{
+    for (const gaEntityTypeRow& row : kEntityTypes)
+        if (row.kind == kind)
+            return row.typeName;
+    return "";
+}
