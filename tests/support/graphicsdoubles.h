@@ -39,7 +39,7 @@ public:
     RecordingContext(int32_t visualKind, CallLog* calls, std::string label)
         : wsVisualContext(visualKind), log(calls), name(std::move(label)) {}
 
-    bool record(uint32_t, elViewport& view, wsRenderView&, vectorfast<wsDrawItem>& items) override {
+    bool syncFrame(uint32_t, elViewport& view, wsRenderView&, vectorfast<wsDrawItem>& items) override {
         if (log) log->note("record " + name + " view " + std::to_string(view.playerIndex));
         for (uint32_t i = 0; i < itemsPerRecord; ++i) {
             wsDrawItem item;

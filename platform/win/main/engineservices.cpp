@@ -29,6 +29,7 @@
 #include "platform/win/input/inputmanager.h"
 #include "platform/win/main/renderside.h"
 #include "platform/win/online/network.h"
+#include "platform/win/visual/visualcontextmakers.h"
 #include "platform/win/visual/visualresources.h"
 
 uint8_t g_statisticsResetSwitch = 0;
@@ -59,6 +60,8 @@ bool wsEngineServices::startUp(const char* commandLine) {
     wsGraphicsDevice* graphics = wsGraphicsDevice::instance();
     // The device reaches models, visibility sets, texture sets and animations through the visual side.
     if (graphics) graphics->setResourceAccess(&wsVisualResources::instance());
+    // Visuals reach the frame through the visual side's rendering contexts.
+    if (graphics) wsInstallVisualContextMakers(*graphics);
     if (graphics && m_render) graphics->attachRenderer(&m_render->handOver(), m_render->displayIntervalMs());
     wsDrawPrim::create();
     wsAudioManager::create();

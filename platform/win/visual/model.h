@@ -45,6 +45,8 @@ public:
     uint32_t meshCount() const { return static_cast<uint32_t>(m_file.meshes.size()); }
     const wsModelFileData& file() const { return m_file; }
     const wsModelNode& node(uint32_t i) const { return m_file.nodes[i]; }
+    // Whether node i is drawn (every node is, until game code switches it off).
+    bool nodeBit(uint32_t i) const { return i < m_nodeBits.bitCount() && m_nodeBits.test(i); }
     const elModelNodeRecord* nodeRecords() const { return m_nodeRecords.data(); }
     const int32_t* parentIndices() const { return m_parents.data(); }
     int32_t findNode(const char* name) const;

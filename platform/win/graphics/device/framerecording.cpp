@@ -251,7 +251,7 @@ bool wsGraphicsDevice::recordContext(wsVisualContext& context, elViewport& view,
                                      vectorfast<wsDrawItem>& items) {
     const uint32_t first = items.size();
     const uint32_t index = renderView.contextList.size();
-    const bool recorded = context.record(bufferIndex, view, renderView, items);
+    const bool recorded = context.syncFrame(bufferIndex, view, renderView, items);
     if (recorded || items.size() != first) {
         // The items name their context by its place in the view's list.
         for (uint32_t i = first; i < items.size(); ++i) items[i].word[3] = index;

@@ -20,15 +20,16 @@ class wsVisualContext : public elVisualContext {
 public:
     explicit wsVisualContext(int32_t visualKind) : kind(visualKind) {}
 
-    // Game thread: appends this frame's items to `items` (one of the render
-    // view's lists) and answers whether the context recorded itself.
-    virtual bool record(uint32_t recordIndex, elViewport& view, wsRenderView& renderView,
-                        vectorfast<wsDrawItem>& items) = 0;
+    // Game thread: copies the visual into frame half `frame`, appends this
+    // frame's items to `items` (one of the render view's lists) and answers
+    // whether the context recorded itself.
+    virtual bool syncFrame(uint32_t frame, elViewport& view, wsRenderView& renderView,
+                           vectorfast<wsDrawItem>& items) = 0;
     // Render thread: draws one recorded item, state already applied.
     virtual void draw(uint32_t /*bufferIndex*/, wsRenderView& /*view*/, const wsDrawItem& /*item*/) {}
-    // Render thread: the item's geometry for the depth pre-pass.
-    virtual void drawDepth(uint32_t /*bufferIndex*/, wsRenderView& /*view*/, const wsDrawItem& /*item*/,
-                           wsShader* /*shader*/) {}
+    // Render thread: draws one item with a shader the view's pass chose.
+    virtual void drawWithShader(uint32_t /*bufferIndex*/, wsRenderView& /*view*/, const wsDrawItem& /*item*/,
+                                wsShader* /*shader*/) {}
 
     // 3D contexts: hidden for the view; casts a shadow into it.
     virtual bool isCulled(uint32_t /*recordIndex*/, elViewport& /*view*/) { return false; }
