@@ -1,0 +1,115 @@
+// gaTriggerRace: the race as the triggers see it.
+//
+// Triggers read and steer the players, the race manager, the event set-up and
+// the input manager's restart flags. Those live in the game flow; this one
+// narrow interface is what the trigger code calls, so the flow side implements
+// it over its player list and race manager and tests implement it with plain
+// records. Without an installed race the triggers see no cars and change
+// nothing outside themselves.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "engine/core/matrix43.h"
+#include "engine/core/vec.h"
+
+class gaTriggerRace {
+public:
+    virtual ~gaTriggerRace() = default;
+
+    static gaTriggerRace* instance() { return s_instance; }
+    static void setInstance(gaTriggerRace* race) { s_instance = race; }
+
+    // --- players, by car index -----------------------------------------
+    // Players of the race (the manager holds at most 12 of them).
+    virtual int32_t playerCount() const { return 0; }
+    // The car's world transform, the centre offset and size of its collision
+    // box and its body's linear velocity; false without a vehicle.
+    virtual bool carBody(int32_t car, elMatrix43& transform, elVec3& boxOffset, elVec3& boxSize,
+                         elVec3& velocity) const {
+        return false;
+    }
+    virtual bool isLocal(int32_t car) const { return false; }
+    // Car of the first local player, -1 when the race has none.
+    virtual int32_t firstLocalCar() const { return -1; }
+    // The player view the car's camera shows, -1 without a camera controller.
+    virtual int32_t cameraView(int32_t car) const { return -1; }
+    // Number of player views of the game, and whether it has a second view.
+    virtual int32_t viewCount() const { return 1; }
+    virtual bool hasSecondView() const { return false; }
+    // Path tracking: completed laps (-1 without tracking), current lap and race distance.
+    virtual int32_t completedLaps(int32_t car) const { return -1; }
+    virtual int32_t currentLap(int32_t car) const { return -1; }
+    virtual bool raceDistance(int32_t car, float& distance) const { return false; }
+    virtual float speed(int32_t car) const { return 0.0f; }  // m/s
+    virtual bool isInContact(int32_t car) const { return false; }
+    virtual bool isDrifting(int32_t car) const { return false; }
+    virtual bool hasHud(int32_t car) const { return false; }
+    virtual bool isRacing(int32_t car) const { return false; }
+    // Position in the ranking (0 = leading), -1 when not ranked.
+    virtual int32_t rank(int32_t car) const { return -1; }
+    // Car at a ranking position, -1 past the ranking's end.
+    virtual int32_t rankedCar(int32_t position) const { return -1; }
+    virtual int32_t ghostCount() const { return 0; }
+
+    virtual void setResult(int32_t car, float value, bool flag) {}
+    virtual void setVisible(int32_t car, bool on) {}
+    virtual void forceToStop(int32_t car, float duration, float delay) {}
+    virtual bool isForcedStopDone(int32_t car) const { return false; }
+    virtual void setSkidOut(int32_t car, bool on) {}
+    virtual void wipeOut(int32_t car) {}
+    virtual void requestReset(int32_t car, bool on) {}
+    virtual void clearAutoRecover(int32_t car) {}
+    virtual void disableThrottle(int32_t car) {}
+    virtual void clearMagic(int32_t car) {}
+    // Race statistics: the elimination position (negative: none) and the speed-check sum.
+    virtual bool hasStats(int32_t car) const { return false; }
+    virtual int32_t eliminationPosition(int32_t car) const { return -1; }
+    virtual void setEliminationPosition(int32_t car, int32_t position) {}
+    virtual void addSpeedCheck(int32_t car, float mph) {}
+    virtual void setGhostMultiplier(int32_t ghost, float value) {}
+    // The first local player's transform (the drone faces it).
+    virtual bool firstLocalTransform(elMatrix43& out) const { return false; }
+
+    // --- race manager ----------------------------------------------------
+    virtual void setRaceEnded() {}
+    virtual void setRaceFinished() {}
+    virtual bool isLive() const { return false; }
+    virtual float countdownClock() const { return 0.0f; }
+    virtual float raceClock() const { return 0.0f; }
+    virtual void setEndRaceCountdown(float seconds) {}
+    virtual void addTimeBonus(float seconds) {}
+    // Input manager: no restart after a decided finish.
+    virtual void clearRestart() {}
+
+    // --- event set-up -----------------------------------------------------
+    virtual uint32_t lapCount() const { return 1; }
+    virtual std::string eventName() const { return std::string(); }
+    virtual int32_t eventType() const { return 0; }
+    virtual int32_t driverColour() const { return 0; }
+    virtual float timeReward() const { return 0.0f; }
+    virtual float eliminationMultiplier(int32_t ghost) const { return 1.0f; }
+
+    // --- path ---------------------------------------------------------------
+    // Distance along the path at a position, the path length and start distance.
+    virtual bool trackDistance(const elVec3& position, float& distance) const { return false; }
+    virtual float pathLength() const { return 0.0f; }
+    virtual float startDistance() const { return 0.0f; }
+
+    // --- scoring ----------------------------------------------------------
+    virtual void scoreMessage(int32_t message, float value, int32_t car) {}
+    virtual void addMessageScore(int32_t car, int32_t message, int32_t points, int32_t flag, int32_t count) {}
+    virtual bool messageAllowed(int32_t message) const { return false; }
+    virtual int32_t messagePriority(int32_t message) const { return -1; }
+    virtual void extendCombo(int32_t car, int32_t message) {}
+    virtual void touchCombo() {}
+    virtual bool comboHeld(int32_t car) const { return false; }
+
+    // --- shared random word (the game object's) -------------------------
+    virtual uint32_t& randomWord() { return m_randomWord; }
+
+private:
+    uint32_t m_randomWord = 1;
+    static inline gaTriggerRace* s_instance = nullptr;
+};
