@@ -300,6 +300,18 @@ bool insideRectangle(const gaTriggerBase& t, const elVec3& hit) {
 }  // namespace
 
 bool gaTriggerBase::intersectsSegment(const elVec3& a, const elVec3& b, elVec3* out) const {
+    elVec3 hit = transform.row[3];
+    const bool met = segmentTest(a, b, &hit);
+    // Values so large that the arithmetic overflows count as no hit.
+    if (!met || !finite(hit)) {
+        if (out) *out = finite(transform.row[3]) ? transform.row[3] : elVec3();
+        return false;
+    }
+    if (out) *out = hit;
+    return true;
+}
+
+bool gaTriggerBase::segmentTest(const elVec3& a, const elVec3& b, elVec3* out) const {
     if (degenerate || !finite(a) || !finite(b)) return false;
     const elVec3& c = transform.row[3];
     const float d2 = segmentDistanceSquared(c, a, b);
@@ -348,6 +360,14 @@ bool gaTriggerBase::intersectsSegment(const elVec3& a, const elVec3& b, elVec3* 
 }
 
 bool gaTriggerBase::testCarBox(int32_t car, const gaTriggerCarBox& box, elVec3& point) {
+    elVec3 contact(0, 0, 0);
+    const bool hit = carTest(car, box, contact);
+    if (hit && !finite(contact)) return false;
+    if (hit) point = contact;
+    return hit;
+}
+
+bool gaTriggerBase::carTest(int32_t car, const gaTriggerCarBox& box, elVec3& point) {
     if (degenerate) return false;
     switch (kind) {
         case kTriggerSphere:

@@ -92,6 +92,8 @@ public:
     // bounding-sphere result (true).
     bool testCarBox(int32_t car, const gaTriggerCarBox& box, elVec3& point);
 
+    bool segmentTest(const elVec3& start, const elVec3& end, elVec3* hitPoint) const;
+    bool carTest(int32_t car, const gaTriggerCarBox& box, elVec3& point);
     // The six car tests.
     bool testSphere(const gaTriggerCarBox& box, elVec3& point) const;
     bool testRectangle(int32_t car, const gaTriggerCarBox& box, elVec3& point);
