@@ -32,6 +32,8 @@ struct elModelNodeEntry {
     int32_t nodeIndex2 = 0;
     const void* node = nullptr;
     uint32_t flags = 0;
+    const char* name = "";  // valid while the model stays loaded
+    int32_t parent = -1;    // index of the parent node in the same model, -1 for a root
 };
 
 class elGraphicsDevice {

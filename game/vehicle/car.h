@@ -1,30 +1,191 @@
 #pragma once
-// gaCar: the visible side of a player's vehicle. The handling model reads
-// from it the vehicle id, the body extent, the two wheel offsets, whether
-// the car lets a bike reverse, and which wheels are broken.
+// gaCar: the visible side of a player's vehicle: the body model with its
+// level of detail, paint or livery and shadow, the node tree that animates
+// wheels and moving parts, the four wheel records, the rider pose, the lights
+// and the badge. The handling model moves the vehicle and hands the car its
+// wheel and rider-pose matrices after every world step; the car follows it
+// every frame. The driver, the effects, the parachute, the wings and the body
+// damage hang off the empty steps marked below.
 
 #include <cstdint>
 #include <vector>
 
+#include "engine/core/matrix43.h"
+#include "engine/core/ssp.h"
 #include "engine/core/token.h"
 #include "engine/core/vec.h"
+#include "engine/visual/visual3d.h"
+#include "engine/visual/visualkinds.h"
+
+class gaCarNode;
+class gaCarOwner;
+class gaVehiclePhys;
+
+// One wheel of the visible car.
+struct gaCarWheel {
+    elVec3 restPosition;
+    elMatrix43 worldMatrix;
+    elMatrix43 localMatrix;
+    int32_t state = -1, previousState = -1;
+    uint8_t touching = 1;
+    float wheelValue = 0.0f, contactWeight = 0.0f;
+    elVec3 contactPoint;
+    elVec3 otherPoint{0, 1.0f, 0};
+    uint8_t hasContactPoint = 0, hasOtherPoint = 0;
+    std::vector<int32_t> list;
+    int32_t valuesAfterList[6] = {0, 0, 0, 0, 0, 0};
+    uint8_t byteAfterList = 0;
+
+    void reset();
+};
+
+// Nine matrices, numbered by the node tree's part-matrix slot each drives,
+// and the values of matrices 1 and 2.
+struct gaCarRiderPose {
+    elMatrix43 matrix[9];
+    float value[2] = {0, 0};
+};
+
+// What the player's vehicle creation hands the car.
+struct gaVehicleInfo {
+    elName vehicleId;
+    int32_t unused = 0;
+    int32_t driverMaterial = 0;
+};
 
 class gaCar {
 public:
-    // One entry of the damaged-wheel list; broken while that wheel shows its
-    // damage model.
     struct WheelDamage {
+        elSSP<elVisual3d> visual;
         uint8_t broken = 0;
     };
 
+    // A bare record without player or models: four wheels at the default
+    // offsets, for the handling model on its own (tools and tests).
+    gaCar();
+    gaCar(const gaVehicleInfo& info, gaCarOwner* player);
+    virtual ~gaCar();
+    gaCar(const gaCar&) = delete;
+    gaCar& operator=(const gaCar&) = delete;
+
+    // A vehicle id that can name the car's resource folder.
+    static bool isUsableVehicleId(const char* id);
+    // The column of the vehicle id in the colour-row table (0 when no row holds it).
+    static int32_t rowSlotOf(const char* id);
+    // The three paint colours (RGBA) of entry (slot x 6 + choice) of the paint table.
+    static const float* paintColours(int32_t slot, int32_t choice);
+    static bool isRiderVehicleKind(int32_t kind) { return kind >= 1 && kind <= 7; }
+
+    // --- list, visibility and body refresh ---
+    static int32_t addToViewsCallback(elVisual* visual);
+    static int32_t removeFromViewsCallback(elVisual* visual);
+    void setGhosted(bool show);
+    void setVisible(bool visible);
+    void refreshLod(bool force);
+    void clearContactFlags();
     // For an index inside the wheel-damage list: the index when that wheel is
     // broken, else -1. For any other index: the first broken wheel, else -1.
     int32_t findBrokenWheel(int32_t index) const;
+    // Sparks from a local player's car only; answers how many were emitted.
+    int32_t emitSparks(const elVec3& position, const elVec3& velocity, float speed, int32_t count, bool fixedSpread);
 
+    // --- wheel records and rider pose ---
+    void setWheelContact(int32_t wheel, const elMatrix43* worldMatrix, const elMatrix43* localMatrix, bool touching,
+                         int32_t state, const elVec3* contact, const elVec3* other, float wheelValue,
+                         float contactWeight);
+    void setWheelState(int32_t wheel, int32_t state, bool touching);
+    elVec3 getWheelContactPoint(int32_t wheel) const;
+    void setRiderPoseMatrix(int32_t index, const elMatrix43& matrix, float value);
+    void computeFallbackPose();
+
+    // --- per frame ---
+    void update();
+    void syncVisualTransforms();
+    // Answers the number of sparks (0..16); the flash shows when it is above 0.
+    int32_t showImpactFlash(const elVec3& velocity, const elVec3& normal, const elVec3& point);
+    void updateWheelDamageVisuals();
+    void getNodeMatrix(elMatrix43& out, int32_t nodeIndex) const;
+    void addBadgeToView(int32_t viewIndex);
+    void reset();
+    void resetEffects();
+
+    int32_t vehicleKind() const;
+    gaCarOwner* owner() const { return player; }
+
+    // --- the record ---
+    float slowMotionFactor = 1.0f;
+    gaCarOwner* player = nullptr;
+    elSSP<elVisual3d> lodVisual[3];
+    gaCarNode* lodNodes[3] = {nullptr, nullptr, nullptr};
     std::vector<WheelDamage> wheelDamageVisuals;
+    elSSP<elVisual3d> bodyVisual;
+    gaCarNode* bodyNodes = nullptr;
+    elSSP<elVisual3d> bodyVisual2;
+    elSSP<elVisual3d> driverVisual;
+    elSSP<elVisual3d> companionVisualA;
+    elVec3 driverSeat;
+    elSSP<elVisual3d> companionVisualB;
+    elSSP<elVisual3d> badgeVisual;
+    uint8_t badgeInView[12] = {};
+    int32_t badgeView = 12;
+    std::vector<gaCarWheel> wheels;
+    gaCarWheel* wheel[4] = {nullptr, nullptr, nullptr, nullptr};
+    elModelResource lodModel[3];
+    elModelResource shadowModel;
+    int32_t lodRequest = 1;
+    uint8_t lodRefreshPending = 1;
     elName vehicleId;
-    elVec3 bodyExtent{2.0f, 1.0f, 4.0f};  // size of the body box per axis
+    elMatrix43 transform;
+    elVec3 position;
+    float resetValues[4] = {0, 1.0f, 0, 0};
+    uint8_t wheelPoseFromPhysics = 0;
+    float forwardSpeed = 0.0f, lateralSpeed = 0.0f;
+    uint8_t shown = 0;
+    elVec3 bodyExtentCopy{2.0f, 1.0f, 4.0f};
+    // Starts at a plain car's size: a model without bounds keeps it.
+    elVec3 bodyExtent{2.0f, 1.0f, 4.0f};
+    elVec3 boxCentre;
+    int32_t rowSlot = 0;
+    int32_t paintKind = 0;
+    float engineRpm = 0.0f;
+    float rpmMin = 0.0f, rpmMax = 0.0f;
+    int32_t gear = 0, gearPrev = 0;
+    float steerPose = 0.0f;
+    uint8_t poseLocked = 0;
+    int32_t fastFrames = 0;
+    elVec3 velocity;
+    float showroomFrom = 0.0f, showroomTo = 0.0f;
+    float showroomBlur = 0.0f;
+    float brakeLightMin = 0.0f, brakeLightMax = 0.55f;
+    float brakeLight = 0.0f, reverseLight = 0.0f;
+    float countdown = -1.0f;
+    uint8_t braking = 0, reversing = 0, throttleOn = 0, notReversing = 1;
+    float reverseWobblePhase = 0.0f;
     elVec3 rearWheelOffset{1.3f, 0.4f, -2.0f};
     elVec3 frontWheelOffset{1.3f, 0.4f, 2.0f};
+    float skidLevel[4] = {0, 0, 0, 0};
+    int32_t skidHold[4] = {0, 0, 0, 0};
+    float textureScroll = 0.0f;
+    float opacity = 1.0f, opacityTarget = 1.0f;
+    uint8_t opacityFading = 0;
+    uint8_t followPosition = 1;
+    uint8_t downshifted = 0;
+    uint8_t isGrumboModel = 0;
     uint8_t reverseAllowed = 0;  // a bike may ride backwards
+    float screenHitHold = 2.0f;
+    float buildUp = 0.0f;
+    gaCarRiderPose riderPose;
+    elSSP<elVisualLight> bodyLight;
+    elSSP<elVisualLight> nodeLight[4];
+    // Backfire flames running in the four exhaust part slots.
+    uint8_t backfireSlot[4] = {0, 0, 0, 0};
+    // Sparks emitted so far (the spark system counts them until it exists).
+    int32_t sparksEmitted = 0;
+
+private:
+    void buildBody(const char* id, bool idUsable);
+    void buildWheels(const char* id, bool idUsable);
+    void applyBodyMaterial(float dt);
+    void gearChange();
+    bool bumperFade();
 };

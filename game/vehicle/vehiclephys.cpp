@@ -66,6 +66,7 @@ bool gaVehiclePhys::isBraking() const { return engine && engine->isBraking(); }
 
 void gaVehiclePhys::storeTransform(const elMatrix43& m) {
     gaVehiclePhysBase::storeTransform(m);
+    poseVisuals();
     if (simulated && powerRam && powerRam->rigidBody() &&
         !(powerRam->rigidBody()->getCollisionFlags() & btCollisionObject::CF_NO_CONTACT_RESPONSE))
         powerRam->storeTransform(m);

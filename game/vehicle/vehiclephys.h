@@ -54,6 +54,9 @@ public:
     bool isRollingOver() const { return rollOverTimer > 0.0f; }
     int32_t vehicleKind() const;
 
+    // --- the hand-over to the visible car after each world step (visualpose.cpp) ---
+    void poseVisuals();
+
     // --- set-up, speed scale and power ram (vehiclesetup.cpp) ---
     void setVehicleModel(const elName& model, gaCar* car) override;
     void setUpVehicle();

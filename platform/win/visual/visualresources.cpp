@@ -100,6 +100,8 @@ void wsVisualResources::appendModelNodes(const elModelResource& token, int32_t s
         entry.nodeIndex = entry.nodeIndex2 = int32_t(i);
         entry.node = &node;
         entry.flags = node.flags;
+        entry.name = node.name.c_str();
+        entry.parent = node.parent;
         out.push_back(entry);
     }
 }
