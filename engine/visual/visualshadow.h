@@ -40,6 +40,14 @@ public:
     int32_t lightOverride = 0;
     int32_t shadowTag = -1;
     uint8_t flags3[4] = {0, 0, 0, 0};  // the third enables the third context
+    // Draw priority written by the level's ranking of placed objects: whether
+    // and in which order the visual and its shadow are drawn.
+    uint8_t renderEnabled = 1;
+    int32_t renderSort = 0;
+    uint8_t shadowEnabled = 1;
+    int32_t shadowSort = 0;
+    float priorityDistances[2] = {60.0f, 30.0f};
+    uint8_t nearFlag = 0;
 
 private:
     static inline elVec4 s_currentColour{0.1f, 0.1f, 0.1f, 1};
