@@ -47,6 +47,13 @@ if(PELMAR_TESTS)
   target_link_libraries(pelmar_test_main PUBLIC pelmar_flags GTest::gtest GTest::gmock)
   target_compile_definitions(pelmar_test_main PRIVATE
     PELMAR_TEST_SOURCE_DIR="${PROJECT_SOURCE_DIR}" PELMAR_TEST_BINARY_DIR="${PROJECT_BINARY_DIR}")
+
+  # GoogleTest and GoogleMock take most of a test file's compile time: every
+  # test program reuses one precompiled copy of them.
+  add_library(pelmar_test_pch STATIC ${PROJECT_SOURCE_DIR}/tests/support/test_pch.cpp)
+  target_compile_options(pelmar_test_pch PRIVATE ${PELMAR_WARNINGS})
+  target_link_libraries(pelmar_test_pch PRIVATE pelmar_flags GTest::gtest GTest::gmock)
+  target_precompile_headers(pelmar_test_pch PRIVATE <gtest/gtest.h> <gmock/gmock.h>)
 endif()
 
 # pelmar_test(<target> SOURCES ... [DEPS ...])
@@ -56,6 +63,7 @@ function(pelmar_test target)
   add_executable(${target} ${ARG_SOURCES})
   target_compile_options(${target} PRIVATE ${PELMAR_WARNINGS})
   target_link_libraries(${target} PRIVATE pelmar_flags ${ARG_DEPS} pelmar_test_main)
+  target_precompile_headers(${target} REUSE_FROM pelmar_test_pch)
   gtest_discover_tests(${target}
     DISCOVERY_MODE PRE_TEST
     PROPERTIES LABELS "unit"
