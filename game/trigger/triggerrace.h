@@ -106,6 +106,25 @@ public:
     virtual void touchCombo() {}
     virtual bool comboHeld(int32_t car) const { return false; }
 
+    // --- world, models and sounds ----------------------------------------
+    // A physics ray from one point to another against the ground (collision
+    // mask 4); the first hit's point and surface normal.
+    virtual bool groundRay(const elVec3& from, const elVec3& to, elVec3& point, elVec3& normal) const { return false; }
+    // Width of a named node's bounding box in a model, 0 when unknown.
+    virtual float modelNodeWidth(const char* model, const char* node) const { return 0.0f; }
+    // The audio manager's pre-load and one-shot play of a sound by name; the
+    // channel volume is written into all four channels of the played sound.
+    virtual void loadSound(const char* name) {}
+    virtual void playSound(const char* name, float volume, float pitch, float channelVolume) {}
+    // The current profile's effects volume and its volume of the other groups.
+    virtual float profileEffectsVolume() const { return 1.0f; }
+    virtual float profileVolume() const { return 1.0f; }
+    // A looping sound made from a "config/audio" entry: false when the entry
+    // is absent; placed every update; stopped and released.
+    virtual bool startLoopSound(const char* entry) { return false; }
+    virtual void placeLoopSound(const char* entry, const elVec3& position) {}
+    virtual void stopLoopSound(const char* entry) {}
+
     // --- shared random word (the game object's) -------------------------
     virtual uint32_t& randomWord() { return m_randomWord; }
 

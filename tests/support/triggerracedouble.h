@@ -157,7 +157,35 @@ public:
     bool messageAllowed(int32_t message) const override { return messagesAllowed; }
     int32_t messagePriority(int32_t message) const override { return 1; }
 
+    bool groundRay(const elVec3& from, const elVec3& to, elVec3& point, elVec3& normal) const override {
+        if (!hasGround || from.y < groundHeight || to.y > groundHeight) return false;
+        point = elVec3(from.x, groundHeight, from.z);
+        normal = groundNormal;
+        return true;
+    }
+    float modelNodeWidth(const char* model, const char* node) const override { return nodeWidth; }
+    void loadSound(const char* name) override { loaded.push_back(name); }
+    void playSound(const char* name, float volume, float pitch, float channelVolume) override {
+        log.push_back(std::string("sound ") + name);
+    }
+    bool startLoopSound(const char* entry) override {
+        if (!hasDroneEntry) return false;
+        log.push_back(std::string("loop ") + entry);
+        return true;
+    }
+    void placeLoopSound(const char* entry, const elVec3& position) override { ++loopPlacements; }
+    void stopLoopSound(const char* entry) override { log.push_back(std::string("stop ") + entry); }
+    uint32_t& randomWord() override { return word; }
+
     std::vector<Car> cars;
+    std::vector<std::string> loaded;
+    bool hasGround = false;
+    float groundHeight = 0.0f;
+    elVec3 groundNormal{0, 1, 0};
+    float nodeWidth = 0.0f;
+    bool hasDroneEntry = false;
+    int loopPlacements = 0;
+    uint32_t word = 12345;
     std::vector<int32_t> ranking;
     std::vector<std::string> log;
     int32_t views = 1;

@@ -10,6 +10,7 @@
 #include "game/flow/steptime.h"
 #include "game/trigger/gate.h"
 #include "game/trigger/respawnpoints.h"
+#include "game/trigger/slalom.h"
 #include "game/trigger/triggerfactories.h"
 #include "game/trigger/triggermanager.h"
 #include "tests/support/triggerracedouble.h"
@@ -52,6 +53,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     race.hasPath = true;
     gaTriggerManager::create();
     gaGateManager::create();
+    gaSlalomManager::create();
     gaRespawnPointList::create();
     {
         std::vector<gaTriggerFactoryEntry> factories = makeTriggerFactories();
@@ -80,6 +82,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         }
         gaTriggerManager::instance()->onScenesLoaded();
         gaGateManager::instance()->onScenesLoaded();
+        gaSlalomManager::instance()->sortGates();
         const size_t cars = 1 + r.byte() % 3;
         for (size_t c = 0; c < cars; ++c) {
             auto& car = race.addCar(elVec3(r.f(), 0, r.f()), c == 0);
@@ -91,6 +94,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         for (size_t c = 1; c < cars; ++c) race.ranking.push_back(static_cast<int32_t>(c));
         for (int round = 0; round < 2; ++round) {
             gaTriggerManager::instance()->resetForRace();
+            gaSlalomManager::instance()->setCurrentGate(0, false);
             for (int step = 0; step < 20 && r.pos < size; ++step) {
                 for (size_t c = 0; c < cars; ++c) {
                     race.cars[c].transform.row[3] += elVec3(r.f(), 0, r.f());
@@ -99,11 +103,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                 }
                 gaTriggerManager::instance()->update();
                 gaGateManager::instance()->update();
+                gaSlalomManager::instance()->update();
                 if ((r.byte() & 31) == 0) gaTriggerManager::instance()->notifyCarRespawn(0, race.cars[0].transform);
             }
             if (r.byte() & 1) gaTriggerManager::instance()->removeReplayTriggers();
         }
         gaTriggerManager::destroy();
+        gaSlalomManager::destroy();
         gaGateManager::destroy();
         gaRespawnPointList::destroy();
     }
