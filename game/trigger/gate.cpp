@@ -80,9 +80,11 @@ void gaGateManager::destroy() {
 gaGateManager::gaGateManager() {
     gates.reserve(128);
     if (!s_instance) s_instance = this;
+    if (gaEntityManager* entities = gaEntityManager::instance()) entities->addListener(this);
 }
 
 gaGateManager::~gaGateManager() {
+    if (gaEntityManager* entities = gaEntityManager::instance()) entities->removeListener(this);
     if (s_instance == this) s_instance = nullptr;
 }
 

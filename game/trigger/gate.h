@@ -11,6 +11,7 @@
 
 #include "engine/core/blockpool.h"
 #include "engine/core/pooltable.h"
+#include "game/level/entitymanager.h"
 #include "game/trigger/triggerbase.h"
 
 class gaTriggerGate : public gaTriggerBase {
@@ -34,18 +35,18 @@ public:
 };
 EL_BLOCK_POOL_BIND(gaTriggerGate)
 
-class gaGateManager {
+class gaGateManager : public gaEntityManager::Listener {
 public:
     static gaGateManager* instance() { return s_instance; }
     static gaGateManager* create();
     static void destroy();
 
     gaGateManager();
-    virtual ~gaGateManager();
+    ~gaGateManager() override;
 
-    virtual void onScenesLoading() {}
+    void onScenesLoading() override {}
     // Resolves every gate's link ids.
-    virtual void onScenesLoaded();
+    void onScenesLoaded() override;
 
     void addGate(gaTriggerGate* gate);
     // A gate leaves the manager (it is being deleted).

@@ -46,9 +46,11 @@ gaTriggerManager::gaTriggerManager() {
     alwaysTested.reserve(64);
     clearViews(-1);
     if (!s_instance) s_instance = this;
+    if (gaEntityManager* entities = gaEntityManager::instance()) entities->addListener(this);
 }
 
 gaTriggerManager::~gaTriggerManager() {
+    if (gaEntityManager* entities = gaEntityManager::instance()) entities->removeListener(this);
     // Volumes first: they delete the members they alone hold. Then every other
     // trigger once, wherever it is listed.
     std::unordered_set<gaTriggerBase*> done;

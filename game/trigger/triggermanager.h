@@ -11,11 +11,12 @@
 #include <cstdint>
 #include <vector>
 
+#include "game/level/entitymanager.h"
 #include "game/trigger/triggerbase.h"
 
 class gaTriggerCullingVolume;
 
-class gaTriggerManager {
+class gaTriggerManager : public gaEntityManager::Listener {
 public:
     static gaTriggerManager* instance() { return s_instance; }
     // Create-if-absent, as the level loader asks for it.
@@ -23,13 +24,13 @@ public:
     static void destroy();
 
     gaTriggerManager();
-    virtual ~gaTriggerManager();
+    ~gaTriggerManager() override;
     gaTriggerManager(const gaTriggerManager&) = delete;
     gaTriggerManager& operator=(const gaTriggerManager&) = delete;
 
     // Entity-manager listener operations.
-    virtual void onScenesLoading() {}
-    virtual void onScenesLoaded();
+    void onScenesLoading() override {}
+    void onScenesLoaded() override;
 
     void addTrigger(gaTriggerBase* trigger);
     void addAlwaysTested(gaTriggerBase* trigger);

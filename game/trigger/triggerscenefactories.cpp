@@ -1,0 +1,96 @@
+#include "game/trigger/triggerscenefactories.h"
+
+#include <cstring>
+#include <memory>
+#include <string>
+
+#include "engine/scene/sceneentityfactory.h"
+#include "game/level/entitymanager.h"
+#include "game/trigger/triggerfactories.h"
+#include "game/trigger/triggermanager.h"
+
+float gaScenePropertiesView::getFloat(int32_t index) const {
+    if (index < 0 || index >= m_list.size()) return 0.0f;
+    const int32_t kind = m_list[index].kind;
+    if (kind == 1 || kind == 3) return m_list.floatAt(index);
+    return 0.0f;
+}
+
+const char* gaScenePropertiesView::getText(int32_t index) const {
+    if (index < 0 || index >= m_list.size()) return nullptr;
+    return m_list[index].kind == 2 ? m_list.textAt(index) : nullptr;
+}
+
+namespace {
+
+// One trigger factory behind the scene manager's factory interface.
+class SceneFactory : public elSceneEntityFactory {
+public:
+    SceneFactory(std::unique_ptr<gaTriggerEntityFactory> f, const char* type) : m_factory(std::move(f)), m_type(type) {}
+    void reservePool(int32_t, uint32_t count) override {
+        m_factory->prepare(count > 0x7FFFFFFFu ? 0x7FFFFFFF : static_cast<int32_t>(count));
+    }
+    int32_t create(const char* typeName, const char* name, const elMatrix43& transform,
+                   const elScenePropertyList& properties) override {
+        gaScenePropertiesView view(properties);
+        return m_factory->create(typeName ? typeName : m_type.c_str(), name ? name : "", &transform, &view);
+    }
+
+private:
+    std::unique_ptr<gaTriggerEntityFactory> m_factory;
+    std::string m_type;
+};
+
+template <const char* Type>
+elSceneEntityFactory* make(int32_t) {
+    std::vector<gaTriggerFactoryEntry> all = makeTriggerFactories();
+    for (auto& e : all)
+        if (std::strcmp(e.type, Type) == 0) return new SceneFactory(std::move(e.factory), Type);
+    return nullptr;
+}
+
+constexpr char kCulling[] = "CullingCuboid";
+constexpr char kRamp[] = "RampJumpTrigger";
+constexpr char kGate[] = "Gate";
+constexpr char kModelLoader[] = "ModelLoader";
+constexpr char kRespawn[] = "RespawnNode";
+constexpr char kSlalom[] = "SlalomCourse";
+constexpr char kSlalomRandom[] = "SlalomRandom";
+constexpr char kSlalomDrift[] = "SlalomDrift";
+constexpr char kSlalomSpeed[] = "SlalomSpeed";
+constexpr char kDrone[] = "RoamingDrone";
+constexpr char kSpeedCheck[] = "GateSpeedCheck";
+constexpr char kElimination[] = "GateElimination";
+constexpr char kUpdater[] = "BulletObjectUpdater";
+constexpr char kForgetMagic[] = "ForgetMagic";
+constexpr char kFinish[] = "FinishLine";
+
+void deleteReplayTriggers() {
+    if (gaTriggerManager* m = gaTriggerManager::instance()) m->removeReplayTriggers();
+}
+
+}  // namespace
+
+void installTriggerFactories() {
+    using K = gaEntityFactoryKind;
+    gaEntityManager::setFactoryMaker(K::cullingVolume, &make<kCulling>);
+    gaEntityManager::setFactoryMaker(K::rampJump, &make<kRamp>);
+    gaEntityManager::setFactoryMaker(K::gate, &make<kGate>);
+    gaEntityManager::setFactoryMaker(K::modelLoader, &make<kModelLoader>);
+    gaEntityManager::setFactoryMaker(K::respawnNode, &make<kRespawn>);
+    gaEntityManager::setFactoryMaker(K::slalomCourse, &make<kSlalom>);
+    gaEntityManager::setFactoryMaker(K::slalomRandom, &make<kSlalomRandom>);
+    gaEntityManager::setFactoryMaker(K::slalomDrift, &make<kSlalomDrift>);
+    gaEntityManager::setFactoryMaker(K::slalomSpeed, &make<kSlalomSpeed>);
+    gaEntityManager::setFactoryMaker(K::roamingDrone, &make<kDrone>);
+    gaEntityManager::setFactoryMaker(K::gateSpeedCheck, &make<kSpeedCheck>);
+    gaEntityManager::setFactoryMaker(K::gateElimination, &make<kElimination>);
+    gaEntityManager::setFactoryMaker(K::bulletObjectUpdater, &make<kUpdater>);
+    gaEntityManager::setFactoryMaker(K::forgetMagic, &make<kForgetMagic>);
+    // The finish line's factory belongs with the scene factories; until one is
+    // in place the trigger area's own reads the entity.
+    if (!gaEntityManager::factoryMaker(K::finishLine)) gaEntityManager::setFactoryMaker(K::finishLine, &make<kFinish>);
+    gaEntityManager::TriggerHooks hooks = gaEntityManager::triggerHooks();
+    hooks.deleteRemovableTriggers = &deleteReplayTriggers;
+    gaEntityManager::setTriggerHooks(hooks);
+}
