@@ -1,12 +1,12 @@
 #include "game/flow/loadermanager.h"
 
 #include "game/flow/game.h"
-#include "game/flow/loaderbe.h"
-#include "game/flow/loaderfe.h"
 
 gaLoaderManager::gaLoaderManager() {
-    loaders.push_back(new gaLoaderFE());
-    loaders.push_back(new gaLoaderBE());
+    // Shells that only move through their stages; the game's start-up puts the
+    // level loaders in their slots.
+    loaders.push_back(new gaLoader(gaLoader::kFrontEnd));
+    loaders.push_back(new gaLoader(gaLoader::kInGame));
 }
 
 gaLoaderManager::~gaLoaderManager() {

@@ -87,6 +87,9 @@ public:
     gaControllerLostPopup* popup() const { return m_popup; }
 
     int32_t frontEndLoads = 0;
+    int32_t frontEndUnloads = 0;
+    int32_t inGameLoads = 0;
+    int32_t inGameUnloads = 0;
     uint8_t suspendPending = 0;
 
     // Prints every state change and refused request to stderr (the start-up sets it

@@ -84,6 +84,33 @@ public:
         return false;
     }
 
+    // Asks the game to close (SIGTERM becomes the window's close request), reads the
+    // rest of its output and waits for it to end: its exit status, -1000 - the signal
+    // when a signal ended it, or -2000 when it did not end in time.
+    int closeAndWait(int seconds = 120) {
+        if (m_pid <= 0) return -2000;
+        kill(m_pid, SIGTERM);
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+        int status = 0;
+        while (std::chrono::steady_clock::now() < end) {
+            pollfd p{m_fd, POLLIN, 0};
+            if (poll(&p, 1, 100) > 0) {
+                char buffer[4096];
+                const ssize_t n = read(m_fd, buffer, sizeof buffer);
+                if (n > 0) {
+                    output.append(buffer, static_cast<size_t>(n));
+                    continue;
+                }
+            }
+            if (waitpid(m_pid, &status, WNOHANG) == m_pid) {
+                m_pid = -1;
+                if (WIFEXITED(status)) return WEXITSTATUS(status);
+                return -1000 - WTERMSIG(status);
+            }
+        }
+        return -2000;
+    }
+
     std::string output;
 
 private:

@@ -8,7 +8,7 @@
 class gaLogos : public gaState {
 public:
     // The event started when PELMAR_EVENT is not set.
-    static constexpr const char* kDefaultEvent = "tst_timetrial";
+    static constexpr const char* kDefaultEvent = "tst_dragrace";
 
     gaLogos() : gaState(1, 0) {}
     void update() override;

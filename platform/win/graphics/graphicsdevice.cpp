@@ -1,3 +1,4 @@
+#include "platform/host/os/fixedstep.h"
 #include "platform/win/graphics/graphicsdevice.h"
 
 #include <cmath>
@@ -52,7 +53,11 @@ wsGraphicsDevice::~wsGraphicsDevice() {
     if (s_self == this) s_self = nullptr;
 }
 
-float wsGraphicsDevice::getFrameSeconds() { return m_displayIntervalMs.load() / 1000.0f; }
+float wsGraphicsDevice::getFrameSeconds() {
+    // The fixed-step switch holds every frame at its time.
+    if (host::fixedStep().on) return host::fixedStep().seconds;
+    return m_displayIntervalMs.load() / 1000.0f;
+}
 
 void wsGraphicsDevice::attachRenderer(wsFrameHandOver* handOver, float displayIntervalMs) {
     m_handOver = handOver;

@@ -14,6 +14,7 @@
 #include "engine/physics/physics.h"
 #include "engine/visual/screenfade.h"
 #include "game/flow/game.h"
+#include "game/flow/loaders/raceflow.h"
 #include "game/flow/stateboot.h"
 #include "game/flow/statemanager.h"
 #include "platform/host/os/fixedstep.h"
@@ -106,7 +107,10 @@ bool wsEngineServices::startUp(const char* commandLine) {
 
     gaGame* game = gaGame::create();
     if (game && host::fixedStep().on) game->holdSeed(host::fixedStep().seed);
-    if (!elModelViewer::instance() && game) game->init();
+    if (!elModelViewer::instance() && game) {
+        game->init();
+        gaRaceFlow::install();
+    }
     if (has(commandLine, "-mutesound") || has(commandLine, "-nosound"))
         if (wsAudioManager* audio = wsAudioManager::instance()) audio->muted = 1;
 

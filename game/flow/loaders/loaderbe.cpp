@@ -1,0 +1,179 @@
+#include "game/flow/loaders/loaderbe.h"
+
+#include <algorithm>
+#include <cstdio>
+
+#include "engine/core/clock.h"
+#include "engine/core/resourceregistry.h"
+#include "engine/core/script.h"
+#include "engine/core/singleton.h"
+#include "engine/core/token.h"
+#include "engine/physics/collisiondevice.h"
+#include "engine/physics/physfile.h"
+#include "engine/physics/physworld.h"
+#include "game/camera/cameraset.h"
+#include "game/flow/event/eventsetup.h"
+#include "game/flow/event/playersetup.h"
+#include "game/flow/game.h"
+#include "game/flow/gamehost.h"
+#include "game/flow/loaders/raceflow.h"
+#include "game/flow/loaders/trackground.h"
+#include "game/flow/startinggrid.h"
+#include "game/flow/statemanager.h"
+#include "game/input/inputmanager.h"
+#include "game/players/playerlist.h"
+#include "game/players/playerlocal.h"
+#include "game/race/racelevel.h"
+#include "game/race/racemanager.h"
+#include "game/race/sceneswapper.h"
+#include "game/vehicle/collbox.h"
+#include "game/vehicle/vehiclemanager.h"
+
+namespace {
+
+constexpr float kGravity = 25.0f;
+constexpr int32_t kEventMode = 1;
+
+gaTrackGround* g_ground = nullptr;
+
+void setStatesActive(int32_t bit, bool on) {
+    gaStateManager* states = gaStateManager::instance();
+    if (!states) return;
+    for (int32_t id = 0; id < gaStateManager::kSlots - 1; ++id) {
+        gaState* state = states->getState(id);
+        if (!state || !(state->loaderMask & bit)) continue;
+        if (on)
+            state->activate(bit);
+        else
+            state->deactivate(bit);
+    }
+}
+
+void trace(const char* line) {
+    if (gaStateManager::traceChanges) std::fprintf(stderr, "pelmar: %s\n", line);
+}
+
+}  // namespace
+
+gaLoaderBE::~gaLoaderBE() {
+    if (stage != kIdle) unload();
+}
+
+float gaLoaderBE::simulationRateFor(int32_t mode, int32_t eventType) {
+    if (mode == kEventMode && eventType == 7) return 90.0f;
+    if (mode == kEventMode && eventType == 28) return 60.0f;
+    return 120.0f;
+}
+
+void gaLoaderBE::begin() {
+    gaGame* game = gaGame::instance();
+    if (game) game->releaseViews();
+    gaPlayerSetup* players = gaPlayerSetup::instance();
+    gaEventSetup* setup = gaEventSetup::instance();
+    // Kept as is: several players get MainView1 and the "_pip" view, so hot-seat
+    // play shows one player view at a time.
+    if (players && players->playerCount > 1) {
+        const int32_t n = setup ? setup->countLocalPlayers() : 1;
+        if (game) game->createViews(std::max(n, 1), true, false, false);
+        inputMask = n >= 32 ? 0xFFFFFFFFu : (1u << std::max(n, 0)) - 1u;
+    } else {
+        if (game) game->createViews(1, true, false, false);
+        inputMask = 1;
+    }
+    gaGameHost::current().setClearColour(0, elColour(0.0f, 0.0f, 0.0f, 1.0f));
+    stage = kBegun;
+}
+
+void gaLoaderBE::load() {
+    const int64_t started = elReadCounter();
+    gaEventSetup* setup = gaEventSetup::instance();
+    const int32_t mode = setup ? setup->mode : -1;
+    const int32_t type = setup ? setup->eventType() : -1;
+
+    // 3. The physics world.
+    simulationRate = simulationRateFor(mode, type);
+    delete elPhysWorld::instance();
+    elPhysWorld* world = new elPhysWorld(1.0f / simulationRate);
+    world->setGravity(kGravity);
+
+    // 6. The per-level managers, in their order; those whose parts are not in
+    // the game yet are left out.
+    gaStartingGrid::create();
+    if (!gaLevelInputManager) gaLevelInputManager = new gaInputManager();
+    const int32_t locals = setup ? setup->countLocalPlayers() : 1;
+    gaCameraSet::create(std::max(1, locals));
+    gaPlayerList::create();
+    gaCollManager::createIfAbsent();
+    gaVehicleManager::createIfAbsent();
+    // 8.
+    gaRaceManager::create();
+    gaSceneSwapper::create();
+
+    // 10. The track.
+    if (!g_ground) g_ground = new gaTrackGround();
+    g_ground->load();
+
+    // 11. The players and their vehicles; the cameras follow them.
+    gaPlayerList* list = gaPlayerList::instance();
+    if (list) {
+        list->buildPlayers();
+        list->createVehicles();
+    }
+    gaRaceFlow::bindCameras();
+
+    // 17. The in-level states.
+    if (gaStateManager* states = gaStateManager::instance()) ++states->inGameLoads;
+    setStatesActive(gaState::kInLevel, true);
+
+    // 21.
+    if (gaRaceManager* race = gaRaceManager::instance()) race->reset();
+
+    // 23. Kept cached until the next unload.
+    for (const char* name : {"config/props", "config/materials"})
+        if (elScript::exists(name)) elScriptRegistry::instance().acquire(elResource(name), false);
+
+    stage = kLoaded;
+    const double perMicro = elTicksPerMicrosecond();
+    loadSeconds = perMicro > 0.0 ? double(elReadCounter() - started) / perMicro / 1e6 : 0.0;
+    char line[160];
+    std::snprintf(line, sizeof line, "level %s loaded: %d player(s), ground %s",
+                  setup && setup->levelName.isValid() ? setup->levelName.c_str() : "(none)",
+                  list ? int(list->allPlayers.size()) : 0, g_ground && g_ground->fromModel ? "model" : "slab");
+    trace(line);
+}
+
+void gaLoaderBE::unload() {
+    if (stage == kLoaded) {
+        gaRaceManager::destroy();
+        if (gaStateManager* states = gaStateManager::instance()) ++states->inGameUnloads;
+        setStatesActive(gaState::kInLevel, false);
+        gaRaceFlow::unbindCameras();
+        gaPlayerList::destroy();
+        delete gaLevelInputManager;
+        gaLevelInputManager = nullptr;
+        // The vehicles go with their manager, after the players that drove them.
+        delete gaVehicleManager::instance();
+        gaCollManager::destroy();
+        gaCameraSet::destroy();
+        if (g_ground) g_ground->unload();
+        gaStartingGrid::destroy();
+        gaSceneSwapper::destroy();
+        if (gaGame* game = gaGame::instance()) game->releaseViews();
+        elScriptRegistry::instance().releaseUnused();
+    }
+    // 3. In every stage.
+    delete g_ground;
+    g_ground = nullptr;
+    delete elPhysWorld::instance();
+    if (stage == kLoaded) {
+        if (elCollisionDevice3d* device = elSingleton<elCollisionDevice3d>::instance()) device->releaseUnusedModels();
+        if (elResourceRegistry<elPhysFile>::exists()) elResourceRegistry<elPhysFile>::instance().releaseUnused();
+        elTokenResetLevelKinds();
+    }
+    // 5.
+    if (gaGame* game = gaGame::instance()) {
+        game->releaseViews();
+        game->unloadValue = -1.0f;
+    }
+    stage = kIdle;
+}

@@ -1,0 +1,25 @@
+#pragma once
+// The in-game loader (loader 1): begin prepares the views, load creates the
+// per-level managers in their fixed order and loads the track and the
+// players, unload destroys it all and drops what is no longer used.
+#include <cstdint>
+
+#include "game/flow/loader.h"
+
+class gaLoaderBE : public gaLoader {
+public:
+    gaLoaderBE() : gaLoader(kInGame) {}
+    ~gaLoaderBE() override;
+
+    void begin() override;
+    void load() override;
+    void unload() override;
+
+    // Steps per second of the vehicle physics: 120; in event mode 90 for event
+    // type 7 and 60 for type 28.
+    static float simulationRateFor(int32_t mode, int32_t eventType);
+    // The input devices enabled by begin: bits 0..n-1 for n local players.
+    uint32_t inputMask = 0;
+    // Seconds the last load took (counter time).
+    double loadSeconds = 0.0;
+};

@@ -1,0 +1,73 @@
+#include "game/flow/loaders/loaderfe.h"
+
+#include "engine/core/resourceregistry.h"
+#include "engine/core/script.h"
+#include "engine/core/token.h"
+#include "engine/physics/physfile.h"
+#include "game/flow/event/eventsetup.h"
+#include "game/flow/game.h"
+#include "game/flow/gamehost.h"
+#include "game/flow/statemanager.h"
+
+namespace {
+
+void setFrontEndStatesActive(bool on) {
+    gaStateManager* states = gaStateManager::instance();
+    if (!states) return;
+    for (int32_t id = 0; id < gaStateManager::kSlots - 1; ++id) {
+        gaState* state = states->getState(id);
+        if (!state || !(state->loaderMask & gaState::kFrontEnd)) continue;
+        if (on)
+            state->activate(gaState::kFrontEnd);
+        else
+            state->deactivate(gaState::kFrontEnd);
+    }
+}
+
+// Place-holders for the menu scene and the tutorial manager, which the menus bring.
+int g_menuScene = 0;
+int g_tutorialManager = 0;
+
+}  // namespace
+
+void gaLoaderFE::begin() {
+    if (gaGame* game = gaGame::instance()) {
+        game->releaseViews();
+        game->createViews(1, false, false, false);
+    }
+    gaGameHost::current().setClearColour(0, elColour(0.0f, 0.0f, 0.0f, 1.0f));
+    stage = kBegun;
+}
+
+void gaLoaderFE::load() {
+    if (gaStateManager* states = gaStateManager::instance()) ++states->frontEndLoads;
+    setFrontEndStatesActive(true);
+    if (gaEventSetup* setup = gaEventSetup::instance()) setup->reset();
+    if (!menuScene) {
+        menuScene = &g_menuScene;
+        ++menuScenesMade;
+    }
+    if (!tutorialManager) {
+        tutorialManager = &g_tutorialManager;
+        ++tutorialManagersMade;
+    }
+    stage = kLoaded;
+}
+
+void gaLoaderFE::unload() {
+    menuScene = nullptr;
+    tutorialManager = nullptr;
+    if (gaStateManager* states = gaStateManager::instance()) ++states->frontEndUnloads;
+    setFrontEndStatesActive(false);
+    gaGame* game = gaGame::instance();
+    if (game) game->releaseViews();
+    elScriptRegistry::instance().releaseUnused();
+    elTokenResetLevelKinds();
+    // Files no longer used are dropped; their names stay.
+    if (elResourceRegistry<elPhysFile>::exists()) elResourceRegistry<elPhysFile>::instance().releaseUnusedResources();
+    if (game) {
+        game->releaseViews();
+        game->unloadValue = -1.0f;
+    }
+    stage = kIdle;
+}

@@ -1,0 +1,21 @@
+#pragma once
+// The front-end loader (loader 0): one view for the menus, the front-end
+// assets, the menu scene and the tutorial manager; unload releases it all
+// whatever the stage.
+#include "game/flow/loader.h"
+
+class gaLoaderFE : public gaLoader {
+public:
+    gaLoaderFE() : gaLoader(kFrontEnd) {}
+
+    void begin() override;
+    void load() override;
+    void unload() override;
+
+    // The menu scene and the tutorial manager (the menus bring their own
+    // objects; until then the loader keeps place-holders).
+    static inline void* menuScene = nullptr;
+    static inline void* tutorialManager = nullptr;
+    static inline int32_t menuScenesMade = 0;
+    static inline int32_t tutorialManagersMade = 0;
+};

@@ -1,0 +1,187 @@
+#include "game/flow/loaders/raceflow.h"
+
+#include <memory>
+
+#include "game/camera/cameracontroller.h"
+#include "game/camera/cameraset.h"
+#include "game/flow/event/eventsetup.h"
+#include "game/flow/hotseatmultiplayermanager.h"
+#include "game/flow/loadermanager.h"
+#include "game/flow/loaders/loaderbe.h"
+#include "game/flow/loaders/loaderfe.h"
+#include "game/flow/statemanager.h"
+#include "game/input/inputmanager.h"
+#include "game/input/inputservices.h"
+#include "game/players/playerlist.h"
+#include "game/players/playerlocal.h"
+#include "game/race/race.h"
+#include "game/race/racecameraflow.h"
+#include "game/race/racelevel.h"
+#include "game/race/racemanager.h"
+
+namespace {
+
+// The input services of the game: the player list, the race manager, the
+// event set-up and the state machine answer; the HUD, audio and screen
+// effects are stand-ins until those parts exist. The window and the profile
+// answer as before the flow was installed.
+class RaceInputServices final : public gaInputServices {
+public:
+    explicit RaceInputServices(gaInputServices& before) : m_before(before) {}
+
+    int localPlayerCount() override {
+        gaPlayerList* list = gaPlayerList::instance();
+        return list ? int(list->localPlayers.size()) : 0;
+    }
+    int playerInputIndex(int player) override {
+        gaPlayerList* list = gaPlayerList::instance();
+        if (!list || player < 0 || size_t(player) >= list->localPlayers.size()) return -1;
+        return list->localPlayers[size_t(player)]->index;
+    }
+    bool isControlEnabled(int inputIndex) override {
+        gaRaceManager* race = gaRaceManager::instance();
+        return race && race->isControlEnabled(inputIndex);
+    }
+    bool isRacePaused() override {
+        gaRaceManager* race = gaRaceManager::instance();
+        return race && race->paused;
+    }
+    void setRacePaused() override {
+        if (gaRaceManager* race = gaRaceManager::instance()) race->paused = 1;
+    }
+    void setRestartFlags(bool first, bool second) override {
+        if (gaRaceManager* race = gaRaceManager::instance()) {
+            race->restartRequested = first ? 1 : 0;
+            race->restartedFromPause = second ? 1 : 0;
+        }
+    }
+    bool restartFlag(int which) override {
+        gaRaceManager* race = gaRaceManager::instance();
+        if (!race) return false;
+        return which == 0 ? race->restartRequested != 0 : race->restartedFromPause != 0;
+    }
+    void restartRace() override {
+        if (gaRaceManager* race = gaRaceManager::instance()) {
+            race->paused = 0;
+            race->restart();
+        }
+    }
+    int pendingIndex() override { return -1; }
+    bool isHotSeatRunning() override {
+        gaHotSeatMultiplayerManager* hotSeat = gaHotSeatMultiplayerManager::instance();
+        return hotSeat && hotSeat->active;
+    }
+    int eventType() override {
+        gaEventSetup* setup = gaEventSetup::instance();
+        return setup ? setup->eventType() : 0;
+    }
+    int playKind() override {
+        gaEventSetup* setup = gaEventSetup::instance();
+        return setup ? setup->mode : 0;
+    }
+    bool isWindowMinimised() override { return m_before.isWindowMinimised(); }
+    void screenEffectsOff() override {}
+    void setHudVisible(bool show, int, int) override { gaRaceLevel::current().showHuds(show, 0); }
+    void notifyHudPaused() override {}
+    void pauseMusic() override {}
+    void fadeAudioGroups(float, float, int) override {}
+    void resumeAudio() override {}
+    void openPauseState() override {
+        if (gaStateManager* states = gaStateManager::instance()) states->requestState(kStatePause);
+    }
+    void reenterCurrentState() override {
+        if (gaStateManager* states = gaStateManager::instance())
+            if (gaState* state = states->current()) states->requestState(state->id);
+    }
+    void fadeGameViews(float level, float seconds, int) override {
+        gaRaceLevel::current().fadeView(-1, level, seconds);
+    }
+    void setPauseTint(int, int, int, int) override {}
+    void setTimeFrozen(bool) override {}
+    void resetCameras() override {
+        if (gaCameraSet* cameras = gaCameraSet::instance())
+            for (gaCameraController* c : cameras->controllers)
+                if (c) c->resetCameraMode();
+    }
+    int profileControlScheme() override { return m_before.profileControlScheme(); }
+    int profileControlKey(int index) override { return m_before.profileControlKey(index); }
+    void setProfileControlKey(int index, int key) override { m_before.setProfileControlKey(index, key); }
+
+private:
+    gaInputServices& m_before;
+};
+
+// The level the race steps: the default one, with the cameras' frame values
+// filled in around the camera update.
+class GameRaceLevel final : public gaRaceLevel {
+public:
+    void run(gaRaceStep step) override {
+        if (step == gaRaceStep::updateCameras) gaRaceFlow::refreshCameras();
+        gaRaceLevel::run(step);
+        if (step == gaRaceStep::updateCameras) gaRaceFlow::publishCameras();
+    }
+};
+
+std::unique_ptr<RaceInputServices> g_input;
+std::unique_ptr<gaRaceCameraFlow> g_cameras;
+std::unique_ptr<GameRaceLevel> g_level;
+
+}  // namespace
+
+void gaRaceFlow::install() {
+    if (gaLoaderManager* loaders = gaLoaderManager::instance()) {
+        loaders->replaceLoader(gaLoader::kFrontEnd, new gaLoaderFE());
+        loaders->replaceLoader(gaLoader::kInGame, new gaLoaderBE());
+    }
+    if (gaStateManager* states = gaStateManager::instance()) {
+        states->replaceState(new gaRace());
+        states->replaceState(new gaRaceHoloDeckTest());
+    }
+    if (!g_input) {
+        g_input = std::make_unique<RaceInputServices>(gaGetInputServices());
+        gaSetInputServices(g_input.get());
+    }
+    if (!g_cameras) {
+        g_cameras = std::make_unique<gaRaceCameraFlow>();
+        gaCameraFlow::install(g_cameras.get());
+    }
+    if (!g_level) {
+        g_level = std::make_unique<GameRaceLevel>();
+        gaRaceLevel::install(g_level.get());
+    }
+}
+
+void gaRaceFlow::uninstall() {
+    if (g_level) gaRaceLevel::install(nullptr);
+    g_level.reset();
+    if (g_cameras) gaCameraFlow::uninstall(g_cameras.get());
+    g_cameras.reset();
+    if (g_input) gaSetInputServices(nullptr);
+    g_input.reset();
+}
+
+void gaRaceFlow::bindCameras() {
+    gaCameraSet* cameras = gaCameraSet::instance();
+    gaPlayerList* list = gaPlayerList::instance();
+    if (!cameras || !list) return;
+    for (size_t i = 0; i < list->localPlayers.size() && i < size_t(gaCameraSet::kMaxControllers); ++i)
+        cameras->playerSlots[i] = list->localPlayers[i]->index;
+    refreshCameras();
+    cameras->bindPlayers();
+}
+
+void gaRaceFlow::unbindCameras() {
+    if (g_cameras) {
+        g_cameras->players.clear();
+        g_cameras->hasPlayerList = false;
+        g_cameras->releaseViews();
+    }
+}
+
+void gaRaceFlow::refreshCameras() {
+    if (g_cameras) g_cameras->refresh();
+}
+
+void gaRaceFlow::publishCameras() {
+    if (g_cameras) g_cameras->publish();
+}

@@ -1,0 +1,65 @@
+#include "game/flow/loaders/trackground.h"
+
+#include <cstdio>
+#include <string>
+
+#include "engine/core/filemanager.h"
+#include "engine/core/singleton.h"
+#include "engine/core/token.h"
+#include "engine/physics/collisiondevice.h"
+#include "engine/physics/collisionprimitive.h"
+#include "engine/physics/gaphys.h"
+#include "engine/physics/physworld.h"
+#include "game/flow/event/eventsetup.h"
+
+namespace {
+// The slab under an empty level: 4 km by 4 km, its top at height 0.
+constexpr float kSlabHalf = 2000.0f;
+constexpr float kSlabDepth = 5.0f;
+}  // namespace
+
+gaTrackGround::~gaTrackGround() { unload(); }
+
+void gaTrackGround::load() {
+    unload();
+    elPhysWorld* world = elPhysWorld::instance();
+    if (!world) return;
+    gaEventSetup* setup = gaEventSetup::instance();
+    const std::string level = setup && setup->levelName.isValid() ? setup->levelName.c_str() : "";
+    const std::string folder = setup ? setup->getTrackId() : "";
+    const std::string model = "tracks/" + folder + "/" + level;
+    elCollisionDevice3d* device = elSingleton<elCollisionDevice3d>::instance();
+    elFileManager* files = elSingleton<elFileManager>::instance();
+    body = std::make_unique<gaPhys>(2, "Landscape");
+    if (device && files && !level.empty() && files->exists(("graphics/" + model + ".hzc").c_str())) {
+        primitive = device->createTrimesh(elModelResource(model.c_str()), 1);
+        if (primitive) {
+            device->addPrimitive(primitive.get());
+            auto* mesh = static_cast<elTrimeshPrimitive*>(primitive.get());
+            body->createTriMeshBody(mesh, model.c_str());
+            fromModel = mesh->triangleCount() > 0;
+        }
+    }
+    if (!fromModel) {
+        elMatrix43 at;
+        at.row[3] = elVec3(0.0f, -kSlabDepth, 0.0f);
+        body->createBoxBody(elVec3(kSlabHalf, kSlabDepth, kSlabHalf), at, 0.0f, elVec3(1, 1, 1), elVec3());
+    }
+    if (body->hasRigidBody()) world->addBody(body.get(), 4, 0x7FFF);
+    current = this;
+}
+
+void gaTrackGround::unload() {
+    if (body) {
+        if (elPhysWorld* world = elPhysWorld::instance())
+            if (body->isInWorld()) world->removeBody(body.get());
+        body.reset();
+    }
+    if (primitive) {
+        if (elCollisionDevice3d* device = elSingleton<elCollisionDevice3d>::instance())
+            device->removePrimitive(primitive.get());
+        primitive.reset();
+    }
+    fromModel = false;
+    if (current == this) current = nullptr;
+}

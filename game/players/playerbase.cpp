@@ -1,0 +1,363 @@
+#include "game/players/playerbase.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "game/flow/event/eventsetup.h"
+#include "game/flow/steptime.h"
+#include "game/players/playerlist.h"
+#include "game/race/raceclocks.h"
+#include "game/race/racelevel.h"
+#include "game/race/racemanager.h"
+#include "game/vehicle/car.h"
+#include "game/vehicle/collbox.h"
+#include "game/vehicle/vehiclemanager.h"
+#include "game/vehicle/vehiclephys.h"
+
+namespace {
+
+constexpr float kMph120 = 53.6448f;
+constexpr float kMph220 = 98.3488f;
+constexpr float kGhostRespawnSeconds = 2.0f;
+constexpr float kFallSpeed = -200.0f;
+
+gaEventSetup* setup() { return gaEventSetup::instance(); }
+
+}  // namespace
+
+// --- the cameras' view ---
+
+bool gaPlayerCameraView::isLocal() { return player.isLocal(); }
+elMatrix43 gaPlayerCameraView::getTransform() { return player.transform; }
+const char* gaPlayerCameraView::getVehicleId() { return player.vehicleId.c_str(); }
+float gaPlayerCameraView::getSpeed() { return player.speed(); }
+elVec3 gaPlayerCameraView::getVelocity() {
+    gaVehiclePhys* v = player.getVehicle();
+    return v ? v->linearVelocity() : elVec3();
+}
+elVec3 gaPlayerCameraView::getBoxSize() { return player.car ? player.car->bodyExtent : elVec3(2.0f, 1.5f, 4.5f); }
+bool gaPlayerCameraView::hasGroundContact() {
+    gaVehiclePhys* v = player.getVehicle();
+    return v && v->wheelsOnGround > 0;
+}
+int32_t gaPlayerCameraView::getWheelsOnGround() {
+    gaVehiclePhys* v = player.getVehicle();
+    return v ? v->wheelsOnGround : 0;
+}
+bool gaPlayerCameraView::isReversing() {
+    gaVehiclePhys* v = player.getVehicle();
+    return v && v->isReversing();
+}
+bool gaPlayerCameraView::isAcceleratorHeld() {
+    gaVehiclePhys* v = player.getVehicle();
+    return v && v->isAccelerating();
+}
+bool gaPlayerCameraView::isBrakeHeld() {
+    gaVehiclePhys* v = player.getVehicle();
+    return v && v->isBraking();
+}
+float gaPlayerCameraView::getCrashTime() { return player.isCrashed() ? 0.0f : -1.0f; }
+bool gaPlayerCameraView::isInActiveState() { return player.isInActiveState(); }
+
+// --- the player ---
+
+gaPlayerBase::gaPlayerBase(int32_t playerIndex) : index(playerIndex) {}
+
+gaPlayerBase::~gaPlayerBase() {
+    if (collisionBox)
+        if (gaCollManager* coll = gaCollManager::instance()) coll->forget(collisionBox.get());
+    collisionBox.reset();
+}
+
+void gaPlayerBase::setHealth(float v) { healthValue = std::clamp(v, 0.0f, healthMax); }
+
+void gaPlayerBase::setVehicleInfo(const elName& id, int32_t newLivery, int32_t newVariant) {
+    vehicleId = id;
+    livery = newLivery;
+    variant = newVariant;
+    if (!vehicleId.isValid()) return;
+    gaVehicleManager* manager = gaVehicleManager::instance();
+    if (!manager) return;
+    vehicleParams = manager->findCarParams(vehicleId, true);
+    gaVehiclePhys* v = getVehicle();
+    if (v && vehicleParams) v->carParams = *vehicleParams;
+    if (v && car) v->setVehicleModel(vehicleId, car);
+}
+
+void gaPlayerBase::createVehicle() {
+    if (!car) car = new gaCar();
+    car->vehicleId = vehicleId;
+    // The car-parameter record holds no start speed yet: start type 2 pushes with 0.
+    startSpeed = 0.0f;
+    gaVehiclePhys* v = getVehicle();
+    if (v) {
+        collisionBox = std::make_unique<gaCollCar>(this, v, car->bodyExtent * 0.5f);
+        if (gaCollManager* coll = gaCollManager::createIfAbsent()) coll->add(collisionBox.get());
+    }
+    respawnFade = 0;
+    if (v) {
+        if (vehicleParams) v->carParams = *vehicleParams;
+        v->setVehicleModel(vehicleId, car);
+    }
+}
+
+void gaPlayerBase::releaseVehicle() {
+    if (collisionBox)
+        if (gaCollManager* coll = gaCollManager::instance()) coll->forget(collisionBox.get());
+    collisionBox.reset();
+    delete car;
+    car = nullptr;
+}
+
+void gaPlayerBase::setVisible(bool on) {
+    visible = on ? 1 : 0;
+    if (collisionBox) {
+        collisionBox->active = visible;
+        if (gaCollManager* coll = gaCollManager::instance()) coll->setActive(collisionBox.get(), on);
+    }
+}
+
+bool gaPlayerBase::isInActiveState() const {
+    return raceState == 1 || raceState == 2 || raceState == 3 || raceState == 5 || raceState == 6;
+}
+
+void gaPlayerBase::startGhostTime(float seconds) {
+    ghostTime = std::max(ghostTime, seconds);
+    if (collisionBox) {
+        collisionBox->active = 0;
+        if (gaCollManager* coll = gaCollManager::instance()) coll->setActive(collisionBox.get(), false);
+    }
+}
+
+void gaPlayerBase::startImmunity(float seconds) { immuneTime = std::max(immuneTime, seconds); }
+
+float gaPlayerBase::getRespawnDelay() const {
+    if (raceState >= 1 && raceState <= 6) return 1.0f;
+    return fastRespawn ? 2.0f : 3.5f;
+}
+
+float gaPlayerBase::speed() const {
+    gaVehiclePhys* v = getVehicle();
+    return v ? v->linearVelocity().length() : 0.0f;
+}
+
+elVec3 gaPlayerBase::position() const { return transform.row[3]; }
+
+void gaPlayerBase::updateSpeedEffects() {
+    if (!collisionBox || !car) return;
+    const float f = std::clamp((speed() - kMph120) / (kMph220 - kMph120), 0.0f, 1.0f);
+    const elVec3 half = car->bodyExtent * 0.5f;
+    const float grow = std::fabs(0.3f * f);
+    collisionBox->halfExtents = elVec3(half.x + grow, half.y, half.z + grow);
+    collisionBox->radius = collisionBox->halfExtents.length();
+}
+
+void gaPlayerBase::resetForRace(bool clearResult) {
+    bestLapTime = 0.0f;
+    lastLap = 0;
+    trackerLap = 0;
+    rank = 0;
+    gaEventSetup* s = setup();
+    lapCount = s ? s->lapCount : 1;
+    gaRaceManager* race = gaRaceManager::instance();
+    if (clearResult || !race || race->finished == 0) result = -1.0f;
+    respawnTimer = 0.0f;
+    respawnRequested = respawnPending = 0;
+    lastHitBy = -1;
+    timeSinceHit = 0.0f;
+    ghostTime = immuneTime = 0.0f;
+    speedMultiplier = 1.0f;
+    speedMultiplierTime = 0.0f;
+    allowRespawnRequest = 1;
+    healthMax = healthMaxForClass(vehicleClass);
+    setHealth(healthMax);
+    respawnNodeLocked = 0;
+    status = 0;
+    contactRate = hitRate = 0.0f;
+    if (collisionBox) {
+        collisionBox->active = visible;
+        if (gaCollManager* coll = gaCollManager::instance()) coll->setActive(collisionBox.get(), visible != 0);
+    }
+    placeAtStart();
+    respawnByReset = deathPlaneHit = respawnDisabled = 0;
+    allowRespawnRequest = 1;
+}
+
+elMatrix43 gaPlayerBase::gridTransform() const { return gaRaceLevel::current().gridTransform(gridSlot, index); }
+
+void gaPlayerBase::placeAtStart() {
+    const elMatrix43 start = gridTransform();
+    elVec3 velocity;
+    gaEventSetup* s = setup();
+    const int32_t type = s ? s->startType : 0;
+    const elVec3 forward = start.row[2];
+    if (type == 1 && gaRaceLevel::current().hasPathNodes()) velocity = forward * kStartType1Speed;
+    if (type == 2) velocity = forward * startSpeed;
+    placeAt(start, velocity);
+    startDistance = pathDistance;
+    previousTransform = transform;
+}
+
+void gaPlayerBase::placeAt(const elMatrix43& at, const elVec3& velocity) {
+    gaVehiclePhys* v = getVehicle();
+    if (v) {
+        v->resetTransform(v->modelToBodyTransform(at), true);
+        v->resetContactState();
+        v->setLinearVelocity(velocity);
+    }
+    transform = at;
+    gaRaceLevel::current().carMoved(index, at);
+    if (lastHitBy >= 0) lastHitBy = -1;
+    if (restoreHealthOnRespawn) {
+        setHealth(healthMax);
+        restoreHealthOnRespawn = 0;
+    }
+    respawnTimer = 0.0f;
+    cameraHoldTime = -1.0f;
+    respawnPending = 0;
+    shakeCooldown = 0.0f;
+    colourFade = 1.0f;
+    if (isLocal() && !(result > 0.0f) && savedControlMask) updateControlBit(true);
+}
+
+void gaPlayerBase::updateControlBit(bool on) {
+    gaRaceManager* race = gaRaceManager::instance();
+    if (!race) return;
+    const int32_t bits = (index < 0 || index > 6) ? gaRaceManager::kAllControls : (1 << index);
+    if (on)
+        race->controlMask |= bits;
+    else
+        race->controlMask &= ~bits;
+}
+
+void gaPlayerBase::setResult(float v, bool lock) {
+    // Kept as is: -1 never locks, so a cleared result can always be written again.
+    if (v == -1.0f) lock = false;
+    const bool had = result >= 0.0f;
+    if (lock || (lock ? 1 : 0) == resultLocked) {
+        result = v;
+        resultLocked = lock ? 1 : 0;
+    }
+    (void)had;
+}
+
+void gaPlayerBase::recordFinish() {
+    gaEventSetup* s = setup();
+    const int32_t laps = s ? s->lapCount : 0;
+    if (result == -1.0f && laps != 0 && trackerLap == laps) setResult(raceClock, false);
+}
+
+void gaPlayerBase::respawnAtNearestPoint() {
+    respawnRequested = 0;
+    elMatrix43 at;
+    gaRaceLevel& level = gaRaceLevel::current();
+    if (!level.respawnTransform(position(), at)) at = gridTransform();
+    elVec3 velocity;
+    if (!isLocal()) velocity = at.row[2] * kStartType1Speed;
+    placeAt(at, velocity);
+    if (!isGhost()) {
+        startGhostTime(kGhostRespawnSeconds);
+        startImmunity(kGhostRespawnSeconds);
+    }
+    allowRespawnRequest = 1;
+    gaEventSetup* s = setup();
+    if (s && s->mode == 0) setHealth(healthMax);
+}
+
+bool gaPlayerBase::fallTest() {
+    if (respawnDisabled) return false;
+    if (!isLocal()) {
+        if (respawnRequested && respawnTimer <= 0.0f) {
+            respawnAtNearestPoint();
+            return true;
+        }
+        return false;
+    }
+    gaVehiclePhys* v = getVehicle();
+    const float vy = v ? v->linearVelocity().y : 0.0f;
+    const bool caught = respawnRequested || vy < kFallSpeed || position().y < gaRaceLevel::current().killHeight() ||
+                        deathPlaneHit;
+    if (!caught) return false;
+    gaRaceManager* race = gaRaceManager::instance();
+    if (race && race->paused) return false;
+    gaEventSetup* s = setup();
+    if (s && s->event.respawnAsRestart) {
+        gaRaceLevel::current().requestRaceRestart();
+        return false;
+    }
+    if (s && s->event.respawnAllowed) {
+        respawnByReset = 1;
+        deathPlaneHit = 0;
+        gaRaceLevel::current().resetPlayerControls();
+        respawnAtNearestPoint();
+        return true;
+    }
+    // The race fails; a plain fall out of a race with a result to lose is
+    // marked in the statistics (not in the free-roam and wall-of-death types).
+    const int32_t type = s ? s->eventType() : -1;
+    if (type != 0 && type != 25) gaRaceLevel::current().markFellOut(index);
+    if (race) {
+        race->goToResults = 1;
+        race->raceOver = 1;
+    }
+    gaRaceLevel::current().clearRestartFlags();
+    respawnRequested = 0;
+    deathPlaneHit = 0;
+    return false;
+}
+
+void gaPlayerBase::update(float dt) {
+    updateSpeedEffects();
+    if (!car) return;
+    gaVehiclePhys* v = getVehicle();
+    if (v) transform = *v->getDescription();
+    // Without path nodes the distance along the start direction stands in.
+    const elMatrix43 start = gridTransform();
+    pathDistance = elVec3::dot(transform.row[3] - start.row[3], start.row[2]);
+    fallTest();
+    if (trackerLap > lastLap) {
+        lastLap = trackerLap;
+        onLapCompleted();
+        recordFinish();
+    }
+    updateTimers(dt);
+    if (holdTime > 0.0f) holdTime = std::max(0.0f, holdTime - dt);
+    if (holdTime == 0.0f && waitForGround && v && v->wheelsOnGround > 0) waitForGround = 0;
+    if (ghostTime > 0.0f) {
+        ghostTime -= dt;
+        if (ghostTime <= 0.0f) {
+            ghostTime = 0.0f;
+            if (collisionBox && visible) {
+                collisionBox->active = 1;
+                if (gaCollManager* coll = gaCollManager::instance()) coll->setActive(collisionBox.get(), true);
+            }
+        }
+    }
+    if (immuneTime > 0.0f) immuneTime = std::max(0.0f, immuneTime - dt);
+    if (respawnTimer != 0.0f) {
+        respawnTimer += dt;
+        if (respawnTimer >= getRespawnDelay()) {
+            respawnTimer = 0.0f;
+            if (allowRespawnRequest) requestRespawn(true);
+        }
+    }
+    if (cameraHoldTime > 0.0f) cameraHoldTime = std::max(0.0f, cameraHoldTime - dt);
+    previousTransform = transform;
+}
+
+void gaPlayerBase::updateTimers(float dt) {
+    if (shakeCooldown > 0.0f) shakeCooldown = std::max(0.0f, shakeCooldown - dt);
+    const int32_t hits = collisionBox ? collisionBox->hitCount : 0;
+    if (hits > 0) {
+        timeSinceHit = 0.0f;
+    } else {
+        timeSinceHit += dt;
+    }
+    if (dt > 0.0f) {
+        gaVehiclePhys* v = getVehicle();
+        const float contact = v && v->contactFlag() ? 1.0f : 0.0f;
+        contactRate += dt * 3.0f * (contact - contactRate);
+        hitRate += dt * 3.0f * (float(hits) / dt - hitRate);
+    }
+}

@@ -1,0 +1,232 @@
+#include "game/players/playerlocal.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "game/flow/event/eventsetup.h"
+#include "game/input/inputmanager.h"
+#include "game/players/playerlist.h"
+#include "game/race/raceclocks.h"
+#include "game/race/racelevel.h"
+#include "game/race/racemanager.h"
+#include "game/vehicle/collbox.h"
+#include "game/vehicle/vehiclecontrols.h"
+#include "game/vehicle/vehiclemanager.h"
+#include "game/vehicle/vehiclephys.h"
+
+namespace {
+gaPlayerLocal::Effects g_quietEffects;
+gaPlayerLocal::Effects* g_effects = &g_quietEffects;
+
+constexpr float kRespawnFadeOut = 0.2f;
+}  // namespace
+
+gaPlayerLocal::Effects& gaPlayerLocal::effects() { return *g_effects; }
+
+gaPlayerLocal::Effects* gaPlayerLocal::installEffects(Effects* e) {
+    Effects* old = g_effects;
+    g_effects = e ? e : &g_quietEffects;
+    return old;
+}
+
+gaPlayerLocal::gaPlayerLocal(int32_t playerIndex) : gaPlayerBase(playerIndex) {
+    playerIndexCopy = playerIndex;
+    if (gaVehicleManager* manager = gaVehicleManager::createIfAbsent()) vehicle = manager->createVehiclePhys(this);
+}
+
+// The vehicle manager owns the handling model and deletes it with the level.
+gaPlayerLocal::~gaPlayerLocal() = default;
+
+int32_t gaPlayerLocal::getLocalIndex() const {
+    gaPlayerList* list = gaPlayerList::instance();
+    if (!list) return -1;
+    for (size_t i = 0; i < list->localPlayers.size(); ++i)
+        if (list->localPlayers[i] == this) return int32_t(i);
+    return -1;
+}
+
+void gaPlayerLocal::releaseVehicle() {
+    gaPlayerBase::releaseVehicle();
+    if (vehicle) vehicle->car = nullptr;
+    vehicle = nullptr;
+}
+
+bool gaPlayerLocal::isWithinGraceTime() const {
+    gaEventSetup* s = gaEventSetup::instance();
+    const int32_t type = s ? s->eventType() : -1;
+    const float grace = (type == 2 || type == 7 || type == 19 || type == 27 || type == 28) ? 2.0f : 0.0f;
+    return timeSinceReset < grace;
+}
+
+void gaPlayerLocal::onRaceStart() {
+    if (!visible) return;
+    gaEventSetup* s = gaEventSetup::instance();
+    const int32_t type = s ? s->startType : 0;
+    if (type == 1) {
+        if (vehicle && vehicle->decayingLevel > 0.0f)
+            stopRequested = 1;
+        else
+            controlsDisabled = 1;
+    } else if (type == 2) {
+        pushTime = pushTimeStart = 2.0f;
+    }
+}
+
+void gaPlayerLocal::resetForRace(bool) {
+    controls = gaPlayerControls();
+    controlsDisabled = 0;
+    controlsEnabled = 1;
+    for (uint8_t& c : channelEnabled) c = 1;
+    pushTime = pushTimeStart = 0.0f;
+    idleTime = 0.0f;
+    fadeTime = 0.0f;
+    stopRequested = worldContact = 0;
+    crashed = wipedOut = skidOut = forcedStop = 0;
+    topSpeed = 0.0f;
+    carNode = -1;
+    promptActive = promptShown = 0;
+    failTimer = 0.0f;
+    gaPlayerBase::resetForRace(true);
+    playerIndexCopy = index;
+    hasGridSlot = gridSlot != 0 ? 1 : 0;
+    endCrash();
+}
+
+void gaPlayerLocal::placeAt(const elMatrix43& at, const elVec3& velocity) {
+    gaPlayerBase::placeAt(at, velocity);
+    timeSinceReset = 0.0f;
+    inGrace = 1;
+    // The vehicle settles on its wheels in place: one step finds the ground
+    // under its wheels without moving it.
+    if (vehicle && vehicle->car) {
+        const elMatrix43 kept = vehicle->m_transform;
+        vehicle->stepUpdate(true, true);
+        vehicle->resetTransform(kept, false);
+        vehicle->setLinearVelocity(velocity);
+    }
+    endCrash();
+    fadeTime = 0.0f;
+}
+
+void gaPlayerLocal::requestRespawn(bool on) {
+    if (!on) {
+        respawnRequested = 0;
+        return;
+    }
+    if (fadeTime > 0.0f || respawnTimer != 0.0f || respawnRequested) return;
+    effects().viewFade(index, -1.0f, kRespawnFadeOut);
+    fadeTime = kRespawnFadeSeconds;
+}
+
+void gaPlayerLocal::respawnAtNearestPoint() {
+    gaPlayerBase::respawnAtNearestPoint();
+    crashed = wipedOut = 0;
+    carNode = -1;
+    endCrash();
+    fadeTime = 0.0f;
+}
+
+void gaPlayerLocal::applyControls(float dt) {
+    if (!visible) return;
+    if (gaLevelInputManager) controls = gaLevelInputManager->controls(pad);
+    forcedStopStep(dt);
+    gaPlayerControls& c = controls;
+    if (currentCameraId == 1 || currentCameraId == 2) {
+        c.accelerate = c.brake = c.spareValue = c.steer = c.pitch = c.leanPitch = c.roll = 0.0f;
+        c.trick1 = 0;
+        c.action = 0;
+    } else if (forcedStop) {
+        c.clearStep();
+    } else if (skidOut) {
+        skidOutStep(dt);
+    }
+    // Cleared channel enables zero their channel; steering always passes.
+    if (!channelEnabled[0]) c.accelerate = 0.0f;
+    if (!channelEnabled[1]) c.spareValue = 0.0f;
+    if (!channelEnabled[2]) c.brake = 0.0f;
+    if (!channelEnabled[3]) c.drift = 0;
+    if (!controlsEnabled) {
+        c.accelerate = c.brake = c.spareValue = c.steer = c.pitch = c.leanPitch = c.roll = 0.0f;
+        c.drift = 0;
+        c.trick1 = 0;
+    }
+    if (vehicle) vehicle->setControlInput(gaVehicleControls::fromPlayer(c, true));
+    const bool any = c.steer != 0.0f || c.pitch != 0.0f || c.spareValue != 0.0f || c.brake != 0.0f ||
+                     c.accelerate != 0.0f || c.leanPitch != 0.0f || c.roll != 0.0f || c.trick1 != 0;
+    idleTime = any ? 0.0f : idleTime + dt;
+}
+
+void gaPlayerLocal::update(float dt) {
+    gaRaceManager* race = gaRaceManager::instance();
+    // 1. Respawn fade.
+    if (fadeTime > 0.0f) {
+        fadeTime -= dt;
+        if (fadeTime <= 0.0f) {
+            fadeTime = 0.0f;
+            effects().viewFade(index, 0.0f, 0.3f);
+            respawnRequested = 1;
+        }
+    }
+    // 2.-3.
+    if (controlsDisabled) {
+        gaVehicleControls hold;
+        hold.accelerate = 1.0f;
+        if (vehicle) vehicle->setControlInput(hold);
+        idleTime = 0.0f;
+    } else if (driveMode == 0) {
+        if (pushTime > 0.0f && vehicle) {
+            vehicle->setLinearVelocity(vehicle->m_transform.row[2] * startSpeed);
+            pushTime -= dt;
+        }
+        applyControls(dt);
+        const bool live = race && !race->goToResults && !race->raceOver && !race->paused && raceClock > 0.0f;
+        const bool airborne = vehicle && vehicle->wheelsOnGround == 0;
+        gaEventSetup* s = gaEventSetup::instance();
+        const int32_t type = s ? s->eventType() : -1;
+        // No top speed is kept in the free-roam types, nor while airborne.
+        if (live && !airborne && type != 25 && type != 31) topSpeed = std::max(topSpeed, speed());
+    }
+    // 6. A crashed car rolls back down.
+    if (crashed && vehicle) {
+        if (!vehicle->contactFlag()) {
+            vehicle->applyForce(elVec3(0.0f, -170000.0f, 0.0f), elVec3());
+            crashRoll = 1;
+        } else {
+            crashRoll = 0;
+        }
+    }
+    // 7.
+    if (stopRequested && vehicle && !(vehicle->decayingLevel > 0.0f)) {
+        controlsDisabled = 1;
+        stopRequested = 0;
+    }
+    // 8.
+    gaPlayerBase::update(dt);
+    // 10.
+    if (failTimer > 0.0f) {
+        failTimer -= dt;
+        if (failTimer <= 0.0f && race) {
+            race->goToResults = 1;
+            race->raceOver = 1;
+        }
+    }
+    // 12.
+    timeSinceReset = std::min(kIdleCap, timeSinceReset + dt);
+    if (inGrace && !isWithinGraceTime()) inGrace = 0;
+    // 13.
+    updateCrashTimer(dt);
+}
+
+void gaPlayerLocal::updateTimers(float dt) {
+    if (collisionBox && collisionBox->hitCount > 0) {
+        const float s = collisionBox->contactWeight;
+        // A car hit moves the camera with no strength but is heard.
+        effects().cameraImpact(index, collisionBox->meanContactNormal(), 0.0f, 0.0f);
+        if (impactSoundsOn && s > 2.0f && (lastCarSoundTime < 0.0f || raceClock - lastCarSoundTime >= 0.25f)) {
+            effects().impactSound(0, collisionBox->meanContactPoint(), s);
+            lastCarSoundTime = raceClock;
+        }
+        lastCarHitTime = raceClock;
+    }
+    gaPlayerBase::updateTimers(dt);
+}

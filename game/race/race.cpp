@@ -1,0 +1,393 @@
+#include "game/race/race.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+
+#include "engine/core/matrix43.h"
+#include "game/flow/event/eventsetup.h"
+#include "game/flow/statemanager.h"
+#include "game/flow/steptime.h"
+#include "game/input/inputmanager.h"
+#include "game/players/playerlist.h"
+#include "game/players/playerlocal.h"
+#include "game/race/raceclocks.h"
+#include "game/race/racelevel.h"
+#include "game/race/racemanager.h"
+#include "game/race/sceneswapper.h"
+#include "game/stats/datatracker.h"
+#include "game/vehicle/vehiclephys.h"
+#include "game/vehicle/vehiclewheel.h"
+
+const char* const gaRace::kSceneVariants[3] = {"acc_alt1", "acc_alt2", "acc"};
+
+namespace {
+
+constexpr float kFadeInRate = 0.2f;
+constexpr float kPostRaceFade = 0.3f;
+constexpr float kDragStopSpeed = 0.01f;
+constexpr float kDragMinimumClock = 10.0f;
+constexpr float kRespawnPenaltyMinimum = 5.0f;
+constexpr float kGhostScoreSeconds = 3.0f;
+constexpr int32_t kPreResults = 15;
+constexpr int32_t kHubState = 30;
+
+int32_t eventType() {
+    gaEventSetup* setup = gaEventSetup::instance();
+    return setup ? setup->eventType() : -1;
+}
+
+gaPlayerBase* firstPlayer() {
+    gaPlayerList* list = gaPlayerList::instance();
+    return list && !list->allPlayers.empty() ? list->allPlayers.front() : nullptr;
+}
+
+bool enteredAfterLoad(int32_t previousId) { return previousId == 27 || previousId == 30 || previousId == 37; }
+
+void endRace(gaRaceManager& race) {
+    race.goToResults = 1;
+    race.raceOver = 1;
+}
+
+}  // namespace
+
+void gaRace::enter(int32_t previousId) {
+    gaRaceLevel& level = gaRaceLevel::current();
+    gaRaceManager* race = gaRaceManager::instance();
+    if (enteredAfterLoad(previousId)) {
+        level.run(gaRaceStep::resetHuds);
+        level.showHuds(true, 5);
+        if (race) {
+            race->showIntro = 1;
+            race->restart();
+        }
+        restart();
+    } else if (race && race->restartRequested) {
+        level.run(gaRaceStep::resetHuds);
+        restart();
+    }
+    pendingAction = kEnableControls;
+    level.fadeView(0, 0.0f, kFadeInRate);
+    if (race && (enteredAfterLoad(previousId) || previousId == 16 || previousId == 17)) race->restartedFromPause = 0;
+}
+
+void gaRace::restart() {
+    gaRaceManager* race = gaRaceManager::instance();
+    if (race) race->controlMask = gaRaceManager::kAllControls;
+    gaDataTracker* tracker = gaDataTracker::instance();
+    if (tracker) tracker->recording = 1;
+    if (gaPlayerList* list = gaPlayerList::instance()) {
+        bool claimed = false;
+        for (gaPlayerBase* p : list->allPlayers) {
+            p->setVisible(true);
+            if (!claimed && !p->isGhost() && tracker) {
+                tracker->claimStats(p->index);
+                claimed = true;
+            }
+        }
+    }
+    resetResults(false);
+    if (race) {
+        race->update(true);
+        race->restartRequested = 0;
+    }
+    applyPlayerMultipliers();
+    if (gaStateManager::traceChanges) {
+        std::fprintf(stderr, "pelmar: race start type %d\n", int(eventType()));
+        if (gaPlayerBase* first = firstPlayer()) {
+            const elVec3 at = first->position();
+            gaVehiclePhys* v = first->getVehicle();
+            std::fprintf(stderr, "pelmar: player 0 grid slot %d at %.3f %.3f %.3f wheels %d\n", int(first->gridSlot),
+                         at.x, at.y, at.z, v ? int(v->wheelsOnGround) : 0);
+        }
+    }
+}
+
+void gaRace::applyPlayerMultipliers() {
+    gaDataTracker* tracker = gaDataTracker::instance();
+    switch (eventType()) {
+    case 22:
+    case 29:
+        if (tracker) tracker->setResultInvalid(0, true);
+        break;
+    case 23:
+    case 24:
+        wheelieScore = 0.0f;
+        break;
+    case 25:
+        if (gaRaceManager* race = gaRaceManager::instance()) race->awardFlag = 1;
+        break;
+    default:
+        break;
+    }
+}
+
+void gaRace::resetResults(bool keepDelay) {
+    if (gaPlayerList* list = gaPlayerList::instance()) {
+        gaDataTracker* tracker = gaDataTracker::instance();
+        for (gaPlayerLocal* p : list->localPlayers) {
+            if (p->isGhost() || !tracker) continue;
+            tracker->bankCombo(p->index);
+            tracker->setComboMultiplier(p->index, 1, true);
+        }
+    }
+    if (!keepDelay) postRaceDelay = 0.0f;
+    burnoutGainTimer = 0.0f;
+    finishedFlag = 0;
+    wheelieGraceTime = 0.0f;
+    wheeliePhase = kWaiting;
+    ghostDriverTimer = 0.0f;
+    wallWarningTimer = 0.0f;
+    wallHeight = 0.0f;
+}
+
+void gaRace::goToPreResults() {
+    gaRaceLevel& level = gaRaceLevel::current();
+    level.showHuds(false, 5);
+    level.requestState(kPreResults);
+}
+
+void gaRace::updatePostRaceDelay() {
+    if (postRaceDelay <= 0.0f) return;
+    postRaceDelay -= stepTimeScaled;
+    if (postRaceDelay > 0.0f) return;
+    postRaceDelay = 0.0f;
+    pendingAction = kGoToPreResults;
+    gaRaceLevel::current().fadeView(0, 1.0f, kPostRaceFade);
+    countdownItemActive = 0;
+    countdownItemShowing = 0;
+}
+
+bool gaRace::runPendingAction() {
+    if (pendingAction == kNoAction) return false;
+    gaRaceLevel& level = gaRaceLevel::current();
+    if (level.isFading()) return true;
+    const int32_t action = pendingAction;
+    pendingAction = kNoAction;
+    gaRaceManager* race = gaRaceManager::instance();
+    switch (action) {
+    case kEnableControls:
+        if (race && race->raceStarted() && gaLevelInputManager) gaLevelInputManager->restartAllowed = 1;
+        break;
+    case kGoToPreResults:
+        goToPreResults();
+        break;
+    case kResetRestartPrompt:
+        if (gaLevelInputManager) gaLevelInputManager->restartAllowed = 0;
+        break;
+    case kBackToHub:
+        if (gaEventSetup* setup = gaEventSetup::instance()) setup->mode = 0;
+        if (gaSceneSwapper* swapper = gaSceneSwapper::instance()) swapper->swapScenes();
+        level.requestState(kHubState);
+        break;
+    case kNextSceneVariant:
+        queuedVariant = kSceneVariants[sceneVariantIndex];
+        if (gaSceneSwapper* swapper = gaSceneSwapper::instance()) {
+            swapper->queuedName = queuedVariant;
+            swapper->swapScenes();
+        }
+        sceneVariantIndex = (sceneVariantIndex + 1) % 3;
+        level.fadeView(0, 0.0f, 0.3f);
+        break;
+    default:
+        break;
+    }
+    return true;
+}
+
+void gaRace::updateSceneSwapFade() {
+    gaSceneSwapper* swapper = gaSceneSwapper::instance();
+    if (!swapper || swapper->queuedName.empty()) return;
+    pendingAction = kBackToHub;
+    gaRaceLevel::current().fadeView(0, -1.0f, kFadeInRate);
+}
+
+void gaRace::checkTimeLimit() {
+    gaRaceManager* race = gaRaceManager::instance();
+    if (!race || race->paused) return;
+    gaEventSetup* setup = gaEventSetup::instance();
+    const int32_t type = eventType();
+    // 1. The elimination countdown item.
+    if (countdownClock <= 5.0f && setup && setup->event.useEliminationCountDown) {
+        if (!countdownItemShowing) {
+            countdownItemShowing = 1;
+            countdownItemActive = race->raceOver ? 0 : 1;
+        } else if (race->raceOver) {
+            countdownItemActive = 0;
+        }
+    }
+    // 2. Time up.
+    gaDataTracker* tracker = gaDataTracker::instance();
+    const bool timeUp = countdownClock <= 0.0f && !race->raceOver;
+    if (timeUp) {
+        const char* name = setup ? setup->event.eventName.c_str() : "";
+        const bool fails = type == 13 || type == 16 || type == 17 || type == 29 || type == 30 || type == 31 ||
+                           type == 2 || type == 19 || (type == 28 && !std::strstr(name, "y26_event"));
+        if (fails && tracker) tracker->setResultInvalid(0, true);
+        if (type == 13 && tracker) {
+            tracker->setFinishValue(0, raceClock);
+            if (gaRaceStats* stats = tracker->getPlayerStats(0)) stats->resultFlag = 0;
+        }
+    }
+    // 3. The race ends.
+    if ((timeUp || race->goToResults) && !race->frozen) {
+        race->raceOver = 1;
+        race->paused = 1;
+        race->controlMask = 0;
+        if (gaLevelInputManager) {
+            gaLevelInputManager->restartAllowed = 0;
+            gaLevelInputManager->restartRequested = 0;
+        }
+        gaPlayerBase* first = firstPlayer();
+        if (tracker) {
+            if (gaRaceStats* stats = tracker->getPlayerStats(0)) {
+                if (stats->finishPosition < 0 && first) stats->finishPosition = first->rank;
+                stats->raceTime = raceClock;
+            }
+            tracker->recording = 0;
+            tracker->hideComboDisplay();
+        }
+        postRaceDelay = type == 13 ? 1.15f : 0.0001f;
+        if (gaStateManager::traceChanges) {
+            const elVec3 at = first ? first->position() : elVec3();
+            std::fprintf(stderr, "pelmar: race over time %.4f result %.4f position %.3f %.3f %.3f\n", raceClock,
+                         first ? first->result : -1.0f, at.x, at.y, at.z);
+        }
+    }
+}
+
+int32_t gaRace::ghostDriverScore(const elMatrix43& player, const elMatrix43& ghost) const {
+    const elVec3 d = player.row[3] - ghost.row[3];
+    const float q = elVec3::dot(d, d);
+    const float c = std::fmax(0.0f, (1225.0f - q) / 1225.0f);
+    float dots[3];
+    for (int i = 0; i < 3; ++i) {
+        dots[i] = elVec3::dot(player.row[i], ghost.row[i]);
+        if (dots[i] < 0.0f) return 0;
+    }
+    const float v = c - 10.0f * ((1.0f - dots[0]) + (1.0f - dots[1]) + (1.0f - dots[2]));
+    return v > 0.0f ? int32_t(std::ceil(100.0f * v)) : 0;
+}
+
+void gaRace::wheelieRule(int32_t type, float angle, bool frontDown, bool rearDown, bool crashing) {
+    gaRaceManager* race = gaRaceManager::instance();
+    const float dt = stepTimeScaled;
+    const auto fall = [&] { wheelieScore = std::fmax(0.0f, wheelieScore - 0.5f * dt); };
+    if (crashing) {
+        fall();
+        return;
+    }
+    switch (wheeliePhase) {
+    case kWaiting:
+        if (!frontDown) {
+            wheeliePhase = kWheelie;
+            if (race) race->awardFlag = 1;
+        } else {
+            fall();
+        }
+        break;
+    case kWheelie: {
+        if (frontDown && rearDown) wheeliePhase = kEnded;
+        if (!race || !race->raceOver) {
+            const float k = 1.0f - std::fabs(angle - 45.0f) / 45.0f;
+            wheelieScore += 8.0f * k * k * k * dt;
+        }
+        break;
+    }
+    case kEnded:
+        if (type == 24) {
+            if (race && !race->raceOver) endRace(*race);
+        } else {
+            wheeliePhase = kWaiting;
+        }
+        break;
+    default:
+        break;
+    }
+}
+
+void gaRace::applyEventRules() {
+    gaRaceManager* race = gaRaceManager::instance();
+    if (!race || race->paused) return;
+    if (race->intro.introStarted && !race->raceStarted()) return;
+    gaPlayerBase* first = firstPlayer();
+    const int32_t type = eventType();
+    switch (type) {
+    case 14:
+        if (raceClock >= kDragMinimumClock && first && first->speed() < kDragStopSpeed) endRace(*race);
+        break;
+    case 21:
+        if (gaDataTracker* tracker = gaDataTracker::instance())
+            if (gaRaceStats* stats = tracker->getPlayerStats(0))
+                if (stats->universalPickups >= tracker->universalPickupTarget) endRace(*race);
+        break;
+    case 22:
+        // Ghost players come with the ghost files: no ghost, nothing scored.
+        ghostDriverTimer += stepTimeScaled;
+        if (ghostDriverTimer >= kGhostScoreSeconds) ghostDriverTimer = 0.0f;
+        break;
+    case 23:
+    case 24:
+        if (first && first->getVehicle()) {
+            gaVehiclePhys* v = first->getVehicle();
+            const float pitch = std::asin(std::fmax(-1.0f, std::fmin(1.0f, v->m_transform.row[2].y))) * 57.29578f;
+            const bool front = v->wheels.size() >= 2 && (v->wheels[0]->onGround || v->wheels[1]->onGround);
+            const bool rear = v->wheels.size() >= 4 && (v->wheels[2]->onGround || v->wheels[3]->onGround);
+            wheelieRule(type, pitch, front, rear, first->isCrashed());
+        }
+        break;
+    case 27:
+    case 31:
+        if (countdownClock <= 0.0f) endRace(*race);
+        break;
+    case 29:
+    case 30:
+        if (first) {
+            first->recordFinish();
+            if ((first->result >= 0.0f && first->status == 0) || countdownClock <= 0.0f) endRace(*race);
+        }
+        break;
+    default:
+        break;
+    }
+}
+
+void gaRace::update() {
+    gaRaceManager* race = gaRaceManager::instance();
+    const float clockBefore = raceClock;
+    if (race && !race->paused) race->update(true);
+    // Once a race second: where the first player is (the frame trace).
+    if (gaStateManager::traceChanges && std::floor(raceClock) > std::floor(clockBefore)) {
+        if (gaPlayerBase* first = firstPlayer()) {
+            const elVec3 at = first->position();
+            gaVehiclePhys* v = first->getVehicle();
+            std::fprintf(stderr, "pelmar: race %.0f s position %.3f %.3f %.3f speed %.3f wheels %d\n",
+                         std::floor(raceClock), at.x, at.y, at.z, first->speed(), v ? int(v->wheelsOnGround) : 0);
+        }
+    }
+    if (runPendingAction()) return;
+    hook();
+    if (!gaRaceLevel::current().isSnapshotShown()) {
+        // The placement check: a car placed anew since the last update.
+        if (race && !race->raceOver && !race->paused) {
+            if (gaPlayerBase* first = firstPlayer()) {
+                if (gaVehiclePhys* v = first->getVehicle()) {
+                    const uint32_t count = uint32_t(v->m_resetCount);
+                    if (count != placementMarker) {
+                        placementMarker = count;
+                        resetResults(false);
+                    }
+                    if (first->respawnByReset) {
+                        first->respawnByReset = 0;
+                        race->addTimePenalty(respawnTimePenalty, kRespawnPenaltyMinimum);
+                    }
+                }
+            }
+        }
+        checkTimeLimit();
+        updatePostRaceDelay();
+        updateSceneSwapFade();
+        applyEventRules();
+    }
+    openPauseOnRequest();
+}

@@ -1,0 +1,79 @@
+#pragma once
+// The race state (28): current while a race is driven. Its update runs the
+// race manager, the pending actions that wait for a finished fade, the rules
+// of the event type, the time limit and the post-race delay, and hands over
+// to the pre-results state (15). The test race (39) forwards to it.
+#include <cstdint>
+
+#include "game/flow/state.h"
+
+class gaRace : public gaState {
+public:
+    enum Action : int32_t {
+        kNoAction = -1,
+        kEnableControls = 0,
+        kGoToPreResults = 1,
+        kResetRestartPrompt = 2,
+        kBackToHub = 3,
+        kNextSceneVariant = 4,
+    };
+    enum WheeliePhase : int32_t { kWaiting = 0, kWheelie = 1, kEnded = 2 };
+
+    gaRace() : gaRace(28) {}
+    explicit gaRace(int32_t id) : gaState(id, kInLevel) {}
+
+    void enter(int32_t previousId) override;
+    void update() override;
+    const char* className() const override { return "gaRace"; }
+
+    virtual void restart();
+    virtual void applyPlayerMultipliers();
+    virtual void resetResults(bool keepDelay);
+    virtual void goToPreResults();
+    virtual void openPauseOnRequest() {}
+    virtual void updatePostRaceDelay();
+    // True when the update must stop here (an action ran or waits for a fade).
+    virtual bool runPendingAction();
+    virtual void updateSceneSwapFade();
+    virtual void checkTimeLimit();
+    virtual void hook() {}
+
+    // The rules of the event type (one sub-step).
+    void applyEventRules();
+    // The wheelie rule of types 23 and 24; pitch in degrees, wheel pairs on the ground.
+    void wheelieRule(int32_t type, float pitchDegrees, bool frontDown, bool rearDown, bool crashing);
+    // The ghost-driver rule (type 22): returns the points scored (0 for none).
+    int32_t ghostDriverScore(const class elMatrix43& player, const class elMatrix43& ghost) const;
+
+    int32_t pendingAction = kNoAction;
+    float postRaceDelay = 0.0f;
+    uint32_t placementMarker = 0;
+    float burnoutGainTimer = 0.0f;
+    float wheelieGraceTime = 0.0f;
+    int32_t wheeliePhase = kWaiting;
+    float wheelieScore = 0.0f;
+    int32_t finishedFlag = 0;
+    float ghostDriverTimer = 0.0f;
+    float wallWarningTimer = 0.0f;
+    float wallHeight = 0.0f;
+    uint8_t overlayFlag = 0;
+    // The first HUD's elimination-countdown item (item 23), as the race
+    // state drives it: showing, and active.
+    uint8_t countdownItemShowing = 0;
+    uint8_t countdownItemActive = 0;
+
+    // The level's respawn time penalty (its death planes set it).
+    static inline float respawnTimePenalty = 0.0f;
+    // The scene variants the race cycles through, and the global index.
+    static inline int32_t sceneVariantIndex = 0;
+    static const char* const kSceneVariants[3];
+    // The scene swapper's queued name set by the last variant action.
+    static inline const char* queuedVariant = nullptr;
+};
+
+// The test race: the same fields; every operation forwards to the race's.
+class gaRaceHoloDeckTest : public gaRace {
+public:
+    gaRaceHoloDeckTest() : gaRace(39) {}
+    const char* className() const override { return "gaRaceHoloDeckTest"; }
+};

@@ -1,0 +1,62 @@
+#include "game/race/racecameraflow.h"
+
+#include "engine/visual/viewport.h"
+#include "game/flow/event/eventsetup.h"
+#include "game/flow/game.h"
+#include "game/flow/gamehost.h"
+#include "game/flow/steptime.h"
+#include "game/players/playerbase.h"
+#include "game/players/playerlist.h"
+#include "game/players/playerlocal.h"
+
+gaRaceCameraFlow::~gaRaceCameraFlow() { releaseViews(); }
+
+void gaRaceCameraFlow::releaseViews() {
+    for (elSSP<elViewport>& v : views) v.reset();
+}
+
+void gaRaceCameraFlow::refresh() {
+    scaledFrameTime = stepTimeScaled;
+    unscaledFrameTime = stepTimeUnscaled;
+    previousScaledFrameTime = stepTimeScaledPrevious;
+    updateFrameTime = stepSeconds;
+    timeScale = gaGameHost::current().timeScale();
+    if (gaEventSetup* setup = gaEventSetup::instance()) {
+        raceType = setup->eventType();
+        eventId = setup->event.eventName.isValid() ? setup->event.eventName.c_str() : "";
+        trackId = setup->getTrackId();
+        trackName = setup->trackName.isValid() ? setup->trackName.c_str() : "";
+        localPlayerCount = setup->countLocalPlayers();
+    }
+    players.clear();
+    gaPlayerList* list = gaPlayerList::instance();
+    hasPlayerList = list != nullptr;
+    if (list)
+        for (gaPlayerBase* p : list->allPlayers) players.push_back(&p->cameraView);
+}
+
+void gaRaceCameraFlow::publish() {
+    gaGame* game = gaGame::instance();
+    if (!game) return;
+    for (int32_t i = 0; i < kViews; ++i) {
+        if (!views[i]) continue;
+        elSSP<gaView> target = game->getView(i);
+        if (!target || target->kind != 0) continue;
+        target->camera.transform = views[i]->camera->transform;
+    }
+}
+
+uint32_t gaRaceCameraFlow::drawRandom() {
+    gaGame* game = gaGame::instance();
+    return game ? game->randomMT.next() : 5489u;
+}
+
+elSSP<elViewport> gaRaceCameraFlow::getGameView(int32_t player) {
+    if (player < 0 || player >= kViews) return {};
+    if (!views[player]) {
+        views[player] = elSSP<elViewport>(new elViewport("RaceCamera", 10 + player, 4, player, 0));
+        // The game's player views draw; this one only receives the camera.
+        views[player]->viewFlags[0] = 0;
+    }
+    return views[player];
+}

@@ -1,0 +1,30 @@
+#pragma once
+// The cameras' view of the running game: the frame times, the race's players
+// and settings, and one camera view per player whose result the game's player
+// views take over each sub-step.
+#include <cstdint>
+
+#include "engine/core/ssp.h"
+#include "game/camera/cameraflow.h"
+
+class elViewport;
+
+class gaRaceCameraFlow : public gaCameraFlow {
+public:
+    static constexpr int32_t kViews = 4;
+
+    ~gaRaceCameraFlow() override;
+
+    // Reads the step times, the event and the player list (each sub-step,
+    // before the camera set updates).
+    void refresh();
+    // Copies each camera view's transform and field of view into the game's
+    // player view.
+    void publish();
+    void releaseViews();
+
+    uint32_t drawRandom() override;
+    elSSP<elViewport> getGameView(int32_t player) override;
+
+    elSSP<elViewport> views[kViews];
+};

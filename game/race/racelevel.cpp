@@ -1,0 +1,126 @@
+#include "game/race/racelevel.h"
+
+#include "game/camera/cameraset.h"
+#include "game/flow/event/eventsetup.h"
+#include "game/flow/gamehost.h"
+#include "game/flow/hotseatmultiplayermanager.h"
+#include "game/flow/raceachievementflags.h"
+#include "game/flow/startinggrid.h"
+#include "game/flow/statemanager.h"
+#include "game/flow/steptime.h"
+#include "game/input/inputmanager.h"
+#include "game/players/playerlist.h"
+#include "game/stats/datatracker.h"
+#include "game/vehicle/vehiclemanager.h"
+#include "game/vehicle/vehiclephys.h"
+
+namespace {
+gaRaceLevel g_defaultLevel;
+gaRaceLevel* g_level = &g_defaultLevel;
+}  // namespace
+
+const char* gaRaceStepName(gaRaceStep step) {
+    static const char* const kNames[] = {
+        "prepareVehicles", "stepVehicles", "updatePlayers", "updateWallOfDeath", "updateVfxInstances",
+        "updateCameras", "updateTriggers", "updateGates", "updatePrecisionBonus", "updateFireTrails",
+        "updateEnvironment", "updateCars", "updateHuds", "updateLevelEffects", "updateSlalom", "updatePads",
+        "updateProps", "updateDestructibles", "updateStats", "updatePropTriggers", "updateGauntlets",
+        "updateAnimObjects", "updateSnapshots", "updatePlayerControls", "clearDevicePerRaceList",
+        "resetFireTrails", "resetCameraModes", "resetEnvironment", "resetPlayers", "resetCars",
+        "resetPickupCounters", "resetTriggers", "resetSoundManager", "resetHandlingTable", "resetLevelEffects",
+        "resetPrecisionBonus", "resetPads", "resetStats", "resetHuds", "resetSlalom", "resetSnapshots",
+        "resetProps", "resetDriftGrace", "resetDestructibles", "resetPhysicsObjects", "resetPlayerControls",
+        "resetPropTriggers", "resetWallOfDeath", "clearAchievementFlags", "killVfxParticles",
+    };
+    const auto i = static_cast<size_t>(step);
+    return i < sizeof kNames / sizeof kNames[0] ? kNames[i] : "?";
+}
+
+gaRaceLevel& gaRaceLevel::current() { return *g_level; }
+
+gaRaceLevel* gaRaceLevel::install(gaRaceLevel* level) {
+    gaRaceLevel* old = g_level;
+    g_level = level ? level : &g_defaultLevel;
+    return old;
+}
+
+bool gaRaceLevel::isFading() { return gaGameHost::current().isFading(); }
+
+void gaRaceLevel::requestState(int32_t id) {
+    if (gaStateManager* states = gaStateManager::instance()) states->requestState(id);
+}
+
+// The steps whose managers exist in the game; the rest wait for theirs.
+void gaRaceLevel::run(gaRaceStep step) {
+    switch (step) {
+    case gaRaceStep::prepareVehicles:
+        if (gaVehicleManager* vehicles = gaVehicleManager::instance())
+            for (gaVehiclePhys* v : vehicles->vehicles) v->postStep();
+        break;
+    case gaRaceStep::stepVehicles:
+        if (gaVehicleManager* vehicles = gaVehicleManager::instance()) vehicles->stepSimulation();
+        break;
+    case gaRaceStep::updatePlayers:
+        if (gaPlayerList* players = gaPlayerList::instance()) players->update(stepTimeScaled);
+        break;
+    case gaRaceStep::updateCameras:
+        if (gaCameraSet* cameras = gaCameraSet::instance()) cameras->update();
+        break;
+    case gaRaceStep::updatePlayerControls:
+        if (gaLevelInputManager) gaLevelInputManager->update();
+        break;
+    case gaRaceStep::resetPlayers:
+        if (gaPlayerList* players = gaPlayerList::instance()) players->resetForRace();
+        break;
+    case gaRaceStep::resetStats:
+        if (gaDataTracker* tracker = gaDataTracker::instance()) tracker->stats.reset();
+        break;
+    case gaRaceStep::resetPlayerControls:
+        if (gaLevelInputManager) gaLevelInputManager->resetControls();
+        break;
+    case gaRaceStep::clearAchievementFlags:
+        if (gaRaceAchievementFlags* flags = gaRaceAchievementFlags::instance()) flags->clear();
+        break;
+    default:
+        break;
+    }
+}
+
+elMatrix43 gaRaceLevel::gridTransform(int32_t slot, int32_t) {
+    // Until the level environment brings the level's start, the start is the
+    // origin looking along +z, and the grid is the level's own.
+    elMatrix43 start;
+    gaStartingGrid* grid = gaStartingGrid::create();
+    gaEventSetup* setup = gaEventSetup::instance();
+    const char* name = setup && setup->levelName.isValid() ? setup->levelName.c_str() : "default";
+    if (grid && !(grid->gridName == elName(name))) grid->load(name);
+    if (grid && grid->positions.empty()) grid->load("default");
+    if (grid && slot >= 0 && size_t(slot) < grid->positions.size()) {
+        const elVec3 offset = grid->positions[size_t(slot)];
+        // The slot's height is not used: the car stands at the start's height.
+        start.row[3] = start.row[3] + start.row[0] * offset.x + start.row[2] * offset.z;
+    }
+    return start;
+}
+
+void gaRaceLevel::requestRaceRestart() {
+    // Not in hot-seat play, and only while a restart is allowed.
+    gaHotSeatMultiplayerManager* hotSeat = gaHotSeatMultiplayerManager::instance();
+    if (gaLevelInputManager && !(hotSeat && hotSeat->active) && gaLevelInputManager->restartAllowed)
+        gaLevelInputManager->restartRequested = 1;
+}
+
+void gaRaceLevel::resetPlayerControls() {
+    if (gaLevelInputManager) gaLevelInputManager->resetControls();
+}
+
+void gaRaceLevel::clearRestartFlags() {
+    if (!gaLevelInputManager) return;
+    gaLevelInputManager->restartAllowed = 0;
+    gaLevelInputManager->restartRequested = 0;
+}
+
+void gaRaceLevel::markFellOut(int32_t playerIndex) {
+    // The statistics mark the race failed.
+    if (gaDataTracker* tracker = gaDataTracker::instance()) tracker->setResultInvalid(playerIndex, true);
+}

@@ -1,0 +1,54 @@
+#pragma once
+// The per-level runtime of a race (and of the hub, a race without end): the
+// race clocks, the control mask, the race seed and the intro. It resets every
+// level manager for a (re)start and updates them each sub-step in a fixed
+// order; the race states call its update while they are current.
+#include <cstdint>
+
+#include "game/flow/singleton.h"
+#include "game/race/raceintro.h"
+
+class gaRaceManager : public gaSingleton<gaRaceManager> {
+public:
+    static constexpr const char* kSingletonName = "gaRaceManager";
+    static constexpr int32_t kAllControls = 127;
+
+    gaRaceManager() = default;
+
+    // Bit n of the control mask; n < 0: any bit.
+    bool isControlEnabled(int32_t n) const;
+    void reset();
+    // Every player's race start, then the intro (or the race at once).
+    void afterReset();
+    void restart();
+    // One sub-step; `ticks` lets the clocks run.
+    void update(bool ticks);
+    void tickClocks();
+    void addTimePenalty(float seconds, float minimum);
+    void addTimeBonus(float seconds);
+    bool raceStarted() const { return intro.raceStarted != 0; }
+
+    int32_t controlMask = kAllControls;
+    uint8_t frozen = 0;
+    int32_t finished = 0;
+    uint8_t restartRequested = 0;
+    uint8_t paused = 0;
+    uint32_t raceSeed = 0;
+    gaRaceIntro intro;
+    float previousRaceClock = 0.0f;
+    uint8_t inputUpdateEnabled = 1;
+    uint8_t raceOver = 0;
+    uint8_t showIntro = 1;
+    uint8_t secondIntro = 0;
+    uint8_t goToResults = 0;
+    uint8_t awardFlag = 0;
+    uint8_t restartedFromPause = 0;
+    float postRaceDelay = -1.0f;
+    float hotSeatOverlayTime = 0.0f;
+    // Set when the controls were enabled at the control threshold.
+    uint8_t controlsEnabled = 0;
+    // The intro's skip button of player 0 this sub-step (the input side sets it).
+    uint8_t skipPressed = 0;
+    // Hot-seat play shows the player-name overlay before the intro.
+    static inline bool (*hotSeatActive)() = nullptr;
+};

@@ -1,0 +1,85 @@
+#include "game/race/sceneswapper.h"
+
+#include "game/flow/event/eventsetup.h"
+#include "game/flow/statemanager.h"
+#include "game/players/playerlist.h"
+#include "game/players/playerlocal.h"
+#include "game/race/racelevel.h"
+#include "game/race/racemanager.h"
+
+namespace {
+constexpr float kFadeRate = 0.3f;
+}
+
+void gaSceneSwapper::queue(const char* level, int32_t state, bool withLoadingScreen) {
+    queuedName = level ? level : "";
+    targetState = state;
+    active = 1;
+    loadingScreen = withLoadingScreen ? 1 : 0;
+    phase = kIdle;
+}
+
+void gaSceneSwapper::update() {
+    gaRaceLevel& level = gaRaceLevel::current();
+    if (!level.isFading()) {
+        switch (phase) {
+        case kFadeOut:
+            level.fadeView(0, -1.0f, kFadeRate);
+            phase = kWaiting;
+            break;
+        case kWaiting:
+            phase = kLoadingScreen;
+            break;
+        case kFadeIn:
+            level.fadeView(0, 0.0f, kFadeRate);
+            phase = kIdle;
+            break;
+        case kDone:
+            phase = kIdle;
+            break;
+        default:
+            break;
+        }
+    }
+    if (!active) return;
+    if (phase == kIdle) {
+        if (!loadingScreen) {
+            active = 0;
+            swapTrack();
+            level.requestState(targetState);
+            targetState = 51;
+        } else {
+            phase = kFadeOut;
+        }
+    } else if (phase == kLoadingScreen && loadingScreen) {
+        phase = kFadeIn;
+        loadingScreen = 0;
+    }
+}
+
+void gaSceneSwapper::swapScenes() {
+    if (gaEventSetup* setup = gaEventSetup::instance())
+        if (!queuedName.empty()) setup->trackName = elName(queuedName.c_str());
+    releaseLevelObjects();
+    // The scene files come with the level's scenes; the player goes back to its start.
+    if (gaPlayerList* list = gaPlayerList::instance())
+        if (!list->localPlayers.empty()) list->localPlayers.front()->placeAtStart();
+    ++swaps;
+    queuedName.clear();
+}
+
+void gaSceneSwapper::swapTrack() {
+    releaseLevelObjects();
+    if (gaPlayerList* list = gaPlayerList::instance())
+        if (!list->localPlayers.empty()) list->localPlayers.front()->placeAtStart();
+    if (gaRaceManager* race = gaRaceManager::instance()) race->reset();
+    ++swaps;
+    queuedName.clear();
+}
+
+bool gaSceneSwapper::isEventRunning() const {
+    gaStateManager* states = gaStateManager::instance();
+    if (states && states->currentId() == 30) return false;
+    gaEventSetup* setup = gaEventSetup::instance();
+    return !(setup && setup->mode == 2);
+}

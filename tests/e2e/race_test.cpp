@@ -1,0 +1,125 @@
+// The real binary, headless, with a fixed frame time, the held seed and a
+// scripted pad: the sample drag race runs from the loading screen to its end
+// twice with identical traces; the default level puts the car on grid slot 0
+// on the ground; a close request during the race ends the process with 0 in
+// the loop iteration that took it.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "support/gamerun.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+using e2e::binaryDir;
+using e2e::gameRun;
+
+std::string sourceDir() {
+    const char* dir = std::getenv("PELMAR_SOURCE_DIR");
+    return dir ? dir : ".";
+}
+
+class raceRun : public ::testing::Test {
+protected:
+    void SetUp() override {
+        char dir[] = "/tmp/pelmar-race-XXXXXX";
+        ASSERT_NE(nullptr, mkdtemp(dir));
+        work = dir;
+        fs::create_directories(work + "/run");
+        fs::create_directories(work + "/runtime");
+        fs::permissions(work + "/runtime", fs::perms::owner_all, fs::perm_options::replace);
+        for (const char* name : {"vfs.zip", "vfs.dat", "vfs.bin"})
+            fs::copy_file(binaryDir() + "/run/" + name, work + "/run/" + name);
+    }
+    void TearDown() override {
+        std::error_code ec;
+        fs::remove_all(work, ec);
+    }
+    // A fresh save folder for each run, so that runs start alike.
+    std::vector<std::string> env(const std::string& pad) {
+        fs::remove_all(work + "/data");
+        return {"PELMAR_FIXED_STEP=0.016667", "PELMAR_PAD_SCRIPT=" + pad, "PELMAR_EVENT=tst_dragrace"};
+    }
+    std::string work;
+};
+
+// The lines from the race's start to the pre-results state.
+std::string raceTrace(const std::string& output) {
+    const size_t from = output.find("pelmar: race start");
+    const size_t to = output.find("-> 15 gaPreResults");
+    if (from == std::string::npos || to == std::string::npos || to < from) return {};
+    return output.substr(from, to - from);
+}
+
+// The number after "race over time " (seconds), -1 when missing.
+double raceEndTime(const std::string& output) {
+    const size_t at = output.find("pelmar: race over time ");
+    if (at == std::string::npos) return -1.0;
+    return std::strtod(output.c_str() + at + 23, nullptr);
+}
+
+TEST_F(raceRun, DragRaceEndsByItsRuleAndTwoRunsGiveIdenticalTraces) {
+    const std::string pad = sourceDir() + "/tests/e2e/drag_full_throttle.pad";
+    std::string traces[2];
+    for (std::string& trace : traces) {
+        gameRun game(work, env(pad));
+        ASSERT_TRUE(game.waitFor("-> 15 gaPreResults", 280)) << game.output;
+        EXPECT_NE(std::string::npos, game.output.find("pelmar: state 1 gaLogos -> 27 gaLoadSaveScreen")) << game.output;
+        EXPECT_NE(std::string::npos, game.output.find("pelmar: state 27 gaLoadSaveScreen -> 28 gaRace")) << game.output;
+        EXPECT_NE(std::string::npos, game.output.find("pelmar: state 28 gaRace -> 15 gaPreResults")) << game.output;
+        // Ended by the drag rule (the car stood still after 10 s), long before the
+        // event's 60 s limit, and far down the strip.
+        const double end = raceEndTime(game.output);
+        EXPECT_GE(end, 10.0) << game.output;
+        EXPECT_LT(end, 30.0) << game.output;
+        trace = raceTrace(game.output);
+        EXPECT_NE(std::string::npos, trace.find("race 5 s")) << game.output;
+        EXPECT_EQ(0, game.closeAndWait());
+    }
+    ASSERT_FALSE(traces[0].empty());
+    EXPECT_EQ(traces[0], traces[1]);
+}
+
+TEST_F(raceRun, DefaultLevelPutsTheCarOnGridSlotZeroOnTheGround) {
+    fs::remove_all(work + "/data");
+    gameRun game(work, {"PELMAR_FIXED_STEP=0.016667"});
+    ASSERT_TRUE(game.waitFor("pelmar: player 0 grid slot", 200)) << game.output;
+    ASSERT_TRUE(game.waitFor(" wheels ", 10)) << game.output;
+    const size_t at = game.output.find("pelmar: player 0 grid slot");
+    std::istringstream line(game.output.substr(at + std::string("pelmar: player 0 grid slot").size()));
+    int slot = -1, wheels = -1;
+    float x = 0, y = 0, z = 0;
+    std::string word;
+    line >> slot >> word >> x >> y >> z >> word >> wheels;
+    EXPECT_EQ(0, slot);
+    // Slot 0 of the drag strip's grid, with the car's wheels on the ground.
+    EXPECT_NEAR(-6.0f, x, 0.01f);
+    EXPECT_NEAR(0.0f, y, 0.05f);
+    EXPECT_NEAR(0.0f, z, 0.01f);
+    EXPECT_EQ(4, wheels);
+    EXPECT_NE(std::string::npos, game.output.find("ground model")) << game.output;
+    EXPECT_EQ(0, game.closeAndWait());
+}
+
+TEST_F(raceRun, CloseRequestDuringTheRaceExitsWithZeroInTheSameIteration) {
+    gameRun game(work, env(sourceDir() + "/tests/e2e/drag_full_throttle.pad"));
+    ASSERT_TRUE(game.waitFor("pelmar: race 2 s", 200)) << game.output;
+    EXPECT_EQ(0, game.closeAndWait());
+    const size_t close = game.output.find("pelmar: close requested");
+    ASSERT_NE(std::string::npos, close) << game.output;
+    // The iteration that took the request ends its frame and the loop stops.
+    size_t frames = 0;
+    for (size_t at = game.output.find("pelmar: frame", close); at != std::string::npos;
+         at = game.output.find("pelmar: frame", at + 1))
+        ++frames;
+    EXPECT_LE(frames, 1u) << game.output.substr(close);
+    EXPECT_NE(std::string::npos, game.output.find("pelmar: main thread done", close));
+}
+
+}  // namespace
