@@ -11,6 +11,7 @@
 #include "engine/ui/stringmanager.h"
 #include "engine/ui/uimanager.h"
 #include "engine/physics/collisiondevice.h"
+#include "engine/physics/drawsink.h"
 #include "engine/physics/physics.h"
 #include "engine/visual/screenfade.h"
 #include "game/flow/game.h"
@@ -30,6 +31,7 @@
 #include "platform/win/input/inputmanager.h"
 #include "platform/win/main/renderside.h"
 #include "platform/win/online/network.h"
+#include "platform/win/visual/physdrawadapter.h"
 #include "platform/win/visual/visualcontextmakers.h"
 #include "platform/win/visual/visualresources.h"
 
@@ -65,6 +67,8 @@ bool wsEngineServices::startUp(const char* commandLine) {
     if (graphics) wsInstallVisualContextMakers(*graphics);
     if (graphics && m_render) graphics->attachRenderer(&m_render->handOver(), m_render->displayIntervalMs());
     wsDrawPrim::create();
+    // Physics and collision debug drawing goes to the debug primitive drawer.
+    elPhysDrawSink::set(&wsPhysDrawAdapter::instance());
     wsAudioManager::create();
     wsCollisionDevice3d::create();
     wsNetwork::create();

@@ -50,6 +50,7 @@ elSSP<wsModel> wsModel::create(const elModelResource& token, bool async) {
 }
 
 wsModel::~wsModel() {
+    releaseDeviceBuffers();
     if (m_loadRequested || m_readId >= 0 || m_busy) {
         if (wsFileManager* fm = wsFileManager::instance()) {
             fm->removeLoadClient(this);

@@ -12,6 +12,7 @@
 #include "engine/core/resourceregistry.h"
 #include "engine/core/token.h"
 #include "engine/visual/modelnode.h"
+#include "platform/host/gpu/device.h"
 #include "platform/win/visual/animation.h"
 #include "platform/win/visual/modelfile.h"
 #include "platform/win/visual/textureset.h"
@@ -68,6 +69,13 @@ public:
     int32_t getSkinBoneNode(uint32_t skin, uint32_t bone) const;
     const elMatrix43* getSkinInverseBindMatrices(uint32_t skin) const;
 
+    // Render thread: the index buffer and one vertex buffer per stream, made
+    // once on the first draw; false while they cannot be made.
+    bool createDeviceBuffers();
+    void releaseDeviceBuffers();
+    hostgpu::IndexBuffer* indexBuffer() const { return m_indexBuffer; }
+    hostgpu::VertexBuffer* vertexBuffer(uint32_t stream) const { return stream < 8 ? m_vertexBuffers[stream] : nullptr; }
+
     float boundingHalfExtent() const { return m_halfExtent; }
     float boundingRadius() const { return m_radius; }
     wsAnimation* animation() const { return m_animation.get(); }
@@ -92,6 +100,9 @@ private:
     std::vector<uint32_t> m_materialMarkers;
     std::vector<std::array<wsTexture*, 8>> m_materialTextures;
     elBitArray m_nodeBits;
+    hostgpu::IndexBuffer* m_indexBuffer = nullptr;
+    hostgpu::VertexBuffer* m_vertexBuffers[8] = {};
+    bool m_buffersMade = false;
     float m_halfExtent = 0;
     float m_radius = 0;
     bool m_busy = true;

@@ -7,7 +7,7 @@
 #include "engine/graphics/graphicsdevice.h"
 #include "engine/visual/viewport.h"
 #include "platform/win/visual/drawitemkey.h"
-#include "platform/win/visual/modelshaderhooks.h"
+#include "platform/win/visual/contextshaderhooks.h"
 #include "platform/win/visual/visualfile.h"
 
 namespace {
@@ -221,7 +221,7 @@ void wsVisual3dContext::refreshShaderCopy(uint32_t frame, bool fillSkins) {
 void wsVisual3dContext::prepareShaderOverride() {
     if (records.size() == 1 && records[0].ready) {
         const wsModel& model = *records[0].model;
-        if (void (*notify)(uint32_t, elVisual*) = wsModelShaderHooks::installed().notifyVisual)
+        if (void (*notify)(uint32_t, elVisual*) = wsContextShaderHooks::installed().notifyVisual)
             for (uint32_t m = 0; m < model.meshCount(); ++m)
                 if (int32_t(model.meshShader(m)) < 0) notify(model.meshShader(m) & 0xFF, visual);
     }
@@ -379,7 +379,7 @@ bool wsVisual3dContext::submitRecord(uint32_t index, uint32_t frame, elViewport&
     const vectorfast<elMatrix43>& matrices = record.nodeMatrices[half];
     const vectorfast<uint8_t>& alphas = record.nodeAlpha[half];
     const elCamera* camera = view.camera.get();
-    const wsModelShaderHooks& hooks = wsModelShaderHooks::installed();
+    const wsContextShaderHooks& hooks = wsContextShaderHooks::installed();
     const uint32_t before = items.size();
     const uint32_t n = std::min(model.nodeCount(), matrices.size());
 

@@ -40,6 +40,9 @@ public:
     bool usesAltShadowShaders() const override { return altShadowShaders != 0; }
     float shadowRadius() const override { return halfExtent; }
     elVec3 shadowCentre() const override;
+    bool fillShadowSnapshot(uint32_t frame, elViewport& view, int32_t defaultGroup,
+                            int32_t defaultCasterGroup) override;
+    void drawShadow(wsRenderView& view, uint32_t frame) override;
 
     // True: leave the visual out of the view.
     virtual bool isCulledIn(elViewport& view);
@@ -55,6 +58,13 @@ public:
 
     // Render thread: the override copy of the half being drawn (null without one).
     const elVisualShader* shaderCopy(uint32_t frame) const { return shaderCopies[frame & 1].get(); }
+
+    // A caster-only node whose centre lies further from the eye (across the
+    // ground: x and z only), less its radius, than the shadow distance.
+    static bool casterBeyond(const elMatrix43& world, const wsModelNode& node, const elVec3& eye,
+                             float shadowDistance);
+    // The shadow distance of the view whose shadow maps are being drawn.
+    static inline float shadowDistance = 3.4028235e38f;
 
     // Sphere test of a camera: true when the sphere is culled. `widthPixels`
     // is the view's width.
@@ -82,6 +92,9 @@ protected:
     // Refreshes the override copy of half `frame`; with `fillSkins` the
     // override's per-skin joint table is filled from record 0 first.
     void refreshShaderCopy(uint32_t frame, bool fillSkins);
-    void drawItem(uint32_t frame, wsRenderView& view, const wsDrawItem& item, bool ownShader);
+    // With `shader` null the item's own shader kind is begun and ended here.
+    void drawItem(uint32_t frame, wsRenderView& view, const wsDrawItem& item, wsShader* shader);
+    // Every triangle-mesh collision instance as a shadow receiver.
+    static void appendSceneReceivers(wsShadowSnapshot& s);
 };
 EL_BLOCK_POOL_BIND(wsVisual3dContext)

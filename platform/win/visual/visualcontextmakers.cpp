@@ -2,7 +2,10 @@
 
 #include "engine/visual/visualkinds.h"
 #include "platform/win/graphics/graphicsdevice.h"
+#include "platform/win/visual/combinedcontext.h"
+#include "platform/win/visual/customcontext.h"
 #include "platform/win/visual/lightcontext.h"
+#include "platform/win/visual/visual2dcontext.h"
 #include "platform/win/visual/visual3dcontext.h"
 
 namespace {
@@ -16,6 +19,21 @@ wsVisualContext* make3d(elVisual& visual, const elModelResource& mesh, uint8_t a
     return context;
 }
 
+wsVisualContext* make2d(elVisual& visual) {
+    if (visual.kind != kVisualKind2d) return nullptr;
+    return new wsVisual2dContext(static_cast<elVisual2d*>(&visual));
+}
+
+wsVisualContext* makeCustom(elVisual& visual) {
+    if (visual.kind != kVisualKindCustom) return nullptr;
+    return new wsCustomContext(static_cast<elVisualCustom*>(&visual));
+}
+
+wsVisualContext* makeCombined(elVisual& combined, const vectorfast<elSSP<elVisual>>& visuals) {
+    if (combined.kind != kVisualKind3d) return nullptr;
+    return new wsVisual3dContextCombined(static_cast<elVisual3d*>(&combined), visuals);
+}
+
 wsVisualContext* makeLight(elVisual& visual) {
     if (visual.kind != kVisualKindLight) return nullptr;
     return new wsLightContext(static_cast<elVisualLight*>(&visual));
@@ -26,6 +44,9 @@ wsVisualContext* makeLight(elVisual& visual) {
 void wsInstallVisualContextMakers(wsGraphicsDevice& device) {
     wsVisualContextMakers makers;
     makers.make3d = &make3d;
+    makers.make2d = &make2d;
+    makers.makeCustom = &makeCustom;
+    makers.makeCombined = &makeCombined;
     makers.makeLight = &makeLight;
     device.setContextMakers(makers);
 }

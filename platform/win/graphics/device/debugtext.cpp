@@ -9,6 +9,7 @@
 
 #include "engine/visual/viewport.h"
 #include "platform/host/os/thread.h"
+#include "platform/win/graphics/drawprim.h"
 #include "platform/win/graphics/graphicsdevice.h"
 
 namespace {
@@ -131,6 +132,7 @@ void wsGraphicsDevice::clearDebugText() {
 }
 
 void wsGraphicsDevice::mergeProxyDebugLists(bool skip) {
+    if (wsDrawPrim* drawer = wsDrawPrim::instance()) drawer->mergeProxyBlock(skip);
     if (skip) return;
     DebugLists& proxy = debugLists[1];
     DebugLists& game = debugLists[0];

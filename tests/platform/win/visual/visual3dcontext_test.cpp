@@ -9,7 +9,7 @@
 #include "platform/win/graphics/graphicsdevice.h"
 #include "platform/win/visual/drawitemkey.h"
 #include "platform/win/visual/lightcontext.h"
-#include "platform/win/visual/modelshaderhooks.h"
+#include "platform/win/visual/contextshaderhooks.h"
 #include "platform/win/visual/pvs.h"
 #include "platform/win/visual/visual3dcontext.h"
 #include "platform/win/visual/visualcontextmakers.h"
@@ -53,10 +53,10 @@ protected:
     void SetUp() override {
         device.attachRenderer(nullptr, 0.5f);
         wsInstallVisualContextMakers(device);
-        hooks = wsModelShaderHooks::installed();
+        hooks = wsContextShaderHooks::installed();
     }
     void TearDown() override {
-        wsModelShaderHooks::installed() = hooks;
+        wsContextShaderHooks::installed() = hooks;
         device.drainFrames();
         elResourceRegistry<wsPVS>::instance().freeAll(true);
         elResourceRegistry<wsModel>::instance().freeAll(true);
@@ -86,7 +86,7 @@ protected:
 
     memoryFileManager files;
     wsGraphicsDevice device;
-    wsModelShaderHooks hooks;
+    wsContextShaderHooks hooks;
 };
 
 }  // namespace
@@ -142,8 +142,8 @@ TEST_F(Visual3dContext, SortKeysFollowTheKeyTableOneRowPerPass) {
         {"unknown kind", 9, false, 255, 3, false, {}},
     };
     static bool writesDepth = false;
-    wsModelShaderHooks::installed().sortByte = [](uint32_t) -> uint8_t { return 0x5A; };
-    wsModelShaderHooks::installed().writesDepthSeparately = [](uint32_t) { return writesDepth; };
+    wsContextShaderHooks::installed().sortByte = [](uint32_t) -> uint8_t { return 0x5A; };
+    wsContextShaderHooks::installed().writesDepthSeparately = [](uint32_t) { return writesDepth; };
     int n = 0;
     for (const Case& c : cases) {
         const std::string name = "kind" + std::to_string(n++);
