@@ -12,6 +12,7 @@
 #include "game/audio/audiomanager.h"
 #include "game/audio/subtitle.h"
 #include "game/audio/voeventmanager.h"
+#include "game/flow/carhost.h"
 #include "game/flow/event/eventsetup.h"
 #include "game/flow/gamehost.h"
 #include "game/flow/hotseatmultiplayermanager.h"
@@ -49,6 +50,8 @@ gaGame::gaGame() {
     randomMT.seed(counter);
     randomWord = counter;
     constructionTime = static_cast<uint32_t>(elReadCounter());
+    // The visible cars reach the views, the event set-up and the profile through it.
+    gaCarHost::install(&gaGameCarHost::instance());
 }
 
 gaGame::~gaGame() {
@@ -56,7 +59,10 @@ gaGame::~gaGame() {
     m_secondExtraView.reset();
     m_overlayView.reset();
     for (elSSP<gaView>& view : m_views) view.reset();
-    if (s_self == this) s_self = nullptr;
+    if (s_self == this) {
+        s_self = nullptr;
+        gaCarHost::install(nullptr);
+    }
     if (elGame::instance() == this) elGame::setInstance(nullptr);
 }
 

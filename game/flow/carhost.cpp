@@ -1,0 +1,59 @@
+#include "game/flow/carhost.h"
+
+#include "game/flow/event/eventsetup.h"
+#include "game/flow/game.h"
+#include "game/save/savegame.h"
+
+int32_t gaGameCarHost::activeViewCount() const {
+    const gaGame* game = gaGame::instance();
+    return game ? game->activeViewCount : 1;
+}
+
+void gaGameCarHost::addVisualToViews(elVisual* visual) {
+    if (gaGame* game = gaGame::instance()) game->addVisualToViews(visual, true);
+}
+
+void gaGameCarHost::removeVisualFromViews(elVisual* visual) {
+    if (gaGame* game = gaGame::instance()) game->removeVisualFromViews(visual);
+}
+
+void gaGameCarHost::addVisualToView(int32_t view, elVisual* visual) {
+    gaGame* game = gaGame::instance();
+    if (!game) return;
+    if (elSSP<gaView> v = game->getView(view)) v->addVisual(visual);
+}
+
+void gaGameCarHost::removeVisualFromView(int32_t view, elVisual* visual) {
+    gaGame* game = gaGame::instance();
+    if (!game) return;
+    if (elSSP<gaView> v = game->getView(view)) v->removeVisual(visual);
+}
+
+int32_t gaGameCarHost::driverColour() const {
+    const gaEventSetup* setup = gaEventSetup::instance();
+    return setup ? setup->driverColour : -1;
+}
+
+const char* gaGameCarHost::eventVehicleId() const {
+    const gaEventSetup* setup = gaEventSetup::instance();
+    return setup && setup->event.vehicle.isValid() ? setup->event.vehicle.c_str() : "";
+}
+
+bool gaGameCarHost::paintOfSlot(int32_t slot, int32_t& kind, int32_t& choice) const {
+    const gaSaveGame* save = gaSaveGame::instance();
+    const int32_t colours = gaSaveGameChunkSettings::kColours, each = gaSaveGameChunkSettings::kVehiclesPerColour;
+    if (!save || slot < 0 || slot >= colours * each) return false;
+    kind = save->settings.livery[slot / each][slot % each];
+    choice = save->settings.paintColour[slot / each][slot % each];
+    return true;
+}
+
+uint32_t gaGameCarHost::nextMT() {
+    gaGame* game = gaGame::instance();
+    return game ? game->randomMT.next() : 0;
+}
+
+gaGameCarHost& gaGameCarHost::instance() {
+    static gaGameCarHost host;
+    return host;
+}

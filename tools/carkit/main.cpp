@@ -1,0 +1,219 @@
+// Makes one vehicle's model set from its kit, a small parameter table in
+// data/vehicles/<id>.kit, into the data stage under graphics/vehicles/<id>/:
+// "nodes", "lod0_paint", "lod0_livery", "lod1_paint", "lod1_livery" and
+// "shadow" (".bdae"), the texture set "textures/batchTextures.brres" and the
+// collision hull "collision.hzc". Every model carries the same node tree, so
+// the node queries, the drawn models and the shadow agree.
+//
+// Kit lines ('#' starts a comment; lengths in metres, model space: +x left
+// wheel side, +y up, +z forward):
+//   colour RRGGBBAA                      the livery colour
+//   paint RRGGBBAA                       the base colour the paint shader tints
+//   box W H L LIFT                       body box standing LIFT above the ground:
+//                                        "BoundingBox" node and the collision hull
+//   node NAME PARENT X Y Z [HX HY HZ]    a node (PARENT "-" for none) at its
+//                                        parent-relative position, with a box
+//                                        of those half extents when given
+//   wheel NAME PARENT X Y Z RADIUS WIDTH a wheel node with its tyre
+//   exhaust NAME X Y Z                   an exhaust pipe facing backwards
+//
+// usage: pelmar_carkit <kit file> <stage folder>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "tools/bdaewriter.h"
+#include "tools/brreswriter.h"
+#include "tools/hzcwriter.h"
+
+namespace {
+
+struct KitNode {
+    std::string name;
+    std::string parent;
+    float at[3] = {0, 0, 0};
+    float half[3] = {0, 0, 0};
+    bool hasBox = false;
+    bool tyre = false;
+};
+
+struct Kit {
+    std::string id;
+    uint32_t livery = 0x3060C0FFu;
+    uint32_t paint = 0xD0D0D0FFu;
+    float box[4] = {2.0f, 1.0f, 4.0f, 0.15f};
+    std::vector<KitNode> nodes;
+};
+
+bool fail(const std::string& where, const std::string& what) {
+    std::fprintf(stderr, "%s: %s\n", where.c_str(), what.c_str());
+    return false;
+}
+
+bool readNumbers(std::istringstream& in, float* out, int count) {
+    for (int i = 0; i < count; ++i)
+        if (!(in >> out[i])) return false;
+    return true;
+}
+
+bool readKit(const std::string& path, Kit& kit) {
+    std::ifstream in(path);
+    if (!in) return fail(path, "cannot read");
+    std::string line;
+    int number = 0;
+    while (std::getline(in, line)) {
+        ++number;
+        const std::string where = path + ":" + std::to_string(number);
+        if (line.find('#') != std::string::npos) line.resize(line.find('#'));
+        std::istringstream words(line);
+        std::string key;
+        if (!(words >> key)) continue;
+        if (key == "colour" || key == "paint") {
+            std::string hex;
+            if (!(words >> hex) || hex.size() != 8) return fail(where, "colour wants RRGGBBAA");
+            (key == "colour" ? kit.livery : kit.paint) = static_cast<uint32_t>(std::strtoul(hex.c_str(), nullptr, 16));
+        } else if (key == "box") {
+            if (!readNumbers(words, kit.box, 4)) return fail(where, "box wants W H L LIFT");
+        } else if (key == "node" || key == "wheel" || key == "exhaust") {
+            KitNode n;
+            if (!(words >> n.name)) return fail(where, "no node name");
+            if (key != "exhaust" && !(words >> n.parent)) return fail(where, "no parent");
+            if (n.parent == "-") n.parent.clear();
+            if (!readNumbers(words, n.at, 3)) return fail(where, "wants X Y Z");
+            if (key == "node") {
+                n.hasBox = readNumbers(words, n.half, 3);
+            } else if (key == "wheel") {
+                float rw[2];
+                if (!readNumbers(words, rw, 2)) return fail(where, "wheel wants RADIUS WIDTH");
+                n.half[0] = rw[1] * 0.5f;
+                n.half[1] = n.half[2] = rw[0];
+                n.hasBox = n.tyre = true;
+            } else {
+                n.half[0] = n.half[1] = 0.05f;
+                n.half[2] = 0.1f;
+                n.hasBox = true;
+            }
+            for (const KitNode& other : kit.nodes)
+                if (other.name == n.name) return fail(where, "node " + n.name + " given twice");
+            kit.nodes.push_back(n);
+        } else {
+            return fail(where, "unknown line " + key);
+        }
+    }
+    for (const KitNode& n : kit.nodes) {
+        if (n.parent.empty()) continue;
+        bool found = false;
+        for (const KitNode& p : kit.nodes) found = found || (&p != &n && p.name == n.parent && &p < &n);
+        if (!found) return fail(path, "node " + n.name + ": parent " + n.parent + " must be listed before it");
+    }
+    return true;
+}
+
+// A box mesh of the given half extents around the node's origin, appended to
+// the file with material `material`; answers the mesh index.
+uint16_t addBox(bdaeWriterFile& f, const float half[3], uint32_t material) {
+    const bdaeWriterFile cube = bdaeCube("box", "");
+    const uint32_t firstVertex = static_cast<uint32_t>(f.streams[0].size() / 8);
+    const uint32_t firstIndex = static_cast<uint32_t>(f.indices.size());
+    for (size_t v = 0; v < cube.streams[0].size(); v += 8) {
+        for (int k = 0; k < 3; ++k) f.streams[0].push_back(cube.streams[0][v + static_cast<size_t>(k)] * half[k]);
+        for (int k = 3; k < 8; ++k) f.streams[0].push_back(cube.streams[0][v + static_cast<size_t>(k)]);
+    }
+    for (uint32_t i : cube.indices) f.indices.push_back(firstVertex + i);
+    bdaeWriterMesh mesh = cube.meshes[0];
+    mesh.word = (mesh.word & ~0xFFFu) | material;
+    mesh.minVertex = firstVertex;
+    mesh.firstIndex = firstIndex;
+    f.meshes.push_back(mesh);
+    return static_cast<uint16_t>(f.meshes.size() - 1);
+}
+
+bdaeWriterFile model(const Kit& kit, const std::string& bodyTexture, bool meshes) {
+    bdaeWriterFile f;
+    bdaeWriterMaterial body, tyre;
+    body.name = "body";
+    body.textures[0] = bodyTexture + ".dds";
+    tyre.name = "tyre";
+    tyre.textures[0] = kit.id + "_tyre.dds";
+    f.materials = {body, tyre};
+    f.index16 = false;
+    const float w = kit.box[0], h = kit.box[1], l = kit.box[2], lift = kit.box[3];
+    bdaeWriterNode box;
+    box.name = "BoundingBox";
+    box.local[10] = lift + h * 0.5f;
+    const float half[3] = {w * 0.5f, h * 0.5f, l * 0.5f};
+    for (int k = 0; k < 3; ++k) {
+        box.boundsMin[k] = -half[k];
+        box.boundsMax[k] = half[k];
+    }
+    f.nodes.push_back(box);
+    std::map<std::string, int32_t> index;
+    for (const KitNode& n : kit.nodes) {
+        bdaeWriterNode node;
+        node.name = n.name;
+        node.parent = n.parent.empty() ? -1 : index[n.parent];
+        for (int k = 0; k < 3; ++k) node.local[9 + k] = n.at[k];
+        if (n.hasBox) {
+            for (int k = 0; k < 3; ++k) {
+                node.boundsMin[k] = -n.half[k];
+                node.boundsMax[k] = n.half[k];
+            }
+            if (meshes) node.meshes = {addBox(f, n.half, n.tyre ? 1u : 0u)};
+        }
+        index[n.name] = static_cast<int32_t>(f.nodes.size());
+        f.nodes.push_back(node);
+    }
+    f.boundsSize[0] = half[0];
+    f.boundsSize[1] = half[1];
+    f.boundsSize[2] = half[2];
+    f.boundsCentre[1] = lift + h * 0.5f;
+    f.halfExtent = half[2];
+    return f;
+}
+
+bool writeFile(const std::filesystem::path& path, const std::vector<uint8_t>& bytes) {
+    std::filesystem::create_directories(path.parent_path());
+    std::ofstream out(path, std::ios::binary);
+    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    return out ? true : fail(path.string(), "cannot write");
+}
+
+std::vector<uint8_t> hull(const Kit& kit) {
+    const float x = kit.box[0] * 0.5f, z = kit.box[2] * 0.5f, y0 = kit.box[3], y1 = kit.box[3] + kit.box[1];
+    const std::vector<float> v = {-x, y0, -z, x, y0, -z, x, y0, z, -x, y0, z,
+                                  -x, y1, -z, x, y1, -z, x, y1, z, -x, y1, z};
+    const std::vector<uint16_t> t = {0, 2, 1, 0, 3, 2, 4, 5, 6, 4, 6, 7, 0, 1, 5, 0, 5, 4,
+                                     1, 2, 6, 1, 6, 5, 2, 3, 7, 2, 7, 6, 3, 0, 4, 3, 4, 7};
+    return writeHzc(makeHzcModel(v, t, {}, 1, 1, 1));
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 3) {
+        std::fprintf(stderr, "usage: %s <kit file> <stage folder>\n", argv[0]);
+        return 2;
+    }
+    Kit kit;
+    kit.id = std::filesystem::path(argv[1]).stem().string();
+    if (!readKit(argv[1], kit)) return 1;
+    const std::filesystem::path dir = std::filesystem::path(argv[2]) / "graphics" / "vehicles" / kit.id;
+    bool ok = writeFile(dir / "nodes.bdae", writeBdaeFile(model(kit, kit.id + "_livery", false)));
+    for (const char* level : {"lod0", "lod1"}) {
+        ok = ok && writeFile(dir / (std::string(level) + "_paint.bdae"), writeBdaeFile(model(kit, kit.id + "_paint", true)));
+        ok = ok && writeFile(dir / (std::string(level) + "_livery.bdae"), writeBdaeFile(model(kit, kit.id + "_livery", true)));
+    }
+    ok = ok && writeFile(dir / "shadow.bdae", writeBdaeFile(model(kit, kit.id + "_livery", true)));
+    brresWriterFile set;
+    set.textures.push_back({kit.id + "_livery", 16, 16, 0, ddsSolid(16, 16, kit.livery, true)});
+    set.textures.push_back({kit.id + "_paint", 16, 16, 0, ddsSolid(16, 16, kit.paint, false)});
+    set.textures.push_back({kit.id + "_tyre", 16, 16, 0, ddsSolid(16, 16, 0x202020FFu, true)});
+    ok = ok && writeFile(dir / "textures" / "batchTextures.brres", writeBrresFile(set));
+    ok = ok && writeFile(dir / "collision.hzc", hull(kit));
+    return ok ? 0 : 1;
+}
