@@ -10,7 +10,8 @@
 //   colour RRGGBBAA                      the livery colour
 //   paint RRGGBBAA                       the base colour the paint shader tints
 //   box W H L LIFT                       body box standing LIFT above the ground:
-//                                        "BoundingBox" node and the collision hull
+//                                        the collision hull, and the "BoundingBox"
+//                                        node from the ground to its top
 //   node NAME PARENT X Y Z [HX HY HZ]    a node (PARENT "-" for none) at its
 //                                        parent-relative position, with a box
 //                                        of those half extents when given
@@ -133,7 +134,7 @@ uint16_t addBox(bdaeWriterFile& f, const float half[3], uint32_t material) {
     return static_cast<uint16_t>(f.meshes.size() - 1);
 }
 
-bdaeWriterFile model(const Kit& kit, const std::string& bodyTexture, bool meshes) {
+bdaeWriterFile model(const Kit& kit, const std::string& bodyTexture) {
     bdaeWriterFile f;
     bdaeWriterMaterial body, tyre;
     body.name = "body";
@@ -143,10 +144,13 @@ bdaeWriterFile model(const Kit& kit, const std::string& bodyTexture, bool meshes
     f.materials = {body, tyre};
     f.index16 = false;
     const float w = kit.box[0], h = kit.box[1], l = kit.box[2], lift = kit.box[3];
+    // The bounding box reaches from the ground to the roof: the car takes
+    // its size from the two corners' distances to the model origin.
     bdaeWriterNode box;
     box.name = "BoundingBox";
-    box.local[10] = lift + h * 0.5f;
-    const float half[3] = {w * 0.5f, h * 0.5f, l * 0.5f};
+    const float top = lift + h;
+    box.local[10] = top * 0.5f;
+    const float half[3] = {w * 0.5f, top * 0.5f, l * 0.5f};
     for (int k = 0; k < 3; ++k) {
         box.boundsMin[k] = -half[k];
         box.boundsMax[k] = half[k];
@@ -163,7 +167,7 @@ bdaeWriterFile model(const Kit& kit, const std::string& bodyTexture, bool meshes
                 node.boundsMin[k] = -n.half[k];
                 node.boundsMax[k] = n.half[k];
             }
-            if (meshes) node.meshes = {addBox(f, n.half, n.tyre ? 1u : 0u)};
+            node.meshes = {addBox(f, n.half, n.tyre ? 1u : 0u)};
         }
         index[n.name] = static_cast<int32_t>(f.nodes.size());
         f.nodes.push_back(node);
@@ -171,7 +175,7 @@ bdaeWriterFile model(const Kit& kit, const std::string& bodyTexture, bool meshes
     f.boundsSize[0] = half[0];
     f.boundsSize[1] = half[1];
     f.boundsSize[2] = half[2];
-    f.boundsCentre[1] = lift + h * 0.5f;
+    f.boundsCentre[1] = top * 0.5f;
     f.halfExtent = half[2];
     return f;
 }
@@ -203,12 +207,12 @@ int main(int argc, char** argv) {
     kit.id = std::filesystem::path(argv[1]).stem().string();
     if (!readKit(argv[1], kit)) return 1;
     const std::filesystem::path dir = std::filesystem::path(argv[2]) / "graphics" / "vehicles" / kit.id;
-    bool ok = writeFile(dir / "nodes.bdae", writeBdaeFile(model(kit, kit.id + "_livery", false)));
+    bool ok = writeFile(dir / "nodes.bdae", writeBdaeFile(model(kit, kit.id + "_livery")));
     for (const char* level : {"lod0", "lod1"}) {
-        ok = ok && writeFile(dir / (std::string(level) + "_paint.bdae"), writeBdaeFile(model(kit, kit.id + "_paint", true)));
-        ok = ok && writeFile(dir / (std::string(level) + "_livery.bdae"), writeBdaeFile(model(kit, kit.id + "_livery", true)));
+        ok = ok && writeFile(dir / (std::string(level) + "_paint.bdae"), writeBdaeFile(model(kit, kit.id + "_paint")));
+        ok = ok && writeFile(dir / (std::string(level) + "_livery.bdae"), writeBdaeFile(model(kit, kit.id + "_livery")));
     }
-    ok = ok && writeFile(dir / "shadow.bdae", writeBdaeFile(model(kit, kit.id + "_livery", true)));
+    ok = ok && writeFile(dir / "shadow.bdae", writeBdaeFile(model(kit, kit.id + "_livery")));
     brresWriterFile set;
     set.textures.push_back({kit.id + "_livery", 16, 16, 0, ddsSolid(16, 16, kit.livery, true)});
     set.textures.push_back({kit.id + "_paint", 16, 16, 0, ddsSolid(16, 16, kit.paint, false)});
