@@ -228,6 +228,7 @@ void gaCarNode::bindNodes(const elModelNodeRecord* nodes, const int32_t* indices
                           uint32_t count, void*) {
     damagePieces.clear();
     damagePieces.reserve(count);
+    m_pieceRoles.clear();
     nodeRoles.assign(count, NodeRole());
     fans.clear();
     const bool bike = bikeLayout();
@@ -285,6 +286,7 @@ void gaCarNode::bindNodes(const elModelNodeRecord* nodes, const int32_t* indices
             piece.parent = nodes[i].parent;
             nodeRoles[i].damagePiece = static_cast<int32_t>(damagePieces.size());
             damagePieces.push_back(piece);
+            m_pieceRoles.push_back(i);
         }
         int32_t slot = -1;
         if (same(n, "wheel_rear_l") || (bike && same(n, "wheel_rear"))) slot = 2;

@@ -182,4 +182,6 @@ private:
     // the parts above, and the frames of the fenders and the rear shock.
     elMatrix43 m_bind[kPartCount];
     elMatrix43 m_partMatrix[9];
+    // The node roles that hold a damage piece, in role order.
+    std::vector<uint32_t> m_pieceRoles;
 };

@@ -19,7 +19,10 @@ elVec3 dir(const elVec3& row) {
     return row.normalisedUnchecked();
 }
 
-void spinAbout(elMatrix43& m, int row, float angle) { m.rotateAboutAxis(dir(m.row[row]), angle); }
+// A turn by exactly 0 leaves the matrix as it is, so it is skipped.
+void spinAbout(elMatrix43& m, int row, float angle) {
+    if (angle != 0.0f) m.rotateAboutAxis(dir(m.row[row]), angle);
+}
 
 float frameSeconds() {
     elGraphicsDevice* device = elGraphicsDevice::instance();
@@ -79,13 +82,19 @@ void gaCarNode::updateNodes(int32_t pass, elMatrix43* matrices, uint8_t* alpha, 
         if (hide >= 0 && static_cast<uint32_t>(hide) < count) alpha[hide] = 0;
     }
     const elMatrix43 w = car ? car->transform : elMatrix43();
+    // Without a wobble the lean is W's inverse followed by W: the identity,
+    // which the node edits below skip.
+    const bool leaning = wobblePrevious != 0.0f;
     elMatrix43 winv = w;
-    winv.invert();
-    elMatrix43 lean = winv;
-    elMatrix43 r;
-    r.setRotationX(wobblePrevious);
-    r.applyTo(lean);
-    w.applyTo(lean);
+    if (leaning || pass != 0) winv.invert();
+    elMatrix43 lean;
+    if (leaning) {
+        lean = winv;
+        elMatrix43 r;
+        r.setRotationX(wobblePrevious);
+        r.applyTo(lean);
+        w.applyTo(lean);
+    }
     const NodeAccess at{pass, matrices, count, w, winv};
     const uint8_t glowAlpha = static_cast<uint8_t>(glowLevel * 255.0f * opacity);
     const bool bike = bikeLayout();
@@ -93,7 +102,7 @@ void gaCarNode::updateNodes(int32_t pass, elMatrix43* matrices, uint8_t* alpha, 
     for (Wheel& wheel : wheels) {
         if (!at.valid(wheel.node)) continue;
         elMatrix43 m = wheel.matrix;
-        if (bike || m_kind == 4) lean.applyTo(m);
+        if (leaning && (bike || m_kind == 4)) lean.applyTo(m);
         at.write(wheel.node, m);
         wheel.lastMatrix = m;
         if (at.valid(wheel.glowNode)) {
@@ -234,13 +243,18 @@ void gaCarNode::updateNodes(int32_t pass, elMatrix43* matrices, uint8_t* alpha, 
         if (at.valid(g)) alpha[g] = glowAlpha;
 
     // Every other shown node leans with the body; damage pieces follow their state.
+    // Without a lean only the damage pieces' nodes can change.
     const uint32_t roles = std::min<uint32_t>(static_cast<uint32_t>(nodeRoles.size()), count);
-    for (uint32_t i = 0; i < roles; ++i) {
+    const uint32_t visits = leaning ? roles : static_cast<uint32_t>(m_pieceRoles.size());
+    for (uint32_t k = 0; k < visits; ++k) {
+        const uint32_t i = leaning ? k : m_pieceRoles[k];
+        if (i >= roles) continue;
         const NodeRole& role = nodeRoles[i];
         if (role.wheel >= 0 || role.glowWheel >= 0 || !at.valid(role.node) || alpha[role.node] == 0) continue;
         if (role.node == m_susp[kCaliperL] || role.node == m_susp[kCaliperR]) continue;
+        if (!leaning && role.damagePiece < 0) continue;  // m stays as it is
         elMatrix43 m = at.read(role.node);
-        lean.applyTo(m);
+        if (leaning) lean.applyTo(m);
         if (role.damagePiece >= 0 && static_cast<size_t>(role.damagePiece) < damagePieces.size()) {
             DamagePiece* piece = &damagePieces[static_cast<size_t>(role.damagePiece)];
             if (piece->parent >= 0 && static_cast<size_t>(piece->parent) < damagePieces.size())
@@ -273,7 +287,7 @@ void gaCarNode::updateAltNodes(int32_t pass, elMatrix43* matrices, uint8_t*, uin
     r.applyTo(lean);
     w.applyTo(lean);
     const NodeAccess at{pass, matrices, count, w, winv};
-    for (uint32_t i = 0; i < count; ++i) {
+    for (uint32_t i = 0; i < count && wobblePrevious != 0.0f; ++i) {
         elMatrix43 m = at.read(static_cast<int32_t>(i));
         lean.applyTo(m);
         at.write(static_cast<int32_t>(i), m);
