@@ -5,7 +5,8 @@
 // the general list. Reports ratio_vs_plain and ratio_vs_general.
 #include <benchmark/benchmark.h>
 
-#include <chrono>
+#include <time.h>
+
 #include <vector>
 
 #include "game/flow/steptime.h"
@@ -14,6 +15,14 @@
 #include "game/trigger/triggerrace.h"
 
 namespace {
+
+// Thread CPU time in microseconds: on a loaded machine wall time also counts
+// the time other programs ran.
+double cpuMicros() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) * 1e6 + static_cast<double>(t.tv_nsec) / 1e3;
+}
 
 class Cars : public gaTriggerRace {
 public:
@@ -53,9 +62,9 @@ void BM_UpdateVersusPlainLoop(benchmark::State& state) {
     double ours = 0, plain = 0;
     int hits = 0;
     for (auto _ : state) {
-        const auto t0 = std::chrono::steady_clock::now();
+        const double t0 = cpuMicros();
         m->update();
-        const auto t1 = std::chrono::steady_clock::now();
+        const double t1 = cpuMicros();
         // The reference: refresh 12 boxes, then the same bounding tests.
         gaTriggerCarBox boxes[12];
         for (int c = 0; c < 12; ++c) {
@@ -74,9 +83,9 @@ void BM_UpdateVersusPlainLoop(benchmark::State& state) {
             }
         }
         benchmark::DoNotOptimize(hits);
-        const auto t2 = std::chrono::steady_clock::now();
-        ours += std::chrono::duration<double, std::micro>(t1 - t0).count();
-        plain += std::chrono::duration<double, std::micro>(t2 - t1).count();
+        const double t2 = cpuMicros();
+        ours += t1 - t0;
+        plain += t2 - t1;
     }
     state.counters["manager_us"] = ours / state.iterations();
     state.counters["plain_us"] = plain / state.iterations();
@@ -106,12 +115,12 @@ double timeUpdates(bool culled, int rounds) {
     m->resetForRace();
     // One volume active: a far car sits inside the first one.
     if (culled) static_cast<gaTriggerCullingVolume*>(m->cullingVolumes[0])->active = true;
-    const auto t0 = std::chrono::steady_clock::now();
+    const double t0 = cpuMicros();
     for (int r = 0; r < rounds; ++r) m->update();
-    const auto t1 = std::chrono::steady_clock::now();
+    const double t1 = cpuMicros();
     gaTriggerManager::destroy();
     gaTriggerRace::setInstance(nullptr);
-    return std::chrono::duration<double, std::micro>(t1 - t0).count() / rounds;
+    return (t1 - t0) / rounds;
 }
 
 void BM_CullingVersusGeneral(benchmark::State& state) {

@@ -136,6 +136,8 @@ void gaTriggerGateSpeedCheck::update() {
 
 void gaTriggerGateSpeedCheck::onEnter(int32_t car, const elVec3&) {
     if (passed) return;
+    // Kept as is: any car marks the gate passed, so a ghost arriving first
+    // freezes the door and the readout for the rest of the race.
     passed = true;
     if (!doorShut) return;
     gaTriggerRace* race = gaTriggerRace::instance();

@@ -53,10 +53,15 @@ public:
 class RampJumpFactory : public gaTriggerEntityFactory {
 public:
     void prepare(int32_t count) override { prepareTriggerPool(elPoolId::gaTriggerRampJump, count); }
-    int32_t create(const char*, const char* name, const elMatrix43* t, const gaTriggerProperties*) override {
+    int32_t create(const char* type, const char* name, const elMatrix43* t, const gaTriggerProperties*) override {
         if (!t) return 1;
-        // A failed block leaves nothing registered; the entity still counts as taken.
-        if (auto* trigger = new gaTriggerRampJump(name, *t)) registerTrigger(trigger);
+        auto* trigger = new gaTriggerRampJump(name, *t);
+        if (!trigger) {
+            // No block: the entity is refused and said so, not counted as taken.
+            gaTriggerDiagnostics::report(type, name, "", "could not be allocated");
+            return 1;
+        }
+        registerTrigger(trigger);
         return 0;
     }
 };

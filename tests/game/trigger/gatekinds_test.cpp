@@ -9,6 +9,7 @@
 #include "game/flow/steptime.h"
 #include "game/trigger/bulletobjectupdater.h"
 #include "game/trigger/cullingvolume.h"
+#include "game/trigger/finishline.h"
 #include "game/trigger/forgetmagic.h"
 #include "game/trigger/gateelimination.h"
 #include "game/trigger/gatespeedcheck.h"
@@ -310,6 +311,51 @@ TEST(RoamingDrone, LongModelPathIsRefused) {
         EXPECT_EQ(e.factory->create(e.type, "d", &at, &okPath), 0);
     }
     gaTriggerManager::destroy();
+}
+
+}  // namespace
+
+namespace {
+
+// Races missing pieces the gates read: no local player, no statistics, a
+// ranking shorter than the racing count. Every gate checks and skips.
+TEST(MissingRacePieces, GatesSkipWhatTheRaceDoesNotHave) {
+    struct Case {
+        bool local;
+        bool stats;
+        size_t ranked;
+        const char* what;
+    };
+    const Case cases[] = {
+        {false, true, 3, "no local player"},
+        {true, false, 3, "no statistics"},
+        {true, true, 1, "ranking shorter than the racing count"},
+        {true, true, 0, "no ranking"},
+    };
+    for (const Case& c : cases) {
+        TriggerRaceDouble race;
+        stepTimeScaled = 0.1f;
+        for (int i = 0; i < 3; ++i) {
+            auto& car = race.addCar(elVec3(), c.local && i == 2);
+            car.stats = c.stats;
+            car.laps = 1;
+        }
+        for (size_t i = 0; i < c.ranked; ++i) race.ranking.push_back(static_cast<int32_t>(i));
+        gaTriggerGateElimination gate("e", plate(4), "", kFinishForceToStop, 0.0f);
+        gate.reset();
+        for (int i = 0; i < 5; ++i) gate.update();
+        for (int32_t car = 0; car < 3; ++car) gate.onEnter(car, elVec3());
+        gaTriggerGateSpeedCheck speed("s", plate(4), "", 50.0f);
+        speed.reset();
+        speed.update();
+        speed.onEnter(0, elVec3());
+        speed.onExit(0);
+        gaTriggerFinishLine line("f", plate(4), kFinishSkidOut);
+        line.onEnter(2, elVec3());
+        line.update();
+        EXPECT_FALSE(race.logged("visible -1 0")) << c.what;
+        EXPECT_FALSE(race.logged("result -1 " + std::to_string(race.clock))) << c.what;
+    }
 }
 
 }  // namespace
