@@ -11,6 +11,7 @@
 #include "game/race/racelevel.h"
 #include "game/race/racemanager.h"
 #include "game/vehicle/car.h"
+#include "game/vehicle/carlist.h"
 #include "game/vehicle/collbox.h"
 #include "game/vehicle/vehiclemanager.h"
 #include "game/vehicle/vehiclephys.h"
@@ -68,6 +69,7 @@ gaPlayerBase::~gaPlayerBase() {
     if (collisionBox)
         if (gaCollManager* coll = gaCollManager::instance()) coll->forget(collisionBox.get());
     collisionBox.reset();
+    delete car;
 }
 
 void gaPlayerBase::setHealth(float v) { healthValue = std::clamp(v, 0.0f, healthMax); }
@@ -86,6 +88,8 @@ void gaPlayerBase::setVehicleInfo(const elName& id, int32_t newLivery, int32_t n
 }
 
 void gaPlayerBase::createVehicle() {
+    // The handling model's stand-in car: the car list's visible car needs the
+    // car models, which the sample data does not have yet.
     if (!car) car = new gaCar();
     car->vehicleId = vehicleId;
     // The car-parameter record holds no start speed yet: start type 2 pushes with 0.

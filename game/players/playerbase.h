@@ -12,7 +12,7 @@
 #include "engine/core/token.h"
 #include "engine/core/vec.h"
 #include "game/camera/cameraplayer.h"
-#include "game/vehicle/vehiclegame.h"
+#include "game/vehicle/carowner.h"
 
 class gaCar;
 class gaCarParams;
@@ -40,7 +40,7 @@ public:
     gaPlayerBase& player;
 };
 
-class gaPlayerBase : public gaVehicleOwner {
+class gaPlayerBase : public gaCarOwner {
 public:
     // Kept as is: the grid look-ups and the control mask know eight players.
     static constexpr int32_t kMaxPlayers = 8;
@@ -51,8 +51,11 @@ public:
     gaPlayerBase(const gaPlayerBase&) = delete;
     gaPlayerBase& operator=(const gaPlayerBase&) = delete;
 
-    // gaVehicleOwner.
-    int32_t vehicleKind() const override { return 0; }
+    // gaVehicleOwner and gaCarOwner.
+    int32_t vehicleKind() const override { return m_vehicleKind; }
+    int32_t playerIndex() const override { return index; }
+    void setVehicleKind(int32_t kind) override { m_vehicleKind = kind; }
+    gaVehiclePhys* vehicle() const override { return getVehicle(); }
     bool isLocal() const override { return false; }
     bool isInputFrozen() const override { return false; }
     void requestRespawn() override { requestRespawn(true); }
@@ -60,7 +63,7 @@ public:
     float maxHealth() const override { return healthMax; }
     void setHealth(float value) override;
 
-    virtual bool isGhost() const { return false; }
+    bool isGhost() const override { return false; }
     virtual int32_t getLocalIndex() const { return -1; }
     virtual const char* getName() const { return "NOID"; }
     virtual gaVehiclePhys* getVehicle() const { return nullptr; }
@@ -96,7 +99,7 @@ public:
     void updateSpeedEffects();
     // The start transform of a grid slot for this player.
     elMatrix43 gridTransform() const;
-    float speed() const;
+    virtual float speed() const;
     elVec3 position() const;
 
     static float healthMaxForClass(int32_t vehicleClass);
@@ -170,6 +173,7 @@ public:
     gaPlayerCameraView cameraView{*this};
 
 protected:
+    int32_t m_vehicleKind = 0;
     // The fall test: true when the player was respawned.
     bool fallTest();
     void updateControlBit(bool on);

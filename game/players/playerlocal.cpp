@@ -34,8 +34,16 @@ gaPlayerLocal::gaPlayerLocal(int32_t playerIndex) : gaPlayerBase(playerIndex) {
     if (gaVehicleManager* manager = gaVehicleManager::createIfAbsent()) vehicle = manager->createVehiclePhys(this);
 }
 
-// The vehicle manager owns the handling model and deletes it with the level.
-gaPlayerLocal::~gaPlayerLocal() = default;
+// The handling model goes with the player.
+gaPlayerLocal::~gaPlayerLocal() {
+    if (!vehicle) return;
+    if (gaVehicleManager* manager = gaVehicleManager::instance()) {
+        auto& list = manager->vehicles;
+        list.erase(std::remove(list.begin(), list.end(), vehicle), list.end());
+    }
+    delete vehicle;
+    vehicle = nullptr;
+}
 
 int32_t gaPlayerLocal::getLocalIndex() const {
     gaPlayerList* list = gaPlayerList::instance();

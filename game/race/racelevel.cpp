@@ -11,6 +11,10 @@
 #include "game/input/inputmanager.h"
 #include "game/players/playerlist.h"
 #include "game/stats/datatracker.h"
+#include "game/trigger/triggermanager.h"
+#include "game/level/levelenvironment.h"
+#include "game/vehicle/car.h"
+#include "game/vehicle/carlist.h"
 #include "game/vehicle/vehiclemanager.h"
 #include "game/vehicle/vehiclephys.h"
 
@@ -66,6 +70,28 @@ void gaRaceLevel::run(gaRaceStep step) {
     case gaRaceStep::updateCameras:
         if (gaCameraSet* cameras = gaCameraSet::instance()) cameras->update();
         break;
+    case gaRaceStep::updateCars:
+        gaCarList::instance().updateAll();
+        break;
+    case gaRaceStep::resetCars:
+        for (const gaCarList::Entry& entry : gaCarList::instance().cars())
+            if (entry.car) entry.car->reset();
+        break;
+    case gaRaceStep::updateTriggers:
+        if (gaTriggerManager* triggers = gaTriggerManager::instance()) triggers->update();
+        break;
+    case gaRaceStep::resetTriggers:
+        if (gaTriggerManager* triggers = gaTriggerManager::instance()) triggers->resetForRace();
+        break;
+    case gaRaceStep::resetEnvironment:
+        if (gaLevelEnvironment* environment = gaLevelEnvironment::instance()) {
+            environment->resetForRace();
+            environment->update();
+        }
+        break;
+    case gaRaceStep::updateEnvironment:
+        if (gaLevelEnvironment* environment = gaLevelEnvironment::instance()) environment->update();
+        break;
     case gaRaceStep::updatePlayerControls:
         if (gaLevelInputManager) gaLevelInputManager->update();
         break;
@@ -87,9 +113,15 @@ void gaRaceLevel::run(gaRaceStep step) {
 }
 
 elMatrix43 gaRaceLevel::gridTransform(int32_t slot, int32_t) {
-    // Until the level environment brings the level's start, the start is the
-    // origin looking along +z, and the grid is the level's own.
     elMatrix43 start;
+    // The level environment's grid position, turned to the start's direction.
+    if (gaLevelEnvironment* environment = gaLevelEnvironment::instance()) {
+        start.setPositionAndLookDirection(environment->getGridPosition(slot), environment->startTransform.row[2],
+                                          elVec3(0.0f, 1.0f, 0.0f));
+        return start;
+    }
+    // Without one the start is the origin looking along +z, and the grid is
+    // the level's own.
     gaStartingGrid* grid = gaStartingGrid::create();
     gaEventSetup* setup = gaEventSetup::instance();
     const char* name = setup && setup->levelName.isValid() ? setup->levelName.c_str() : "default";
@@ -101,6 +133,15 @@ elMatrix43 gaRaceLevel::gridTransform(int32_t slot, int32_t) {
         start.row[3] = start.row[3] + start.row[0] * offset.x + start.row[2] * offset.z;
     }
     return start;
+}
+
+void gaRaceLevel::carMoved(int32_t playerIndex, const elMatrix43& at) {
+    if (gaTriggerManager* triggers = gaTriggerManager::instance()) triggers->notifyCarRespawn(playerIndex, at);
+}
+
+float gaRaceLevel::killHeight() {
+    gaLevelEnvironment* environment = gaLevelEnvironment::instance();
+    return environment ? environment->killHeight : -1.0e9f;
 }
 
 void gaRaceLevel::requestRaceRestart() {

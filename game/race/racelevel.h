@@ -111,13 +111,13 @@ public:
     virtual elMatrix43 gridTransform(int32_t slot, int32_t playerIndex);
     virtual bool hasPathNodes() { return false; }
     // Below this height a local player has fallen off the level.
-    virtual float killHeight() { return -1.0e9f; }
+    virtual float killHeight();
     // The nearest respawn point's transform; false when the level has none.
     virtual bool respawnTransform(const elVec3& at, elMatrix43& out) { return false; }
     // The finish line's direction (the skid-outs steer along it).
     virtual elVec3 finishDirection() { return elVec3(0.0f, 0.0f, 1.0f); }
     // A car was placed anew (the triggers learn it).
-    virtual void carMoved(int32_t playerIndex, const elMatrix43& at) {}
+    virtual void carMoved(int32_t playerIndex, const elMatrix43& at);
     // The input manager's restart request, its controls reset and its
     // restart flags cleared.
     virtual void requestRaceRestart();

@@ -26,6 +26,11 @@
 #include "game/race/racelevel.h"
 #include "game/race/racemanager.h"
 #include "game/race/sceneswapper.h"
+#include "game/level/entitymanager.h"
+#include "game/level/levelenvironment.h"
+#include "engine/physics/collisionprimitive.h"
+#include "game/trigger/triggermanager.h"
+#include "game/vehicle/carlist.h"
 #include "game/vehicle/collbox.h"
 #include "game/vehicle/vehiclemanager.h"
 
@@ -103,15 +108,27 @@ void gaLoaderBE::load() {
     const int32_t locals = setup ? setup->countLocalPlayers() : 1;
     gaCameraSet::create(std::max(1, locals));
     gaPlayerList::create();
+    gaEntityManager::create();
+    gaLevelEnvironment::create();
     gaCollManager::createIfAbsent();
     gaVehicleManager::createIfAbsent();
+    gaTriggerManager::create();
     // 8.
     gaRaceManager::create();
     gaSceneSwapper::create();
 
-    // 10. The track.
-    if (!g_ground) g_ground = new gaTrackGround();
-    g_ground->load();
+    // 10. The track. A level without landscape triangles stands on a slab, so
+    // that its race still starts and ends.
+    gaLevelEnvironment* environment = gaLevelEnvironment::instance();
+    if (environment) environment->loadTrack();
+    bool hasGround = false;
+    if (environment)
+        for (const auto& primitive : environment->collisionPrimitives)
+            if (primitive && static_cast<elTrimeshPrimitive*>(primitive.get())->triangleCount() > 0) hasGround = true;
+    if (!hasGround) {
+        if (!g_ground) g_ground = new gaTrackGround();
+        g_ground->load();
+    }
 
     // 11. The players and their vehicles; the cameras follow them.
     gaPlayerList* list = gaPlayerList::instance();
@@ -120,6 +137,9 @@ void gaLoaderBE::load() {
         list->createVehicles();
     }
     gaRaceFlow::bindCameras();
+
+    // 12. The level's scene files.
+    if (gaEntityManager* entities = gaEntityManager::instance()) entities->loadLevelScenes();
 
     // 17. The in-level states.
     if (gaStateManager* states = gaStateManager::instance()) ++states->inGameLoads;
@@ -138,7 +158,7 @@ void gaLoaderBE::load() {
     char line[160];
     std::snprintf(line, sizeof line, "level %s loaded: %d player(s), ground %s",
                   setup && setup->levelName.isValid() ? setup->levelName.c_str() : "(none)",
-                  list ? int(list->allPlayers.size()) : 0, g_ground && g_ground->fromModel ? "model" : "slab");
+                  list ? int(list->allPlayers.size()) : 0, hasGround || (g_ground && g_ground->fromModel) ? "model" : "slab");
     trace(line);
 }
 
@@ -153,11 +173,16 @@ void gaLoaderBE::unload() {
         gaLevelInputManager = nullptr;
         // The vehicles go with their manager, after the players that drove them.
         delete gaVehicleManager::instance();
+        gaTriggerManager::destroy();
         gaCollManager::destroy();
+        gaCarList::instance().clear();
         gaCameraSet::destroy();
+        if (gaLevelEnvironment* environment = gaLevelEnvironment::instance()) environment->unloadTrack();
+        gaLevelEnvironment::destroy();
         if (g_ground) g_ground->unload();
         gaStartingGrid::destroy();
         gaSceneSwapper::destroy();
+        gaEntityManager::destroy();
         if (gaGame* game = gaGame::instance()) game->releaseViews();
         elScriptRegistry::instance().releaseUnused();
     }

@@ -9,6 +9,7 @@
 #include "game/flow/loadermanager.h"
 #include "game/flow/loaders/loaderbe.h"
 #include "game/flow/loaders/loaderfe.h"
+#include "game/flow/loaders/triggerrace.h"
 #include "game/flow/statemanager.h"
 #include "game/input/inputmanager.h"
 #include "game/input/inputservices.h"
@@ -125,6 +126,7 @@ public:
 std::unique_ptr<RaceInputServices> g_input;
 std::unique_ptr<gaRaceCameraFlow> g_cameras;
 std::unique_ptr<GameRaceLevel> g_level;
+std::unique_ptr<gaRaceTriggerRace> g_triggerRace;
 
 }  // namespace
 
@@ -149,9 +151,15 @@ void gaRaceFlow::install() {
         g_level = std::make_unique<GameRaceLevel>();
         gaRaceLevel::install(g_level.get());
     }
+    if (!g_triggerRace) {
+        g_triggerRace = std::make_unique<gaRaceTriggerRace>();
+        gaTriggerRace::setInstance(g_triggerRace.get());
+    }
 }
 
 void gaRaceFlow::uninstall() {
+    if (g_triggerRace) gaTriggerRace::setInstance(nullptr);
+    g_triggerRace.reset();
     if (g_level) gaRaceLevel::install(nullptr);
     g_level.reset();
     if (g_cameras) gaCameraFlow::uninstall(g_cameras.get());
@@ -171,6 +179,10 @@ void gaRaceFlow::bindCameras() {
 }
 
 void gaRaceFlow::unbindCameras() {
+    // The controllers let go of the players before the players go.
+    if (gaCameraSet* cameras = gaCameraSet::instance())
+        for (int32_t i = 0; i < gaCameraSet::kMaxControllers; ++i)
+            if (gaCameraController* c = cameras->controllers[i]) c->bindPlayer(i, nullptr);
     if (g_cameras) {
         g_cameras->players.clear();
         g_cameras->hasPlayerList = false;

@@ -1,0 +1,212 @@
+#include "game/flow/loaders/triggerrace.h"
+
+#include "game/flow/event/eventsetup.h"
+#include "game/flow/game.h"
+#include "game/input/inputmanager.h"
+#include "game/players/playerlist.h"
+#include "game/players/playerlocal.h"
+#include "game/race/raceclocks.h"
+#include "game/race/racelevel.h"
+#include "game/race/racemanager.h"
+#include "game/stats/datatracker.h"
+#include "game/vehicle/car.h"
+#include "game/vehicle/vehiclephys.h"
+
+namespace {
+
+gaPlayerBase* player(int32_t car) {
+    gaPlayerList* list = gaPlayerList::instance();
+    if (!list || car < 0) return nullptr;
+    for (gaPlayerBase* p : list->allPlayers)
+        if (p->index == car) return p;
+    return nullptr;
+}
+
+gaPlayerLocal* local(int32_t car) {
+    gaPlayerBase* p = player(car);
+    return p && p->isLocal() ? static_cast<gaPlayerLocal*>(p) : nullptr;
+}
+
+}  // namespace
+
+int32_t gaRaceTriggerRace::playerCount() const {
+    gaPlayerList* list = gaPlayerList::instance();
+    return list ? int32_t(list->allPlayers.size()) : 0;
+}
+
+bool gaRaceTriggerRace::carBody(int32_t car, elMatrix43& transform, elVec3& boxOffset, elVec3& boxSize,
+                                elVec3& velocity) const {
+    gaPlayerBase* p = player(car);
+    gaVehiclePhys* v = p ? p->getVehicle() : nullptr;
+    if (!v) return false;
+    transform = p->transform;
+    boxOffset = elVec3();
+    boxSize = p->car ? p->car->bodyExtent : elVec3(2.0f, 1.0f, 4.0f);
+    velocity = v->linearVelocity();
+    return true;
+}
+
+bool gaRaceTriggerRace::isLocal(int32_t car) const {
+    gaPlayerBase* p = player(car);
+    return p && p->isLocal();
+}
+
+int32_t gaRaceTriggerRace::firstLocalCar() const {
+    gaPlayerList* list = gaPlayerList::instance();
+    return list && !list->localPlayers.empty() ? list->localPlayers.front()->index : -1;
+}
+
+int32_t gaRaceTriggerRace::cameraView(int32_t car) const {
+    gaPlayerLocal* p = local(car);
+    return p ? p->getLocalIndex() : -1;
+}
+
+int32_t gaRaceTriggerRace::viewCount() const {
+    gaGame* game = gaGame::instance();
+    return game ? game->activeViewCount : 1;
+}
+
+int32_t gaRaceTriggerRace::completedLaps(int32_t car) const {
+    gaPlayerBase* p = player(car);
+    return p ? p->trackerLap : -1;
+}
+
+int32_t gaRaceTriggerRace::currentLap(int32_t car) const {
+    gaPlayerBase* p = player(car);
+    return p ? p->trackerLap + 1 : -1;
+}
+
+bool gaRaceTriggerRace::raceDistance(int32_t car, float& distance) const {
+    gaPlayerBase* p = player(car);
+    if (!p) return false;
+    distance = p->pathDistance;
+    return true;
+}
+
+float gaRaceTriggerRace::speed(int32_t car) const {
+    gaPlayerBase* p = player(car);
+    return p ? p->speed() : 0.0f;
+}
+
+bool gaRaceTriggerRace::isInContact(int32_t car) const {
+    gaPlayerBase* p = player(car);
+    gaVehiclePhys* v = p ? p->getVehicle() : nullptr;
+    return v && v->contactFlag();
+}
+
+bool gaRaceTriggerRace::isRacing(int32_t car) const {
+    gaRaceManager* race = gaRaceManager::instance();
+    gaPlayerBase* p = player(car);
+    return p && race && race->raceStarted() && !race->raceOver && p->result < 0.0f;
+}
+
+int32_t gaRaceTriggerRace::rank(int32_t car) const {
+    gaPlayerBase* p = player(car);
+    return p ? p->rank : -1;
+}
+
+int32_t gaRaceTriggerRace::rankedCar(int32_t position) const {
+    gaPlayerList* list = gaPlayerList::instance();
+    if (!list || position < 0 || size_t(position) >= list->ranking.size()) return -1;
+    return list->ranking[size_t(position)]->index;
+}
+
+void gaRaceTriggerRace::setResult(int32_t car, float value, bool flag) {
+    if (gaPlayerBase* p = player(car)) p->setResult(value, flag);
+}
+
+void gaRaceTriggerRace::setVisible(int32_t car, bool on) {
+    if (gaPlayerBase* p = player(car)) p->setVisible(on);
+}
+
+void gaRaceTriggerRace::forceToStop(int32_t car, float duration, float delay) {
+    if (gaPlayerLocal* p = local(car)) p->forceToStop(duration, delay);
+}
+
+bool gaRaceTriggerRace::isForcedStopDone(int32_t car) const {
+    gaPlayerLocal* p = local(car);
+    return p && p->isForcedStopDone();
+}
+
+void gaRaceTriggerRace::setSkidOut(int32_t car, bool on) {
+    if (gaPlayerLocal* p = local(car)) p->setSkidOut(on);
+}
+
+void gaRaceTriggerRace::wipeOut(int32_t car) {
+    if (gaPlayerLocal* p = local(car)) p->wipeOut(true);
+}
+
+void gaRaceTriggerRace::requestReset(int32_t car, bool on) {
+    if (gaPlayerBase* p = player(car)) p->requestRespawn(on);
+}
+
+bool gaRaceTriggerRace::hasStats(int32_t car) const {
+    gaDataTracker* tracker = gaDataTracker::instance();
+    return tracker && tracker->getPlayerStats(car) != nullptr;
+}
+
+bool gaRaceTriggerRace::firstLocalTransform(elMatrix43& out) const {
+    gaPlayerList* list = gaPlayerList::instance();
+    if (!list || list->localPlayers.empty()) return false;
+    out = list->localPlayers.front()->transform;
+    return true;
+}
+
+void gaRaceTriggerRace::setRaceEnded() {
+    if (gaRaceManager* race = gaRaceManager::instance()) {
+        race->goToResults = 1;
+        race->raceOver = 1;
+    }
+}
+
+void gaRaceTriggerRace::setRaceFinished() {
+    if (gaRaceManager* race = gaRaceManager::instance()) race->finished = 1;
+}
+
+bool gaRaceTriggerRace::isLive() const {
+    gaRaceManager* race = gaRaceManager::instance();
+    return race && race->raceStarted() && !race->raceOver && !race->paused;
+}
+
+float gaRaceTriggerRace::countdownClock() const { return ::countdownClock; }
+float gaRaceTriggerRace::raceClock() const { return ::raceClock; }
+
+void gaRaceTriggerRace::setEndRaceCountdown(float seconds) {
+    if (gaRaceManager* race = gaRaceManager::instance()) race->postRaceDelay = seconds;
+}
+
+void gaRaceTriggerRace::addTimeBonus(float seconds) {
+    if (gaRaceManager* race = gaRaceManager::instance()) race->addTimeBonus(seconds);
+}
+
+void gaRaceTriggerRace::clearRestart() { gaRaceLevel::current().clearRestartFlags(); }
+
+uint32_t gaRaceTriggerRace::lapCount() const {
+    gaEventSetup* setup = gaEventSetup::instance();
+    return setup && setup->lapCount > 0 ? uint32_t(setup->lapCount) : 0u;
+}
+
+std::string gaRaceTriggerRace::eventName() const {
+    gaEventSetup* setup = gaEventSetup::instance();
+    return setup && setup->event.eventName.isValid() ? setup->event.eventName.c_str() : "";
+}
+
+int32_t gaRaceTriggerRace::eventType() const {
+    gaEventSetup* setup = gaEventSetup::instance();
+    return setup ? setup->eventType() : 0;
+}
+
+int32_t gaRaceTriggerRace::driverColour() const {
+    gaEventSetup* setup = gaEventSetup::instance();
+    return setup ? setup->driverColour : 0;
+}
+
+float gaRaceTriggerRace::timeReward() const {
+    gaEventSetup* setup = gaEventSetup::instance();
+    return setup ? setup->event.timeReward : 0.0f;
+}
+
+uint32_t& gaRaceTriggerRace::randomWord() {
+    gaGame* game = gaGame::instance();
+    return game ? game->randomWord : gaTriggerRace::randomWord();
+}

@@ -1,0 +1,46 @@
+#pragma once
+// The race as the triggers see it, answered through the player list, the race
+// manager and the event set-up (car index = player index).
+#include "game/trigger/triggerrace.h"
+
+class gaRaceTriggerRace final : public gaTriggerRace {
+public:
+    int32_t playerCount() const override;
+    bool carBody(int32_t car, elMatrix43& transform, elVec3& boxOffset, elVec3& boxSize,
+                 elVec3& velocity) const override;
+    bool isLocal(int32_t car) const override;
+    int32_t firstLocalCar() const override;
+    int32_t cameraView(int32_t car) const override;
+    int32_t viewCount() const override;
+    int32_t completedLaps(int32_t car) const override;
+    int32_t currentLap(int32_t car) const override;
+    bool raceDistance(int32_t car, float& distance) const override;
+    float speed(int32_t car) const override;
+    bool isInContact(int32_t car) const override;
+    bool isRacing(int32_t car) const override;
+    int32_t rank(int32_t car) const override;
+    int32_t rankedCar(int32_t position) const override;
+    void setResult(int32_t car, float value, bool flag) override;
+    void setVisible(int32_t car, bool on) override;
+    void forceToStop(int32_t car, float duration, float delay) override;
+    bool isForcedStopDone(int32_t car) const override;
+    void setSkidOut(int32_t car, bool on) override;
+    void wipeOut(int32_t car) override;
+    void requestReset(int32_t car, bool on) override;
+    bool hasStats(int32_t car) const override;
+    bool firstLocalTransform(elMatrix43& out) const override;
+    void setRaceEnded() override;
+    void setRaceFinished() override;
+    bool isLive() const override;
+    float countdownClock() const override;
+    float raceClock() const override;
+    void setEndRaceCountdown(float seconds) override;
+    void addTimeBonus(float seconds) override;
+    void clearRestart() override;
+    uint32_t lapCount() const override;
+    std::string eventName() const override;
+    int32_t eventType() const override;
+    int32_t driverColour() const override;
+    float timeReward() const override;
+    uint32_t& randomWord() override;
+};

@@ -1,0 +1,136 @@
+// The level loaders: the simulation rate, the views and input devices of
+// begin, an unload after begin only, a full load and unload of a level with
+// every per-level manager gone afterwards, and the front-end loader.
+#include <gtest/gtest.h>
+
+#include "engine/core/token.h"
+#include "engine/physics/physworld.h"
+#include "game/camera/cameraset.h"
+#include "game/flow/loaders/loaderbe.h"
+#include "game/flow/loaders/loaderfe.h"
+#include "game/flow/loaders/raceflow.h"
+#include "game/flow/startinggrid.h"
+#include "game/input/inputmanager.h"
+#include "game/players/playerlist.h"
+#include "game/race/racelevel.h"
+#include "game/race/racemanager.h"
+#include "game/race/sceneswapper.h"
+#include "game/vehicle/collbox.h"
+#include "game/vehicle/vehiclefixture.h"
+#include "support/flowworld.h"
+
+namespace {
+
+class LoaderTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        world.files.add("scripts/config/vehicles.luac", sampleVehiclesScript());
+        game = world.initGame();
+        gaEventSetup* setup = gaEventSetup::create();
+        setup->levelName = elName("tst_d1");
+        setup->trackName = elName("tst_d1");
+        setup->mode = 1;
+        setup->event.goals[0].type = 14;
+        setup->players.clear();
+        setup->addLocalPlayer(gaVehicleChoice{elName("quontel"), 0, 0});
+    }
+    void TearDown() override {
+        gaRaceFlow::uninstall();
+        gaPlayerList::destroy();
+        delete elPhysWorld::instance();
+    }
+    flowWorld world;
+    // The collision device holds the vehicles' hull models until the unload drops them.
+    wsCollisionDevice3d device;
+    gaGame* game = nullptr;
+};
+
+TEST(LoaderRate, SimulationRateByEventTypeAndMode) {
+    struct Case {
+        int32_t mode, type;
+        float rate;
+    } cases[] = {{1, 7, 90.0f}, {1, 28, 60.0f}, {0, 7, 120.0f}, {0, 28, 120.0f}, {1, 14, 120.0f}, {2, 7, 120.0f}};
+    for (const Case& c : cases)
+        EXPECT_FLOAT_EQ(c.rate, gaLoaderBE::simulationRateFor(c.mode, c.type)) << c.mode << " " << c.type;
+}
+
+TEST_F(LoaderTest, TwoLocalPlayersGiveTheFirstViewAndThePipViewAndInputMaskThree) {
+    gaPlayerSetup::create()->playerCount = 2;
+    gaEventSetup::instance()->addLocalPlayer(gaVehicleChoice{elName("quontel"), 0, 0});
+    gaLoaderBE loader;
+    loader.begin();
+    EXPECT_EQ(gaLoader::kBegun, loader.stage);
+    ASSERT_TRUE(game->getView(0));
+    EXPECT_EQ("MainView1", game->getView(0)->name);
+    ASSERT_TRUE(game->getView(1));
+    EXPECT_EQ("_pip", game->getView(1)->name);
+    EXPECT_FALSE(game->getView(2));
+    EXPECT_EQ(0b11u, loader.inputMask);
+    // One player: mask 1.
+    gaPlayerSetup::instance()->playerCount = 1;
+    loader.begin();
+    EXPECT_EQ(1u, loader.inputMask);
+    loader.unload();
+}
+
+TEST_F(LoaderTest, UnloadAfterBeginOnlyDeletesTheWorldAndReleasesTheViews) {
+    gaLoaderBE loader;
+    loader.begin();
+    new elPhysWorld(1.0f / 120.0f);
+    gaPlayerList* list = gaPlayerList::create();
+    loader.unload();
+    EXPECT_EQ(nullptr, elPhysWorld::instance());
+    EXPECT_EQ(list, gaPlayerList::instance());
+    for (int32_t i = 0; i < gaGame::kViewCount; ++i) EXPECT_FALSE(game->getView(i)) << i;
+    EXPECT_EQ(gaLoader::kIdle, loader.stage);
+}
+
+TEST_F(LoaderTest, LoadBuildsTheRaceAndUnloadLeavesNoLevelBehind) {
+    gaRaceFlow::install();
+    gaLoaderBE loader;
+    loader.begin();
+    loader.load();
+    EXPECT_EQ(gaLoader::kLoaded, loader.stage);
+    ASSERT_NE(nullptr, elPhysWorld::instance());
+    EXPECT_FLOAT_EQ(1.0f / 120.0f, elPhysWorld::instance()->fixedStep());
+    EXPECT_FLOAT_EQ(-25.0f, elPhysWorld::instance()->getGravity().y);
+    ASSERT_NE(nullptr, gaPlayerList::instance());
+    EXPECT_EQ(1u, gaPlayerList::instance()->allPlayers.size());
+    EXPECT_NE(nullptr, gaRaceManager::instance());
+    EXPECT_NE(nullptr, gaCameraSet::instance());
+    EXPECT_NE(nullptr, gaLevelInputManager);
+    // A level name used and released during the level.
+    { elModelResource during("tracks/tst/level_only_model"); }
+    loader.unload();
+    EXPECT_EQ(nullptr, elPhysWorld::instance());
+    EXPECT_EQ(nullptr, gaPlayerList::instance());
+    EXPECT_EQ(nullptr, gaRaceManager::instance());
+    EXPECT_EQ(nullptr, gaSceneSwapper::instance());
+    EXPECT_EQ(nullptr, gaCameraSet::instance());
+    EXPECT_EQ(nullptr, gaVehicleManager::instance());
+    EXPECT_EQ(nullptr, gaCollManager::instance());
+    EXPECT_EQ(nullptr, gaStartingGrid::instance());
+    EXPECT_EQ(nullptr, gaLevelInputManager);
+    for (int32_t i = 0; i < gaGame::kViewCount; ++i) EXPECT_FALSE(game->getView(i)) << i;
+    // Every name of the kind was released, so the kind starts again from 0.
+    elModelResource after("tracks/tst/next_level_model");
+    EXPECT_EQ(0, after.index()) << elModelResource::table().text(0);
+}
+
+TEST_F(LoaderTest, FrontEndLoadsMakeOneMenuSceneAndUnloadLeavesNoView) {
+    gaLoaderFE::menuScenesMade = gaLoaderFE::tutorialManagersMade = 0;
+    gaLoaderFE loader;
+    loader.begin();
+    EXPECT_TRUE(game->getView(0));
+    loader.load();
+    loader.load();
+    EXPECT_EQ(1, gaLoaderFE::menuScenesMade);
+    EXPECT_EQ(1, gaLoaderFE::tutorialManagersMade);
+    loader.unload();
+    EXPECT_EQ(nullptr, gaLoaderFE::menuScene);
+    EXPECT_EQ(nullptr, gaLoaderFE::tutorialManager);
+    for (int32_t i = 0; i < gaGame::kViewCount; ++i) EXPECT_FALSE(game->getView(i)) << i;
+    EXPECT_EQ(gaLoader::kIdle, loader.stage);
+}
+
+}  // namespace

@@ -1,0 +1,263 @@
+// The local player on a real vehicle: its control filters, idle time,
+// respawn fade, camera impacts and sounds, top speed and time since the last
+// placement; crashes, forced stops and skid-outs.
+#include <cmath>
+
+#include "game/input/inputmanager.h"
+#include "game/players/playerlist.h"
+#include "game/players/playerlocal.h"
+#include "game/race/raceclocks.h"
+#include "game/race/racelevel.h"
+#include "game/race/racemanager.h"
+#include "game/vehicle/collbox.h"
+#include "game/vehicle/vehiclefixture.h"
+#include "support/flowworld.h"
+
+namespace {
+
+class RecordingEffects : public gaPlayerLocal::Effects {
+public:
+    void playSound(const char* name) override { sounds.push_back(name); }
+    void impactSound(int32_t kind, const elVec3&, float strength) override {
+        sounds.push_back("impact " + std::to_string(kind));
+    }
+    void cameraImpact(int32_t, const elVec3&, float strength, float) override { impacts.push_back(strength); }
+    void viewFade(int32_t, float level, float seconds) override { fades.push_back(level); }
+    std::vector<std::string> sounds;
+    std::vector<float> impacts;
+    std::vector<float> fades;
+};
+
+class LocalPlayerTest : public VehicleWorldTest {
+protected:
+    void SetUp() override {
+        VehicleWorldTest::SetUp();
+        gaGameHost::install(&host);
+        gaEventSetup::create();
+        gaEventSetup::instance()->event.goals[0].type = 14;
+        gaPlayerLocal::installEffects(&effects);
+        flatGround(0.0f, 0, 500.0f);
+        sampleManager();
+        race = gaRaceManager::create();
+        raceClock = 1.0f;
+    }
+    void TearDown() override {
+        delete player;
+        player = nullptr;
+        gaCollManager::destroy();
+        gaRaceManager::destroy();
+        gaPlayerLocal::installEffects(nullptr);
+        destroyGameWorld();
+        gaGameHost::install(nullptr);
+        VehicleWorldTest::TearDown();
+    }
+    // A local player with the sample car standing on the ground.
+    gaPlayerLocal& makePlayer() {
+        player = new gaPlayerLocal(0);
+        player->setVehicleInfo(elName("quontel"), 0, 0);
+        player->createVehicle();
+        player->resetForRace(true);
+        for (int i = 0; i < 60; ++i) step();
+        return *player;
+    }
+    // One game sub-step of the vehicles and the player.
+    void step(float dt = 1.0f / 60.0f) {
+        stepTimeScaled = dt;
+        for (gaVehiclePhys* v : manager->vehicles) v->postStep();
+        manager->stepSimulation();
+        player->update(dt);
+    }
+    recordingHost host;
+    RecordingEffects effects;
+    gaRaceManager* race = nullptr;
+    gaPlayerLocal* player = nullptr;
+};
+
+TEST_F(LocalPlayerTest, StandsOnItsWheelsAtTheGrid) {
+    gaPlayerLocal& p = makePlayer();
+    EXPECT_EQ(4, p.vehicle->wheelsOnGround);
+    EXPECT_LT(p.speed(), 0.2f);
+}
+
+TEST_F(LocalPlayerTest, ClearedChannelsZeroTheirInputsButSteeringPasses) {
+    gaPlayerLocal& p = makePlayer();
+    for (uint8_t& c : p.channelEnabled) c = 0;
+    gaPlayerControls in;
+    in.accelerate = 1.0f;
+    in.brake = 1.0f;
+    in.spareValue = 1.0f;
+    in.drift = 1;
+    in.steer = 0.5f;
+    // No input manager: the record is set directly and filtered.
+    p.controls = in;
+    p.applyControls(1.0f / 60.0f);
+    EXPECT_FLOAT_EQ(0.0f, p.controls.accelerate);
+    EXPECT_FLOAT_EQ(0.0f, p.controls.brake);
+    EXPECT_FLOAT_EQ(0.0f, p.controls.spareValue);
+    EXPECT_EQ(0, p.controls.drift);
+    EXPECT_FLOAT_EQ(0.5f, p.controls.steer);
+    EXPECT_FLOAT_EQ(0.5f, p.vehicle->controls.steerAxis);
+    EXPECT_FLOAT_EQ(0.0f, p.vehicle->controls.accelerate);
+}
+
+TEST_F(LocalPlayerTest, IdleTimeGrowsWhileOnlyOtherButtonsAreHeld) {
+    gaPlayerLocal& p = makePlayer();
+    struct Case {
+        const char* what;
+        void (*set)(gaPlayerControls&);
+        bool idle;
+    } cases[] = {
+        {"nothing", [](gaPlayerControls&) {}, true},
+        {"drift button", [](gaPlayerControls& c) { c.drift = 1; }, true},
+        {"action button", [](gaPlayerControls& c) { c.action = 1; }, true},
+        {"button 4", [](gaPlayerControls& c) { c.trick1 = 1; }, false},
+        {"steering", [](gaPlayerControls& c) { c.steer = -0.2f; }, false},
+        {"throttle", [](gaPlayerControls& c) { c.accelerate = 0.3f; }, false},
+    };
+    for (const Case& c : cases) {
+        p.idleTime = 1.0f;
+        p.controls = gaPlayerControls();
+        c.set(p.controls);
+        p.applyControls(0.5f);
+        EXPECT_FLOAT_EQ(c.idle ? 1.5f : 0.0f, p.idleTime) << c.what;
+    }
+}
+
+TEST_F(LocalPlayerTest, SecondRespawnRequestDuringTheFadeIsIgnored) {
+    gaPlayerLocal& p = makePlayer();
+    effects.fades.clear();
+    p.requestRespawn(true);
+    EXPECT_FLOAT_EQ(0.4f, p.fadeTime);
+    EXPECT_EQ(std::vector<float>{-1.0f}, effects.fades);
+    step(0.1f);
+    p.requestRespawn(true);
+    EXPECT_NEAR(0.3f, p.fadeTime, 1e-5f);
+    EXPECT_EQ(std::vector<float>{-1.0f}, effects.fades);
+    // When the fade has run out the player respawns, and may be asked again.
+    for (int i = 0; i < 4; ++i) step(0.1f);
+    EXPECT_FLOAT_EQ(0.0f, p.fadeTime);
+    EXPECT_EQ(0, p.respawnRequested);
+    p.requestRespawn(true);
+    EXPECT_FLOAT_EQ(0.4f, p.fadeTime);
+}
+
+TEST_F(LocalPlayerTest, CarHitMovesTheCameraWithNoStrengthButIsHeard) {
+    gaPlayerLocal& p = makePlayer();
+    p.collisionBox->hitCount = 1;
+    p.collisionBox->contactWeight = 5.0f;
+    p.collisionBox->contactNormalSum = elVec3(5.0f, 0.0f, 0.0f);
+    p.updateTimers(1.0f / 60.0f);
+    EXPECT_EQ(std::vector<float>{0.0f}, effects.impacts);
+    EXPECT_EQ(std::vector<std::string>{"impact 0"}, effects.sounds);
+    // A weak hit moves the camera but is not heard.
+    effects.sounds.clear();
+    p.collisionBox->contactWeight = 1.5f;
+    raceClock += 1.0f;
+    p.updateTimers(1.0f / 60.0f);
+    EXPECT_TRUE(effects.sounds.empty());
+}
+
+TEST_F(LocalPlayerTest, NoTopSpeedInTheFreeRoamTypesOrInTheAir) {
+    struct Case {
+        int32_t type;
+        bool airborne;
+        bool recorded;
+    } cases[] = {{14, false, true}, {25, false, false}, {31, false, false}, {14, true, false}};
+    for (const Case& c : cases) {
+        gaEventSetup::instance()->event.goals[0].type = c.type;
+        gaPlayerLocal& p = makePlayer();
+        p.topSpeed = 0.0f;
+        p.vehicle->setLinearVelocity(elVec3(0.0f, 0.0f, 10.0f));
+        if (c.airborne) {
+            elMatrix43 up = p.vehicle->m_transform;
+            up.row[3].y += 20.0f;
+            p.vehicle->resetTransform(up, true);
+            p.vehicle->setLinearVelocity(elVec3(0.0f, 0.0f, 10.0f));
+            step();
+        }
+        p.update(1.0f / 60.0f);
+        EXPECT_EQ(c.recorded, p.topSpeed > 5.0f) << c.type << " " << c.airborne;
+        delete player;
+        player = nullptr;
+    }
+}
+
+TEST_F(LocalPlayerTest, TimeSinceResetStopsAt999) {
+    gaPlayerLocal& p = makePlayer();
+    EXPECT_LT(p.timeSinceReset, 2.0f);
+    p.timeSinceReset = 998.9f;
+    p.update(0.5f);
+    EXPECT_FLOAT_EQ(999.0f, p.timeSinceReset);
+    p.update(0.5f);
+    EXPECT_FLOAT_EQ(999.0f, p.timeSinceReset);
+}
+
+TEST_F(LocalPlayerTest, StandstillCrashHasNoSpinButPlaysItsSoundAndStartsTheTimer) {
+    gaPlayerLocal& p = makePlayer();
+    p.vehicle->setLinearVelocity(elVec3());
+    p.vehicle->setAngularVelocity(elVec3());
+    p.crash(true);
+    EXPECT_EQ(1, p.crashed);
+    EXPECT_FLOAT_EQ(0.0f, p.crashTimer);
+    EXPECT_LT(p.vehicle->angularVelocity().length(), 1e-6f);
+    ASSERT_EQ(1u, effects.sounds.size());
+    EXPECT_TRUE(effects.sounds[0] == "Driving/Crash/crash_01" || effects.sounds[0] == "Driving/Crash/crash_02")
+        << effects.sounds[0];
+    // The control bit of the player is off while it crashes.
+    EXPECT_FALSE(race->isControlEnabled(0));
+    // A second crash does nothing.
+    p.crashTimer = 0.7f;
+    p.crash(true);
+    EXPECT_FLOAT_EQ(0.7f, p.crashTimer);
+    EXPECT_EQ(1u, effects.sounds.size());
+    // The timer asks for a respawn only after 1.5 s.
+    p.crashTimer = 1.49f;
+    p.updateCrashTimer(0.01f);
+    EXPECT_FLOAT_EQ(0.0f, p.fadeTime);
+    p.updateCrashTimer(0.01f);
+    EXPECT_FLOAT_EQ(-1.0f, p.crashTimer);
+    EXPECT_FLOAT_EQ(0.4f, p.fadeTime);
+}
+
+TEST_F(LocalPlayerTest, ZeroLengthForcedStopEndsOnTheFirstGroundedFrameAndNeverInTheAir) {
+    gaPlayerLocal& p = makePlayer();
+    // Airborne: the stop waits.
+    elMatrix43 up = p.vehicle->m_transform;
+    up.row[3].y += 30.0f;
+    p.vehicle->resetTransform(up, true);
+    p.vehicle->setLinearVelocity(elVec3(0.0f, 0.0f, 20.0f));
+    step();
+    ASSERT_FALSE(p.vehicle->contactFlag());
+    p.forceToStop(0.0f, 0.0f);
+    EXPECT_FLOAT_EQ(1.0f, p.stopProgress);
+    p.forcedStopStep(1.0f / 60.0f);
+    EXPECT_GT(p.speed(), 10.0f);
+    EXPECT_FALSE(p.isForcedStopDone());
+    // Grounded: stopped at once.
+    for (int i = 0; i < 300 && !p.vehicle->contactFlag(); ++i) step();
+    ASSERT_TRUE(p.vehicle->contactFlag());
+    p.forcedStopStep(1.0f / 60.0f);
+    const elVec3 v = p.vehicle->linearVelocity();
+    EXPECT_LT(std::fabs(v.x) + std::fabs(v.z), 1e-4f);
+}
+
+TEST_F(LocalPlayerTest, SkidSideAtZeroYawIsPlusOneForFiftyOfOneHundredAndOneDraws) {
+    gaPlayerLocal& p = makePlayer();
+    p.vehicle->lateralSpeed = 0.0f;
+    // Over many draws of the generator the share is 50 / 101.
+    int plus = 0;
+    const int draws = 101 * 200;
+    for (int i = 0; i < draws; ++i) {
+        p.setSkidOut(true);
+        plus += p.skidSide;
+    }
+    EXPECT_NEAR(50.0 / 101.0, double(plus) / draws, 0.02);
+    p.vehicle->lateralSpeed = -1.0f;
+    p.setSkidOut(true);
+    EXPECT_EQ(1, p.skidSide);
+    p.vehicle->lateralSpeed = 1.0f;
+    p.setSkidOut(true);
+    EXPECT_EQ(0, p.skidSide);
+}
+
+}  // namespace

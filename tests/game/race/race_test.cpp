@@ -1,0 +1,218 @@
+// The race state: entering, pending actions behind fades, the scene variants,
+// the event-type rules, the time limit and the race's end.
+#include <cmath>
+
+#include "game/players/playerbase.h"
+#include "game/players/playerlist.h"
+#include "game/race/race.h"
+#include "game/race/sceneswapper.h"
+#include "racefixture.h"
+
+namespace {
+
+// A player standing at a place with a speed, without a vehicle.
+class StillPlayer : public gaPlayerBase {
+public:
+    explicit StillPlayer(int32_t index) : gaPlayerBase(index) {}
+    float speed() const override { return speedValue; }
+    float speedValue = 0.0f;
+};
+
+class RaceStateTest : public RaceTest {
+protected:
+    void SetUp() override {
+        RaceTest::SetUp();
+        gaStateManager::create();
+        gaDataTracker::create()->claimStats(0);
+        race = gaRaceManager::create();
+        gaPlayerList* list = gaPlayerList::create();
+        player = new StillPlayer(0);
+        list->allPlayers.push_back(player);
+        list->ranking.push_back(player);
+    }
+    void TearDown() override {
+        gaPlayerList::destroy();
+        gaSceneSwapper::destroy();
+        RaceTest::TearDown();
+    }
+    // The race under way: started, clocks at the given values.
+    void startRace(float clock, float countdown) {
+        race->reset();
+        race->afterReset();
+        race->intro.raceStart();
+        raceClock = clock;
+        countdownClock = countdown;
+        level.take();
+    }
+    gaRaceManager* race = nullptr;
+    StillPlayer* player = nullptr;
+};
+
+TEST_F(RaceStateTest, EnteringFromThePauseMenuNeitherRestartsNorResets) {
+    gaRace state;
+    startRace(12.0f, 30.0f);
+    state.enter(20);
+    EXPECT_TRUE(level.take().empty());
+    EXPECT_FLOAT_EQ(12.0f, raceClock);
+    // From the loading screen the race restarts.
+    state.enter(27);
+    const std::vector<std::string> steps = level.take();
+    EXPECT_NE(steps.end(), std::find(steps.begin(), steps.end(), "resetPlayers"));
+    EXPECT_FLOAT_EQ(0.0f, raceClock);
+    // From the pause menu with a restart asked for, the state restarts.
+    race->restartRequested = 1;
+    state.enter(20);
+    EXPECT_EQ(0, race->restartRequested);
+}
+
+TEST_F(RaceStateTest, PendingActionWaitsForEveryFade) {
+    gaRace state;
+    startRace(5.0f, 30.0f);
+    state.pendingAction = gaRace::kGoToPreResults;
+    level.fading = true;
+    for (int i = 0; i < 3; ++i) state.update();
+    EXPECT_TRUE(level.requests.empty());
+    EXPECT_EQ(gaRace::kGoToPreResults, state.pendingAction);
+    level.fading = false;
+    state.update();
+    EXPECT_EQ(std::vector<int32_t>{15}, level.requests);
+    EXPECT_EQ(gaRace::kNoAction, state.pendingAction);
+}
+
+TEST_F(RaceStateTest, SceneVariantsCycleThroughTheThreeNames) {
+    gaSceneSwapper::create();
+    gaRace state;
+    gaRace::sceneVariantIndex = 0;
+    std::vector<std::string> queued;
+    for (int i = 0; i < 4; ++i) {
+        state.pendingAction = gaRace::kNextSceneVariant;
+        EXPECT_TRUE(state.runPendingAction());
+        queued.push_back(gaRace::queuedVariant);
+    }
+    const std::vector<std::string> expected = {"acc_alt1", "acc_alt2", "acc", "acc_alt1"};
+    EXPECT_EQ(expected, queued);
+    EXPECT_EQ(4, gaSceneSwapper::instance()->swaps);
+}
+
+TEST_F(RaceStateTest, GhostDriverScoresNothingFromThirtyFiveMetresOrFacingAway) {
+    gaRace state;
+    elMatrix43 me;
+    elMatrix43 ghost;
+    struct Case {
+        float distance;
+        bool turned;
+        bool scores;
+    } cases[] = {{0.0f, false, true}, {34.0f, false, true}, {35.0f, false, false},
+                 {50.0f, false, false}, {1.0f, true, false}};
+    for (const Case& c : cases) {
+        ghost = elMatrix43();
+        ghost.row[3] = elVec3(c.distance, 0.0f, 0.0f);
+        if (c.turned) {
+            ghost.row[0] = elVec3(-1, 0, 0);
+            ghost.row[2] = elVec3(0, 0, -1);
+        }
+        EXPECT_EQ(c.scores, state.ghostDriverScore(me, ghost) > 0) << c.distance;
+    }
+    EXPECT_EQ(100, state.ghostDriverScore(me, elMatrix43()));
+}
+
+TEST_F(RaceStateTest, WheelieEndsTheRaceOnLandingInTypeTwentyFourAndWaitsAgainInTwentyThree) {
+    gaRace state;
+    for (int32_t type : {24, 23}) {
+        startRace(5.0f, 30.0f);
+        state.wheeliePhase = gaRace::kWaiting;
+        state.wheelieRule(type, 30.0f, false, true, false);  // front wheels up
+        EXPECT_EQ(gaRace::kWheelie, state.wheeliePhase) << type;
+        EXPECT_EQ(1, race->awardFlag);
+        state.wheelieRule(type, 0.0f, true, true, false);  // lands
+        EXPECT_EQ(gaRace::kEnded, state.wheeliePhase) << type;
+        state.wheelieRule(type, 0.0f, true, true, false);
+        if (type == 24) {
+            EXPECT_EQ(1, race->raceOver);
+            EXPECT_EQ(1, race->goToResults);
+        } else {
+            EXPECT_EQ(0, race->raceOver);
+            EXPECT_EQ(gaRace::kWaiting, state.wheeliePhase);
+        }
+    }
+}
+
+TEST_F(RaceStateTest, WheelieScoreGrowsByTheAngle) {
+    gaRace state;
+    struct Case {
+        float angle;
+        float perSecond;
+    } cases[] = {{45.0f, 8.0f}, {0.0f, 0.0f}, {90.0f, 0.0f}, {22.5f, 1.0f}};
+    for (const Case& c : cases) {
+        startRace(5.0f, 30.0f);
+        state.wheeliePhase = gaRace::kWheelie;
+        state.wheelieScore = 0.0f;
+        for (int i = 0; i < 60; ++i) state.wheelieRule(23, c.angle, false, true, false);
+        EXPECT_NEAR(c.perSecond, state.wheelieScore, 0.01f) << c.angle;
+    }
+    // While crashing the score falls by 0.5 a second, not below 0.
+    state.wheelieScore = 0.25f;
+    for (int i = 0; i < 60; ++i) state.wheelieRule(23, 45.0f, false, true, true);
+    EXPECT_FLOAT_EQ(0.0f, state.wheelieScore);
+}
+
+TEST_F(RaceStateTest, TimeUpInTireBurnoutFailsAndRecordsTheClock) {
+    setType(13, 1);
+    gaRace state;
+    startRace(42.5f, 0.0f);
+    state.checkTimeLimit();
+    gaRaceStats* stats = gaDataTracker::instance()->getPlayerStats(0);
+    ASSERT_NE(nullptr, stats);
+    EXPECT_EQ(1, stats->resultInvalid);
+    EXPECT_FLOAT_EQ(42.5f, stats->finishValue);
+    EXPECT_EQ(0, stats->resultFlag);
+    EXPECT_FLOAT_EQ(42.5f, stats->raceTime);
+    EXPECT_EQ(1, race->raceOver);
+    EXPECT_EQ(1, race->paused);
+    EXPECT_EQ(0, race->controlMask);
+    EXPECT_FLOAT_EQ(1.15f, state.postRaceDelay);
+    // Any other type waits 0.0001 s; a plain time trial does not fail on the clock.
+    setType(14, 1);
+    startRace(42.5f, 0.0f);
+    stats->resultInvalid = 0;
+    state.checkTimeLimit();
+    EXPECT_FLOAT_EQ(0.0001f, state.postRaceDelay);
+    EXPECT_EQ(0, stats->resultInvalid);
+}
+
+TEST_F(RaceStateTest, DragRaceEndsOnceStoppedFromTenSeconds) {
+    setType(14, 1);
+    gaRace state;
+    struct Case {
+        float clock;
+        float speed;
+        bool ends;
+    } cases[] = {{9.99f, 0.0f, false}, {10.0f, 0.0f, true}, {10.0f, 0.01f, false},
+                 {30.0f, 0.009f, true}, {30.0f, 5.0f, false}};
+    for (const Case& c : cases) {
+        startRace(c.clock, 60.0f);
+        player->speedValue = c.speed;
+        state.applyEventRules();
+        EXPECT_EQ(c.ends, race->raceOver != 0) << c.clock << " " << c.speed;
+        EXPECT_EQ(c.ends, race->goToResults != 0) << c.clock << " " << c.speed;
+    }
+    // The end goes through the time-limit check and the post-race delay to 15.
+    startRace(12.0f, 60.0f);
+    player->speedValue = 0.0f;
+    state.pendingAction = gaRace::kNoAction;
+    for (int i = 0; i < 4; ++i) state.update();
+    EXPECT_EQ(std::vector<int32_t>{15}, level.requests);
+}
+
+TEST_F(RaceStateTest, NoWarningWithTheEliminationCountdownOff) {
+    for (bool on : {false, true}) {
+        gaEventSetup::instance()->event.useEliminationCountDown = on ? 1 : 0;
+        gaRace state;
+        startRace(20.0f, 3.0f);
+        state.checkTimeLimit();
+        EXPECT_EQ(on, state.countdownItemShowing != 0);
+        EXPECT_EQ(on, state.countdownItemActive != 0);
+    }
+}
+
+}  // namespace

@@ -1,0 +1,240 @@
+// The race manager: the orders in which it resets and updates the level, the
+// control mask, time penalties, the clocks in the hub, the hot-seat overlay,
+// the intro's countdown and stages, and the scene swapper's phases.
+#include <algorithm>
+
+#include "game/race/raceintro.h"
+#include "game/race/sceneswapper.h"
+#include "racefixture.h"
+
+namespace {
+
+const std::vector<std::string> kUpdateAfterStart = {
+    "prepareVehicles", "stepVehicles", "updatePlayers", "updateWallOfDeath", "updateVfxInstances",
+    "updateCameras", "updateTriggers", "updateGates", "updatePrecisionBonus", "updateFireTrails",
+    "updateEnvironment", "updateCars", "updateHuds", "updateLevelEffects", "updateSlalom", "updatePads",
+    "updateProps", "updateDestructibles", "updateStats", "updatePropTriggers", "updateGauntlets",
+    "updateAnimObjects", "updateSnapshots", "updatePlayerControls"};
+
+TEST_F(RaceTest, ResetAndUpdateRunTheLevelInTheirOrder) {
+    gaRaceManager& race = *gaRaceManager::create();
+    race.reset();
+    const std::vector<std::string> reset = {
+        "clearDevicePerRaceList", "resetFireTrails", "resetCameraModes", "resetEnvironment", "resetPlayers",
+        "resetCars", "resetPickupCounters", "resetTriggers", "resetSoundManager", "resetHandlingTable",
+        "resetLevelEffects", "resetPrecisionBonus", "resetPads", "resetStats", "resetHuds", "resetSlalom",
+        "resetSnapshots", "resetProps", "resetDriftGrace", "resetDestructibles", "resetPhysicsObjects",
+        "resetPlayerControls", "resetPropTriggers", "resetWallOfDeath", "clearAchievementFlags",
+        "killVfxParticles"};
+    EXPECT_EQ(reset, level.take());
+
+    // Before the race starts nothing is simulated.
+    race.afterReset();
+    race.update(true);
+    std::vector<std::string> before = level.take();
+    EXPECT_EQ(before.end(), std::find(before.begin(), before.end(), "stepVehicles"));
+    EXPECT_EQ("updateVfxInstances", before.front());
+
+    // Once started, the whole order.
+    race.intro.raceStart();
+    level.take();
+    race.update(true);
+    EXPECT_EQ(kUpdateAfterStart, level.take());
+
+    // Frozen: only the fixed-position tail runs; no simulation or cameras.
+    race.frozen = 1;
+    race.update(true);
+    const std::vector<std::string> frozen = level.take();
+    EXPECT_EQ(frozen.end(), std::find(frozen.begin(), frozen.end(), "stepVehicles"));
+    EXPECT_EQ(frozen.end(), std::find(frozen.begin(), frozen.end(), "updateCameras"));
+
+    // No player-controls update while input updates are off.
+    race.frozen = 0;
+    race.inputUpdateEnabled = 0;
+    race.update(true);
+    const std::vector<std::string> noInput = level.take();
+    EXPECT_NE("updatePlayerControls", noInput.back());
+}
+
+TEST_F(RaceTest, ControlEnabledByBitOrAnyBit) {
+    gaRaceManager& race = *gaRaceManager::create();
+    struct Case {
+        int32_t mask;
+        int32_t n;
+        bool enabled;
+    } cases[] = {{127, -1, true}, {0, -1, false}, {1, -1, true}, {64, -5, true},
+                 {127, 0, true},  {127, 6, true}, {127, 7, false}, {2, 0, false},
+                 {2, 1, true},    {0, 3, false},  {127, 40, false}};
+    for (const Case& c : cases) {
+        race.controlMask = c.mask;
+        EXPECT_EQ(c.enabled, race.isControlEnabled(c.n)) << c.mask << " " << c.n;
+    }
+}
+
+TEST_F(RaceTest, TimePenaltyHeldAtItsMinimumShowsAPopupOnlyForDropsAboveHalfASecond) {
+    gaRaceManager& race = *gaRaceManager::create();
+    struct Case {
+        float countdown, clock, seconds, minimum;
+        float after;
+        bool popup;
+    } cases[] = {
+        {30.0f, 10.0f, 2.0f, 5.0f, 28.0f, true},    // a plain penalty
+        {30.0f, 10.0f, -2.0f, 5.0f, 28.0f, true},   // the size counts, not the sign
+        {5.4f, 10.0f, 2.0f, 5.0f, 5.0f, false},     // held at the minimum: a 0.4 s drop
+        {5.5f, 10.0f, 2.0f, 5.0f, 5.0f, false},     // exactly 0.5 s: no popup
+        {6.0f, 10.0f, 2.0f, 5.0f, 5.0f, true},      // 1 s drop
+        {30.0f, 4.0f, 2.0f, 5.0f, 30.0f, false},    // race clock not past the minimum
+        {30.0f, 10.0f, 0.0f, 5.0f, 30.0f, false},   // nothing to add
+    };
+    for (const Case& c : cases) {
+        countdownClock = c.countdown;
+        raceClock = c.clock;
+        level.popups.clear();
+        race.addTimePenalty(c.seconds, c.minimum);
+        EXPECT_FLOAT_EQ(c.after, countdownClock) << c.countdown << " " << c.seconds;
+        EXPECT_EQ(c.popup ? 1u : 0u, level.popups.size()) << c.countdown << " " << c.seconds;
+    }
+    raceClock = 2.0f;
+    race.addTimeBonus(-5.0f);
+    EXPECT_FLOAT_EQ(0.0f, raceClock);
+}
+
+TEST_F(RaceTest, ClocksRunInTheHubWithoutAStartButNotInAnEventBeforeTheStart) {
+    gaRaceManager& race = *gaRaceManager::create();
+    for (int32_t mode : {0, 1}) {
+        setType(14, mode);
+        race.reset();
+        race.afterReset();
+        countdownClock = 60.0f;
+        run(race, 0.5f);
+        if (mode == 0) {
+            EXPECT_NEAR(0.5f, raceClock, 1e-4f);
+            EXPECT_NEAR(0.5f, raceClock3, 1e-4f);
+            EXPECT_NEAR(59.5f, countdownClock, 1e-4f);
+        } else {
+            EXPECT_FLOAT_EQ(0.0f, raceClock);
+            EXPECT_FALSE(race.raceStarted());
+        }
+    }
+}
+
+TEST_F(RaceTest, HotSeatOverlayHoldsTheIntroForTwoSeconds) {
+    gaRaceManager::hotSeatActive = [] { return true; };
+    gaRaceManager& race = *gaRaceManager::create();
+    race.reset();
+    race.afterReset();
+    EXPECT_FLOAT_EQ(2.0f, race.hotSeatOverlayTime);
+    run(race, 1.9f);
+    EXPECT_EQ(0, race.intro.introStarted);
+    EXPECT_TRUE(level.events.empty());
+    run(race, 0.2f);
+    EXPECT_EQ(1, race.intro.introStarted);
+    gaRaceManager::hotSeatActive = nullptr;
+}
+
+TEST_F(RaceTest, WithoutIntroCamerasTheCountdownRunsAtOnceOneSecondApart) {
+    gaRaceManager& race = *gaRaceManager::create();
+    gaRaceIntro& intro = race.intro;
+    intro.prepare();
+    intro.start(1, 0);
+    std::vector<std::pair<int, std::string>> seen;
+    for (int i = 0; i < 4 * 60; ++i) {
+        level.events.clear();
+        intro.update(1.0f / 60.0f, 0, false);
+        for (const std::string& e : level.events)
+            if (e.rfind("countdown", 0) == 0) seen.push_back({i, e});
+        if (intro.raceStarted) break;
+    }
+    // 4, 3, 2 and 0 (the item shows 3, 2, 1), the first at once, then a second
+    // apart (to a frame).
+    const std::vector<std::string> values = {"countdown 0 4", "countdown 0 3", "countdown 0 2", "countdown 0 0"};
+    ASSERT_EQ(values.size(), seen.size());
+    for (size_t i = 0; i < seen.size(); ++i) EXPECT_EQ(values[i], seen[i].second);
+    EXPECT_EQ(0, seen[0].first);
+    for (size_t i = 1; i < seen.size(); ++i) EXPECT_NEAR(60, seen[i].first - seen[i - 1].first, 1) << i;
+    EXPECT_EQ(1, intro.raceStarted);
+    EXPECT_EQ(1, intro.countdownStep);
+}
+
+TEST_F(RaceTest, LauncherBurnsHalfASecondPerTickAndFlashesAtTheLast) {
+    level.launcher = true;
+    gaRaceManager& race = *gaRaceManager::create();
+    race.intro.prepare();
+    race.intro.start(1, 0);
+    for (int i = 0; i < 4 * 60 && !race.intro.raceStarted; ++i) race.intro.update(1.0f / 60.0f, 0, false);
+    std::vector<std::string> burns;
+    for (const std::string& e : level.events)
+        if (e.rfind("burn", 0) == 0 || e == "arm") burns.push_back(e);
+    const std::vector<std::string> expected = {"arm", "burn 5", "burn 5", "burn 5", "burn 15 flash mode 2 intensity 100"};
+    EXPECT_EQ(expected, burns);
+}
+
+TEST_F(RaceTest, SkippingTheIntroPathGoesToThePostIntroStageAfterAFade) {
+    level.paths = {{gaRaceIntro::kCameraIntroPath, 12.0f}, {gaRaceIntro::kCameraCountdown, 8.0f}};
+    gaRaceManager& race = *gaRaceManager::create();
+    gaRaceIntro& intro = race.intro;
+    intro.prepare();
+    intro.beginIntroPath();
+    intro.update(1.0f / 60.0f, 0, false);
+    EXPECT_EQ(gaRaceIntro::kCameraIntroPath, intro.camera);
+    level.events.clear();
+    intro.update(1.0f / 60.0f, 0, true);
+    EXPECT_EQ(1, intro.introSkipped);
+    EXPECT_EQ(gaRaceIntro::kPostIntro, intro.pendingStage);
+    EXPECT_EQ(std::vector<std::string>{"fade 0 -1"}, level.events);
+    // The stage waits while the fade runs.
+    level.fading = true;
+    intro.update(1.0f / 60.0f, 0, false);
+    EXPECT_EQ(gaRaceIntro::kCameraIntroPath, intro.camera);
+    level.fading = false;
+    intro.update(1.0f / 60.0f, 0, false);
+    EXPECT_EQ(gaRaceIntro::kNone, intro.pendingStage);
+    EXPECT_EQ(gaRaceIntro::kCameraCountdown, intro.camera);
+    // A second press on the countdown camera queues nothing.
+    intro.update(1.0f / 60.0f, 0, true);
+    EXPECT_EQ(gaRaceIntro::kNone, intro.pendingStage);
+}
+
+TEST_F(RaceTest, StartTypeOneDrivesThroughTheIntro) {
+    gaEventSetup::instance()->startType = 1;
+    level.paths = {{gaRaceIntro::kCameraCountdown, 8.0f}};
+    gaRaceManager& race = *gaRaceManager::create();
+    race.reset();
+    race.afterReset();
+    level.take();
+    race.update(true);
+    // The intro has started, so the vehicles are simulated before the start.
+    std::vector<std::string> steps = level.take();
+    EXPECT_NE(steps.end(), std::find(steps.begin(), steps.end(), "stepVehicles"));
+    EXPECT_FALSE(race.raceStarted());
+    // The player camera is taken once the countdown starts.
+    EXPECT_EQ(gaRaceIntro::kCameraPlayer, race.intro.camera);
+    gaEventSetup::instance()->startType = 0;
+}
+
+TEST_F(RaceTest, SceneSwapperRunsItsPhasesBehindFades) {
+    gaSceneSwapper& swapper = *gaSceneSwapper::create();
+    swapper.queue("tst_e1", 30, true);
+    struct Step {
+        bool fading;
+        int32_t phase;
+    } steps[] = {
+        {false, gaSceneSwapper::kFadeOut},       // active with the loading screen: fade out next
+        {false, gaSceneSwapper::kWaiting},       // faded to black
+        {true, gaSceneSwapper::kWaiting},        // waits for the fade
+        {false, gaSceneSwapper::kFadeIn},        // loading screen built
+        {false, gaSceneSwapper::kIdle},          // faded in; the swap finishes
+    };
+    for (const Step& s : steps) {
+        level.fading = s.fading;
+        swapper.update();
+        EXPECT_EQ(s.phase, swapper.phase);
+    }
+    EXPECT_EQ(0, swapper.active);
+    EXPECT_EQ(std::vector<int32_t>{30}, level.requests);
+    EXPECT_EQ(51, swapper.targetState);
+    EXPECT_TRUE(swapper.queuedName.empty());
+    gaSceneSwapper::destroy();
+}
+
+}  // namespace
