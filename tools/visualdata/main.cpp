@@ -6,6 +6,8 @@
 //   cube <name> <texture> <rgba hex>      a textured unit cube
 //   skinned <name> <texture> <rgba hex>   a two-bone skinned bar with its animation
 //   track <name> <object>...              a cube track split by a ".p" into objects
+//   sheet <set> <texture> <columns> <rows> a sprite sheet of 16-pixel cells, one
+//                                         colour each, in "<set>/batchTextures.brres"
 //
 // Usage: pelmar_visualdata <manifest> <stage folder>
 #include <cstdio>
@@ -24,7 +26,8 @@
 namespace {
 
 std::string g_stage;
-std::map<std::string, brresWriterFile> g_sets;  // by model directory
+std::map<std::string, brresWriterFile> g_sets;    // by model directory
+std::map<std::string, brresWriterFile> g_sheets;  // by sprite sheet name
 
 bool writeFile(const std::string& rel, const std::vector<uint8_t>& bytes) {
     const std::string path = g_stage + "/graphics/" + rel;
@@ -119,6 +122,25 @@ bool track(const std::string& name, const std::vector<std::string>& objects) {
     return ok && writeFile(name + ".p", writePFile(p));
 }
 
+// Cell (c, r) of the sheet is coloured by its number: red rises along the
+// columns, green down the rows, blue marks odd cells.
+bool sheet(const std::string& set, const std::string& texture, int columns, int rows) {
+    if (columns < 1 || rows < 1 || columns > 64 || rows > 64) return false;
+    const uint32_t w = uint32_t(columns) * 16, h = uint32_t(rows) * 16;
+    std::vector<uint8_t> rgba(size_t(w) * h * 4);
+    for (uint32_t y = 0; y < h; ++y)
+        for (uint32_t x = 0; x < w; ++x) {
+            const uint32_t c = x / 16, r = y / 16;
+            uint8_t* p = &rgba[(size_t(y) * w + x) * 4];
+            p[0] = uint8_t(255 * (c + 1) / uint32_t(columns));
+            p[1] = uint8_t(255 * (r + 1) / uint32_t(rows));
+            p[2] = ((c + r * uint32_t(columns)) & 1) ? 255 : 0;
+            p[3] = 255;
+        }
+    g_sheets[set].textures.push_back({texture, w, h, 0, ddsFromRgba(w, h, rgba)});
+    return true;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -150,6 +172,8 @@ int main(int argc, char** argv) {
         if ((kind == "cube" || kind == "skinned") && args.size() == 2) {
             const uint32_t rgba = uint32_t(std::strtoul(args[1].c_str(), nullptr, 16));
             ok = kind == "cube" ? cube(name, args[0], rgba) : skinned(name, args[0], rgba);
+        } else if (kind == "sheet" && args.size() == 3) {
+            ok = sheet(name, args[0], std::atoi(args[1].c_str()), std::atoi(args[2].c_str()));
         } else if (kind == "track" && !args.empty()) {
             ok = track(name, args);
         } else {
@@ -158,6 +182,8 @@ int main(int argc, char** argv) {
         }
         if (!ok) return 1;
     }
+    for (const auto& [name, set] : g_sheets)
+        if (!writeFile(name + "/batchTextures.brres", writeBrresFile(set))) return 1;
     for (const auto& [dir, set] : g_sets)
         if (!writeFile((dir.empty() ? "" : dir + "/") + "textures/batchTextures.brres", writeBrresFile(set))) return 1;
     return 0;

@@ -182,6 +182,7 @@ void wsDrawPrim::drawLine(const elVec3& a, const elVec3& b) {
     if (k.hidden || k.colour[3] == 0.0f || !room(k.lines, wsDrawPrimBlock::kMaxLines, k)) return;
     wsDrawPrimLine line;
     store(line.colour, k.colour);
+    line.packed = pack(k.colour);
     store(line.a, a);
     store(line.b, b);
     k.lines.push_back(line);
@@ -274,6 +275,7 @@ void wsDrawPrim::drawLine2d(const elVec2& a, const elVec2& b) {
     if (k.hidden || k.colour[3] == 0.0f || !room(k.lines2d, wsDrawPrimBlock::kMaxLines, k)) return;
     wsDrawPrimLine line;
     store(line.colour, k.colour);
+    line.packed = pack(k.colour);
     store(line.a, a);
     store(line.b, b);
     k.lines2d.push_back(line);
@@ -370,9 +372,8 @@ void wsDrawPrim::fill3d(const wsDrawPrimBlock& b, wsDrawPrimVertex* v, uint32_t*
             *i++ = next++;
         }
     for (const wsDrawPrimLine& l : b.lines) {
-        const uint32_t colour = pack(l.colour);
-        *v++ = vertex(l.a, colour);
-        *v++ = vertex(l.b, colour);
+        *v++ = vertex(l.a, l.packed);
+        *v++ = vertex(l.b, l.packed);
         *i++ = next++;
         *i++ = next++;
     }
@@ -415,9 +416,8 @@ void wsDrawPrim::fill2d(const wsDrawPrimBlock& b, wsDrawPrimVertex* v, uint32_t*
         }
     }
     for (const wsDrawPrimLine& l : b.lines2d) {
-        const uint32_t colour = pack(l.colour);
-        *v++ = vertex(l.a, colour);
-        *v++ = vertex(l.b, colour);
+        *v++ = vertex(l.a, l.packed);
+        *v++ = vertex(l.b, l.packed);
         *i++ = next++;
         *i++ = next++;
     }

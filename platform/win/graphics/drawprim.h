@@ -15,6 +15,7 @@
 
 struct wsDrawPrimLine {
     float colour[4];
+    uint32_t packed;  // the colour as the vertices carry it
     float a[3];
     float b[3];
 };

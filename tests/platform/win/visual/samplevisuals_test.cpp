@@ -4,7 +4,10 @@
 #include <string>
 
 #include "platform/win/core/filemanager.h"
+#include "engine/visual/viewport.h"
+#include "platform/win/graphics/device/renderview.h"
 #include "platform/win/visual/animationblender.h"
+#include "platform/win/visual/visual2dcontext.h"
 #include "platform/win/visual/model.h"
 #include "platform/win/visual/pvs.h"
 
@@ -78,3 +81,20 @@ TEST_F(SampleVisuals, TrackIsSplitIntoThreeObjects) {
 }
 
 }  // namespace
+
+TEST_F(SampleVisuals, SpriteSheetOfFourByTwoCellsDrawsItsFrames) {
+    elSSP<elVisual2d> sprite(new elVisual2d(elTextureResource("test"), elTextureResource("sprites")));
+    sprite->setFrameGrid(2, 4);
+    sprite->setFrame(5);
+    wsVisual2dContext context(sprite.get());
+    ASSERT_TRUE(context.texture) << "graphics/test/batchTextures.brres holds the sheet";
+    EXPECT_FLOAT_EQ(context.texture->width, 64.0f);
+    EXPECT_FLOAT_EQ(context.texture->height, 32.0f);
+    elSSP<elViewport> view(new elViewport("sheet", 0, 4, 0, 3));
+    view->flags = 0x4;
+    vectorfast<wsDrawItem> items;
+    wsRenderView rv;
+    ASSERT_TRUE(context.syncFrame(0, *view, rv, items));
+    EXPECT_FLOAT_EQ(context.snapshots[0].uv[0], 0.25f + 0.5f / 64.0f);
+    EXPECT_FLOAT_EQ(context.snapshots[0].uv[1], 0.5f + 0.5f / 32.0f);
+}
