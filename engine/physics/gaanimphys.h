@@ -19,6 +19,8 @@ public:
     virtual bool modelSize(elVec3& size) = 0;
 };
 
+class gaDamageObj;
+
 class gaAnimCollidingObj : public gaPhys {
 public:
     explicit gaAnimCollidingObj(gaAnimVisual* visual);
@@ -26,6 +28,10 @@ public:
     // Keeps the transform and moves the visual with it.
     void storeTransform(const elMatrix43& m) override;
     gaAnimVisual* visual() const { return m_visual.get(); }
+
+    // The destructible this body is a collision part of; null for every other body.
+    // Vehicles report their hits on the body to it.
+    gaDamageObj* owner = nullptr;
 
 protected:
     elSSP<gaAnimVisual> m_visual;

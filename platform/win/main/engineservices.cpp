@@ -18,6 +18,7 @@
 #include "game/flow/loaders/raceflow.h"
 #include "game/flow/stateboot.h"
 #include "game/flow/statemanager.h"
+#include "game/level/factories/entityfactories.h"
 #include "platform/host/os/fixedstep.h"
 #include "platform/host/os/messagebox.h"
 #include "platform/host/pad/padscript.h"
@@ -110,6 +111,10 @@ bool wsEngineServices::startUp(const char* commandLine) {
     gaStateManager::traceChanges = m_traceFrames;
 
     gaGame* game = gaGame::create();
+    // The level's entity factories take the place of the stand-ins, and its objects
+    // reach the game's views, generator and step time.
+    gaInstallLevelFactories();
+    gaInstallLevelGameHooks();
     if (game && host::fixedStep().on) game->holdSeed(host::fixedStep().seed);
     if (!elModelViewer::instance() && game) {
         game->init();

@@ -1,0 +1,101 @@
+// Puts the level's factories in place of the stand-ins and connects the level objects
+// to the game object: its views, its shared generator, its step time and its event.
+#include <string>
+
+#include "game/flow/event/eventsetup.h"
+#include "game/flow/game.h"
+#include "game/flow/steptime.h"
+#include "game/level/entitymanager.h"
+#include "game/level/factories/entityfactories.h"
+#include "game/level/factories/factoryservices.h"
+#include "game/level/factories/levelviews.h"
+#include "game/level/obstacles/animobject.h"
+#include "game/level/obstacles/gauntlet.h"
+#include "game/level/obstacles/wallofdeath.h"
+#include "game/level/path/nodemanager.h"
+
+namespace {
+
+template <class F>
+elSceneEntityFactory* make(int32_t) {
+    return new F();
+}
+
+uint32_t* gameRandomWord() {
+    gaGame* game = gaGame::instance();
+    return game ? &game->randomWord : nullptr;
+}
+
+float frameSeconds() { return stepTimeScaled; }
+
+void addToMainView(elVisual* visual) {
+    gaGame* game = gaGame::instance();
+    if (!game) return;
+    if (elSSP<gaView> view = game->getView(0)) view->addVisual(visual);
+}
+
+void removeFromMainView(elVisual* visual) {
+    gaGame* game = gaGame::instance();
+    if (!game) return;
+    if (elSSP<gaView> view = game->getView(0)) view->removeVisual(visual);
+}
+
+void addToViews(elVisual* visual) {
+    if (gaGame* game = gaGame::instance()) game->addVisualToViews(visual, false);
+}
+
+void removeFromViews(elVisual* visual) {
+    if (gaGame* game = gaGame::instance()) game->removeVisualFromViews(visual);
+}
+
+int32_t eventType() {
+    gaEventSetup* setup = gaEventSetup::instance();
+    return setup ? setup->eventType() : -1;
+}
+
+const char* eventIdName() {
+    gaEventSetup* setup = gaEventSetup::instance();
+    return setup ? setup->event.eventName.c_str() : "";
+}
+
+}  // namespace
+
+void gaInstallLevelFactories() {
+    using K = gaEntityFactoryKind;
+    gaEntityManager::setFactoryMaker(K::node, &make<gaEntityNodeFactory>);
+    gaEntityManager::setFactoryMaker(K::startingGrid, &make<gaEntityStartingGridFactory>);
+    gaEntityManager::setFactoryMaker(K::startPoint, &make<gaEntityStartPoint>);
+    gaEntityManager::setFactoryMaker(K::finishLine, &make<gaEntityFinishLineFactory>);
+    gaEntityManager::setFactoryMaker(K::snowCuboid, &make<gaEntitySnowCuboidFactory>);
+    gaEntityManager::setFactoryMaker(K::sceneVarCuboid, &make<gaEntitySceneVarCuboidFactory>);
+    gaEntityManager::setFactoryMaker(K::paSystem, &make<gaEntityPASystemFactory>);
+    gaEntityManager::setFactoryMaker(K::audioSource, &make<gaEntityAudioSourceFactory>);
+    gaEntityManager::setFactoryMaker(K::checkpoint, &make<gaTriggerTimeTrialCheckpointFactory>);
+    gaEntityManager::setFactoryMaker(K::driftObject, &make<gaEntityDriftTriggerFactory>);
+    gaEntityManager::setFactoryMaker(K::steamVent, &make<gaEntitySteamVentFactory>);
+    gaEntityManager::setFactoryMaker(K::facilityMenu, &make<gaEntity3DFacilityMenuFactory>);
+    gaEntityManager::setFactoryMaker(K::vfx, &make<gaEntityVFXFactory>);
+    gaEntityManager::setFactoryMaker(K::bulletObject, &make<gaEntityBulletObjectFactory>);
+    gaEntityManager::setFactoryMaker(K::wallOfDeath, &make<gaEntityWallOfDeathFactory>);
+    gaEntityManager::setFactoryMaker(K::pushEventPlane, &make<gaEntityPushPlane>);
+    gaEntityManager::setFactoryMaker(K::gauntletObject, &make<gaEntityGauntletFactory>);
+    gaEntityManager::setFactoryMaker(K::gateOfDeath, &make<gaEntityGateOfDeathFactory>);
+    gaEntityManager::setFactoryMaker(K::animatedObject, &make<gaEntityAnimObjFactory>);
+    gaEntityManager::setFactoryMaker(K::proximityMineTarget, &make<gaProximityMineTargetFactory>);
+}
+
+void gaInstallLevelGameHooks() {
+    gaLevelViews::addToMainView = &addToMainView;
+    gaLevelViews::removeFromMainView = &removeFromMainView;
+    gaLevelViews::addToViews = &addToViews;
+    gaLevelViews::removeFromViews = &removeFromViews;
+    gaNodeManager::randomWordHook = &gameRandomWord;
+    gaGauntletManager::frameSecondsHook = &frameSeconds;
+    gaAnimObject::frameSecondsHook = &frameSeconds;
+    gaWallOfDeathManager::services.gameRandomWord = &gameRandomWord;
+    gaWallOfDeathManager::services.eventType = &eventType;
+    gaWallOfDeathManager::services.frameSeconds = &frameSeconds;
+    gaWallOfDeathManager::services.addToView = [](elVisual3d* v) { addToMainView(v); };
+    gaWallOfDeathManager::services.removeFromView = [](elVisual3d* v) { removeFromMainView(v); };
+    gaLevelFactoryServices::eventIdName = &eventIdName;
+}
