@@ -1057,5 +1057,18 @@ progression = {
       predecessors = { { "g1_event", "b4_event" } },
       eventOrder = 3,
     },
+    -- The wall of death (event type 25) on its ring level.
+    wod_event = {
+      game = 1,
+      art = "wod_a1",
+      design = "wod",
+      time = 120,
+      Laps = 1,
+      HudIcon = 25,
+      showInProgression = true,
+      respawnAllowed = false,
+      eventOrder = 4,
+      goals = { {25, 0, 60}, {25, 0, 45}, {25, 0, 30} },
+    },
   },
 }

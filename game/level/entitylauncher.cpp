@@ -11,7 +11,7 @@
 #include "game/level/levelenvironment.h"
 #include "game/level/levelservices.h"
 
-using namespace gaLevelFactoryServices;
+using namespace gaLevelServices;
 
 namespace {
 

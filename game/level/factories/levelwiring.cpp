@@ -6,6 +6,11 @@
 #include "game/flow/game.h"
 #include "game/flow/steptime.h"
 #include "game/level/entitymanager.h"
+#include "game/level/levelenvironment.h"
+#include "game/level/obstacles/steamvents.h"
+#include "game/trigger/finishline.h"
+#include "game/trigger/respawnpoints.h"
+#include "game/trigger/triggermanager.h"
 #include "game/level/factories/entityfactories.h"
 #include "game/level/factories/factoryservices.h"
 #include "game/level/factories/levelviews.h"
@@ -58,6 +63,50 @@ const char* eventIdName() {
     return setup ? setup->event.eventName.c_str() : "";
 }
 
+// The level environment's side of the factories and the graph.
+void setStartTransform(const elMatrix43& transform, const elName& grid) {
+    if (gaLevelEnvironment* env = gaLevelEnvironment::instance()) env->setStartTransform(transform, grid);
+}
+
+void setFinishLine(const elVec3& position) {
+    if (gaLevelEnvironment* env = gaLevelEnvironment::instance()) {
+        env->finishLinePosition = position;
+        env->hasFinishLine = 1;
+    }
+}
+
+void addLightingZone(const elMatrix43& transform) {
+    if (gaLevelEnvironment* env = gaLevelEnvironment::instance()) env->addLightingZone(transform);
+}
+
+void groundSnap(elVec3& point) {
+    if (gaLevelEnvironment* env = gaLevelEnvironment::instance()) point = env->snapToGround(point);
+}
+
+bool finishStart(elVec3& start) {
+    gaLevelEnvironment* env = gaLevelEnvironment::instance();
+    if (!env || !env->hasFinishLine) return false;
+    start = env->startTransform.translation();
+    return true;
+}
+
+void removeFloor() {
+    if (gaLevelEnvironment* env = gaLevelEnvironment::instance()) env->removeWallOfDeathFloor();
+}
+
+// The trigger side: finish lines and respawn points.
+void addFinishLineTrigger(const char* name, const elMatrix43& transform, int32_t style, bool delayUntilOnGround) {
+    gaTriggerManager* triggers = gaTriggerManager::instance();
+    if (!triggers) return;
+    auto* line = new gaTriggerFinishLine(name, transform, static_cast<FinishStyle>(style));
+    line->delayUntilOnGround = delayUntilOnGround;
+    triggers->addTrigger(line);
+}
+
+void addRespawnPoint(const elVec3& position, const elVec3& direction) {
+    if (gaRespawnPointList* points = gaRespawnPointList::instance()) points->add(direction, position);
+}
+
 }  // namespace
 
 void gaInstallLevelFactories() {
@@ -98,4 +147,18 @@ void gaInstallLevelGameHooks() {
     gaWallOfDeathManager::services.addToView = [](elVisual3d* v) { addToMainView(v); };
     gaWallOfDeathManager::services.removeFromView = [](elVisual3d* v) { removeFromMainView(v); };
     gaLevelFactoryServices::eventIdName = &eventIdName;
+    gaLevelFactoryServices::setStartTransform = &setStartTransform;
+    gaLevelFactoryServices::setFinishLine = &setFinishLine;
+    gaLevelFactoryServices::addLightingZone = &addLightingZone;
+    gaLevelFactoryServices::addFinishLineTrigger = &addFinishLineTrigger;
+    gaLevelFactoryServices::addRespawnPoint = &addRespawnPoint;
+    gaNodeManager::groundSnapHook = &groundSnap;
+    gaNodeManager::finishStartHook = &finishStart;
+    gaWallOfDeathManager::services.removeFloor = &removeFloor;
+    gaLevelEnvironment::steamVentsUpdate = [](float seconds) {
+        if (gaSteamVentManager* vents = gaSteamVentManager::instance()) vents->update(seconds);
+    };
+    gaLevelEnvironment::steamVentsRearm = [] {
+        if (gaSteamVentManager* vents = gaSteamVentManager::instance()) vents->resetVents();
+    };
 }

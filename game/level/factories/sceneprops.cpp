@@ -42,11 +42,3 @@ elVec3 vector(const elScenePropertyList& properties, const char* key) {
 }
 
 }  // namespace gaSceneProps
-
-int32_t gaSaturateToInt(float value) {
-    if (std::isnan(value)) return 0;
-    const float t = std::trunc(value);
-    if (t >= 2147483647.0f) return INT32_MAX;
-    if (t <= -2147483648.0f) return INT32_MIN;
-    return static_cast<int32_t>(t);
-}

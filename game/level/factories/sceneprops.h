@@ -23,5 +23,6 @@ bool has(const elScenePropertyList& properties, const char* key);
 
 }  // namespace gaSceneProps
 
-// Truncated toward zero and held to the int32 range; NaN gives 0.
+// Truncated toward zero and held to the int32 range; NaN gives 0 (shared with the
+// scene-variable reader of the level environment).
 int32_t gaSaturateToInt(float value);

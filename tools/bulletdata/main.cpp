@@ -1,0 +1,105 @@
+// Makes the sample physics-object sets from a manifest of lines "<kind> <name>
+// <arguments...>" ('#' starts a comment) into
+// graphics/misc/bulletobjects/<name>/<name>.bullet in the data stage. Lengths are
+// authored at 100 times world scale, as the engine expects.
+//
+//   box <name> <half x> <half y> <half z> <body name>   one static box body
+//   seesaw <name>    a static base and a beam on a hinge above it, bodies
+//                    "seesaw_base" and "seesaw_beam"
+//
+// Usage: pelmar_bulletdata <manifest> <stage folder>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "tools/bulletwriter.h"
+
+namespace {
+
+bool writeSet(const std::string& stage, const std::string& name, const elBulletFileDesc& desc) {
+    const std::string dir = stage + "/graphics/misc/bulletobjects/" + name;
+    std::system(("mkdir -p '" + dir + "'").c_str());
+    const std::string path = dir + "/" + name + ".bullet";
+    const std::vector<uint8_t> bytes = writeBulletFile(desc);
+    std::ofstream out(path, std::ios::binary);
+    out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+    if (!out) {
+        std::fprintf(stderr, "cannot write %s\n", path.c_str());
+        return false;
+    }
+    return true;
+}
+
+elBulletFileDesc::Shape box(float x, float y, float z) {
+    elBulletFileDesc::Shape s;
+    s.size[0] = x;
+    s.size[1] = y;
+    s.size[2] = z;
+    return s;
+}
+
+elBulletFileDesc::Body body(int shape, float mass, float y, const char* name) {
+    elBulletFileDesc::Body b;
+    b.shape = shape;
+    b.mass = mass;
+    b.origin[1] = y;
+    b.name = name;
+    return b;
+}
+
+elBulletFileDesc seesaw() {
+    elBulletFileDesc d;
+    d.shapes = {box(50, 50, 100), box(600, 10, 100)};
+    d.bodies = {body(0, 0, 50, "seesaw_base"), body(1, 40, 110, "seesaw_beam")};
+    elBulletFileDesc::Constraint hinge;
+    hinge.bodyA = 1;
+    hinge.bodyB = 0;
+    hinge.pivotA[1] = -10;
+    hinge.pivotB[1] = 50;
+    d.constraints = {hinge};
+    return d;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 3) {
+        std::fprintf(stderr, "usage: %s <manifest> <stage folder>\n", argv[0]);
+        return 2;
+    }
+    std::ifstream in(argv[1]);
+    if (!in) {
+        std::fprintf(stderr, "cannot read %s\n", argv[1]);
+        return 1;
+    }
+    std::string line;
+    int lineNumber = 0;
+    while (std::getline(in, line)) {
+        ++lineNumber;
+        if (line.find('#') != std::string::npos) line.resize(line.find('#'));
+        std::istringstream words(line);
+        std::string kind, name;
+        if (!(words >> kind)) continue;
+        bool ok = false;
+        if (kind == "box") {
+            float x = 0, y = 0, z = 0;
+            std::string bodyName;
+            if (words >> name >> x >> y >> z >> bodyName) {
+                elBulletFileDesc d;
+                d.shapes = {box(x, y, z)};
+                d.bodies = {body(0, 0, 0, bodyName.c_str())};
+                ok = writeSet(argv[2], name, d);
+            }
+        } else if (kind == "seesaw" && (words >> name)) {
+            ok = writeSet(argv[2], name, seesaw());
+        }
+        if (!ok) {
+            std::fprintf(stderr, "%s:%d: cannot make \"%s\"\n", argv[1], lineNumber, line.c_str());
+            return 1;
+        }
+    }
+    return 0;
+}
