@@ -5,6 +5,7 @@
 #include <climits>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "engine/core/vectorfast.h"
 #include "platform/host/gpu/device.h"
@@ -15,6 +16,7 @@
 #include "platform/win/graphics/framehandover.h"
 #include "platform/win/graphics/framepacing.h"
 #include "platform/win/graphics/framerecord.h"
+#include "platform/win/graphics/passes/framepassservices.h"
 #include "platform/win/graphics/rendercommands.h"
 #include "platform/win/graphics/vertexformats.h"
 
@@ -32,6 +34,15 @@ struct wsDisplaySettingsNow {
     uint32_t refreshRate = 0;
     uint32_t multisampleCount = 0;
 };
+
+class wsRenderDevice;
+// The render pass's default passes over a frame: the depth pre-pass, then
+// the scene pass.
+void drawFramePasses(wsRenderDevice& device, wsFrameRecord& frame);
+// The index (0 to 4) of the shadow renderer's current shadow-map scale: 0 for
+// 0.25, 1 for 0.5, 3 for 2, 4 for 4, 2 for any other scale.
+int32_t shadowMapScaleIndexOf(float scale);
+int32_t shadowMapScaleIndex();
 
 struct wsRenderTargetPair {
     hostgpu::Surface* colour;
@@ -213,7 +224,44 @@ public:
     wsPacingClock* pacingClock = nullptr;
     // Draws the passes over the recorded views between the clear and the copy
     // to the back buffer; null draws nothing but the clear.
-    void (*drawPasses)(wsRenderDevice& device, wsFrameRecord& frame) = nullptr;
+    void (*drawPasses)(wsRenderDevice& device, wsFrameRecord& frame) = drawFramePasses;
+
+    // --- frame passes over the render views (passes/) ---
+    void drawDepthPrepass();
+    // With lastUse the frame's shadow-caster list is emptied once drawn.
+    void drawScene(bool lastUse);
+    // The work between a view's opaque and blended items.
+    void drawViewExtras(wsRenderView& view);
+    // Copies the current effect target to the saved back buffer and makes
+    // it render target 0 again.
+    void presentColourTarget();
+    void drawLetterbox();
+    // --- debug text and statistics overlay (passes/) ---
+    void drawDebugText();
+    void drawDebugPanels();
+    void drawStatistics(uint32_t flags, uint32_t memoryUsed, uint32_t memoryTotal);
+
+    // The neighbours the passes call; a null service is skipped.
+    wsFramePassServices passServices;
+    // The frame being drawn (set by the render pass and the capture).
+    wsFrameRecord* currentFrame = nullptr;
+    // Per-frame visual counts of the overlay: 3D visuals (n, c, t), the
+    // skeletal pair and the shadow-visual pair. The first skeletal value and
+    // the dropped-frame counter are never set on the render side: kept at 0.
+    struct VisualCounts {
+        uint32_t visual3d[3] = {0, 0, 0};
+        uint32_t skeletal[2] = {0, 0};
+        uint32_t shadow[2] = {0, 0};
+    } visualCounts;
+    uint32_t droppedFrames = 0;
+    // The render thread's own profile: two counters and named timings.
+    uint32_t renderProfileCounters[2] = {0, 0};
+    std::vector<wsProfileRecord> renderProfile;
+    // The strings of the texts the render thread queues itself (the
+    // statistics overlay) into the frame being drawn; emptied every frame.
+    static constexpr uint32_t kOverlayTextBytes = 16384;
+    char overlayText[kOverlayTextBytes] = {};
+    uint32_t overlayTextUsed = 0;
 
     uint32_t lastIntervals() const { return handOver.lastIntervalCount(); }
     bool pacingStarted = false;
@@ -223,7 +271,7 @@ public:
     float renderCpuMs = 0.0f;
     struct DrawStatistics {
         uint32_t calls = 0, triangles = 0, shown = 0, peak = 0;
-    } drawStatistics[9];
+    } statistics[9];
     float statisticsWindowMs = 0.0f;
     // Kept here until the post-effect and shadow managers own them.
     int32_t postEffectQuality = 0;

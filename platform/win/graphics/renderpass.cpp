@@ -6,11 +6,13 @@
 // record frames into the two frame records and hand them over.
 #include <algorithm>
 
+#include "engine/core/heap.h"
 #include "platform/host/os/counter.h"
 #include "platform/host/os/thread.h"
 #include "platform/win/core/window.h"
 #include "platform/win/graphics/renderdevice.h"
 #include "platform/win/graphics/renderframe.h"
+#include "platform/win/graphics/passes/passhelpers.h"
 #include "platform/win/graphics/renderpassdevice.h"
 
 using namespace hostgpu;
@@ -149,7 +151,7 @@ bool drawRecordedFrame(wsRenderDevice& rd, wsFrameRecord& f, wsPacingClock& cloc
 
     // Statistics window of two seconds: peaks move to `shown` when it ends.
     rd.statisticsWindowMs -= rd.pacer.lastFrameMs;
-    for (auto& s : rd.drawStatistics) {
+    for (auto& s : rd.statistics) {
         if (rd.statisticsWindowMs <= 0.0f) {
             s.shown = s.peak;
             s.peak = 0;
@@ -158,6 +160,7 @@ bool drawRecordedFrame(wsRenderDevice& rd, wsFrameRecord& f, wsPacingClock& cloc
         s.calls = s.triangles = 0;
     }
     if (rd.statisticsWindowMs <= 0.0f) rd.statisticsWindowMs = 2000.0f;
+    rd.visualCounts = wsRenderDevice::VisualCounts{};
     rd.geometryBuffer.restartFrame();
 
     if (!checkDevice(rd, clock)) return false;
@@ -184,29 +187,34 @@ bool drawRecordedFrame(wsRenderDevice& rd, wsFrameRecord& f, wsPacingClock& cloc
     uint32_t clearFlags = CLEAR_TARGET | CLEAR_ZBUFFER | (rd.hasStencil ? CLEAR_STENCIL : 0);
     device.clear(0, nullptr, clearFlags, f.clearColour, 1.0f, 0);
 
+    rd.currentFrame = &f;
+    rd.overlayTextUsed = 0;
     if (rd.drawPasses) rd.drawPasses(rd, f);
 
     // Copy the scene into the back buffer, then draw over the game area.
-    if (backBuffer) {
-        if (sceneTarget) device.stretchRect(sceneTarget, nullptr, backBuffer, nullptr, TEXF_NONE);
-        device.setRenderTarget(0, backBuffer);
-    }
-    Viewport area;
-    area.x = rd.areaX;
-    area.y = rd.areaY;
-    area.width = rd.areaWidth;
-    area.height = rd.areaHeight;
-    area.minZ = 0.0f;
-    area.maxZ = 1.0f;
-    device.setViewport(area);
+    rd.presentColourTarget();
+    device.setViewport(passes::viewportOf(rd.areaX, rd.areaY, rd.areaWidth, rd.areaHeight));
 
+    uint32_t memoryUsed = 0, memoryTotal = 0;
+    if (f.debugFlags & wsFrameRecord::debugMemoryDisplay) {
+        memoryUsed = heapStats().bytesInUse;
+        memoryTotal = uint32_t(heapInstance().arenaSize());
+    }
     rd.renderCpuMs = float(uint32_t(uint32_t(clock.readCounter() - frameStart) / (tpus > 0 ? tpus : 1.0))) / 1000.0f;
+    if (f.debugFlags != 0) rd.drawStatistics(f.debugFlags, memoryUsed, memoryTotal);
+    rd.renderProfileCounters[0] = rd.renderProfileCounters[1] = 0;
+    rd.renderProfile.clear();
+    if (rd.passServices.views) rd.passServices.views->begin2D(true);
+    rd.drawDebugPanels();
+    rd.drawDebugText();
+    rd.currentFrame = nullptr;
     device.endScene();
 
     rd.setGeometryStreams(nullptr, 0, nullptr, 0);
     if (queries[1]) queries[1]->issue(ISSUE_END);
     device.present();
-    if (backBuffer) backBuffer->release();
+    // Released here only when no pass took it over.
+    if (rd.savedBackBuffer) rd.savedBackBuffer->release();
     rd.savedBackBuffer = nullptr;
 
     rd.presentedFrames += 1;
