@@ -198,12 +198,12 @@ struct Neighbours {
 class DrawLoggingContext : public wsVisualContext {
 public:
     DrawLoggingContext(PassLog& log, std::string label) : wsVisualContext(0), log(log), name(std::move(label)) {}
-    bool record(uint32_t, elViewport&, wsRenderView&, vectorfast<wsDrawItem>&) override { return true; }
+    bool syncFrame(uint32_t, elViewport&, wsRenderView&, vectorfast<wsDrawItem>&) override { return true; }
     void draw(uint32_t, wsRenderView& view, const wsDrawItem& item) override {
         log.note("draw " + name + " " + std::to_string(item.shaderKind()) + " " + hex(item.word[1]) + " " +
                  view.name);
     }
-    void drawDepth(uint32_t, wsRenderView& view, const wsDrawItem& item, wsShader* shader) override {
+    void drawWithShader(uint32_t, wsRenderView& view, const wsDrawItem& item, wsShader* shader) override {
         log.note("depth " + name + " " + std::to_string(item.shaderKind()) + " " + hex(item.word[1]) + " shader " +
                  (shader ? "set" : "none") + " " + view.name);
     }

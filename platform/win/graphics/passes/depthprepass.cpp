@@ -82,7 +82,7 @@ void wsRenderDevice::drawDepthPrepass() {
                 }
                 last = &item;
             }
-            if (wsVisualContext* context = contextOf(*view, item)) context->drawDepth(buffer, *view, item, current);
+            if (wsVisualContext* context = contextOf(*view, item)) context->drawWithShader(buffer, *view, item, current);
         }
     }
 
