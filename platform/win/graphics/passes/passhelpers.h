@@ -60,6 +60,9 @@ class PassCheck {
 public:
     explicit PassCheck(wsRenderDevice& device) : rd(device), stackDepth(device.renderTargetStack.size()) {}
     ~PassCheck() {
+        // Release builds check nothing.
+        (void)rd;
+        (void)stackDepth;
         assert(rd.renderTargetStack.size() == stackDepth && "a pass left the render-target stack changed");
         assert((!rd.passServices.views || rd.passServices.views->shaderTable() == 0) &&
                "a pass left a shader table other than 0");
