@@ -43,6 +43,10 @@ void drawFramePasses(wsRenderDevice& device, wsFrameRecord& frame);
 // 0.25, 1 for 0.5, 3 for 2, 4 for 4, 2 for any other scale.
 int32_t shadowMapScaleIndexOf(float scale);
 int32_t shadowMapScaleIndex();
+// The statistics overlay over the game area: flag 4 the draw table, 1 the
+// frame rate, 8 the thread profiles, 2 the timing bars, 16 the memory bar and
+// text. Its texts and panels join the frame being drawn.
+void drawStatistics(wsRenderDevice& device, uint32_t flags, uint32_t memoryUsed, uint32_t memoryTotal);
 
 struct wsRenderTargetPair {
     hostgpu::Surface* colour;
@@ -239,7 +243,6 @@ public:
     // --- debug text and statistics overlay (passes/) ---
     void drawDebugText();
     void drawDebugPanels();
-    void drawStatistics(uint32_t flags, uint32_t memoryUsed, uint32_t memoryTotal);
 
     // The neighbours the passes call; a null service is skipped.
     wsFramePassServices passServices;
@@ -271,7 +274,7 @@ public:
     float renderCpuMs = 0.0f;
     struct DrawStatistics {
         uint32_t calls = 0, triangles = 0, shown = 0, peak = 0;
-    } statistics[9];
+    } drawStatistics[9];
     float statisticsWindowMs = 0.0f;
     // Kept here until the post-effect and shadow managers own them.
     int32_t postEffectQuality = 0;

@@ -151,7 +151,7 @@ bool drawRecordedFrame(wsRenderDevice& rd, wsFrameRecord& f, wsPacingClock& cloc
 
     // Statistics window of two seconds: peaks move to `shown` when it ends.
     rd.statisticsWindowMs -= rd.pacer.lastFrameMs;
-    for (auto& s : rd.statistics) {
+    for (auto& s : rd.drawStatistics) {
         if (rd.statisticsWindowMs <= 0.0f) {
             s.shown = s.peak;
             s.peak = 0;
@@ -201,7 +201,7 @@ bool drawRecordedFrame(wsRenderDevice& rd, wsFrameRecord& f, wsPacingClock& cloc
         memoryTotal = uint32_t(heapInstance().arenaSize());
     }
     rd.renderCpuMs = float(uint32_t(uint32_t(clock.readCounter() - frameStart) / (tpus > 0 ? tpus : 1.0))) / 1000.0f;
-    if (f.debugFlags != 0) rd.drawStatistics(f.debugFlags, memoryUsed, memoryTotal);
+    if (f.debugFlags != 0) drawStatistics(rd, f.debugFlags, memoryUsed, memoryTotal);
     rd.renderProfileCounters[0] = rd.renderProfileCounters[1] = 0;
     rd.renderProfile.clear();
     if (rd.passServices.views) rd.passServices.views->begin2D(true);

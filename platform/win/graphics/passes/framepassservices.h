@@ -94,7 +94,8 @@ struct wsFramePassServices {
     void (*updateDecalViews)(wsFrameContextList& decals, uint32_t buffer) = nullptr;
     // True when a glow of the list is of a distortion type in that frame buffer.
     bool (*hasDistortionGlows)(const wsContextList& glows, uint32_t buffer) = nullptr;
-    // The debug-primitive drawer's flushes of the frame's block.
+    // The debug-primitive drawer's flushes of the frame's block (null: the
+    // platform's own drawer, when it exists).
     void (*flushDrawPrim3d)(uint32_t block) = nullptr;
     void (*flushDrawPrim2d)(uint32_t block) = nullptr;
 };

@@ -111,10 +111,10 @@ inline void screenView(wsRenderView& view, uint32_t width, uint32_t height) {
 
 // Adds one draw to a statistics category and to the totals.
 inline void countDraw(wsRenderDevice& rd, uint32_t category, uint32_t triangles) {
-    rd.statistics[0].calls += 1;
-    rd.statistics[0].triangles += triangles;
-    rd.statistics[category].calls += 1;
-    rd.statistics[category].triangles += triangles;
+    rd.drawStatistics[0].calls += 1;
+    rd.drawStatistics[0].triangles += triangles;
+    rd.drawStatistics[category].calls += 1;
+    rd.drawStatistics[category].triangles += triangles;
 }
 
 // Statistics categories.

@@ -5,6 +5,7 @@
 // and blended items.
 #include <cfloat>
 
+#include "platform/win/graphics/drawprim.h"
 #include "platform/win/graphics/passes/passhelpers.h"
 
 using namespace hostgpu;
@@ -128,7 +129,11 @@ void drawTakenView(wsRenderDevice& rd, wsFrameRecord& frame, wsRenderView& view,
             ops->applyDrawItemState(key, view);
         }
         rd.setRenderState(RS_ZWRITEENABLE, 1);
-        if (rd.passServices.flushDrawPrim3d) rd.passServices.flushDrawPrim3d(frame.drawPrimBlock);
+        if (rd.passServices.flushDrawPrim3d) {
+            rd.passServices.flushDrawPrim3d(frame.drawPrimBlock);
+        } else if (wsDrawPrim* drawer = wsDrawPrim::instance()) {
+            drawer->flush3d(frame.drawPrimBlock);
+        }
     }
     if (!view.glowList.empty() && fx) {
         setViewRectangle(rd, view);
@@ -223,7 +228,11 @@ void wsRenderDevice::drawScene(bool lastUse) {
                         const uint32_t key[2] = {kBasic2dKind << 16, wsDrawItem::blended | wsDrawItem::screenSpace};
                         ops->applyDrawItemState(key, *view);
                     }
-                    if (passServices.flushDrawPrim2d) passServices.flushDrawPrim2d(frame.drawPrimBlock);
+                    if (passServices.flushDrawPrim2d) {
+                        passServices.flushDrawPrim2d(frame.drawPrimBlock);
+                    } else if (wsDrawPrim* drawer = wsDrawPrim::instance()) {
+                        drawer->flush2d(frame.drawPrimBlock);
+                    }
                 }
             }
             if (!taken.empty() && fx) {

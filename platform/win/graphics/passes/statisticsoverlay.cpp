@@ -36,13 +36,13 @@ int32_t drawTable(wsRenderDevice& rd, const Columns& c) {
     debugTextRight(rd, c.triangles, 1, "Tris");
     debugTextRight(rd, c.right, 1, "Peak tris");
     for (int32_t i = 0; i < 8; ++i) {
-        const auto& s = rd.statistics[i + 1];
+        const auto& s = rd.drawStatistics[i + 1];
         debugTextLeft(rd, c.label, 2 + i, "%s", kCategoryNames[i]);
         debugTextRight(rd, c.calls, 2 + i, "%d", int32_t(s.calls));
         debugTextRight(rd, c.triangles, 2 + i, "%d", int32_t(s.triangles));
         debugTextRight(rd, c.right, 2 + i, "%d", int32_t(s.shown));
     }
-    const auto& total = rd.statistics[0];
+    const auto& total = rd.drawStatistics[0];
     const auto& v = rd.visualCounts;
     debugTextLeft(rd, c.label, 11, "Total draw calls");
     debugTextRight(rd, c.right, 11, "%d", int32_t(total.calls));
@@ -162,23 +162,23 @@ uint32_t statisticsBars(wsRenderDevice& rd, uint32_t flags, uint32_t memoryUsed,
     return n;
 }
 
-void wsRenderDevice::drawStatistics(uint32_t flags, uint32_t memoryUsed, uint32_t memoryTotal) {
-    if (!currentFrame) return;
-    if (device && passServices.views) passServices.views->begin2D(true);
+void drawStatistics(wsRenderDevice& rd, uint32_t flags, uint32_t memoryUsed, uint32_t memoryTotal) {
+    if (!rd.currentFrame) return;
+    if (rd.device && rd.passServices.views) rd.passServices.views->begin2D(true);
     Columns c;
-    c.total = int32_t(areaWidth / 8);
+    c.total = int32_t(rd.areaWidth / 8);
     c.label = c.total - 37;
     c.calls = c.total - 21;
     c.triangles = c.total - 13;
     c.right = c.total - 2;
     int32_t row = 1;
-    if (flags & kFlagDrawTable) row = drawTable(*this, c);
-    if (flags & kFlagFrameRate) row = drawFrameRate(*this, c, row);
-    if (flags & kFlagProfiles) row = drawProfiles(*this, c, row);
-    if (flags & (kFlagBars | kFlagMemory)) drawBars(*this, flags, memoryUsed, memoryTotal);
+    if (flags & kFlagDrawTable) row = drawTable(rd, c);
+    if (flags & kFlagFrameRate) row = drawFrameRate(rd, c, row);
+    if (flags & kFlagProfiles) row = drawProfiles(rd, c, row);
+    if (flags & (kFlagBars | kFlagMemory)) drawBars(rd, flags, memoryUsed, memoryTotal);
     if (flags & kFlagMemory) {
-        const int32_t n = debugTextLeft(*this, 1, debugTextRows, "MEM: %dKB / %dKB", int32_t(memoryUsed / 1024),
+        const int32_t n = debugTextLeft(rd, 1, rd.debugTextRows, "MEM: %dKB / %dKB", int32_t(memoryUsed / 1024),
                                         int32_t(memoryTotal / 1024));
-        queueDebugPanel(*this, 1, debugTextRows, n, 1, 0.0f, 0.0f, 0.0f, 0.5f);
+        queueDebugPanel(rd, 1, rd.debugTextRows, n, 1, 0.0f, 0.0f, 0.0f, 0.5f);
     }
 }

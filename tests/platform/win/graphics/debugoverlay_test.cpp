@@ -199,10 +199,10 @@ TEST_F(OverlayTest, TextIsCutWhereTheBufferEnds) {
 }
 
 TEST_F(OverlayTest, DrawTableColumnsAt1280) {
-    rd.statistics[1].calls = 12;
-    rd.statistics[1].triangles = 3456;
-    rd.statistics[1].shown = 7890;
-    rd.drawStatistics(4, 0, 0);
+    rd.drawStatistics[1].calls = 12;
+    rd.drawStatistics[1].triangles = 3456;
+    rd.drawStatistics[1].shown = 7890;
+    drawStatistics(rd, 4, 0, 0);
     // T 160, labels at 123, numbers ending at 139, 147 and 158.
     EXPECT_EQ(row(1), (std::vector<std::pair<int32_t, std::string>>{{134, "Calls"}, {143, "Tris"}, {149, "Peak tris"}}));
     EXPECT_EQ(row(2), (std::vector<std::pair<int32_t, std::string>>{
@@ -231,7 +231,7 @@ TEST_F(OverlayTest, FrameRateLines) {
         rd.displayInterval = 1000.0f / 60.0f;
         rd.pacer.framesPerSecond = c.fps;
         rd.halfSpeedAllowed = rd.halfSpeedOption = c.halfSpeed;
-        rd.drawStatistics(1, 0, 0);
+        drawStatistics(rd, 1, 0, 0);
         const wsDebugTextRecord* t = find(c.line);
         ASSERT_NE(t, nullptr) << c.line;
         EXPECT_EQ(t->row, 1);
@@ -241,7 +241,7 @@ TEST_F(OverlayTest, FrameRateLines) {
 }
 
 TEST_F(OverlayTest, SectionsFollowEachOther) {
-    rd.drawStatistics(4 | 1, 0, 0);
+    drawStatistics(rd, 4 | 1, 0, 0);
     const wsDebugTextRecord* fps = nullptr;
     for (const wsDebugTextRecord& t : frame.texts)
         if (std::strncmp(t.text, "FPS (Avg)", 9) == 0) fps = &t;
@@ -267,7 +267,7 @@ TEST_F(OverlayTest, ThreadProfiles) {
         frame.texts.clear();
         frame.loadingFrame = loading ? 1 : 0;
         rd.overlayTextUsed = 0;
-        rd.drawStatistics(8, 0, 0);
+        drawStatistics(rd, 8, 0, 0);
         std::vector<std::string> headings;
         for (const wsDebugTextRecord& t : frame.texts)
             if (std::strstr(t.text, "profile:")) headings.push_back(t.text);
@@ -318,7 +318,7 @@ TEST_F(OverlayTest, BarsAndMemoryLine) {
 
     frame.texts.clear();
     rd.overlayTextUsed = 0;
-    rd.drawStatistics(16, 2048 * 1024, 4096 * 1024);
+    drawStatistics(rd, 16, 2048 * 1024, 4096 * 1024);
     const wsDebugTextRecord* mem = find("MEM: 2048KB / 4096KB");
     ASSERT_NE(mem, nullptr);
     EXPECT_EQ(mem->row, 70);

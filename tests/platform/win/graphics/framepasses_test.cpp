@@ -371,12 +371,12 @@ TEST_F(FramePassTest, PresentCopyCountsOnePostEffectCall) {
     rd->device->getRenderTarget(0, &back);
     rd->savedBackBuffer = back;  // the pass takes over this reference
     rd->device->setRenderTarget(0, rd->effectTargetSurfaces[rd->effectTargetIndex[0]]);
-    const auto postFx = rd->statistics[8], total = rd->statistics[0];
+    const auto postFx = rd->drawStatistics[8], total = rd->drawStatistics[0];
     rd->presentColourTarget();
-    EXPECT_EQ(rd->statistics[8].calls, postFx.calls + 1);
-    EXPECT_EQ(rd->statistics[8].triangles, postFx.triangles + 2);
-    EXPECT_EQ(rd->statistics[0].calls, total.calls + 1);
-    EXPECT_EQ(rd->statistics[0].triangles, total.triangles + 2);
+    EXPECT_EQ(rd->drawStatistics[8].calls, postFx.calls + 1);
+    EXPECT_EQ(rd->drawStatistics[8].triangles, postFx.triangles + 2);
+    EXPECT_EQ(rd->drawStatistics[0].calls, total.calls + 1);
+    EXPECT_EQ(rd->drawStatistics[0].triangles, total.triangles + 2);
     EXPECT_EQ(rd->savedBackBuffer, nullptr);
     EXPECT_LT(log.find("begin 1"), log.find("screen object 1"));
     EXPECT_GE(log.find("begin 1"), 0);
@@ -405,6 +405,28 @@ TEST_F(FramePassTest, PassesSkipMissingNeighbours) {
     EXPECT_EQ(deviceCalls(Call::Clear), 2u);  // the pre-pass's two clears only
     v.glowList.clear();
     v.lightList.clear();
+}
+
+TEST_F(FramePassTest, RefusedGeometryLockDrawsNothing) {
+    // More quads than the shared index buffer holds: the lock is refused and
+    // the text draws nothing, counts nothing and leaves the ring as it was.
+    const std::string huge(70000, 'x');
+    wsDebugTextRecord record;
+    record.text = huge.c_str();
+    frame.texts.push_back(record);
+    rd->debugTextRows = 70;
+    const auto debug = rd->drawStatistics[7];
+    const wsGeometryRing before = rd->geometryBuffer.getRing();
+    rd->drawDebugText();
+    EXPECT_EQ(deviceCalls(Call::Draw), 0u);
+    EXPECT_EQ(rd->drawStatistics[7].calls, debug.calls);
+    EXPECT_EQ(rd->geometryBuffer.getRing().vertexOffset, before.vertexOffset);
+    EXPECT_EQ(rd->geometryBuffer.getRing().indexOffset, before.indexOffset);
+    // A text that fits still draws in one call afterwards.
+    frame.texts[0].text = "fits";
+    rd->drawDebugText();
+    EXPECT_EQ(deviceCalls(Call::Draw), 1u);
+    EXPECT_EQ(rd->drawStatistics[7].triangles, debug.triangles + 8);
 }
 
 TEST(ScreenQuads, ColourCopyQuadRunsHalfATexelPastEachCorner) {
