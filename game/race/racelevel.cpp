@@ -11,6 +11,10 @@
 #include "game/input/inputmanager.h"
 #include "game/players/playerlist.h"
 #include "game/stats/datatracker.h"
+#include "game/trigger/finishline.h"
+#include "game/trigger/gate.h"
+#include "game/trigger/respawnpoints.h"
+#include "game/trigger/slalom.h"
 #include "game/trigger/triggermanager.h"
 #include "game/level/levelenvironment.h"
 #include "game/vehicle/car.h"
@@ -80,8 +84,18 @@ void gaRaceLevel::run(gaRaceStep step) {
     case gaRaceStep::updateTriggers:
         if (gaTriggerManager* triggers = gaTriggerManager::instance()) triggers->update();
         break;
+    case gaRaceStep::updateGates:
+        if (gaGateManager* gates = gaGateManager::instance()) gates->update();
+        break;
+    case gaRaceStep::updateSlalom:
+        if (gaSlalomManager* slalom = gaSlalomManager::instance()) slalom->update();
+        break;
     case gaRaceStep::resetTriggers:
         if (gaTriggerManager* triggers = gaTriggerManager::instance()) triggers->resetForRace();
+        break;
+    case gaRaceStep::resetSlalom:
+        // After the triggers' reset: the course starts again at its first gate.
+        if (gaSlalomManager* slalom = gaSlalomManager::instance()) slalom->setCurrentGate(0, false);
         break;
     case gaRaceStep::resetEnvironment:
         if (gaLevelEnvironment* environment = gaLevelEnvironment::instance()) {
@@ -138,6 +152,20 @@ elMatrix43 gaRaceLevel::gridTransform(int32_t slot, int32_t) {
 void gaRaceLevel::carMoved(int32_t playerIndex, const elMatrix43& at) {
     if (gaTriggerManager* triggers = gaTriggerManager::instance()) triggers->notifyCarRespawn(playerIndex, at);
 }
+
+bool gaRaceLevel::respawnTransform(const elVec3& at, elMatrix43& out) {
+    gaRespawnPointList* points = gaRespawnPointList::instance();
+    const gaRespawnPoint* nearest = points ? points->findNearest(at) : nullptr;
+    if (!nearest) return false;
+    // The car stands at the point, looking along its direction (+z when the
+    // point has none).
+    const float length = nearest->direction.length();
+    const elVec3 forward = length > 1e-6f ? nearest->direction * (1.0f / length) : elVec3(0.0f, 0.0f, 1.0f);
+    out.setPositionAndLookDirection(nearest->position, forward, elVec3(0.0f, 1.0f, 0.0f));
+    return true;
+}
+
+elVec3 gaRaceLevel::finishDirection() { return gaTriggerFinishLine::sDirection; }
 
 float gaRaceLevel::killHeight() {
     gaLevelEnvironment* environment = gaLevelEnvironment::instance();

@@ -113,9 +113,9 @@ public:
     // Below this height a local player has fallen off the level.
     virtual float killHeight();
     // The nearest respawn point's transform; false when the level has none.
-    virtual bool respawnTransform(const elVec3& at, elMatrix43& out) { return false; }
+    virtual bool respawnTransform(const elVec3& at, elMatrix43& out);
     // The finish line's direction (the skid-outs steer along it).
-    virtual elVec3 finishDirection() { return elVec3(0.0f, 0.0f, 1.0f); }
+    virtual elVec3 finishDirection();
     // A car was placed anew (the triggers learn it).
     virtual void carMoved(int32_t playerIndex, const elMatrix43& at);
     // The input manager's restart request, its controls reset and its

@@ -29,6 +29,9 @@
 #include "game/level/entitymanager.h"
 #include "game/level/levelenvironment.h"
 #include "engine/physics/collisionprimitive.h"
+#include "game/trigger/gate.h"
+#include "game/trigger/respawnpoints.h"
+#include "game/trigger/slalom.h"
 #include "game/trigger/triggermanager.h"
 #include "game/vehicle/carlist.h"
 #include "game/vehicle/collbox.h"
@@ -112,7 +115,12 @@ void gaLoaderBE::load() {
     gaLevelEnvironment::create();
     gaCollManager::createIfAbsent();
     gaVehicleManager::createIfAbsent();
+    // The trigger managers come after the entity manager so that they join its
+    // listeners; the respawn points fill from the scene files.
     gaTriggerManager::create();
+    gaGateManager::create();
+    gaSlalomManager::create();
+    gaRespawnPointList::create();
     // 8.
     gaRaceManager::create();
     gaSceneSwapper::create();
@@ -140,6 +148,7 @@ void gaLoaderBE::load() {
 
     // 12. The level's scene files.
     if (gaEntityManager* entities = gaEntityManager::instance()) entities->loadLevelScenes();
+    if (gaSlalomManager* slalom = gaSlalomManager::instance()) slalom->sortGates();
 
     // 17. The in-level states.
     if (gaStateManager* states = gaStateManager::instance()) ++states->inGameLoads;
@@ -173,7 +182,10 @@ void gaLoaderBE::unload() {
         gaLevelInputManager = nullptr;
         // The vehicles go with their manager, after the players that drove them.
         delete gaVehicleManager::instance();
+        gaSlalomManager::destroy();
+        gaGateManager::destroy();
         gaTriggerManager::destroy();
+        gaRespawnPointList::destroy();
         gaCollManager::destroy();
         gaCarList::instance().clear();
         gaCameraSet::destroy();

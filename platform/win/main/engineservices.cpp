@@ -19,6 +19,7 @@
 #include "game/flow/stateboot.h"
 #include "game/flow/statemanager.h"
 #include "game/level/factories/entityfactories.h"
+#include "game/trigger/triggerscenefactories.h"
 #include "platform/host/os/fixedstep.h"
 #include "platform/host/os/messagebox.h"
 #include "platform/host/pad/padscript.h"
@@ -114,6 +115,7 @@ bool wsEngineServices::startUp(const char* commandLine) {
     // The level's entity factories take the place of the stand-ins, and its objects
     // reach the game's views, generator and step time.
     gaInstallLevelFactories();
+    installTriggerFactories();
     gaInstallLevelGameHooks();
     if (game && host::fixedStep().on) game->holdSeed(host::fixedStep().seed);
     if (!elModelViewer::instance() && game) {
