@@ -12,6 +12,7 @@
 #include "game/race/racemanager.h"
 #include "game/vehicle/car.h"
 #include "game/vehicle/carlist.h"
+#include "game/vehicle/carlist.h"
 #include "game/vehicle/collbox.h"
 #include "game/vehicle/vehiclemanager.h"
 #include "game/vehicle/vehiclephys.h"
@@ -69,7 +70,7 @@ gaPlayerBase::~gaPlayerBase() {
     if (collisionBox)
         if (gaCollManager* coll = gaCollManager::instance()) coll->forget(collisionBox.get());
     collisionBox.reset();
-    delete car;
+    gaCarList::instance().destroyCar(car);
 }
 
 void gaPlayerBase::setHealth(float v) { healthValue = std::clamp(v, 0.0f, healthMax); }
@@ -88,10 +89,13 @@ void gaPlayerBase::setVehicleInfo(const elName& id, int32_t newLivery, int32_t n
 }
 
 void gaPlayerBase::createVehicle() {
-    // The handling model's stand-in car: the car list's visible car needs the
-    // car models, which the sample data does not have yet.
-    if (!car) car = new gaCar();
-    car->vehicleId = vehicleId;
+    // The visible car from the car list; shown, so its visuals join the views.
+    if (!car) {
+        gaVehicleInfo info;
+        info.vehicleId = vehicleId;
+        car = gaCarList::instance().createCar(this, info);
+        car->setGhosted(true);
+    }
     // The car-parameter record holds no start speed yet: start type 2 pushes with 0.
     startSpeed = 0.0f;
     gaVehiclePhys* v = getVehicle();
@@ -110,7 +114,7 @@ void gaPlayerBase::releaseVehicle() {
     if (collisionBox)
         if (gaCollManager* coll = gaCollManager::instance()) coll->forget(collisionBox.get());
     collisionBox.reset();
-    delete car;
+    gaCarList::instance().destroyCar(car);
     car = nullptr;
 }
 
@@ -315,7 +319,10 @@ void gaPlayerBase::update(float dt) {
     updateSpeedEffects();
     if (!car) return;
     gaVehiclePhys* v = getVehicle();
-    if (v) transform = *v->getDescription();
+    if (v) {
+        transform = *v->getDescription();
+        car->takeVehicleState(*v);
+    }
     // Without path nodes the distance along the start direction stands in.
     const elMatrix43 start = gridTransform();
     pathDistance = elVec3::dot(transform.row[3] - start.row[3], start.row[2]);

@@ -16,6 +16,8 @@
 #include "game/race/racemanager.h"
 #include "game/race/sceneswapper.h"
 #include "game/stats/datatracker.h"
+#include "game/vehicle/car.h"
+#include "game/vehicle/carlist.h"
 #include "game/vehicle/vehiclephys.h"
 #include "game/vehicle/vehiclewheel.h"
 
@@ -99,6 +101,11 @@ void gaRace::restart() {
             gaVehiclePhys* v = first->getVehicle();
             std::fprintf(stderr, "pelmar: player 0 grid slot %d at %.3f %.3f %.3f wheels %d\n", int(first->gridSlot),
                          at.x, at.y, at.z, v ? int(v->wheelsOnGround) : 0);
+            bool listed = false;
+            for (const gaCarList::Entry& entry : gaCarList::instance().cars()) listed = listed || entry.car == first->car;
+            const bool body = first->car && first->car->bodyVisual;
+            std::fprintf(stderr, "pelmar: player 0 car listed %d shown %d body %d driven %d\n", int(listed),
+                         first->car ? int(first->car->shown) : 0, int(body), int(v && v->car && v->car == first->car));
         }
     }
 }

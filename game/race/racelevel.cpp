@@ -78,6 +78,7 @@ void gaRaceLevel::run(gaRaceStep step) {
         gaCarList::instance().updateAll();
         break;
     case gaRaceStep::resetCars:
+        gaCarList::instance().refreshAllLods();
         for (const gaCarList::Entry& entry : gaCarList::instance().cars())
             if (entry.car) entry.car->reset();
         break;

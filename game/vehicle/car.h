@@ -99,6 +99,9 @@ public:
     void computeFallbackPose();
 
     // --- per frame ---
+    // Copies the handling model's placement, speeds, gear, engine speed and
+    // pedal flags into the car, before the frame's update draws from them.
+    void takeVehicleState(const gaVehiclePhys& phys);
     void update();
     void syncVisualTransforms();
     // Answers the number of sparks (0..16); the flash shows when it is above 0.

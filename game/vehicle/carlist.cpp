@@ -27,6 +27,16 @@ void gaCarList::refreshAllLods() {
     for (const Entry& e : m_cars) e.car->refreshLod(false);
 }
 
+void gaCarList::destroyCar(gaCar* car) {
+    if (!car) return;
+    for (auto it = m_cars.begin(); it != m_cars.end(); ++it)
+        if (it->car == car) {
+            m_cars.erase(it);
+            break;
+        }
+    delete car;
+}
+
 void gaCarList::clear() {
     for (const Entry& e : m_cars) delete e.car;
     m_cars.clear();

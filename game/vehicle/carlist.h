@@ -27,6 +27,8 @@ public:
     gaCar* createCar(gaCarOwner* player, const gaVehicleInfo& info);
     void updateAll();
     void refreshAllLods();
+    // Takes one car off the list and deletes it (its player goes first).
+    void destroyCar(gaCar* car);
     void clear();
     const std::vector<Entry>& cars() const { return m_cars; }
 

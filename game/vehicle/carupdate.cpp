@@ -100,6 +100,19 @@ void gaCar::gearChange() {
     gearPrev = gear;
 }
 
+void gaCar::takeVehicleState(const gaVehiclePhys& phys) {
+    if (const elMatrix43* m = phys.getDescription()) transform = *m;
+    forwardSpeed = phys.forwardSpeed;
+    lateralSpeed = phys.lateralSpeed;
+    velocity = phys.linearVelocity();
+    engineRpm = phys.getRpm();
+    gear = phys.getGear();
+    braking = phys.isBraking() ? 1 : 0;
+    reversing = phys.isReversing() ? 1 : 0;
+    notReversing = reversing ? 0 : 1;
+    throttleOn = phys.isAccelerating() ? 1 : 0;
+}
+
 void gaCar::update() {
     const float dt = frameSeconds();
     screenHitHold += dt;
