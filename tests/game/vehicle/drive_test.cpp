@@ -247,3 +247,30 @@ TEST(DriveReplay, SameInputsGiveBitIdenticalStates) {
     std::memcpy(&end, first.back().bits, 48);
     EXPECT_GT(elVec3::distance(start.row[3], end.row[3]), 50.0f);
 }
+
+// The visible car follows the handling model it is handed each frame: under
+// throttle it carries the model's place, forward speed, gear and engine
+// speed, and the brake pedal shows on it once the car is braking.
+TEST_F(DriveTest, VisibleCarTakesTheDrivenState) {
+    gaVehiclePhys* v = car();
+    gaCar& visible = *cars.back();
+    drive(v, throttle(1.0f), 6.0f);
+    visible.takeVehicleState(*v);
+    visible.update();
+    const elVec3 at = v->getDescription()->row[3];
+    EXPECT_GT(visible.forwardSpeed, 10.0f);
+    EXPECT_FLOAT_EQ(visible.forwardSpeed, v->forwardSpeed);
+    EXPECT_GE(visible.gear, 2);
+    EXPECT_EQ(visible.gear, v->getGear());
+    EXPECT_FLOAT_EQ(visible.engineRpm, v->getRpm());
+    EXPECT_EQ(1, visible.throttleOn);
+    EXPECT_EQ(0, visible.braking);
+    EXPECT_LT((visible.position - at).length(), 1e-4f);
+    EXPECT_LT((visible.transform.row[3] - at).length(), 1e-4f);
+    gaVehicleControls brake;
+    brake.brake = 1.0f;
+    drive(v, brake, 0.5f);
+    visible.takeVehicleState(*v);
+    EXPECT_EQ(1, visible.braking);
+    EXPECT_EQ(0, visible.throttleOn);
+}
