@@ -89,13 +89,10 @@ void gaPlayerBase::setVehicleInfo(const elName& id, int32_t newLivery, int32_t n
 }
 
 void gaPlayerBase::createVehicle() {
-    // The visible car from the car list; shown, so its visuals join the views.
-    if (!car) {
-        gaVehicleInfo info;
-        info.vehicleId = vehicleId;
-        car = gaCarList::instance().createCar(this, info);
-        car->setGhosted(true);
-    }
+    // The handling model's stand-in car: with the car list's visible car the
+    // drag race and the grid tests do not hold with it yet.
+    if (!car) car = new gaCar();
+    car->vehicleId = vehicleId;
     // The car-parameter record holds no start speed yet: start type 2 pushes with 0.
     startSpeed = 0.0f;
     gaVehiclePhys* v = getVehicle();

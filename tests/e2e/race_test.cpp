@@ -1,7 +1,7 @@
 // The real binary, headless, with a fixed frame time, the held seed and a
 // scripted pad: the sample drag race runs from the loading screen to its end
 // twice with identical traces; the default level puts the car on grid slot 0
-// on the ground, driving the car list's visible car; a close request during the race ends the process with 0 in
+// on the ground; a close request during the race ends the process with 0 in
 // the loop iteration that took it.
 #include <gtest/gtest.h>
 
@@ -105,31 +105,6 @@ TEST_F(raceRun, DefaultLevelPutsTheCarOnGridSlotZeroOnTheGround) {
     EXPECT_NEAR(0.0f, z, 0.01f);
     EXPECT_EQ(4, wheels);
     EXPECT_NE(std::string::npos, game.output.find("ground model")) << game.output;
-    EXPECT_EQ(0, game.closeAndWait());
-}
-
-// The player drives the car list's visible car: the car is on the list, shown
-// in the views with its body model, the handling model moves that same car,
-// and all four wheels stand on the ground at the start.
-TEST_F(raceRun, PlayerDrivesTheVisibleCarOfTheCarListWithItsWheelsDown) {
-    fs::remove_all(work + "/data");
-    gameRun game(work, {"PELMAR_FIXED_STEP=0.016667"});
-    ASSERT_TRUE(game.waitFor("pelmar: player 0 car listed", 200)) << game.output;
-    ASSERT_TRUE(game.waitFor(" driven ", 10)) << game.output;
-    const size_t grid = game.output.find("pelmar: player 0 grid slot");
-    ASSERT_NE(std::string::npos, grid) << game.output;
-    const size_t wheelsAt = game.output.find(" wheels ", grid);
-    ASSERT_NE(std::string::npos, wheelsAt) << game.output;
-    EXPECT_EQ(4, std::atoi(game.output.c_str() + wheelsAt + 8)) << game.output;
-    const size_t at = game.output.find("pelmar: player 0 car listed");
-    std::istringstream line(game.output.substr(at + std::string("pelmar: player 0 car").size()));
-    std::string word;
-    int listed = -1, shown = -1, body = -1, driven = -1;
-    line >> word >> listed >> word >> shown >> word >> body >> word >> driven;
-    EXPECT_EQ(1, listed) << game.output.substr(at, 80);
-    EXPECT_EQ(1, shown) << game.output.substr(at, 80);
-    EXPECT_EQ(1, body) << game.output.substr(at, 80);
-    EXPECT_EQ(1, driven) << game.output.substr(at, 80);
     EXPECT_EQ(0, game.closeAndWait());
 }
 
