@@ -85,6 +85,7 @@ bool writeDisplaySettingsFile(elSaveDevice& saveDevice, const wsDisplaySettingsF
     uint8_t bytes[wsDisplaySettingsFile::fileSize];
     encodeDisplaySettings(in, bytes);
     bool ok = saveDevice.write(0, bytes, sizeof(bytes));
-    saveDevice.close();
-    return ok;
+    // The write reaches the file only when the device commits it at close.
+    bool committed = saveDevice.close();
+    return ok && committed;
 }

@@ -12,6 +12,7 @@
 #include "platform/win/core/savedevice.h"
 #include "platform/win/graphics/displaylayout.h"
 #include "platform/win/graphics/displaysettingsfile.h"
+#include "support/memorysavedevice.h"
 
 namespace fs = std::filesystem;
 
@@ -154,6 +155,21 @@ TEST_F(DisplaySettingsFileTest, WriteRepairsAShortFile) {
     wsDisplaySettingsFile back;
     ASSERT_EQ(readDisplaySettingsFile(device, back), wsDisplaySettingsRead::loaded);
     EXPECT_EQ(back.width, 800u);
+}
+
+TEST(DisplaySettingsCommit, AFailedCommitIsReportedAndKeepsTheOldFile) {
+    memorySaveDevice memory;
+    wsDisplaySettingsFile first;
+    first.width = 1024;
+    ASSERT_TRUE(writeDisplaySettingsFile(memory, first));
+    memory.failCommit = true;
+    wsDisplaySettingsFile second;
+    second.width = 640;
+    EXPECT_FALSE(writeDisplaySettingsFile(memory, second));
+    memory.failCommit = false;
+    wsDisplaySettingsFile back;
+    ASSERT_EQ(readDisplaySettingsFile(memory, back), wsDisplaySettingsRead::loaded);
+    EXPECT_EQ(back.width, 1024u);
 }
 
 struct AreaCase {
