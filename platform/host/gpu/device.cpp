@@ -1207,8 +1207,13 @@ bool Device::prepareDraw() {
   if (inputDirty_) applyVertexInput();
   glUseProgramStages(pipeline_, GL_VERTEX_SHADER_BIT, vertexShader_->program_);
   glUseProgramStages(pipeline_, GL_FRAGMENT_SHADER_BIT, pixelShader_->program_);
+  // Half a pixel right and down. Down by a little less: targets are held
+  // top row first, which turns GL's edge rule upside down, and an edge lying
+  // exactly on a row of pixel centres must keep the row below it, as the top
+  // edge of a shape does with the renderer's rule.
   if (vertexShader_->pixelOffsetLocation_ >= 0)
-    glProgramUniform2f(vertexShader_->program_, vertexShader_->pixelOffsetLocation_, 1.0f / float(viewport_.width), -1.0f / float(viewport_.height));
+    glProgramUniform2f(vertexShader_->program_, vertexShader_->pixelOffsetLocation_, 1.0f / float(viewport_.width),
+                       -(1.0f - 1.0f / 16.0f) / float(viewport_.height));
   if (pixelShader_->alphaTestLocation_ >= 0)
     glProgramUniform2f(pixelShader_->program_, pixelShader_->alphaTestLocation_,
                        renderStates_[RS_ALPHATESTENABLE] ? float(std::min(renderStates_[RS_ALPHAFUNC], 8u)) : 0.0f,

@@ -212,6 +212,7 @@ struct ConstantDesc {
   uint32_t rows = 1, columns = 1;
   uint32_t elements = 1;
   uint32_t samplerIndex = 0;  // samplers: the stage they read
+  uint32_t tableIndex = 0;    // position in its table: handles resolve without a search
   bool isSampler = false;
   bool isInteger = false;
 };
@@ -248,7 +249,9 @@ class ConstantTable : public Object {
   };
   ConstantTable() = default;
   ~ConstantTable() override;
-  const Entry* entry(ConstantHandle h) const;
+  const Entry* entry(ConstantHandle h) const {
+    return h && h->tableIndex < constants_.size() && &constants_[h->tableIndex].desc == h ? &constants_[h->tableIndex] : nullptr;
+  }
   Result uploadFloats(const Entry& e, const float* values, uint32_t floatCount);
   Result uploadMatrices(const Entry& e, const float* m, uint32_t count, bool transpose);
   Shader* shader_ = nullptr;
@@ -282,7 +285,7 @@ struct CallRecord {
 };
 
 // Operations a test can make fail once.
-enum class FailPoint : uint32_t { CreateTexture, GetSurface, CreateVertexBuffer, CreateIndexBuffer, CreateDeclaration, CreateQuery, CreateShader, Reset, Count };
+enum class FailPoint : uint32_t { CreateTexture, GetSurface, CreateVertexBuffer, CreateIndexBuffer, CreateDeclaration, CreateQuery, CreateShader, Reset, CreateConstantTable, Count };
 
 class Device : public Object {
  public:
@@ -357,6 +360,8 @@ class Device : public Object {
   }
   bool logCalls = false;
   std::vector<CallRecord> callLog;
+  // Writes of shader constants (each set call that reached the driver).
+  uint64_t constantWrites = 0;
   uint32_t presentCount() const { return presents_; }
   // Objects in the default pool the caller still holds (a reset needs 0).
   uint32_t liveDefaultPoolObjects() const { return defaultPoolObjects_.load(); }
@@ -374,6 +379,7 @@ class Device : public Object {
   friend class VertexBuffer;
   friend class IndexBuffer;
   friend class Query;
+  friend class ConstantTable;
   enum class LostState { None, Lost, NotReset };
 
   Device();

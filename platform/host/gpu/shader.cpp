@@ -142,6 +142,8 @@ Result ConstantTable::create(Shader* shader, ConstantTable** table) {
   if (!table) return kErrInvalidCall;
   *table = nullptr;
   if (!shader || !shader->program_ || !shader->useContext()) return kErrInvalidCall;
+  Result failure;
+  if (shader->device()->takeFailure(FailPoint::CreateConstantTable, failure)) return failure;
   const GLuint program = shader->program_;
   ConstantTable* t = new ConstantTable();
   t->shader_ = shader;
@@ -168,6 +170,7 @@ Result ConstantTable::create(Shader* shader, ConstantTable** table) {
     e.desc.elements = uint32_t(std::max(values[1], 1));
     e.desc.isInteger = shape.integer;
     e.desc.isSampler = shape.sampler;
+    e.desc.tableIndex = uint32_t(t->constants_.size());
     e.location = values[2];
     e.glType = uint32_t(values[0]);
     if (shape.sampler) {
@@ -192,11 +195,18 @@ ConstantHandle ConstantTable::getConstantByName(const char* name) const {
   return nullptr;
 }
 
-const ConstantTable::Entry* ConstantTable::entry(ConstantHandle h) const {
-  for (const Entry& e : constants_)
-    if (&e.desc == h) return &e;
-  return nullptr;
+namespace {
+
+// Staging for values that need packing before they go to the driver: grown
+// when a larger write comes, never allocated per write.
+template <class T>
+T* scratch(size_t count) {
+  thread_local std::vector<T> buffer;
+  if (buffer.size() < count) buffer.resize(count);
+  return buffer.data();
 }
+
+}  // namespace
 
 // Sends `floatCount` values, element by element, padding the last element with zeros.
 Result ConstantTable::uploadFloats(const Entry& e, const float* values, uint32_t floatCount) {
@@ -206,24 +216,32 @@ Result ConstantTable::uploadFloats(const Entry& e, const float* values, uint32_t
   if (elements == 0) return kOk;
   const GLuint p = shader_->program_;
   const GLint loc = e.location;
+  const size_t total = size_t(elements) * comps;
+  ++shader_->device()->constantWrites;
   if (e.desc.isInteger) {
-    std::vector<GLint> data(size_t(elements) * comps, 0);
-    for (uint32_t i = 0; i < std::min<uint32_t>(floatCount, uint32_t(data.size())); ++i) data[i] = GLint(values[i]);
+    GLint* data = scratch<GLint>(total);
+    for (size_t i = 0; i < total; ++i) data[i] = i < floatCount ? GLint(values[i]) : 0;
     switch (comps) {
-      case 1: glProgramUniform1iv(p, loc, GLsizei(elements), data.data()); break;
-      case 2: glProgramUniform2iv(p, loc, GLsizei(elements), data.data()); break;
-      case 3: glProgramUniform3iv(p, loc, GLsizei(elements), data.data()); break;
-      default: glProgramUniform4iv(p, loc, GLsizei(elements), data.data()); break;
+      case 1: glProgramUniform1iv(p, loc, GLsizei(elements), data); break;
+      case 2: glProgramUniform2iv(p, loc, GLsizei(elements), data); break;
+      case 3: glProgramUniform3iv(p, loc, GLsizei(elements), data); break;
+      default: glProgramUniform4iv(p, loc, GLsizei(elements), data); break;
     }
     return kOk;
   }
-  std::vector<float> data(size_t(elements) * comps, 0.0f);
-  std::copy(values, values + std::min<size_t>(floatCount, data.size()), data.begin());
+  // Whole elements go straight through; a short last element is padded.
+  const float* data = values;
+  if (floatCount < total) {
+    float* padded = scratch<float>(total);
+    std::copy(values, values + floatCount, padded);
+    std::fill(padded + floatCount, padded + total, 0.0f);
+    data = padded;
+  }
   switch (comps) {
-    case 1: glProgramUniform1fv(p, loc, GLsizei(elements), data.data()); break;
-    case 2: glProgramUniform2fv(p, loc, GLsizei(elements), data.data()); break;
-    case 3: glProgramUniform3fv(p, loc, GLsizei(elements), data.data()); break;
-    default: glProgramUniform4fv(p, loc, GLsizei(elements), data.data()); break;
+    case 1: glProgramUniform1fv(p, loc, GLsizei(elements), data); break;
+    case 2: glProgramUniform2fv(p, loc, GLsizei(elements), data); break;
+    case 3: glProgramUniform3fv(p, loc, GLsizei(elements), data); break;
+    default: glProgramUniform4fv(p, loc, GLsizei(elements), data); break;
   }
   return kOk;
 }
@@ -235,16 +253,17 @@ Result ConstantTable::uploadMatrices(const Entry& e, const float* m, uint32_t co
   const uint32_t rows = e.desc.rows, cols = e.desc.columns;
   const uint32_t n = std::min(count, e.desc.elements);
   if (n == 0) return kOk;
-  std::vector<float> data(size_t(n) * rows * cols);
+  float* data = scratch<float>(size_t(n) * rows * cols);
   for (uint32_t i = 0; i < n; ++i) {
     const float* src = m + size_t(i) * 16;
     for (uint32_t c = 0; c < cols; ++c)
       for (uint32_t r = 0; r < rows; ++r) data[size_t(i) * rows * cols + c * rows + r] = transpose ? src[c * 4 + r] : src[r * 4 + c];
   }
+  ++shader_->device()->constantWrites;
   const GLuint p = shader_->program_;
   const GLint loc = e.location;
   const GLsizei k = GLsizei(n);
-  const float* d = data.data();
+  const float* d = data;
   switch (cols * 10 + rows) {
     case 22: glProgramUniformMatrix2fv(p, loc, k, GL_FALSE, d); break;
     case 33: glProgramUniformMatrix3fv(p, loc, k, GL_FALSE, d); break;
@@ -273,8 +292,11 @@ Result ConstantTable::setInt(Device*, ConstantHandle h, int32_t value) { return 
 Result ConstantTable::setIntArray(Device*, ConstantHandle h, const int32_t* values, uint32_t count) {
   const Entry* e = entry(h);
   if (!e || !values) return kErrInvalidCall;
-  std::vector<float> f(values, values + count);
-  return uploadFloats(*e, f.data(), count);
+  // Integer constants are small: a few values at most.
+  float f[64];
+  const uint32_t n = std::min<uint32_t>(count, 64);
+  std::copy(values, values + n, f);
+  return uploadFloats(*e, f, n);
 }
 
 Result ConstantTable::setBool(Device*, ConstantHandle h, bool value) { return setInt(nullptr, h, value ? 1 : 0); }
@@ -286,10 +308,11 @@ Result ConstantTable::setVectorArray(Device*, ConstantHandle h, const float* vec
   if (!e || !vec4s) return kErrInvalidCall;
   const uint32_t comps = e->desc.columns;
   const uint32_t n = std::min(count, e->desc.elements);
-  std::vector<float> packed(size_t(n) * comps);
+  if (comps == 4) return uploadFloats(*e, vec4s, n * 4);
+  float* packed = scratch<float>(size_t(n) * comps);
   for (uint32_t i = 0; i < n; ++i)
     for (uint32_t c = 0; c < comps; ++c) packed[size_t(i) * comps + c] = vec4s[size_t(i) * 4 + c];
-  return uploadFloats(*e, packed.data(), uint32_t(packed.size()));
+  return uploadFloats(*e, packed, n * comps);
 }
 
 Result ConstantTable::setMatrix(Device*, ConstantHandle h, const float* m) { return setMatrixArray(nullptr, h, m, 1); }

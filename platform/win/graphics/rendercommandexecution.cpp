@@ -12,6 +12,7 @@
 #include "platform/win/graphics/graphicsdevice.h"
 #include "platform/win/graphics/renderdevice.h"
 #include "platform/win/graphics/renderpassdevice.h"
+#include "platform/win/graphics/shaders/shadermanager.h"
 
 using namespace hostgpu;
 
@@ -27,6 +28,7 @@ bool levelSetUp(wsRenderDevice& rd, const wsLevelSetUpCommand& c) {
     rd.depthPassTarget1Wanted = c.depthPassTarget1Wanted != 0 || c.depthPassTarget2Wanted != 0;
     rd.depthPassTarget2Wanted = c.depthPassTarget2Wanted != 0;
     rd.renderClock = 0.0f;
+    if (rd.shaderManager) rd.shaderManager->beginLevel();
     bool ok = true;
     if (rd.device) {
         if (rd.depthPassTarget1Wanted) ok = rd.createDepthPassTarget(1);
@@ -41,8 +43,9 @@ bool levelSetUp(wsRenderDevice& rd, const wsLevelSetUpCommand& c) {
     return ok;
 }
 
-bool levelUnload(wsRenderDevice& rd, const wsLevelUnloadCommand&) {
+bool levelUnload(wsRenderDevice& rd, const wsLevelUnloadCommand& c) {
     wsGraphicsDevice::emptyDecalRegistry();
+    if (c.releaseShaderLevel && rd.shaderManager) rd.shaderManager->endLevel();
     rd.halfSpeedAllowed = false;
     rd.depthPassTarget1Wanted = false;
     rd.depthPassTarget2Wanted = false;

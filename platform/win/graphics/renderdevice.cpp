@@ -15,6 +15,7 @@
 #include "platform/win/core/window.h"
 #include "platform/win/graphics/defaulttextures.h"
 #include "platform/win/graphics/displaylayout.h"
+#include "platform/win/graphics/shaders/shadermanager.h"
 
 using namespace hostgpu;
 
@@ -50,6 +51,8 @@ wsRenderDevice::wsRenderDevice() {
 }
 
 wsRenderDevice::~wsRenderDevice() {
+    delete shaderManager;
+    shaderManager = nullptr;
     releaseDeviceObjects();
     if (instance == this) instance = nullptr;
 }
@@ -77,6 +80,7 @@ void wsRenderDevice::setWindowSize(uint32_t width, uint32_t height) {
 bool wsRenderDevice::init(void* instanceHandle, const char* commandLine, int32_t showCommand) {
     // The texture-slot table, first of the renderer's tables; room for 1024 entries.
     textureSlots.reserve(1024);
+    if (!shaderManager) shaderManager = new wsShaderManager(*this);
     wsGraphicsDevice::createDecalRegistry();
     if (!createDirect3D()) return failInit(errorText.c_str());
 
@@ -109,7 +113,7 @@ bool wsRenderDevice::init(void* instanceHandle, const char* commandLine, int32_t
         return failInit(errorText.c_str());
     }
     resourceQueue.setDevice(device, host::currentThreadId());
-    if (createShaders && !createShaders(*this)) {
+    if (!shaderManager->createShaders()) {
         // Queued textures are not created; queued releases still happen.
         resourceQueue.flush();
         resourceQueue.releaseDevice();
@@ -268,6 +272,8 @@ void wsRenderDevice::releaseDeviceObjects() {
 }
 
 void wsRenderDevice::shutdown() {
+    delete shaderManager;
+    shaderManager = nullptr;
     geometryBuffer.release();
     textureSlots.clear();
     textureSlots.shrink_to_fit();

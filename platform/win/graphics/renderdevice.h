@@ -35,6 +35,11 @@ struct wsDisplaySettingsNow {
     uint32_t multisampleCount = 0;
 };
 
+class wsShaderManager;
+class wsShadowMapSource;
+class wsPostEffectTargets;
+struct wsDrawItem;
+struct wsRenderView;
 class wsRenderDevice;
 // The render pass's default passes over a frame: the depth pre-pass, then
 // the scene pass.
@@ -102,6 +107,21 @@ public:
     void pushRenderTarget(hostgpu::Texture* texture);
     void popRenderTarget();
     void swapEffectTargets();
+
+    // --- render views (render thread) ---
+    // The view's camera matrices, fog constants and reposition vector; with
+    // applyTiles, an active capture tile narrows the projections.
+    void buildViewMatrices(wsRenderView& view, bool applyTiles);
+    // Binds the item's shader (its begin runs) and sets the states its flags ask for.
+    void applyDrawItemState(const wsDrawItem& item, wsRenderView& view);
+    // One layer of the view's 2D items: with beforeScene those with layer
+    // bit 1, with afterScene those with bit 4, with neither those with neither.
+    void drawLayer2d(wsRenderView& view, bool beforeScene, bool afterScene, uint32_t bufferIndex = 0);
+    // Screen-space drawing over the window or the game area with the kind-1 shader.
+    void begin2D(bool gameAreaOnly);
+    // A recorded view placed for drawing: kind 0 moved by the game-area
+    // offset, kind 3 scaled by its player's post-effect scale.
+    void adjustRecordedView(wsRenderView& view);
 
     // --- lost device ---
     void addLostDeviceCallback(wsLostDeviceCallback* listener);
@@ -194,8 +214,13 @@ public:
     host::CriticalSection listenerLock;
     // Told directly (not through the list): on loss after the listeners, on reset before them.
     wsLostDeviceCallback* postEffectManager = nullptr;
-    // Creates every shader once the device exists; false fails the initialisation.
-    bool (*createShaders)(wsRenderDevice& device) = nullptr;
+    // Owner of every shader: made at the start of init, its pairs created
+    // once the device exists (a failure fails the initialisation).
+    wsShaderManager* shaderManager = nullptr;
+    // Installed by the effects side; null draws without shadow maps and
+    // with the back buffer as the post-processing target.
+    wsShadowMapSource* shadowMaps = nullptr;
+    wsPostEffectTargets* postEffectTargets = nullptr;
 
     bool stopRequested = false;
     int32_t captureTileIndex = -1;

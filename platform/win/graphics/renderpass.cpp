@@ -10,6 +10,7 @@
 #include "platform/host/os/counter.h"
 #include "platform/host/os/thread.h"
 #include "platform/win/core/window.h"
+#include "platform/win/graphics/device/renderview.h"
 #include "platform/win/graphics/renderdevice.h"
 #include "platform/win/graphics/renderframe.h"
 #include "platform/win/graphics/passes/passhelpers.h"
@@ -167,6 +168,8 @@ bool drawRecordedFrame(wsRenderDevice& rd, wsFrameRecord& f, wsPacingClock& cloc
 
     if (rd.resourceQueue.getDevice() != rd.device) rd.resourceQueue.setDevice(rd.device, rd.ownerThreadId);
     rd.resourceQueue.service();
+    for (wsRenderView* view : f.views)
+        if (view) rd.adjustRecordedView(*view);
 
     rd.renderClock += float(f.stepCount) * rd.displayInterval * 0.001f;
 

@@ -15,6 +15,10 @@
 #include "platform/win/graphics/device/viewfx.h"
 #include "platform/win/graphics/device/visualcontext.h"
 
+// The capture-tile matrix T x S of tile `tile` of n per side: one n-th of
+// the frustum in each direction, at full resolution.
+hostgpu::Matrix wsCaptureTileMatrix(int32_t tilesPerSide, int32_t tile, float fieldOfView, float aspect);
+
 struct wsRenderView {
     // View kinds.
     static constexpr int32_t kindGameArea = 0;
@@ -48,6 +52,11 @@ struct wsRenderView {
     void reset();
     // Room for a frame's items, taken once when the view joins the pool.
     void reserveLists();
+    // Sorts both item lists (3D by key, the blended tail back to front by
+    // group, 2D by layer and order words) and sets firstBlendedItem.
+    void sortDrawItems();
+    // Same shader kind and the same state bits 0x3FC00000 as the previous key.
+    static bool sameDrawState(uint64_t previousKey, const wsDrawItem& item);
 
     int32_t statistics[7] = {};
     vectorfast<wsDrawItem> drawItems3d;

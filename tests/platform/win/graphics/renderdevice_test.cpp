@@ -9,6 +9,7 @@
 #include "platform/host/gpu/image.h"
 #include "platform/win/core/window.h"
 #include "platform/win/graphics/renderdevice.h"
+#include "platform/win/graphics/shaders/shadermanager.h"
 
 using namespace hostgpu;
 
@@ -208,11 +209,11 @@ TEST_F(RenderDeviceTest, ShaderFailureCreatesNoQueuedTexture) {
   image.levelData.push_back({1, 2, 3, 4});
   file = writeDds(image);
   entry = wsTextureEntry{};
-  rd->createShaders = [](wsRenderDevice& device) {
-    device.resourceQueue.requestTexture(&entry, file.data(), uint32_t(file.size()), 0);
-    return false;
-  };
+  rd->resourceQueue.requestTexture(&entry, file.data(), uint32_t(file.size()), 0);
+  // One pair's pixel constant table fails; the other pairs are still made, then all released.
+  gFailure = {FailPoint::CreateConstantTable, 41};
   EXPECT_FALSE(rd->init(nullptr, "-window", 1));
+  gFailure = {FailPoint::Count, 0};
   EXPECT_EQ(rd->errorText, "Failed to create basic vertex / pixel shaders");
   EXPECT_EQ(entry.texture, nullptr);
   EXPECT_EQ(rd->resourceQueue.getDevice(), nullptr);
@@ -375,12 +376,14 @@ TEST_F(RenderDeviceTest, LossTellsListenersInOrderAndResetRecreates) {
   EXPECT_TRUE(rd->deviceLost);
   EXPECT_EQ(rd->effectTargets[0], nullptr);
 
-  // Removal keeps the order; removing twice changes nothing.
+  // Removal keeps the order; removing twice changes nothing. The shader
+  // manager registered first, at the start of init.
   rd->removeLostDeviceCallback(&l2);
   rd->removeLostDeviceCallback(&l2);
-  ASSERT_EQ(rd->lostDeviceListeners.size(), 2u);
-  EXPECT_EQ(rd->lostDeviceListeners[0], &l1);
-  EXPECT_EQ(rd->lostDeviceListeners[1], &l3);
+  ASSERT_EQ(rd->lostDeviceListeners.size(), 3u);
+  EXPECT_EQ(rd->lostDeviceListeners[0], static_cast<wsLostDeviceCallback*>(rd->shaderManager));
+  EXPECT_EQ(rd->lostDeviceListeners[1], &l1);
+  EXPECT_EQ(rd->lostDeviceListeners[2], &l3);
   l2.registered = false;
   rd->postEffectManager = nullptr;
 }

@@ -1,0 +1,3 @@
+void main() {
+  oC0 = vColour;
+}

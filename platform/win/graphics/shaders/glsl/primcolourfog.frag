@@ -1,0 +1,3 @@
+void main() {
+  oC0 = vec4(hgFog(vColour.rgb), vColour.a);
+}

@@ -1,0 +1,3 @@
+void main() {
+  oC0 = texture(textureSampler, vTexCoord.xy) * vColour;
+}

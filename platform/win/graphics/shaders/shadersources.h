@@ -1,0 +1,68 @@
+// What the shaders read from their neighbours, as narrow interfaces: the
+// visual's shadow context and override record, the shadow-map renderer, the
+// post-processing manager's targets and a model's animated mesh properties.
+// The visual and effects sides install the answers; with none installed the
+// shaders draw with their defaults.
+#pragma once
+
+#include <cstdint>
+
+#include "platform/host/gpu/device.h"
+
+// The visual's shadow context: where the shadow object is, how big, and
+// which shadow map holds it.
+struct wsShadowObject {
+    float position[3] = {0, 0, 0};
+    float radius = 1.0f;
+    int32_t mapId = -1;
+    int32_t mapIndex = -1;
+};
+
+// The fields of a visual's material override record the general 3D shaders
+// read or write.
+struct wsShaderOverrides {
+    float projectionTransform[4] = {1, 0, 0, 1};
+    float projectionOffset[2] = {0, 0};
+    float lightIntensity = 1.0f;
+    float dynamicColour[4] = {1, 1, 1, 1};
+    // Written by the sky's occlusion query: visible pixels of the last result.
+    uint32_t occlusionPixels = 0;
+};
+
+// The shadow-map renderer: the map being drawn and the map textures.
+class wsShadowMapSource {
+public:
+    virtual ~wsShadowMapSource() = default;
+    virtual int32_t currentMapId() const = 0;
+    virtual uint32_t mapCount() const = 0;
+    virtual hostgpu::Texture* mapTexture(uint32_t index) const = 0;
+};
+
+// The post-processing manager's targets.
+class wsPostEffectTargets {
+public:
+    virtual ~wsPostEffectTargets() = default;
+    // Width and height of the full-size target.
+    virtual void targetSize(uint32_t& width, uint32_t& height) const = 0;
+    // The full-size target's texture (borrowed by some shaders).
+    virtual hostgpu::Texture* firstTargetTexture() const = 0;
+    // The target of a view tag: none for 12 or more, or without one.
+    virtual hostgpu::Texture* viewTagTexture(int32_t viewTag) const = 0;
+    // The scale a player's views are drawn at (1 without a target entry).
+    virtual float playerScale(int32_t playerIndex) const = 0;
+};
+
+// A model's animated mesh properties (property 3 is the mesh alpha;
+// animation flag 8 marks it animated) and texture animation.
+class wsMeshAnimationSource {
+public:
+    virtual ~wsMeshAnimationSource() = default;
+    virtual uint32_t meshAnimationFlags(uint32_t mesh) const = 0;
+    // The property sampled at the time, looping.
+    virtual float sampleMeshProperty(uint32_t mesh, uint32_t property, float time) const = 0;
+    // The mesh's 2x2 texture matrix and translation at the time; false
+    // without a texture animation.
+    virtual bool sampleTextureAnimation(uint32_t /*mesh*/, float /*time*/, float* /*transform4*/, float* /*translation2*/) const {
+        return false;
+    }
+};
