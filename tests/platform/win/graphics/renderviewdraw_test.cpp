@@ -57,7 +57,7 @@ protected:
 // Counts the items it is asked to draw.
 struct Counter : wsVisualContext {
     Counter() : wsVisualContext(1) {}
-    bool record(uint32_t, elViewport&, wsRenderView&, vectorfast<wsDrawItem>&) override { return false; }
+    bool syncFrame(uint32_t, elViewport&, wsRenderView&, vectorfast<wsDrawItem>&) override { return false; }
     void draw(uint32_t, wsRenderView&, const wsDrawItem& item) override { tags.push_back(item.word[7]); }
     std::vector<uint32_t> tags;
 };
