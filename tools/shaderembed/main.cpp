@@ -28,6 +28,7 @@ struct Decl {
 
 struct Stage {
     std::vector<Decl> decls;
+    std::vector<std::string> flags;
     std::string bodyFile;
 };
 
@@ -97,6 +98,7 @@ std::string useOf(const Decl& d) {
 
 std::string declarations(int pair, const Stage& s, bool pixel) {
     std::string out;
+    for (const std::string& f : s.flags) out += "#define " + f + " 1\n";
     for (const Decl& d : s.decls) out += "#define HAS_" + d.name + " 1\n";
     for (const Decl& d : s.decls) {
         if (d.type == "sampler2D" || d.type == "samplerCube")
@@ -111,20 +113,37 @@ std::string declarations(int pair, const Stage& s, bool pixel) {
     return out;
 }
 
-std::string generatedBody(const Stage& s, bool pixel) {
+std::string useOfAll(const Stage& s) {
     std::string use = "0.0";
     for (const Decl& d : s.decls) use += " + " + useOf(d);
-    std::string out = "void main() {\n  float hgUse = " + use + ";\n";
+    return use;
+}
+
+// A statement the compiler cannot drop that reads every declared constant,
+// so each stays in the program's constant table whether the body needs it
+// or not.
+std::string keepAlive(const Stage& s, bool pixel) {
+    return "  float hgUse = " + useOfAll(s) + ";\n" +
+           (pixel ? "  if (hgUse == 1.0e37) oC0.g += 1.0e-7;\n" : "  if (hgUse == 1.0e37) gl_Position.x += 1.0e-7;\n");
+}
+
+std::string generatedBody(const Stage& s, bool pixel) {
+    std::string out = "void main() {\n";
     if (pixel) {
-        out += "  oC0 = vec4(1.0, 0.0, 1.0, 1.0);\n  if (hgUse == 1.0e37) oC0.g = 1.0;\n";
+        out += "  oC0 = vec4(1.0, 0.0, 1.0, 1.0);\n";
     } else {
         bool wvp = false;
         for (const Decl& d : s.decls) wvp = wvp || (d.name == "matWorldViewProj" && d.type == "mat4");
         out += wvp ? "  gl_Position = vec4(iPosition.xyz, 1.0) * matWorldViewProj;\n" : "  gl_Position = vec4(iPosition.xyz, 1.0);\n";
         out += "  vTexCoord = iTexCoord0;\n  vColour = iColor0;\n  vFogDepth = vec4(gl_Position.w);\n";
-        out += "  if (hgUse == 1.0e37) gl_Position.x += 1.0e-7;\n";
     }
-    return out + "}\n";
+    return out + keepAlive(s, pixel) + "}\n";
+}
+
+// A written body runs first; every declared constant is then kept alive.
+std::string wrappedBody(const Stage& s, bool pixel, const std::string& body) {
+    return "#undef main\n#define main hgBodyMain\n" + body + "\n#undef main\n#define main hgUserMain\nvoid main() {\n  hgBodyMain();\n" +
+           keepAlive(s, pixel) + "}\n";
 }
 
 void writeString(std::ostream& o, const std::string& text) {
@@ -174,10 +193,20 @@ int main(int argc, char** argv) {
             current = std::stoi(rest[0]);
             if (current < 0 || current >= kPairs || pairs[size_t(current)].seen) fail(where, "pair out of range or repeated");
             pairs[size_t(current)].seen = true;
-        } else if (word == "vs" || word == "ps" || word == "vsbody" || word == "psbody") {
+        } else if (word == "bodies") {
+            // bodies PAIR VSFILE PSFILE [PIXEL-FLAG...]
+            if (rest.size() < 3) fail(where, "bodies takes a pair and two files");
+            const int n = std::stoi(rest[0]);
+            if (n < 0 || n >= kPairs || !pairs[size_t(n)].seen) fail(where, "bodies for an unknown pair");
+            pairs[size_t(n)].vs.bodyFile = rest[1];
+            pairs[size_t(n)].ps.bodyFile = rest[2];
+            pairs[size_t(n)].ps.flags.insert(pairs[size_t(n)].ps.flags.end(), rest.begin() + 3, rest.end());
+        } else if (word == "vs" || word == "ps" || word == "vsbody" || word == "psbody" || word == "vsflag" || word == "psflag") {
             if (current < 0) fail(where, "outside a pair");
             Stage& s = word[0] == 'v' ? pairs[size_t(current)].vs : pairs[size_t(current)].ps;
-            if (word.size() > 2) {
+            if (word.size() > 2 && word.substr(2) == "flag") {
+                s.flags.insert(s.flags.end(), rest.begin(), rest.end());
+            } else if (word.size() > 2) {
                 if (rest.size() != 1) fail(where, "a body takes one file name");
                 s.bodyFile = rest[0];
             } else {
@@ -225,6 +254,7 @@ int main(int argc, char** argv) {
             std::string body;
             if (!s.bodyFile.empty()) {
                 if (!readFile(folder + "/" + s.bodyFile, body)) fail(folder + "/" + s.bodyFile, "cannot read");
+                body = wrappedBody(s, st == 1, body);
             } else {
                 body = generatedBody(s, st == 1);
             }

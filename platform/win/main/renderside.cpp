@@ -6,29 +6,17 @@
 #include "engine/core/game.h"
 #include "platform/win/core/window.h"
 #include "platform/win/graphics/renderdevice.h"
-#include "platform/win/graphics/shaders/shadermanager.h"
-#include "platform/win/visual/model.h"
+#include "platform/win/main/modelshaders.h"
 #include "platform/win/main/renderstandin.h"
 
 namespace {
-
-// The model resource asks the shader manager for each mesh material's kind.
-uint32_t chooseModelMaterialShader(uint32_t vertexFlags, const wsModelMaterial& source) {
-    wsRenderDevice* rd = wsRenderDevice::instance;
-    if (!rd || !rd->shaderManager) return 0;
-    wsShaderMaterial material;
-    material.setName(source.name.c_str(), source.name.size());
-    material.type = source.kind;
-    for (size_t slot = 0; slot < 8; ++slot) material.hasTexture[slot] = !source.textures[slot].empty();
-    return chooseMaterialShader(vertexFlags, *rd->shaderManager, material);
-}
 
 class DeviceSide : public wsRenderSide {
 public:
     bool init(void* instanceHandle, const char* commandLine, int32_t showCommand) override {
         wsRenderDevice::instance = &device;
         if (!device.init(instanceHandle, commandLine, showCommand)) return false;
-        wsModel::chooseMaterialShader = &chooseModelMaterialShader;
+        installModelShaderHooks();
         return true;
     }
     void renderFrame() override { device.renderFrame(); }

@@ -83,6 +83,7 @@ void wsShaderBasic2d::setTextureMatrix(const Matrix& matrix) { setVertexMatrixTr
 float wsShaderPostFx::hazeCounter = 0.0f;
 float wsShaderPostFx::coordOffsetTable[16][4] = {};
 bool wsShaderPostFx::coordOffsetsBuilt = false;
+uint32_t wsShaderPostFx::coordOffsetsSize[2] = {0, 0};
 
 wsShaderPostFx::wsShaderPostFx(wsShaderManager& manager, int32_t pairIndex) : wsShader(manager, pairIndex) {
     worldViewProjection = vs("matWorldViewProj");
@@ -292,6 +293,8 @@ void wsShaderPostFx::buildCoordOffsets(const wsRenderDevice& rd) {
             e[1] = safeDivide(float(j) - 1.5f, h);
             e[2] = e[3] = 0.0f;
         }
+    coordOffsetsSize[0] = rd.presentParams.backBufferWidth;
+    coordOffsetsSize[1] = rd.presentParams.backBufferHeight;
     coordOffsetsBuilt = true;
 }
 
@@ -301,8 +304,11 @@ bool wsShaderPostFx::onDeviceReset() {
 }
 
 void wsShaderPostFx::setBlurOffsets(wsShaderPostFx& s) {
-    // Built at the first call; a reset rebuilds it for the new size.
-    if (!coordOffsetsBuilt) buildCoordOffsets(*s.device);
+    // Built at the first call; a reset or a new back-buffer size rebuilds it.
+    const wsRenderDevice& rd = *s.device;
+    if (!coordOffsetsBuilt || coordOffsetsSize[0] != rd.presentParams.backBufferWidth ||
+        coordOffsetsSize[1] != rd.presentParams.backBufferHeight)
+        buildCoordOffsets(rd);
     if (s.coordOffsets) s.pixelTable->setVectorArray(s.device->device, s.coordOffsets, &coordOffsetTable[0][0], 16);
     s.device->setSamplerFilter(0, TEXF_POINT, TEXF_POINT, TEXF_NONE, 0.0f, 1);
     s.device->setSamplerAddress(0, TADDRESS_CLAMP, TADDRESS_CLAMP);

@@ -69,6 +69,7 @@ private:
     static void buildCoordOffsets(const wsRenderDevice& device);
     static float coordOffsetTable[16][4];
     static bool coordOffsetsBuilt;
+    static uint32_t coordOffsetsSize[2];
 };
 
 class wsShaderFXAA : public wsShader {

@@ -1,0 +1,82 @@
+#include "platform/win/main/modelshaders.h"
+
+#include "platform/host/gpu/gpumatrix.h"
+#include "platform/win/graphics/renderdevice.h"
+#include "platform/win/graphics/shaders/shader.h"
+#include "platform/win/graphics/shaders/shadermanager.h"
+#include "platform/win/visual/model.h"
+#include "platform/win/visual/modelshaderhooks.h"
+
+namespace {
+
+wsShaderManager* manager() {
+    wsRenderDevice* rd = wsRenderDevice::instance;
+    return rd ? rd->shaderManager : nullptr;
+}
+
+wsShader* mainShader(uint32_t kind) {
+    wsShaderManager* m = manager();
+    return m ? m->tableShader(wsShaderManager::tableMain, int32_t(kind)) : nullptr;
+}
+
+// The shader of the item being drawn (render thread only).
+wsShader* current = nullptr;
+
+hostgpu::Matrix toMatrix(const elMatrix43& w) {
+    hostgpu::Matrix m = hostgpu::Matrix::identity();
+    for (int r = 0; r < 4; ++r) {
+        m.m[r][0] = w.row[r].x;
+        m.m[r][1] = w.row[r].y;
+        m.m[r][2] = w.row[r].z;
+    }
+    return m;
+}
+
+// The model resource asks the shader manager for each mesh material's kind.
+uint32_t chooseModelMaterialShader(uint32_t vertexFlags, const wsModelMaterial& source) {
+    wsShaderManager* m = manager();
+    if (!m) return 0;
+    wsShaderMaterial material;
+    material.setName(source.name.c_str(), source.name.size());
+    material.type = source.kind;
+    for (size_t slot = 0; slot < 8; ++slot) material.hasTexture[slot] = !source.textures[slot].empty();
+    return chooseMaterialShader(vertexFlags, *m, material);
+}
+
+}  // namespace
+
+void installModelShaderHooks() {
+    wsModel::chooseMaterialShader = &chooseModelMaterialShader;
+    wsModelShaderHooks& hooks = wsModelShaderHooks::installed();
+    hooks.sortByte = [](uint32_t kind) -> uint8_t {
+        wsShader* s = mainShader(kind);
+        return s ? s->sortPriority() : 0;
+    };
+    hooks.writesDepthSeparately = [](uint32_t kind) {
+        wsShader* s = mainShader(kind);
+        return s && s->needsZWriteItem();
+    };
+    hooks.notifyVisual = [](uint32_t kind, elVisual* visual) {
+        if (wsShaderManager* m = manager()) m->prepareForModel(int32_t(kind), visual);
+    };
+    hooks.begin = [](uint32_t kind, wsRenderView&, const elMatrix43& world, wsVisualContext& context, const wsModelMaterial&,
+                     uint32_t node) {
+        wsShaderManager* m = manager();
+        current = m ? m->getShader(int32_t(kind)) : nullptr;
+        if (!current) return false;
+        // The material's parameter records are not carried into the draw yet:
+        // the shader draws with its per-view defaults.
+        current->setObject(toMatrix(world), &context, nullptr, int32_t(node));
+        return true;
+    };
+    hooks.setAlpha = [](float alpha) {
+        if (current) current->setAlpha(alpha);
+    };
+    hooks.setSkin = [](const hostgpu::Matrix* matrices, uint32_t count, uint32_t, wsVisualContext&) {
+        if (current) current->setSkinMatrices(matrices, count);
+    };
+    hooks.end = [] {
+        if (current) current->end();
+        current = nullptr;
+    };
+}
