@@ -5,7 +5,7 @@
 #include "platform/win/graphics/shaders/shader.h"
 #include "platform/win/graphics/shaders/shadermanager.h"
 #include "platform/win/visual/model.h"
-#include "platform/win/visual/modelshaderhooks.h"
+#include "platform/win/visual/contextshaderhooks.h"
 
 namespace {
 
@@ -47,7 +47,7 @@ uint32_t chooseModelMaterialShader(uint32_t vertexFlags, const wsModelMaterial& 
 
 void installModelShaderHooks() {
     wsModel::chooseMaterialShader = &chooseModelMaterialShader;
-    wsModelShaderHooks& hooks = wsModelShaderHooks::installed();
+    wsContextShaderHooks& hooks = wsContextShaderHooks::installed();
     hooks.sortByte = [](uint32_t kind) -> uint8_t {
         wsShader* s = mainShader(kind);
         return s ? s->sortPriority() : 0;
@@ -69,10 +69,22 @@ void installModelShaderHooks() {
         current->setObject(toMatrix(world), &context, nullptr, int32_t(node));
         return true;
     };
+    hooks.setUp = [](wsShader* shader, const elMatrix43& world, wsVisualContext& context, const wsModelMaterial&, uint32_t node) {
+        current = shader;
+        if (current) current->setObject(toMatrix(world), &context, nullptr, int32_t(node));
+    };
+    hooks.begin2d = [](uint32_t kind, wsRenderView& view, const hostgpu::Matrix& projection, int32_t mode, float) {
+        wsShaderManager* m = manager();
+        current = m ? m->getShader(int32_t(kind)) : nullptr;
+        if (!current) return false;
+        current->begin(view);
+        current->setObject(projection, nullptr, nullptr, mode);
+        return true;
+    };
     hooks.setAlpha = [](float alpha) {
         if (current) current->setAlpha(alpha);
     };
-    hooks.setSkin = [](const hostgpu::Matrix* matrices, uint32_t count, uint32_t, wsVisualContext&) {
+    hooks.setSkin = [](const hostgpu::Matrix* matrices, uint32_t count, uint32_t, wsVisualContext*) {
         if (current) current->setSkinMatrices(matrices, count);
     };
     hooks.end = [] {
