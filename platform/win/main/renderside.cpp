@@ -5,6 +5,7 @@
 
 #include "engine/core/game.h"
 #include "platform/win/core/window.h"
+#include "platform/win/graphics/device/viewpasses.h"
 #include "platform/win/graphics/renderdevice.h"
 #include "platform/win/main/modelshaders.h"
 #include "platform/win/main/renderstandin.h"
@@ -17,6 +18,7 @@ public:
         wsRenderDevice::instance = &device;
         if (!device.init(instanceHandle, commandLine, showCommand)) return false;
         installModelShaderHooks();
+        device.passServices.views = &viewPasses;
         return true;
     }
     void renderFrame() override { device.renderFrame(); }
@@ -27,6 +29,7 @@ public:
     float displayIntervalMs() override { return device.displayInterval; }
 
     wsRenderDevice device;
+    wsDeviceViewPasses viewPasses{device};
 };
 
 class StandInSide : public wsRenderSide {
