@@ -321,13 +321,15 @@ Result Buffer::lock(uint32_t offset, uint32_t size, void** data, uint32_t flags)
   return kOk;
 }
 
-// The locked range reaches the GPU; a discarding lock first gives the buffer fresh storage.
+// The locked range reaches the GPU. A discarding lock only says the old
+// contents may go; GL keeps commands in order, so writing the range into the
+// same storage gives the same picture. Re-specifying or invalidating the
+// storage instead would make a software driver allocate and clear the whole
+// buffer on every discard (once a frame for the shared geometry buffer).
 Result Buffer::unlock() {
   if (!locked_) return kErrInvalidCall;
   locked_ = false;
   if (!gl_ || !useContext() || (lastLockFlags_ & LOCK_READONLY) || lockSize_ == 0) return kOk;
-  if (lastLockFlags_ & LOCK_DISCARD)
-    glNamedBufferData(gl_, GLsizeiptr(shadow_.size()), nullptr, (usage_ & USAGE_DYNAMIC) ? GL_DYNAMIC_DRAW : GL_STATIC_DRAW);
   glNamedBufferSubData(gl_, GLintptr(lockOffset_), GLsizeiptr(lockSize_), shadow_.data() + lockOffset_);
   return kOk;
 }
