@@ -8,6 +8,7 @@
 #include "game/players/playerbase.h"
 #include "game/players/playerlist.h"
 #include "game/players/playerlocal.h"
+#include "game/save/savegame.h"
 
 gaRaceCameraFlow::~gaRaceCameraFlow() { releaseViews(); }
 
@@ -28,6 +29,7 @@ void gaRaceCameraFlow::refresh() {
         trackName = setup->trackName.isValid() ? setup->trackName.c_str() : "";
         localPlayerCount = setup->countLocalPlayers();
     }
+    if (const gaSaveGame* save = gaSaveGame::instance()) splitVertical = save->settings.splitScreenVertical != 0;
     players.clear();
     gaPlayerList* list = gaPlayerList::instance();
     hasPlayerList = list != nullptr;
@@ -44,6 +46,21 @@ void gaRaceCameraFlow::publish() {
         if (!target || target->kind != 0) continue;
         target->camera.transform = views[i]->camera->transform;
     }
+}
+
+bool gaRaceCameraFlow::isProfileInUse(int32_t player) { return player == 0 && gaSaveGame::instance() != nullptr; }
+
+int32_t gaRaceCameraFlow::getProfileCameraMode(int32_t) {
+    const gaSaveGame* save = gaSaveGame::instance();
+    return save ? save->settings.cameraMode : 0;
+}
+
+void gaRaceCameraFlow::setProfileCameraMode(int32_t, int32_t mode) {
+    gaSaveGame* save = gaSaveGame::instance();
+    // The settings hold modes 0..2 only.
+    if (!save || mode < 0 || mode > 2 || save->settings.cameraMode == mode) return;
+    save->settings.cameraMode = static_cast<uint8_t>(mode);
+    save->settings.dirty = 1;
 }
 
 uint32_t gaRaceCameraFlow::drawRandom() {

@@ -24,6 +24,11 @@ public:
     void releaseViews();
 
     uint32_t drawRandom() override;
+    // Player 0 plays with the one profile of the save game.
+    bool isProfileInUse(int32_t player) override;
+    // The camera mode kept in the current profile's settings.
+    int32_t getProfileCameraMode(int32_t player) override;
+    void setProfileCameraMode(int32_t player, int32_t mode) override;
     elSSP<elViewport> getGameView(int32_t player) override;
 
     elSSP<elViewport> views[kViews];

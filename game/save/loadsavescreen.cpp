@@ -1,5 +1,7 @@
 #include "game/save/loadsavescreen.h"
 
+#include <cstdio>
+
 #include "game/flow/gamehost.h"
 #include "game/flow/loadermanager.h"
 #include "game/flow/statemanager.h"
@@ -68,6 +70,15 @@ void gaLoadSaveScreen::update() {
     if (isLoader(loaderMode)) previousLoaderMode = loaderMode;
 }
 
+void gaLoadSaveScreen::setStoryVideo(const char* name) {
+    std::snprintf(storyVideo, sizeof storyVideo, "%s", name ? name : "");
+    storyVideoSet = 1;
+    storyVideoPending = 1;
+}
+
 void gaLoadSaveScreen::exit(int32_t) {
+    storyVideo[0] = '\0';
+    storyVideoSet = 0;
+    storyVideoPending = 0;
     if (gaStateManager* states = gaStateManager::instance()) states->setSystemButtonEnabled(true);
 }

@@ -37,4 +37,11 @@ public:
     int32_t step = 0;
     // Set once the profile was loaded or created.
     uint8_t profileChecked = 0;
+
+    // Keeps at most 255 characters of the name and sets both story-video flags;
+    // exit clears them.
+    void setStoryVideo(const char* name);
+    char storyVideo[256] = {};
+    uint8_t storyVideoSet = 0;
+    uint8_t storyVideoPending = 0;
 };

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "engine/core/token.h"
 #include "game/save/savegamechunk.h"
 
 // Pickups found already collected while a level registers its pickups; the
@@ -79,6 +80,21 @@ public:
     uint32_t countCollectedUniversalPickups() const;
     // Marks the tutorial seen for 0..18; the chunk is marked dirty in any case.
     void setTutorialSeen(int index);
+
+    // Career queries over the progression table's events (none without a table).
+    // Grade points over every event record: grade 1 gives 1, grades 2 and 3
+    // give 2, grade 4 and above 3.
+    int32_t sumEventGradePoints() const;
+    // Every event of the colour (-1: every event), special events (game 2) only
+    // with includeSpecial, has at least the grade; the excepted event is not
+    // tested. An event beyond the records has grade 0.
+    bool allEventsHaveGrade(int32_t minimumGrade, const elName& exceptEvent, int32_t colour,
+                            bool includeSpecial) const;
+    // By the event's group name: "testtrack" never; else "red" 3, "green" 0,
+    // "blue" 1, anything else 2. False for an event not in the table.
+    bool isEventForColour(const elName& eventName, int32_t colour) const;
+    // The grade of a record, 0 beyond the array.
+    uint32_t gradeAt(int32_t eventIndex) const;
 
     std::vector<ItemState> itemStates;
     std::vector<EventRecord> eventRecords;

@@ -1,5 +1,9 @@
 #include "game/save/savechunkstats.h"
 
+#include <strings.h>
+
+#include "game/flow/event/eventsetup.h"
+
 #include <cmath>
 #include <cstring>
 
@@ -97,4 +101,12 @@ float gaSaveGameChunkStats::getFavourite(int id) const {
         case STAT_FavTrick: return largestIndex(trickUse);
         default: return -1.0f;
     }
+}
+
+int32_t gaSaveGameChunkStats::findVehicleIndex(const char* name) {
+    if (!name) return 0;
+    for (const auto& row : vehicleIdsByColour)
+        for (int32_t slot = 0; slot < 6; ++slot)
+            if (strcasecmp(row[slot], name) == 0) return slot;
+    return 0;
 }

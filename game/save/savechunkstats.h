@@ -62,6 +62,10 @@ public:
     // trick tally (the lowest index among equals); -1 when the largest is 0
     // and for any other id.
     float getFavourite(int id) const;
+    // The slot 0..5 of a vehicle id in its driver colour's row of the per-colour
+    // vehicle table (rows scanned in colour order, case ignored); 0 when the
+    // name is in no row.
+    static int32_t findVehicleIndex(const char* name);
 
     // The stored integer of a counter value: truncated toward zero after
     // clamping to 0..4294967295; NaN gives 0.

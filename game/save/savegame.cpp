@@ -55,12 +55,7 @@ void gaSaveGame::sizeEvents(uint32_t count) {
 }
 
 int32_t sumEventGradePoints(const gaSaveGameChunkProgression& progression) {
-    int32_t sum = 0;
-    for (const gaSaveGameChunkProgression::EventRecord& e : progression.eventRecords) {
-        const uint32_t grade = e.grade();
-        sum += grade == 0 ? 0 : grade == 1 ? 1 : grade <= 3 ? 2 : 3;
-    }
-    return sum;
+    return progression.sumEventGradePoints();
 }
 
 elSaveDevice* gaSaveGame::device() { return elSingleton<elSaveDevice>::instance(); }

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "game/save/progression.h"
 #include "game/save/savegame.h"
 
 const char* const kHubVehicles[4][6] = {
@@ -29,20 +30,6 @@ std::string prefix3(const elName& name) {
     return text.substr(0, 3);
 }
 }  // namespace
-
-int32_t hubStageFromPoints(int32_t p) {
-    if (p > 124) return 5;
-    if (p > 99) return 4;
-    if (p > 74) return 3;
-    if (p >= 50) return 2;
-    if (p >= 25) return 1;
-    return 0;
-}
-
-int32_t getHubStage() {
-    gaSaveGame* save = gaSaveGame::instance();
-    return hubStageFromPoints(save ? save->sumEventGradePoints() : 0);
-}
 
 gaEventSetup::gaEventSetup() { reset(); }
 

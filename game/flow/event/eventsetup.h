@@ -38,10 +38,6 @@ enum gaDriverColour : int32_t {
     kDriverRed = 3,
 };
 
-// The hub stage 0..5 from the current profile's summed event grade points.
-int32_t getHubStage();
-int32_t hubStageFromPoints(int32_t points);
-
 class gaEventSetup : public gaSingleton<gaEventSetup> {
 public:
     static constexpr const char* kSingletonName = "gaEventSetup";
@@ -83,3 +79,5 @@ public:
 
 // The hub vehicles: six per driver colour.
 extern const char* const kHubVehicles[4][6];
+// The per-colour vehicle-id table (green, blue, yellow, red rows of six ids).
+inline const char* const (&vehicleIdsByColour)[4][6] = kHubVehicles;

@@ -429,6 +429,16 @@ TEST(SaveChunkStats, FavouriteTakesTheLowerIndexOnATie) {
     EXPECT_FLOAT_EQ(s.getFavourite(4), 31.0f);
 }
 
+TEST(SaveChunkStats, VehicleIndexInItsColoursRow) {
+    const struct {
+        const char* name;
+        int32_t slot;
+    } cases[] = {{"quontel", 0}, {"QWV", 5}, {"kelvo", 2}, {"grumbo", 1}, {"Grumbo", 1},
+                 {"vorgatr", 5},  {"nosuch", 0}, {"", 0}, {nullptr, 0}};
+    for (const auto& c : cases)
+        EXPECT_EQ(c.slot, gaSaveGameChunkStats::findVehicleIndex(c.name)) << (c.name ? c.name : "null");
+}
+
 TEST(SaveChunkStats, CopyCarriesAllButTheSyncFlag) {
     gaSaveGameChunkStats from, to;
     from.counters[3].value = 8.0f;
