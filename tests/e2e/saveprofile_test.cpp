@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -38,20 +39,31 @@ void writeFile(const fs::path& path, const std::vector<uint8_t>& bytes) {
 
 // The table sizes of a fresh profile the game wrote: its progression chunk
 // begins with one (locked, not shown) pair per item, which gives the item
-// count; the event counts whose layout has the file's size are then tried
-// against the save writer's fresh profile.
+// count; of the event counts whose layout has the file's size, the one whose
+// chunks all check good is taken. A fresh profile holds the save writer's
+// defaults in every chunk but the progression, where the career has opened
+// the events that need no predecessors.
 bool sizesOf(const std::vector<uint8_t>& fresh, uint32_t& items, uint32_t& events) {
     auto bit = [&](size_t index) { return index / 8 < fresh.size() ? (fresh[index / 8] >> (index % 8)) & 1 : 0; };
     const size_t first = 448 * 8 + 16;
     items = 0;
     while (bit(first + 2 * items) == 1 && bit(first + 2 * items + 1) == 0) ++items;
     for (uint32_t e = 0; e < 1000; ++e) {
-        if (savewriter::layoutFor(items, e).fileSize != fresh.size()) continue;
+        const savewriter::Layout layout = savewriter::layoutFor(items, e);
+        if (layout.fileSize != fresh.size()) continue;
+        if (savewriter::dumpFile(fresh, items, e).find(".check bad") != std::string::npos) continue;
         savewriter::Profile p;
         p.itemCount = items;
         p.eventCount = e;
         std::vector<uint8_t> bytes;
-        if (savewriter::encodeFile(p, bytes) && bytes == fresh) {
+        if (!savewriter::encodeFile(p, bytes) || bytes.size() != fresh.size()) continue;
+        bool same = true;
+        for (int c : {0, 2, 3}) {
+            const auto from = static_cast<std::ptrdiff_t>(layout.offset[c]);
+            const auto to = from + static_cast<std::ptrdiff_t>(layout.bufferSize[c]);
+            same = same && std::equal(bytes.begin() + from, bytes.begin() + to, fresh.begin() + from);
+        }
+        if (same) {
             events = e;
             return true;
         }
