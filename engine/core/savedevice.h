@@ -35,6 +35,9 @@ public:
 
     virtual ~elSaveDevice();
 
+    // Set by the load/save flow while it works with the device.
+    bool busy = false;
+
     // True when the file can be opened for reading; it is closed again.
     virtual bool exists(const char* name) = 0;
     // Makes missing folders, then a file of `size` zero bytes (replacing an

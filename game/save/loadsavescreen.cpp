@@ -1,73 +1,70 @@
 #include "game/save/loadsavescreen.h"
 
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
+#include <thread>
 
+#include "engine/core/savedevice.h"
+#include "engine/core/singleton.h"
+#include "engine/graphics/graphicsdevice.h"
+#include "engine/input/inputdevice.h"
+#include "engine/input/inputmanager.h"
+#include "game/audio/audiomanager.h"
+#include "game/flow/event/eventsetup.h"
 #include "game/flow/gamehost.h"
 #include "game/flow/loadermanager.h"
 #include "game/flow/statemanager.h"
+#include "game/save/loadinganimation.h"
+#include "game/save/savebanner.h"
 #include "game/save/savegame.h"
-#include "engine/core/savedevice.h"
-#include "engine/core/singleton.h"
+
+uint8_t profileFromPlatform = 0;
+
+const char* const gaLoadSaveScreen::kMessageKeyTexts[kMessageKeys] = {"NAND_01", "NAND_02", "NAND_03",
+                                                                     "NAND_07", "NAND_11", "NAND_08"};
 
 namespace {
+
 bool isLoader(int32_t mode) { return mode != 3 && mode != 4; }
+
+elSaveDevice* saveDevice() { return elSingleton<elSaveDevice>::instance(); }
+
+// Seconds the game thread waits past the loading screen's timers for the render
+// thread to count them out.
+constexpr float kTimerSlack = 0.25f;
+
+// Marks the game thread as blocked in file work or a loader for the scope.
+class blockingScope {
+public:
+    explicit blockingScope(gaLoadSaveScreen::loadingAnimationDrift& drift) : m_drift(drift) { m_drift.beginBlocking(); }
+    ~blockingScope() { m_drift.endBlocking(); }
+    blockingScope(const blockingScope&) = delete;
+    blockingScope& operator=(const blockingScope&) = delete;
+
+private:
+    gaLoadSaveScreen::loadingAnimationDrift& m_drift;
+};
+
 }  // namespace
+
+gaLoadSaveScreen::gaLoadSaveScreen() : gaState(27, 0), drift(std::make_unique<loadingAnimationDrift>()) {}
+
+gaLoadSaveScreen::~gaLoadSaveScreen() {
+    // The render thread must not call an animation that is gone.
+    if (animationStarted) stopAnimation();
+}
 
 void gaLoadSaveScreen::request(int32_t newAction, int32_t newLoaderMode, int32_t newNextState, bool unload,
                                bool makeCurrent) {
     if (loaderMode != 3) previousLoaderMode = loaderMode;
     action = newAction;
+    actionCopy = newAction;
     loaderMode = newLoaderMode;
     nextState = newNextState;
     unloadPrevious = unload ? 1 : 0;
     if (makeCurrent)
         if (gaStateManager* states = gaStateManager::instance()) states->requestState(id);
-}
-
-void gaLoadSaveScreen::serviceSave() {
-    gaSaveGame* save = gaSaveGame::instance();
-    elSaveDevice* device = elSingleton<elSaveDevice>::instance();
-    if (!save || !device) return;
-    if (profileChecked) {
-        if (save->isDirty()) save->save();
-        return;
-    }
-    profileChecked = 1;
-    bool present = true;
-    for (int32_t f = 0; f < save->fileCount; ++f)
-        if (!device->exists(save->getFileName(f))) present = false;
-    if (present) {
-        if (save->load()) return;
-        // A file that could not be read is left alone; only a damaged one is
-        // replaced (the load has reset the profile already).
-        if (!save->damaged) return;
-    } else {
-        for (int32_t f = 0; f < save->fileCount; ++f)
-            if (!device->create(save->getFileName(f), save->fileSizes[f])) return;
-        save->resetProfile(save->currentProfile);
-        save->settings.creationStamp = 0;
-    }
-    save->profileActive = 1;
-    save->save();
-}
-
-void gaLoadSaveScreen::enter(int32_t previousId) {
-    previousState = previousId;
-    step = 0;
-    serviceSave();
-    if (!isLoader(loaderMode)) return;
-    gaLoaderManager* loaders = gaLoaderManager::instance();
-    if (isLoader(previousLoaderMode) && unloadPrevious) loaders->unload(previousLoaderMode);
-    gaGameHost::current().loadStringGroups(1, 18);
-    if (gaLoader* next = loaders->getLoader(loaderMode)) next->begin();
-}
-
-void gaLoadSaveScreen::update() {
-    if (step != 0) return;
-    step = 1;
-    if (isLoader(loaderMode)) gaLoaderManager::instance()->load(loaderMode);
-    if (gaStateManager* states = gaStateManager::instance()) states->requestState(nextState);
-    if (isLoader(loaderMode)) previousLoaderMode = loaderMode;
 }
 
 void gaLoadSaveScreen::setStoryVideo(const char* name) {
@@ -76,9 +73,349 @@ void gaLoadSaveScreen::setStoryVideo(const char* name) {
     storyVideoPending = 1;
 }
 
-void gaLoadSaveScreen::exit(int32_t) {
+void gaLoadSaveScreen::setBusy(bool busy) {
+    if (elSaveDevice* device = saveDevice()) device->busy = busy;
+}
+
+bool gaLoadSaveScreen::isFading() const { return gaGameHost::current().isFading(); }
+
+bool gaLoadSaveScreen::animationRunning() const {
+    elGraphicsDevice* graphics = elGraphicsDevice::instance();
+    return graphics && graphics->isLoadingRendererRunning();
+}
+
+void gaLoadSaveScreen::startAnimation() {
+    drift->active.store(1);
+    elGraphicsDevice* graphics = elGraphicsDevice::instance();
+    if (graphics && !graphics->isLoadingRendererRunning()) {
+        graphics->startLoadingRenderer(drift.get());
+        animationStarted = graphics->isLoadingRendererRunning() ? 1 : 0;
+    }
+}
+
+void gaLoadSaveScreen::resumeAnimation() {
+    // The answered prompt leaves the loading screen showing again.
+    startAnimation();
+}
+
+void gaLoadSaveScreen::stopAnimation() {
+    // The device joins the render thread: no call of the animation outlives this.
+    if (elGraphicsDevice* graphics = elGraphicsDevice::instance()) graphics->stopLoadingRenderer();
+    animationStarted = 0;
+}
+
+void gaLoadSaveScreen::finishLoader() {
+    if (!loaderPending) return;
+    loaderPending = 0;
+    blockingScope blocked(*drift);
+    if (gaLoaderManager* loaders = gaLoaderManager::instance()) loaders->load(loaderMode);
+}
+
+void gaLoadSaveScreen::prepareHandOver() {
+    setBusy(false);
+    finishLoader();
+    if (nextState == kStateTitle && previousState == kStateLogos) minimumShowTime.store(2.0f);
+}
+
+void gaLoadSaveScreen::enter(int32_t previousId) {
+    previousState = previousId;
+    setBusy(true);
+    if (gaAudioManager* audio = gaAudioManager::instance()) audio->stopLevelMusic();
+    loaderPending = 0;
+    if (isLoader(loaderMode)) {
+        gaLoaderManager* loaders = gaLoaderManager::instance();
+        if (isLoader(previousLoaderMode) && unloadPrevious) loaders->unload(previousLoaderMode);
+        gaGameHost::current().loadStringGroups(1, 18);
+        if (gaLoader* next = loaders->getLoader(loaderMode)) {
+            next->begin();
+            loaderPending = 1;
+        }
+    }
+    // No loading-screen builder yet: the screen counts as fully shown at once.
+    screenReady = 1;
+    if (step != 0) step = 1;
+    prompt.clear();
+    chosenButton = 0;
+    loadElapsed.store(0.0f);
+    startAnimation();
+}
+
+void gaLoadSaveScreen::showPrompt(const char* key, int32_t nextStep) {
+    stopAnimation();
+    prompt = key;
+    prompts.push_back(key);
+    chosenButton = 0;
+    // Until the panels exist the prompt is told on stderr, so that a player knows
+    // to answer with confirm (first button) or back (second).
+    std::fprintf(stderr, "pelmar: prompt %s\n", key);
+    step = nextStep;
+}
+
+int32_t gaLoadSaveScreen::takeButton() {
+    int32_t button = chosenButton;
+    chosenButton = 0;
+    if (button == 0)
+        if (elInputManager* input = elInputManager::instance())
+            if (elInputDevice* device = input->getDevice(0)) {
+                if (device->wasPressed(elButtonA))
+                    button = kButtonFirst;
+                else if (device->wasPressed(elButtonB))
+                    button = kButtonSecond;
+            }
+    if (button != 0) prompt.clear();
+    return button;
+}
+
+void gaLoadSaveScreen::runCheck() {
+    gaSaveGame* save = gaSaveGame::instance();
+    elSaveDevice* device = saveDevice();
+    if (!save) {
+        prepareHandOver();
+        step = 9;
+        return;
+    }
+    bool present = device != nullptr;
+    for (int32_t f = 0; present && f < save->fileCount; ++f)
+        if (!device->exists(save->getFileName(f))) present = false;
+    if (!present) {
+        showPrompt("QueryCreateSave", 2);
+        return;
+    }
+    bool loaded;
+    {
+        blockingScope blocked(*drift);
+        loaded = save->load();
+    }
+    save->profileActive = loaded ? 1 : 0;
+    if (loaded || save->savingSuspended) {
+        // Straight on to step 9, with what step 8 would have done.
+        prepareHandOver();
+        step = 9;
+        return;
+    }
+    showPrompt("NAND_07", 5);
+}
+
+bool gaLoadSaveScreen::createSave() {
+    gaSaveGame* save = gaSaveGame::instance();
+    elSaveDevice* device = saveDevice();
+    if (!save || !device) return false;
+    blockingScope blocked(*drift);
+    const gaSaveBanner banner;
+    (void)banner;  // No banner service on this platform.
+    // An existing file is left for the save to replace by its commit, so that
+    // a failure here never costs the file that is there.
+    std::vector<const char*> made;
+    for (int32_t f = 0; f < save->fileCount; ++f) {
+        const char* name = save->getFileName(f);
+        if (device->exists(name)) continue;
+        if (!device->create(name, save->fileSizes[f])) {
+            for (const char* m : made) device->remove(m);
+            return false;
+        }
+        made.push_back(name);
+    }
+    if (save->profileActive) {
+        // After a failed save the profile in memory is the player's: write it all.
+        for (gaSaveGame::Slot& slot : save->slots) slot.chunk->dirty = 1;
+    } else {
+        save->resetProfile(save->currentProfile);
+    }
+    save->settings.creationStamp = 0;
+    if (!save->save()) return false;
+    save->profileActive = 1;
+    return true;
+}
+
+void gaLoadSaveScreen::raiseError() {
+    stopAnimation();
+    savingInProgress.store(0);
+    if (gaStateManager* states = gaStateManager::instance()) states->setSystemButtonEnabled(true);
+    step = 6;
+}
+
+bool gaLoadSaveScreen::runStep() {
+    gaSaveGame* save = gaSaveGame::instance();
+    switch (step) {
+        case 0:
+            step = 1;
+            return true;
+        case 1:
+            switch (action) {
+                case kCheckAndLoad:
+                    savingInProgress.store(0);
+                    runCheck();
+                    break;
+                case kSaveWhenDirty:
+                    if (save && save->isDirty()) {
+                        savingInProgress.store(1);
+                        saveRequested = 1;
+                    } else {
+                        action = kNothing;
+                    }
+                    step = 7;
+                    break;
+                case kDeleteFiles: {
+                    savingInProgress.store(0);
+                    bool deleted;
+                    {
+                        blockingScope blocked(*drift);
+                        deleted = !save || save->deleteFiles();
+                    }
+                    if (deleted)
+                        step = 11;
+                    else
+                        raiseError();
+                    break;
+                }
+                case kFreshProfile:
+                case kPlatformProfile:
+                    // No platform here offers a chosen profile.
+                    profileFromPlatform = action == kPlatformProfile ? 1 : 0;
+                    action = kCheckAndLoad;
+                    runCheck();
+                    break;
+                default:
+                    step = 7;
+                    break;
+            }
+            return true;
+        case 2: {
+            const int32_t button = takeButton();
+            if (button == kButtonFirst) {
+                savingInProgress.store(1);
+                resumeAnimation();
+                step = 7;
+                return true;
+            }
+            if (button == kButtonSecond) showPrompt("QueryContinueWithoutSaves", 3);
+            return false;
+        }
+        case 3: {
+            const int32_t button = takeButton();
+            if (button == kButtonFirst) {
+                if (save) save->savingSuspended = 1;
+                std::fprintf(stderr, "pelmar: playing without saves\n");
+                resumeAnimation();
+                step = 8;
+                return true;
+            }
+            if (button == kButtonSecond) showPrompt("QueryCreateSave", 2);
+            return false;
+        }
+        case 4: {
+            // Shown only by a platform that reports the free space.
+            const int32_t button = takeButton();
+            if (button == kButtonFirst) {
+                if (save) save->savingSuspended = 1;
+                resumeAnimation();
+                step = 8;
+                return true;
+            }
+            if (button == kButtonSecond) step = 10;
+            return false;
+        }
+        case 5:
+            if (takeButton() == kButtonFirst) {
+                {
+                    blockingScope blocked(*drift);
+                    if (save) save->deleteFiles();
+                }
+                showPrompt("QueryCreateSave", 2);
+            }
+            return false;
+        case 6:
+            // No platform overlay here: the player chooses again.
+            setBusy(false);
+            showPrompt("QueryCreateSave", 2);
+            return false;
+        case 7: {
+            if (isFading() || !screenReady) return false;
+            bool ok = true;
+            if (saveRequested) {
+                saveRequested = 0;
+                blockingScope blocked(*drift);
+                ok = !save || save->save();
+            } else if (action != kNothing) {
+                ok = createSave();
+            }
+            savingInProgress.store(0);
+            if (!ok) {
+                std::fprintf(stderr, "pelmar: the save could not be written\n");
+                raiseError();
+                return true;
+            }
+            step = 8;
+            return true;
+        }
+        case 8:
+            if (isFading()) return false;
+            prepareHandOver();
+            step = 9;
+            return true;
+        case 9: {
+            if (animationRunning()) {
+                // The loading screen counts the timers on its own thread while the
+                // game thread waits here, within one update. A render thread slower
+                // than the clock does not stretch the wait past the timers' time.
+                const float longest = std::max(minimumShowTime.load(), savingTextHold.load());
+                const auto until = std::chrono::steady_clock::now() +
+                                   std::chrono::duration<float>(std::max(longest, 0.0f) + kTimerSlack);
+                while ((minimumShowTime.load() > 0.0f || savingTextHold.load() > 0.0f) &&
+                       std::chrono::steady_clock::now() < until)
+                    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+                minimumShowTime.store(0.0f);
+                savingTextHold.store(0.0f);
+            }
+            if (minimumShowTime.load() > 0.0f || savingTextHold.load() > 0.0f) {
+                // Without the loading renderer the game's frames count them.
+                drift->render(1, gaGameHost::current().frameSeconds());
+                return false;
+            }
+            step = 10;
+            return true;
+        }
+        case 10:
+            if (isFading()) return false;
+            stopAnimation();
+            drift->active.store(0);
+            if (gaStateManager* states = gaStateManager::instance()) states->requestState(nextState);
+            if (isLoader(loaderMode)) previousLoaderMode = loaderMode;
+            step = 0;
+            return false;
+        case 11:
+            if (isFading()) return false;
+            runCheck();
+            return true;
+        default:
+            step = 0;
+            return true;
+    }
+}
+
+void gaLoadSaveScreen::update() {
+    // Steps with nothing to wait for follow each other within one update.
+    for (int32_t i = 0; i < 16 && runStep(); ++i) {
+    }
+}
+
+void gaLoadSaveScreen::exit(int32_t nextId) {
+    stopAnimation();
+    drift->active.store(0);
+    setBusy(false);
+    prompt.clear();
+    saveRequested = 0;
     storyVideo[0] = '\0';
     storyVideoSet = 0;
     storyVideoPending = 0;
+    if (gaSaveGame* save = gaSaveGame::instance()) save->settings.updateVolumeScales();
+    exitMusic = "fe";
+    if (loaderMode == 1) {
+        const gaEventSetup* setup = gaEventSetup::instance();
+        const int32_t colour = setup ? setup->driverColour : -1;
+        static const char* const kTracks[4] = {"be_green", "be_blue", "be_yellow", "be_red"};
+        if (colour >= 0 && colour < 4) exitMusic = kTracks[colour];
+    }
     if (gaStateManager* states = gaStateManager::instance()) states->setSystemButtonEnabled(true);
+    (void)nextId;
 }

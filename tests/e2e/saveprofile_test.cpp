@@ -1,6 +1,6 @@
-// The profile persists between runs of the real binary on the sample data: the
-// first run makes "save.bin", a profile written by the save writer is loaded as
-// it stands, and a damaged one is replaced by a good fresh profile.
+// The profile persists between runs of the real binary on the sample data: a
+// first start's profile is kept, a profile written by the save writer is loaded
+// as it stands, and a damaged one is replaced by a good fresh profile.
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <signal.h>
@@ -88,8 +88,9 @@ protected:
         fs::remove_all(work, ec);
     }
     void runToTheRace() {
-        gameRun game(work, {});
-        ASSERT_TRUE(game.waitFor("-> 28 gaRace")) << game.output;
+        // A damaged profile is shown and made again once the pad answers.
+        gameRun game(work, {"PELMAR_FIXED_STEP=0.016667", "PELMAR_PAD_SCRIPT=" + e2e::padScript("answer_create.pad")});
+        ASSERT_TRUE(game.waitFor("-> 28 gaRace", 200)) << game.output;
     }
     fs::path savePath() const { return fs::path(work) / "data" / "Pelmar" / "Pelmar" / "save.bin"; }
     std::string work;

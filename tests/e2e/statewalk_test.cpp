@@ -75,7 +75,7 @@ TEST_F(stateWalk, EnvironmentSwitchChoosesTheEvent) {
         gameRun game(work, {"PELMAR_EVENT=no_such_event"});
         ASSERT_TRUE(game.waitFor("no event named \"no_such_event\"")) << game.output;
         ASSERT_TRUE(game.waitFor("pelmar: frame 20")) << game.output;
-        EXPECT_EQ(std::string::npos, game.output.find("-> 27")) << game.output;
+        EXPECT_EQ(std::string::npos, game.output.find("-> 28")) << game.output;
     }
 }
 

@@ -7,7 +7,12 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdint>
+#include <cstdio>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -20,10 +25,33 @@ inline std::string binaryDir() {
     return dir ? dir : ".";
 }
 
+// A pad script of tests/e2e: answer_create.pad answers "yes" to the first-start
+// prompt, continue_without_saves.pad "no" then "yes" to playing without saves,
+// create_then_continue.pad "yes", "no", "yes".
+inline std::string padScript(const char* name) {
+    const char* dir = std::getenv("PELMAR_SOURCE_DIR");
+    return std::string(dir ? dir : ".") + "/tests/e2e/" + name;
+}
+
+inline std::string savePath(const std::string& work) { return work + "/data/Pelmar/Pelmar/save.bin"; }
+
+class gameRun;
+// The bytes of a profile the game made on a first start, answering its prompt
+// (made once per process).
+inline const std::vector<uint8_t>& firstStartProfile();
+
 // Runs the game in a work folder with the sample packs until a text appears on stderr.
+// Unless withProfile is false, a run without a save file starts from the profile a
+// first start makes, so that it never waits at the first-start prompt.
 class gameRun {
 public:
-    gameRun(const std::string& work, const std::vector<std::string>& extraEnv) {
+    gameRun(const std::string& work, const std::vector<std::string>& extraEnv, bool withProfile = true) {
+        const std::vector<uint8_t>* profile = nullptr;
+        if (withProfile && !std::filesystem::exists(savePath(work)) && !(profile = &firstStartProfile())->empty()) {
+            std::filesystem::create_directories(std::filesystem::path(savePath(work)).parent_path());
+            std::ofstream(savePath(work), std::ios::binary)
+                .write(reinterpret_cast<const char*>(profile->data()), static_cast<std::streamsize>(profile->size()));
+        }
         int fds[2];
         if (pipe(fds) != 0) return;
         std::vector<std::string> env;
@@ -117,5 +145,37 @@ private:
     pid_t m_pid = -1;
     int m_fd = -1;
 };
+
+inline const std::vector<uint8_t>& firstStartProfile() {
+    static const std::vector<uint8_t> bytes = [] {
+        namespace fs = std::filesystem;
+        char dir[] = "/tmp/pelmar-first-start-XXXXXX";
+        std::vector<uint8_t> out;
+        if (!mkdtemp(dir)) return out;
+        const std::string work = dir;
+        fs::create_directories(work + "/run");
+        fs::create_directories(work + "/runtime");
+        fs::permissions(work + "/runtime", fs::perms::owner_all, fs::perm_options::replace);
+        for (const char* name : {"vfs.zip", "vfs.dat", "vfs.bin"})
+            fs::copy_file(binaryDir() + "/run/" + name, work + "/run/" + name);
+        {
+            gameRun game(work,
+                         {"PELMAR_FIXED_STEP=0.016667", "PELMAR_PAD_SCRIPT=" + padScript("answer_create.pad"),
+                          "PELMAR_EVENT=no_such_event"},
+                         false);
+            if (game.waitFor("no event named")) {
+                std::ifstream in(savePath(work), std::ios::binary);
+                out.assign(std::istreambuf_iterator<char>(in), {});
+            } else {
+                std::fprintf(stderr, "the first start made no profile:\n%s\n", game.output.c_str());
+            }
+            game.closeAndWait();
+        }
+        std::error_code ec;
+        fs::remove_all(work, ec);
+        return out;
+    }();
+    return bytes;
+}
 
 } // namespace e2e

@@ -8,6 +8,7 @@
 #include "game/race/raceclocks.h"
 #include "game/race/racelevel.h"
 #include "game/race/racemanager.h"
+#include "game/save/savegame.h"
 #include "game/stats/datatracker.h"
 #include "game/vehicle/car.h"
 #include "game/vehicle/vehiclephys.h"
@@ -199,6 +200,16 @@ int32_t gaRaceTriggerRace::eventType() const {
 int32_t gaRaceTriggerRace::driverColour() const {
     gaEventSetup* setup = gaEventSetup::instance();
     return setup ? setup->driverColour : 0;
+}
+
+float gaRaceTriggerRace::profileEffectsVolume() const {
+    const gaSaveGame* save = gaSaveGame::instance();
+    return save ? save->settings.effectsVolumeScale : 1.0f;
+}
+
+float gaRaceTriggerRace::profileVolume() const {
+    const gaSaveGame* save = gaSaveGame::instance();
+    return save ? save->settings.voiceVolumeScale : 1.0f;
 }
 
 float gaRaceTriggerRace::timeReward() const {

@@ -42,5 +42,9 @@ public:
     int32_t eventType() const override;
     int32_t driverColour() const override;
     float timeReward() const override;
+    // The profile's effects volume and its voice volume (the groups other than
+    // music and effects), as scales; 1 without a save game.
+    float profileEffectsVolume() const override;
+    float profileVolume() const override;
     uint32_t& randomWord() override;
 };

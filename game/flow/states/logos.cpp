@@ -1,23 +1,13 @@
 #include "game/flow/states/logos.h"
 
-#include <cstdio>
-#include <cstdlib>
-
-#include "engine/core/token.h"
+#include "game/flow/loader.h"
 #include "game/flow/statemanager.h"
-#include "game/save/progression.h"
-
-const char* gaLogos::chosenEvent() {
-    const char* name = std::getenv("PELMAR_EVENT");
-    return name && *name ? name : kDefaultEvent;
-}
+#include "game/save/loadsavescreen.h"
 
 void gaLogos::update() {
     if (started) return;
     started = 1;
-    const char* name = chosenEvent();
-    if (gaStateManager::traceChanges) std::fprintf(stderr, "pelmar: event %s\n", name);
-    gaProgression* progression = gaProgression::instance();
-    if (!progression || !progression->selectEvent(elName(name), true, true))
-        std::fprintf(stderr, "pelmar: no event named \"%s\" in the career\n", name);
+    gaStateManager* states = gaStateManager::instance();
+    auto* screen = states ? dynamic_cast<gaLoadSaveScreen*>(states->getState(kStateLoadSave)) : nullptr;
+    if (screen) screen->request(gaLoadSaveScreen::kCheckAndLoad, gaLoader::kFrontEnd, kStateTitle, true, true);
 }

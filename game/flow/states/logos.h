@@ -1,5 +1,5 @@
-// The start-up logos (state 1). Until the menus arrive it goes straight to an event:
-// the one named by the environment switch PELMAR_EVENT, or the sample time trial.
+// The start-up logos (state 1). Until the menus arrive it shows nothing and goes on
+// through the load/save state, which checks and loads the profile, to the start menu.
 #pragma once
 #include <cstdint>
 
@@ -7,15 +7,10 @@
 
 class gaLogos : public gaState {
 public:
-    // The event started when PELMAR_EVENT is not set.
-    static constexpr const char* kDefaultEvent = "tst_dragrace";
-
     gaLogos() : gaState(1, 0) {}
+    void enter(int32_t previousId) override { started = 0; }
     void update() override;
     const char* className() const override { return "gaLogos"; }
-
-    // The event to start: PELMAR_EVENT when set and not empty, else the default.
-    static const char* chosenEvent();
 
     uint8_t started = 0;
 };

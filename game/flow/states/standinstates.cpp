@@ -5,6 +5,8 @@
 #include "game/flow/statemanager.h"
 #include "game/flow/states/logos.h"
 #include "game/flow/states/standinstate.h"
+#include "game/flow/states/startmenu.h"
+#include "game/flow/states/unlockscreen.h"
 #include "game/save/loadsavescreen.h"
 
 namespace {
@@ -61,6 +63,10 @@ void createStandInStates(gaStateManager& states) {
             state = new gaLogos();
         else if (s.id == kStateLoadSave)
             state = new gaLoadSaveScreen();
+        else if (s.id == kStateTitle)
+            state = new gaStartMenu();
+        else if (s.id == kStateUnlockScreen)
+            state = new gaUnlockScreen();
         else
             state = new gaStandInState(s.className, s.id, s.loaderMask);
         states.replaceState(state);

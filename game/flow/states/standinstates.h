@@ -1,5 +1,6 @@
 // Creates every state of the table except the boot state, in table order: the stand-ins
-// of the states later parts of the game build, the logos and the loading screen.
+// of the states later parts of the game build, the logos, the start menu, the unlock
+// screen and the loading screen.
 #pragma once
 
 class gaStateManager;

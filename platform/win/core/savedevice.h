@@ -53,9 +53,6 @@ public:
 
     int32_t setFolderName(const char* name) override;
 
-    // Set by the load/save flow while it works with the device; not read here.
-    bool busy = false;
-
     // Error code of resolveFolder when no data folder is known.
     static constexpr int32_t errorNoDataFolder = -1;
     // Error code of setFolderName for a name that is not a plain folder name.

@@ -1,0 +1,23 @@
+#include "game/flow/states/startmenu.h"
+
+#include <cstdio>
+#include <cstdlib>
+
+#include "engine/core/token.h"
+#include "game/flow/statemanager.h"
+#include "game/save/progression.h"
+
+const char* gaStartMenu::chosenEvent() {
+    const char* name = std::getenv("PELMAR_EVENT");
+    return name && *name ? name : kDefaultEvent;
+}
+
+void gaStartMenu::update() {
+    if (started) return;
+    started = 1;
+    const char* name = chosenEvent();
+    if (gaStateManager::traceChanges) std::fprintf(stderr, "pelmar: event %s\n", name);
+    gaProgression* progression = gaProgression::instance();
+    if (!progression || !progression->selectEvent(elName(name), true, true))
+        std::fprintf(stderr, "pelmar: no event named \"%s\" in the career\n", name);
+}

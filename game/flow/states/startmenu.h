@@ -1,0 +1,23 @@
+// The start menu (state 4). Until the menus arrive it starts an event at once on
+// each enter: the one named by the environment switch PELMAR_EVENT, or the sample
+// drag race.
+#pragma once
+#include <cstdint>
+
+#include "game/flow/state.h"
+
+class gaStartMenu : public gaState {
+public:
+    // The event started when PELMAR_EVENT is not set.
+    static constexpr const char* kDefaultEvent = "tst_dragrace";
+
+    gaStartMenu() : gaState(4, gaState::kFrontEnd) {}
+    void enter(int32_t previousId) override { started = 0; }
+    void update() override;
+    const char* className() const override { return "gaStartMenu"; }
+
+    // The event to start: PELMAR_EVENT when set and not empty, else the default.
+    static const char* chosenEvent();
+
+    uint8_t started = 0;
+};

@@ -1,0 +1,21 @@
+// The unlock screen (state 18). Until the screen itself arrives it collects what
+// the last event opened, traces the names and returns to the start menu through
+// the load/save state, saving the profile.
+#pragma once
+#include <cstdint>
+#include <vector>
+
+#include "engine/core/token.h"
+#include "game/flow/state.h"
+
+class gaUnlockScreen : public gaState {
+public:
+    gaUnlockScreen() : gaState(18, gaState::kInLevel) {}
+    void enter(int32_t previousId) override { started = 0; }
+    void update() override;
+    const char* className() const override { return "gaUnlockScreen"; }
+
+    // What the last visit found newly opened.
+    std::vector<elName> unlocked;
+    uint8_t started = 0;
+};

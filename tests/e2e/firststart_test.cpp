@@ -1,0 +1,105 @@
+// The first-start prompt of the real binary, answered by pad scripts: a first
+// run creates the profile and reaches the race; a corrupted file is shown and
+// made again; a save folder that cannot be made leads to playing without saves.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "support/gamerun.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+using e2e::binaryDir;
+using e2e::gameRun;
+
+std::vector<uint8_t> readFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {});
+}
+
+class firstStart : public ::testing::Test {
+protected:
+    void SetUp() override {
+        char dir[] = "/tmp/pelmar-first-XXXXXX";
+        ASSERT_NE(nullptr, mkdtemp(dir));
+        work = dir;
+        fs::create_directories(work + "/run");
+        fs::create_directories(work + "/runtime");
+        fs::permissions(work + "/runtime", fs::perms::owner_all, fs::perm_options::replace);
+        for (const char* name : {"vfs.zip", "vfs.dat", "vfs.bin"})
+            fs::copy_file(binaryDir() + "/run/" + name, work + "/run/" + name);
+    }
+    void TearDown() override {
+        std::error_code ec;
+        fs::remove_all(work, ec);
+    }
+    static std::vector<std::string> env(const char* pad) {
+        return {"PELMAR_FIXED_STEP=0.016667", "PELMAR_PAD_SCRIPT=" + e2e::padScript(pad)};
+    }
+    std::string work;
+};
+
+TEST_F(firstStart, AnsweringTheCreatePromptMakesTheProfileAndReachesTheRace) {
+    {
+        gameRun game(work, env("answer_create.pad"), false);
+        ASSERT_TRUE(game.waitFor("-> 28 gaRace", 200)) << game.output;
+        EXPECT_NE(std::string::npos, game.output.find("pelmar: prompt QueryCreateSave")) << game.output;
+        EXPECT_EQ(0, game.closeAndWait());
+    }
+    const std::vector<uint8_t> made = readFile(e2e::savePath(work));
+    ASSERT_FALSE(made.empty());
+    // The next start loads it: no prompt, and the file stays as it is.
+    gameRun again(work, {"PELMAR_FIXED_STEP=0.016667"}, false);
+    ASSERT_TRUE(again.waitFor("-> 28 gaRace", 200)) << again.output;
+    EXPECT_EQ(std::string::npos, again.output.find("pelmar: prompt")) << again.output;
+    EXPECT_EQ(made, readFile(e2e::savePath(work)));
+}
+
+TEST_F(firstStart, ACorruptedFileIsShownAndMadeAgain) {
+    const std::vector<uint8_t>& good = e2e::firstStartProfile();
+    ASSERT_FALSE(good.empty());
+    std::vector<uint8_t> bad = good;
+    bad[500] ^= 0x10;
+    fs::create_directories(fs::path(e2e::savePath(work)).parent_path());
+    std::ofstream(e2e::savePath(work), std::ios::binary)
+        .write(reinterpret_cast<const char*>(bad.data()), static_cast<std::streamsize>(bad.size()));
+    gameRun game(work, env("answer_create.pad"), false);
+    ASSERT_TRUE(game.waitFor("-> 28 gaRace", 200)) << game.output;
+    const size_t damaged = game.output.find("pelmar: prompt NAND_07");
+    ASSERT_NE(std::string::npos, damaged) << game.output;
+    EXPECT_NE(std::string::npos, game.output.find("pelmar: prompt QueryCreateSave", damaged)) << game.output;
+    EXPECT_EQ(good, readFile(e2e::savePath(work)));
+}
+
+TEST_F(firstStart, AFileWhereTheFolderShouldBeMeansPlayingWithoutSaves) {
+    fs::create_directories(work + "/data");
+    std::ofstream(work + "/data/Pelmar") << "not a folder";
+    gameRun game(work, env("create_then_continue.pad"), false);
+    ASSERT_TRUE(game.waitFor("-> 28 gaRace", 200)) << game.output;
+    // "Yes" fails to make the folder and asks again; "no", then "yes" to playing on.
+    const size_t failed = game.output.find("pelmar: the save could not be written");
+    ASSERT_NE(std::string::npos, failed) << game.output;
+    const size_t again = game.output.find("pelmar: prompt QueryCreateSave", failed);
+    ASSERT_NE(std::string::npos, again) << game.output;
+    EXPECT_NE(std::string::npos, game.output.find("pelmar: prompt QueryContinueWithoutSaves", again)) << game.output;
+    EXPECT_NE(std::string::npos, game.output.find("pelmar: playing without saves")) << game.output;
+    EXPECT_TRUE(fs::is_regular_file(work + "/data/Pelmar"));
+    EXPECT_EQ(0, game.closeAndWait());
+}
+
+TEST_F(firstStart, ChoosingToPlayWithoutSavesWritesNothing) {
+    gameRun game(work, env("continue_without_saves.pad"), false);
+    ASSERT_TRUE(game.waitFor("-> 28 gaRace", 200)) << game.output;
+    EXPECT_NE(std::string::npos, game.output.find("pelmar: playing without saves")) << game.output;
+    EXPECT_FALSE(fs::exists(e2e::savePath(work)));
+    EXPECT_EQ(0, game.closeAndWait());
+}
+
+}  // namespace
