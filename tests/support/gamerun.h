@@ -146,11 +146,32 @@ private:
     int m_fd = -1;
 };
 
+// The first-start profile is kept in the build tree for the binary and packs it
+// was made with, so that the end-to-end tests make it once between builds.
+inline std::string firstStartCachePath() {
+    namespace fs = std::filesystem;
+    std::string key;
+    for (const std::string& path : {binaryDir() + "/pelmar", binaryDir() + "/run/vfs.zip", binaryDir() + "/run/vfs.dat",
+                                    binaryDir() + "/run/vfs.bin"}) {
+        std::error_code ec;
+        const auto time = fs::last_write_time(path, ec).time_since_epoch().count();
+        const auto size = fs::file_size(path, ec);
+        key += "-" + std::to_string(time) + "-" + std::to_string(ec ? 0 : size);
+    }
+    return binaryDir() + "/e2e-first-start" + key + ".bin";
+}
+
 inline const std::vector<uint8_t>& firstStartProfile() {
     static const std::vector<uint8_t> bytes = [] {
         namespace fs = std::filesystem;
-        char dir[] = "/tmp/pelmar-first-start-XXXXXX";
+        const std::string cache = firstStartCachePath();
         std::vector<uint8_t> out;
+        {
+            std::ifstream in(cache, std::ios::binary);
+            if (in) out.assign(std::istreambuf_iterator<char>(in), {});
+            if (!out.empty()) return out;
+        }
+        char dir[] = "/tmp/pelmar-first-start-XXXXXX";
         if (!mkdtemp(dir)) return out;
         const std::string work = dir;
         fs::create_directories(work + "/run");
@@ -173,6 +194,13 @@ inline const std::vector<uint8_t>& firstStartProfile() {
         }
         std::error_code ec;
         fs::remove_all(work, ec);
+        if (!out.empty()) {
+            // Written aside and renamed, so that a parallel test reads it whole.
+            const std::string temporary = cache + "." + std::to_string(getpid());
+            std::ofstream(temporary, std::ios::binary)
+                .write(reinterpret_cast<const char*>(out.data()), static_cast<std::streamsize>(out.size()));
+            fs::rename(temporary, cache, ec);
+        }
         return out;
     }();
     return bytes;
