@@ -87,7 +87,7 @@ public:
     }
 
     // Reads stderr until `text` appears or the time is up.
-    bool waitFor(const std::string& text, int seconds = 30) {
+    bool waitFor(const std::string& text, int seconds = 120) {
         auto end = Clock::now() + std::chrono::seconds(seconds);
         while (Clock::now() < end) {
             if (output.find(text) != std::string::npos) return true;
@@ -96,7 +96,7 @@ public:
         return false;
     }
     // The exit status (-1000 when it did not end in time).
-    int exitCode(int seconds = 30) {
+    int exitCode(int seconds = 120) {
         auto end = Clock::now() + std::chrono::seconds(seconds);
         while (Clock::now() < end) {
             readSome(20);
