@@ -25,6 +25,7 @@
 #include "platform/host/pad/padscript.h"
 #include "platform/win/audio/audiomanager.h"
 #include "platform/win/core/filemanager.h"
+#include "platform/win/core/savedevice.h"
 #include "platform/win/core/system.h"
 #include "platform/win/core/threadproxy.h"
 #include "platform/win/core/window.h"
@@ -96,12 +97,14 @@ bool wsEngineServices::startUp(const char* commandLine) {
     }
 
     g_statisticsResetSwitch = has(commandLine, "-steamreset") ? 1 : 0;
-    wsNetwork* network = wsNetwork::instance();
-    if (!network || !network->leaderboard.initOnlineStatistics()) {
+    // The online statistics start with their database in the save folder.
+    wsNetworkLeaderboard* leaderboard = wsNetworkLeaderboard::instance();
+    wsSaveDevice* saveDevice = wsSaveDevice::get();
+    if (!leaderboard || !leaderboard->initStatistics(saveDevice ? saveDevice->getFolderPath().c_str() : ".")) {
         abandonStartUp();
         return false;
     }
-    if (g_statisticsResetSwitch) network->leaderboard.resetAllStatistics();
+    if (g_statisticsResetSwitch) leaderboard->resetAllStats();
 
     if (wsAudioManager* audio = wsAudioManager::instance()) audio->init();
     if (!g_physicsInterface) g_physicsInterface = new elPhysics();
@@ -201,7 +204,7 @@ void wsEngineServices::dispatchLoads() {
 }
 
 void wsEngineServices::pollLeaderboard() {
-    if (wsNetwork* network = wsNetwork::instance()) network->leaderboard.pollLeaderboardRequest();
+    if (wsNetworkLeaderboard* leaderboard = wsNetworkLeaderboard::instance()) leaderboard->storeIfNeeded();
 }
 
 void wsEngineServices::runOnlineCallbacks() { ::runOnlineCallbacks(); }

@@ -92,11 +92,11 @@ int WinMain(void* instance, void*, const char* commandLine, int showCommand) {
         return kExitFailure;
     }
 
-    if (!startOnlineClient()) return kExitFailure;
-
-    // The save folder is named after the game's title, so the game object is
-    // made first.
+    // The save folder and the online client's failure message take the game's
+    // title, so the game object is made first.
     gaGame* game = gaGame::create();
+    if (!startOnlineClient(game ? game->getTitle() : "")) return kExitFailure;
+
     if (wsSaveDevice* save = wsSaveDevice::create()) save->resolveFolder();
 
     if (game) game->preInit();
