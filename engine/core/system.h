@@ -6,6 +6,8 @@
 #include "engine/core/singleton.h"
 
 class elSystemPC;
+class elOnlineService;
+class elPresence;
 
 class elSystem {
 public:
@@ -22,6 +24,9 @@ public:
     virtual uint64_t getTimeStamp() = 0;
     // Optional platform services: 0 means the platform has none.
     virtual intptr_t getPlatformService(int32_t which) { return 0; }
+    // The platform's online and presence services; none on this platform.
+    virtual elOnlineService* getOnlineService() { return nullptr; }
+    virtual elPresence* getPresence() { return nullptr; }
     virtual elSystemPC* getPC() = 0;
     virtual int32_t getConstant() { return 120; }
 

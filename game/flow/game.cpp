@@ -159,7 +159,7 @@ void gaGame::update(int32_t steps, float seconds) {
         stepTimeUnscaled = stepMultiplier * stepTime;
         stepTimeScaled = host.timeScale() * stepTimeUnscaled;
         host.updateUI();
-        gaOnline::Requests::create()->pump();
+        gaOnline::Requests::create()->update();
         if (gaStateManager* states = gaStateManager::instance()) states->update();
         stepAccumulator += stepMultiplier;
         ++subStepsRun;

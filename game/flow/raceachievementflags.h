@@ -1,5 +1,5 @@
-// The per-race achievement record: what the pre-results and the cars note for the
-// achievements of one race.
+// The per-race achievement record: what vehicle, scene and race code note during one
+// race for the award conditions to read. One record for the whole run.
 #pragma once
 #include <cstdint>
 #include <cstring>
@@ -13,24 +13,24 @@ public:
 
     gaRaceAchievementFlags() { clear(); }
 
-    // Clears the four flag bytes and the achievement bytes; the word stays (the level
-    // environment clears it when a track loads).
+    // The race reset: the recovery, parachute and part-damage flags and the awards of
+    // this race; the level's token count stays (a track load zeroes it).
     void clear() {
-        eligible = 0;
-        parachuteDeployed = 0;
-        jetWingLeft = 0;
-        jetWingRight = 0;
-        std::memset(awarded, 0, sizeof awarded);
+        recoveryUsed = 0;
+        parachuteUsed = 0;
+        partDamagedA = 0;
+        partDamagedB = 0;
+        std::memset(awardedThisRace, 0, sizeof awardedThisRace);
     }
     // Marks an achievement id awarded in this race (ids outside 0..49 are ignored).
     void mark(int32_t id) {
-        if (id >= 0 && id < kAchievementCount) awarded[id] = 1;
+        if (id >= 0 && id < kAchievementCount) awardedThisRace[id] = 1;
     }
 
-    uint8_t eligible = 0;
-    uint32_t word = 0;
-    uint8_t parachuteDeployed = 0;
-    uint8_t jetWingLeft = 0;
-    uint8_t jetWingRight = 0;
-    uint8_t awarded[kAchievementCount] = {};
+    uint8_t recoveryUsed = 0;
+    uint32_t levelTokenCount = 0;
+    uint8_t parachuteUsed = 0;
+    uint8_t partDamagedA = 0;
+    uint8_t partDamagedB = 0;
+    uint8_t awardedThisRace[kAchievementCount] = {};
 };

@@ -314,7 +314,7 @@ void gaLevelEnvironment::loadTrack()
     if (gaLevelParticleMakers makers = particleMakers(); makers.system)
         systems[int(gaLevelParticleKind::snow)] = makers.system(gaLevelParticleKind::snow);
     if (gaRaceAchievementFlags* flags = gaRaceAchievementFlags::instance())
-        flags->word = 0;
+        flags->levelTokenCount = 0;
 }
 
 bool gaLevelEnvironment::loadCollisionScript()

@@ -255,3 +255,28 @@ TEST_F(Spine, SwitchesMatchInAnyLetterCase) {
     plain.signal(SIGTERM);
     EXPECT_EQ(plain.exitCode(), 0);
 }
+
+TEST_F(Spine, AnOnlineClientThatCannotStartEndsTheGameBeforeAnyWindow) {
+    writePacks();
+    Game game(work, runtime, {}, {"PELMAR_ONLINE_FAULTS=no-client"});
+    EXPECT_EQ(game.exitCode(), -1) << game.output;
+    EXPECT_NE(game.output.find("Steam must be running to play this game (SteamAPI_Init() failed)."), std::string::npos)
+        << game.output;
+    EXPECT_EQ(game.output.find("window open"), std::string::npos) << game.output;
+}
+
+TEST_F(Spine, OnlineStatisticsThatCannotStartEndTheGame) {
+    writePacks();
+    Game game(work, runtime, {}, {"PELMAR_ONLINE_FAULTS=no-interfaces"});
+    EXPECT_EQ(game.exitCode(), -1) << game.output;
+    EXPECT_EQ(game.output.find("pelmar: started"), std::string::npos) << game.output;
+    EXPECT_EQ(game.output.find("pelmar: frame"), std::string::npos) << game.output;
+}
+
+TEST_F(Spine, AnOnlineStoreThatCannotBeUsedLetsTheGameRunOn) {
+    writePacks();
+    Game game(work, runtime, {}, {"PELMAR_ONLINE_FAULTS=io,stats-not-ok"});
+    ASSERT_TRUE(game.waitFor("pelmar: frame 3")) << game.output;
+    game.signal(SIGTERM);
+    EXPECT_EQ(game.exitCode(), 0) << game.output;
+}

@@ -21,6 +21,7 @@
 #include "game/flow/startinggrid.h"
 #include "game/flow/statemanager.h"
 #include "game/input/inputmanager.h"
+#include "game/online/loaderhooks.h"
 #include "game/players/playerlist.h"
 #include "game/players/playerlocal.h"
 #include "game/race/racelevel.h"
@@ -157,6 +158,8 @@ void gaLoaderBE::load() {
     // 21.
     if (gaRaceManager* race = gaRaceManager::instance()) race->reset();
 
+    gaOnline::levelLoaded(mode == 0, setup ? setup->driverColour : -1, locals);
+
     // 23. Kept cached until the next unload.
     for (const char* name : {"config/props", "config/materials"})
         if (elScript::exists(name)) elScriptRegistry::instance().acquire(elResource(name), false);
@@ -173,6 +176,7 @@ void gaLoaderBE::load() {
 
 void gaLoaderBE::unload() {
     if (stage == kLoaded) {
+        gaOnline::levelUnloaded();
         gaRaceManager::destroy();
         if (gaStateManager* states = gaStateManager::instance()) ++states->inGameUnloads;
         setStatesActive(gaState::kInLevel, false);

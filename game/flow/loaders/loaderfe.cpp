@@ -8,6 +8,7 @@
 #include "game/flow/game.h"
 #include "game/flow/gamehost.h"
 #include "game/flow/statemanager.h"
+#include "game/online/loaderhooks.h"
 
 namespace {
 
@@ -51,10 +52,12 @@ void gaLoaderFE::load() {
         tutorialManager = &g_tutorialManager;
         ++tutorialManagersMade;
     }
+    gaOnline::frontEndLoaded();
     stage = kLoaded;
 }
 
 void gaLoaderFE::unload() {
+    gaOnline::frontEndUnloaded();
     menuScene = nullptr;
     tutorialManager = nullptr;
     if (gaStateManager* states = gaStateManager::instance()) ++states->frontEndUnloads;

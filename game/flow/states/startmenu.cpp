@@ -5,7 +5,9 @@
 
 #include "engine/core/token.h"
 #include "game/flow/statemanager.h"
+#include "game/online/achievementmanager.h"
 #include "game/save/progression.h"
+#include "game/save/savegame.h"
 
 const char* gaStartMenu::chosenEvent() {
     const char* name = std::getenv("PELMAR_EVENT");
@@ -20,4 +22,10 @@ void gaStartMenu::update() {
     gaProgression* progression = gaProgression::instance();
     if (!progression || !progression->selectEvent(elName(name), true, true))
         std::fprintf(stderr, "pelmar: no event named \"%s\" in the career\n", name);
+}
+
+void gaStartMenu::exit(int32_t) {
+    gaAchievementManager* achievements = gaAchievementManager::instance();
+    gaSaveGame* save = gaSaveGame::instance();
+    if (achievements && save) achievements->syncFromService(save->stats);
 }

@@ -14,6 +14,9 @@ public:
     gaStartMenu() : gaState(4, gaState::kFrontEnd) {}
     void enter(int32_t previousId) override { started = 0; }
     void update() override;
+    // Each time the menu is left, the online service's record of earned
+    // achievements is copied into the current profile.
+    void exit(int32_t nextId) override;
     const char* className() const override { return "gaStartMenu"; }
 
     // The event to start: PELMAR_EVENT when set and not empty, else the default.

@@ -22,7 +22,9 @@ int s_nextToken = 1;
 
 // Users are numbered like the platform's individual accounts: a fixed high part and a
 // 32-bit account number, here derived from the account name (FNV-1a).
-uint64_t userIdFor(const std::string& account) {
+}  // namespace
+
+uint64_t userIdForAccount(const std::string& account) {
     uint32_t hash = 2166136261u;
     for (unsigned char c : account) {
         hash ^= c;
@@ -32,13 +34,15 @@ uint64_t userIdFor(const std::string& account) {
     return 0x0110000100000000ull | hash;
 }
 
+namespace {
+
 constexpr size_t kFriendCap = 256;
 constexpr int32_t kDownloadCap = 512;
 
 }  // namespace
 
 Client::Client(const std::string& persona, const std::string& account)
-    : m_persona(persona), m_userId(userIdFor(account)) {}
+    : m_persona(persona), m_userId(userIdForAccount(account)) {}
 
 Client::~Client() = default;
 

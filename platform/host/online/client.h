@@ -70,6 +70,9 @@ constexpr int kRequestGlobal = 0;
 constexpr int kRequestAroundUser = 1;
 constexpr int kRequestFriends = 2;
 
+// The user id of an account: the same from run to run.
+uint64_t userIdForAccount(const std::string& account);
+
 class Client {
 public:
     using NoticeFn = std::function<void(const void* notice)>;

@@ -223,13 +223,21 @@ bool Store::achievementAttribute(const std::string& name, const std::string& key
 }
 
 bool Store::unlock(uint64_t user, const std::vector<std::string>& names) {
-    if (!m_db || !begin()) return false;
+    if (!m_db) return false;
+    // All or nothing, inside the caller's transaction when there is one.
+    bool own = sqlite3_get_autocommit(m_db) != 0;
+    if (own && !begin()) return false;
     bool ok = true;
     for (const std::string& name : names) {
         Use u(prepared(kUnlock));
         ok = ok && bindId(u.s, 1, user) && bindText(u.s, 2, name) && runDone(u.s);
     }
-    return commit() && ok;
+    if (!own) return ok;
+    if (!ok) {
+        sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr);
+        return false;
+    }
+    return commit();
 }
 
 bool Store::resetAchievements(uint64_t user) {

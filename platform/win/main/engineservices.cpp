@@ -34,6 +34,7 @@
 #include "platform/win/input/inputmanager.h"
 #include "platform/win/main/renderside.h"
 #include "platform/win/online/network.h"
+#include "platform/win/online/simpletcp.h"
 #include "platform/win/visual/physdrawadapter.h"
 #include "platform/win/visual/visualcontextmakers.h"
 #include "platform/win/visual/visualresources.h"
@@ -43,6 +44,20 @@ uint8_t g_sceneLinkSwitch = 0;
 elPhysics* g_physicsInterface = nullptr;
 
 namespace {
+// The live link's line server: an editor on this machine connects to it.
+wsSimpleTCP* g_sceneLinkServer = nullptr;
+
+void startSceneLinkServer() {
+    if (!g_sceneLinkServer) g_sceneLinkServer = new wsSimpleTCP();
+    if (!g_sceneLinkServer->startServing(kSceneLinkPort))
+        std::fprintf(stderr, "pelmar: the scene link cannot listen on 127.0.0.1:%u\n", unsigned(kSceneLinkPort));
+}
+
+void stopSceneLinkServer() {
+    delete g_sceneLinkServer;
+    g_sceneLinkServer = nullptr;
+}
+
 bool has(const char* commandLine, const char* word) { return std::strstr(commandLine, word) != nullptr; }
 }  // namespace
 
@@ -111,6 +126,7 @@ bool wsEngineServices::startUp(const char* commandLine) {
 
     if (has(commandLine, "-modelviewer") || has(commandLine, ".bdae")) elModelViewer::create(commandLine);
     g_sceneLinkSwitch = has(commandLine, "-scenelink") ? 1 : 0;
+    if (g_sceneLinkSwitch) startSceneLinkServer();
     gaStateBoot::sceneLinkSwitch = g_sceneLinkSwitch != 0;
     gaStateManager::traceChanges = m_traceFrames;
 
@@ -215,6 +231,7 @@ void wsEngineServices::shutDown() {
     // Only a proxy that was made is stopped.
     if (m_proxy) m_proxy->stop();
     if (elSceneLink* link = elSceneLink::instance()) link->stop();
+    stopSceneLinkServer();
     if (wsGraphicsDevice* graphics = wsGraphicsDevice::instance()) graphics->shutdown();
     shutdownOnlineClient();
     // Sounds hold wave batches read through the file manager: they go first.

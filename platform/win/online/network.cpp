@@ -8,6 +8,7 @@
 #include "platform/host/online/faults.h"
 #include "platform/host/os/messagebox.h"
 #include "platform/host/os/userinfo.h"
+#include "platform/win/online/sockettcp.h"
 
 char g_onlineDisplayName[129] = {};
 
@@ -60,5 +61,5 @@ wsNetwork::~wsNetwork() {
 
 elSocket* wsNetwork::createSocket(int kind) {
     if (kind != 0) return nullptr;
-    return nullptr;
+    return new wsSocketTCP();
 }

@@ -99,20 +99,20 @@ TEST_F(singletonsTest, LoaderIndicesWithoutALoaderDoNothing) {
 
 TEST_F(singletonsTest, RaceAchievementClearingKeepsTheWord) {
     gaRaceAchievementFlags* flags = gaRaceAchievementFlags::create();
-    flags->eligible = 1;
-    flags->word = 0xABCD;
-    flags->parachuteDeployed = 1;
-    flags->jetWingLeft = 1;
-    flags->jetWingRight = 1;
+    flags->recoveryUsed = 1;
+    flags->levelTokenCount = 0xABCD;
+    flags->parachuteUsed = 1;
+    flags->partDamagedA = 1;
+    flags->partDamagedB = 1;
     gaAchievementManager::create()->award(49);
     gaAchievementManager::instance()->award(50);
     gaAchievementManager::instance()->award(-1);
-    EXPECT_EQ(1, flags->awarded[49]);
+    EXPECT_EQ(1, flags->awardedThisRace[49]);
     flags->clear();
-    EXPECT_EQ(0xABCDu, flags->word);
-    EXPECT_EQ(0, flags->eligible + flags->parachuteDeployed + flags->jetWingLeft + flags->jetWingRight);
+    EXPECT_EQ(0xABCDu, flags->levelTokenCount);
+    EXPECT_EQ(0, flags->recoveryUsed + flags->parachuteUsed + flags->partDamagedA + flags->partDamagedB);
     const uint8_t zeros[50] = {};
-    EXPECT_EQ(0, std::memcmp(zeros, flags->awarded, sizeof zeros));
+    EXPECT_EQ(0, std::memcmp(zeros, flags->awardedThisRace, sizeof zeros));
 }
 
 }  // namespace

@@ -41,6 +41,7 @@ protected:
         setup->mode = 1;
         setup->event.goals[0].type = 30;
         gaAchievementManager::create();
+        gaRaceAchievementFlags::create();
         gaVoEventManager::create();
         gaSaveGame::create();
         tracker = gaDataTracker::create();
@@ -48,9 +49,13 @@ protected:
         tracker->recording = 1;
     }
     gaRaceStats& stats() { return tracker->stats; }
+    // The achievements awarded in this race.
     std::set<int32_t> awarded() {
-        const auto& a = gaAchievementManager::instance()->awarded;
-        return std::set<int32_t>(a.begin(), a.end());
+        std::set<int32_t> ids;
+        const gaRaceAchievementFlags* race = gaRaceAchievementFlags::create();
+        for (int32_t id = 0; id < gaRaceAchievementFlags::kAchievementCount; ++id)
+            if (race->awardedThisRace[id]) ids.insert(id);
+        return ids;
     }
     flowWorld world;
     gaEventSetup* setup = nullptr;
@@ -234,7 +239,7 @@ TEST_F(dataTrackerTest, MultiplierAchievementThresholds) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.n);
-        gaAchievementManager::instance()->awarded.clear();
+        gaRaceAchievementFlags::create()->clear();
         stats().multiplier = 1;
         tracker->setComboMultiplier(0, c.n, true);
         EXPECT_EQ(c.stored, stats().multiplier);

@@ -1,0 +1,1 @@
+set(BENCH_DEPS pelmar_engine_core pelmar_game_online pelmar_game_flow pelmar_win_online PkgConfig::SQLITE3)

@@ -1,0 +1,48 @@
+// The achievement pop-up: a banner for one game view, built hidden with each load and
+// torn down with its unload. Nothing hands it an achievement, so it never shows; its
+// update returns at once. The UI framework arrives later: until then the pop-up keeps
+// its layout and what it would build, so that its life can be followed.
+#pragma once
+#include <cstdint>
+
+struct gaPopupVec2 {
+    float x = 0.0f, y = 0.0f;
+};
+
+class gaAchievementPopup {
+public:
+    static constexpr const char* kTexture = "Achievements/achievement_messages";
+    static constexpr const char* kTitleKey = "AchievePopup";
+
+    // The layout from the UI screen size.
+    explicit gaAchievementPopup(float screenWidth = 1280.0f, float screenHeight = 720.0f);
+
+    void create(int32_t viewIndex);
+    void destroy();
+    void update();
+
+    bool isBuilt() const { return built; }
+
+    // Layout.
+    gaPopupVec2 bannerSize{336.0f, 72.0f};
+    gaPopupVec2 hiddenPosition;
+    gaPopupVec2 shownPosition;
+    gaPopupVec2 backgroundSize{336.0f, 72.0f};
+    gaPopupVec2 frameSize{336.0f, 72.0f};
+    gaPopupVec2 iconSize{192.0f, 48.0f};
+    gaPopupVec2 iconOffset{20.0f, -4.0f};
+    gaPopupVec2 titleOffset{0.0f, 2.0f};
+    float titleWidth = 308.0f;
+    gaPopupVec2 nameOffset{0.0f, -5.0f};
+    float nameWidth = 308.0f;
+
+    // The banner as built.
+    bool built = false;
+    int32_t view = -1;
+    bool bannerVisible = false;
+    gaPopupVec2 bannerPosition;
+    float bannerAlpha = 0.0f;
+    int32_t bannerLayer = 0;
+    uint8_t active = 0;
+    uint32_t builds = 0;
+};
