@@ -223,6 +223,7 @@ progression = {
     -- Time trial on the loop level.
     tst_timetrial = {
       game = 1,
+      vehicle = "quontel",
       art = "tst_e1",
       design = "tst",
       time = 120,
@@ -236,6 +237,7 @@ progression = {
     -- Drag race on the straight level.
     tst_dragrace = {
       game = 1,
+      vehicle = "quontel",
       art = "tst_d1",
       design = "tst",
       time = 60,

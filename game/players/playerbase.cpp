@@ -12,7 +12,6 @@
 #include "game/race/racemanager.h"
 #include "game/vehicle/car.h"
 #include "game/vehicle/carlist.h"
-#include "game/vehicle/carlist.h"
 #include "game/vehicle/collbox.h"
 #include "game/vehicle/vehiclemanager.h"
 #include "game/vehicle/vehiclephys.h"
@@ -89,10 +88,13 @@ void gaPlayerBase::setVehicleInfo(const elName& id, int32_t newLivery, int32_t n
 }
 
 void gaPlayerBase::createVehicle() {
-    // The handling model's stand-in car: with the car list's visible car the
-    // drag race and the grid tests do not hold with it yet.
-    if (!car) car = new gaCar();
-    car->vehicleId = vehicleId;
+    // The visible car from the car list, shown in the views while the player is.
+    if (!car) {
+        gaVehicleInfo info;
+        info.vehicleId = vehicleId;
+        car = gaCarList::instance().createCar(this, info);
+        car->setGhosted(visible != 0);
+    }
     // The car-parameter record holds no start speed yet: start type 2 pushes with 0.
     startSpeed = 0.0f;
     gaVehiclePhys* v = getVehicle();
@@ -117,6 +119,7 @@ void gaPlayerBase::releaseVehicle() {
 
 void gaPlayerBase::setVisible(bool on) {
     visible = on ? 1 : 0;
+    if (car) car->setGhosted(on);
     if (collisionBox) {
         collisionBox->active = visible;
         if (gaCollManager* coll = gaCollManager::instance()) coll->setActive(collisionBox.get(), on);

@@ -95,10 +95,18 @@ std::vector<elVec3> gaVehiclePhysBase::boxPoints(float w, float h, float l) {
     return points;
 }
 
+void gaVehiclePhysBase::wheelOffsets(elVec3& front, elVec3& rear) const {
+    front = elVec3(1.3f, 0.4f, 2.0f);
+    rear = elVec3(1.3f, 0.4f, -2.0f);
+    if (!car) return;
+    if (car->frontWheelOffset != elVec3()) front = car->frontWheelOffset;
+    if (car->rearWheelOffset != elVec3()) rear = car->rearWheelOffset;
+}
+
 void gaVehiclePhysBase::buildCollisionBody() {
     const gaCarParams& p = carParams;
-    const elVec3 rear = car ? car->rearWheelOffset : elVec3(1.3f, 0.4f, -2.0f);
-    const elVec3 front = car ? car->frontWheelOffset : elVec3(1.3f, 0.4f, 2.0f);
+    elVec3 front, rear;
+    wheelOffsets(front, rear);
     const float comY = p.centreOfMassY;
     const float midZ = -(rear.z + front.z) / 2.0f;
     centreOfMassOffset = elVec3(0.0f, -(comY + (rear.y + front.y) / 2.0f), midZ);

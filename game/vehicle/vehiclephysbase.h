@@ -47,6 +47,11 @@ public:
     float getSlideAmount() const;
     // Shapes the body from the car's wheel offsets and the car parameters.
     void buildCollisionBody();
+    // The car's front and rear wheel centres (model space, left wheels). An
+    // axle the car has no wheel for (a zero offset, as a node model without
+    // wheel nodes leaves it) takes the car record's initial geometry, so a
+    // vehicle without its model set still stands on four wheels of radius 0.4.
+    void wheelOffsets(elVec3& front, elVec3& rear) const;
 
     // The eight corners of a w x h x l box centred on the origin.
     static std::vector<elVec3> boxPoints(float w, float h, float l);

@@ -50,15 +50,17 @@ void gaVehiclePhys::setUpVehicle() {
     gravityNow = 25.0f;
     bodyHalfExtents = k.bodyExtent * 0.5f;
     buildCollisionBody();
-    wheelBase = k.frontWheelOffset.z - k.rearWheelOffset.z;
+    elVec3 frontOffset, rearOffset;
+    wheelOffsets(frontOffset, rearOffset);
+    wheelBase = frontOffset.z - rearOffset.z;
 
     // Static sag of the suspension under gravity 25 on four wheels; none for
     // a spring without stiffness (it would be infinite).
     const float sag = p.suspStiffness > 0.0f ? 25.0f / (p.suspStiffness * 4.0f) : 0.0f;
-    elVec3 front = k.frontWheelOffset + elVec3(0.0f, -sag, 0.0f) + frontAxleRef;
-    elVec3 rear = k.rearWheelOffset + elVec3(0.0f, -sag, 0.0f) + rearAxleRef;
-    float rf = k.frontWheelOffset.y;
-    float rr = k.rearWheelOffset.y;
+    elVec3 front = frontOffset + elVec3(0.0f, -sag, 0.0f) + frontAxleRef;
+    elVec3 rear = rearOffset + elVec3(0.0f, -sag, 0.0f) + rearAxleRef;
+    float rf = frontOffset.y;
+    float rr = rearOffset.y;
 
     while (wheels.size() < 4) wheels.push_back(new gaVehicleWheel());
 

@@ -274,3 +274,52 @@ TEST_F(DriveTest, VisibleCarTakesTheDrivenState) {
     EXPECT_EQ(1, visible.braking);
     EXPECT_EQ(0, visible.throttleOn);
 }
+
+// The wheel geometry comes from the car's node model; a model set without
+// wheel nodes (or none at all) leaves the offsets at zero, and the car must
+// still stand on four wheels instead of settling on its body.
+TEST_F(DriveTest, CarsStandOnFourWheelsWithOrWithoutWheelNodes) {
+    struct Case {
+        const char* what;
+        void (*shape)(gaCar&);
+        float frontRadius, rearRadius, frontX;
+    } cases[] = {
+        {"kit wheels",
+         [](gaCar& c) {
+             c.frontWheelOffset = elVec3(0.8f, 0.33f, 1.35f);
+             c.rearWheelOffset = elVec3(0.8f, 0.35f, -1.3f);
+         },
+         0.33f, 0.35f, 0.8f},
+        {"no wheel nodes",
+         [](gaCar& c) { c.frontWheelOffset = c.rearWheelOffset = elVec3(); },
+         0.4f, 0.4f, 1.3f},
+        {"front wheels only",
+         [](gaCar& c) {
+             c.frontWheelOffset = elVec3(0.8f, 0.33f, 1.35f);
+             c.rearWheelOffset = elVec3();
+         },
+         0.33f, 0.4f, 0.8f},
+    };
+    flatGround(0.0f, 0, 3000.0f);
+    std::vector<gaVehiclePhys*> placed;
+    float x = 0.0f;
+    for (const Case& c : cases) {
+        gaVehiclePhys* v = sampleVehicle("quontel", 0, placeAt(x, 0.3f, 0.0f), c.shape);
+        sampleManager().vehicles.push_back(v);
+        placed.push_back(v);
+        x += 20.0f;
+    }
+    settle(placed.front(), 240);
+    for (size_t i = 0; i < placed.size(); ++i) {
+        const Case& c = cases[i];
+        const gaVehiclePhys& v = *placed[i];
+        EXPECT_FLOAT_EQ(v.wheels[0]->radius, c.frontRadius) << c.what;
+        EXPECT_FLOAT_EQ(v.wheels[3]->radius, c.rearRadius) << c.what;
+        EXPECT_FLOAT_EQ(v.wheels[0]->attachPoint.x, c.frontX) << c.what;
+        EXPECT_FLOAT_EQ(v.wheels[1]->attachPoint.x, -c.frontX) << c.what;
+        EXPECT_GT(v.wheels[0]->attachPoint.z, v.wheels[2]->attachPoint.z) << c.what;
+        EXPECT_EQ(v.wheelsOnGround, 4) << c.what;
+        EXPECT_GT(v.m_transform.row[1].y, 0.99f) << c.what;
+        EXPECT_LT(speedOf(v), 0.2f) << c.what;
+    }
+}

@@ -140,11 +140,14 @@ protected:
 
     // A vehicle of the given parameters set up with the car, its body placed
     // so the model stands at the transform.
+    // A shape given changes the car record (its wheel offsets, say) before
+    // the vehicle reads it.
     gaVehiclePhys* vehicle(const gaCarParams& params, int32_t kind = 0, const elMatrix43& modelAt = placeAt(0, 0, 0),
-                           const char* model = "quontel") {
+                           const char* model = "quontel", void (*shape)(gaCar&) = nullptr) {
         owners.push_back(std::make_unique<TestOwner>(kind));
         cars.push_back(std::make_unique<gaCar>());
         cars.back()->vehicleId = model;
+        if (shape) shape(*cars.back());
         auto v = std::make_unique<gaVehiclePhys>(owners.back().get());
         v->carParams = params;
         v->setVehicleModel(elName(model), cars.back().get());
@@ -155,10 +158,10 @@ protected:
     }
 
     gaVehiclePhys* sampleVehicle(const char* id = "quontel", int32_t kind = 0,
-                                 const elMatrix43& modelAt = placeAt(0, 0, 0)) {
+                                 const elMatrix43& modelAt = placeAt(0, 0, 0), void (*shape)(gaCar&) = nullptr) {
         gaCarParams* p = sampleManager().findCarParams(elName(id), false);
         EXPECT_NE(p, nullptr);
-        return vehicle(*p, kind, modelAt, id);
+        return vehicle(*p, kind, modelAt, id, shape);
     }
 
     // One physics step of the vehicles and the world, as the manager runs it.
