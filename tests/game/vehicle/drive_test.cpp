@@ -1,11 +1,14 @@
 // The sample car driven in a real world: it accelerates through its gears,
-// brakes to a stop, turns with the steering, and replays bit for bit.
+// brakes to a stop, turns with the steering (the stick's left toward the
+// screen's left), stands on its wheels whatever wheel nodes its model has,
+// and replays bit for bit.
 
 #include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <vector>
 
+#include "chaseview.h"
 #include "game/vehicle/vehicleengine.h"
 #include "vehiclefixture.h"
 
@@ -108,8 +111,8 @@ TEST_F(DriveTest, SteeringTurnsTheWayItPointsAndLessWhenFast) {
         drive(v, throttle(0.6f, side), 1.0f);
         const float headingAfter = std::atan2(v->m_transform.row[2].x, v->m_transform.row[2].z);
         // The heading turns with the steering's sign: positive steering
-        // turns toward the body's +x axis (its right), and the tyres pull
-        // the same way.
+        // turns toward the body's +x axis (its left, the side of wheels 0
+        // and 2), and the tyres pull the same way.
         EXPECT_GT((headingAfter - headingBefore) * side, 0.1f) << side;
         EXPECT_GT(v->lateralAccel * side, 0.0f) << side;
         EXPECT_NE(v->frontSteerAngle, 0.0f);
@@ -321,5 +324,23 @@ TEST_F(DriveTest, CarsStandOnFourWheelsWithOrWithoutWheelNodes) {
         EXPECT_EQ(v.wheelsOnGround, 4) << c.what;
         EXPECT_GT(v.m_transform.row[1].y, 0.99f) << c.what;
         EXPECT_LT(speedOf(v), 0.2f) << c.what;
+    }
+}
+
+// The stick's left (steering +1, the pad's left) drives the car to the left
+// of the screen of a camera that was behind it, and the stick's right to the
+// right.
+TEST_F(DriveTest, SteeringLeftGoesToTheScreensLeftSeenFromBehind) {
+    for (float side : {1.0f, -1.0f}) {
+        gaVehiclePhys* v = car();
+        drive(v, throttle(0.6f), 1.0f);
+        const ChaseView view(*v->getDescription());
+        drive(v, throttle(0.6f, side), 1.5f);
+        float x = 0.0f, y = 0.0f;
+        ASSERT_TRUE(view.project(v->getDescription()->row[3], x, y)) << side;
+        EXPECT_LT(x * side, -0.05f) << side;
+        sampleManager().vehicles.clear();
+        vehicles.clear();
+        tracks.clear();
     }
 }

@@ -1,7 +1,8 @@
 // The sample vehicles as the build packs them: the node models answer the
 // node tree's queries through the platform's model registry, so the cars
 // take their kinds, wheel positions (centre height = tyre radius, as the
-// handling model reads it), body box and exhaust frames from them.
+// handling model reads it), body box and exhaust frames from them; seen from
+// behind, the left wheels draw on the screen's left.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -9,6 +10,7 @@
 #include <string>
 
 #include "carfixture.h"
+#include "chaseview.h"
 #include "platform/win/core/filemanager.h"
 #include "platform/win/visual/model.h"
 #include "platform/win/visual/textureset.h"
@@ -92,4 +94,27 @@ TEST_F(SampleCars, TruskIsABikeWhoseWheelsHangOnForkAndSwingArm) {
     expectNear(car.wheels[0].worldMatrix.row[3], elVec3(0, 0.31f, 0.7f));
     expectNear(car.wheels[2].worldMatrix.row[3], elVec3(0, 0.33f, -0.7f));
     EXPECT_GT(car.bodyNodes->partMatrix(3).row[3].x, 0.0f);  // the left hand on the left wheels' side
+}
+
+// Seen from behind, the way the chase camera frames the car, the left wheels
+// (the node model's "_l" wheels, 0 and 2) draw on the left of the screen and
+// the front wheels above the rear ones, whichever way the car faces.
+TEST_F(SampleCars, SeenFromBehindTheLeftWheelsDrawOnTheScreensLeft) {
+    TestCarOwner owner;
+    gaCar car(gaVehicleInfo{elName("quontel")}, &owner);
+    for (float heading : {0.0f, 1.5707964f, 3.1415927f, -0.7f}) {
+        car.transform.setRotationY(heading);
+        car.transform.row[3] = elVec3(20.0f, 0.0f, -40.0f);
+        car.computeFallbackPose();
+        const ChaseView view(car.transform);
+        float x[4], y[4];
+        for (int i = 0; i < 4; ++i)
+            ASSERT_TRUE(view.project(car.wheels[static_cast<size_t>(i)].worldMatrix.row[3], x[i], y[i])) << heading;
+        EXPECT_LT(x[0], 0.0f) << heading;
+        EXPECT_LT(x[2], 0.0f) << heading;
+        EXPECT_GT(x[1], 0.0f) << heading;
+        EXPECT_GT(x[3], 0.0f) << heading;
+        EXPECT_GT(y[0], y[2]) << heading;
+        EXPECT_GT(y[1], y[3]) << heading;
+    }
 }
