@@ -1,9 +1,8 @@
 // The real binary, headless, with a fixed frame time, the held seed and a
 // scripted pad: the sample drag race runs from the loading screen to its end
-// twice with identical traces; the default level puts the car on grid slot 0
-// on the ground; the player drives the car list's visible car; a close
-// request during the race ends the process with 0 in the loop iteration that
-// took it.
+// twice with identical traces, the player driving the car list's visible car;
+// the default level puts the car on grid slot 0 on the ground; a close request
+// during the race ends the process with 0 in the loop iteration that took it.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -66,6 +65,33 @@ double raceEndTime(const std::string& output) {
     return std::strtod(output.c_str() + at + 23, nullptr);
 }
 
+// The race's player drives the visible car the car list made for it: listed,
+// shown with its body model, moved by the handling model, and three seconds
+// in on all four wheels and running down the strip.
+void expectTheVisibleCarDriven(const std::string& output) {
+    EXPECT_EQ(std::string::npos, output.find("vehicles/quontel/")) << "the car's models are all there";
+    const size_t at = output.find("pelmar: player 0 car listed");
+    ASSERT_NE(std::string::npos, at) << output;
+    std::istringstream start(output.substr(at + std::string("pelmar: player 0 car").size()));
+    std::string word;
+    int listed = -1, shown = -1, body = -1, driven = -1;
+    start >> word >> listed >> word >> shown >> word >> body >> word >> driven;
+    EXPECT_EQ(1, listed);
+    EXPECT_EQ(1, shown);
+    EXPECT_EQ(1, body);
+    EXPECT_EQ(1, driven);
+    const size_t second = output.find("pelmar: race 3 s position");
+    ASSERT_NE(std::string::npos, second) << output;
+    std::istringstream line(output.substr(second + std::string("pelmar: race 3 s position").size()));
+    float x = 0, y = 0, z = 0, speed = 0;
+    int wheels = -1;
+    line >> x >> y >> z >> word >> speed >> word >> wheels;
+    EXPECT_EQ(4, wheels) << output.substr(second, 90);
+    EXPECT_NEAR(0.0f, y, 0.1f) << "on its wheels, not on its body";
+    EXPECT_GT(z, 10.0f) << "down the strip";
+    EXPECT_GT(speed, 10.0f);
+}
+
 TEST_F(raceRun, DragRaceEndsByItsRuleAndTwoRunsGiveIdenticalTraces) {
     const std::string pad = sourceDir() + "/tests/e2e/drag_full_throttle.pad";
     std::string traces[2];
@@ -82,6 +108,7 @@ TEST_F(raceRun, DragRaceEndsByItsRuleAndTwoRunsGiveIdenticalTraces) {
         EXPECT_LT(end, 30.0) << game.output;
         trace = raceTrace(game.output);
         EXPECT_NE(std::string::npos, trace.find("race 5 s")) << game.output;
+        expectTheVisibleCarDriven(game.output);
         EXPECT_EQ(0, game.closeAndWait());
     }
     ASSERT_FALSE(traces[0].empty());
@@ -106,36 +133,6 @@ TEST_F(raceRun, DefaultLevelPutsTheCarOnGridSlotZeroOnTheGround) {
     EXPECT_NEAR(0.0f, z, 0.01f);
     EXPECT_EQ(4, wheels);
     EXPECT_NE(std::string::npos, game.output.find("ground model")) << game.output;
-    EXPECT_EQ(0, game.closeAndWait());
-}
-
-// The drag race's player drives the visible car the car list made for it:
-// listed, shown with its body model, moved by the handling model, and a few
-// seconds in on all four wheels and running down the strip.
-TEST_F(raceRun, PlayerDrivesTheCarListsCarOnAllFourWheels) {
-    gameRun game(work, env(sourceDir() + "/tests/e2e/drag_full_throttle.pad"));
-    ASSERT_TRUE(game.waitFor("pelmar: race 3 s", 240)) << game.output;
-    EXPECT_EQ(std::string::npos, game.output.find("vehicles/quontel/")) << "the car's models are all there";
-    const size_t at = game.output.find("pelmar: player 0 car listed");
-    ASSERT_NE(std::string::npos, at) << game.output;
-    std::istringstream start(game.output.substr(at + std::string("pelmar: player 0 car").size()));
-    std::string word;
-    int listed = -1, shown = -1, body = -1, driven = -1;
-    start >> word >> listed >> word >> shown >> word >> body >> word >> driven;
-    EXPECT_EQ(1, listed);
-    EXPECT_EQ(1, shown);
-    EXPECT_EQ(1, body);
-    EXPECT_EQ(1, driven);
-    const size_t second = game.output.find("pelmar: race 3 s position");
-    ASSERT_NE(std::string::npos, second) << game.output;
-    std::istringstream line(game.output.substr(second + std::string("pelmar: race 3 s position").size()));
-    float x = 0, y = 0, z = 0, speed = 0;
-    int wheels = -1;
-    line >> x >> y >> z >> word >> speed >> word >> wheels;
-    EXPECT_EQ(4, wheels) << game.output.substr(second, 90);
-    EXPECT_NEAR(0.0f, y, 0.1f) << "on its wheels, not on its body";
-    EXPECT_GT(z, 10.0f) << "down the strip";
-    EXPECT_GT(speed, 10.0f);
     EXPECT_EQ(0, game.closeAndWait());
 }
 
