@@ -64,3 +64,9 @@ items = {
   { "gallery_movie1", "g26_event" },
   { "gallery_movie2", "r25_event" },
 }
+
+-- The token totals the collection achievements compare against.
+tokenLimits = {
+  TotalTokensInGame = 40,
+  TotalSecretTokensInGame = 4,
+}

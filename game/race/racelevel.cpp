@@ -10,6 +10,8 @@
 #include "game/flow/steptime.h"
 #include "game/input/inputmanager.h"
 #include "game/players/playerlist.h"
+#include "game/props/pickup.h"
+#include "game/props/propmanager.h"
 #include "game/stats/datatracker.h"
 #include "game/trigger/finishline.h"
 #include "game/trigger/gate.h"
@@ -87,6 +89,15 @@ void gaRaceLevel::run(gaRaceStep step) {
         break;
     case gaRaceStep::updateGates:
         if (gaGateManager* gates = gaGateManager::instance()) gates->update();
+        break;
+    case gaRaceStep::updateProps:
+        if (gaPropManager* props = gaPropManager::instance()) props->update();
+        break;
+    case gaRaceStep::resetProps:
+        if (gaPropManager* props = gaPropManager::instance()) props->resetForRace();
+        break;
+    case gaRaceStep::resetPickupCounters:
+        if (gaPickupCounts* counts = gaPickupCounts::instance()) counts->clearCollected();
         break;
     case gaRaceStep::updateSlalom:
         if (gaSlalomManager* slalom = gaSlalomManager::instance()) slalom->update();

@@ -24,6 +24,8 @@
 #include "game/online/loaderhooks.h"
 #include "game/players/playerlist.h"
 #include "game/players/playerlocal.h"
+#include "game/props/pickup.h"
+#include "game/props/propmanager.h"
 #include "game/race/racelevel.h"
 #include "game/race/racemanager.h"
 #include "game/race/sceneswapper.h"
@@ -112,10 +114,16 @@ void gaLoaderBE::load() {
     const int32_t locals = setup ? setup->countLocalPlayers() : 1;
     gaCameraSet::create(std::max(1, locals));
     gaPlayerList::create();
+    // The props manager comes before the entity manager: every prop creator looks
+    // its record up in the table.
+    gaPropManager::create();
     gaEntityManager::create();
+    // The HUD's place: the token limits it shows.
+    readTokenLimits();
     gaLevelEnvironment::create();
     gaCollManager::createIfAbsent();
     gaVehicleManager::createIfAbsent();
+    gaPickupCounts::create();
     // The trigger managers come after the entity manager so that they join its
     // listeners; the respawn points fill from the scene files.
     gaTriggerManager::create();
@@ -189,6 +197,7 @@ void gaLoaderBE::unload() {
         gaSlalomManager::destroy();
         gaGateManager::destroy();
         gaTriggerManager::destroy();
+        gaPickupCounts::destroy();
         gaRespawnPointList::destroy();
         gaCollManager::destroy();
         gaCarList::instance().clear();
@@ -198,6 +207,7 @@ void gaLoaderBE::unload() {
         if (g_ground) g_ground->unload();
         gaStartingGrid::destroy();
         gaSceneSwapper::destroy();
+        gaPropManager::destroy();
         gaEntityManager::destroy();
         if (gaGame* game = gaGame::instance()) game->releaseViews();
         elScriptRegistry::instance().releaseUnused();

@@ -19,6 +19,7 @@
 #include "game/flow/stateboot.h"
 #include "game/flow/statemanager.h"
 #include "game/level/factories/entityfactories.h"
+#include "game/props/propfactory.h"
 #include "game/trigger/triggerscenefactories.h"
 #include "platform/host/os/fixedstep.h"
 #include "platform/host/os/messagebox.h"
@@ -136,6 +137,7 @@ bool wsEngineServices::startUp(const char* commandLine) {
     gaInstallLevelFactories();
     installTriggerFactories();
     gaInstallLevelGameHooks();
+    gaInstallPropWiring();
     if (game && host::fixedStep().on) game->holdSeed(host::fixedStep().seed);
     if (!elModelViewer::instance() && game) {
         game->init();

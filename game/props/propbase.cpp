@@ -1,0 +1,563 @@
+#include "game/props/propbase.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <vector>
+
+#include <BulletDynamics/Dynamics/btRigidBody.h>
+
+#include "engine/physics/collisiondevice.h"
+#include "engine/physics/collisionprimitive.h"
+#include "engine/physics/physworld.h"
+#include "game/level/factories/levelviews.h"
+#include "game/level/levelenvironment.h"
+#include "game/level/levelservices.h"
+#include "game/props/propconfig.h"
+#include "game/props/propmanager.h"
+#include "game/props/propnodes.h"
+#include "game/props/propservices.h"
+
+namespace {
+
+elVec3 velocityOf(const elPhysBody* body) {
+    return body && body->rigidBody() ? elVec3(body->rigidBody()->getLinearVelocity().x(),
+                                              body->rigidBody()->getLinearVelocity().y(),
+                                              body->rigidBody()->getLinearVelocity().z())
+                                     : elVec3();
+}
+
+// The highest hit of a ray (hits sorted by height, highest first).
+bool highestHit(const elVec3& from, const elVec3& to, elPhysBody* ignore, elPhysRayHit& out) {
+    elPhysWorld* world = elPhysWorld::instance();
+    if (!world) return false;
+    std::vector<elPhysRayHit> hits;
+    if (!world->rayTestAll(from, to, hits, 0xFFFF, ignore) || hits.empty()) return false;
+    std::stable_sort(hits.begin(), hits.end(),
+                     [](const elPhysRayHit& a, const elPhysRayHit& b) { return a.point.y > b.point.y; });
+    out = hits.front();
+    return true;
+}
+
+}  // namespace
+
+gaPropBase::gaPropBase(int32_t kind, const char* entityName, const gaPropConfig* record, const elMatrix43& transform,
+                       bool placeOnGroundFlag, bool alignToGroundFlag)
+    : gaPhys(kind, entityName ? entityName : ""), config(record) {
+    std::snprintf(name, sizeof name, "%s", entityName ? entityName : "");
+    placeOnGround = placeOnGroundFlag ? 1 : 0;
+    alignToGround = alignToGroundFlag ? 1 : 0;
+    restTransform = transform;
+    m_transform = transform;
+    if (config) {
+        particleKind = config->particle;
+        if (config->model.isValid())
+            build(config->model.c_str(), transform, config->anim.isValid() ? config->anim.c_str() : nullptr);
+    }
+}
+
+gaPropBase::~gaPropBase() {
+    if (gaPropServices::onPropRemoved) gaPropServices::onPropRemoved(this);
+    if (visual) {
+        removeVisualFromViews();
+        visual->nodeCb = nullptr;
+    }
+    nodes.reset();
+    if (inWorld())
+        if (elPhysWorld* world = elPhysWorld::instance()) world->removeBody(this);
+}
+
+bool gaPropBase::inWorld() const { return rigidBody() && isInWorld(); }
+
+bool gaPropBase::hasCollisionNode() const { return nodes && nodes->collisionNode >= 0; }
+
+uint16_t gaPropBase::collisionMask() const { return config && config->drivable ? kPropDrivableMask : kPropMask; }
+
+void gaPropBase::addVisualToViews() {
+    if (visual) gaLevelViews::showInViews(visual.get());
+}
+
+void gaPropBase::removeVisualFromViews() {
+    if (visual) gaLevelViews::hideFromViews(visual.get());
+}
+
+void gaPropBase::showVisual(bool shown) {
+    if (visual) gaLevelViews::setShown(visual.get(), shown);
+}
+
+void gaPropBase::build(const char* modelName, const elMatrix43& transform, const char* animName) {
+    (void)animName;
+    if (!modelName || !*modelName) return;
+    // Names from the table become paths: refuse the unsafe ones before any file is asked for.
+    if (!gaLevelServices::isSafeDataName(modelName)) {
+        std::fprintf(stderr, "pelmar: prop %s: model name \"%s\" refused\n", name, modelName);
+        return;
+    }
+    if (!gaLevelServices::formatPath(collisionFile, sizeof collisionFile, "graphics/%s.hzc", modelName)) {
+        std::fprintf(stderr, "pelmar: prop %s: model path too long\n", name);
+        collisionFile[0] = '\0';
+        return;
+    }
+    const elModelResource model(modelName);
+    // 1. The visual.
+    visual = new elVisual3d();
+    visual->model = model;
+    visual->flags |= elVisual3d::kFlagCull;
+    visual->radiusFactor = 1.5f;
+    showVisual(true);
+    // 3. The rest transform.
+    restTransform = transform;
+    restTransform.orthonormalise();
+    // 4. The node tree.
+    nodes = std::make_unique<gaPropNodes>(restTransform, this);
+    nodes->readNodes(model, config);
+    visual->nodeCb = nodes.get();
+    // 6. Physics.
+    elCollisionDevice3d* collision = gaLevelServices::collision();
+    if (!config || config->type != 0) {
+        // Trigger-driven props have no body; the visual sits over the collision node's bounds.
+        gaPropShape shape;
+        elMatrix43 nodeMatrix;
+        if (hasCollisionNode() && nodes->nodeShape(model, nodes->collisionNode, -1.0f, 1.0f, shape, nodeMatrix))
+            visualOffset = shape.centre * -1.0f;
+        alignTransformToGround(restTransform);
+        m_transform = restTransform;
+        syncVisual();
+        addVisualToViews();
+    } else if (collision && collision->modelFileExists(model)) {
+        elSSP<elCollisionPrimitive3d> primitive = collision->createTrimesh(model, 0);
+        if (auto* mesh = dynamic_cast<elTrimeshPrimitive*>(primitive.get())) createTriMeshBody(mesh, modelName);
+        if (rigidBody())
+            if (elPhysWorld* world = elPhysWorld::instance()) world->addBody(this, kPropGroup, collisionMask());
+        alignTransformToGround(restTransform);
+        if (visual) visual->transform = restTransform;
+        elPhysBody::resetTransform(restTransform);
+        addVisualToViews();
+    } else if (hasCollisionNode()) {
+        gaPropShape shape;
+        elMatrix43 nodeMatrix;
+        nodes->nodeShape(model, nodes->collisionNode, config->mass, config->density, shape, nodeMatrix);
+        dynamicMass = shape.mass;
+        inertiaScale = shape.inertiaScale;
+        createBoxBody(shape.extent * 0.5f, restTransform, shape.mass, shape.inertiaScale, shape.centre);
+        if (btRigidBody* rb = rigidBody()) {
+            rb->setFriction(config->friction);
+            rb->setGravity(btVector3(0.0f, -config->gravity, 0.0f));
+            rb->setDamping(0.05f, 0.05f);
+        }
+        alignTransformToGround(restTransform);
+        resetTransform(restTransform, true);
+        if (config->moveForce > 0.0f) setMass(0.0f, inertiaScale);
+        setPhysicsActive(true);
+        culled = relinkCulling ? 1 : 0;
+        if (!culled) {
+            viewMask = 0xFF;
+            addVisualToViews();
+        }
+        if (config->hasOffset) visualOffset = config->offset;
+        syncVisual();
+    }
+    // 7.
+    putToSleep();
+    // 8. The shadow.
+    if (config && config->hasShadow && visual) {
+        shadow = new elVisualShadow();
+        if (gaLevelEnvironment* env = gaLevelEnvironment::instance()) shadow->setColour(env->shadowColour);
+        visual->setShadow(shadow.get());
+        visual->radiusFactor = 3.3f;
+        if (gaLevelEnvironment* env = gaLevelEnvironment::instance()) env->classifyVisual(visual.get());
+    }
+    // 10. Drop onto the ground.
+    if (placeOnGround) {
+        elPhysRayHit hit;
+        const elVec3 at = restTransform.translation();
+        if (highestHit(at + elVec3(0, 5, 0), at - elVec3(0, 5, 0), this, hit)) {
+            const float half = nodes ? nodes->collisionScale.y * 0.5f : 0.0f;
+            restTransform.row[3] = elVec3(at.x, hit.point.y + half, at.z);
+            resetTransform(restTransform, true);
+        }
+    }
+}
+
+void gaPropBase::alignTransformToGround(const elMatrix43& transform) {
+    if (!alignToGround) return;
+    elPhysRayHit hit;
+    const elVec3 at = transform.translation();
+    if (!highestHit(at + elVec3(0, 1, 0), at - elVec3(0, 5, 0), this, hit)) return;
+    auto unit = [](elVec3 v) {
+        if (v.lengthSquared() <= 1e-12f) return elVec3(0.0f, 0.0f, 1.0f);
+        v.normalise();
+        return v;
+    };
+    const elVec3 y = unit(hit.normal);
+    const elVec3 x = unit(elVec3::cross(y, unit(transform.row[2])));
+    const elVec3 z = unit(elVec3::cross(x, y));
+    restTransform.row[0] = x;
+    restTransform.row[1] = y;
+    restTransform.row[2] = z;
+}
+
+void gaPropBase::putToSleep() {
+    if (!hasCollisionNode()) return;
+    elPhysBody::putToSleep();
+}
+
+void gaPropBase::resetTransform(const elMatrix43& m, bool resetContacts) {
+    if (rigidBody()) {
+        elPhysBody::resetTransform(m);
+        if (resetContacts) resetContactState();
+    } else {
+        storeTransform(m);
+    }
+}
+
+void gaPropBase::setPhysicsActive(bool on) {
+    btRigidBody* rb = rigidBody();
+    if (!rb) {
+        physicsActive = on ? 1 : 0;
+        return;
+    }
+    int flags = rb->getCollisionFlags();
+    flags = on ? (flags & ~btCollisionObject::CF_NO_CONTACT_RESPONSE) : (flags | btCollisionObject::CF_NO_CONTACT_RESPONSE);
+    rb->setCollisionFlags(flags);
+    const bool was = physicsActive != 0;
+    physicsActive = on ? 1 : 0;
+    elPhysWorld* world = elPhysWorld::instance();
+    if (!world) return;
+    if (was && !on && isInWorld()) world->removeBody(this);
+    if (on && !isInWorld()) world->addBody(this, kPropGroup, collisionMask());
+}
+
+bool gaPropBase::onContactAdded(elPhysBody* other) {
+    elPhysBody::onContactAdded(other);
+    if (!other || other->kind() == 2) return false;
+    touched = 1;
+    const elVec3 relative = velocityOf(other) - velocityOf(this);
+    const float impact = relative.length() * other->m_mass;
+    if (impact > maxImpact) {
+        maxImpact = impact;
+        if (nodes && nodes->explosionNode >= 0) {
+            elVec3 dir = relative;
+            dir.normalise();
+            impactVector = dir * impact;
+        }
+    }
+    if (!config || !(config->moveForce > 0.0f) || m_mass != 0.0f) return false;
+    const bool bothProps = other->kind() == kKindProp && m_kind == kKindProp;
+    if (bothProps || impact > config->moveForce) {
+        // The body is switched to its moving mass at the prop's next update: taking
+        // it out of the world here would pull it from under the physics library's
+        // running contact pass.
+        startMoving = 1;
+        if (!active) {
+            active = 1;
+            if (gaPropManager* manager = gaPropManager::instance()) manager->activate(this);
+        }
+        return true;
+    }
+    return false;
+}
+
+void gaPropBase::onContacts(const elPhysContactSet& contacts) {
+    accumulateContacts(contacts);
+    for (const elPhysContact& c : contacts.contacts) maxImpact = std::max(maxImpact, c.impulse);
+    if (contacts.partner && contacts.partner->kind() != 2)
+        for (const elPhysContact& c : contacts.contacts)
+            if (c.impulse > 0.0f) touched = 1;
+}
+
+void gaPropBase::resetContactState() {
+    const bool physical = config && config->type == 0;
+    if (physical) {
+        removeVisualFromViews();
+        // Without culling volumes to show it per car, the prop is seen by every car.
+        culled = relinkCulling ? 1 : 0;
+        if (!culled) {
+            viewMask = 0xFF;
+            if (visual) visual->viewMask = 0xFFFFFFFFu;
+        }
+    }
+    gaPhys::resetContactState();
+    broken = 0;
+    touched = 0;
+    blasted = 0;
+    breakQueued = 0;
+    scored = 0;
+    planeScored = 0;
+    maxImpact = 0.0f;
+    impactVector = elVec3();
+    pendingFlag = 0;
+    pendingImpulse = elVec3();
+    pendingDelay = 0.0f;
+    explodePending = 0;
+    startMoving = 0;
+    pieceState = 0;
+    pieceAngle = 0.0f;
+    pieceSpin = 0.0f;
+    showVisual(true);
+    if (hasCollisionNode() && rigidBody()) {
+        if (config && config->moveForce > 0.0f) {
+            setPhysicsActive(false);
+            setMass(0.0f, inertiaScale);
+        }
+        setPhysicsActive(true);
+        syncVisual();
+        if (culled) {
+            viewMask = 0;
+            if (visual) visual->viewMask = 0;
+            std::fill(std::begin(cullCounters), std::end(cullCounters), int16_t(0));
+            volumeCounter = 0;
+            if (unlinkCulling) unlinkCulling(this);
+            if (relinkCulling) relinkCulling(this);
+        }
+    }
+    if (!culled) addVisualToViews();
+    if (nodes) nodes->reset();
+    contactTime = 0.0f;
+    wasSleeping = 1;
+    putToSleep();
+}
+
+void gaPropBase::resetProp() {
+    std::fill(std::begin(cullCounters), std::end(cullCounters), int16_t(0));
+    active = 0;
+    if (hasCollisionNode()) {
+        if (inWorld())
+            if (elPhysWorld* world = elPhysWorld::instance()) world->addBody(this, kPropGroup, collisionMask());
+        resetTransform(restTransform, true);
+        putToSleep();
+        if (nodes) nodes->reset();
+    }
+    if (!config || config->type != 0) {
+        resetContactState();
+    } else {
+        touched = 0;
+        m_strongestImpulse = 0.0f;
+        maxImpact = 0.0f;
+        broken = 0;
+        contactTime = 0.0f;
+        wasSleeping = 1;
+    }
+    // Without culling volumes nothing would ever show the prop to a car: it is
+    // seen by every car, so it is updated from the start of the race.
+    if (!culled) refreshActivation();
+}
+
+void gaPropBase::syncVisual() {
+    if (!visual) return;
+    elMatrix43 t = m_transform;
+    const bool rotateOffset = config && config->type == 0;
+    if (rotateOffset)
+        t.row[3] = t.row[3] + t.row[0] * visualOffset.x + t.row[1] * visualOffset.y + t.row[2] * visualOffset.z;
+    visual->transform = visualLocal * t;
+}
+
+bool gaPropBase::shouldBreak() const {
+    return config && config->type == 0 && (touched || (blasted && maxImpact > 0.0f));
+}
+
+int32_t gaPropBase::scoreMessageId() const {
+    return gaPropServices::hasDestructibles && gaPropServices::hasDestructibles() ? 67 : 4;
+}
+
+bool gaPropBase::isVisibleToSomeCar() const {
+    for (int16_t c : cullCounters)
+        if (c != 0) return true;
+    return false;
+}
+
+void gaPropBase::refreshActivation() {
+    const bool wanted = !broken && !(viewMask == 0 && culled && volumeCounter == 0 && !isVisibleToSomeCar());
+    if (wanted && !active) {
+        active = 1;
+        if (gaPropManager* manager = gaPropManager::instance()) manager->activate(this);
+    }
+}
+
+void gaPropBase::changeCullingCount(int32_t car, bool entering) {
+    if (car < 0 || car >= kPropCars) return;
+    int16_t& c = cullCounters[car];
+    if (culled && volumeLinks > 0)
+        c = entering ? int16_t(c + 1) : int16_t(std::max(0, c - 1));
+    else
+        c = entering ? 1 : 0;
+    viewMask = 0;
+    for (int32_t i = 0; i < 8; ++i)
+        if (cullCounters[i] != 0) viewMask = uint8_t(viewMask | (1u << i));
+    if (visual) visual->viewMask = viewMask;
+    refreshActivation();
+}
+
+void gaPropBase::changeVolumeCount(bool entering) {
+    volumeCounter = entering ? int16_t(volumeCounter + 1) : int16_t(std::max(0, volumeCounter - 1));
+    refreshActivation();
+}
+
+void gaPropBase::setCulled(bool on, bool wasCulled) {
+    if (!on) {
+        if (!culled) return;
+        if (unlinkCulling) unlinkCulling(this);
+        if (on != wasCulled) setPhysicsActive(true);
+        culled = 0;
+        viewMask = 0xFF;
+        if (visual) visual->viewMask = 0xFFFFFFFFu;
+        showVisual(true);
+        addVisualToViews();
+    } else {
+        culled = 1;
+        removeVisualFromViews();
+    }
+}
+
+void gaPropBase::applyImpulseAt(const elVec3& impulse, bool breakTest, float delay) {
+    if (!(delay > 0.0f)) {
+        applyDelayedImpulse(impulse, breakTest);
+        return;
+    }
+    // A queued push: the sooner of the two delays, the stronger of the two impulses.
+    if (pendingDelay > 0.0f) {
+        pendingDelay = std::min(pendingDelay, delay);
+        if (impulse.lengthSquared() > pendingImpulse.lengthSquared()) {
+            pendingImpulse = impulse;
+            pendingFlag = breakTest ? 1 : 0;
+        }
+    } else {
+        pendingDelay = delay;
+        pendingImpulse = impulse;
+        pendingFlag = breakTest ? 1 : 0;
+    }
+    if (!active) {
+        active = 1;
+        breakQueued = 1;
+        if (gaPropManager* manager = gaPropManager::instance()) manager->activate(this);
+    }
+}
+
+void gaPropBase::applyDelayedImpulse(const elVec3& impulse, bool breakTest) {
+    pendingDelay = 0.0f;
+    pendingImpulse = elVec3();
+    if (rigidBody()) {
+        if (m_mass == 0.0f && dynamicMass > 0.0f) {
+            setPhysicsActive(false);
+            setMass(dynamicMass, inertiaScale);
+            setPhysicsActive(true);
+        }
+        rigidBody()->activate(true);
+        applyImpulse(impulse, elVec3());
+    }
+    const float size = impulse.length();
+    if (breakTest) {
+        maxImpact = std::max(maxImpact, size);
+        impactVector = impulse;
+        touched = 1;
+    }
+    if (!active) {
+        active = 1;
+        if (gaPropManager* manager = gaPropManager::instance()) manager->activate(this);
+    }
+}
+
+void gaPropBase::smash(int32_t playerIndex) {
+    if (pieceState < 0) return;
+    pieceState |= int32_t(0x80000000u);
+    smashPlayer = playerIndex;
+    if (config && config->points > 0 && gaPropServices::scorePoints)
+        gaPropServices::scorePoints(config->points, scoreMessageId(), playerIndex < 0 ? 0 : playerIndex);
+}
+
+void gaPropBase::checkPlanes(const std::vector<elVec4>& planes) {
+    if (planeScored || !rigidBody()) return;
+    const elVec3 p = position();
+    for (const elVec4& plane : planes) {
+        if (plane.x * p.x + plane.y * p.y + plane.z * p.z + plane.w > 0.0f) {
+            planeScored = 1;
+            if (config && config->points != 0 && gaPropServices::scorePoints)
+                gaPropServices::scorePoints(config->points, scoreMessageId(), 0);
+            return;
+        }
+    }
+}
+
+void gaPropBase::trackNearestPlayers() {
+    if (!gaPropServices::onPropDistance || !gaPropServices::playerPosition) return;
+    if ((pieceState & 7) != 0 || pieceState < 0 || !physicsActive) return;
+    if (config && config->damageFactor == 0.0f) return;
+    const int32_t count = gaPropServices::playerCount ? gaPropServices::playerCount() : 0;
+    for (int32_t i = 0; i < count; ++i) {
+        elVec3 at;
+        // Each slot measures its own player.
+        if (!gaPropServices::playerPosition(i, at)) continue;
+        gaPropServices::onPropDistance(i, this, elVec3::distanceSquared(at, position()));
+    }
+}
+
+bool gaPropBase::update() {
+    const float dt = gaPropServices::frameSeconds ? gaPropServices::frameSeconds() : 0.0f;
+    if (startMoving) {
+        startMoving = 0;
+        if (rigidBody() && m_mass == 0.0f) {
+            setPhysicsActive(false);
+            setMass(dynamicMass, inertiaScale);
+            setPhysicsActive(true);
+            rigidBody()->activate(true);
+        }
+    }
+    // 2. Culled props are simulated while a volume keeps them so.
+    if (culled && rigidBody()) {
+        const bool wanted = volumeCounter != 0 && !broken;
+        const int state = rigidBody()->getActivationState();
+        if (state == WANTS_DEACTIVATION && !wasSleeping) {
+            if (unlinkCulling) unlinkCulling(this);
+            if (relinkCulling) relinkCulling(this);
+            touched = 0;
+        }
+        wasSleeping = state == WANTS_DEACTIVATION ? 1 : 0;
+        if ((physicsActive != 0) != wanted && (wasSleeping || wanted)) setPhysicsActive(wanted);
+    }
+    // 3.
+    if (hasCollisionNode()) {
+        if ((isVisibleToSomeCar() || !culled) && physicsActive) syncVisual();
+        if (m_contactFlag) {
+            contactTime += dt;
+            if (contactTime > 0.5f && rigidBody()) rigidBody()->setFriction(0.0f);
+        } else if (contactTime > 0.0f) {
+            if (rigidBody() && config) rigidBody()->setFriction(config->friction);
+            contactTime = 0.0f;
+        }
+        if (pendingDelay > 0.0f) {
+            pendingDelay -= dt;
+            if (pendingDelay <= 0.0f) applyDelayedImpulse(pendingImpulse, pendingFlag != 0);
+        }
+        if (touched && config && !scored) {
+            const bool penalty = config->points < 0;
+            const bool award = config->points > 0 && gaPropServices::eventType && gaPropServices::eventType() == 28;
+            if ((penalty || award) && gaPropServices::scorePoints) {
+                scored = 1;
+                gaPropServices::scorePoints(config->points, scoreMessageId(), 0);
+            }
+        }
+        if (shouldBreak() && config && config->breakForce <= maxImpact) {
+            syncVisual();
+            if (!broken) showVisual(false);
+            setPhysicsActive(false);
+            if (!broken && pieceState >= 0) smash(-1);
+            broken = 1;
+            if (nodes) {
+                nodes->broken = 1;
+                nodes->maskDirty = 1;
+            }
+        }
+        impactVector = elVec3();
+        maxImpact = 0.0f;
+    } else if (pendingDelay > 0.0f) {
+        pendingDelay -= dt;
+        if (pendingDelay <= 0.0f) applyDelayedImpulse(pendingImpulse, pendingFlag != 0);
+    }
+    // 5.
+    if (broken || (culled && !isVisibleToSomeCar() && volumeCounter == 0)) active = 0;
+    if (!active && shadow) {
+        shadow->flags2[2] = 0;
+        shadow->flags1[0] = 0;
+    }
+    return active || pendingDelay > 0.0f || explodePending;
+}

@@ -1,0 +1,128 @@
+// gaPropBase: a loose object placed in a level that a car can touch (crates,
+// cones, fences, barrels, mines; tokens through gaPickup). A physics body with a
+// 3D visual, an optional breakable node tree and a pointer to its read-only record
+// of the prop table. The props manager owns every prop, resets it for each race
+// and updates the active ones every frame.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+
+#include "engine/core/matrix43.h"
+#include "engine/core/ssp.h"
+#include "engine/core/vec.h"
+#include "engine/physics/gaphys.h"
+#include "engine/visual/visual3d.h"
+#include "engine/visual/visualshadow.h"
+
+class gaPropNodes;
+struct gaPropConfig;
+
+// Collision group and masks of prop bodies.
+constexpr uint16_t kPropGroup = 2;
+constexpr uint16_t kPropMask = 103;
+constexpr uint16_t kPropDrivableMask = 111;
+constexpr int32_t kPropCars = 12;
+
+class gaPropBase : public gaPhys {
+public:
+    // Body kinds of props and pickups.
+    static constexpr int32_t kKindProp = 5;
+    static constexpr int32_t kKindPickup = 7;
+
+    // Hooks into the culling volumes of the trigger area; unset, a prop is linked
+    // into no volume.
+    static inline void (*relinkCulling)(gaPropBase* prop) = nullptr;
+    static inline void (*unlinkCulling)(gaPropBase* prop) = nullptr;
+
+    gaPropBase(int32_t kind, const char* entityName, const gaPropConfig* config, const elMatrix43& transform,
+               bool placeOnGround, bool alignToGround);
+    ~gaPropBase() override;
+
+    // Physics hooks.
+    void putToSleep() override;
+    void resetTransform(const elMatrix43& m, bool resetContacts = false) override;
+    bool onContactAdded(elPhysBody* other) override;
+    void onContacts(const elPhysContactSet& contacts) override;
+    void resetContactState() override;
+
+    virtual void resetProp();
+    // Per-frame update; true while the prop must stay in the active list.
+    virtual bool update();
+    virtual void trackNearestPlayers();
+    virtual void syncVisual();
+    virtual int32_t objectKind() const { return 6; }
+    virtual void smash(int32_t playerIndex);
+    virtual bool shouldBreak() const;
+    virtual int32_t scoreMessageId() const;
+    virtual elVec4 tintColour() const { return elVec4(1.0f, 1.0f, 1.0f, 1.0f); }
+    virtual bool randomPitch() const { return true; }
+
+    void build(const char* modelName, const elMatrix43& transform, const char* animName);
+    void setPhysicsActive(bool on);
+    void setCulled(bool culled, bool wasCulled);
+    void changeCullingCount(int32_t car, bool entering);
+    void changeVolumeCount(bool entering);
+    uint16_t collisionMask() const;
+    void alignTransformToGround(const elMatrix43& transform);
+    // Impulse now (delay 0 or less) or queued; the shorter delay and the
+    // stronger impulse of two queued ones win.
+    void applyImpulseAt(const elVec3& impulse, bool breakTest, float delay);
+    void applyDelayedImpulse(const elVec3& impulse, bool breakTest);
+    // Once per race: crossing to the positive side of a push plane scores.
+    void checkPlanes(const std::vector<elVec4>& planes);
+    elVec3 position() const { return m_transform.translation(); }
+    bool isVisibleToSomeCar() const;
+    // The prop becomes active (in the manager's list) unless broken or culled away.
+    void refreshActivation();
+
+    elMatrix43 restTransform;
+    std::unique_ptr<gaPropNodes> nodes;
+    elSSP<elVisual3d> visual;
+    elSSP<elVisualShadow> shadow;
+    char name[64] = {};
+    elVec3 visualOffset;
+    elMatrix43 visualLocal;
+    float dynamicMass = 0.0f;
+    float contactTime = 0.0f;
+    elVec3 impactVector;
+    elVec3 inertiaScale{1.0f, 1.0f, 1.0f};
+    uint8_t viewMask = 0;
+    uint8_t volumeLinks = 0;
+    int16_t cullCounters[kPropCars] = {};
+    int16_t volumeCounter = 0;
+    uint8_t broken = 0;
+    uint8_t physicsActive = 0;
+    uint8_t wasSleeping = 1;
+    uint8_t culled = 0;
+    uint8_t touched = 0;
+    uint8_t active = 0;
+    uint8_t blasted = 0;
+    uint8_t placeOnGround = 0;
+    uint8_t alignToGround = 0;
+    uint8_t breakQueued = 0;
+    uint8_t scored = 0;
+    uint8_t planeScored = 0;
+    float maxImpact = 0.0f;
+    int32_t particleKind = 0;
+    const gaPropConfig* config = nullptr;
+    uint8_t pendingFlag = 0;
+    elVec3 pendingImpulse;
+    float pendingDelay = 0.0f;
+    uint8_t explodePending = 0;
+    uint8_t startMoving = 0;
+    int32_t smashPlayer = -1;
+    // Break animation: low 3 bits mode; bit 31 smashed.
+    int32_t pieceState = 0;
+    elVec3 pieceAxis{0.0f, 0.0f, 1.0f};
+    float pieceAngle = 0.0f;
+    float pieceSpin = 0.0f;
+    char collisionFile[160] = {};
+
+protected:
+    bool hasCollisionNode() const;
+    void showVisual(bool shown);
+    void addVisualToViews();
+    void removeVisualFromViews();
+    bool inWorld() const;
+};

@@ -1,0 +1,37 @@
+// What props need of the rest of the game, installed by the game's wiring
+// (gaInstallPropWiring). Unset hooks do nothing, so props also live in tests and
+// tools without a game.
+#pragma once
+
+#include <cstdint>
+
+#include "engine/core/matrix43.h"
+#include "engine/core/vec.h"
+
+class gaPropBase;
+class elRandomMT;
+
+struct gaPropServices {
+    // Seconds of the current sub-step.
+    static inline float (*frameSeconds)() = nullptr;
+    // The event type (the first goal's type), -1 without an event.
+    static inline int32_t (*eventType)() = nullptr;
+    // Scores a fixed points message for a player.
+    static inline void (*scorePoints)(int32_t points, int32_t messageId, int32_t player) = nullptr;
+    // The level has destructible scenery (smash points then use message 67).
+    static inline bool (*hasDestructibles)() = nullptr;
+    // Players as the precision bonus sees them: count, position of slot i.
+    static inline int32_t (*playerCount)() = nullptr;
+    static inline bool (*playerPosition)(int32_t slot, elVec3& out) = nullptr;
+    // The precision bonus: a prop's squared distance to a player slot, and a prop going away.
+    static inline void (*onPropDistance)(int32_t slot, gaPropBase* prop, float distanceSquared) = nullptr;
+    static inline void (*onPropRemoved)(gaPropBase* prop) = nullptr;
+    // The game's MT19937 generator.
+    static inline elRandomMT* (*randomMT)() = nullptr;
+    // Camera positions of the active views (at most `max`); the count written.
+    static inline int32_t (*cameraPositions)(elVec3* out, int32_t max) = nullptr;
+    // A prop trigger for a trigger-driven prop (records of Type 1..3).
+    // The destructible scenery's share of the level-wide explosion.
+    static inline void (*explodeDestructibles)(const elVec3& centre, float inner, float outer, float strength) = nullptr;
+    static inline void (*makePropTrigger)(const char* entityName, gaPropBase* prop, const elMatrix43& transform) = nullptr;
+};
