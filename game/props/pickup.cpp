@@ -155,7 +155,7 @@ void gaPickup::syncVisual() {
     elMatrix43 t = m_transform;
     if (!config || config->type != 0)
         t.row[3] = t.row[3] + t.row[0] * visualOffset.x + t.row[1] * visualOffset.y + t.row[2] * visualOffset.z;
-    visual->transform = visualLocal * t;
+    visual->transform = t * visualLocal;
 }
 
 void gaPickup::smash(int32_t playerIndex) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <vector>
 
 #include <BulletDynamics/Dynamics/btRigidBody.h>
@@ -74,11 +75,15 @@ bool gaPropBase::hasCollisionNode() const { return nodes && nodes->collisionNode
 uint16_t gaPropBase::collisionMask() const { return config && config->drivable ? kPropDrivableMask : kPropMask; }
 
 void gaPropBase::addVisualToViews() {
-    if (visual) gaLevelViews::showInViews(visual.get());
+    if (!visual || inViews) return;
+    gaLevelViews::showInViews(visual.get());
+    inViews = 1;
 }
 
 void gaPropBase::removeVisualFromViews() {
-    if (visual) gaLevelViews::hideFromViews(visual.get());
+    if (!visual || !inViews) return;
+    gaLevelViews::hideFromViews(visual.get());
+    inViews = 0;
 }
 
 void gaPropBase::showVisual(bool shown) {
@@ -167,6 +172,13 @@ void gaPropBase::build(const char* modelName, const elMatrix43& transform, const
         visual->radiusFactor = 3.3f;
         if (gaLevelEnvironment* env = gaLevelEnvironment::instance()) env->classifyVisual(visual.get());
     }
+    // 11., 12. Explosions and mines.
+    if (nodes && nodes->explosionNode >= 0) setupVfx();
+    if (std::strstr(modelName, "proxmine")) {
+        isMine = 1;
+        decalShown = 1;
+        decalScale = gaMineDecalScale(config ? config->remoteDetonationDistSq : -1.0f, 1.0f);
+    }
     // 10. Drop onto the ground.
     if (placeOnGround) {
         elPhysRayHit hit;
@@ -200,6 +212,7 @@ void gaPropBase::alignTransformToGround(const elMatrix43& transform) {
 void gaPropBase::putToSleep() {
     if (!hasCollisionNode()) return;
     elPhysBody::putToSleep();
+    nodes->sleepPieces();
 }
 
 void gaPropBase::resetTransform(const elMatrix43& m, bool resetContacts) {
@@ -283,7 +296,6 @@ void gaPropBase::resetContactState() {
     blasted = 0;
     breakQueued = 0;
     scored = 0;
-    planeScored = 0;
     maxImpact = 0.0f;
     impactVector = elVec3();
     pendingFlag = 0;
@@ -291,6 +303,7 @@ void gaPropBase::resetContactState() {
     pendingDelay = 0.0f;
     explodePending = 0;
     startMoving = 0;
+    resetExplosionState();
     pieceState = 0;
     pieceAngle = 0.0f;
     pieceSpin = 0.0f;
@@ -349,7 +362,7 @@ void gaPropBase::syncVisual() {
     const bool rotateOffset = config && config->type == 0;
     if (rotateOffset)
         t.row[3] = t.row[3] + t.row[0] * visualOffset.x + t.row[1] * visualOffset.y + t.row[2] * visualOffset.z;
-    visual->transform = visualLocal * t;
+    visual->transform = t * visualLocal;
 }
 
 bool gaPropBase::shouldBreak() const {
@@ -409,74 +422,9 @@ void gaPropBase::setCulled(bool on, bool wasCulled) {
     }
 }
 
-void gaPropBase::applyImpulseAt(const elVec3& impulse, bool breakTest, float delay) {
-    if (!(delay > 0.0f)) {
-        applyDelayedImpulse(impulse, breakTest);
-        return;
-    }
-    // A queued push: the sooner of the two delays, the stronger of the two impulses.
-    if (pendingDelay > 0.0f) {
-        pendingDelay = std::min(pendingDelay, delay);
-        if (impulse.lengthSquared() > pendingImpulse.lengthSquared()) {
-            pendingImpulse = impulse;
-            pendingFlag = breakTest ? 1 : 0;
-        }
-    } else {
-        pendingDelay = delay;
-        pendingImpulse = impulse;
-        pendingFlag = breakTest ? 1 : 0;
-    }
-    if (!active) {
-        active = 1;
-        breakQueued = 1;
-        if (gaPropManager* manager = gaPropManager::instance()) manager->activate(this);
-    }
-}
 
-void gaPropBase::applyDelayedImpulse(const elVec3& impulse, bool breakTest) {
-    pendingDelay = 0.0f;
-    pendingImpulse = elVec3();
-    if (rigidBody()) {
-        if (m_mass == 0.0f && dynamicMass > 0.0f) {
-            setPhysicsActive(false);
-            setMass(dynamicMass, inertiaScale);
-            setPhysicsActive(true);
-        }
-        rigidBody()->activate(true);
-        applyImpulse(impulse, elVec3());
-    }
-    const float size = impulse.length();
-    if (breakTest) {
-        maxImpact = std::max(maxImpact, size);
-        impactVector = impulse;
-        touched = 1;
-    }
-    if (!active) {
-        active = 1;
-        if (gaPropManager* manager = gaPropManager::instance()) manager->activate(this);
-    }
-}
 
-void gaPropBase::smash(int32_t playerIndex) {
-    if (pieceState < 0) return;
-    pieceState |= int32_t(0x80000000u);
-    smashPlayer = playerIndex;
-    if (config && config->points > 0 && gaPropServices::scorePoints)
-        gaPropServices::scorePoints(config->points, scoreMessageId(), playerIndex < 0 ? 0 : playerIndex);
-}
 
-void gaPropBase::checkPlanes(const std::vector<elVec4>& planes) {
-    if (planeScored || !rigidBody()) return;
-    const elVec3 p = position();
-    for (const elVec4& plane : planes) {
-        if (plane.x * p.x + plane.y * p.y + plane.z * p.z + plane.w > 0.0f) {
-            planeScored = 1;
-            if (config && config->points != 0 && gaPropServices::scorePoints)
-                gaPropServices::scorePoints(config->points, scoreMessageId(), 0);
-            return;
-        }
-    }
-}
 
 void gaPropBase::trackNearestPlayers() {
     if (!gaPropServices::onPropDistance || !gaPropServices::playerPosition) return;
@@ -493,6 +441,8 @@ void gaPropBase::trackNearestPlayers() {
 
 bool gaPropBase::update() {
     const float dt = gaPropServices::frameSeconds ? gaPropServices::frameSeconds() : 0.0f;
+    // 1. A deferred explosion tries again (at most one prop explodes per frame).
+    if (explodePending) retryExplosion();
     if (startMoving) {
         startMoving = 0;
         if (rigidBody() && m_mass == 0.0f) {
@@ -516,7 +466,11 @@ bool gaPropBase::update() {
     }
     // 3.
     if (hasCollisionNode()) {
-        if ((isVisibleToSomeCar() || !culled) && physicsActive) syncVisual();
+        if ((isVisibleToSomeCar() || !culled) && physicsActive) {
+            syncVisual();
+            if (gaLevelEnvironment* env = gaLevelEnvironment::instance())
+                if (visual) env->classifyVisual(visual.get());
+        }
         if (m_contactFlag) {
             contactTime += dt;
             if (contactTime > 0.5f && rigidBody()) rigidBody()->setFriction(0.0f);
@@ -524,40 +478,47 @@ bool gaPropBase::update() {
             if (rigidBody() && config) rigidBody()->setFriction(config->friction);
             contactTime = 0.0f;
         }
-        if (pendingDelay > 0.0f) {
-            pendingDelay -= dt;
-            if (pendingDelay <= 0.0f) applyDelayedImpulse(pendingImpulse, pendingFlag != 0);
-        }
+        countDownPush(dt);
         if (touched && config && !scored) {
             const bool penalty = config->points < 0;
             const bool award = config->points > 0 && gaPropServices::eventType && gaPropServices::eventType() == 28;
-            if ((penalty || award) && gaPropServices::scorePoints) {
+            if (penalty || award) {
                 scored = 1;
-                gaPropServices::scorePoints(config->points, scoreMessageId(), 0);
+                if (gaPropServices::scorePoints) gaPropServices::scorePoints(config->points, scoreMessageId(), 0);
             }
         }
         if (shouldBreak() && config && config->breakForce <= maxImpact) {
             syncVisual();
-            if (!broken) showVisual(false);
+            const bool first = !broken;
+            nodes->breakAtImpact(visual ? visual->transform : m_transform, config, impactVector);
+            if (first) showVisual(false);
             setPhysicsActive(false);
-            if (!broken && pieceState >= 0) smash(-1);
+            if (first && pieceState >= 0) smash(-1);
             broken = 1;
-            if (nodes) {
-                nodes->broken = 1;
-                nodes->maskDirty = 1;
-            }
         }
         impactVector = elVec3();
         maxImpact = 0.0f;
-    } else if (pendingDelay > 0.0f) {
-        pendingDelay -= dt;
-        if (pendingDelay <= 0.0f) applyDelayedImpulse(pendingImpulse, pendingFlag != 0);
+    } else {
+        countDownPush(dt);
     }
+    // 4. The mine's jump and the remote detonation.
+    updateDetonation(dt);
     // 5.
-    if (broken || (culled && !isVisibleToSomeCar() && volumeCounter == 0)) active = 0;
+    active = (broken || (culled && !isVisibleToSomeCar() && volumeCounter == 0)) ? 0 : 1;
     if (!active && shadow) {
         shadow->flags2[2] = 0;
         shadow->flags1[0] = 0;
     }
-    return active || pendingDelay > 0.0f || explodePending;
+    // 6.
+    updateExplosionAnim(dt);
+    if (!config || config->type != 0) active = updatePieceAnimation(dt) ? 1 : 0;
+    // 7.
+    updateDecalPulse(dt);
+    return active || explosionLength > 0.0f || pendingDelay > 0.0f || explodePending;
+}
+
+void gaPropBase::countDownPush(float dt) {
+    if (!(pendingDelay > 0.0f)) return;
+    pendingDelay -= dt;
+    if (pendingDelay <= 0.0f) applyDelayedImpulse(pendingImpulse, pendingFlag != 0);
 }

@@ -18,6 +18,9 @@
 class gaPropNodes;
 struct gaPropConfig;
 
+// The mine ring's scale: the detonation radius (at least 1) x 1.05, by the smoothed pulse.
+float gaMineDecalScale(float remoteDetonationDistSq, float pulse);
+
 // Collision group and masks of prop bodies.
 constexpr uint16_t kPropGroup = 2;
 constexpr uint16_t kPropMask = 103;
@@ -34,6 +37,8 @@ public:
     // into no volume.
     static inline void (*relinkCulling)(gaPropBase* prop) = nullptr;
     static inline void (*unlinkCulling)(gaPropBase* prop) = nullptr;
+    // The race's marks of a boom barrel exploding in an event of type 14.
+    static inline void (*markBoomBarrel)() = nullptr;
 
     gaPropBase(int32_t kind, const char* entityName, const gaPropConfig* config, const elMatrix43& transform,
                bool placeOnGround, bool alignToGround);
@@ -71,6 +76,18 @@ public:
     void applyDelayedImpulse(const elVec3& impulse, bool breakTest);
     // Once per race: crossing to the positive side of a push plane scores.
     void checkPlanes(const std::vector<elVec4>& planes);
+    // Trigger-driven props break by their Type: vanish (1), topple (2), fall apart (3).
+    void breakNodes(const elVec3& direction, float strength, const elVec3& impulse);
+    bool updatePieceAnimation(float dt);
+    void emitBreakParticles(int32_t playerIndex);
+    // Explosions (props whose model has an "explosion" node) and mines.
+    virtual void explode();
+    void setupVfx();
+    void updateExplosionAnim(float dt);
+    void updateDetonation(float dt);
+    void updateDecalPulse(float dt);
+    void resetExplosionState();
+    bool isSmashed() const { return pieceState < 0; }
     elVec3 position() const { return m_transform.translation(); }
     bool isVisibleToSomeCar() const;
     // The prop becomes active (in the manager's list) unless broken or culled away.
@@ -102,13 +119,28 @@ public:
     uint8_t alignToGround = 0;
     uint8_t breakQueued = 0;
     uint8_t scored = 0;
-    uint8_t planeScored = 0;
     float maxImpact = 0.0f;
     int32_t particleKind = 0;
     const gaPropConfig* config = nullptr;
     uint8_t pendingFlag = 0;
     elVec3 pendingImpulse;
     float pendingDelay = 0.0f;
+    // Explosions and mines.
+    float explosionFrame = 0.0f;
+    float explosionLength = 0.0f;
+    int32_t dropPooledKind = -1;
+    int32_t explosionPooledKind = -1;
+    uint8_t exploded = 0;
+    uint8_t isMine = 0;
+    elVec3 launchVelocity;
+    float decalPhase = 0.0f;
+    float decalFade = 0.0f;
+    float decalPulse = 0.1f;
+    float decalPulseSpeed = 0.9f;
+    float decalScale = 0.0f;
+    float decalAlpha = 0.0f;
+    uint8_t decalShown = 0;
+    uint8_t inViews = 0;
     uint8_t explodePending = 0;
     uint8_t startMoving = 0;
     int32_t smashPlayer = -1;
@@ -120,6 +152,8 @@ public:
     char collisionFile[160] = {};
 
 protected:
+    void countDownPush(float dt);
+    void retryExplosion();
     bool hasCollisionNode() const;
     void showVisual(bool shown);
     void addVisualToViews();

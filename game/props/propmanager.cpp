@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/core/random.h"
+#include "engine/physics/gaphys.h"
 #include "engine/physics/physworld.h"
 #include "game/level/levelenvironment.h"
 #include "game/props/propbase.h"
@@ -12,6 +13,7 @@
 gaPropManager::gaPropManager() {
     active.reserve(kActiveReserve);
     animatedTrees.reserve(kTreeReserve);
+    farPieces.reserve(kTreeReserve);
     loadConfig();
 }
 
@@ -74,10 +76,62 @@ void gaPropManager::update() {
         prop->trackNearestPlayers();
         if (!planes.empty()) prop->checkPlanes(planes);
     }
+    for (size_t i = 0; i < animatedTrees.size();) {
+        if (animatedTrees[i]->updateAnimated())
+            ++i;
+        else
+            animatedTrees.erase(animatedTrees.begin() + std::ptrdiff_t(i));
+    }
+    runKinematicPass();
+}
+
+void gaPropManager::runKinematicPass() {
+    const size_t n = animatedTrees.size();
+    if (n == 0) {
+        treeCursor = 0;
+        return;
+    }
+    size_t start = treeCursor < n ? treeCursor : 0;
+    size_t done = 0;
+    size_t i = start;
+    while (done < size_t(kTreesPerPass) && done < n) {
+        animatedTrees[i]->runKinematicPass(hitLists);
+        ++done;
+        i = (i + 1) % n;
+    }
+    treeCursor = uint32_t(i);
 }
 
 void gaPropManager::addAnimatedTree(gaPropNodes* tree) {
-    if (tree) animatedTrees.push_back(tree);
+    if (!tree) return;
+    if (std::find(animatedTrees.begin(), animatedTrees.end(), tree) == animatedTrees.end()) animatedTrees.push_back(tree);
+    int32_t moving = 0;
+    for (const gaPropNodes* t : animatedTrees) moving += t->movingPieces;
+    if (moving <= kMaxMovingPieces) return;
+    elVec3 cameras[12];
+    const int32_t cameraCount = gaPropServices::cameraPositions ? gaPropServices::cameraPositions(cameras, 12) : 0;
+    // The farthest pieces from their nearest camera, at most 24, farthest first.
+    constexpr size_t kKept = 24;
+    farPieces.clear();
+    for (gaPropNodes* t : animatedTrees)
+        for (gaPropNodes::DamagePiece* piece : t->pieces) {
+            if (!piece->simulated) continue;
+            const elVec3 at = piece->body ? piece->body->m_transform.translation()
+                                          : t->restTransform.translation() + piece->animOffset;
+            float d2 = 10000000.0f;
+            for (int32_t c = 0; c < cameraCount; ++c) d2 = std::min(d2, elVec3::distanceSquared(at, cameras[c]));
+            if (farPieces.size() == kKept && !(d2 > farPieces.back().distanceSquared)) continue;
+            auto it = std::find_if(farPieces.begin(), farPieces.end(),
+                                   [&](const FarPiece& f) { return d2 > f.distanceSquared; });
+            farPieces.insert(it, FarPiece{piece, t, d2});
+            if (farPieces.size() > kKept) farPieces.pop_back();
+        }
+    int32_t toFreeze = moving - kMaxMovingPieces;
+    for (const FarPiece& f : farPieces) {
+        if (toFreeze-- <= 0) break;
+        f.tree->freezePiece(*static_cast<gaPropNodes::DamagePiece*>(f.piece));
+    }
+    farPieces.clear();
 }
 
 void gaPropManager::relinkCulled() {

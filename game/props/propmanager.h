@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/core/vec.h"
+#include "engine/physics/collisionprimitive.h"
 #include "game/flow/singleton.h"
 #include "game/props/propconfig.h"
 
@@ -38,7 +39,10 @@ public:
     void activate(gaPropBase* prop);
     void resetForRace();
     void update();
+    // A tree starts to move; beyond 128 moving pieces the farthest (at most 24) freeze.
     void addAnimatedTree(gaPropNodes* tree);
+    // The kinematic pass over at most 64 trees, continuing where the last one stopped.
+    void runKinematicPass();
     void relinkCulled();
     void blast(const elVec3& centre, float innerRadius, float outerRadius, float impulse);
     void showAll();
@@ -51,6 +55,15 @@ public:
     std::vector<gaPropNodes*> animatedTrees;
     std::vector<gaPropConfig> configs;
     std::vector<elVec4> planes;
+    // Scratch of the kinematic piece pass: one hit list per piece of the tree being
+    // swept, grown to the tree's piece list.
+    std::vector<std::vector<elCollisionHit>> hitLists;
+    struct FarPiece {
+        void* piece = nullptr;
+        gaPropNodes* tree = nullptr;
+        float distanceSquared = 0.0f;
+    };
+    std::vector<FarPiece> farPieces;
     uint32_t treeCursor = 0;
     float blastDelay[3] = {2.0f, 3.0f, 0.5f};
     uint8_t blastPass = 1;

@@ -5,10 +5,17 @@
 #include <cmath>
 #include <cstring>
 
+#include "engine/core/random.h"
 #include "engine/graphics/graphicsdevice.h"
+#include "engine/physics/collisiondevice.h"
 #include "engine/physics/gaphys.h"
 #include "engine/physics/physworld.h"
 #include "game/level/factories/levelviews.h"
+#include "game/level/levelenvironment.h"
+#include "game/level/levelservices.h"
+#include "game/props/propbase.h"
+#include "game/props/propmanager.h"
+#include "game/props/propservices.h"
 #include "game/props/propconfig.h"
 
 namespace {
@@ -85,7 +92,10 @@ gaPropNodes::DamagePiece::~DamagePiece() {
         elPhysWorld* world = elPhysWorld::instance();
         if (world && body->rigidBody() && body->isInWorld()) world->removeBody(body.get());
     }
-    if (visual) visual->nodeCb = nullptr;
+    if (visual) {
+        gaLevelViews::hideFromViews(visual.get());
+        visual->nodeCb = nullptr;
+    }
 }
 
 void gaPropNodes::DamagePiece::updateNodes(int32_t, elMatrix43*, uint8_t* alphaBytes, uint32_t count) {
@@ -98,11 +108,13 @@ gaPropNodes::gaPropNodes(const elMatrix43& rest, gaPropBase* owner) : restTransf
 
 gaPropNodes::~gaPropNodes() { releasePieces(); }
 
-void gaPropNodes::readNodes(const elModelResource& model, const gaPropConfig* record) {
+void gaPropNodes::readNodes(const elModelResource& modelName, const gaPropConfig* rec) {
+    model = modelName;
+    record = rec;
     std::vector<gaPropNodeInfo> list;
     if (elGraphicsDevice* gd = elGraphicsDevice::instance()) {
         vectorfast<elModelNodeEntry> entries;
-        gd->getModelNodes(model, entries);
+        gd->getModelNodes(modelName, entries);
         for (size_t i = 0; i < entries.size(); ++i) {
             gaPropNodeInfo info;
             info.name = entries[i].name ? entries[i].name : "";
@@ -111,19 +123,20 @@ void gaPropNodes::readNodes(const elModelResource& model, const gaPropConfig* re
             list.push_back(std::move(info));
         }
     }
-    readNodeList(list, record);
+    readNodeList(list, rec);
 }
 
-void gaPropNodes::readNodeList(const std::vector<gaPropNodeInfo>& list, const gaPropConfig* record) {
+void gaPropNodes::readNodeList(const std::vector<gaPropNodeInfo>& list, const gaPropConfig* rec) {
+    record = rec;
     nodes = list;
-    const bool physical = record && record->type == 0;
+    const bool isPhysical = record && record->type == 0;
     // First pass: the collision node (the last one wins).
     for (const gaPropNodeInfo& n : nodes) {
         const size_t at = n.name.find("collision_");
         if (at == std::string::npos) continue;
         collisionNode = n.index;
         collisionScale = n.matrix.getAxisLengths();
-        if (!physical) {
+        if (!isPhysical) {
             const std::string word = n.name.substr(at + 10);
             triggerShape = gaNameContains(word.c_str(), "sphere") ? 0 : gaNameContains(word.c_str(), "cube") ? 3 : 2;
             triggerSize = elVec3(n.matrix.row[0].length(), n.matrix.row[1].length(), n.matrix.row[2].length());

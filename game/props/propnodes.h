@@ -14,6 +14,7 @@
 #include "engine/core/ssp.h"
 #include "engine/core/token.h"
 #include "engine/core/vec.h"
+#include "engine/physics/collisionprimitive.h"
 #include "engine/visual/visual3d.h"
 
 class gaPhys;
@@ -80,6 +81,7 @@ public:
         float spinSpeed = 0.0f;
         uint8_t settled = 0;
         uint8_t internalCollisions = 0;
+        uint8_t frozen = 0;
         std::string nodeName;
     };
 
@@ -107,6 +109,22 @@ public:
     void updateNodes(int32_t pass, elMatrix43* nodeMatrices, uint8_t* nodeAlphaBytes, uint32_t count) override;
     void bindNodes(const elModelNodeRecord*, const int32_t*, const elMatrix43*, uint32_t, void*) override {}
     bool isActive() override { return false; }
+
+    // Physical break (records of Type 0 with a collision node, once): the pieces get
+    // bodies and fly off with the impulse.
+    void breakAtImpact(const elMatrix43& visualTransform, const gaPropConfig* record, const elVec3& impulse);
+    // Kinematic break (other Types): the pieces in play are flung by the tree's own motion.
+    void fling(const elVec3& impulse);
+    // Per frame while in the manager's animation list; true while anything moves.
+    bool updateAnimated();
+    // Sweeps of the unsettled kinematic pieces through the collision device; the
+    // scratch holds one hit list per piece and grows to the piece list.
+    void runKinematicPass(std::vector<std::vector<elCollisionHit>>& scratch);
+    void freezePiece(DamagePiece& piece);
+    void freeze();
+    void sleepPieces();
+    // Pieces moving by body or by the kinematic motion.
+    int32_t simulatedPieces() const;
 
     // Race reset: pieces back, nothing broken, nothing moving.
     void reset();
@@ -139,4 +157,11 @@ public:
     int32_t triggerShape = 6;
     elVec3 triggerSize;
     int32_t lod = -1;
+    elModelResource model;
+    const gaPropConfig* record = nullptr;
+
+private:
+    bool physical() const;
+    void placePieceVisual(DamagePiece& piece);
+    std::unique_ptr<DamagePiece> makePiece(int32_t node, const gaPropConfig* rec);
 };

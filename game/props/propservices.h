@@ -26,11 +26,25 @@ struct gaPropServices {
     // The precision bonus: a prop's squared distance to a player slot, and a prop going away.
     static inline void (*onPropDistance)(int32_t slot, gaPropBase* prop, float distanceSquared) = nullptr;
     static inline void (*onPropRemoved)(gaPropBase* prop) = nullptr;
+    // The game's shared step generator word.
+    static inline uint32_t* (*randomWord)() = nullptr;
+    // The first player's position (remote detonation), false without one.
+    static inline bool (*firstPlayerPosition)(elVec3& out) = nullptr;
     // The game's MT19937 generator.
     static inline elRandomMT* (*randomMT)() = nullptr;
     // Camera positions of the active views (at most `max`); the count written.
     static inline int32_t (*cameraPositions)(elVec3* out, int32_t max) = nullptr;
+    // The forward direction of camera i of that list.
+    static inline elVec3 (*cameraForward)(int32_t index) = nullptr;
     // A prop trigger for a trigger-driven prop (records of Type 1..3).
+    // The break particles of a prop of a particle kind at a transform.
+    static inline void (*breakParticles)(gaPropBase* prop, int32_t kind, const elMatrix43& at) = nullptr;
+    // The impact sound of a prop pushed past a plane: 0 large, 1 medium, 2 small.
+    static inline void (*playImpactSound)(gaPropBase* prop, int32_t size) = nullptr;
+    // The level-wide explosion (centre, inner and outer radius, strength).
+    static inline void (*levelExplosion)(const elVec3& centre, float inner, float outer, float strength) = nullptr;
+    // The length in frames of the animation of that name (0 when none).
+    static inline float (*animationLength)(const char* name) = nullptr;
     // The destructible scenery's share of the level-wide explosion.
     static inline void (*explodeDestructibles)(const elVec3& centre, float inner, float outer, float strength) = nullptr;
     static inline void (*makePropTrigger)(const char* entityName, gaPropBase* prop, const elMatrix43& transform) = nullptr;

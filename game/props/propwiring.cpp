@@ -9,12 +9,15 @@
 #include "game/level/entitymanager.h"
 #include "game/level/levelenvironment.h"
 #include "game/online/achievementmanager.h"
+#include "game/players/playerbase.h"
+#include "game/players/playerlist.h"
 #include "game/props/pickup.h"
 #include "game/props/propfactory.h"
 #include "game/props/propmanager.h"
 #include "game/props/propservices.h"
 #include "game/save/savegame.h"
 #include "game/stats/datatracker.h"
+#include "game/vehicle/vehiclephys.h"
 
 namespace {
 
@@ -65,6 +68,34 @@ void gaInstallPropWiring() {
     };
     gaPropServices::scorePoints = [](int32_t points, int32_t id, int32_t player) {
         if (gaDataTracker* tracker = gaDataTracker::instance()) tracker->scoreFixedMessage(points, id, player, true);
+    };
+    gaPropServices::randomWord = []() -> uint32_t* {
+        gaGame* game = gaGame::instance();
+        return game ? &game->randomWord : nullptr;
+    };
+    gaPropServices::levelExplosion = [](const elVec3& centre, float inner, float outer, float strength) {
+        if (gaLevelEnvironment* env = gaLevelEnvironment::instance()) env->explode(centre, inner, outer, strength);
+    };
+    gaPropServices::firstPlayerPosition = [](elVec3& out) {
+        gaPlayerList* players = gaPlayerList::instance();
+        if (!players || players->allPlayers.empty() || !players->allPlayers[0]) return false;
+        gaVehiclePhys* vehicle = players->allPlayers[0]->vehicle();
+        if (!vehicle) return false;
+        out = vehicle->m_transform.translation();
+        return true;
+    };
+    gaPropServices::playerCount = [] {
+        gaPlayerList* players = gaPlayerList::instance();
+        return players ? int32_t(players->allPlayers.size()) : 0;
+    };
+    gaPropServices::playerPosition = [](int32_t slot, elVec3& out) {
+        gaPlayerList* players = gaPlayerList::instance();
+        if (!players || slot < 0 || size_t(slot) >= players->allPlayers.size() || !players->allPlayers[size_t(slot)])
+            return false;
+        gaVehiclePhys* vehicle = players->allPlayers[size_t(slot)]->vehicle();
+        if (!vehicle) return false;
+        out = vehicle->m_transform.translation();
+        return true;
     };
     gaPropServices::randomMT = []() -> elRandomMT* {
         gaGame* game = gaGame::instance();

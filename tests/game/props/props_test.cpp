@@ -120,6 +120,7 @@ const char* kTable =
     " bare = { },"
     " trigger = { Type = 1 },"
     " ramp = { Model = 'props/crate', Drivable = false, BreakForce = 1e9 },"
+    " sturdy = { BreakForce = 500 },"
     "}";
 
 TEST_F(Props, WithoutBreakForceThePropBreaksAtTheFirstTouch) {
@@ -187,26 +188,26 @@ TEST_F(Props, ABlastReachesInsideAtOnceBetweenLaterAndNotAtTheOuterRadius) {
     elRandomMT random;
     static elRandomMT* s_random = &random;
     gaPropServices::randomMT = [] { return s_random; };
-    gaPropBase* inner = make("bare", at(4, 0, 0));
-    gaPropBase* beyond = make("bare", at(0, 4.01f, 0));
-    gaPropBase* outer = make("bare", at(0, 0, -10));
+    gaPropBase* inner = make("sturdy", at(4, 0, 0));
+    gaPropBase* beyond = make("sturdy", at(0, 4.01f, 0));
+    gaPropBase* outer = make("sturdy", at(0, 0, -10));
     m->blast(elVec3(), 4.0f, 10.0f, 100.0f);
 
     EXPECT_EQ(inner->blasted, 1);
     EXPECT_EQ(inner->pendingDelay, 0.0f);
-    EXPECT_EQ(inner->touched, 1);  // break test on
-    EXPECT_NEAR(inner->maxImpact, 100.0f, 1e-3f);
+    // The break test raises the impact past the record's BreakForce.
+    EXPECT_NEAR(inner->maxImpact, 501.0f, 1e-3f);
 
     EXPECT_EQ(beyond->blasted, 1);
     EXPECT_GT(beyond->pendingDelay, 2.5f - 0.01f);  // about 3 s: 2 + f (near 1) +- 0.5
     EXPECT_LT(beyond->pendingDelay, 3.5f);
     EXPECT_EQ(beyond->pendingFlag, 0);
-    EXPECT_EQ(beyond->touched, 0);
+    EXPECT_EQ(beyond->maxImpact, 0.0f);
     EXPECT_GT(beyond->pendingImpulse.y, 99.0f);
 
     EXPECT_EQ(outer->blasted, 0);
     EXPECT_EQ(outer->pendingDelay, 0.0f);
-    EXPECT_EQ(outer->touched, 0);
+    EXPECT_EQ(outer->maxImpact, 0.0f);
 }
 
 TEST_F(Props, QueuedPushesKeepTheSoonerDelayAndTheStrongerImpulse) {
@@ -216,9 +217,11 @@ TEST_F(Props, QueuedPushesKeepTheSoonerDelayAndTheStrongerImpulse) {
     prop->applyImpulseAt(elVec3(0, 5, 0), true, 2.0f);  // sooner, weaker
     EXPECT_EQ(prop->pendingDelay, 2.0f);
     EXPECT_EQ(prop->pendingImpulse.y, 10.0f);
-    EXPECT_EQ(prop->pendingFlag, 0);
-    prop->applyImpulseAt(elVec3(0, 20, 0), true, 2.5f);  // later, stronger
-    EXPECT_EQ(prop->pendingDelay, 2.0f);
+    EXPECT_EQ(prop->pendingFlag, 1);  // once asked for, the break test stays on
+    prop->applyImpulseAt(elVec3(0, 10, 0), false, 1.0f);  // a tie: the queued one stays
+    EXPECT_EQ(prop->pendingDelay, 1.0f);
+    prop->applyImpulseAt(elVec3(0, 20, 0), false, 2.5f);  // later, stronger
+    EXPECT_EQ(prop->pendingDelay, 1.0f);
     EXPECT_EQ(prop->pendingImpulse.y, 20.0f);
     EXPECT_EQ(prop->pendingFlag, 1);
     EXPECT_EQ(prop->active, 1);
