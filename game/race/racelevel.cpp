@@ -9,6 +9,7 @@
 #include "game/flow/statemanager.h"
 #include "game/flow/steptime.h"
 #include "game/input/inputmanager.h"
+#include "game/destructibles/damagemanager.h"
 #include "game/players/playerlist.h"
 #include "game/props/pickup.h"
 #include "game/props/propmanager.h"
@@ -95,6 +96,12 @@ void gaRaceLevel::run(gaRaceStep step) {
         break;
     case gaRaceStep::resetProps:
         if (gaPropManager* props = gaPropManager::instance()) props->resetForRace();
+        break;
+    case gaRaceStep::updateDestructibles:
+        if (gaDamageManager* damage = gaDamageManager::instance()) damage->update();
+        break;
+    case gaRaceStep::resetDestructibles:
+        if (gaDamageManager* damage = gaDamageManager::instance()) damage->reset();
         break;
     case gaRaceStep::resetPickupCounters:
         if (gaPickupCounts* counts = gaPickupCounts::instance()) counts->clearCollected();

@@ -5,6 +5,9 @@
 //
 //   cube <name> <texture> <rgba hex>      a textured unit cube
 //   skinned <name> <texture> <rgba hex>   a two-bone skinned bar with its animation
+//   prop <name> <texture> <rgba hex> <node>...
+//                                         a textured unit cube with further named nodes:
+//                                         "collision_" nodes empty, the others more cubes
 //   track <name> <object>...              a cube track split by a ".p" into objects
 //   sheet <set> <texture> <columns> <rows> a sprite sheet of 16-pixel cells, one
 //                                         colour each, in "<set>/batchTextures.brres"
@@ -57,6 +60,19 @@ void addTexture(const std::string& model, const std::string& texture, uint32_t r
 bool cube(const std::string& name, const std::string& texture, uint32_t rgba) {
     addTexture(name, texture, rgba);
     return writeFile(name + ".bdae", writeBdaeFile(bdaeCube(name.substr(name.find_last_of('/') + 1), texture + ".dds")));
+}
+
+bool prop(const std::string& name, const std::string& texture, uint32_t rgba, const std::vector<std::string>& nodes) {
+    addTexture(name, texture, rgba);
+    bdaeWriterFile f = bdaeCube(name.substr(name.find_last_of('/') + 1), texture + ".dds");
+    for (const std::string& n : nodes) {
+        bdaeWriterNode node;
+        node.name = n;
+        node.parent = 0;
+        if (n.find("collision_") == std::string::npos) node.meshes = {0};
+        f.nodes.push_back(node);
+    }
+    return writeFile(name + ".bdae", writeBdaeFile(f));
 }
 
 bool skinned(const std::string& name, const std::string& texture, uint32_t rgba) {
@@ -172,6 +188,9 @@ int main(int argc, char** argv) {
         if ((kind == "cube" || kind == "skinned") && args.size() == 2) {
             const uint32_t rgba = uint32_t(std::strtoul(args[1].c_str(), nullptr, 16));
             ok = kind == "cube" ? cube(name, args[0], rgba) : skinned(name, args[0], rgba);
+        } else if (kind == "prop" && args.size() >= 2) {
+            const uint32_t rgba = uint32_t(std::strtoul(args[1].c_str(), nullptr, 16));
+            ok = prop(name, args[0], rgba, std::vector<std::string>(args.begin() + 2, args.end()));
         } else if (kind == "sheet" && args.size() == 3) {
             ok = sheet(name, args[0], std::atoi(args[1].c_str()), std::atoi(args[2].c_str()));
         } else if (kind == "track" && !args.empty()) {

@@ -24,6 +24,7 @@
 #include "game/online/loaderhooks.h"
 #include "game/players/playerlist.h"
 #include "game/players/playerlocal.h"
+#include "game/destructibles/damagemanager.h"
 #include "game/props/pickup.h"
 #include "game/props/propmanager.h"
 #include "game/race/racelevel.h"
@@ -129,6 +130,7 @@ void gaLoaderBE::load() {
     gaTriggerManager::create();
     gaGateManager::create();
     gaSlalomManager::create();
+    gaDamageManager::create();
     gaRespawnPointList::create();
     // 8.
     gaRaceManager::create();
@@ -208,6 +210,7 @@ void gaLoaderBE::unload() {
         gaStartingGrid::destroy();
         gaSceneSwapper::destroy();
         gaPropManager::destroy();
+        gaDamageManager::destroy();
         gaEntityManager::destroy();
         if (gaGame* game = gaGame::instance()) game->releaseViews();
         elScriptRegistry::instance().releaseUnused();

@@ -19,6 +19,7 @@
 #include "game/flow/stateboot.h"
 #include "game/flow/statemanager.h"
 #include "game/level/factories/entityfactories.h"
+#include "game/destructibles/damagefactory.h"
 #include "game/props/propfactory.h"
 #include "game/trigger/triggerscenefactories.h"
 #include "platform/host/os/fixedstep.h"
@@ -138,6 +139,7 @@ bool wsEngineServices::startUp(const char* commandLine) {
     installTriggerFactories();
     gaInstallLevelGameHooks();
     gaInstallPropWiring();
+    gaInstallDestructiblesWiring();
     if (game && host::fixedStep().on) game->holdSeed(host::fixedStep().seed);
     if (!elModelViewer::instance() && game) {
         game->init();

@@ -1,0 +1,64 @@
+#include "game/destructibles/damagefactory.h"
+
+#include "game/destructibles/damagemanager.h"
+#include "game/destructibles/damageobj.h"
+#include "game/destructibles/damageservices.h"
+#include "game/flow/game.h"
+#include "game/flow/steptime.h"
+#include "game/level/entitymanager.h"
+#include "game/level/factories/sceneprops.h"
+#include "game/players/playerbase.h"
+#include "game/players/playerlist.h"
+#include "game/props/propservices.h"
+#include "game/race/raceclocks.h"
+#include "game/stats/datatracker.h"
+#include "game/vehicle/vehiclephys.h"
+
+int32_t gaDamageFactory::create(const char*, const char*, const elMatrix43& transform,
+                                const elScenePropertyList& properties) {
+    const char* model = gaSceneProps::text(properties, "ResourcePath");
+    const bool place = gaSceneProps::flagOf(properties, "PlaceOnGround", false);
+    elMatrix43 placed = transform;
+    placed.orthonormalise();
+    gaDamageManager* manager = gaDamageManager::create();
+    if (!manager) return 0;
+    manager->objects.push_back(std::make_unique<gaDamageObj>(model ? model : "", placed, place));
+    return 0;
+}
+
+namespace {
+
+elSceneEntityFactory* makeDamageFactory(int32_t) { return new gaDamageFactory(); }
+
+}  // namespace
+
+void gaInstallDestructiblesWiring() {
+    gaEntityManager::setFactoryMaker(gaEntityFactoryKind::damageCar, &makeDamageFactory);
+    gaDamageServices::frameSeconds = [] { return stepTimeScaled; };
+    gaDamageServices::raceClock = [] { return raceClock; };
+    gaDamageServices::randomMT = []() -> elRandomMT* {
+        gaGame* game = gaGame::instance();
+        return game ? &game->randomMT : nullptr;
+    };
+    gaDamageServices::randomWord = []() -> uint32_t* {
+        gaGame* game = gaGame::instance();
+        return game ? &game->randomWord : nullptr;
+    };
+    gaDamageServices::firstVehicleBody = []() -> gaPhys* {
+        gaPlayerList* players = gaPlayerList::instance();
+        if (!players || players->allPlayers.empty() || !players->allPlayers[0]) return nullptr;
+        return players->allPlayers[0]->vehicle();
+    };
+    gaDamageServices::scoreSmash = [](uint32_t points) {
+        if (gaDataTracker* tracker = gaDataTracker::instance()) tracker->scoreFixedMessage(int32_t(points), 67, 0, true);
+    };
+    // Props score their smashes as smash points in a level with destructibles, and
+    // the level-wide explosion pushes the objects with four times its strength.
+    gaPropServices::hasDestructibles = [] {
+        gaDamageManager* manager = gaDamageManager::instance();
+        return manager && !manager->objects.empty();
+    };
+    gaPropServices::explodeDestructibles = [](const elVec3& centre, float inner, float outer, float strength) {
+        if (gaDamageManager* manager = gaDamageManager::instance()) manager->applyExplosion(centre, inner, outer, strength);
+    };
+}
