@@ -65,5 +65,16 @@ public:
 
     // The effect's particle system; released with the visual.
     elSSP<elSSPBase> particleSystem;
+
+    // Drawing settings the particle context copies each frame.
+    float softness = 1.0f;
+    float softParam = 1.0f;
+    float fadeStartSize = 0.4f;  // screen share where large particles start to fade
+    float maxScreenSize = 0.5f;  // screen share above which they are not drawn
+    uint8_t additive = 0;
+    uint8_t triangleMode = 0;
+    uint8_t twoUvSets = 0;
+    uint8_t soft = 0;
+    uint8_t screenSizeLimit = 1;
 };
 EL_BLOCK_POOL_BIND(elVisualParticle)
