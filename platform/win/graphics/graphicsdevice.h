@@ -187,6 +187,7 @@ public:
     void drainFrames();
     // The contexts' makers, installed by the visual side.
     void setContextMakers(const wsVisualContextMakers& makers) { m_makers = makers; }
+    const wsVisualContextMakers& contextMakers() const { return m_makers; }
     // The drawable resources, installed by the visual side; without them every
     // resource query finds nothing loaded.
     void setResourceAccess(wsGraphicsResourceAccess* resources) { m_resources = resources; }

@@ -1,0 +1,1 @@
+set(BENCH_DEPS pelmar_engine_effects pelmar_win_effects)

@@ -1,0 +1,358 @@
+#include "platform/win/effects/particlecontext.h"
+
+#include <cmath>
+#include <cstring>
+
+#include "engine/camera/camera.h"
+#include "engine/core/colour.h"
+#include "engine/visual/viewport.h"
+#include "platform/win/graphics/device/renderview.h"
+#include "platform/win/graphics/graphicsdevice.h"
+#include "platform/win/graphics/renderdevice.h"
+#include "platform/win/visual/contextshaderhooks.h"
+#include "platform/win/visual/modelfile.h"
+
+namespace {
+
+constexpr uint32_t kParticleViewFlag = 8;
+constexpr uint32_t kDynamicStatistics = 4;
+constexpr int32_t kPlayerViewKind = 3;
+
+struct vertex4 {
+    float x, y, z, u, v;
+    uint32_t colour;
+};
+struct vertex5 {
+    float x, y, z, u, v, u2, v2;
+    uint32_t colour;
+};
+static_assert(sizeof(vertex4) == 24 && sizeof(vertex5) == 32);
+
+bool alive(const std::vector<uint32_t>& bits, uint32_t i) { return (bits[i >> 5] >> (i & 31)) & 1u; }
+
+// Visits every live index of a snapshot: 32 dead indices cost one group test.
+template <class F>
+void forEachLive(const wsParticleContext::FrameSnapshot& s, F&& f)
+{
+    const uint32_t n = uint32_t(s.particles.size());
+    const uint32_t words = uint32_t(s.aliveBits.size());
+    for (uint32_t i = 0; i < n;) {
+        const uint32_t w = i >> 5;
+        if ((i & 31) == 0) {
+            const uint32_t g = w >> 5;
+            if (w >= words || g >= s.groupBits.size() || !((s.groupBits[g] >> (w & 31)) & 1u)) {
+                i += 32;
+                continue;
+            }
+        }
+        if (alive(s.aliveBits, i))
+            f(i);
+        ++i;
+    }
+}
+
+elVec3 unitOr001(const elVec3& v) { return v.normalised(); }
+
+}  // namespace
+
+wsParticleContext::wsParticleContext(elVisualParticle* v)
+    : wsCustomContextBase(v, kVisualKindParticle), particleVisual(v)
+{
+    if (elParticleSystem* s = system())
+        for (FrameSnapshot& f : frames) {
+            f.particles.reserve(s->particles.size());
+            f.aliveBits.reserve(s->aliveBits.size());
+            f.groupBits.reserve(s->groupBits.size());
+        }
+}
+
+wsParticleContext::~wsParticleContext() = default;
+
+elParticleSystem* wsParticleContext::system() const
+{
+    if (!particleVisual)
+        return nullptr;
+    return dynamic_cast<elParticleSystem*>(particleVisual->particleSystem.get());
+}
+
+uint32_t wsParticleContext::orderTerm(int32_t renderOrder)
+{
+    const uint32_t low = uint32_t(renderOrder) & 0xFFu;
+    return renderOrder >= -65535 && renderOrder <= -1 ? low : low * 16u;
+}
+
+uint32_t wsParticleContext::shaderNumber(bool twoUvSets, bool soft, bool hasShaderParams, bool playerView)
+{
+    if (!playerView) {
+        if (twoUvSets && soft)
+            return 110;
+        if (twoUvSets)
+            return 108;
+        if (soft)
+            return 109;
+    }
+    return hasShaderParams ? 9 : 8;
+}
+
+uint64_t wsParticleContext::sortKey(int32_t renderOrder, uint32_t shader, int32_t textureId)
+{
+    const uint64_t texture = uint64_t(uint32_t(textureId) & 0xFFu);
+    return (uint64_t(1) << 60) + (uint64_t(orderTerm(renderOrder)) << 24) + (uint64_t(shader) << 16) + (texture << 8);
+}
+
+bool wsParticleContext::syncFrame(uint32_t frame, elViewport& view, wsRenderView&, vectorfast<wsDrawItem>& items)
+{
+    if (!(view.flags & kParticleViewFlag) || !particleVisual)
+        return false;
+    elParticleSystem* s = system();
+    if (!s || s->isEmpty() || s->particles.empty())
+        return false;
+    FrameSnapshot& f = frames[frame & 1];
+    f.particles = s->particles;
+    f.aliveBits = s->aliveBits;
+    f.groupBits = s->groupBits;
+    const elVisualParticle& v = *particleVisual;
+    for (int i = 0; i < 4; ++i)
+        f.tint[i] = v.colour[i];
+    f.offset = v.position;
+    f.softness = v.softness;
+    f.softParam = v.softParam;
+    f.fadeStartSize = v.fadeStartSize;
+    f.maxScreenSize = v.maxScreenSize;
+    f.additive = v.additive != 0;
+    f.triangleMode = v.triangleMode != 0;
+    f.twoUvSets = v.twoUvSets != 0;
+    const bool playerView = view.kind == kPlayerViewKind;
+    f.soft = v.soft != 0 && !playerView;
+    f.screenSizeLimit = v.screenSizeLimit != 0;
+
+    // The custom base has no shader-parameter object here: shader 8 unless
+    // the visual asks for two sets or soft particles.
+    const uint32_t shader = shaderNumber(f.twoUvSets, f.soft, false, playerView);
+    const uint64_t key = sortKey(v.renderOrder, shader, firstTexture ? firstTexture->slot : 0);
+    wsDrawItem item;
+    item.word[0] = uint32_t(key);
+    item.word[1] = uint32_t(key >> 32);
+    const elCamera* camera = view.camera.get();
+    item.setDepth(camera ? elVec3::distanceSquared(v.position, camera->eye) : 0.0f);
+    items.push_back(item);
+    return true;
+}
+
+uint32_t wsParticleContext::countLive(const FrameSnapshot& s)
+{
+    uint32_t n = 0;
+    forEachLive(s, [&](uint32_t) { ++n; });
+    return n;
+}
+
+uint32_t wsParticleContext::buildGeometry(const FrameSnapshot& s, const DrawSetup& setup, void* vertices,
+                                          uint32_t* indices, uint32_t firstVertex)
+{
+    const elVec3 U = setup.camera.row[1];
+    const elVec3 F = setup.camera.row[2];
+    const elVec3 S = elVec3::cross(U, F);
+    const elVec3 eye = setup.camera.row[3];
+    const uint32_t perParticle = s.triangleMode ? 3u : 4u;
+    const float hx = setup.halfTexelU, hy = setup.halfTexelV;
+    uint8_t* out = static_cast<uint8_t*>(vertices);
+    uint32_t drawn = 0;
+
+    forEachLive(s, [&](uint32_t i) {
+        const elParticle& p = s.particles[i];
+        const elVec3 c = p.position + s.offset;
+        const float z = p.size;
+        elVec3 side, up;
+        if (p.rotationCos == 1.0f && p.rotationSin == 0.0f) {
+            side = S * z;
+            up = U * z;
+        } else {
+            const float k = p.rotationCos * z, q = p.rotationSin * z;
+            side = S * k - U * q;
+            up = U * k + S * q;
+        }
+        elVec3 P[4];
+        if (p.stretch == elVec3(0, 0, 0)) {
+            const elVec3 h = side / 2.0f;
+            const elVec3 a = up * (p.flip / 2.0f);
+            P[0] = c - h + a;
+            P[1] = c + h + a + side * p.stretchExtent;
+            P[2] = c + h - a;
+            P[3] = c - h - a;
+        } else {
+            const elVec3 E = unitOr001(eye - c);
+            const elVec3 D = unitOr001(p.stretch);
+            const elVec3 W = unitOr001(elVec3::cross(D, E));
+            const elVec3 width = W * z;
+            const elVec3 along = D * (z * p.flip);
+            P[0] = c - along / 2.0f - width / 2.0f;
+            P[1] = P[0] + width + along * p.stretchExtent;
+            P[2] = c + along / 2.0f + width / 2.0f + p.stretch;
+            P[3] = P[2] - width;
+        }
+
+        float fade = 1.0f;
+        if (s.screenSizeLimit && setup.limitActive) {
+            if (p.colour[3] < 0.01f)
+                return;
+            const hostgpu::Vector4 a = hostgpu::vec4Transform({P[0].x, P[0].y, P[0].z, 1.0f}, setup.viewProjection);
+            const hostgpu::Vector4 b = hostgpu::vec4Transform({P[1].x, P[1].y, P[1].z, 1.0f}, setup.viewProjection);
+            if (!(a.w > 0.0f && b.w > 0.0f))
+                return;
+            const float sx = std::fabs(a.x / a.w - b.x / b.w) / 2.0f;
+            const float sy = std::fabs(a.y / a.w - b.y / b.w) / 2.0f;
+            if (sx > s.maxScreenSize || sy > s.maxScreenSize)
+                return;
+            if (sx > s.fadeStartSize || sy > s.fadeStartSize)
+                fade = 1.0f - ((sx > sy ? sx : sy) - s.fadeStartSize) / s.maxScreenSize;
+        }
+
+        float r = p.colour[0] * s.tint[0], g = p.colour[1] * s.tint[1], b = p.colour[2] * s.tint[2];
+        const float alpha = p.colour[3] * s.tint[3] * fade;
+        if (s.additive) {
+            r *= alpha;
+            g *= alpha;
+            b *= alpha;
+        }
+        const uint32_t colour = elColour(r, g, b, alpha).packArgb();
+        const float uMin = p.uvRect[0] + hx, vMin = p.uvRect[1] + hy, uMax = p.uvRect[2] + hx, vMax = p.uvRect[3] + hy;
+        const float u2Min = p.uvRect2[0] + hx, v2Min = p.uvRect2[1] + hy, u2Max = p.uvRect2[2] + hx,
+                    v2Max = p.uvRect2[3] + hy;
+        const float uv[4][4] = {{uMax, vMin, u2Max, v2Min},
+                                {uMin, vMin, u2Min, v2Min},
+                                {uMin, vMax, u2Min, v2Max},
+                                {uMax, vMax, u2Max, v2Max}};
+        for (uint32_t k = 0; k < perParticle; ++k) {
+            if (s.twoUvSets) {
+                vertex5 v{P[k].x, P[k].y, P[k].z, uv[k][0], uv[k][1], uv[k][2], uv[k][3], colour};
+                std::memcpy(out + (size_t(drawn) * perParticle + k) * sizeof v, &v, sizeof v);
+            } else {
+                vertex4 v{P[k].x, P[k].y, P[k].z, uv[k][0], uv[k][1], colour};
+                std::memcpy(out + (size_t(drawn) * perParticle + k) * sizeof v, &v, sizeof v);
+            }
+        }
+        ++drawn;
+    });
+
+    uint32_t* idx = indices;
+    for (uint32_t n = 0; n < drawn; ++n) {
+        const uint32_t base = firstVertex + n * perParticle;
+        if (s.triangleMode) {
+            *idx++ = base;
+            *idx++ = base + 1;
+            *idx++ = base + 2;
+        } else {
+            *idx++ = base;
+            *idx++ = base + 1;
+            *idx++ = base + 3;
+            *idx++ = base + 1;
+            *idx++ = base + 2;
+            *idx++ = base + 3;
+        }
+    }
+    return drawn;
+}
+
+void wsParticleContext::draw(uint32_t frame, wsRenderView& view, const wsDrawItem& item)
+{
+    const FrameSnapshot& s = frames[frame & 1];
+    const uint32_t live = countLive(s);
+    wsRenderDevice* rd = wsRenderDevice::instance;
+    const wsContextShaderHooks& hooks = wsContextShaderHooks::installed();
+    if (!live || !rd || !rd->device || !rd->geometryBuffer.exists())
+        return;
+    const uint32_t perVertices = s.triangleMode ? 3u : 4u;
+    const uint32_t perIndices = s.triangleMode ? 3u : 6u;
+    const uint32_t stride = s.twoUvSets ? 32u : 24u;
+    // A pool larger than the ring draws the particles that fit.
+    uint32_t count = live;
+    const uint32_t byVertices = wsDynamicGeometryBuffer::kVertexBytes / (stride * perVertices);
+    const uint32_t byIndices = wsDynamicGeometryBuffer::kIndexCount / perIndices;
+    if (count > byVertices)
+        count = byVertices;
+    if (count > byIndices)
+        count = byIndices;
+
+    wsModelMaterial material;
+    if (!hooks.begin || !hooks.begin(item.shaderKind(), view, elMatrix43(), *this, material, 0))
+        return;
+    if (s.additive) {
+        rd->setRenderState(hostgpu::RS_SRCBLEND, hostgpu::BLEND_ONE);
+        rd->setRenderState(hostgpu::RS_DESTBLEND, hostgpu::BLEND_ONE);
+    }
+    wsGeometryLock lock;
+    rd->geometryBuffer.lock(lock, count * perVertices, s.twoUvSets ? 5 : 4, count * perIndices);
+    uint32_t drawn = 0;
+    if (lock.locked) {
+        DrawSetup setup;
+        setup.camera = view.camera;
+        setup.viewProjection = view.viewProjection;
+        setup.limitActive = rd->captureTileIndex == -1;
+        if (firstTexture && firstTexture->width > 0 && firstTexture->height > 0) {
+            // Kept as is: the half-texel offsets of the original texture
+            // addressing are added to every coordinate.
+            setup.halfTexelU = 0.5f / firstTexture->width;
+            setup.halfTexelV = 0.5f / firstTexture->height;
+        }
+        FrameSnapshot limited;
+        const FrameSnapshot* source = &s;
+        if (count < live) {
+            limited = s;
+            uint32_t kept = 0;
+            for (uint32_t i = 0; i < limited.particles.size(); ++i)
+                if (alive(limited.aliveBits, i) && ++kept > count)
+                    limited.aliveBits[i >> 5] &= ~(1u << (i & 31));
+            source = &limited;
+        }
+        drawn = buildGeometry(*source, setup, lock.vertices, lock.indices, lock.firstVertex);
+        rd->geometryBuffer.getVertexBuffer()->unlock();
+        rd->geometryBuffer.getIndexBuffer()->unlock();
+    } else if (lock.vertices) {
+        rd->geometryBuffer.getVertexBuffer()->unlock();
+    }
+    if (drawn) {
+        rd->setRenderState(hostgpu::RS_CULLMODE, hostgpu::CULL_NONE);
+        if (secondTexture) {
+            rd->setSamplerFilter(1, hostgpu::TEXF_LINEAR, hostgpu::TEXF_LINEAR, hostgpu::TEXF_LINEAR, 0.0f, 1);
+            rd->setSamplerAddress(1, hostgpu::TADDRESS_WRAP, hostgpu::TADDRESS_WRAP);
+            rd->setTexture(1, secondTexture->texture);
+        }
+        if (s.soft) {
+            rd->setSamplerFilter(2, hostgpu::TEXF_LINEAR, hostgpu::TEXF_LINEAR, hostgpu::TEXF_NONE, 0.0f, 1);
+            rd->setSamplerAddress(2, hostgpu::TADDRESS_CLAMP, hostgpu::TADDRESS_CLAMP);
+            rd->setTexture(2, rd->depthPassTargets[0]);
+        }
+        const uint32_t triangles = s.triangleMode ? drawn : drawn * 2;
+        rd->geometryBuffer.draw(firstTexture ? firstTexture->texture : nullptr, hostgpu::PT_TRIANGLELIST, lock,
+                                lock.firstIndex, triangles);
+        rd->setRenderState(hostgpu::RS_CULLMODE, hostgpu::CULL_CW);
+        rd->setTexture(1, nullptr);
+        rd->setTexture(2, nullptr);
+        rd->drawStatistics[kDynamicStatistics].calls += 1;
+        rd->drawStatistics[kDynamicStatistics].triangles += triangles;
+        rd->drawStatistics[0].calls += 1;
+        rd->drawStatistics[0].triangles += triangles;
+    }
+    if (s.additive) {
+        rd->setRenderState(hostgpu::RS_SRCBLEND, hostgpu::BLEND_SRCALPHA);
+        rd->setRenderState(hostgpu::RS_DESTBLEND, hostgpu::BLEND_INVSRCALPHA);
+    }
+    if (hooks.end)
+        hooks.end();
+}
+
+namespace {
+wsVisualContext* makeParticle(elVisual& visual)
+{
+    if (visual.kind != kVisualKindParticle)
+        return nullptr;
+    return new wsParticleContext(static_cast<elVisualParticle*>(&visual));
+}
+}  // namespace
+
+void wsInstallParticleContextMaker(wsGraphicsDevice& device)
+{
+    wsVisualContextMakers makers = device.contextMakers();
+    makers.makeParticle = &makeParticle;
+    device.setContextMakers(makers);
+}
