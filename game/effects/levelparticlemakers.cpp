@@ -1,0 +1,320 @@
+// How the level's generic emission record reaches each system. A window
+// system reads axis A from values 0..2 ((1, 0, 0) when zero), the spread from
+// values 3 and 4, the plane axis from planeDirection and its gravity from
+// drag; skid smoke reads the car position from values 0..2, the skid amount
+// from value 3 and the surface kind from value 4; the generic systems read
+// their pass-through values as the level's routines set them; flames, smoke
+// and hot spots emit at the position with boost from value 0.
+#include "game/effects/levelparticlemakers.h"
+
+#include <cmath>
+#include <memory>
+
+#include "engine/effects/particleemitter.h"
+#include "game/effects/effectsservices.h"
+#include "game/effects/particleflamespout.h"
+#include "game/effects/particlehotspot.h"
+#include "game/effects/particlesmokespout.h"
+#include "game/effects/particlespark.h"
+#include "game/effects/particlesteam.h"
+#include "game/effects/particlewindow.h"
+#include "game/effects/particleworlddebris.h"
+#include "game/effects/particleworldgeneric.h"
+#include "game/effects/particleworldsmoke.h"
+#include "game/effects/particleworldsnow.h"
+#include "game/flow/event/eventsetup.h"
+#include "game/flow/game.h"
+#include "game/flow/steptime.h"
+#include "game/level/factories/factoryservices.h"
+#include "game/level/levelenvironment.h"
+#include "game/level/obstacles/steamvents.h"
+#include "game/vehicle/car.h"
+#include "game/vehicle/carlist.h"
+#include "game/vehicle/carowner.h"
+#include "game/vehicle/carsparks.h"
+
+namespace {
+
+constexpr float kPiF = 3.14159265f;
+
+void colourOf(const gaParticleEmit& e, float out[4])
+{
+    out[0] = e.colour.x, out[1] = e.colour.y, out[2] = e.colour.z, out[3] = e.colour.w;
+}
+
+elMatrix43 placedAt(const elVec3& position)
+{
+    elMatrix43 m;
+    m.row[3] = position;
+    return m;
+}
+
+class levelWindow : public gaParticleWindow, public gaLevelParticleSystem {
+public:
+    explicit levelWindow(int32_t cells) : gaParticleWindow(cells) {}
+    bool isEmpty() const override { return gaParticleWindow::isEmpty(); }
+    void update(float s) override { gaParticleWindow::update(s); }
+    void reset() override { clear(); }
+    void empty() override { clear(); }
+    void release() override { releaseMirror(); }
+    void emit(const gaParticleEmit& e) override
+    {
+        elVec3 axisA(e.values[0], e.values[1], e.values[2]);
+        if (axisA.isZero())
+            axisA = elVec3(1, 0, 0);
+        const float spread[2] = {e.values[3], e.values[4]};
+        float c[4];
+        colourOf(e, c);
+        gaParticleWindow::emit(axisA, e.position, e.velocity, e.floorHeight, e.count, spread, e.drag, e.sizeFactor, c,
+                               e.planeDirection);
+    }
+};
+
+class levelGeneric : public gaParticleWorldGeneric, public gaLevelParticleSystem {
+public:
+    levelGeneric(gaLevelParticleKind k, bool stretch, float lo, float hi, float spin)
+        : gaParticleWorldGeneric(stretch, lo, hi, spin), kind(k)
+    {
+    }
+    bool isEmpty() const override { return gaParticleWorldGeneric::isEmpty(); }
+    void update(float s) override { gaParticleWorldGeneric::update(s); }
+    void reset() override { clear(); }
+    void empty() override { clear(); }
+    void emit(const gaParticleEmit& e) override
+    {
+        float c[4];
+        colourOf(e, c);
+        switch (kind) {
+        case gaLevelParticleKind::parts:
+            gaParticleWorldGeneric::emit(e.position, e.velocity, e.sizeFactor, 0.0f, 2.0f, c, e.floorHeight, true,
+                                         2.0f, true, e.values[0], e.values[1]);
+            break;
+        case gaLevelParticleKind::damage:
+            gaParticleWorldGeneric::emit(e.position, e.velocity, e.sizeFactor, e.drag, 1.0f, c, e.floorHeight, true,
+                                         1.0f, false, e.values[0], e.values[1]);
+            break;
+        default:  // ball sparks: drag, lifetime and timer from the values
+            gaParticleWorldGeneric::emit(e.position, e.velocity, 1.0f, e.values[0], e.values[1], c, -10000.0f,
+                                         false, e.values[2], false, 0.0f, 1.0f);
+            break;
+        }
+    }
+    gaLevelParticleKind kind;
+};
+
+class levelSkidSmoke : public gaParticleWorldSmoke, public gaLevelParticleSystem {
+public:
+    bool isEmpty() const override { return gaParticleWorldSmoke::isEmpty(); }
+    void update(float s) override { gaParticleWorldSmoke::update(s); }
+    void reset() override { clear(); }
+    void empty() override { clear(); }
+    void emit(const gaParticleEmit& e) override
+    {
+        float c[4];
+        colourOf(e, c);
+        gaParticleWorldSmoke::emit(e.position, e.velocity, c, elVec3(e.values[0], e.values[1], e.values[2]),
+                                   e.values[3], int32_t(e.values[4]));
+    }
+};
+
+class levelDebris : public gaParticleWorldDebris, public gaLevelParticleSystem {
+public:
+    bool isEmpty() const override { return gaParticleWorldDebris::isEmpty(); }
+    void update(float s) override { gaParticleWorldDebris::update(s); }
+    void reset() override { clear(); }
+    void empty() override { clear(); }
+    void emit(const gaParticleEmit& e) override { gaParticleWorldDebris::emit(e.position, e.velocity, e.floorHeight); }
+};
+
+class levelFlames : public gaParticleFlameSpout, public gaLevelParticleSystem {
+public:
+    bool isEmpty() const override { return gaParticleFlameSpout::isEmpty(); }
+    void update(float s) override { gaParticleFlameSpout::update(s); }
+    void reset() override { clear(); }
+    void empty() override { clear(); }
+    void release() override { releaseVisual(); }
+    void emit(const gaParticleEmit& e) override
+    {
+        float c[4];
+        colourOf(e, c);
+        gaParticleFlameSpout::emit(e.velocity, placedAt(e.position), elVec3(0, 0, 0), c, e.values[0] > 0.0f);
+    }
+};
+
+class levelSmoke : public gaParticleSmokeSpout, public gaLevelParticleSystem {
+public:
+    bool isEmpty() const override { return gaParticleSmokeSpout::isEmpty(); }
+    void update(float s) override { gaParticleSmokeSpout::update(s); }
+    void reset() override { clear(); }
+    void empty() override { clear(); }
+    void release() override { releaseVisual(); }
+    void emit(const gaParticleEmit& e) override
+    {
+        float c[4];
+        colourOf(e, c);
+        gaParticleSmokeSpout::emit(placedAt(e.position), elVec3(0, 0, 0), e.velocity, c, e.values[0] > 0.0f);
+    }
+};
+
+class levelHotSpot : public gaParticleHotSpot, public gaLevelParticleSystem {
+public:
+    bool isEmpty() const override { return gaParticleHotSpot::isEmpty(); }
+    void update(float s) override { gaParticleHotSpot::update(s); }
+    void reset() override { clear(); }
+    void empty() override { clear(); }
+    void release() override { releaseVisual(); }
+    void emit(const gaParticleEmit& e) override
+    {
+        gaParticleHotSpot::emit(e.velocity, placedAt(e.position), elVec3(0, 0, 0));
+    }
+};
+
+class levelSnow : public gaParticleWorldSnow, public gaLevelParticleSystem {
+public:
+    bool isEmpty() const override { return gaParticleWorldSnow::isEmpty(); }
+    void update(float) override {}
+    void reset() override {}
+    void empty() override {}
+    void emit(const gaParticleEmit&) override {}
+};
+
+// A scripted emitter of the level, shown in the player views while it lives.
+class levelEmitter : public gaLevelEmitter {
+public:
+    explicit levelEmitter(const char* script) : emitter(new elParticleEmitter(script))
+    {
+        if (emitter->visual)
+            gaEffectsServices::addToViews(emitter->visual.get());
+    }
+    ~levelEmitter() override
+    {
+        if (emitter->visual)
+            gaEffectsServices::removeFromViews(emitter->visual.get());
+        emitter->releaseVisual();
+    }
+    void setEmitting(bool on) override { emitter->setEmitting(on); }
+    bool isEmitting() const override { return emitter->params.emit; }
+    void update(float seconds) override { emitter->update(seconds); }
+    void killAllParticles() override { emitter->killAllParticles(true); }
+    elMatrix43 getTransform() const override
+    {
+        elMatrix43 m;
+        emitter->getTransform(m);
+        return m;
+    }
+    void setTransform(const elMatrix43& m) override { emitter->setTransform(m); }
+
+    elSSP<elParticleEmitter> emitter;
+};
+
+// The steam of the vents, drawn with "particles/steam" in the player views.
+class steamSystem : public gaSteamVentManager::SteamSystem {
+public:
+    steamSystem() : system(new gaParticleSteam()), visual(new elVisualParticle())
+    {
+        visual->setParticleSystem(system.get());
+        visual->textureSet1 = elModelResource("particles/steam");
+        visual->texture1 = elModelResource("particles/steam");
+        gaEffectsServices::addToViews(visual.get());
+    }
+    ~steamSystem() override
+    {
+        gaEffectsServices::removeFromViews(visual.get());
+        visual->setParticleSystem(nullptr);
+    }
+    void advance(float seconds) override { system->update(seconds); }
+    void emit(const elVec3& position, const elVec3& speed, const float colour[4]) override
+    {
+        system->emit(position, speed.y, colour);
+    }
+
+    elSSP<gaParticleSteam> system;
+    elSSP<elVisualParticle> visual;
+};
+
+class carSparks : public gaCarSparks {
+public:
+    carSparks() : system(new gaParticleSpark()) {}
+    ~carSparks() override { system->releaseVisual(); }
+    void emit(int32_t count, const elVec3& localPosition, const elVec3& direction, float speedScale,
+              bool precise) override
+    {
+        system->emit(count, localPosition, direction, speedScale, precise, stepTimeScaled);
+    }
+    void update(const elVec3& carPosition, float dt) override { system->update(carPosition, dt); }
+    void clear() override { system->clear(); }
+    int32_t live() const override { return system->aliveCount; }
+
+    elSSP<gaParticleSpark> system;
+};
+
+bool playerCarTransform(int32_t player, elMatrix43& out)
+{
+    for (const gaCarList::Entry& e : gaCarList::instance().cars())
+        if (e.car && e.car->player && e.car->player->playerIndex() == player) {
+            out = e.car->transform;
+            return true;
+        }
+    return false;
+}
+
+void addSnowVolume(const elMatrix43& box)
+{
+    gaLevelEnvironment* env = gaLevelEnvironment::instance();
+    if (!env)
+        return;
+    if (auto* snow = dynamic_cast<gaParticleWorldSnow*>(env->system(gaLevelParticleKind::snow)))
+        snow->addVolume(box);
+}
+
+}  // namespace
+
+gaLevelParticleSystem* gaMakeLevelParticleSystem(gaLevelParticleKind kind)
+{
+    using K = gaLevelParticleKind;
+    switch (kind) {
+    case K::glass: return new levelWindow(1);
+    case K::aerial: return new levelWindow(1);
+    case K::wingTrail: return new levelWindow(4);
+    case K::damage: {
+        auto* s = new levelGeneric(kind, false, 0.45f, 0.75f, 6.0f * kPiF);
+        s->cellWidth = 0.25f, s->cellHeight = 0.5f, s->columns = 4, s->rows = 2, s->flipMin = 15, s->flipMax = 25;
+        return s;
+    }
+    case K::parts: {
+        auto* s = new levelGeneric(kind, false, 0.45f, 0.75f, 6.0f * kPiF);
+        s->cellWidth = 0.25f, s->cellHeight = 0.5f, s->columns = 4, s->rows = 2, s->flipMin = 15, s->flipMax = 25;
+        return s;
+    }
+    case K::ball: return new levelGeneric(kind, true, 0.05f, 0.12f, 0.0f);
+    case K::skidSmoke: return new levelSkidSmoke();
+    case K::foamBall: return new levelDebris();
+    case K::flameSpout: return new levelFlames();
+    case K::smokeSpout: return new levelSmoke();
+    case K::hotSpot: return new levelHotSpot();
+    case K::snow: return new levelSnow();
+    default: return nullptr;
+    }
+}
+
+gaLevelEmitter* gaMakeLevelEmitter(const char* script) { return new levelEmitter(script); }
+
+void gaInstallEffects()
+{
+    gaLevelEnvironment::setParticleMakers({&gaMakeLevelParticleSystem, &gaMakeLevelEmitter, nullptr});
+    gaSteamVentManager::createSteamSystem = []() -> std::unique_ptr<gaSteamVentManager::SteamSystem> {
+        return std::make_unique<steamSystem>();
+    };
+    gaLevelFactoryServices::addSnowCuboid = &addSnowVolume;
+    gaCarSparks::make = []() -> std::unique_ptr<gaCarSparks> { return std::make_unique<carSparks>(); };
+    elParticleEmitter::frameTime = [] { return stepTimeScaled; };
+    gaEffectsServices::playerTransform = &playerCarTransform;
+    gaEffectsServices::eventType = [] {
+        gaEventSetup* s = gaEventSetup::instance();
+        return s ? s->eventType() : -1;
+    };
+    gaEffectsServices::driverColour = [] {
+        gaEventSetup* s = gaEventSetup::instance();
+        return s ? s->driverColour : -1;
+    };
+}
