@@ -54,6 +54,9 @@ public:
     virtual void empty() = 0;
     virtual bool isEmpty() const = 0;
     virtual void emit(const gaParticleEmit& emit) = 0;
+    // Lets go of what the system holds that holds it in turn (its own
+    // visual), before the level drops it.
+    virtual void release() {}
 };
 
 // A scripted particle emitter (the smash effects).

@@ -146,6 +146,8 @@ void gaLevelEnvironment::releaseParticleSets()
         if (visuals[i] && g)
             g->removeVisualFromViews(visuals[i].get());
         visuals[i].reset();
+        if (systems[i])
+            systems[i]->release();
         systems[i].reset();
     }
     launcher.reset();

@@ -1,6 +1,7 @@
 #include "game/race/racelevel.h"
 
 #include "game/camera/cameraset.h"
+#include "game/effects/firetreadmanager.h"
 #include "game/flow/event/eventsetup.h"
 #include "game/flow/gamehost.h"
 #include "game/flow/hotseatmultiplayermanager.h"
@@ -121,6 +122,12 @@ void gaRaceLevel::run(gaRaceStep step) {
             environment->resetForRace();
             environment->update();
         }
+        break;
+    case gaRaceStep::updateFireTrails:
+        if (gaFireTreadManager* treads = gaFireTreadManager::instance()) treads->update(stepTimeScaled);
+        break;
+    case gaRaceStep::resetFireTrails:
+        if (gaFireTreadManager* treads = gaFireTreadManager::instance()) treads->reset();
         break;
     case gaRaceStep::updateEnvironment:
         if (gaLevelEnvironment* environment = gaLevelEnvironment::instance()) environment->update();

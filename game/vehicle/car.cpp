@@ -151,7 +151,7 @@ gaCar::gaCar(const gaVehicleInfo& info, gaCarOwner* owner) : player(owner), vehi
         if (device()) device()->createVisualContext(badgeVisual.get(), player->playerIndex());
         addBadgeToView(badgeView == 0 ? 1 : 0);
     }
-    // The spark system joins here once the effects exist.
+    if (gaCarSparks::make) sparks = gaCarSparks::make();
     bodyLight = new elVisualLight();
     bodyLight->value = 1.2f;
     hide(bodyLight.get());
@@ -392,10 +392,11 @@ int32_t gaCar::findBrokenWheel(int32_t index) const {
     return -1;
 }
 
-int32_t gaCar::emitSparks(const elVec3&, const elVec3&, float, int32_t count, bool) {
+int32_t gaCar::emitSparks(const elVec3& position, const elVec3& direction, float speed, int32_t count,
+                          bool fixedSpread) {
     if (!player || !player->isLocal() || player->isGhost() || count <= 0) return 0;
-    // The spark particles draw once the effects exist; the count is kept.
     sparksEmitted += count;
+    if (sparks) sparks->emit(count, position, direction, speed, fixedSpread);
     return count;
 }
 

@@ -16,6 +16,7 @@
 #include "engine/core/vec.h"
 #include "engine/visual/visual3d.h"
 #include "engine/visual/visualkinds.h"
+#include "game/vehicle/carsparks.h"
 
 class gaCarNode;
 class gaCarOwner;
@@ -182,8 +183,9 @@ public:
     elSSP<elVisualLight> nodeLight[4];
     // Backfire flames running in the four exhaust part slots.
     uint8_t backfireSlot[4] = {0, 0, 0, 0};
-    // Sparks emitted so far (the spark system counts them until it exists).
+    // Sparks emitted so far, and the spark system when the effects made one.
     int32_t sparksEmitted = 0;
+    std::unique_ptr<gaCarSparks> sparks;
 
 private:
     void buildBody(const char* id, bool idUsable);

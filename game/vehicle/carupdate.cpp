@@ -116,6 +116,7 @@ void gaCar::takeVehicleState(const gaVehiclePhys& phys) {
 void gaCar::update() {
     const float dt = frameSeconds();
     screenHitHold += dt;
+    if (sparks) sparks->update(position, dt);
     // The driver animation state machine runs here once the driver exists.
     const bool hideForCamera = bumperFade();
     if (!(player && player->isGhost())) setVisible(shown && !hideForCamera);
@@ -260,6 +261,7 @@ void gaCar::resetEffects() {
 }
 
 void gaCar::reset() {
+    if (sparks) sparks->clear();
     resetValues[0] = 0.0f;
     resetValues[1] = 1.0f;
     resetValues[2] = resetValues[3] = 0.0f;

@@ -12,6 +12,7 @@
 #include "engine/physics/physfile.h"
 #include "engine/physics/physworld.h"
 #include "game/camera/cameraset.h"
+#include "game/effects/firetreadmanager.h"
 #include "game/flow/event/eventsetup.h"
 #include "game/flow/event/playersetup.h"
 #include "game/flow/game.h"
@@ -160,6 +161,12 @@ void gaLoaderBE::load() {
     // 12. The level's scene files.
     if (gaEntityManager* entities = gaEntityManager::instance()) entities->loadLevelScenes();
     if (gaSlalomManager* slalom = gaSlalomManager::instance()) slalom->sortGates();
+    // The level's shared particle systems, then the fire treads outside the hub.
+    if (environment) {
+        environment->loadParticleSets();
+        environment->applyGlobalParticleColour();
+    }
+    if (!setup || setup->mode != 0) gaFireTreadManager::create()->init(8);
 
     // 17. The in-level states.
     if (gaStateManager* states = gaStateManager::instance()) ++states->inGameLoads;
@@ -188,6 +195,7 @@ void gaLoaderBE::unload() {
     if (stage == kLoaded) {
         gaOnline::levelUnloaded();
         gaRaceManager::destroy();
+        gaFireTreadManager::destroy();
         if (gaStateManager* states = gaStateManager::instance()) ++states->inGameUnloads;
         setStatesActive(gaState::kInLevel, false);
         gaRaceFlow::unbindCameras();

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "engine/core/warmup.h"
+#include "engine/effects/particleemitter.h"
 #include "engine/link/modelviewer.h"
 #include "engine/link/scenelink.h"
 #include "engine/ui/stringmanager.h"
@@ -14,6 +15,7 @@
 #include "engine/physics/drawsink.h"
 #include "engine/physics/physics.h"
 #include "engine/visual/screenfade.h"
+#include "game/effects/levelparticlemakers.h"
 #include "game/flow/game.h"
 #include "game/flow/loaders/raceflow.h"
 #include "game/flow/stateboot.h"
@@ -31,6 +33,7 @@
 #include "platform/win/core/system.h"
 #include "platform/win/core/threadproxy.h"
 #include "platform/win/core/window.h"
+#include "platform/win/effects/particlecontext.h"
 #include "platform/win/graphics/drawprim.h"
 #include "platform/win/graphics/graphicsdevice.h"
 #include "platform/win/input/inputmanager.h"
@@ -85,6 +88,7 @@ bool wsEngineServices::startUp(const char* commandLine) {
     if (graphics) graphics->setResourceAccess(&wsVisualResources::instance());
     // Visuals reach the frame through the visual side's rendering contexts.
     if (graphics) wsInstallVisualContextMakers(*graphics);
+    if (graphics) wsInstallParticleContextMaker(*graphics);
     if (graphics && m_render) graphics->attachRenderer(&m_render->handOver(), m_render->displayIntervalMs());
     wsDrawPrim::create();
     // Physics and collision debug drawing goes to the debug primitive drawer.
@@ -140,7 +144,10 @@ bool wsEngineServices::startUp(const char* commandLine) {
     gaInstallLevelGameHooks();
     gaInstallPropWiring();
     gaInstallDestructiblesWiring();
+    // The particle systems, their makers and the cars' sparks.
+    gaInstallEffects();
     if (game && host::fixedStep().on) game->holdSeed(host::fixedStep().seed);
+    if (host::fixedStep().on) elParticleEmitter::holdSeed(host::fixedStep().seed);
     if (!elModelViewer::instance() && game) {
         game->init();
         gaRaceFlow::install();
