@@ -2,6 +2,7 @@
 // and debug motion.
 #include "engine/effects/particleemitter.h"
 
+#include <bit>
 #include <cmath>
 
 #include "engine/camera/camera.h"
@@ -124,17 +125,20 @@ void elParticleEmitter::update(float dt)
     if (aliveCount != 0) {
         const uint32_t n = params.maxParticles < 0 ? 0u : uint32_t(params.maxParticles);
         const uint32_t cap = capacity() < n ? capacity() : n;
-        for (uint32_t i = 0; i < cap;) {
-            const uint32_t word = aliveBits[i >> 5];
-            if (word == 0) {
-                i = (i | 31u) + 1u;
+        // A zero word is skipped whole; the set bits of a word are taken from
+        // a copy made before its particles update, so a death in this word
+        // never hides particles of the next one.
+        for (uint32_t first = 0; first < cap; first += 32) {
+            uint32_t bits = aliveBits[first >> 5];
+            if (bits == 0)
                 continue;
-            }
-            // The word is read afresh for every index, so a death in this
-            // word never hides particles of the next one.
-            if (isAlive(i))
+            if (cap - first < 32)
+                bits &= (1u << (cap - first)) - 1u;
+            while (bits) {
+                const uint32_t i = first + uint32_t(std::countr_zero(bits));
+                bits &= bits - 1u;
                 updateParticle(i, dt);
-            ++i;
+            }
         }
     }
 

@@ -1,5 +1,6 @@
 #include "platform/win/effects/particlecontext.h"
 
+#include <bit>
 #include <cmath>
 #include <cstring>
 
@@ -30,24 +31,26 @@ static_assert(sizeof(vertex4) == 24 && sizeof(vertex5) == 32);
 
 bool alive(const std::vector<uint32_t>& bits, uint32_t i) { return (bits[i >> 5] >> (i & 31)) & 1u; }
 
-// Visits every live index of a snapshot: 32 dead indices cost one group test.
+// Visits every live index of a snapshot in order: 32 dead indices cost one
+// group test, and the set bits of a word are taken one after the other.
 template <class F>
 void forEachLive(const wsParticleContext::FrameSnapshot& s, F&& f)
 {
     const uint32_t n = uint32_t(s.particles.size());
-    const uint32_t words = uint32_t(s.aliveBits.size());
-    for (uint32_t i = 0; i < n;) {
-        const uint32_t w = i >> 5;
-        if ((i & 31) == 0) {
-            const uint32_t g = w >> 5;
-            if (w >= words || g >= s.groupBits.size() || !((s.groupBits[g] >> (w & 31)) & 1u)) {
-                i += 32;
-                continue;
-            }
+    const uint32_t wordCount = uint32_t(s.aliveBits.size());
+    for (uint32_t w = 0; w < wordCount && w * 32 < n; ++w) {
+        const uint32_t g = w >> 5;
+        if (g >= s.groupBits.size() || !((s.groupBits[g] >> (w & 31)) & 1u))
+            continue;
+        uint32_t bits = s.aliveBits[w];
+        const uint32_t first = w * 32;
+        if (n - first < 32)
+            bits &= (1u << (n - first)) - 1u;
+        while (bits) {
+            const uint32_t b = uint32_t(std::countr_zero(bits));
+            bits &= bits - 1u;
+            f(first + b);
         }
-        if (alive(s.aliveBits, i))
-            f(i);
-        ++i;
     }
 }
 
