@@ -168,6 +168,8 @@ void gaGame::update(int32_t steps, float seconds) {
 
     if (reflectionWanted) updateReflectionView();
     if (m_views[0]) cameraPosition = m_views[0]->camera.transform.row[3];
+    for (elSSP<gaView>& view : m_views)
+        if (view) view->publishToEngine();
 }
 
 void gaGame::holdSeed(uint32_t value) {

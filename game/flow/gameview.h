@@ -1,7 +1,7 @@
 // A player view of the game object: what the game decides about a view (name, sort
 // priority, player index, kind, flags, screen rectangle, camera, lights, fog and the
-// visuals shown in it). It stands in for the engine viewport and its projection camera
-// until the visuals layer offers them; the views are then handed over one to one.
+// visuals shown in it). Each one owns the engine viewport the graphics device records
+// and draws; publishToEngine hands the game's decisions over to it once a frame.
 #pragma once
 #include <cstdint>
 #include <string>
@@ -13,6 +13,7 @@
 #include "engine/core/vec.h"
 
 class elVisual;
+class elViewport;
 
 struct gaViewCamera {
     float nearPlane = 0.1f;
@@ -48,10 +49,10 @@ public:
     // Kind 3 is an off-screen reflection target.
     static constexpr int32_t kKindReflection = 3;
 
-    gaView(const char* name, int32_t sortPriority, uint32_t capacity, int32_t playerIndex, int32_t kind)
-        : name(name ? name : ""), sortPriority(sortPriority), playerIndex(playerIndex), kind(kind) {
-        visuals.reserve(capacity);
-    }
+    gaView(const char* name, int32_t sortPriority, uint32_t capacity, int32_t playerIndex, int32_t kind);
+    ~gaView() override;
+    gaView(const gaView&) = delete;
+    gaView& operator=(const gaView&) = delete;
 
     // Adding a visual that is already in the view has no effect.
     void addVisual(elVisual* visual);
@@ -63,6 +64,11 @@ public:
         rect[2] = right;
         rect[3] = bottom;
     }
+    // Copies the rectangle, camera, lights, fog, visibility and visual list into the
+    // engine viewport. The visuals are counted there from then on, so the list is
+    // handed over here rather than on every add.
+    void publishToEngine();
+    elViewport* engineView() const { return m_engineView.get(); }
 
     std::string name;
     int32_t sortPriority;
@@ -76,4 +82,7 @@ public:
     gaViewLight lights[4];
     gaViewFog fog;
     std::vector<elVisual*> visuals;
+
+private:
+    elSSP<elViewport> m_engineView;
 };

@@ -7,6 +7,9 @@
 
 #include "engine/core/script.h"
 #include "engine/core/token.h"
+#include "engine/visual/viewport.h"
+#include "engine/visual/viewportmanager.h"
+#include "engine/visual/visual3d.h"
 #include "support/flowworld.h"
 
 namespace {
@@ -303,6 +306,44 @@ TEST_F(gameTest, VisualsGoToActivePlayerViewsAndTheReflectionOnRequest) {
     g->removeVisualFromViews(visual);
     EXPECT_TRUE(g->getView(0)->visuals.empty());
     EXPECT_TRUE(g->getView(1)->visuals.empty());
+}
+
+// The graphics device records only the engine viewports: every frame hands the
+// game's on-screen views over to theirs, so what the game shows gets drawn.
+TEST_F(gameTest, AFrameHandsTheOnScreenViewsOverToTheEngineViewports) {
+    gaGame* g = game();
+    g->createViews(1, true, false, false);
+    elSSP<elVisual3d> ground(new elVisual3d());
+    elSSP<elVisual3d> car(new elVisual3d());
+    g->addVisualToViews(ground.get(), false);
+    g->addVisualToViews(car.get(), true);
+    gaView& main = *g->getView(0);
+    main.camera.transform.row[3] = elVec3(1.0f, 2.0f, -8.0f);
+    main.camera.fov = 50.0f;
+    g->update(1, 1.0f / 60.0f);
+
+    elViewport* engine = main.engineView();
+    ASSERT_NE(nullptr, engine);
+    bool registered = false;
+    for (elViewport* v : elViewportManager::instance().views()) registered = registered || v == engine;
+    EXPECT_TRUE(registered);
+    EXPECT_EQ(1, engine->viewFlags[0]);
+    ASSERT_EQ(2u, engine->visuals.size());
+    EXPECT_EQ(ground.get(), engine->visuals[0].get());
+    EXPECT_EQ(car.get(), engine->visuals[1].get());
+    EXPECT_EQ(main.rect[2], engine->rect[2]);
+    EXPECT_EQ(main.rect[3], engine->rect[3]);
+    EXPECT_FLOAT_EQ(-8.0f, engine->camera->transform.row[3].z);
+    EXPECT_FLOAT_EQ(50.0f, engine->camera->fov);
+    EXPECT_FLOAT_EQ(main.camera.aspect, engine->camera->aspect);
+    EXPECT_FLOAT_EQ(main.camera.farPlane, engine->camera->farDistance);
+    // The off-screen reflection has no target on the device: never recorded.
+    EXPECT_EQ(0, g->getView(1)->engineView()->viewFlags[0]);
+
+    g->removeVisualFromViews(ground.get());
+    g->update(1, 1.0f / 60.0f);
+    ASSERT_EQ(1u, engine->visuals.size());
+    EXPECT_EQ(car.get(), engine->visuals[0].get());
 }
 
 TEST_F(gameTest, InitialisationStepsInOrder) {
