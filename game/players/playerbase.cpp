@@ -15,6 +15,9 @@
 #include "game/vehicle/collbox.h"
 #include "game/vehicle/vehiclemanager.h"
 #include "game/vehicle/vehiclephys.h"
+#include "game/level/path/nodemanager.h"
+#include "game/level/path/nodetrackerstate.h"
+#include "game/players/playertracking.h"
 
 namespace {
 
@@ -63,7 +66,8 @@ bool gaPlayerCameraView::isInActiveState() { return player.isInActiveState(); }
 
 // --- the player ---
 
-gaPlayerBase::gaPlayerBase(int32_t playerIndex) : index(playerIndex) {}
+gaPlayerBase::gaPlayerBase(int32_t playerIndex)
+    : index(playerIndex), pathTracking(std::make_unique<gaPlayerPathTracking>(*this)) {}
 
 gaPlayerBase::~gaPlayerBase() {
     if (collisionBox)
@@ -165,6 +169,7 @@ void gaPlayerBase::resetForRace(bool clearResult) {
     bestLapTime = 0.0f;
     lastLap = 0;
     trackerLap = 0;
+    if (gaNodeTrackerState* tracker = pathTracking->getTracker()) tracker->init();
     rank = 0;
     gaEventSetup* s = setup();
     lapCount = s ? s->lapCount : 1;
@@ -323,9 +328,13 @@ void gaPlayerBase::update(float dt) {
         transform = *v->getDescription();
         car->takeVehicleState(*v);
     }
-    // Without path nodes the distance along the start direction stands in.
-    const elMatrix43 start = gridTransform();
-    pathDistance = elVec3::dot(transform.row[3] - start.row[3], start.row[2]);
+    if (pathTracking->track(isLocal())) {
+        pathDistance = pathTracking->getTracker()->totalDistance;
+    } else {
+        // Without path nodes the distance along the start direction stands in.
+        const elMatrix43 start = gridTransform();
+        pathDistance = elVec3::dot(transform.row[3] - start.row[3], start.row[2]);
+    }
     fallTest();
     if (trackerLap > lastLap) {
         lastLap = trackerLap;

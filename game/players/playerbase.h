@@ -19,6 +19,7 @@ class gaCarParams;
 class gaCollCar;
 class gaVehiclePhys;
 class gaPlayerBase;
+class gaPlayerPathTracking;
 
 // The cameras' view of a player.
 class gaPlayerCameraView : public gaCameraPlayer {
@@ -162,6 +163,8 @@ public:
     float pathDistance = 0.0f;
     // The lap the path tracker reports.
     int32_t trackerLap = 0;
+    // Follows the player along the level's path nodes.
+    std::unique_ptr<gaPlayerPathTracking> pathTracking;
     // The index of the respawn point last used (-1 none), and the kill-height
     // falls counted (for traces).
     int32_t lastRespawnPoint = -1;

@@ -21,6 +21,10 @@
 #include "game/trigger/slalom.h"
 #include "game/trigger/triggermanager.h"
 #include "game/level/levelenvironment.h"
+#include "game/level/obstacles/animobject.h"
+#include "game/level/obstacles/bulletobject.h"
+#include "game/level/obstacles/gauntlet.h"
+#include "game/level/obstacles/wallofdeath.h"
 #include "game/vehicle/car.h"
 #include "game/vehicle/carlist.h"
 #include "game/vehicle/vehiclemanager.h"
@@ -146,6 +150,22 @@ void gaRaceLevel::run(gaRaceStep step) {
         break;
     case gaRaceStep::clearAchievementFlags:
         if (gaRaceAchievementFlags* flags = gaRaceAchievementFlags::instance()) flags->clear();
+        break;
+    case gaRaceStep::updateWallOfDeath:
+        if (gaWallOfDeathManager* wall = gaWallOfDeathManager::instance()) wall->update();
+        break;
+    case gaRaceStep::resetWallOfDeath:
+        if (gaWallOfDeathManager* wall = gaWallOfDeathManager::instance()) wall->reset();
+        break;
+    case gaRaceStep::resetPhysicsObjects:
+        // Bodies back to rest; the pair cache is cleaned with them.
+        if (gaBulletObjectManager* objects = gaBulletObjectManager::instance()) objects->resetAll();
+        break;
+    case gaRaceStep::updateGauntlets:
+        if (gaGauntletManager* gauntlets = gaGauntletManager::instance()) gauntlets->update();
+        break;
+    case gaRaceStep::updateAnimObjects:
+        if (gaEntityAnimObjManager* animated = gaEntityAnimObjManager::instance()) animated->update();
         break;
     default:
         break;

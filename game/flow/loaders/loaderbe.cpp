@@ -33,6 +33,17 @@
 #include "game/race/sceneswapper.h"
 #include "game/level/entitymanager.h"
 #include "game/level/levelenvironment.h"
+#include "game/level/obstacles/animobject.h"
+#include "game/level/obstacles/bulletobject.h"
+#include "game/level/obstacles/gauntlet.h"
+#include "game/level/obstacles/proximityminetargets.h"
+#include "game/level/obstacles/steamvents.h"
+#include "game/level/obstacles/wallofdeath.h"
+#include "game/level/path/nodemanager.h"
+#include "game/level/path/nodetrackerstate.h"
+#include "game/players/playertracking.h"
+#include "game/race/raceclocks.h"
+#include "game/vehicle/vehiclephys.h"
 #include "engine/physics/collisionprimitive.h"
 #include "game/trigger/gate.h"
 #include "game/trigger/respawnpoints.h"
@@ -64,6 +75,29 @@ void setStatesActive(int32_t bit, bool on) {
 
 void trace(const char* line) {
     if (gaStateManager::traceChanges) std::fprintf(stderr, "pelmar: %s\n", line);
+}
+
+// The path graph and the wall of death reach the players and the race through these.
+void installLevelObjectHooks() {
+    gaNodeManager::forEachTrackerHook = [](void (*visit)(gaNodeTrackerState&, void*), void* context) {
+        if (gaPlayerList* list = gaPlayerList::instance())
+            for (gaPlayerBase* player : list->allPlayers)
+                if (gaNodeTrackerState* tracker = player->pathTracking->getTracker()) visit(*tracker, context);
+    };
+    gaNodeManager::raceClockHook = [] { return raceClock; };
+    gaWallOfDeathManager::services.raceFinished = [] {
+        gaRaceManager* race = gaRaceManager::instance();
+        return race && race->finished != 0;
+    };
+    gaWallOfDeathManager::services.firstPlayer = [](gaWallOfDeathRunner& runner) {
+        gaPlayerList* list = gaPlayerList::instance();
+        if (!list || list->allPlayers.empty() || !list->allPlayers.front()) return false;
+        gaPlayerBase* player = list->allPlayers.front();
+        runner.transform = player->transform;
+        gaVehiclePhys* vehicle = player->getVehicle();
+        runner.velocity = vehicle ? vehicle->linearVelocity() : elVec3();
+        return true;
+    };
 }
 
 }  // namespace
@@ -133,6 +167,14 @@ void gaLoaderBE::load() {
     gaSlalomManager::create();
     gaDamageManager::create();
     gaRespawnPointList::create();
+    installLevelObjectHooks();
+    gaNodeManager::create();
+    gaSteamVentManager::create();
+    if (!gaProximityMineTargetManager::instance()) new gaProximityMineTargetManager();
+    if (!gaEntityAnimObjManager::instance()) new gaEntityAnimObjManager();
+    if (!gaGauntletManager::instance()) new gaGauntletManager();
+    gaBulletObjectManager::create();
+    gaWallOfDeathManager::create();
     // 8.
     gaRaceManager::create();
     gaSceneSwapper::create();
@@ -161,6 +203,8 @@ void gaLoaderBE::load() {
     // 12. The level's scene files.
     if (gaEntityManager* entities = gaEntityManager::instance()) entities->loadLevelScenes();
     if (gaSlalomManager* slalom = gaSlalomManager::instance()) slalom->sortGates();
+    if (gaSteamVentManager* vents = gaSteamVentManager::instance()) vents->onScenesLoading();
+    if (gaWallOfDeathManager* wall = gaWallOfDeathManager::instance()) wall->start();
     // The level's shared particle systems, then the fire treads outside the hub.
     if (environment) {
         environment->loadParticleSets();
@@ -209,6 +253,13 @@ void gaLoaderBE::unload() {
         gaTriggerManager::destroy();
         gaPickupCounts::destroy();
         gaRespawnPointList::destroy();
+        delete gaWallOfDeathManager::instance();
+        delete gaBulletObjectManager::instance();
+        delete gaGauntletManager::instance();
+        delete gaEntityAnimObjManager::instance();
+        delete gaProximityMineTargetManager::instance();
+        delete gaSteamVentManager::instance();
+        delete gaNodeManager::instance();
         gaCollManager::destroy();
         gaCarList::instance().clear();
         gaCameraSet::destroy();
