@@ -220,6 +220,7 @@ void gaPlayerBase::placeAt(const elMatrix43& at, const elVec3& velocity) {
         v->setLinearVelocity(velocity);
     }
     transform = at;
+    pathTracking->placed();
     gaRaceLevel::current().carMoved(index, at);
     if (lastHitBy >= 0) lastHitBy = -1;
     if (restoreHealthOnRespawn) {
@@ -328,7 +329,7 @@ void gaPlayerBase::update(float dt) {
         transform = *v->getDescription();
         car->takeVehicleState(*v);
     }
-    if (pathTracking->track(isLocal())) {
+    if (pathTracking->track(getTrackLookAhead())) {
         pathDistance = pathTracking->getTracker()->totalDistance;
     } else {
         // Without path nodes the distance along the start direction stands in.

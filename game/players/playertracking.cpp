@@ -10,10 +10,20 @@ const elMatrix43& gaPlayerPathTracking::getTransform() const { return m_player.t
 
 int32_t gaPlayerPathTracking::getIndex() const { return m_player.index; }
 
-bool gaPlayerPathTracking::track(bool local) {
+namespace {
+bool hasNodes() {
     gaNodeManager* graph = gaNodeManager::instance();
+    return graph && !graph->nodes().empty();
+}
+}  // namespace
+
+bool gaPlayerPathTracking::track(float lookAhead) {
     gaNodeTrackerState* state = getTracker();
-    if (!graph || graph->nodes().empty() || !state) return false;
-    state->trackPosition(local ? kLocalLookAhead : 0.0f, kAlignmentBound);
+    if (!hasNodes() || !state) return false;
+    state->trackPosition(lookAhead, kAlignmentBound);
     return true;
+}
+
+void gaPlayerPathTracking::placed() {
+    if (gaNodeTrackerState* state = getTracker(); state && hasNodes()) state->resetProgress();
 }

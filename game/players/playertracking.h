@@ -7,8 +7,7 @@ class gaPlayerBase;
 
 class gaPlayerPathTracking : public gaNodeTrackable {
 public:
-    // Look-ahead distances of the per-frame step: local players look ahead, others not.
-    static constexpr float kLocalLookAhead = 56.0f;
+    // The bound of the alignment with the track in the per-frame step.
     static constexpr float kAlignmentBound = 90.0f;
 
     explicit gaPlayerPathTracking(gaPlayerBase& player);
@@ -16,9 +15,11 @@ public:
     const elMatrix43& getTransform() const override;
     int32_t getIndex() const override;
 
-    // One frame: follows the player along the path when the level has nodes;
-    // answers false (nothing tracked) otherwise.
-    bool track(bool local);
+    // One frame: follows the player along the path, looking lookAhead ahead, when
+    // the level has nodes; answers false (nothing tracked) otherwise.
+    bool track(float lookAhead);
+    // After the player was placed: the segment is found afresh, the laps stay.
+    void placed();
 
 private:
     gaPlayerBase& m_player;

@@ -25,6 +25,7 @@
 #include "game/level/obstacles/bulletobject.h"
 #include "game/level/obstacles/gauntlet.h"
 #include "game/level/obstacles/wallofdeath.h"
+#include "game/level/path/nodemanager.h"
 #include "game/vehicle/car.h"
 #include "game/vehicle/carlist.h"
 #include "game/vehicle/vehiclemanager.h"
@@ -212,6 +213,11 @@ bool gaRaceLevel::respawnTransform(const elVec3& at, elMatrix43& out) {
 }
 
 elVec3 gaRaceLevel::finishDirection() { return gaTriggerFinishLine::sDirection; }
+
+bool gaRaceLevel::hasPathNodes() {
+    gaNodeManager* graph = gaNodeManager::instance();
+    return graph && !graph->nodes().empty();
+}
 
 float gaRaceLevel::killHeight() {
     gaLevelEnvironment* environment = gaLevelEnvironment::instance();

@@ -109,7 +109,7 @@ public:
     // Start transform of a grid slot: the level start turned to its direction
     // (up (0,1,0)) and moved by the slot's offset.
     virtual elMatrix43 gridTransform(int32_t slot, int32_t playerIndex);
-    virtual bool hasPathNodes() { return false; }
+    virtual bool hasPathNodes();
     // Below this height a local player has fallen off the level.
     virtual float killHeight();
     // The nearest respawn point's transform; false when the level has none.
