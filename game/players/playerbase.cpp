@@ -330,7 +330,11 @@ void gaPlayerBase::update(float dt) {
         car->takeVehicleState(*v);
     }
     if (pathTracking->track(getTrackLookAhead())) {
-        pathDistance = pathTracking->getTracker()->totalDistance;
+        const gaNodeTrackerState* tracker = pathTracking->getTracker();
+        pathDistance = tracker->totalDistance;
+        // Laps completed since the level's start position: the finish offset puts
+        // the count's zero there, so a lap ends where the race began.
+        trackerLap = tracker->laps;
     } else {
         // Without path nodes the distance along the start direction stands in.
         const elMatrix43 start = gridTransform();

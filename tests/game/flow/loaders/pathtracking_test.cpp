@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <string>
 #include <vector>
 
 #include "engine/physics/physworld.h"
@@ -45,15 +46,18 @@ std::vector<uint8_t> readFile(const std::filesystem::path& path) {
 
 class PathTrackingLoad : public ::testing::Test {
 protected:
+    // The drag strip unless a test loads another sample level.
+    virtual const char* level() const { return "tst_d1"; }
     void SetUp() override {
-        const std::filesystem::path scene = stage() / "scenes/tst/tst_d1.kvsc";
+        const std::string name = level();
+        const std::filesystem::path scene = stage() / ("scenes/tst/" + name + ".kvsc");
         if (!std::filesystem::exists(scene)) GTEST_SKIP() << "sample data not built";
         world.files.add("scripts/config/vehicles.luac", sampleVehiclesScript());
-        world.files.add("scenes/tst/tst_d1.kvsc", readFile(scene));
+        world.files.add("scenes/tst/" + name + ".kvsc", readFile(scene));
         world.initGame();
         gaEventSetup* setup = gaEventSetup::create();
-        setup->levelName = elName("tst_d1");
-        setup->trackName = elName("tst_d1");
+        setup->levelName = elName(name.c_str());
+        setup->trackName = elName(name.c_str());
         setup->mode = 1;
         setup->event.goals[0].type = 14;
         setup->players.clear();
@@ -76,9 +80,10 @@ protected:
     }
     // Puts the car on the strip's middle line at z, heading down the strip, and runs
     // one player frame.
-    void driveTo(gaPlayerBase& p, float z) {
+    void driveTo(gaPlayerBase& p, float z) { driveTo(p, elVec3(0.0f, 0.0f, z)); }
+    void driveTo(gaPlayerBase& p, const elVec3& position) {
         elMatrix43 at;
-        at.row[3] = elVec3(0.0f, 0.0f, z);
+        at.row[3] = position;
         p.placeAt(at, elVec3());
         p.update(1.0f / 60.0f);
     }
@@ -137,6 +142,54 @@ TEST_F(PathTrackingLoad, ThePlayerFollowsTheStripsNodesAndItsDistanceGrows) {
         p->update(1.0f / 60.0f);
         EXPECT_NEAR(0.0f, p->pathDistance, 2.0f);
     }
+}
+
+// The sample loop: a square of nodes 160 m a side, the grid on its south edge
+// heading +X and the finish line just behind the grid.
+class LoopLapCount : public PathTrackingLoad {
+protected:
+    const char* level() const override { return "tst_e1"; }
+    // Walks the car once around the square in 10 m steps from the grid, one player
+    // frame per step, ending `beyond` metres past the start.
+    void walkTheLoop(gaPlayerBase& p, float beyond) {
+        const elVec3 corners[] = {{0.0f, 0.0f, -80.0f},
+                                  {80.0f, 0.0f, -80.0f},
+                                  {80.0f, 0.0f, 80.0f},
+                                  {-80.0f, 0.0f, 80.0f},
+                                  {-80.0f, 0.0f, -80.0f},
+                                  {beyond, 0.0f, -80.0f}};
+        for (size_t i = 0; i + 1 < std::size(corners); ++i) {
+            const elVec3 from = corners[i];
+            const elVec3 to = corners[i + 1];
+            const float length = (to - from).length();
+            for (float d = 0.0f; d < length; d += 10.0f) driveTo(p, from + (to - from) * (d / length));
+        }
+        driveTo(p, corners[std::size(corners) - 1]);
+    }
+};
+
+TEST_F(LoopLapCount, OneLapRoundTheLoopFinishesAOneLapRace) {
+    gaPlayerBase* p = player();
+    ASSERT_NE(nullptr, p);
+    ASSERT_EQ(1, p->lapCount);
+    driveTo(*p, elVec3(5.0f, 0.0f, -80.0f));
+    EXPECT_EQ(0, p->trackerLap);
+    EXPECT_EQ(-1.0f, p->result);
+
+    walkTheLoop(*p, 5.0f);
+    EXPECT_EQ(1, p->trackerLap);
+    EXPECT_EQ(1, p->lastLap);
+    EXPECT_NE(-1.0f, p->result) << "completing the event's laps records the finish";
+}
+
+TEST_F(LoopLapCount, BackingOverTheStartLineCountsNoLap) {
+    gaPlayerBase* p = player();
+    ASSERT_NE(nullptr, p);
+    for (float x = 0.0f; x >= -30.0f; x -= 10.0f) driveTo(*p, elVec3(x, 0.0f, -80.0f));
+    for (float x = -30.0f; x <= 30.0f; x += 10.0f) driveTo(*p, elVec3(x, 0.0f, -80.0f));
+    EXPECT_EQ(0, p->trackerLap);
+    EXPECT_EQ(0, p->lastLap);
+    EXPECT_EQ(-1.0f, p->result);
 }
 
 }  // namespace
