@@ -15,7 +15,9 @@
 #include "game/vehicle/collbox.h"
 #include "game/vehicle/vehiclemanager.h"
 #include "game/vehicle/vehiclephys.h"
+#include "engine/core/matrix43.h"
 #include "game/level/path/nodemanager.h"
+#include "game/level/path/pathnode.h"
 #include "game/level/path/nodetrackerstate.h"
 #include "game/players/playertracking.h"
 
@@ -186,6 +188,7 @@ void gaPlayerBase::resetForRace(bool clearResult) {
     healthMax = healthMaxForClass(vehicleClass);
     setHealth(healthMax);
     respawnNodeLocked = 0;
+    respawnNode = nullptr;
     status = 0;
     contactRate = hitRate = 0.0f;
     if (collisionBox) {
@@ -262,11 +265,52 @@ void gaPlayerBase::recordFinish() {
     if (result == -1.0f && laps != 0 && trackerLap == laps) setResult(raceClock, false);
 }
 
+namespace {
+// The first node from `node` on, following each node's next link, that respawning
+// may pick. The walk ends at a node without a next link or once it has taken as
+// many steps as the graph has nodes (a loop of marked nodes): null then.
+const gaPathNode* firstSpawnableNode(const gaPathNode* node) {
+    const gaNodeManager* graph = gaNodeManager::instance();
+    const size_t bound = graph ? graph->nodes().size() : 0;
+    for (size_t steps = 0; node && steps <= bound; ++steps) {
+        if (!node->disableSpawn) return node;
+        node = node->links[0];
+    }
+    return nullptr;
+}
+
+// A transform at the node facing along the track: toward its next node, or
+// along its own link direction where it has no next one.
+elMatrix43 nodeTransform(const gaPathNode& node) {
+    elVec3 forward = node.links[0] ? node.links[0]->position - node.position : node.linkDirections[0];
+    forward.y = 0.0f;
+    if (forward.lengthSquared() < 1e-8f) forward = elVec3(0.0f, 0.0f, 1.0f);
+    elMatrix43 at;
+    matrix43LookAt(node.position + forward, node.position, at, elVec3(0.0f, 1.0f, 0.0f));
+    return at;
+}
+}  // namespace
+
+void gaPlayerBase::setRespawnNode(gaPathNode* node) {
+    respawnNode = node;
+    respawnNodeLocked = node ? 1 : 0;
+    respawnAtNearestPoint();
+}
+
+elMatrix43 gaPlayerBase::respawnTransform() const {
+    // A node marked against respawning is passed over for the next one along
+    // the track; when none can be found the nearest respawn point stands in.
+    if (respawnNode && respawnNode->disableSpawn) {
+        if (const gaPathNode* node = firstSpawnableNode(respawnNode)) return nodeTransform(*node);
+    }
+    elMatrix43 at;
+    if (!gaRaceLevel::current().respawnTransform(position(), at)) at = gridTransform();
+    return at;
+}
+
 void gaPlayerBase::respawnAtNearestPoint() {
     respawnRequested = 0;
-    elMatrix43 at;
-    gaRaceLevel& level = gaRaceLevel::current();
-    if (!level.respawnTransform(position(), at)) at = gridTransform();
+    const elMatrix43 at = respawnTransform();
     elVec3 velocity;
     if (!isLocal()) velocity = at.row[2] * kStartType1Speed;
     placeAt(at, velocity);
@@ -280,6 +324,14 @@ void gaPlayerBase::respawnAtNearestPoint() {
 }
 
 bool gaPlayerBase::fallTest() {
+    if (!respawnNodeLocked) {
+        gaNodeTrackerState* tracker = pathTracking->getTracker();
+        gaNodeManager* graph = gaNodeManager::instance();
+        if (tracker && graph && !graph->nodes().empty()) {
+            if (!tracker->currentNode) tracker->snapToNearestNode();
+            respawnNode = tracker->currentNode;
+        }
+    }
     if (respawnDisabled) return false;
     if (!isLocal()) {
         if (respawnRequested && respawnTimer <= 0.0f) {

@@ -19,6 +19,7 @@ class gaCarParams;
 class gaCollCar;
 class gaVehiclePhys;
 class gaPlayerBase;
+struct gaPathNode;
 class gaPlayerPathTracking;
 
 // The cameras' view of a player.
@@ -85,6 +86,10 @@ public:
     virtual void setResult(float value, bool lock);
     virtual void recordFinish();
     virtual void respawnAtNearestPoint();
+    // Hands in the node to respawn at and respawns there.
+    void setRespawnNode(gaPathNode* node);
+    // Where respawnAtNearestPoint places the car.
+    elMatrix43 respawnTransform() const;
     virtual void onLapCompleted() {}
     virtual void updateTimers(float dt);
     virtual float getTrackLookAhead() const { return 0.0f; }
@@ -112,6 +117,9 @@ public:
     int32_t index = 0;
     float contactRate = 0.0f;
     float hitRate = 0.0f;
+    // The path node at which the player re-enters the track: refreshed from the
+    // tracker each frame unless one was handed in (then locked until the reset).
+    gaPathNode* respawnNode = nullptr;
     uint8_t respawnNodeLocked = 0;
     float shakeCooldown = 0.0f;
     uint8_t respawnDisabled = 0;

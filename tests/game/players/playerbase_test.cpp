@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <vector>
 
 #include "game/players/playerbase.h"
 #include "game/players/playerlist.h"
@@ -16,6 +17,7 @@
 #include "game/vehicle/vehiclemanager.h"
 #include "game/flow/startinggrid.h"
 #include "support/flowworld.h"
+#include "support/pathgraph.h"
 
 namespace {
 
@@ -102,6 +104,48 @@ TEST_F(PlayerTest, GhostRespawnStartsNoGhostOrImmunityTime) {
     // Both are placed at the nearest respawn point; a ghost keeps driving at 60 mph.
     EXPECT_FLOAT_EQ(100.0f, ghost.transform.row[3].z);
     EXPECT_FLOAT_EQ(100.0f, plain.transform.row[3].z);
+}
+
+// A straight line of five nodes 10 m apart along +x (0 -> 1 -> 2 -> 3 -> 4) or the
+// same nodes closed into a loop: respawning at a node marked against it walks on
+// along the next links to the first unmarked node, and falls back to the
+// nearest respawn point when the walk meets the end of the line or comes round.
+TEST_F(PlayerTest, RespawnPassesOverMarkedNodesAlongTheTrackAndFallsBackWhenNoneIsLeft) {
+    struct Case {
+        const char* what;
+        bool loop;
+        std::vector<int32_t> marked;
+        int32_t respawnAt;
+        float expectedX;  // -1: the nearest respawn point at z 100
+    } cases[] = {
+        {"unmarked node: the respawn point", false, {}, 1, -1.0f},
+        {"two marked nodes passed over", false, {1, 2}, 1, 30.0f},
+        {"marked to the end of the line", false, {3, 4}, 3, -1.0f},
+        {"a loop marked all round", true, {0, 1, 2, 3, 4}, 2, -1.0f},
+        {"a loop passed over across the start", true, {3, 4}, 3, 0.0f},
+    };
+    for (const Case& c : cases) {
+        pathgraph::HookGuard hooks;
+        gaNodeManager graph;
+        for (int32_t i = 0; i < 5; ++i) {
+            const int32_t next = i < 4 ? i + 1 : (c.loop ? 0 : -1);
+            graph.addNode(pathgraph::node(i, elVec3(10.0f * static_cast<float>(i), 0.0f, 0.0f), 4.0f, next));
+        }
+        graph.onScenesLoaded();
+        for (int32_t i : c.marked) graph.findByPathIndex(i)->disableSpawn = 1;
+        gaPlayerBase p(0);
+        p.setRespawnNode(graph.findByPathIndex(c.respawnAt));
+        EXPECT_EQ(1, p.respawnNodeLocked) << c.what;
+        if (c.expectedX < 0.0f) {
+            EXPECT_FLOAT_EQ(100.0f, p.transform.row[3].z) << c.what;
+        } else {
+            EXPECT_FLOAT_EQ(c.expectedX, p.transform.row[3].x) << c.what;
+            EXPECT_FLOAT_EQ(0.0f, p.transform.row[3].z) << c.what;
+            // Facing along the track: toward the next node, +x on these nodes.
+            EXPECT_NEAR(1.0f, p.transform.row[2].x, 1e-5f) << c.what;
+            EXPECT_NEAR(1.0f, p.transform.row[1].y, 1e-5f) << c.what;
+        }
+    }
 }
 
 TEST_F(PlayerTest, KillHeightFallFailsAPlainEventWithoutTheFlagInTypesZeroAndTwentyFive) {
