@@ -234,7 +234,7 @@ bool gaLevelEnvironment::classifyVisual(elVisual3d* visual)
 {
     if (!visual || !visual->shown)
         return false;
-    elSSP<elVisualShadow> shadow = visual->getShadow();
+    elVisualShadow* shadow = visual->shadow.get();
     if (!shadow)
         return false;
     int32_t lowestRender = 99, lowestShadow = 99, renderView = 0, shadowView = 0;

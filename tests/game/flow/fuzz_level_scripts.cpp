@@ -1,6 +1,8 @@
 // The level and race configuration readers over script tables built from the bytes
 // through the Lua API (no script code runs): "startingGrids" goes to the starting-grid
-// reader, a second value to the event-record reader.
+// reader, a second value to the event-record reader, two more to the level
+// environment's scene-variable readers (normal and "_alt"), its collision-script and
+// its sun-flare readers.
 //
 // Byte language, one value: op % 6 = 0 nil, 1 boolean, 2 number (signed byte / 4, or a
 // raw float when the next byte is odd), 3 a known key, 4 a short raw string, 5 a table of
@@ -18,6 +20,7 @@ extern "C" {
 #include "engine/core/scriptref.h"
 #include "game/flow/event/eventinfo.h"
 #include "game/flow/startinggrid.h"
+#include "game/level/levelenvironment.h"
 #include "game/save/progression.h"
 #include "tests/support/memoryfiles.h"
 
@@ -28,6 +31,12 @@ const char* const kKeys[] = {
     "opponentSM", "opponentTT", "opponentST", "Laps", "HudIcon", "opponents", "eventOrder", "vehicle",
     "vehicleParam", "storyVideo", "wingsUp", "noWings", "chainDurationTime", "respawnAllowed", "exitTriggersFail",
     "start", "timeDialationFactor", "showInProgression", "wheelieChainPerSec",
+    // Scene variables, collision scripts and the sun flare.
+    "sunDir", "sunFlare", "sunFlarePos", "ambient", "fog", "fogNear", "fogFar", "fogThin", "farClip", "mud",
+    "flareMode", "user", "shadowColour", "shadowHelper", "hazeMode", "hazeScale0", "hazeColour1", "dirt0",
+    "dirt15", "finalTone", "stencilAlphaThreshold", "globalParticle", "lensFlareScript", "hasReflection",
+    "reflectionMode", "velocityBlur", "name", "active", "type", "dir", "tex", "scale", "offset", "colour",
+    "sdir", "stex",
 };
 constexpr size_t kKeyCount = sizeof kKeys / sizeof kKeys[0];
 
@@ -115,6 +124,22 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         gaEventInfo event;
         gaProgression::parseEvent(context->getGlobal("eventTable"), event);
         for (const gaEventGoal& goal : event.goals) (void)goal.type;
+
+        pushValue(L, in, 0);
+        lua_setglobal(L, "sceneVars");
+        pushValue(L, in, 0);
+        lua_setglobal(L, "sceneVarsExtension");
+        const elScriptRef vars = context->getGlobal("sceneVars");
+        const elScriptRef extension = context->getGlobal("sceneVarsExtension");
+        gaLevelEnvironment env;
+        env.readSceneVars(vars);
+        env.readSceneVarsExtension(extension);
+        env.readAltSceneVars(extension, vars);
+        for (const elVec2& d : env.dirt)
+            if (!(d.x >= 0.001f)) __builtin_trap();
+        for (const gaCollisionScriptEntry& e : gaLevelEnvironment::readCollisionTable(vars)) (void)e.name.size();
+        for (const gaFlareElementDesc& d : gaLevelEnvironment::readFlareTable(extension))
+            if (d.elementType != 1 && d.elementType != 4 && d.elementType != 5) __builtin_trap();
     }
     return 0;
 }
