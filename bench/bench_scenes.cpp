@@ -5,11 +5,13 @@
 //   records;
 // - classifyVisual over 5,000 visuals, against a plain loop computing the
 //   same squared distances to the camera.
-// Each prints ratio_vs_<reference> = ours / reference.
+// Each prints ratio_vs_<reference> = ours / reference. Both sides are timed
+// with the thread's CPU clock, so a busy machine does not charge one side for
+// the time the thread spent waiting.
 #include <benchmark/benchmark.h>
 
-#include <chrono>
 #include <cstring>
+#include <ctime>
 #include <vector>
 
 #include "engine/scene/scenemanager.h"
@@ -22,8 +24,15 @@
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-double seconds(Clock::time_point a, Clock::time_point b) { return std::chrono::duration<double>(b - a).count(); }
+struct Clock {
+    using time_point = double;
+    static double now() {
+        timespec t;
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+        return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
+    }
+};
+double seconds(double a, double b) { return b - a; }
 
 class countingFactory : public elSceneEntityFactory {
 public:

@@ -38,6 +38,7 @@ void elSceneManager::registerFactory(const char* typeName, elSceneEntityFactory*
 {
     unregisterFactory(typeName);
     m_factories[typeName] = factory;
+    m_lastType = nullptr;
 }
 
 void elSceneManager::unregisterFactory(const char* typeName)
@@ -46,6 +47,7 @@ void elSceneManager::unregisterFactory(const char* typeName)
     if (it == m_factories.end() || !it->second)
         return;
     elSceneEntityFactory* doomed = it->second;
+    m_lastType = nullptr;
     // A factory shared by several names must not stay reachable through the
     // others once it is deleted.
     for (auto& entry : m_factories)
@@ -69,10 +71,23 @@ bool elSceneManager::loadScene(const char* path)
     for (size_t i = 0; i < contents.entities.size(); ++i) {
         const elSceneFileEntity& e = contents.entities[i];
         contents.propertiesOf(i, m_properties);
-        createEntity(e.typeName, e.name, e.transform, m_properties);
+        elSceneEntityFactory* factory = lookup(e.typeName);
+        if (factory && factory->enabled)
+            factory->create(e.typeName, e.name, e.transform, m_properties);
     }
+    m_lastType = nullptr;
     m_properties.release();
     return true;
+}
+
+elSceneEntityFactory* elSceneManager::lookup(const char* typeName)
+{
+    if (typeName != m_lastType) {
+        auto it = m_factories.find(std::string_view(typeName));
+        m_lastFactory = it == m_factories.end() ? nullptr : it->second;
+        m_lastType = typeName;
+    }
+    return m_lastFactory;
 }
 
 void elSceneManager::createEntity(const char* typeName, const char* name, const elMatrix43& transform,

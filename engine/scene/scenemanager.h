@@ -61,7 +61,13 @@ public:
     const std::string& lastError() const { return m_lastError; }
 
 private:
+    // The entry of a type name; a file's entities of one type share the
+    // type-name pointer, so the last lookup is kept until the map changes.
+    elSceneEntityFactory* lookup(const char* typeName);
+
     std::map<std::string, elSceneEntityFactory*, std::less<>> m_factories;
+    const char* m_lastType = nullptr;
+    elSceneEntityFactory* m_lastFactory = nullptr;
     elScenePropertyList m_properties;
     std::string m_lastError;
 

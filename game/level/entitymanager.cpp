@@ -10,7 +10,6 @@
 #include "engine/scene/scenemanager.h"
 #include "game/camera/cameraset.h"
 #include "game/flow/event/eventsetup.h"
-#include "game/level/triggerfactoryadapter.h"
 
 namespace {
 
@@ -93,8 +92,6 @@ gaEntityManager::gaEntityManager()
         }
         scenes->registerFactory(row.typeName, factory);
     }
-    // The trigger area's factories replace the stand-ins of their types.
-    gaRegisterTriggerFactories(scenes);
 }
 
 gaEntityManager::~gaEntityManager()

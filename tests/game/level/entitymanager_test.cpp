@@ -66,28 +66,21 @@ struct EntityManagerTest : ::testing::Test {
     }
 };
 
-TEST_F(EntityManagerTest, AllTypeNamesAreRegisteredWithStandInsOrTheirOwners) {
+TEST_F(EntityManagerTest, AllTypeNamesAreRegisteredWithStandIns) {
     gaEntityManager::create();
     elSceneManager* scenes = elSceneManager::instance();
-    // The trigger area's factories are in place; every other type has a
-    // stand-in that keeps the row's kind and value.
-    const std::set<std::string> triggerOwned = {"FinishLine", "CullingCuboid", "RampJumpTrigger", "Gate",
-                                                "ModelLoader", "RespawnNode", "BulletObjectUpdater", "ForgetMagic"};
     std::set<std::string> names;
     std::set<elSceneEntityFactory*> objects;
     for (const gaEntityTypeRow& row : kEntityTypes) {
         ASSERT_NE(row.typeName, nullptr);
         names.insert(row.typeName);
-        elSceneEntityFactory* factory = scenes->findFactory(row.typeName);
-        ASSERT_NE(factory, nullptr) << row.typeName;
-        EXPECT_EQ(factory->enabled, 1);
-        EXPECT_EQ(factory->getFlag(), 0);
-        objects.insert(factory);
-        auto* standIn = dynamic_cast<gaEntitySkipFactory*>(factory);
-        EXPECT_EQ(standIn == nullptr, triggerOwned.count(row.typeName) == 1) << row.typeName;
-        if (!standIn) continue;
-        EXPECT_EQ(standIn->kind, row.kind) << row.typeName;
-        EXPECT_EQ(standIn->value, row.value) << row.typeName;
+        auto* f = dynamic_cast<gaEntitySkipFactory*>(scenes->findFactory(row.typeName));
+        ASSERT_NE(f, nullptr) << row.typeName;
+        EXPECT_EQ(f->kind, row.kind) << row.typeName;
+        EXPECT_EQ(f->value, row.value) << row.typeName;
+        EXPECT_EQ(f->enabled, 1);
+        EXPECT_EQ(f->getFlag(), 0);
+        objects.insert(f);
     }
     EXPECT_EQ(names.size(), 61u);
     // One object per name, except the three prop names.
@@ -100,7 +93,7 @@ TEST_F(EntityManagerTest, AllTypeNamesAreRegisteredWithStandInsOrTheirOwners) {
 TEST_F(EntityManagerTest, OwnersSwapTheirFactoriesIn) {
     gaEntityManager::setFactoryMaker(gaEntityFactoryKind::cameraTrigger, &makeLogging);
     gaEntityManager::setFactoryMaker(gaEntityFactoryKind::prop, &makeLogging);
-    gaEntityManager::setFactoryMaker(gaEntityFactoryKind::pickup, &makeNothing);
+    gaEntityManager::setFactoryMaker(gaEntityFactoryKind::gate, &makeNothing);
     gaEntityManager::create();
     elSceneManager* scenes = elSceneManager::instance();
     const struct {
@@ -119,7 +112,7 @@ TEST_F(EntityManagerTest, OwnersSwapTheirFactoriesIn) {
     EXPECT_NE(dynamic_cast<loggingFactory*>(scenes->findFactory("Prop")), nullptr);
     EXPECT_EQ(scenes->findFactory("Prop"), scenes->findFactory("PhysXDestructible"));
     // A maker that declines leaves the stand-in.
-    EXPECT_NE(dynamic_cast<gaEntitySkipFactory*>(scenes->findFactory("Pickup")), nullptr);
+    EXPECT_NE(dynamic_cast<gaEntitySkipFactory*>(scenes->findFactory("Gate")), nullptr);
 }
 
 TEST_F(EntityManagerTest, ScenePathsFollowTheTrackName) {
