@@ -51,9 +51,12 @@ void levelExplosion(const elVec3& centre, float inner, float outer, float streng
             props->blast(centre, inner, outer, strength * 0.5f);
         }
         if (gaPropServices::explodeDestructibles) gaPropServices::explodeDestructibles(centre, inner, outer, strength * 4.0f);
-    } else if (props) {
-        props->blast(centre, inner, outer, strength * 0.5f);
-        props->blastPass = 1;
+    } else {
+        if (props) {
+            props->blast(centre, inner, outer, strength * 0.5f);
+            props->blastPass = 1;
+        }
+        if (gaPlayerList* players = gaPlayerList::instance()) players->applyExplosion(centre, inner, outer, strength * 2.0f);
     }
 }
 

@@ -260,4 +260,40 @@ TEST_F(LocalPlayerTest, SkidSideAtZeroYawIsPlusOneForFiftyOfOneHundredAndOneDraw
     EXPECT_EQ(0, p.skidSide);
 }
 
+TEST_F(LocalPlayerTest, ExplosionPushesOnlyInsideItsOuterRadiusAndFullyInsideTheInnerOne) {
+    gaPlayerLocal& p = makePlayer();
+    gaPlayerList& list = *gaPlayerList::create();
+    list.allPlayers.push_back(&p);
+    p.visible = true;
+    const elMatrix43 grid = p.vehicle->m_transform;
+    // Centre offset along x from the car -> pushed, damage, impact.
+    struct Case {
+        float offset;
+        bool pushed;
+        float damage;
+        uint8_t impact;
+    } cases[] = {{10.0f, false, 0.0f, 0}, {12.0f, false, 0.0f, 0}, {1.0f, true, 0.8f, 0}, {6.0f, true, 20.0f * (1.0f - 32.0f / 96.0f), 1}};
+    for (const Case& c : cases) {
+        p.vehicle->resetTransform(grid, true);
+        p.lastExplosionDamage = 0.0f;
+        p.lastExplosionWasImpact = 0;
+        const elVec3 before = p.vehicle->linearVelocity();
+        const elVec3 centre = p.position() - elVec3(c.offset, 0.0f, 0.0f);
+        list.applyExplosion(centre, 2.0f, 10.0f, 50.0f);
+        const elVec3 gained = p.vehicle->linearVelocity() - before;
+        if (c.pushed) {
+            // Away from the centre and upward.
+            EXPECT_GT(gained.x, 0.0f) << c.offset;
+            EXPECT_GT(gained.y, 0.0f) << c.offset;
+        } else {
+            EXPECT_LT(gained.length(), 1e-5f) << c.offset;
+        }
+        EXPECT_NEAR(c.damage, p.lastExplosionDamage, 1e-3f) << c.offset;
+        EXPECT_EQ(c.impact, p.lastExplosionWasImpact) << c.offset;
+    }
+    // The list does not own the test's player.
+    list.allPlayers.clear();
+    gaPlayerList::destroy();
+}
+
 }  // namespace
