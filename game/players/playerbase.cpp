@@ -179,6 +179,7 @@ void gaPlayerBase::resetForRace(bool clearResult) {
     if (clearResult || !race || race->finished == 0) result = -1.0f;
     respawnTimer = 0.0f;
     respawnRequested = respawnPending = 0;
+    burnoutMeter = 0.0f;
     lastHitBy = -1;
     timeSinceHit = 0.0f;
     ghostTime = immuneTime = 0.0f;

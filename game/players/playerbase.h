@@ -181,6 +181,10 @@ public:
     // comes with the visible car).
     float lastExplosionDamage = 0.0f;
     uint8_t lastExplosionWasImpact = 0;
+    // The tire-burnout meter (0..100 in the burnout event; flame gates add to it).
+    float burnoutMeter = 0.0f;
+    // Adds a change to the burnout meter; the sum never goes below 0.
+    void addBurnout(float change) { burnoutMeter = burnoutMeter + change > 0.0f ? burnoutMeter + change : 0.0f; }
     gaPlayerCameraView cameraView{*this};
 
 protected:

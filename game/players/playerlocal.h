@@ -85,6 +85,8 @@ public:
     uint8_t wipedOut = 0;
     uint8_t skidOut = 0;
     uint8_t skidSide = 0;
+    // The car's wheel that came off when the burnout ended (-1 none).
+    int32_t crashWheel = -1;
     uint8_t forcedStop = 0;
     float stopRate = 0.0f;
     float stopProgress = 0.0f;

@@ -5,7 +5,9 @@
 #include <cstring>
 
 #include "engine/core/matrix43.h"
+#include "engine/core/random.h"
 #include "game/flow/event/eventsetup.h"
+#include "game/flow/game.h"
 #include "game/flow/statemanager.h"
 #include "game/flow/steptime.h"
 #include "game/input/inputmanager.h"
@@ -14,10 +16,12 @@
 #include "game/race/raceclocks.h"
 #include "game/race/racelevel.h"
 #include "game/race/racemanager.h"
+#include "game/level/obstacles/wallofdeath.h"
 #include "game/race/sceneswapper.h"
 #include "game/stats/datatracker.h"
 #include "game/vehicle/car.h"
 #include "game/vehicle/carlist.h"
+#include "game/vehicle/vehicleengine.h"
 #include "game/vehicle/vehiclephys.h"
 #include "game/vehicle/vehiclewheel.h"
 
@@ -45,6 +49,9 @@ gaPlayerBase* firstPlayer() {
 }
 
 bool enteredAfterLoad(int32_t previousId) { return previousId == 27 || previousId == 30 || previousId == 37; }
+
+// The step generator's word when no game object exists (tests of the rules alone).
+uint32_t burnoutFallbackWord = 1;
 
 void endRace(gaRaceManager& race) {
     race.goToResults = 1;
@@ -133,9 +140,11 @@ void gaRace::resetResults(bool keepDelay) {
     if (gaPlayerList* list = gaPlayerList::instance()) {
         gaDataTracker* tracker = gaDataTracker::instance();
         for (gaPlayerLocal* p : list->localPlayers) {
-            if (p->isGhost() || !tracker) continue;
-            tracker->bankCombo(p->index);
-            tracker->setComboMultiplier(p->index, 1, true);
+            if (!p->isGhost() && tracker) {
+                tracker->bankCombo(p->index);
+                tracker->setComboMultiplier(p->index, 1, true);
+            }
+            if (p->car) p->car->clearContactFlags();
         }
     }
     if (!keepDelay) postRaceDelay = 0.0f;
@@ -146,6 +155,7 @@ void gaRace::resetResults(bool keepDelay) {
     ghostDriverTimer = 0.0f;
     wallWarningTimer = 0.0f;
     wallHeight = 0.0f;
+    for (float& t : wheelSpinSeconds) t = 0.0f;
 }
 
 void gaRace::goToPreResults() {
@@ -161,6 +171,9 @@ void gaRace::updatePostRaceDelay() {
     postRaceDelay = 0.0f;
     pendingAction = kGoToPreResults;
     gaRaceLevel::current().fadeView(0, 1.0f, kPostRaceFade);
+    if (eventType() == 13)
+        if (gaPlayerBase* first = firstPlayer())
+            if (first->car) first->car->clearContactFlags();
     countdownItemActive = 0;
     countdownItemShowing = 0;
 }
@@ -217,7 +230,7 @@ void gaRace::checkTimeLimit() {
     // 1. The elimination countdown item.
     if (countdownClock <= 5.0f && setup && setup->event.useEliminationCountDown) {
         if (!countdownItemShowing) {
-            countdownItemShowing = 1;
+            startCountdownItem();
             countdownItemActive = race->raceOver ? 0 : 1;
         } else if (race->raceOver) {
             countdownItemActive = 0;
@@ -313,6 +326,125 @@ void gaRace::wheelieRule(int32_t type, float angle, bool frontDown, bool rearDow
     }
 }
 
+void gaRace::startCountdownItem() {
+    countdownItemShowing = 1;
+    countdownDigit = 3;
+    countdownDigitTime = 0.0f;
+}
+
+void gaRace::updateCountdownItem(float dt) {
+    if (!countdownItemShowing || !countdownItemActive || countdownDigit <= 0) return;
+    countdownDigitTime += dt;
+    if (countdownDigitTime < 1.0f) return;
+    countdownDigitTime -= 1.0f;
+    // At 0 the digits are hidden; the item still counts as showing.
+    if (--countdownDigit <= 0) countdownDigit = 0;
+}
+
+float gaRace::burnoutGain(float speed, float spinSeconds, int32_t driveState) {
+    static constexpr float kDriveFactors[8] = {1.5f, 1.0f, 1.0f, 1.5f, 0.5f, 0.6f, 0.3f, 0.9f};
+    const float f = driveState >= 0 && driveState < 8 ? kDriveFactors[driveState] : 1.0f;
+    if (spinSeconds <= 3.0f) return speed * 2.2369363f * 0.05f + f;
+    const float gain = (1.0f - std::fmin(1.0f, burnoutGainTimer / 2.0f)) * f;
+    burnoutGainTimer += stepTimeScaled;
+    return gain;
+}
+
+void gaRace::burnoutRule() {
+    if (finishedFlag) return;
+    gaPlayerList* list = gaPlayerList::instance();
+    if (!list) return;
+    const float dt = stepTimeScaled;
+    for (gaPlayerLocal* p : list->localPlayers) {
+        gaVehiclePhys* v = p->getVehicle();
+        if (!v) continue;
+        float& spun = wheelSpinSeconds[size_t(p->index) & 3u];
+        const bool spinning = v->wheelSpinLevel > 0.0f;
+        spun = spinning ? spun + dt : 0.0f;
+        float change = -1.5f * dt;
+        const float speed = p->speed();
+        if (spinning && speed >= 6.7056f) {
+            const int32_t driveState = v->engine ? v->engine->getGear() : 0;
+            change += burnoutGain(speed, spun, driveState) * dt;
+        }
+        p->addBurnout(change);
+        if (p->burnoutMeter < 100.0f) {
+            burnoutGaugeValue = raceClock;
+            continue;
+        }
+        p->setResult(raceClock, true);
+        if (gaDataTracker* tracker = gaDataTracker::instance()) {
+            tracker->setFinishValue(p->index, burnoutGaugeValue);
+            if (gaRaceStats* stats = tracker->getPlayerStats(p->index)) stats->resultFlag = burnoutGaugeFlag ? 0 : 1;
+        }
+        // The worn tyre lets go: one wheel, drawn with the step generator, comes off.
+        if (gaCar* car = p->car; car && !car->wheelDamageVisuals.empty()) {
+            uint32_t& word = gaGame::instance() ? gaGame::instance()->randomWord : burnoutFallbackWord;
+            const uint32_t draw = elRandom::advance(word);
+            car->wheelDamageVisuals[draw % uint32_t(car->wheelDamageVisuals.size())].broken = 1;
+        }
+        // The car carries on along its direction of motion.
+        const elVec3 velocity = v->linearVelocity();
+        const float along = elVec3::dot(velocity, v->m_transform.row[2]);
+        v->setLinearVelocity(v->m_transform.row[2] * along);
+        p->setSkidOut(true);
+        p->crashWheel = p->car ? p->car->findBrokenWheel(-1) : -1;
+        p->startCrashEffects();
+        finishedFlag = 1;
+        if (gaRaceManager* race = gaRaceManager::instance()) endRace(*race);
+        return;
+    }
+}
+
+void gaRace::eliminationRule() {
+    gaPlayerList* list = gaPlayerList::instance();
+    gaRaceManager* race = gaRaceManager::instance();
+    if (!list || !race) return;
+    int32_t n = 0;
+    for (gaPlayerBase* p : list->allPlayers) n += p->visible ? 1 : 0;
+    // Only the first player's HUD carries the countdown here.
+    gaPlayerLocal* p = list->localPlayers.empty() ? nullptr : list->localPlayers.front();
+    if (!p || !countdownItemShowing) return;
+    if (countdownDigit > 0) {
+        if (n - 1 >= 1 && p->rank < n - 1) {
+            updateCountdownItem(stepTimeScaled);
+            if (size_t(n - 1) < list->ranking.size()) list->ranking[size_t(n - 1)]->setVisible(false);
+            if (n <= 2) endRace(*race);
+        }
+        return;
+    }
+    countdownItemActive = 0;
+    p->setResult(raceClock, true);
+    endRace(*race);
+    if (gaDataTracker* tracker = gaDataTracker::instance())
+        if (gaRaceStats* stats = tracker->getPlayerStats(p->index)) stats->finishPosition = p->rank;
+}
+
+void gaRace::wallOfDeathRule(float height, float contact) {
+    gaRaceManager* race = gaRaceManager::instance();
+    gaWallOfDeathManager* wall = gaWallOfDeathManager::instance();
+    if (!race || !wall || wall->isWaiting() || countdownClock <= 5.0f) return;
+    if (race->raceOver) {
+        if (countdownItemShowing) countdownItemActive = 0;
+        return;
+    }
+    const float exitHeight = wall->exitHeight;
+    if (height > wallHeight) wallHeight = height;
+    const bool danger = contact > 0.5f && exitHeight >= wallHeight;
+    if (!danger) wall->activate();
+    wallWarningTimer -= stepTimeScaled;
+    if (wallWarningTimer <= 0.0f && (countdownItemActive != 0) != danger) {
+        // Switched on, the warning counts 3, 2, 1 again.
+        if (danger) startCountdownItem();
+        countdownItemActive = danger ? 1 : 0;
+        wallWarningTimer = 0.1f;
+    }
+    if (countdownDigit > 0) return;
+    wall->activate();
+    if (danger)
+        if (gaDataTracker* tracker = gaDataTracker::instance()) tracker->setResultInvalid(0, true);
+}
+
 void gaRace::applyEventRules() {
     gaRaceManager* race = gaRaceManager::instance();
     if (!race || race->paused) return;
@@ -320,6 +452,12 @@ void gaRace::applyEventRules() {
     gaPlayerBase* first = firstPlayer();
     const int32_t type = eventType();
     switch (type) {
+    case 10:
+        eliminationRule();
+        break;
+    case 13:
+        burnoutRule();
+        break;
     case 14:
         if (raceClock >= kDragMinimumClock && first && first->speed() < kDragStopSpeed) endRace(*race);
         break;
@@ -341,6 +479,13 @@ void gaRace::applyEventRules() {
             const bool front = v->wheels.size() >= 2 && (v->wheels[0]->onGround || v->wheels[1]->onGround);
             const bool rear = v->wheels.size() >= 4 && (v->wheels[2]->onGround || v->wheels[3]->onGround);
             wheelieRule(type, pitch, front, rear, first->isCrashed());
+        }
+        break;
+    case 25:
+        // The highest point the car reached on the wall, and whether it rides it.
+        if (first && first->getVehicle()) {
+            gaVehiclePhys* v = first->getVehicle();
+            wallOfDeathRule(first->position().y, float(v->wheelsOnGround) / 4.0f);
         }
         break;
     case 27:
@@ -391,6 +536,8 @@ void gaRace::update() {
                 }
             }
         }
+        // The countdown item's own update (the HUD's, which the race state stands in for).
+        updateCountdownItem(stepTimeScaled);
         checkTimeLimit();
         updatePostRaceDelay();
         updateSceneSwapFade();

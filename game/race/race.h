@@ -44,6 +44,21 @@ public:
     void wheelieRule(int32_t type, float pitchDegrees, bool frontDown, bool rearDown, bool crashing);
     // The ghost-driver rule (type 22): returns the points scored (0 for none).
     int32_t ghostDriverScore(const class elMatrix43& player, const class elMatrix43& ghost) const;
+    // The tire-burnout rule (type 13) for every local player, one sub-step.
+    void burnoutRule();
+    // The burnout meter's rise per second from the vehicle's wheel spin: speed in
+    // m/s, seconds the wheels have spun, the vehicle's drive state; advances the
+    // gain timer once the spin has lasted past 3 s.
+    float burnoutGain(float speed, float spinSeconds, int32_t driveState);
+    // The four-lane elimination rule (type 10).
+    void eliminationRule();
+    // The wall-of-death rule (type 25): the first player's height and the
+    // vehicle's ground contact (0..1).
+    void wallOfDeathRule(float height, float contact);
+    // The countdown item (item 23) as the race state drives it: counts 3, 2, 1,
+    // one digit a second while active; at 0 its digits are hidden.
+    void startCountdownItem();
+    void updateCountdownItem(float dt);
 
     int32_t pendingAction = kNoAction;
     float postRaceDelay = 0.0f;
@@ -61,6 +76,13 @@ public:
     // state drives it: showing, and active.
     uint8_t countdownItemShowing = 0;
     uint8_t countdownItemActive = 0;
+    int32_t countdownDigit = 0;
+    float countdownDigitTime = 0.0f;
+    // The burnout gauge's value (raceClock until the meter fills) and its flag
+    // byte, and how long each player's wheels have spun without a break.
+    float burnoutGaugeValue = 0.0f;
+    uint8_t burnoutGaugeFlag = 0;
+    float wheelSpinSeconds[4] = {0.0f, 0.0f, 0.0f, 0.0f};
 
     // The level's respawn time penalty (its death planes set it).
     static inline float respawnTimePenalty = 0.0f;

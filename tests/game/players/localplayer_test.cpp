@@ -8,7 +8,9 @@
 #include "game/players/playerlocal.h"
 #include "game/race/raceclocks.h"
 #include "game/race/racelevel.h"
+#include "game/race/race.h"
 #include "game/race/racemanager.h"
+#include "game/stats/datatracker.h"
 #include "game/vehicle/collbox.h"
 #include "game/vehicle/vehiclefixture.h"
 #include "support/flowworld.h"
@@ -293,6 +295,41 @@ TEST_F(LocalPlayerTest, ExplosionPushesOnlyInsideItsOuterRadiusAndFullyInsideThe
     }
     // The list does not own the test's player.
     list.allPlayers.clear();
+    gaPlayerList::destroy();
+}
+
+TEST_F(LocalPlayerTest, AFullBurnoutMeterEndsTheRaceWithTheClockAndTheCarSkidsOut) {
+    gaPlayerLocal& p = makePlayer();
+    gaEventSetup::instance()->event.goals[0].type = 13;
+    gaDataTracker::create()->claimStats(0);
+    gaPlayerList& list = *gaPlayerList::create();
+    list.allPlayers.push_back(&p);
+    list.localPlayers.push_back(&p);
+    raceClock = 33.0f;
+    gaRace state;
+    // Below 100 the meter falls while the wheels grip and the gauge shows the clock.
+    p.burnoutMeter = 50.0f;
+    state.burnoutRule();
+    EXPECT_NEAR(50.0f - 1.5f / 60.0f, p.burnoutMeter, 1e-4f);
+    EXPECT_FLOAT_EQ(33.0f, state.burnoutGaugeValue);
+    EXPECT_EQ(0, race->raceOver);
+    // Full: the result is the clock, locked; the stats get the gauge's value.
+    p.burnoutMeter = 100.5f;
+    raceClock = 34.0f;
+    state.burnoutRule();
+    EXPECT_FLOAT_EQ(34.0f, p.result);
+    EXPECT_EQ(1, p.resultLocked);
+    EXPECT_FLOAT_EQ(33.0f, gaDataTracker::instance()->getPlayerStats(0)->finishValue);
+    EXPECT_EQ(1, state.finishedFlag);
+    EXPECT_EQ(1, race->raceOver);
+    EXPECT_EQ(1, p.skidOut);
+    EXPECT_GE(p.crashTimer, 0.0f);
+    // Once finished the rule does nothing more.
+    p.burnoutMeter = 10.0f;
+    state.burnoutRule();
+    EXPECT_FLOAT_EQ(10.0f, p.burnoutMeter);
+    list.allPlayers.clear();
+    list.localPlayers.clear();
     gaPlayerList::destroy();
 }
 

@@ -3,7 +3,9 @@
 #include <cmath>
 
 #include "game/players/playerbase.h"
+#include "game/level/obstacles/wallofdeath.h"
 #include "game/players/playerlist.h"
+#include "game/players/playerlocal.h"
 #include "game/race/race.h"
 #include "game/race/sceneswapper.h"
 #include "racefixture.h"
@@ -213,6 +215,153 @@ TEST_F(RaceStateTest, NoWarningWithTheEliminationCountdownOff) {
         EXPECT_EQ(on, state.countdownItemShowing != 0);
         EXPECT_EQ(on, state.countdownItemActive != 0);
     }
+}
+
+TEST_F(RaceStateTest, BurnoutGainFollowsSpeedAndDriveStateThenFadesAfterThreeSecondsOfSpin) {
+    gaRace state;
+    // Within the first 3 s of spin: speed in mph x 0.05 plus the drive state's factor.
+    struct Case {
+        float speed;
+        int32_t driveState;
+        float gain;
+    } cases[] = {{10.0f, 0, 10.0f * 2.2369363f * 0.05f + 1.5f}, {10.0f, 4, 10.0f * 2.2369363f * 0.05f + 0.5f},
+                 {20.0f, 6, 20.0f * 2.2369363f * 0.05f + 0.3f}, {20.0f, 7, 20.0f * 2.2369363f * 0.05f + 0.9f},
+                 {20.0f, 8, 20.0f * 2.2369363f * 0.05f + 1.0f}, {20.0f, -1, 20.0f * 2.2369363f * 0.05f + 1.0f}};
+    for (const Case& c : cases) EXPECT_NEAR(c.gain, state.burnoutGain(c.speed, 3.0f, c.driveState), 1e-5f) << c.driveState;
+    EXPECT_FLOAT_EQ(0.0f, state.burnoutGainTimer);
+    // Past 3 s the speed no longer counts and the factor fades to nothing over 2 s.
+    stepTimeScaled = 0.5f;
+    const float fading[] = {1.5f, 1.5f * 0.75f, 1.5f * 0.5f, 1.5f * 0.25f, 0.0f, 0.0f};
+    for (float expected : fading) EXPECT_NEAR(expected, state.burnoutGain(30.0f, 3.5f, 0), 1e-5f);
+    // A new race starts the fade again.
+    state.resetResults(false);
+    EXPECT_FLOAT_EQ(0.0f, state.burnoutGainTimer);
+}
+
+TEST_F(RaceStateTest, BurnoutMeterNeverFallsBelowZero) {
+    player->burnoutMeter = 1.0f;
+    player->addBurnout(-0.75f);
+    EXPECT_FLOAT_EQ(0.25f, player->burnoutMeter);
+    player->addBurnout(-3.0f);
+    EXPECT_FLOAT_EQ(0.0f, player->burnoutMeter);
+    player->addBurnout(2.0f);
+    EXPECT_FLOAT_EQ(2.0f, player->burnoutMeter);
+}
+
+// The elimination: four visible players ranked 0..3, the first local player at
+// the given rank; the countdown item shows with the given digit.
+class EliminationTest : public RaceStateTest {
+protected:
+    void SetUp() override {
+        RaceStateTest::SetUp();
+        setType(10, 1);
+        gaPlayerList* list = gaPlayerList::instance();
+        list->allPlayers.clear();
+        list->ranking.clear();
+        delete player;
+        player = nullptr;
+        local = new gaPlayerLocal(0);
+        list->allPlayers.push_back(local);
+        list->localPlayers.push_back(local);
+        for (int32_t i = 1; i < 4; ++i) list->allPlayers.push_back(new StillPlayer(i));
+    }
+    void rank(int32_t localRank) {
+        gaPlayerList* list = gaPlayerList::instance();
+        list->ranking.clear();
+        for (gaPlayerBase* p : list->allPlayers)
+            if (p != local) list->ranking.push_back(p);
+        list->ranking.insert(list->ranking.begin() + localRank, local);
+        for (size_t i = 0; i < list->ranking.size(); ++i) list->ranking[i]->rank = int32_t(i);
+    }
+    int32_t visibleCount() const {
+        int32_t n = 0;
+        for (gaPlayerBase* p : gaPlayerList::instance()->allPlayers) n += p->visible;
+        return n;
+    }
+    gaPlayerLocal* local = nullptr;
+};
+
+TEST_F(EliminationTest, AheadOfTheLastTheOthersDropOutUntilTwoAreLeftAndTheRaceEnds) {
+    gaRace state;
+    startRace(50.0f, 4.0f);
+    rank(0);
+    state.startCountdownItem();
+    state.countdownItemActive = 1;
+    // Each update drops the last visible player; at two left the race ends.
+    const int32_t expected[] = {3, 2, 1};
+    for (int32_t left : expected) {
+        EXPECT_EQ(0, race->raceOver);
+        state.eliminationRule();
+        EXPECT_EQ(left, visibleCount());
+    }
+    EXPECT_EQ(1, race->raceOver);
+    EXPECT_EQ(1, race->goToResults);
+    EXPECT_TRUE(local->visible);
+}
+
+TEST_F(EliminationTest, LastWhenTheCountdownRunsOutEndsTheRaceWithTheClockAndThePosition) {
+    gaRace state;
+    startRace(50.0f, 4.0f);
+    rank(3);
+    state.startCountdownItem();
+    state.countdownItemActive = 1;
+    // While digits show, nothing happens to the last player.
+    state.eliminationRule();
+    EXPECT_EQ(4, visibleCount());
+    EXPECT_EQ(0, race->raceOver);
+    // The item counts 3, 2, 1 a second apart, then 0.
+    for (int i = 0; i < 3 * 60 + 1; ++i) state.updateCountdownItem(1.0f / 60.0f);
+    EXPECT_EQ(0, state.countdownDigit);
+    EXPECT_EQ(1, state.countdownItemShowing);
+    state.eliminationRule();
+    EXPECT_EQ(1, race->raceOver);
+    EXPECT_EQ(0, state.countdownItemActive);
+    EXPECT_FLOAT_EQ(50.0f, local->result);
+    EXPECT_EQ(3, gaDataTracker::instance()->getPlayerStats(0)->finishPosition);
+}
+
+TEST_F(RaceStateTest, WallOfDeathWarnsWhileBelowTheExitAndFailsWhenTheWarningRunsOut) {
+    setType(25, 1);
+    gaWallOfDeathManager* wall = gaWallOfDeathManager::create();
+    wall->exitHeight = 10.0f;
+    gaRace state;
+    startRace(20.0f, 60.0f);
+    gaRaceStats* stats = gaDataTracker::instance()->getPlayerStats(0);
+    // Before the start delay the rule waits.
+    wall->elapsed = 0.0f;
+    state.wallOfDeathRule(2.0f, 1.0f);
+    EXPECT_EQ(0, state.countdownItemActive);
+    wall->elapsed = wall->startDelay;
+    // On the wall below the exit: the warning counts down and the player fails at 0.
+    state.wallOfDeathRule(2.0f, 1.0f);
+    EXPECT_EQ(1, state.countdownItemActive);
+    EXPECT_EQ(3, state.countdownDigit);
+    EXPECT_EQ(0, wall->activated);
+    for (int i = 0; i < 3 * 60 + 1; ++i) state.updateCountdownItem(1.0f / 60.0f);
+    state.wallOfDeathRule(2.0f, 1.0f);
+    EXPECT_EQ(1, stats->resultInvalid);
+    EXPECT_EQ(1, wall->activated);
+    delete wall;
+}
+
+TEST_F(RaceStateTest, WallOfDeathOpensOnceTheCarClimbsAboveTheExit) {
+    setType(25, 1);
+    gaWallOfDeathManager* wall = gaWallOfDeathManager::create();
+    wall->exitHeight = 10.0f;
+    wall->elapsed = wall->startDelay;
+    gaRace state;
+    startRace(20.0f, 60.0f);
+    state.wallOfDeathRule(12.0f, 1.0f);
+    EXPECT_EQ(1, wall->activated);
+    EXPECT_EQ(0, state.countdownItemActive);
+    EXPECT_EQ(0, gaDataTracker::instance()->getPlayerStats(0)->resultInvalid);
+    // With five seconds or less on the clock the rule no longer runs.
+    gaRace late;
+    wall->activated = 0;
+    countdownClock = 5.0f;
+    late.wallOfDeathRule(2.0f, 1.0f);
+    EXPECT_EQ(0, wall->activated);
+    delete wall;
 }
 
 }  // namespace
