@@ -12,6 +12,7 @@
 #include "game/props/propservices.h"
 #include "game/race/raceclocks.h"
 #include "game/stats/datatracker.h"
+#include "game/vehicle/cardamageservices.h"
 #include "game/vehicle/vehiclephys.h"
 
 int32_t gaDamageFactory::create(const char*, const char*, const elMatrix43& transform,
@@ -57,6 +58,15 @@ void gaInstallDestructiblesWiring() {
     gaPropServices::hasDestructibles = [] {
         gaDamageManager* manager = gaDamageManager::instance();
         return manager && !manager->objects.empty();
+    };
+    // Cars score their own hits as smash points in a level with destructibles.
+    gaCarDamageServices::destructiblesPresent = gaPropServices::hasDestructibles;
+    gaCarDamageServices::smashPoints = [](float strength) -> uint32_t {
+        gaDamageManager* manager = gaDamageManager::instance();
+        return manager ? manager->smashPoints(strength, -1.0f) : 0u;
+    };
+    gaCarDamageServices::scoreSmash = [](uint32_t points, int32_t) {
+        if (gaDataTracker* tracker = gaDataTracker::instance()) tracker->scoreFixedMessage(int32_t(points), 67, 0, true);
     };
     gaPropServices::explodeDestructibles = [](const elVec3& centre, float inner, float outer, float strength) {
         if (gaDamageManager* manager = gaDamageManager::instance()) manager->applyExplosion(centre, inner, outer, strength);

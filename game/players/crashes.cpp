@@ -8,6 +8,7 @@
 #include "game/players/playerlocal.h"
 #include "game/race/racelevel.h"
 #include "game/race/racemanager.h"
+#include "game/vehicle/car.h"
 #include "game/vehicle/vehiclephys.h"
 
 namespace {
@@ -52,6 +53,7 @@ void gaPlayerLocal::crash(bool on) {
     vehicle->setAngularVelocity(vehicle->angularVelocity() + axis * spin);
     effects().crashEffect(index, speedNow);
     crashRoll = 0;
+    if (car) car->applyDamageLevel(1.0f, false);
     startCrashEffects();
 }
 
@@ -65,6 +67,7 @@ void gaPlayerLocal::wipeOut(bool on) {
     const elVec3 axis = sideways > 0.1f ? horizontalCross(d, 1.0f) : horizontalCross(d, -1.0f);
     const float spin = std::clamp(speedNow / 53.6448f, 0.0f, 1.0f) * elRandom::nextRange(sharedWord(), 8.0f, 16.0f);
     vehicle->setAngularVelocity(vehicle->angularVelocity() + axis * spin);
+    if (car) car->applyDamageLevel(1.0f, false);
     startCrashEffects();
 }
 

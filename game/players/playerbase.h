@@ -94,7 +94,7 @@ public:
     virtual void updateTimers(float dt);
     virtual float getTrackLookAhead() const { return 0.0f; }
     virtual void onWorldContact() {}
-    virtual bool isCrashed() const { return false; }
+    bool isCrashed() const override { return false; }
 
     bool isInActiveState() const;
     void respawnAt(const elMatrix43& transform) { placeAt(transform, elVec3()); }

@@ -8,6 +8,7 @@
 #include "game/flow/event/eventsetup.h"
 #include "game/flow/statemanager.h"
 #include "game/players/playerlocal.h"
+#include "game/vehicle/car.h"
 #include "game/vehicle/vehiclephys.h"
 
 namespace {
@@ -189,5 +190,11 @@ void gaPlayerList::applyExplosion(const elVec3& centre, float innerRadius, float
         if (multiplier > 1.0f && spin < 10.0f && spin > 0.0f) v->setAngularVelocity(w * (10.0f / spin));
         p->lastExplosionDamage = falloff < 1.0f ? falloff * 20.0f : 0.8f;
         p->lastExplosionWasImpact = falloff < 1.0f ? 1 : 0;
+        if (p->car) {
+            if (falloff < 1.0f)
+                p->car->applyCollisionDamage(p->lastExplosionDamage, centre);
+            else
+                p->car->applyDamageLevel(p->lastExplosionDamage, false);
+        }
     }
 }

@@ -256,7 +256,7 @@ void gaCar::buildBody(const char* id, bool idUsable) {
     }
     bodyExtentCopy = bodyExtent;
     visual->nodeCb = nodes;
-    // The damage skeleton joins here once the body damage exists.
+    setupDamageSkeleton(nodes, visual);
     if (device()) device()->createVisualContext(visual, player ? player->playerIndex() : 0);
 }
 

@@ -113,6 +113,15 @@ public:
     void reset();
     void resetEffects();
 
+    // --- damage (cardamage.cpp) ---
+    // One impact of a strength at a world point: piece and bone damage, smash
+    // points, the screen effect, health and rumble.
+    void applyCollisionDamage(float strength, const elVec3& worldPoint);
+    // The whole car's damage as a fraction 0..1; the player's health follows.
+    void applyDamageLevel(float fraction, bool add);
+    // Gives the body a damage skeleton when its damage animation exists (carskeletal.cpp).
+    static void setupDamageSkeleton(gaCarNode* nodes, elVisual3d* bodyVisual);
+
     int32_t vehicleKind() const;
     gaCarOwner* owner() const { return player; }
 

@@ -9,7 +9,9 @@
 #include "engine/core/vectorfast.h"
 #include "engine/graphics/graphicsdevice.h"
 #include "engine/visual/visual3d.h"
+#include "game/vehicle/cardamageservices.h"
 #include "game/vehicle/carowner.h"
+#include "game/vehicle/carskeletal.h"
 
 namespace {
 
@@ -228,6 +230,9 @@ void gaCarNode::bindNodes(const elModelNodeRecord* nodes, const int32_t* indices
                           uint32_t count, void*) {
     damagePieces.clear();
     damagePieces.reserve(count);
+    damageFactor = gaCarDamageServices::destructiblesPresent && gaCarDamageServices::destructiblesPresent() ? 0.0f : 1.0f;
+    bootPiece = bonnetPiece = wingPiece[0] = wingPiece[1] = -1;
+    groundPoints[0].bumperPiece = groundPoints[1].bumperPiece = -1;
     m_pieceRoles.clear();
     nodeRoles.assign(count, NodeRole());
     fans.clear();
@@ -280,14 +285,16 @@ void gaCarNode::bindNodes(const elModelNodeRecord* nodes, const int32_t* indices
                                                     "caliper_rear_l_glow", "caliper_rear_r_glow"};
         for (int c = 0; c < 4; ++c)
             if (same(n, kCaliperGlow[c])) caliperGlow[c] = node;
-        if (strcasestr(n, "_damage") && !strcasestr(n, "_damageBone")) {
-            DamagePiece piece;
-            piece.node = node;
-            piece.parent = nodes[i].parent;
-            nodeRoles[i].damagePiece = static_cast<int32_t>(damagePieces.size());
-            damagePieces.push_back(piece);
-            m_pieceRoles.push_back(i);
-        }
+        if (strcasestr(n, "_damage") && !strcasestr(n, "_damageBone"))
+            createDamagePiece(nodes, count, i, indices, bindMatrices);
+        if (skeleton && i == 0)
+            for (gaCarDamageBone& b : skeleton->bones) b.node = -1;
+        if (skeleton)
+            for (gaCarDamageBone& b : skeleton->bones)
+                if (b.name == n) {
+                    b.node = node;
+                    break;
+                }
         int32_t slot = -1;
         if (same(n, "wheel_rear_l") || (bike && same(n, "wheel_rear"))) slot = 2;
         else if (same(n, "wheel_rear_r")) slot = 3;
@@ -384,13 +391,13 @@ void gaCarNode::bindNodes(const elModelNodeRecord* nodes, const int32_t* indices
             for (int c = 0; c < 3; ++c) m->dirtTint[c] = static_cast<uint8_t>(clampFloat(mud[c], 0.0f, 1.0f) * 255.0f);
         }
     }
-    // Pieces name their parent by node index; turn it into a piece index.
-    for (DamagePiece& p : damagePieces) {
-        int32_t parentPiece = -1;
-        for (uint32_t i = 0; i < count && p.parent >= 0; ++i)
-            if (nodeRoles[i].node == p.parent) parentPiece = nodeRoles[i].damagePiece;
-        p.parent = parentPiece;
-    }
+    // Pieces name their parent by drawn-model position; turn it into a piece index.
+    for (DamagePiece& p : damagePieces)
+        p.parent = p.parent >= 0 && static_cast<uint32_t>(p.parent) < count
+                       ? nodeRoles[static_cast<size_t>(p.parent)].damagePiece
+                       : -1;
+    resetDamage();
+    bindDamageSkeleton(indices, count);
     maskDirty = 1;
 }
 

@@ -8,17 +8,21 @@
 // frame the node edits rewrite those nodes (carnodeupdate.cpp).
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "engine/core/matrix43.h"
 #include "engine/core/token.h"
 #include "engine/core/vec.h"
+#include "engine/physics/gaphys.h"
 #include "engine/visual/visualcallbacks.h"
 
 class elVisual3d;
 class gaCar;
 class gaCarOwner;
+class gaCarSkeletal;
+class gaVehiclePhys;
 
 class gaCarNode : public elVisual3dNodeCallback {
 public:
@@ -66,18 +70,40 @@ public:
         int32_t bumperPiece = -1;
         elVec3 position;
     };
-    // A piece of the body that can come loose; the damage code moves it.
+    // A piece of the body that can come loose: it hangs on a hinge, swings,
+    // flies off on its own or, with a physics body, detaches into the world.
     struct DamagePiece {
-        int32_t node = -1;
-        int32_t parent = -1;  // piece index of the parent piece, -1 none
-        int32_t damagedNode = -1;
-        uint8_t loose = 0;
-        int32_t mode = 0;  // 1 hinged, 2 free
-        elVec3 pivot;
-        elVec3 hingeAxis{1, 0, 0};
-        float angle = 0.0f;
-        float slide = 0.0f;
+        DamagePiece() = default;
+        DamagePiece(DamagePiece&&) noexcept = default;
+        DamagePiece& operator=(DamagePiece&&) noexcept = default;
+        ~DamagePiece();
+        // Takes the body out of the dynamics world and deletes it.
+        void releaseBody();
+
         elMatrix43 matrix;
+        elVec3 hingeAxis;   // in the node's frame; its length scales the swing
+        elVec3 pushNormal;  // velocity changes along it swing the piece
+        float slideOffset = 0.0f;
+        float groundPlane[4] = {0, 0, 0, 0};
+        elVec3 velocity, spinVector;
+        elVec3 restPosition;  // model space; impacts are measured to it
+        float minAngle = 0.0f, maxAngle = 0.0f, angle = 0.0f, angularSpeed = 0.0f;
+        float swingGain = 0.0f, returnPull = 0.0f;
+        std::unique_ptr<gaPhys> body;
+        elMatrix43 bindMatrix, modelBindMatrix;
+        elVec3 centreOffset;
+        elVec3 kick;
+        float kickStrength = 0.0f;
+        float mass = 100.0f, density = 40.0f, friction = 3.0f;
+        float maxDamage = 1.0f, damageRate = 0.0f, damage = 0.0f;
+        int32_t node = -1;
+        int32_t damagedNode = -1;
+        int32_t parent = -1;  // drawn-model node while binding, then the parent piece's index
+        int32_t mode = 0;     // 0 fixed, 1 hinged, 2 free
+        uint8_t loose = 0, detached = 0, isGlass = 0;
+        int32_t breakSound = -1;  // 0: the glass-break sound plays when it comes loose
+        float colour[4] = {1, 1, 1, 1};
+        elVec3 pivot;
     };
 
     // Part nodes (indices into m_part), in the record's order.
@@ -127,6 +153,27 @@ public:
     void getBodyTransform(elMatrix43& out) const;
     void reset();
 
+    // --- damage pieces (carpieces.cpp) ---
+    // Stores an impact in the car body's space; the next damage update turns it into piece damage.
+    void setImpact(const elVec3& point, float strength);
+    void applyImpactToPieces(float radiusSquared);
+    void loosenPiece(int32_t index);
+    void detachPiece(DamagePiece& piece, const elVec3& push);
+    void updateLoosePieces();
+    void scrapeLoosePieces();
+    void spawnImpactParticles();
+    void spawnGlassParticles(const DamagePiece& piece);
+    void settlePieces();
+    void resetDamage();
+
+    // --- damage update and skeleton (cardamage.cpp) ---
+    void updateDamage();
+    void setDamageLevel(float fraction, bool add);
+    void applyImpactToSkeleton(const elVec3& point, float strength, float radiusSquared, float cap);
+    float getAverageBoneDamage() const;
+    void bindDamageSkeleton(const int32_t* nodeIndices, uint32_t count);
+    void resetSkeletonDamage();
+
     int32_t kind() const { return m_kind; }
     bool bikeLayout() const { return frontWheelLayout == 1 && rearWheelLayout == 1; }
     int32_t partNode(Part p) const { return m_part[p]; }
@@ -167,6 +214,21 @@ public:
     elModelResource nodeModel;
     elMatrix43 leftWingPivot, rightWingPivot;
     float partValue[2] = {0, 0};  // beside part matrices 1 and 2
+    // The damage skeleton the car built for the body (the body's skeleton only points to it), or null.
+    std::unique_ptr<gaCarSkeletal> skeleton;
+    // 1 without destructible scenery in the level when bound, else 0: it scales every piece's maximum.
+    float damageFactor = 1.0f;
+    int32_t bootPiece = -1, bonnetPiece = -1, wingPiece[2] = {-1, -1};
+
+private:
+    void createDamagePiece(const elModelNodeRecord* nodes, uint32_t count, uint32_t i, const int32_t* indices,
+                           const elMatrix43* bindMatrices);
+    void configureDamagePiece(const char* fullName, const elModelNodeRecord* nodes, uint32_t count, int32_t index,
+                              DamagePiece& piece, const char* prefix);
+    void createPieceBody(DamagePiece& piece, const char* prefix, const char* fullName);
+    void swingPiece(const elVec3& dv, DamagePiece& piece, float dt, gaVehiclePhys* v);
+    void moveFreePiece(DamagePiece& piece, float dt);
+    gaVehiclePhys* handlingBody() const;
 
 private:
     void measureWheels(bool front, const char* pairName, const char* singleName);

@@ -267,7 +267,7 @@ void gaCarNode::updateNodes(int32_t pass, elMatrix43* matrices, uint8_t* alpha, 
                 elVec3 axis = m.row[0] * piece->hingeAxis.x + m.row[1] * piece->hingeAxis.y +
                               m.row[2] * piece->hingeAxis.z;
                 m.rotateByVectorAboutPoint(axis * piece->angle, piece->pivot);
-                m.row[3] += m.row[2] * piece->slide;
+                m.row[3] += m.row[2] * piece->slideOffset;
             } else if (piece->mode == 2) {
                 m = piece->matrix;
             }
@@ -308,9 +308,15 @@ void gaCarNode::updateAltNodes(int32_t pass, elMatrix43* matrices, uint8_t*, uin
     put(kShadowWheelRearL, wheels[3].matrix);
 }
 
-void gaCarNode::update(bool /*doDamage*/, bool throttleOn, float buildUp) {
+void gaCarNode::update(bool doDamage, bool throttleOn, float buildUp) {
     const float dt = frameSeconds();
-    // The damage update and the loose pieces' motion join here once the body damage exists.
+    if (doDamage && player) {
+        updateDamage();
+        if (piecesMoving) {
+            updateLoosePieces();
+            scrapeLoosePieces();
+        }
+    }
     wobblePrevious = wobble;
     if (wobbleTimer > 0.0f) {
         wobbleTimer -= dt;
@@ -356,10 +362,7 @@ void gaCarNode::updateFan(Fan& fan, bool throttleOn) {
 }
 
 void gaCarNode::reset() {
-    for (DamagePiece& p : damagePieces) {
-        p.loose = 0;
-        p.angle = p.slide = 0.0f;
-    }
+    resetDamage();
     glowLevel = glowRate = 0.0f;
     glowRising = 0;
     impactPoint = elVec3();

@@ -24,6 +24,10 @@ public:
     virtual void setVehicleKind(int32_t kind) = 0;
     // The player's handling model, or null.
     virtual gaVehiclePhys* vehicle() const { return nullptr; }
+    // The player has crashed (false for players that are not local).
+    virtual bool isCrashed() const { return false; }
+    // The player's damage-effects flag: damage smoke and fire only while set.
+    virtual bool damageEffectsOn() const { return true; }
 };
 
 class gaCarHost {

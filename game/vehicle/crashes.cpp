@@ -8,6 +8,9 @@
 #include <btBulletDynamicsCommon.h>
 
 #include "engine/physics/collisiondevice.h"
+#include "game/vehicle/car.h"
+#include "game/vehicle/carnode.h"
+#include "game/vehicle/carskeletal.h"
 #include "game/vehicle/vehiclegame.h"
 #include "game/vehicle/vehiclephys.h"
 #include "game/vehicle/vehiclewheel.h"
@@ -76,7 +79,10 @@ void gaVehiclePhys::checkRollOver() {
     const float levels[4] = {0.25f, 0.5f, 0.75f, 0.99f};
     for (int i = 0; i < 4; ++i) {
         const bool crossed = i < 3 ? (before > marks[i] && rollOverTimer <= marks[i]) : (before > 0.0f && rollOverTimer == 0.0f);
-        if (crossed) rollOverDamageLevel = maxFloat(h, levels[i]);
+        if (crossed) {
+            rollOverDamageLevel = maxFloat(h, levels[i]);
+            if (car) car->applyDamageLevel(rollOverDamageLevel, false);
+        }
     }
 }
 
@@ -206,10 +212,22 @@ void gaVehiclePhys::handleImpacts() {
                     player->playVoiceEvent(11);
                 else
                     player->endStuntChain();
-                if (s > 1.0f) {
+            }
+            if (car && car->bodyNodes && car->bodyNodes->skeleton) {
+                car->applyCollisionDamage(s, c);
+            } else if (s > 1.0f) {
+                if (player) {
                     const float maxHealth = player->maxHealth();
                     const float drop = maxHealth * 0.1f * clampFloat((s - 1.0f) / 19.0f, 0.0f, 1.0f);
                     player->setHealth(clampFloat(player->health() - drop, 0.0f, maxHealth));
+                }
+                if (car && car->bodyNodes) {
+                    elMatrix43 inverse = t;
+                    inverse.invert();
+                    elMatrix43 at;
+                    at.row[3] = c;
+                    inverse.applyTo(at);
+                    car->bodyNodes->setImpact(at.row[3], s);
                 }
             }
             if (elPhysWorld* world = elPhysWorld::instance()) {

@@ -144,6 +144,7 @@ bool wsEngineServices::startUp(const char* commandLine) {
     gaInstallLevelGameHooks();
     gaInstallPropWiring();
     gaInstallDestructiblesWiring();
+    wsInstallCarDamageWiring();
     // The particle systems, their makers and the cars' sparks.
     gaInstallEffects();
     if (game && host::fixedStep().on) game->holdSeed(host::fixedStep().seed);

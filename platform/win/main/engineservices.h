@@ -14,6 +14,9 @@ extern uint8_t g_sceneLinkSwitch;
 // The one physics interface object, made by the main game thread.
 extern elPhysics* g_physicsInterface;
 
+// Hooks the car damage needs of the visual resources.
+void wsInstallCarDamageWiring();
+
 class wsEngineServices : public wsMainThreadServices {
 public:
     explicit wsEngineServices(wsRenderSide* render) : m_render(render) {}

@@ -1,0 +1,19 @@
+// The car damage skeleton samples its damage animation through the visual
+// resources' animations.
+#include "platform/win/main/engineservices.h"
+
+#include "engine/core/resourceregistry.h"
+#include "game/vehicle/cardamageservices.h"
+#include "platform/win/visual/animation.h"
+
+void wsInstallCarDamageWiring() {
+    gaCarDamageServices::sampleBonePose = [](const char* name, const char* channel, float frame, elMatrix43& out) {
+        if (!name || !channel) return false;
+        wsAnimationHandle animation = elResourceRegistry<wsAnimation>::instance().acquire(elAnimationResource(name), false);
+        if (!animation.isLoaded()) return false;
+        const int32_t c = animation->findChannel(channel);
+        if (c < 0) return false;
+        // Not looped: a time at the length answers the last key.
+        return animation->sampleNode(c, frame / 30.0f, false, nullptr, out);
+    };
+}
