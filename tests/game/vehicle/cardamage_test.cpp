@@ -34,6 +34,7 @@ struct HookGuard {
         gaCarDamageServices::scoreSmash = nullptr;
         gaCarDamageServices::collisionScreenEffect = nullptr;
         gaCarDamageServices::rumbleAllowed = nullptr;
+        gaCarDamageServices::sampleBonePose = nullptr;
     }
 };
 
@@ -474,4 +475,94 @@ TEST(CarCollisionDamage, DamageLevelSetsHealth) {
         rig.car.applyDamageLevel(c.fraction, false);
         EXPECT_FLOAT_EQ(rig.pieces.owner.healthValue, c.expected) << c.fraction;
     }
+}
+
+namespace {
+
+// A device with a damage animation "vehicles/quontel/lod0_damage" whose
+// channels are the body model's node names.
+class AnimatedDevice : public CarModelDevice {
+public:
+    bool hasAnimation = true;
+    std::vector<std::string> channels;
+    std::string asked;
+    bool animationFileExists(const elAnimationResource& t) override {
+        asked = t.c_str();
+        return hasAnimation;
+    }
+    bool getAnimationInfo(const elAnimationResource&, int32_t& frames, float& seconds, vectorfast<elName>* names,
+                          bool) override {
+        frames = 100;
+        seconds = 100.0f / 30.0f;
+        for (const std::string& c : channels) names->push_back(elName(c.c_str()));
+        return true;
+    }
+};
+
+// Frame 0 of "moved" has its translation off the rest pose; every other
+// channel starts at its rest pose (rest translation (0, 1, 0)).
+bool samplePose(const char*, const char* channel, float frame, elMatrix43& out) {
+    out.setIdentity();
+    if (frame == 0.0f) {
+        out.row[3] = std::string(channel) == "moved" ? elVec3(0, 1.5f, 0) : elVec3(0, 1, 0);
+        return true;
+    }
+    out.row[0] = elVec3(0, 1, 0);
+    out.row[1] = elVec3(-1, 0, 0);
+    out.row[3] = elVec3(0, 2, 0);
+    return true;
+}
+
+}  // namespace
+
+TEST(CarDamageSkeleton, LastFramePoseExceptRowsMovedAtFrameZero) {
+    HookGuard hooks;
+    gaCarDamageServices::sampleBonePose = &samplePose;
+    AnimatedDevice device;
+    device.channels = {"still", "moved", "unknown"};
+    FakeNode still{"still", {0, 1, 0}, -1, {}, {}, {}};
+    FakeNode moved{"moved", {0, 1, 0}, 0, {}, {}, {}};
+    device.models["vehicles/quontel/lod0_paint"] = {still, moved};
+    DamageOwner owner;
+    elSSP<elVisual3d> visual = new elVisual3d();
+    visual->model = "vehicles/quontel/lod0_paint";
+    gaCarNode node(elModelResource(), &owner, visual.get(), nullptr);
+    gaCar::setupDamageSkeleton(&node, visual.get());
+    gaCarDamageServices::sampleBonePose = nullptr;
+    EXPECT_EQ(device.asked, "vehicles/quontel/lod0_damage");
+    ASSERT_TRUE(node.skeleton);
+    EXPECT_EQ(visual->getSkeletal()->callback, node.skeleton.get());
+    const auto& bones = node.skeleton->bones;
+    ASSERT_EQ(bones.size(), 2u);
+    EXPECT_EQ(bones[0].damagedPose.row[3], elVec3(0, 2, 0));  // the full last-frame pose
+    EXPECT_EQ(bones[0].damagedPose.row[0], elVec3(0, 1, 0));
+    EXPECT_EQ(bones[1].damagedPose.row[3], elVec3(0, 1, 0));  // keeps its rest translation
+    EXPECT_EQ(bones[1].damagedPose.row[0], elVec3(0, 1, 0));  // its rotation still bends
+    EXPECT_EQ(bones[1].modelParent, 0);
+    EXPECT_GE(node.skeleton->parents.capacity(), 1u);
+}
+
+TEST(CarDamageSkeleton, OnlyRootsReserveNothingAndNoAnimationNoSkeleton) {
+    AnimatedDevice device;
+    device.models["vehicles/quontel/lod0_paint"] = {{"a", {}, -1, {}, {}, {}}, {"b", {}, -1, {}, {}, {}}};
+    DamageOwner owner;
+    elSSP<elVisual3d> visual = new elVisual3d();
+    visual->model = "vehicles/quontel/lod0_paint";
+    gaCarNode roots(elModelResource(), &owner, visual.get(), nullptr);
+    gaCar::setupDamageSkeleton(&roots, visual.get());
+    ASSERT_TRUE(roots.skeleton);
+    EXPECT_EQ(roots.skeleton->parents.capacity(), 0u);
+
+    device.hasAnimation = false;
+    elSSP<elVisual3d> plain = new elVisual3d();
+    plain->model = "vehicles/quontel/lod0_paint";
+    gaCarNode none(elModelResource(), &owner, plain.get(), nullptr);
+    gaCar::setupDamageSkeleton(&none, plain.get());
+    EXPECT_FALSE(none.skeleton);
+    EXPECT_FALSE(plain->getSkeletal());
+    EXPECT_EQ(none.getAverageBoneDamage(), 0.0f);
+    // An id with "_" loses its level-of-detail part.
+    plain->model = "vehicles/big_rig/lod1_paint";
+    gaCar::setupDamageSkeleton(&none, plain.get());
+    EXPECT_EQ(device.asked, "vehicles/big_damage");
 }
