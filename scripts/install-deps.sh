@@ -14,6 +14,7 @@ PACKAGES=(
   libvorbis-dev libogg-dev
   libsqlite3-dev
   sox
+  vorbis-tools
   xvfb
 )
 

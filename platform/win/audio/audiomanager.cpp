@@ -12,6 +12,7 @@
 #include "platform/host/os/messagebox.h"
 #include "platform/win/audio/audio.h"
 #include "platform/win/audio/audiovoice.h"
+#include "platform/win/audio/music.h"
 
 namespace {
 constexpr float kSpeedOfSound = 343.5f;
@@ -177,9 +178,9 @@ void wsAudioManager::createSound2(elSSP<elAudio>& out, const elAudioName& name, 
     newSound(out, name, positional, mask, false);
 }
 
-void wsAudioManager::createMusic(elSSP<elMusic>& out, const elAudioName&, bool, int32_t, uint32_t) {
-    // Streamed music is not built yet: no object.
-    out.reset();
+void wsAudioManager::createMusic(elSSP<elMusic>& out, const elAudioName& name, bool streamed, int32_t manualVolume,
+                                 uint32_t groupMask) {
+    out = new wsMusic(*this, name, streamed, manualVolume, groupMask);
 }
 
 void wsAudioManager::playSound(elSSP<elAudio>& out, const elAudioName& name, int32_t positional, float volume,

@@ -71,6 +71,12 @@ bool wsRawFile::completeRead() {
   return true;
 }
 
+void wsRawFile::cancelRead() {
+  m_read.cancel();
+  m_pending = nullptr;
+  m_finished = -1;
+}
+
 void wsRawFile::rewind() {
   m_position = 0;
   if (!m_overlapped) m_file.seek(0, 0);

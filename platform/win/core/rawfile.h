@@ -30,6 +30,9 @@ class wsRawFile : public elFile {
   bool isReadPending() const { return m_pending != nullptr; }
   // Blocks until the pending read has finished (the streamer's own wait).
   bool waitRead();
+  // Drops the overlapped read in flight, if any: a read not yet begun never
+  // touches the buffer, one already running is waited for. The position stays.
+  void cancelRead();
   void rewind();
 
   uint32_t position() const { return m_position; }
