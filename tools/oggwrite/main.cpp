@@ -27,11 +27,18 @@ int writeSamples(const std::string& folder) {
     return 0;
 }
 
+// The music fuzzer reads 8 steering bytes (looping, held reads, stop and play)
+// before the file.
+std::vector<uint8_t> steered(std::vector<uint8_t> steer, const std::vector<uint8_t>& file) {
+    steer.insert(steer.end(), file.begin(), file.end());
+    return steer;
+}
+
 int writeSeeds(const std::string& folder) {
     std::vector<uint8_t> mono = toneOgg(8000, 1, 0.1f, 400.0f);
-    bool ok = writeFile(folder + "/mono.ogg", mono);
-    ok = ok && writeFile(folder + "/stereo.ogg", toneOgg(8000, 2, 0.1f, 300.0f));
-    ok = ok && writeFile(folder + "/truncated.ogg", truncated(mono, mono.size() * 2 / 3));
+    bool ok = writeFile(folder + "/mono.ogg", steered({1, 0, 0, 0, 0, 0, 0, 0}, mono));
+    ok = ok && writeFile(folder + "/stereo.ogg", steered({0, 1, 5, 2, 0, 9, 0, 1}, toneOgg(8000, 2, 0.1f, 300.0f)));
+    ok = ok && writeFile(folder + "/truncated.ogg", steered({1, 2, 0, 4, 0, 0, 3, 0}, truncated(mono, mono.size() * 2 / 3)));
     ok = ok && writeFile(folder + "/garbage.bin", garbage(512, 7));
     return ok ? 0 : 1;
 }

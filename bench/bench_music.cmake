@@ -1,0 +1,1 @@
+set(BENCH_DEPS pelmar_win_audio pelmar_ogg_writer)
