@@ -1,0 +1,27 @@
+-- The game's sound table: each key is the name game code plays a sound by.
+--   name    wave-batch sound ("<folder>/<entry>", the folder under audio/)
+--   volume  0..1 (missing reads 0)
+--   min3d / max3d  distances of positional sounds (0 and 100 when missing)
+--   pitch   octaves (played sounds only)
+--   group   audio group mask: 1 menu, 8 voice-over, 16 car, 32 impacts, 64 ambience,
+--           128 pickups, 256 flames and launcher
+--   frame   animation frame (30 per second) at which an animated obstacle plays it
+--   looped  true for loops
+audio = {
+  resultsPass = { name = "SFX/ResultsPass", volume = 0.9, group = 1 },
+  resultsFail = { name = "SFX/ResultsFail", volume = 0.9, group = 1 },
+  tally = { name = "UI/MenuNav", volume = 0.7, pitch = 0.5, group = 128 },
+  pause = { name = "UI/MenuSelect", volume = 1.0, group = 1 },
+  resume = { name = "UI/MenuBack", volume = 1.0, group = 1 },
+  launcherFire = { name = "SFX/LauncherFire", volume = 1.0, min3d = 5, max3d = 120, group = 256 },
+  carImpactLight = { name = "SFX/Impact", volume = 0.6, min3d = 2, group = 32 },
+  carImpactHeavy = { name = "SFX/Impact", volume = 1.0, pitch = -0.5, max3d = 150, group = 32 },
+  carSkid = { name = "SFX/Skid", volume = 0.5, min3d = 1, max3d = 60, group = 16, looped = true },
+  specialBoost = { name = "SFX/Boost", volume = 0.8, pitch = 0.25, group = 256 },
+  obstacleSwing = { name = "SFX/Swing", volume = 0.8, min3d = 4, max3d = 80, frame = 12, group = 32 },
+  ambientHelicopter = { name = "SFX/Rotor", volume = 0.7, min3d = 10, max3d = 200, group = 64, looped = true },
+  triggerGate = { name = "SFX/Gate", volume = 0.9 },
+  menuHum = { name = "UI/MenuLoop", looped = true, group = 64 },
+  -- Keys are matched without regard to case: this one repeats "tally" and is skipped.
+  Tally = { name = "UI/MenuBack", volume = 0.1 },
+}
