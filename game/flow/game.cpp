@@ -12,6 +12,7 @@
 #include "game/audio/audiomanager.h"
 #include "game/audio/subtitle.h"
 #include "game/audio/voeventmanager.h"
+#include "game/flow/audiolink.h"
 #include "game/flow/carhost.h"
 #include "game/flow/event/eventsetup.h"
 #include "game/flow/gamehost.h"
@@ -97,6 +98,7 @@ void gaGame::init() {
     host.setPlatformSuffix("_PC");
     // 6.
     gaUISpriteTable::create();
+    gaInstallAudioGameLink();
     gaSubtitle::create();
     gaAudioManager::create();
     gaVoEventManager::create();

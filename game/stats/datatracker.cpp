@@ -71,7 +71,7 @@ void gaDataTracker::award(int32_t id) {
 }
 
 void gaDataTracker::voice(int32_t id) {
-    if (gaVoEventManager* vo = gaVoEventManager::instance()) vo->playEvent(id);
+    if (gaVoEventManager* vo = gaVoEventManager::instance()) vo->triggerEvent(id);
 }
 
 gaRaceStats* gaDataTracker::getPlayerStats(int32_t player) {

@@ -11,6 +11,8 @@
 #include "engine/physics/collisiondevice.h"
 #include "engine/physics/physfile.h"
 #include "engine/physics/physworld.h"
+#include "game/audio/audiomanager.h"
+#include "game/audio/voeventmanager.h"
 #include "game/camera/cameraset.h"
 #include "game/effects/firetreadmanager.h"
 #include "game/flow/event/eventsetup.h"
@@ -178,6 +180,11 @@ void gaLoaderBE::load() {
     // 8.
     gaRaceManager::create();
     gaSceneSwapper::create();
+    // 7. The sound front is in a level.
+    if (gaAudioManager* audio = gaAudioManager::instance()) {
+        audio->inLevel = 1;
+        audio->levelMusic.reset();
+    }
 
     // 10. The track. A level without landscape triangles stands on a slab, so
     // that its race still starts and ends.
@@ -212,9 +219,18 @@ void gaLoaderBE::load() {
     }
     if (!setup || setup->mode != 0) gaFireTreadManager::create()->init(8);
 
+    // 14. The driver's voice-over events (and the hub's announcements).
+    if (gaVoEventManager* vo = gaVoEventManager::instance()) {
+        vo->inLevel = true;
+        vo->load();
+    }
+
     // 17. The in-level states.
     if (gaStateManager* states = gaStateManager::instance()) ++states->inGameLoads;
     setStatesActive(gaState::kInLevel, true);
+
+    // 20.
+    if (gaVoEventManager* vo = gaVoEventManager::instance()) vo->prepareLines();
 
     // 21.
     if (gaRaceManager* race = gaRaceManager::instance()) race->reset();
@@ -238,6 +254,8 @@ void gaLoaderBE::load() {
 void gaLoaderBE::unload() {
     if (stage == kLoaded) {
         gaOnline::levelUnloaded();
+        if (gaAudioManager* audio = gaAudioManager::instance()) audio->releaseLevelAudio();
+        if (gaVoEventManager* vo = gaVoEventManager::instance()) vo->reset();
         gaRaceManager::destroy();
         gaFireTreadManager::destroy();
         if (gaStateManager* states = gaStateManager::instance()) ++states->inGameUnloads;
@@ -271,6 +289,7 @@ void gaLoaderBE::unload() {
         gaPropManager::destroy();
         gaDamageManager::destroy();
         gaEntityManager::destroy();
+        if (gaAudioManager* audio = gaAudioManager::instance()) audio->stopMusic();
         if (gaGame* game = gaGame::instance()) game->releaseViews();
         elScriptRegistry::instance().releaseUnused();
     }

@@ -4,6 +4,8 @@
 #include "engine/core/script.h"
 #include "engine/core/token.h"
 #include "engine/physics/physfile.h"
+#include "game/audio/audiomanager.h"
+#include "game/audio/voeventmanager.h"
 #include "game/flow/event/eventsetup.h"
 #include "game/flow/game.h"
 #include "game/flow/gamehost.h"
@@ -52,11 +54,25 @@ void gaLoaderFE::load() {
         tutorialManager = &g_tutorialManager;
         ++tutorialManagersMade;
     }
+    // 5. The front-end music and voice-over: the playlist first, so that applying the
+    // profile's volumes starts it.
+    if (gaAudioManager* audio = gaAudioManager::instance()) {
+        audio->inLevel = 0;
+        audio->playMusic("fe");
+        audio->applyVolumeSettings();
+    }
+    if (gaVoEventManager* vo = gaVoEventManager::instance()) {
+        vo->inLevel = false;
+        vo->load();
+    }
     gaOnline::frontEndLoaded();
     stage = kLoaded;
 }
 
 void gaLoaderFE::unload() {
+    // 4.
+    if (gaAudioManager* audio = gaAudioManager::instance()) audio->releaseLevelAudio();
+    if (gaVoEventManager* vo = gaVoEventManager::instance()) vo->reset();
     gaOnline::frontEndUnloaded();
     menuScene = nullptr;
     tutorialManager = nullptr;

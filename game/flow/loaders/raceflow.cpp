@@ -1,3 +1,4 @@
+#include "game/audio/audiomanager.h"
 #include "game/flow/loaders/raceflow.h"
 
 #include <memory>
@@ -84,9 +85,16 @@ public:
     void screenEffectsOff() override {}
     void setHudVisible(bool show, int, int) override { gaRaceLevel::current().showHuds(show, 0); }
     void notifyHudPaused() override {}
-    void pauseMusic() override {}
-    void fadeAudioGroups(float, float, int) override {}
-    void resumeAudio() override {}
+    void pauseMusic() override {
+        if (gaAudioManager* audio = gaAudioManager::instance()) audio->pauseHubLine();
+    }
+    void fadeAudioGroups(float level, float seconds, int mask) override {
+        if (gaAudioManager* audio = gaAudioManager::instance())
+            audio->fadeVolume(level, seconds, static_cast<uint32_t>(mask));
+    }
+    void resumeAudio() override {
+        if (gaAudioManager* audio = gaAudioManager::instance()) audio->resumeAfterPause();
+    }
     void openPauseState() override {
         if (gaStateManager* states = gaStateManager::instance()) states->requestState(kStatePause);
     }

@@ -2,6 +2,7 @@
 // to the game object: its views, its shared generator, its step time and its event.
 #include <string>
 
+#include "game/audio/voeventmanager.h"
 #include "game/flow/event/eventsetup.h"
 #include "game/flow/game.h"
 #include "game/flow/steptime.h"
@@ -152,6 +153,9 @@ void gaInstallLevelGameHooks() {
     gaLevelFactoryServices::addLightingZone = &addLightingZone;
     gaLevelFactoryServices::addFinishLineTrigger = &addFinishLineTrigger;
     gaLevelFactoryServices::addRespawnPoint = &addRespawnPoint;
+    gaLevelFactoryServices::addPASystem = [](const elMatrix43& transform) {
+        if (gaVoEventManager* vo = gaVoEventManager::instance()) vo->paPoints.push_back(transform);
+    };
     gaNodeManager::groundSnapHook = &groundSnap;
     gaNodeManager::finishStartHook = &finishStart;
     gaWallOfDeathManager::services.removeFloor = &removeFloor;

@@ -2,7 +2,8 @@
 // through the Lua API (no script code runs): "startingGrids" goes to the starting-grid
 // reader, a second value to the event-record reader, two more to the level
 // environment's scene-variable readers (normal and "_alt"), its collision-script and
-// its sun-flare readers.
+// its sun-flare readers, one more to the sound-table reader and the jukebox, and one to
+// the voice-over configuration reader.
 //
 // Byte language, one value: op % 6 = 0 nil, 1 boolean, 2 number (signed byte / 4, or a
 // raw float when the next byte is odd), 3 a known key, 4 a short raw string, 5 a table of
@@ -18,6 +19,10 @@ extern "C" {
 
 #include "engine/core/scriptcontext.h"
 #include "engine/core/scriptref.h"
+#include "game/audio/audiogame.h"
+#include "game/audio/jukebox.h"
+#include "game/audio/soundtable.h"
+#include "game/audio/voeventmanager.h"
 #include "game/flow/event/eventinfo.h"
 #include "game/flow/startinggrid.h"
 #include "game/level/levelenvironment.h"
@@ -37,6 +42,9 @@ const char* const kKeys[] = {
     "dirt15", "finalTone", "stencilAlphaThreshold", "globalParticle", "lensFlareScript", "hasReflection",
     "reflectionMode", "velocityBlur", "name", "active", "type", "dir", "tex", "scale", "offset", "colour",
     "sdir", "stex",
+    "name", "volume", "min3d", "max3d", "pitch", "group", "frame", "looped", "CoolDownTime", "DefaultProbablity",
+    "FrontEnd", "GreenDriver", "BlueDriver", "resource", "AssetPool", "Opt1", "Opt2", "rootDir", "priority",
+    "probability", "coolDownTime", "VOGNIGW", "VOGOS1", "VOBNST1", "../up", "a:b",
 };
 constexpr size_t kKeyCount = sizeof kKeys / sizeof kKeys[0];
 
@@ -100,10 +108,18 @@ void pushValue(lua_State* L, byteReader& in, int depth) {
     }
 }
 
+// The voice-over reader reads the green driver's table in a level.
+class greenDriverLink : public gaAudioGame {
+public:
+    int32_t driverColour() override { return 0; }
+};
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static memoryFileManager files;
+    static greenDriverLink link;
+    gaSetAudioGameLink(&link);
     elScriptContext::initPool();
     byteReader in{data, size};
     const char* gridName = kKeys[in.next() % kKeyCount];
@@ -140,6 +156,28 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         for (const gaCollisionScriptEntry& e : gaLevelEnvironment::readCollisionTable(vars)) (void)e.name.size();
         for (const gaFlareElementDesc& d : gaLevelEnvironment::readFlareTable(extension))
             if (d.elementType != 1 && d.elementType != 4 && d.elementType != 5) __builtin_trap();
+        lua_setglobal(L, "audioTable");
+        pushValue(L, in, 0);
+        lua_setglobal(L, "VoAudio");
+        const elScriptRef audioTable = context->getGlobal("audioTable");
+        gaSoundTable sounds;
+        gaReadSoundTable(audioTable, sounds);
+        for (const auto& [key, record] : sounds)
+            if (!(key == record.key)) __builtin_trap();
+        gaJukebox jukebox;
+        jukebox.loadFrom(audioTable);
+        for (int i = 0; i < 4; ++i) {
+            const elAudioName track = jukebox.nextTrack();
+            if (track.isValid() && std::strstr(track.c_str(), "..")) __builtin_trap();
+        }
+        gaVoEventManager vo;
+        vo.inLevel = gridName[0] == 'T';
+        vo.readConfiguration(context->getGlobal("VoAudio"));
+        vo.prepareLines();
+        for (const auto& [key, e] : vo.events)
+            if (e.firstLine < 0 || e.endLine < e.firstLine || static_cast<size_t>(e.endLine) > vo.lines.size())
+                __builtin_trap();
+        for (int32_t id = -1; id <= 28; ++id) vo.triggerEvent(id);
     }
     return 0;
 }

@@ -140,13 +140,13 @@ TEST_F(dataTrackerTest, EndingACombo) {
     tracker->scoreMessage(9, 0, 0.0f);
     tracker->endCombo(0, true);
     EXPECT_EQ(750, stats().banked);
-    const std::vector<int32_t>& events = gaVoEventManager::instance()->events;
+    const std::vector<int32_t>& events = gaVoEventManager::instance()->requestLog;
     EXPECT_EQ(17, events.back());
     // At multiplier 1 no voice is asked for.
     const size_t before = events.size();
     tracker->scoreMessage(8, 0, 0.0f);
     tracker->endCombo(0, true);
-    EXPECT_EQ(before, gaVoEventManager::instance()->events.size());
+    EXPECT_EQ(before, gaVoEventManager::instance()->requestLog.size());
     EXPECT_EQ(875, stats().banked);
 }
 
@@ -217,7 +217,7 @@ TEST_F(dataTrackerTest, FixedMessages) {
     tracker->scoreFixedMessage(10, 0, 0, false);
     EXPECT_EQ(2, stats().multiplier);
     EXPECT_EQ(10, tracker->scoreFixedMessageWithVoice(10, 0, 0, false));
-    EXPECT_EQ(13, gaVoEventManager::instance()->events.back());
+    EXPECT_EQ(13, gaVoEventManager::instance()->requestLog.back());
 }
 
 TEST_F(dataTrackerTest, CrashDamagePastTheCareerLimitAwards) {

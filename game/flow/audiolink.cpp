@@ -1,0 +1,54 @@
+#include "game/flow/audiolink.h"
+
+#include <cctype>
+
+#include "game/audio/audiogame.h"
+#include "game/flow/event/eventsetup.h"
+#include "game/flow/game.h"
+#include "game/flow/statemanager.h"
+#include "game/flow/steptime.h"
+
+namespace {
+
+class flowAudioLink final : public gaAudioGame {
+public:
+    float realStepTime() override { return stepTimeUnscaled; }
+    float gameStepTime() override { return stepTimeScaled; }
+    int32_t activeViewCount() override {
+        gaGame* game = gaGame::instance();
+        return game ? game->activeViewCount : 1;
+    }
+    bool inHubState() override {
+        gaStateManager* states = gaStateManager::instance();
+        return states && states->currentId() == kStateHub;
+    }
+    elRandomMT& randomMT() override {
+        gaGame* game = gaGame::instance();
+        return game ? game->randomMT : gaAudioGame::randomMT();
+    }
+    uint32_t& randomWord() override {
+        gaGame* game = gaGame::instance();
+        return game ? game->randomWord : gaAudioGame::randomWord();
+    }
+    int32_t driverColour() override {
+        gaEventSetup* setup = gaEventSetup::instance();
+        return setup ? setup->driverColour : -1;
+    }
+    bool trackIsHub() override {
+        gaEventSetup* setup = gaEventSetup::instance();
+        if (!setup || !setup->levelName.isValid()) return false;
+        // The track id is the first three characters of the level's name.
+        const char* name = setup->levelName.c_str();
+        for (int i = 0; i < 3; ++i)
+            if (!name[i] || std::tolower(static_cast<unsigned char>(name[i])) != "hub"[i]) return false;
+        return true;
+    }
+    elVec3 cameraPosition() override { return ::cameraPosition; }
+};
+
+}  // namespace
+
+void gaInstallAudioGameLink() {
+    static flowAudioLink link;
+    gaSetAudioGameLink(&link);
+}
