@@ -21,6 +21,8 @@ audio = {
   obstacleSwing = { name = "SFX/Swing", volume = 0.8, min3d = 4, max3d = 80, frame = 12, group = 32 },
   ambientHelicopter = { name = "SFX/Rotor", volume = 0.7, min3d = 10, max3d = 200, group = 64, looped = true },
   triggerGate = { name = "SFX/Gate", volume = 0.9 },
+  -- The roaming drone's loop (group 0: no volume setting or pause reaches it).
+  drone = { name = "SFX/Rotor", volume = 0.6, min3d = 5, max3d = 80, looped = true },
   menuHum = { name = "UI/MenuLoop", looped = true, group = 64 },
   -- Keys are matched without regard to case: this one repeats "tally" and is skipped.
   Tally = { name = "UI/MenuBack", volume = 0.1 },

@@ -1,5 +1,8 @@
 #include "game/flow/loaders/triggerrace.h"
 
+#include "engine/audio/audiomanager.h"
+#include "engine/core/singleton.h"
+#include "game/audio/audiomanager.h"
 #include "game/flow/event/eventsetup.h"
 #include "game/flow/game.h"
 #include "game/input/inputmanager.h"
@@ -220,4 +223,47 @@ float gaRaceTriggerRace::timeReward() const {
 uint32_t& gaRaceTriggerRace::randomWord() {
     gaGame* game = gaGame::instance();
     return game ? game->randomWord : gaTriggerRace::randomWord();
+}
+
+void gaRaceTriggerRace::loadSound(const char* name) {
+    elAudioManager* engine = elSingleton<elAudioManager>::instance();
+    if (engine && name) engine->preloadSound(elAudioName(name));
+}
+
+void gaRaceTriggerRace::playSound(const char* name, float volume, float pitch, float channelVolume) {
+    elAudioManager* engine = elSingleton<elAudioManager>::instance();
+    if (!engine || !name) return;
+    // Played with mask 0: no group volume, fade or pause reaches it.
+    elSSP<elAudio> sound;
+    engine->playSound(sound, elAudioName(name), 0, volume, pitch, nullptr, 0, nullptr);
+    if (sound)
+        for (float& v : sound->volume) v = channelVolume;
+}
+
+float gaRaceTriggerRace::profileEffectsVolume() const {
+    gaAudioManager* audio = gaAudioManager::instance();
+    return audio ? audio->generalVolume : 1.0f;
+}
+
+bool gaRaceTriggerRace::startLoopSound(const char* entry) {
+    gaAudioManager* audio = gaAudioManager::instance();
+    if (!audio || !entry) return false;
+    elSSP<elAudio> sound = audio->createSound(elAudioName(entry), true);
+    if (!sound) return false;
+    sound->looped = true;
+    sound->play();
+    m_loops[entry] = sound;
+    return true;
+}
+
+void gaRaceTriggerRace::placeLoopSound(const char* entry, const elVec3& position) {
+    auto it = entry ? m_loops.find(entry) : m_loops.end();
+    if (it != m_loops.end()) it->second->position = position;
+}
+
+void gaRaceTriggerRace::stopLoopSound(const char* entry) {
+    auto it = entry ? m_loops.find(entry) : m_loops.end();
+    if (it == m_loops.end()) return;
+    it->second->stop();
+    m_loops.erase(it);
 }

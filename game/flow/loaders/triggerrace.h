@@ -1,6 +1,11 @@
 #pragma once
 // The race as the triggers see it, answered through the player list, the race
 // manager and the event set-up (car index = player index).
+#include <map>
+#include <string>
+
+#include "engine/audio/audio.h"
+#include "engine/core/ssp.h"
 #include "game/trigger/triggerrace.h"
 
 class gaRaceTriggerRace final : public gaTriggerRace {
@@ -47,4 +52,14 @@ public:
     float profileEffectsVolume() const override;
     float profileVolume() const override;
     uint32_t& randomWord() override;
+    // Sounds through the engine's audio manager and the game's sound table.
+    void loadSound(const char* name) override;
+    void playSound(const char* name, float volume, float pitch, float channelVolume) override;
+    float profileEffectsVolume() const override;
+    bool startLoopSound(const char* entry) override;
+    void placeLoopSound(const char* entry, const elVec3& position) override;
+    void stopLoopSound(const char* entry) override;
+
+private:
+    std::map<std::string, elSSP<elAudio>> m_loops;
 };

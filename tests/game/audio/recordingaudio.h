@@ -72,6 +72,7 @@ public:
         s->positional = positional;
         s->groupMask = mask;
         out = s;
+        created.push_back(out);
         log.push_back("createSound " + std::string(name.c_str()) + " " + std::to_string(positional));
     }
     void createSound2(elSSP<elAudio>& out, const elAudioName& name, int32_t p, uint32_t m) override {
@@ -136,6 +137,7 @@ public:
     std::vector<std::string> log;
     std::vector<elSSP<elMusic>> musics;
     std::vector<elSSP<elAudio>> played;
+    std::vector<elSSP<elAudio>> created;
 };
 
 // A game link whose answers a test sets.
