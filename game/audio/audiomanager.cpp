@@ -89,6 +89,11 @@ void gaAudioManager::playMenuCycleSound() {
 
 // ---- music ----
 
+void gaAudioManager::stopLevelMusic() {
+    if (levelMusic) levelMusic->stop();
+    levelMusic.reset();
+}
+
 void gaAudioManager::releaseMusic() {
     music.reset();
     levelMusic.reset();

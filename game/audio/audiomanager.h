@@ -63,6 +63,8 @@ public:
     void startMusic();
     void ensureMusic();
     void stopMusic();
+    // Stops and lets go of the level's own music (the second music slot), if any.
+    void stopLevelMusic();
     void fadeOutMusic(float seconds);
     void restoreMusicVolume(float seconds);
 

@@ -416,6 +416,10 @@ void gaLoadSaveScreen::exit(int32_t nextId) {
         static const char* const kTracks[4] = {"be_green", "be_blue", "be_yellow", "be_red"};
         if (colour >= 0 && colour < 4) exitMusic = kTracks[colour];
     }
+    if (gaAudioManager* audio = gaAudioManager::instance()) {
+        audio->playMusic(exitMusic.c_str());
+        audio->startMusic();
+    }
     if (gaStateManager* states = gaStateManager::instance()) states->setSystemButtonEnabled(true);
     (void)nextId;
 }

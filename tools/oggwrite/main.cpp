@@ -1,5 +1,6 @@
 // pelmar_oggwrite --samples <folder>: writes the sample music as <folder>/<name>.ogg.
-// pelmar_oggwrite --seeds <folder>: small fuzzing seeds (whole, truncated, garbage).
+// pelmar_oggwrite --seeds <folder>: small fuzzing seeds (whole, truncated, garbage, absurd
+// codebooks).
 // pelmar_oggwrite --tone <out.ogg> <rate> <channels> <seconds>: one tone track.
 #include <cstdio>
 #include <cstdlib>
@@ -40,6 +41,10 @@ int writeSeeds(const std::string& folder) {
     ok = ok && writeFile(folder + "/stereo.ogg", steered({0, 1, 5, 2, 0, 9, 0, 1}, toneOgg(8000, 2, 0.1f, 300.0f)));
     ok = ok && writeFile(folder + "/truncated.ogg", steered({1, 2, 0, 4, 0, 0, 3, 0}, truncated(mono, mono.size() * 2 / 3)));
     ok = ok && writeFile(folder + "/garbage.bin", garbage(512, 7));
+    // Headers declaring codebooks of 65535 x 255 values each: refused before decoding.
+    ok = ok && writeFile(folder + "/hugebooks.ogg", steered({1, 0, 0, 0, 0, 0, 0, 0}, handmadeSetupOgg(24, 255, 65535)));
+    // Headers and no audio, looped: ends instead of reopening for ever.
+    ok = ok && writeFile(folder + "/silentloop.ogg", steered({1, 0, 0, 0, 0, 0, 0, 0}, handmadeSetupOgg(2, 2, 16)));
     return ok ? 0 : 1;
 }
 }  // namespace

@@ -22,6 +22,15 @@ std::vector<uint8_t> truncated(const std::vector<uint8_t>& ogg, size_t keep);
 // Bytes that are no Ogg stream at all.
 std::vector<uint8_t> garbage(size_t size, uint32_t seed);
 
+// A stream of the three headers only (8 kHz mono), whose setup header is written by
+// hand: `books` codebooks of `entries` entries and `dim` dimensions each (a complete
+// code tree, a one-value lattice lookup), one floor, residue, mapping and mode. Valid
+// for the decoder at any size, so large sizes make a file that costs the decoder
+// entries x dim values per codebook before the first sample.
+std::vector<uint8_t> handmadeSetupOgg(uint32_t books, uint32_t dim, uint32_t entries);
+// The setup packet of that stream on its own.
+std::vector<uint8_t> handmadeSetupPacket(uint32_t books, uint32_t dim, uint32_t entries);
+
 // One sample track of the build: loose file audio/music/<name>.ogg.
 struct SampleTrack {
     std::string name;

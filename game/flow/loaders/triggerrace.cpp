@@ -240,11 +240,6 @@ void gaRaceTriggerRace::playSound(const char* name, float volume, float pitch, f
         for (float& v : sound->volume) v = channelVolume;
 }
 
-float gaRaceTriggerRace::profileEffectsVolume() const {
-    gaAudioManager* audio = gaAudioManager::instance();
-    return audio ? audio->generalVolume : 1.0f;
-}
-
 bool gaRaceTriggerRace::startLoopSound(const char* entry) {
     gaAudioManager* audio = gaAudioManager::instance();
     if (!audio || !entry) return false;

@@ -55,7 +55,6 @@ public:
     // Sounds through the engine's audio manager and the game's sound table.
     void loadSound(const char* name) override;
     void playSound(const char* name, float volume, float pitch, float channelVolume) override;
-    float profileEffectsVolume() const override;
     bool startLoopSound(const char* entry) override;
     void placeLoopSound(const char* entry, const elVec3& position) override;
     void stopLoopSound(const char* entry) override;

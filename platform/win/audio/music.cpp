@@ -356,6 +356,8 @@ bool wsMusic::openVorbis() {
     // never seekable and loops by reopening.
     const ov_callbacks readOnly = {&wsMusic::readCallback, nullptr, nullptr, nullptr};
     readError = false;
+    passBytes = 0;
+    setupGuard.reset();
     if (ov_test_callbacks(this, &vorbis, nullptr, 0, readOnly) != 0) return false;  // cleared by the call
     vorbisOpen = true;
     return ov_test_open(&vorbis) == 0 && !readError;
@@ -388,6 +390,7 @@ bool wsMusic::queuePcm() {
 
 uint32_t wsMusic::decode(uint8_t* out, uint32_t n) {
     uint32_t got = 0;
+    uint32_t reopens = 0;
     while (got < n && vorbisOpen) {
         int bitstream = 0;
         long r = ov_read(&vorbis, reinterpret_cast<char*>(out + got), static_cast<int>(n - got), 0, 2, 1,
@@ -404,6 +407,7 @@ uint32_t wsMusic::decode(uint8_t* out, uint32_t n) {
                 return got;
             }
             got += static_cast<uint32_t>(r);
+            passBytes += static_cast<uint64_t>(r);
             continue;
         }
         // Nothing came: a read still in flight, or the end of the data.
@@ -413,6 +417,15 @@ uint32_t wsMusic::decode(uint8_t* out, uint32_t n) {
             streamEnded = true;
             return got;
         }
+        // A looped track that decodes to nothing would be reopened for ever.
+        if (passBytes == 0) {
+            std::fprintf(stderr, "pelmar: music %s has no samples\n", name.c_str());
+            fail();
+            return got;
+        }
+        // Very short loops: a few passes per call, the rest in later steps, so one step
+        // never rebuilds the decoder without end.
+        if (++reopens > kMaxReopensPerDecode) return got;
         if (streamed && readInFlight) {
             if (!file->completeRead()) {
                 if (!file->isReadPending()) fail();
@@ -441,7 +454,14 @@ size_t wsMusic::readCallback(void* out, size_t size, size_t count, void* self) {
     if (size == 0 || count == 0) return 0;
     size_t bytes = size * count;
     uint8_t* to = static_cast<uint8_t*>(out);
-    return (music->streamed ? music->readStreamed(to, bytes) : music->readMemory(to, bytes)) / size;
+    if (music->setupGuard.refused()) return 0;
+    const size_t got = music->streamed ? music->readStreamed(to, bytes) : music->readMemory(to, bytes);
+    if (!music->setupGuard.feed(to, got)) {
+        std::fprintf(stderr, "pelmar: music %s refused: %s\n", music->name.c_str(), music->setupGuard.reason());
+        music->readError = true;
+        return 0;
+    }
+    return got / size;
 }
 
 size_t wsMusic::readMemory(uint8_t* out, size_t n) {

@@ -20,6 +20,7 @@
 #include "engine/core/ssp.h"
 #include "platform/host/os/event.h"
 #include "platform/win/audio/audioobject.h"
+#include "platform/win/audio/vorbissetupguard.h"
 #include "platform/win/core/rawfile.h"
 #include "platform/win/core/thread.h"
 
@@ -37,6 +38,8 @@ public:
     // Memory mode reads the whole file: a larger one fails the object.
     static constexpr uint32_t kMaxImageBytes = 64u * 1024u * 1024u;
     static constexpr uint32_t kMaxChannels = 4;
+    // Times one decode call may start a looped track over.
+    static constexpr uint32_t kMaxReopensPerDecode = 4;
 
     wsMusic(wsAudioManager& manager, const elAudioName& track, bool streamed, int32_t manualVolume,
             uint32_t groupMask);
@@ -88,6 +91,8 @@ public:
     bool starved = false;
     bool waitingForRead = false;  // the last reader call stopped at a read still in flight
     bool readError = false;
+    // Refuses a stream declaring absurd codebooks before the decoder builds them.
+    wsVorbisSetupGuard setupGuard;
     uint32_t readsStarted = 0;
     // Memory reader.
     std::vector<uint8_t> image;
@@ -96,6 +101,7 @@ public:
     // Decoder and PCM chunks.
     OggVorbis_File vorbis{};
     bool vorbisOpen = false;
+    uint64_t passBytes = 0;  // PCM bytes decoded since the decoder was last opened
     bool streamEnded = false;
     std::unique_ptr<uint8_t[]> pcm;
     uint32_t chunkSeq[kChunks] = {};

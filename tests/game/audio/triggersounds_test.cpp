@@ -38,8 +38,10 @@ TEST_F(triggerSoundsTest, OneShotsAndPreloads) {
     race.playSound("UI/MenuNav/Tally_Blit", 0.5f, 0.25f, 0.8f);
     EXPECT_EQ(engine.log.back(), "playSound ui/menunav/tally_blit 0 0.5 0.25 none 0 none");
     EXPECT_EQ(engine.lastPlayed()->volume[3], 0.8f);
-    gaAudioManager::instance()->generalVolume = 0.3f;
-    EXPECT_EQ(race.profileEffectsVolume(), 0.3f);
+    // The effects volume is the profile's scale, not the manager's general volume.
+    gaAudioManager::instance()->generalVolume = 0.9f;
+    makeSave(10, 3, 10)->settings.updateVolumeScales();
+    EXPECT_FLOAT_EQ(race.profileEffectsVolume(), 0.3f);
 }
 
 }  // namespace

@@ -1,4 +1,6 @@
+#include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <thread>
 
 #include "musicfixture.h"
@@ -112,6 +114,33 @@ TEST_P(MusicModes, TrackUnderOneChunkIsOneBufferWithTheEnd) {
     update();
     update();
     EXPECT_FALSE(m->isPlaying());
+}
+
+TEST_P(MusicModes, LoopedTrackWithoutSamplesFailsInsteadOfReopeningForEver) {
+    root.add("empty", handmadeSetupOgg(2, 2, 16));
+    wsMusic* m = music("music/empty", GetParam().streamed);
+    m->looped = true;
+    m->play();
+    for (int i = 0; i < 6; ++i) update();
+    EXPECT_TRUE(m->failed);
+    EXPECT_FALSE(m->isPlaying());
+}
+
+TEST_P(MusicModes, VeryShortLoopKeepsPlayingAcrossSteps) {
+    // 20 ms a pass: a chunk needs dozens of passes, spread over the steps.
+    std::vector<uint8_t> blip = toneOgg(44100, 2, 0.02f, 440.0f);
+    root.add("blip", blip);
+    ASSERT_FALSE(decodeWhole(blip).empty());
+    wsMusic* m = music("music/blip", GetParam().streamed);
+    m->looped = true;
+    m->play();
+    ASSERT_TRUE(untilStarted(m));
+    std::vector<float> out = play(44100);
+    EXPECT_TRUE(m->isPlaying());
+    EXPECT_FALSE(m->failed);
+    float loudest = 0.0f;
+    for (size_t i = out.size() / 2; i < out.size(); ++i) loudest = std::max(loudest, std::fabs(out[i]));
+    EXPECT_GT(loudest, 0.05f);
 }
 
 INSTANTIATE_TEST_SUITE_P(Readers, MusicModes,
