@@ -49,13 +49,21 @@ elMatrix43 placedAt(const elVec3& position)
     return m;
 }
 
-class levelWindow : public gaParticleWindow, public gaLevelParticleSystem {
+// The level's view of one particle system: emptiness, update and clearing
+// forward to the system; each adapter below adds how it reads the emission record.
+template <class System>
+class levelAdapter : public System, public gaLevelParticleSystem {
 public:
-    explicit levelWindow(int32_t cells) : gaParticleWindow(cells) {}
-    bool isEmpty() const override { return gaParticleWindow::isEmpty(); }
-    void update(float s) override { gaParticleWindow::update(s); }
-    void reset() override { clear(); }
-    void empty() override { clear(); }
+    using System::System;
+    bool isEmpty() const override { return System::isEmpty(); }
+    void update(float s) override { System::update(s); }
+    void reset() override { this->clear(); }
+    void empty() override { this->clear(); }
+};
+
+class levelWindow : public levelAdapter<gaParticleWindow> {
+public:
+    using levelAdapter::levelAdapter;
     void release() override { releaseMirror(); }
     void emit(const gaParticleEmit& e) override
     {
@@ -70,16 +78,12 @@ public:
     }
 };
 
-class levelGeneric : public gaParticleWorldGeneric, public gaLevelParticleSystem {
+class levelGeneric : public levelAdapter<gaParticleWorldGeneric> {
 public:
     levelGeneric(gaLevelParticleKind k, bool stretch, float lo, float hi, float spin)
-        : gaParticleWorldGeneric(stretch, lo, hi, spin), kind(k)
+        : levelAdapter(stretch, lo, hi, spin), kind(k)
     {
     }
-    bool isEmpty() const override { return gaParticleWorldGeneric::isEmpty(); }
-    void update(float s) override { gaParticleWorldGeneric::update(s); }
-    void reset() override { clear(); }
-    void empty() override { clear(); }
     void emit(const gaParticleEmit& e) override
     {
         float c[4];
@@ -102,12 +106,8 @@ public:
     gaLevelParticleKind kind;
 };
 
-class levelSkidSmoke : public gaParticleWorldSmoke, public gaLevelParticleSystem {
+class levelSkidSmoke : public levelAdapter<gaParticleWorldSmoke> {
 public:
-    bool isEmpty() const override { return gaParticleWorldSmoke::isEmpty(); }
-    void update(float s) override { gaParticleWorldSmoke::update(s); }
-    void reset() override { clear(); }
-    void empty() override { clear(); }
     void emit(const gaParticleEmit& e) override
     {
         float c[4];
@@ -117,21 +117,13 @@ public:
     }
 };
 
-class levelDebris : public gaParticleWorldDebris, public gaLevelParticleSystem {
+class levelDebris : public levelAdapter<gaParticleWorldDebris> {
 public:
-    bool isEmpty() const override { return gaParticleWorldDebris::isEmpty(); }
-    void update(float s) override { gaParticleWorldDebris::update(s); }
-    void reset() override { clear(); }
-    void empty() override { clear(); }
     void emit(const gaParticleEmit& e) override { gaParticleWorldDebris::emit(e.position, e.velocity, e.floorHeight); }
 };
 
-class levelFlames : public gaParticleFlameSpout, public gaLevelParticleSystem {
+class levelFlames : public levelAdapter<gaParticleFlameSpout> {
 public:
-    bool isEmpty() const override { return gaParticleFlameSpout::isEmpty(); }
-    void update(float s) override { gaParticleFlameSpout::update(s); }
-    void reset() override { clear(); }
-    void empty() override { clear(); }
     void release() override { releaseVisual(); }
     void emit(const gaParticleEmit& e) override
     {
@@ -141,12 +133,8 @@ public:
     }
 };
 
-class levelSmoke : public gaParticleSmokeSpout, public gaLevelParticleSystem {
+class levelSmoke : public levelAdapter<gaParticleSmokeSpout> {
 public:
-    bool isEmpty() const override { return gaParticleSmokeSpout::isEmpty(); }
-    void update(float s) override { gaParticleSmokeSpout::update(s); }
-    void reset() override { clear(); }
-    void empty() override { clear(); }
     void release() override { releaseVisual(); }
     void emit(const gaParticleEmit& e) override
     {
@@ -156,12 +144,8 @@ public:
     }
 };
 
-class levelHotSpot : public gaParticleHotSpot, public gaLevelParticleSystem {
+class levelHotSpot : public levelAdapter<gaParticleHotSpot> {
 public:
-    bool isEmpty() const override { return gaParticleHotSpot::isEmpty(); }
-    void update(float s) override { gaParticleHotSpot::update(s); }
-    void reset() override { clear(); }
-    void empty() override { clear(); }
     void release() override { releaseVisual(); }
     void emit(const gaParticleEmit& e) override
     {
@@ -276,11 +260,7 @@ gaLevelParticleSystem* gaMakeLevelParticleSystem(gaLevelParticleKind kind)
     case K::glass: return new levelWindow(1);
     case K::aerial: return new levelWindow(1);
     case K::wingTrail: return new levelWindow(4);
-    case K::damage: {
-        auto* s = new levelGeneric(kind, false, 0.45f, 0.75f, 6.0f * kPiF);
-        s->cellWidth = 0.25f, s->cellHeight = 0.5f, s->columns = 4, s->rows = 2, s->flipMin = 15, s->flipMax = 25;
-        return s;
-    }
+    case K::damage:
     case K::parts: {
         auto* s = new levelGeneric(kind, false, 0.45f, 0.75f, 6.0f * kPiF);
         s->cellWidth = 0.25f, s->cellHeight = 0.5f, s->columns = 4, s->rows = 2, s->flipMin = 15, s->flipMax = 25;
