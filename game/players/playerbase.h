@@ -181,6 +181,13 @@ public:
     // comes with the visible car).
     float lastExplosionDamage = 0.0f;
     uint8_t lastExplosionWasImpact = 0;
+    // The driving assist: whether this player asks for it (no setting asks
+    // yet), and the flags that switch its parts off.
+    uint8_t assistRequested = 0;
+    uint8_t assistOff = 0;
+    uint8_t assistAllowed = 1;
+    uint8_t assistOffSecond = 0;
+    bool wantsAssistance() const { return assistRequested != 0; }
     // The tire-burnout meter (0..100 in the burnout event; flame gates add to it).
     float burnoutMeter = 0.0f;
     // Adds a change to the burnout meter; the sum never goes below 0.

@@ -12,9 +12,11 @@
 
 void gaVehiclePhys::setControlInput(const gaVehicleControls& record) {
     controls = record;
-    // Without an assist the steering stays the player's own.
+    if (assist) assist->update();
     rawSteer = controls.steerAxis;
     rawLean = controls.stickY;
+    // Without an assist the steering stays the player's own.
+    if (assist) controls.steerAxis = assist->assistSteering(controls.steerAxis);
     attachment = nullptr;
     const int32_t kind = vehicleKind();
     if (kind >= 1 && kind <= 6 && wheelieMode == 3) controls.accelerate = 0.0f;
@@ -49,6 +51,7 @@ void gaVehiclePhys::shapeControls() {
     if (gaVehicleOwner::isMotorbikeKind(kind) && !(car && car->reverseAllowed) && !(v > 0.0f)) v = 0.0f;
 
     approachValue(throttle, v, 6.6666665f * dt);
+    if (assist) throttle = assist->assistThrottle(throttle);
     if (throttleCut) throttle = 0.0f;
 
     rollInput = controls.rollAxis;

@@ -201,6 +201,8 @@ void gaVehiclePhys::handleImpacts() {
         const float limited = elVec3::dot(t.row[0], n) <= 0.0f ? maxFloat(along, -2.5f) : minFloat(along, 2.5f);
         w += n * (limited - along);
         setAngularVelocity(w);
+        // The assist holds its correction while the car comes off the wall.
+        if (assist) assist->holdLevel = 1.0f;
     }
     // Damage.
     if (k != 4 && k != 6 && k != 7 && k != 10 && k != 12) {

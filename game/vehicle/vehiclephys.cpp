@@ -26,6 +26,7 @@ gaVehiclePhys::gaVehiclePhys(gaVehicleOwner* owningPlayer) {
     m_transform = elMatrix43();
     prevTransform = elMatrix43();
     tunnelHits.reserve(3);
+    if (makeAssist) assist.reset(makeAssist(*this));
 }
 
 gaVehiclePhys::~gaVehiclePhys() {
@@ -33,6 +34,7 @@ gaVehiclePhys::~gaVehiclePhys() {
     powerRam = nullptr;
     delete engine;
     engine = nullptr;
+    assist.reset();
     destroyWheels();
     modelName.reset();
 }
@@ -78,6 +80,7 @@ void gaVehiclePhys::setSimulationEnabled(bool on) {
 }
 
 void gaVehiclePhys::resetContactState() {
+    if (assist) assist->reset();
     // Air and landing.
     airTime = 0.0f;
     airAngle = elVec3();

@@ -5,12 +5,14 @@
 // the files named beside them.
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "engine/core/spring.h"
 #include "engine/core/token.h"
 #include "engine/physics/collisionprimitive.h"
 #include "engine/physics/physworld.h"
+#include "game/vehicle/vehicleassistbase.h"
 #include "game/vehicle/vehiclecontrols.h"
 #include "game/vehicle/vehiclephysbase.h"
 
@@ -19,9 +21,6 @@ class gaVehicleOwner;
 class gaVehiclePowerRam;
 class gaVehicleWheel;
 
-// The driving assist (filled in with its node tracker where it is built):
-// without one the shaped inputs are the player's own.
-class gaVehicleAssist;
 
 class gaVehiclePhys : public gaVehiclePhysBase {
 public:
@@ -98,7 +97,9 @@ public:
     void pushBySpinners() {}
     // The driving assist's drift-angle limit for (limit angle, sliding
     // angle); 0 (no limit) without an assist.
-    float driftAngleLimit(float limitAngle, float slideAngle) const { return 0.0f; }
+    float driftAngleLimit(float limitAngle, float slideAngle) const {
+        return assist ? assist->allowedDriftAngle(limitAngle, slideAngle) : 0.0f;
+    }
 
     // --- surfaces (surfaces.cpp) ---
     void updateSurfaces();
@@ -142,7 +143,10 @@ public:
     // The fitted ground plane of the wheels is the body's contact normal and
     // the float after it (m_contactNormal, m_contactNormalW): n . x + d = 0.
     std::vector<gaVehicleWheel*> wheels;
-    gaVehicleAssist* assist = nullptr;
+    // The driving assist, made by makeAssist when a maker is installed; without
+    // one the shaped inputs are the player's own.
+    std::unique_ptr<gaVehicleAssistBase> assist;
+    static inline gaVehicleAssistBase* (*makeAssist)(gaVehiclePhys& vehicle) = nullptr;
     std::vector<elPhysRayHit> wheelHits[4];
     std::vector<elPhysRayHit> probeHits[2];
     std::vector<elPhysRayHit> sweepHits[8];

@@ -16,6 +16,7 @@
 #include "game/input/inputservices.h"
 #include "game/players/playerlist.h"
 #include "game/players/playerlocal.h"
+#include "game/players/vehicleassist.h"
 #include "game/race/race.h"
 #include "game/race/racecameraflow.h"
 #include "game/race/racelevel.h"
@@ -139,6 +140,7 @@ std::unique_ptr<gaRaceTriggerRace> g_triggerRace;
 }  // namespace
 
 void gaRaceFlow::install() {
+    gaVehicleAssist::install();
     if (gaLoaderManager* loaders = gaLoaderManager::instance()) {
         loaders->replaceLoader(gaLoader::kFrontEnd, new gaLoaderFE());
         loaders->replaceLoader(gaLoader::kInGame, new gaLoaderBE());
@@ -166,6 +168,7 @@ void gaRaceFlow::install() {
 }
 
 void gaRaceFlow::uninstall() {
+    gaVehicleAssist::uninstall();
     if (g_triggerRace) gaTriggerRace::setInstance(nullptr);
     g_triggerRace.reset();
     if (g_level) gaRaceLevel::install(nullptr);
