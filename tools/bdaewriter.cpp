@@ -141,7 +141,11 @@ bdaeWriterFile bdaeCube(const std::string& nodeName, const std::string& texture)
     const float axes[6][3] = {{1, 0, 0}, {-1, 0, 0}, {0, 1, 0}, {0, -1, 0}, {0, 0, 1}, {0, 0, -1}};
     for (int face = 0; face < 6; ++face) {
         const float* nrm = axes[face];
-        const int a = nrm[0] != 0 ? 1 : 0, b = nrm[2] != 0 ? 1 : 2;
+        // The corners run over the two other axes, ordered so that every
+        // face is wound alike about its outward normal (as the ground quad).
+        const int axis = nrm[0] != 0 ? 0 : nrm[1] != 0 ? 1 : 2;
+        const bool negative = nrm[axis] < 0;
+        const int a = negative ? (axis + 2) % 3 : (axis + 1) % 3, b = negative ? (axis + 1) % 3 : (axis + 2) % 3;
         for (int corner = 0; corner < 4; ++corner) {
             float p[3] = {nrm[0], nrm[1], nrm[2]};
             p[a] = (corner & 1) ? 1.0f : -1.0f;

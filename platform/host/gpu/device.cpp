@@ -537,6 +537,9 @@ Result Device::init(void* window, const PresentParams& params, const DeviceCaps&
   glCreateFramebuffers(1, &blitFbo_);
   glCreateVertexArrays(1, &vao_);
   glBindVertexArray(vao_);
+  // A declaration without a first colour reads white, as the fixed pipeline's
+  // diffuse colour does, so prelit meshes without colours are not black.
+  glVertexAttrib4f(GLuint(attributeLocation(DECLUSAGE_COLOR, 0)), 1.0f, 1.0f, 1.0f, 1.0f);
   glCreateProgramPipelines(1, &pipeline_);
   glBindProgramPipeline(pipeline_);
   glCreateSamplers(GLsizei(kSamplerStages), samplers_);

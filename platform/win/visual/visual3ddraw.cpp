@@ -64,7 +64,10 @@ void wsVisual3dContext::drawItem(uint32_t frame, wsRenderView& view, const wsDra
 
     for (uint32_t j = 0; j < 8; ++j) {
         const wsTexture* texture = model.materialTexture(m, j);
-        rd->setTexture(j, texture ? texture->texture : nullptr);
+        // A slot without a texture (none named, or missing from the set)
+        // samples the white blank texture, so untextured materials show
+        // their lit or vertex colour instead of black.
+        rd->setTexture(j, texture && texture->texture ? texture->texture : rd->blankTexture);
         rd->setSamplerFilter(j, 2, 2, 2, material.samplerValues[j], 1);
         const uint32_t u = (material.addressing >> (2 * j + 1)) & 1, v = (material.addressing >> (2 * j)) & 1;
         rd->setSamplerAddress(j, u ? 3 : 1, v ? 3 : 1);

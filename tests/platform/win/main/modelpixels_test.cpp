@@ -1,0 +1,162 @@
+// Models drawn by the real render device, shaders and model hooks under the
+// offscreen driver, read back from the colour target: a lit untextured
+// cube, a prelit textured cube and a prelit untextured cube (neither with a
+// colour stream) all show their colours, never black.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "platform/host/gpu/device.h"
+#include "platform/win/graphics/device/renderview.h"
+#include "platform/win/graphics/graphicsdevice.h"
+#include "platform/win/graphics/renderdevice.h"
+#include "platform/win/main/modelshaders.h"
+#include "platform/win/visual/contextshaderhooks.h"
+#include "platform/win/visual/model.h"
+#include "platform/win/visual/textureset.h"
+#include "platform/win/visual/visual3dcontext.h"
+#include "platform/win/visual/visualcontextmakers.h"
+#include "support/graphicsdoubles.h"
+#include "support/memoryfiles.h"
+#include "tools/bdaewriter.h"
+#include "tools/brreswriter.h"
+
+using namespace hostgpu;
+
+// The GL driver keeps allocations past exit that leak checking would report.
+extern "C" const char* __asan_default_options() { return "detect_leaks=0"; }
+
+namespace {
+
+constexpr uint32_t kSize = 96;
+
+std::vector<uint8_t> cube(uint32_t kind, const std::string& texture) {
+    bdaeWriterFile f = bdaeCube("body", texture);
+    f.materials[0].kind = kind;
+    return writeBdaeFile(f);
+}
+
+struct Case {
+    const char* what;
+    const char* model;
+    // Expected colour channels, each within a tolerance.
+    int red, green, blue;
+};
+
+class ModelPixels : public ::testing::Test {
+protected:
+    void SetUp() override {
+        hooks = wsContextShaderHooks::installed();
+        rd = new wsRenderDevice();
+        wsRenderDevice::instance = rd;
+        ASSERT_TRUE(rd->init(nullptr, "-window", 1)) << rd->errorText;
+        installModelShaderHooks();
+        graphics.attachRenderer(nullptr, 0.5f);
+        wsInstallVisualContextMakers(graphics);
+
+        // Kind 0 goes by the mesh and its textures: lit, untextured. Kind 1
+        // is the prelit textured material.
+        files.add("graphics/tst/lit.bdae", cube(0, ""));
+        files.add("graphics/tst/textured.bdae", cube(1, "paint.dds"));
+        files.add("graphics/tst/plain.bdae", cube(1, ""));
+        brresWriterFile set;
+        set.textures.push_back({"paint", 4, 4, 0, ddsSolid(4, 4, 0x2080E0FFu)});
+        files.add("graphics/tst/textures/batchTextures.brres", writeBrresFile(set));
+
+        Device& d = *rd->device;
+        ASSERT_EQ(d.createTexture(kSize, kSize, 1, USAGE_RENDERTARGET, FMT_A8R8G8B8, POOL_DEFAULT, &target), kOk);
+        ASSERT_EQ(target->getSurfaceLevel(0, &surface), kOk);
+    }
+    void TearDown() override {
+        visuals.clear();
+        view.reset();
+        graphics.drainFrames();
+        elResourceRegistry<wsModel>::instance().freeAll(true);
+        elResourceRegistry<wsTextureSet>::instance().freeAll(true);
+        if (surface) surface->release();
+        if (target) target->release();
+        rd->resourceQueue.flush();
+        rd->resourceQueue.releaseDevice();
+        rd->shutdown();
+        delete rd;
+        wsRenderDevice::instance = nullptr;
+        wsContextShaderHooks::installed() = hooks;
+    }
+
+    // The model's visual, a cube centred six units in front of the eye.
+    void place(const char* model) {
+        elSSP<elVisual3d> v(new elVisual3d());
+        v->model = elModelResource(model);
+        v->transform.row[3] = elVec3(0, 0, 6);
+        view->addVisual(v.get());
+        visuals.push_back(v);
+    }
+
+    // Records one frame of the view, then draws its items into the target
+    // the way the scene pass does, and reads the target back.
+    void drawFrame() {
+        graphics.endFrame();
+        rd->resourceQueue.service();
+        const wsFrameRecord& frame = graphics.frameRecords[1 - graphics.bufferIndex];
+        ASSERT_EQ(frame.views.size(), 1u);
+        wsRenderView& rv = *frame.views[0];
+        ASSERT_EQ(rv.drawItems3d.size(), visuals.size());
+
+        Device& d = *rd->device;
+        d.beginScene();
+        d.setRenderTarget(0, surface);
+        d.setDepthStencilSurface(nullptr);
+        d.setViewport(Viewport{0, 0, kSize, kSize, 0.0f, 1.0f});
+        d.clear(0, nullptr, CLEAR_TARGET, 0xFF000000u, 1.0f, 0);
+        rd->buildViewMatrices(rv, false);
+        for (const wsDrawItem& item : rv.drawItems3d) {
+            rd->applyDrawItemState(item, rv);
+            rd->setRenderState(RS_ZENABLE, 0);
+            ASSERT_LT(item.contextIndex(), rv.contextList.size());
+            rv.contextList[item.contextIndex()]->draw(1 - graphics.bufferIndex, rv, item);
+        }
+        d.endScene();
+        std::vector<uint8_t> bytes;
+        ASSERT_EQ(d.readSurface(surface, bytes), kOk);
+        pixels.assign(bytes.size() / 4, 0);
+        std::memcpy(pixels.data(), bytes.data(), pixels.size() * 4);
+    }
+
+    wsContextShaderHooks hooks;
+    memoryFileManager files;
+    wsRenderDevice* rd = nullptr;
+    wsGraphicsDevice graphics;
+    Texture* target = nullptr;
+    Surface* surface = nullptr;
+    elSSP<elViewport> view;
+    std::vector<elSSP<elVisual3d>> visuals;
+    std::vector<uint32_t> pixels;
+};
+
+}  // namespace
+
+TEST_F(ModelPixels, LitTexturedAndUntexturedModelsShowTheirColours) {
+    // Light shining away from the eye: the faces towards the eye are fully lit.
+    const elVec4 ambient(0.25f, 0.25f, 0.25f, 1.0f), diffuse(0.5f, 0.5f, 0.5f, 1.0f);
+    const Case cases[] = {
+        {"lit, untextured: ambient plus diffuse", "tst/lit", 191, 191, 191},
+        {"prelit, textured, no colour stream: the texture", "tst/textured", 0x20, 0x80, 0xE0},
+        {"prelit, untextured, no colour stream: white", "tst/plain", 255, 255, 255},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        visuals.clear();
+        view = gfxtest::makeView(0, 0x3, 0, 0, int32_t(kSize) - 1, int32_t(kSize) - 1);
+        view->camera->computeFrustumPlanes();
+        view->setLight(0, elVec3(0, 0, 1), ambient, diffuse, elVec4(0, 0, 0, 1));
+        place(c.model);
+        drawFrame();
+        if (HasFatalFailure()) return;
+        const uint32_t p = pixels[size_t(kSize / 2) * kSize + kSize / 2];
+        EXPECT_NEAR(int((p >> 16) & 0xFF), c.red, 3) << std::hex << p;
+        EXPECT_NEAR(int((p >> 8) & 0xFF), c.green, 3) << std::hex << p;
+        EXPECT_NEAR(int(p & 0xFF), c.blue, 3) << std::hex << p;
+    }
+}
