@@ -11,8 +11,14 @@
 //   track <name> <object>...              a cube track split by a ".p" into objects
 //   sheet <set> <texture> <columns> <rows> a sprite sheet of 16-pixel cells, one
 //                                         colour each, in "<set>/batchTextures.brres"
+//   sky <name> <texture> <zenith rgba> <horizon rgba>
+//                                         a sky dome with a vertical colour gradient
+//   cubemap <set> <rgba> x 6              a cube map (+x, -x, +y, -y, +z, -z), each
+//                                         face one colour, in "<set>/batchTextures.brres"
 //
 // Usage: pelmar_visualdata <manifest> <stage folder>
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -21,6 +27,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/host/gpu/image.h"
 #include "tools/animwriter.h"
 #include "tools/bdaewriter.h"
 #include "tools/brreswriter.h"
@@ -157,6 +164,83 @@ bool sheet(const std::string& set, const std::string& texture, int columns, int 
     return true;
 }
 
+// A sky dome of radius `radius` seen from inside: rings from the zenith down
+// to a skirt below the horizon, uv v running from 0 at the zenith to 1 at the
+// skirt, drawn by the sky material (kind 15) with a vertical gradient.
+bool sky(const std::string& name, const std::string& texture, uint32_t zenith, uint32_t horizon) {
+    constexpr int kRings = 8, kSegments = 16;
+    constexpr float kRadius = 1000.0f, kPi = 3.14159265f;
+    brresWriterFile& set = g_sets[directoryOf(name)];
+    std::vector<uint8_t> rgba(4 * 32 * 4);
+    for (uint32_t y = 0; y < 32; ++y) {
+        const float t = std::min(1.0f, float(y) / 24.0f);
+        for (uint32_t x = 0; x < 4; ++x)
+            for (int c = 0; c < 4; ++c) {
+                const float a = float((zenith >> (24 - 8 * c)) & 0xFF), b = float((horizon >> (24 - 8 * c)) & 0xFF);
+                rgba[(size_t(y) * 4 + x) * 4 + size_t(c)] = uint8_t(a + (b - a) * t + 0.5f);
+            }
+    }
+    set.textures.push_back({texture, 4, 32, 0, ddsFromRgba(4, 32, rgba)});
+
+    bdaeWriterFile f = bdaeCube("sky", texture + ".dds");
+    f.materials[0].name = "sky";
+    f.materials[0].kind = 15;
+    f.streams[0].clear();
+    f.indices.clear();
+    // Ring 0 is the zenith, ring kRings - 1 the horizon, ring kRings the skirt 10 degrees below.
+    for (int r = 0; r <= kRings; ++r) {
+        const float elevation = r < kRings ? kPi * 0.5f * (1.0f - float(r) / float(kRings - 1)) : -kPi / 18.0f;
+        for (int s = 0; s <= kSegments; ++s) {
+            const float around = 2.0f * kPi * float(s) / float(kSegments);
+            const float x = std::cos(elevation) * std::cos(around), y = std::sin(elevation), z = std::cos(elevation) * std::sin(around);
+            f.streams[0].insert(f.streams[0].end(), {x * kRadius, y * kRadius, z * kRadius, -x, -y, -z, float(s) / float(kSegments),
+                                                     float(r) / float(kRings)});
+        }
+    }
+    // Wound to face the centre.
+    const uint32_t row = kSegments + 1;
+    for (uint32_t r = 0; r < uint32_t(kRings); ++r)
+        for (uint32_t s = 0; s < uint32_t(kSegments); ++s) {
+            const uint32_t a = r * row + s, b = a + 1, c = a + row, d = c + 1;
+            f.indices.insert(f.indices.end(), {a, c, b, b, c, d});
+        }
+    f.meshes[0].vertexCount = uint32_t(f.streams[0].size() / 8);
+    f.meshes[0].indexCount = uint32_t(f.indices.size());
+    bdaeWriterNode& node = f.nodes[0];
+    for (int i = 0; i < 3; ++i) {
+        node.boundsMin[i] = -kRadius;
+        node.boundsMax[i] = kRadius;
+        node.sphere[i] = 0.0f;
+        f.boundsSize[i] = 2.0f * kRadius;
+    }
+    node.sphere[3] = kRadius;
+    f.halfExtent = kRadius;
+    return writeFile(name + ".bdae", writeBdaeFile(f));
+}
+
+// A cube-map set "<set>/batchTextures.brres" holding one cube texture with
+// each face (+x, -x, +y, -y, +z, -z) in its own colour.
+bool cubemap(const std::string& set, const uint32_t (&faces)[6]) {
+    constexpr uint32_t kEdge = 8;
+    hostgpu::Image image;
+    image.format = hostgpu::FMT_A8R8G8B8;
+    image.width = image.height = kEdge;
+    image.levels = 1;
+    image.cube = true;
+    for (uint32_t face = 0; face < 6; ++face) {
+        std::vector<uint8_t> bgra(size_t(kEdge) * kEdge * 4);
+        for (size_t i = 0; i < bgra.size(); i += 4) {
+            bgra[i] = uint8_t(faces[face] >> 8);
+            bgra[i + 1] = uint8_t(faces[face] >> 16);
+            bgra[i + 2] = uint8_t(faces[face] >> 24);
+            bgra[i + 3] = uint8_t(faces[face]);
+        }
+        image.levelData.push_back(std::move(bgra));
+    }
+    g_sheets[set].textures.push_back({"cube", kEdge, kEdge, 0, hostgpu::writeDds(image)});
+    return true;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -193,6 +277,13 @@ int main(int argc, char** argv) {
             ok = prop(name, args[0], rgba, std::vector<std::string>(args.begin() + 2, args.end()));
         } else if (kind == "sheet" && args.size() == 3) {
             ok = sheet(name, args[0], std::atoi(args[1].c_str()), std::atoi(args[2].c_str()));
+        } else if (kind == "sky" && args.size() == 3) {
+            ok = sky(name, args[0], uint32_t(std::strtoul(args[1].c_str(), nullptr, 16)),
+                     uint32_t(std::strtoul(args[2].c_str(), nullptr, 16)));
+        } else if (kind == "cubemap" && args.size() == 6) {
+            uint32_t faces[6];
+            for (size_t i = 0; i < 6; ++i) faces[i] = uint32_t(std::strtoul(args[i].c_str(), nullptr, 16));
+            ok = cubemap(name, faces);
         } else if (kind == "track" && !args.empty()) {
             ok = track(name, args);
         } else {
