@@ -4,6 +4,11 @@
 #include "platform/win/graphics/renderdevice.h"
 #include "platform/win/graphics/shaders/shader.h"
 #include "platform/win/graphics/shaders/shadermanager.h"
+#include "platform/win/graphics/shaders/shaderworld.h"
+#include "engine/core/filemanager.h"
+#include "engine/core/singleton.h"
+#include "engine/visual/visual3d.h"
+#include "platform/win/visual/textureset.h"
 #include "platform/win/visual/model.h"
 #include "platform/win/visual/contextshaderhooks.h"
 
@@ -47,6 +52,22 @@ uint32_t chooseModelMaterialShader(uint32_t vertexFlags, const wsModelMaterial& 
 
 void installModelShaderHooks() {
     wsModel::chooseMaterialShader = &chooseModelMaterialShader;
+    // The reflective shaders' cube maps: texture sets held by a counted handle.
+    wsCubeMapSource::exists = [](const char* path) {
+        elFileManager* files = elSingleton<elFileManager>::instance();
+        return files && files->exists(path);
+    };
+    wsCubeMapSource::acquire = [](const char* path, wsTextureEntry** first) -> void* {
+        wsTextureSetHandle set = elResourceRegistry<wsTextureSet>::instance().acquire(elTextureResource(path), false);
+        if (!set.isLoaded()) return nullptr;
+        *first = set->getTexture(0);
+        return new wsTextureSetHandle(set);
+    };
+    wsCubeMapSource::release = [](void* set) { delete static_cast<wsTextureSetHandle*>(set); };
+    wsCubeMapSource::modelNameOf = [](const void* visual) {
+        const elVisual3d* v = dynamic_cast<const elVisual3d*>(static_cast<const elVisual*>(visual));
+        return v ? v->model.c_str() : "";
+    };
     wsContextShaderHooks& hooks = wsContextShaderHooks::installed();
     hooks.sortByte = [](uint32_t kind) -> uint8_t {
         wsShader* s = mainShader(kind);

@@ -19,6 +19,17 @@ public:
     hostgpu::ConstantHandle worldViewProjection, world;
 };
 
+// The post-processing manager's full-size target, held with one added
+// reference between level begin and end and across device loss and reset.
+struct wsBorrowedTarget {
+    hostgpu::Texture* texture = nullptr;
+    void borrow(const wsRenderDevice& device);
+    void release();
+};
+
+// Sets the material-index bit of materials whose "g_materialIndex" is 1 or more.
+void wsMarkMaterialIndex(wsShaderMaterial& material);
+
 class wsShaderCarPaint : public wsShaderSurface {
 public:
     wsShaderCarPaint(wsShaderManager& manager, int32_t layer);
@@ -40,8 +51,20 @@ public:
 class wsShaderCarGlass : public wsShaderSurface {
 public:
     wsShaderCarGlass(wsShaderManager& manager, bool black, bool clear);
+    ~wsShaderCarGlass() override { borrowed.release(); }
     const char* name() const override { return "CarGlass"; }
+    void onLevelBegin() override { borrowed.borrow(*device); }
+    void onLevelEnd() override { borrowed.release(); }
+    void onDeviceLost() override { borrowed.release(); }
+    bool onDeviceReset() override {
+        borrowed.borrow(*device);
+        return true;
+    }
+    void begin(wsRenderView& view) override;
+    void setObject(const hostgpu::Matrix& world, wsVisualContext* context, wsShaderMaterial* material, int32_t piece) override;
     bool black, clear;
+    wsBorrowedTarget borrowed;
+    hostgpu::ConstantHandle cameraPos, inverseView, diffuse, reflectiveness;
 };
 
 class wsShaderCarLights : public wsShaderSurface {
@@ -49,7 +72,12 @@ public:
     wsShaderCarLights(wsShaderManager& manager, int32_t lamp);
     const char* name() const override { return "CarLights"; }
     void classifyMaterial(wsShaderMaterial& material) override { material.drawClass = 3; }
+    void begin(wsRenderView& view) override;
+    void setObject(const hostgpu::Matrix& world, wsVisualContext* context, wsShaderMaterial* material, int32_t piece) override;
+    // Gives the blending back to source alpha over the rest.
+    void end() override;
     int32_t lamp;
+    hostgpu::ConstantHandle lightColour;
 };
 
 class wsShaderCarWheelBlur : public wsShaderSurface {
@@ -57,5 +85,10 @@ public:
     wsShaderCarWheelBlur(wsShaderManager& manager, int32_t pairChoice, int32_t wheel);
     const char* name() const override { return "CarWheelBlur"; }
     void classifyMaterial(wsShaderMaterial& material) override { material.drawClass = 3; }
+    void bindMaterialParameters(wsShaderMaterial& material) override;
+    void begin(wsRenderView& view) override;
+    void setObject(const hostgpu::Matrix& world, wsVisualContext* context, wsShaderMaterial* material, int32_t piece) override;
     int32_t wheel;
+    hostgpu::ConstantHandle worldInverse, cameraPos, lightDir, textureTranslation, lightColour, lightAmbient, lightDiffuse, lightSpecular,
+        dirtColour, dirtScale;
 };

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "platform/host/gpu/device.h"
 
@@ -27,6 +28,28 @@ struct wsShaderOverrides {
     float dynamicColour[4] = {1, 1, 1, 1};
     // Written by the sky's occlusion query: visible pixels of the last result.
     uint32_t occlusionPixels = 0;
+    // Mud level of each damage piece (the dirt of the world surfaces) and
+    // the dirt colour.
+    std::vector<float> mudLevels;
+    float dirtColour[4] = {0.7f, 0.6f, 0.3f, 1.0f};
+    // The view tag whose target a surface reflects; -1 for none.
+    int32_t reflectionView = -1;
+    // Four point lights: world positions, fall-off distances, colours and
+    // the attenuation exponent.
+    float pointLightAttenuation = 0.0f;
+    float pointLightFalloff[4] = {};
+    float pointLightDiffuse[4][4] = {};
+    float pointLightSpecular[4][4] = {};
+    float pointLightPositions[4][3] = {};
+    // Lamp colours 0xRRGGBBAA (the first the brake lamp), wheel blur 0..255
+    // and texture scroll (front, rear).
+    uint32_t lampColours[4] = {0xFF000000u, 0xFFFFFF00u, 0xFFFFFF00u, 0xFFFFFF00u};
+    uint8_t wheelBlur[2] = {0, 0};
+    float wheelScroll[2] = {0, 0};
+    // Bare-metal colours: the first blended towards the second.
+    bool metalOverride = false;
+    float metalColours[2][4] = {};
+    float metalBlend = 0.0f;
 };
 
 // The shadow-map renderer: the map being drawn and the map textures.
