@@ -1,6 +1,7 @@
 // Writes the flat landscape of a sample level, a rectangle at height 0 from
 // (x0, z0) to (x1, z1): its collision model "graphics/tracks/<folder>/<level>.hzc"
-// and the untextured model "<level>.bdae" that draws it, until the levels bring
+// and the model "<level>.bdae" that draws it with the track's "road" texture
+// (from the folder's texture set), until the levels bring
 // their own track geometry.
 //
 // usage: pelmar_trackground <stage folder> <stamp file> (<folder/level> <x0> <x1> <z0> <z1>)...
@@ -20,12 +21,13 @@ namespace {
 
 // One quad over the rectangle with an upward normal, wound to face a camera above it.
 bdaeWriterFile groundModel(float x0, float x1, float z0, float z1) {
-    bdaeWriterFile f = bdaeCube("ground", "");
+    bdaeWriterFile f = bdaeCube("ground", "road.dds");
     f.materials[0].name = "ground";
     f.streams[0].clear();
     for (int corner = 0; corner < 4; ++corner) {
         const float x = (corner & 1) ? x1 : x0, z = (corner & 2) ? z1 : z0;
-        f.streams[0].insert(f.streams[0].end(), {x, 0.0f, z, 0.0f, 1.0f, 0.0f, float(corner & 1), float((corner >> 1) & 1)});
+        // The road texture repeats every 8 metres.
+        f.streams[0].insert(f.streams[0].end(), {x, 0.0f, z, 0.0f, 1.0f, 0.0f, x / 8.0f, z / 8.0f});
     }
     f.indices = {0, 2, 1, 1, 2, 3};
     f.meshes[0].vertexCount = 4;

@@ -166,7 +166,7 @@ bool sheet(const std::string& set, const std::string& texture, int columns, int 
 
 // A sky dome of radius `radius` seen from inside: rings from the zenith down
 // to a skirt below the horizon, uv v running from 0 at the zenith to 1 at the
-// skirt, drawn by the sky material (kind 15) with a vertical gradient.
+// skirt, drawn with a vertical gradient texture.
 bool sky(const std::string& name, const std::string& texture, uint32_t zenith, uint32_t horizon) {
     constexpr int kRings = 8, kSegments = 16;
     constexpr float kRadius = 1000.0f, kPi = 3.14159265f;
@@ -184,7 +184,9 @@ bool sky(const std::string& name, const std::string& texture, uint32_t zenith, u
 
     bdaeWriterFile f = bdaeCube("sky", texture + ".dds");
     f.materials[0].name = "sky";
-    f.materials[0].kind = 15;
+    // Material type 1 (prelit, textured): the 3D context draws only the
+    // material types 0 to 5, so the sky's own type (15) would never draw.
+    f.materials[0].kind = 1;
     f.streams[0].clear();
     f.indices.clear();
     // Ring 0 is the zenith, ring kRings - 1 the horizon, ring kRings the skirt 10 degrees below.
