@@ -299,3 +299,31 @@ void gaVehiclePhys::updateTyres() {
     updateSlideLevels(floatIsZero(total) ? 0.0f : slideSum / total);
     pushBySpinners();
 }
+
+void gaVehiclePhys::pushBySpinners() {
+    if (!collectSpinners || !m_rigidBody) return;
+    spinnerScratch.clear();
+    collectSpinners(spinnerScratch);
+    if (spinnerScratch.empty()) return;
+    const float weight = (getGravity() * m_mass).length();
+    for (gaVehicleWheel* wheel : wheels) {
+        if (!wheel->contactBody) continue;
+        for (const Spinner& spinner : spinnerScratch) {
+            if (spinner.body != wheel->contactBody || !(spinner.strength > 0.0f)) continue;
+            // Out from the spinner's axis, level with the ground.
+            elVec3 h = wheel->worldAttachPoint(m_transform, 0.0f) - spinner.transform.row[3];
+            h.y = 0.0f;
+            const float r = h.length();
+            h = r > 0.0f ? h * (1.0f / r) : elVec3(0.0f, 0.0f, 1.0f);
+            // A quarter turn about the vertical in the spin's direction, then the
+            // spinner's own rotation: the way its surface moves under the wheel.
+            const float quarter = spinner.spin > 0.0f ? 1.5707964f : -1.5707964f;
+            const float c = std::cos(quarter), sn = std::sin(quarter);
+            const elVec3 turned(h.x * c + h.z * sn, h.y, h.z * c - h.x * sn);
+            const elMatrix43& m = spinner.transform;
+            const elVec3 t = m.row[0] * turned.x + m.row[1] * turned.y + m.row[2] * turned.z;
+            applyForce(t * (spinner.spin * spinner.spin * spinner.strength * r - 0.6f * weight), elVec3());
+            break;
+        }
+    }
+}

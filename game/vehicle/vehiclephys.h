@@ -92,9 +92,9 @@ public:
     void updateSlideLevels(float averageSlide);
     void limitDrift(float totalCompression, const elVec3& tyreTorque);
     void raiseYawRelease(float fast, float slow);
-    // The spinner obstacles of the level push the wheels standing on them;
-    // the level has none until its obstacles are built.
-    void pushBySpinners() {}
+    // The level's spinning obstacles push the wheels standing on them round
+    // their turn.
+    void pushBySpinners();
     // The driving assist's drift-angle limit for (limit angle, sliding
     // angle); 0 (no limit) without an assist.
     float driftAngleLimit(float limitAngle, float slideAngle) const {
@@ -147,6 +147,18 @@ public:
     // one the shaped inputs are the player's own.
     std::unique_ptr<gaVehicleAssistBase> assist;
     static inline gaVehicleAssistBase* (*makeAssist)(gaVehiclePhys& vehicle) = nullptr;
+    // A spinning obstacle of the level: its body, push strength, spin rate
+    // (its sign is the turning direction) and placement.
+    struct Spinner {
+        const elPhysBody* body = nullptr;
+        float strength = 0.0f;
+        float spin = 0.0f;
+        elMatrix43 transform;
+    };
+    // Lists the level's spinners; installed by whoever knows the level's
+    // obstacles (without it nothing pushes).
+    static inline void (*collectSpinners)(std::vector<Spinner>& out) = nullptr;
+    std::vector<Spinner> spinnerScratch;
     std::vector<elPhysRayHit> wheelHits[4];
     std::vector<elPhysRayHit> probeHits[2];
     std::vector<elPhysRayHit> sweepHits[8];

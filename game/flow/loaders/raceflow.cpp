@@ -1,8 +1,8 @@
-#include "game/audio/audiomanager.h"
 #include "game/flow/loaders/raceflow.h"
 
 #include <memory>
 
+#include "game/audio/audiomanager.h"
 #include "game/camera/cameracontroller.h"
 #include "game/camera/cameraset.h"
 #include "game/flow/event/eventsetup.h"
@@ -14,6 +14,8 @@
 #include "game/flow/statemanager.h"
 #include "game/input/inputmanager.h"
 #include "game/input/inputservices.h"
+#include "engine/physics/gaanimphys.h"
+#include "game/level/obstacles/gauntlet.h"
 #include "game/players/playerlist.h"
 #include "game/players/playerlocal.h"
 #include "game/players/vehicleassist.h"
@@ -21,6 +23,7 @@
 #include "game/race/racecameraflow.h"
 #include "game/race/racelevel.h"
 #include "game/race/racemanager.h"
+#include "game/vehicle/vehiclephys.h"
 
 namespace {
 
@@ -139,8 +142,22 @@ std::unique_ptr<gaRaceTriggerRace> g_triggerRace;
 
 }  // namespace
 
+namespace {
+
+// The level's gauntlet objects with a spinning cap push the cars on them.
+void levelSpinners(std::vector<gaVehiclePhys::Spinner>& out) {
+    gaGauntletManager* gauntlets = gaGauntletManager::instance();
+    if (!gauntlets) return;
+    for (const gaGauntletObject* o : gauntlets->objects)
+        if (o && o->collider && o->capMass > 0.0f)
+            out.push_back({o->collider, o->capMass, o->capRotationalVelocity, o->transform});
+}
+
+}  // namespace
+
 void gaRaceFlow::install() {
     gaVehicleAssist::install();
+    gaVehiclePhys::collectSpinners = &levelSpinners;
     if (gaLoaderManager* loaders = gaLoaderManager::instance()) {
         loaders->replaceLoader(gaLoader::kFrontEnd, new gaLoaderFE());
         loaders->replaceLoader(gaLoader::kInGame, new gaLoaderBE());
@@ -169,6 +186,7 @@ void gaRaceFlow::install() {
 
 void gaRaceFlow::uninstall() {
     gaVehicleAssist::uninstall();
+    gaVehiclePhys::collectSpinners = nullptr;
     if (g_triggerRace) gaTriggerRace::setInstance(nullptr);
     g_triggerRace.reset();
     if (g_level) gaRaceLevel::install(nullptr);
