@@ -24,6 +24,24 @@ audio = {
   -- The roaming drone's loop (group 0: no volume setting or pause reaches it).
   drone = { name = "SFX/Rotor", volume = 0.6, min3d = 5, max3d = 80, looped = true },
   menuHum = { name = "UI/MenuLoop", looped = true, group = 64 },
+  -- Pushing loops of the push challenge, by the pushed object's material and the
+  -- surface under the car.
+  pushWoodTarmac = { name = "driving/push_wood", volume = 0.7, min3d = 3, max3d = 60, group = 32, looped = true },
+  pushWoodGravel = { name = "driving/push_wood", volume = 0.8, min3d = 3, max3d = 60, pitch = -0.3, group = 32, looped = true },
+  pushWoodIce = { name = "driving/push_wood", volume = 0.5, min3d = 3, max3d = 60, pitch = 0.3, group = 32, looped = true },
+  pushMetalTarmac = { name = "driving/push_metal", volume = 0.7, min3d = 3, max3d = 60, group = 32, looped = true },
+  pushMetalGravel = { name = "driving/push_metal", volume = 0.8, min3d = 3, max3d = 60, pitch = -0.3, group = 32, looped = true },
+  pushMetalIce = { name = "driving/push_metal", volume = 0.5, min3d = 3, max3d = 60, pitch = 0.3, group = 32, looped = true },
+  pushRubberTarmac = { name = "driving/push_rubber", volume = 0.7, min3d = 3, max3d = 60, group = 32, looped = true },
+  pushRubberGravel = { name = "driving/push_rubber", volume = 0.8, min3d = 3, max3d = 60, pitch = -0.3, group = 32, looped = true },
+  pushRubberIce = { name = "driving/push_rubber", volume = 0.5, min3d = 3, max3d = 60, pitch = 0.3, group = 32, looped = true },
+  pushPlasticTarmac = { name = "driving/push_plastic", volume = 0.7, min3d = 3, max3d = 60, group = 32, looped = true },
+  pushPlasticGravel = { name = "driving/push_plastic", volume = 0.8, min3d = 3, max3d = 60, pitch = -0.3, group = 32, looped = true },
+  pushPlasticIce = { name = "driving/push_plastic", volume = 0.5, min3d = 3, max3d = 60, pitch = 0.3, group = 32, looped = true },
+  -- One-shots the level plays at a position: pickups, glass and the lap sound.
+  pickupToken = { name = "UI/MenuNav/Tally_Blit", volume = 0.8, group = 128 },
+  glassBreak = { name = "env/glass_shatter", volume = 0.8, min3d = 3, max3d = 80, group = 32 },
+  lapComplete = { name = "driving/Lap_Complete", volume = 0.9, group = 128 },
   -- Keys are matched without regard to case: this one repeats "tally" and is skipped.
   Tally = { name = "UI/MenuBack", volume = 0.1 },
 }

@@ -1,5 +1,7 @@
 #include "game/flow/carhost.h"
 
+#include "game/audio/soundmanager.h"
+
 #include "game/flow/event/eventsetup.h"
 #include "game/flow/game.h"
 #include "game/save/savegame.h"
@@ -51,6 +53,10 @@ bool gaGameCarHost::paintOfSlot(int32_t slot, int32_t& kind, int32_t& choice) co
 uint32_t gaGameCarHost::nextMT() {
     gaGame* game = gaGame::instance();
     return game ? game->randomMT.next() : 0;
+}
+
+void gaGameCarHost::playBackfire(int32_t player, const elVec3& position) {
+    if (gaSoundManager* sounds = gaSoundManager::instance()) sounds->playPooledSound(player, position, 3, 256, 1.0f);
 }
 
 gaGameCarHost& gaGameCarHost::instance() {

@@ -16,6 +16,7 @@ public:
     const char* eventVehicleId() const override;
     bool paintOfSlot(int32_t slot, int32_t& kind, int32_t& choice) const override;
     uint32_t nextMT() override;
+    void playBackfire(int32_t player, const elVec3& position) override;
 
     static gaGameCarHost& instance();
 };

@@ -1,5 +1,6 @@
 #include "game/race/racelevel.h"
 
+#include "game/audio/soundmanager.h"
 #include "game/camera/cameraset.h"
 #include "game/effects/firetreadmanager.h"
 #include "game/flow/event/eventsetup.h"
@@ -114,6 +115,9 @@ void gaRaceLevel::run(gaRaceStep step) {
         break;
     case gaRaceStep::updateSlalom:
         if (gaSlalomManager* slalom = gaSlalomManager::instance()) slalom->update();
+        break;
+    case gaRaceStep::resetSoundManager:
+        if (gaSoundManager* sounds = gaSoundManager::instance()) sounds->reset();
         break;
     case gaRaceStep::resetTriggers:
         if (gaTriggerManager* triggers = gaTriggerManager::instance()) triggers->resetForRace();

@@ -161,6 +161,10 @@ public:
     int32_t rowSlot = 0;
     int32_t paintKind = 0;
     float engineRpm = 0.0f;
+    // The engine sound's induction share (engine gain 1 - share, induction gain share)
+    // and the handling model's slide amount, read by the car audio.
+    float inductionShare = 1.0f;
+    float skidAmount = 0.0f;
     float rpmMin = 0.0f, rpmMax = 0.0f;
     int32_t gear = 0, gearPrev = 0;
     float steerPose = 0.0f;

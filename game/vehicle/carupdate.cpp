@@ -111,6 +111,7 @@ void gaCar::takeVehicleState(const gaVehiclePhys& phys) {
     reversing = phys.isReversing() ? 1 : 0;
     notReversing = reversing ? 0 : 1;
     throttleOn = phys.isAccelerating() ? 1 : 0;
+    skidAmount = phys.getSlideAmount();
 }
 
 void gaCar::update() {
@@ -268,6 +269,8 @@ void gaCar::reset() {
     lateralSpeed = forwardSpeed = 0.0f;
     wheelPoseFromPhysics = 0;
     engineRpm = rpmMin;
+    inductionShare = 1.0f;
+    skidAmount = 0.0f;
     gear = gearPrev = 1;
     steerPose = 0.0f;
     fastFrames = 0;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "engine/audio/audiomanager.h"
 #include "engine/core/clock.h"
 #include "engine/core/resourceregistry.h"
 #include "engine/core/script.h"
@@ -19,6 +20,7 @@
 #include "game/flow/event/playersetup.h"
 #include "game/flow/game.h"
 #include "game/flow/gamehost.h"
+#include "game/flow/loaders/levelsounds.h"
 #include "game/flow/loaders/raceflow.h"
 #include "game/flow/loaders/trackground.h"
 #include "game/flow/startinggrid.h"
@@ -166,6 +168,7 @@ void gaLoaderBE::load() {
     // listeners; the respawn points fill from the scene files.
     gaTriggerManager::create();
     gaGateManager::create();
+    gaLevelSoundsCreate();
     gaSlalomManager::create();
     gaDamageManager::create();
     gaRespawnPointList::create();
@@ -205,6 +208,8 @@ void gaLoaderBE::load() {
         list->buildPlayers();
         list->createVehicles();
     }
+    // The level sound manager once the vehicles exist: car audio, pools, listeners.
+    gaLevelSoundsStart();
     gaRaceFlow::bindCameras();
 
     // 12. The level's scene files.
@@ -241,6 +246,13 @@ void gaLoaderBE::load() {
     for (const char* name : {"config/props", "config/materials"})
         if (elScript::exists(name)) elScriptRegistry::instance().acquire(elResource(name), false);
 
+    // The listeners wait far away until the first update places them at the cameras.
+    if (elAudioManager* engine = elAudioManager::instance()) {
+        elMatrix43 away;
+        away.row[3] = elVec3(9999.0f, 99999.0f, 99999.0f);
+        for (uint32_t i = 0; i < engine->getListenerCount(); ++i) engine->setListener(i, away);
+    }
+
     stage = kLoaded;
     const double perMicro = elTicksPerMicrosecond();
     loadSeconds = perMicro > 0.0 ? double(elReadCounter() - started) / perMicro / 1e6 : 0.0;
@@ -257,6 +269,7 @@ void gaLoaderBE::unload() {
         if (gaAudioManager* audio = gaAudioManager::instance()) audio->releaseLevelAudio();
         if (gaVoEventManager* vo = gaVoEventManager::instance()) vo->reset();
         gaRaceManager::destroy();
+        gaLevelSoundsDestroy();
         gaFireTreadManager::destroy();
         if (gaStateManager* states = gaStateManager::instance()) ++states->inGameUnloads;
         setStatesActive(gaState::kInLevel, false);

@@ -2,13 +2,14 @@
 // through the Lua API (no script code runs): "startingGrids" goes to the starting-grid
 // reader, a second value to the event-record reader, two more to the level
 // environment's scene-variable readers (normal and "_alt"), its collision-script and
-// its sun-flare readers, one more to the sound-table reader and the jukebox, and one to
-// the voice-over configuration reader.
+// its sun-flare readers, one more to the sound-table reader and the jukebox, one to the
+// voice-over configuration reader and one to the vehicle audio reader.
 //
 // Byte language, one value: op % 6 = 0 nil, 1 boolean, 2 number (signed byte / 4, or a
 // raw float when the next byte is odd), 3 a known key, 4 a short raw string, 5 a table of
 // up to 11 entries (keys alternate between positions and known keys); tables nest four
 // deep at most.
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -22,6 +23,7 @@ extern "C" {
 #include "game/audio/audiogame.h"
 #include "game/audio/jukebox.h"
 #include "game/audio/soundtable.h"
+#include "game/audio/vehicleaudioconfig.h"
 #include "game/audio/voeventmanager.h"
 #include "game/flow/event/eventinfo.h"
 #include "game/flow/startinggrid.h"
@@ -45,6 +47,9 @@ const char* const kKeys[] = {
     "name", "volume", "min3d", "max3d", "pitch", "group", "frame", "looped", "CoolDownTime", "DefaultProbablity",
     "FrontEnd", "GreenDriver", "BlueDriver", "resource", "AssetPool", "Opt1", "Opt2", "rootDir", "priority",
     "probability", "coolDownTime", "VOGNIGW", "VOGOS1", "VOBNST1", "../up", "a:b",
+    // Vehicle audio tables.
+    "Engine", "Induction", "Sample", "SourceRPM", "Volume", "StartRpm", "EndRpm", "PitchRef", "AutoPitchMin",
+    "LandingSounds", "Resource", "SkidVol", "EngineVol", "InductionVol", "StartOnLoad", "EndOnLoad", "MaxRpm",
 };
 constexpr size_t kKeyCount = sizeof kKeys / sizeof kKeys[0];
 
@@ -178,6 +183,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             if (e.firstLine < 0 || e.endLine < e.firstLine || static_cast<size_t>(e.endLine) > vo.lines.size())
                 __builtin_trap();
         for (int32_t id = -1; id <= 28; ++id) vo.triggerEvent(id);
+
+        pushValue(L, in, 0);
+        lua_setglobal(L, "vehicleAudio");
+        gaVehicleAudioConfig vehicle;
+        gaReadVehicleAudio(context->getGlobal("vehicleAudio"), vehicle);
+        for (const auto* set : {&vehicle.engine, &vehicle.induction})
+            for (const gaVehicleAudioLayerDesc& d : *set)
+                if (d.sample.size() > gaVehicleAudioConfig::kMaxSampleChars || !std::isfinite(d.sourceRpm) ||
+                    !std::isfinite(d.volume))
+                    __builtin_trap();
     }
     return 0;
 }

@@ -1,0 +1,74 @@
+#include "game/audio/soundemitter.h"
+
+#include "engine/audio/audiomanager.h"
+
+namespace {
+constexpr uint32_t kEmitterGroup = 6;
+constexpr uint32_t kEmitterMask = 1u << kEmitterGroup;
+}  // namespace
+
+gaSoundEmitter::gaSoundEmitter(const elAudioName& name, float minDistance, float maxDistance, const elVec3& at,
+                               bool looped, bool fade)
+    : position(at),
+      minDistanceSq(minDistance * minDistance),
+      maxDistanceSq(maxDistance * maxDistance),
+      ownFade(fade) {
+    if (elAudioManager* engine = elAudioManager::instance()) engine->createSound(sound, name, 1, 0);
+    if (sound) {
+        sound->groupMask = kEmitterMask;
+        sound->position = position;
+        sound->looped = looped;
+        // A self-fading source plays at the listener: no distance attenuation on top.
+        sound->followListener = ownFade;
+        for (float& v : sound->volume) v = 0.0f;
+        if (!ownFade) {
+            sound->minDistance = minDistance;
+            sound->maxDistance = maxDistance;
+            sound->dopplerScale = 2.5f;
+        }
+    }
+    volume = 1.0f;
+}
+
+gaSoundEmitter::~gaSoundEmitter() {
+    if (sound) sound->stop();
+}
+
+void gaSoundEmitter::stopIfPlaying() {
+    if (sound && sound->isPlaying()) sound->stop();
+}
+
+void gaSoundEmitter::update() {
+    elAudioManager* engine = elAudioManager::instance();
+    if (!engine) return;
+    const float d = engine->nearestListener(position, nullptr);
+    const bool inside = d < maxDistanceSq;
+    const float g = engine->getGroupVolume(kEmitterGroup);
+    if (!enabled) {
+        if (sound) sound->stop();
+        return;
+    }
+    if (inside && g > 0.0f) {
+        if (!playing) {
+            if (sound) sound->play();
+            playing = true;
+        }
+        if (!sound) return;
+        if (ownFade) {
+            // Kept: at the inner distance the group volume, just beyond it almost the
+            // emitter's own volume (1.0), falling linearly in squared distance.
+            float v = g;
+            if (d > minDistanceSq) {
+                const float span = maxDistanceSq - minDistanceSq;
+                v = span > 0.0f ? volume * (1.0f - (d - minDistanceSq) / span) : 0.0f;
+            }
+            for (float& x : sound->volume) x = v;
+        } else {
+            sound->position = position;
+            for (float& x : sound->volume) x = 1.0f;
+        }
+    } else if (playing) {
+        if (sound) sound->stop();
+        playing = false;
+    }
+}

@@ -1,0 +1,35 @@
+// A positional looping source that level objects place (scene audio sources, the
+// duels' jets and balls). It plays while a listener is inside its outer distance and
+// group 6 is audible; one fading itself sets its volume from the squared distance,
+// otherwise the engine attenuates it by distance.
+#pragma once
+
+#include "engine/audio/audio.h"
+#include "engine/core/ssp.h"
+#include "engine/core/token.h"
+#include "engine/core/vec.h"
+
+class gaSoundEmitter {
+public:
+    gaSoundEmitter(const elAudioName& name, float minDistance, float maxDistance, const elVec3& position, bool looped,
+                   bool ownFade);
+    ~gaSoundEmitter();
+    gaSoundEmitter(const gaSoundEmitter&) = delete;
+    gaSoundEmitter& operator=(const gaSoundEmitter&) = delete;
+
+    void update();
+    elSSP<elAudio> getAudio() const { return sound; }
+    void stopIfPlaying();
+
+    elSSP<elAudio> sound;
+    elVec3 position;
+    float minDistanceSq = 0.0f;
+    float maxDistanceSq = 0.0f;
+    // Set once the emitter started its sound. A disabled emitter stops the sound but
+    // keeps this set, so enabling it again starts nothing until the listener has left
+    // and re-entered: owners that re-enable start the sound through getAudio.
+    bool playing = false;
+    bool enabled = true;
+    bool ownFade = false;
+    float volume = 0.0f;
+};
