@@ -23,6 +23,8 @@
 #include "game/race/racecameraflow.h"
 #include "game/race/racelevel.h"
 #include "game/race/racemanager.h"
+#include "game/results/preresults.h"
+#include "game/results/results.h"
 #include "game/vehicle/vehiclephys.h"
 
 namespace {
@@ -165,6 +167,8 @@ void gaRaceFlow::install() {
     if (gaStateManager* states = gaStateManager::instance()) {
         states->replaceState(new gaRace());
         states->replaceState(new gaRaceHoloDeckTest());
+        states->replaceState(new gaPreResults());
+        states->replaceState(new gaResults());
     }
     if (!g_input) {
         g_input = std::make_unique<RaceInputServices>(gaGetInputServices());

@@ -18,4 +18,8 @@ public:
     // What the last visit found newly opened.
     std::vector<elName> unlocked;
     uint8_t started = 0;
+    // The hub stage before the last event (-1: not yet known) and after it, set by
+    // the pre-results so that a newly opened stage can be announced.
+    int32_t previousHubStage = -1;
+    int32_t hubStage = 0;
 };

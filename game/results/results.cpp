@@ -1,0 +1,183 @@
+#include "game/results/results.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "engine/core/curve.h"
+#include "game/flow/event/eventsetup.h"
+#include "game/flow/hotseatmultiplayermanager.h"
+#include "game/flow/statemanager.h"
+#include "game/flow/steptime.h"
+#include "game/level/levelenvironment.h"
+#include "game/race/racelevel.h"
+#include "game/race/racemanager.h"
+#include "game/results/resultshost.h"
+#include "game/save/savegame.h"
+
+namespace {
+
+constexpr float kDarkTarget = 1.0f;
+constexpr float kDimTarget = 0.8f;
+// HUD hide reasons a retry lifts.
+constexpr int32_t kHudReasons[] = {3, 5, 2, 7, 11};
+
+gaHotSeatMultiplayerManager* activeHotSeat() {
+    gaHotSeatMultiplayerManager* hotSeat = gaHotSeatMultiplayerManager::instance();
+    return hotSeat && hotSeat->active ? hotSeat : nullptr;
+}
+
+void requestState(int32_t id) { gaRaceLevel::current().requestState(id); }
+
+void trace(const char* what) {
+    if (gaStateManager::traceChanges) std::fprintf(stderr, "pelmar: results %s\n", what);
+}
+
+}  // namespace
+
+int32_t gaResults::retryStateFor(const char* name) {
+    if (!name) return kStateRace;
+    if (std::strstr(name, "y25") || std::strstr(name, "y21") || std::strstr(name, "y29")) return kStateHelicopter;
+    if (std::strstr(name, "g13")) return kStateSnowballDuel;
+    if (std::strstr(name, "g8")) return kStateJetDuel;
+    if (std::strstr(name, "r26")) return kStateBulletTrain;
+    return kStateRace;
+}
+
+void gaResults::enter(int32_t previousId) {
+    retryRequested = false;
+    gaSaveGame* save = gaSaveGame::instance();
+    imperialUnits = save && save->settings.imperialUnits;
+    gaEventSetup* setup = gaEventSetup::instance();
+    retryStateId = retryStateFor(setup ? setup->event.eventName.c_str() : nullptr);
+    // A pop-up left over the screen comes back to it as it was.
+    if (built) return;
+    built = true;
+    snapshotView = false;
+    failed = setup && setup->event.getProgressionGrade() == 0;
+    if (gaLevelEnvironment* environment = gaLevelEnvironment::instance()) environment->setSceneryVisible(false);
+    trace(failed ? "shown failed" : "shown passed");
+    pendingAction = kWait;
+    darkenMode = 2;
+    if (gaRaceManager* race = gaRaceManager::instance()) {
+        savedControlMask = race->controlMask;
+        race->controlMask = 0;
+    }
+    darkenLevel = kDarkTarget;
+}
+
+void gaResults::update() {
+    if (runPendingAction()) return;
+    handleInput();
+}
+
+bool gaResults::runPendingAction() {
+    gaResultsHost& host = gaResultsHost::current();
+    if (darkenMode == 1 || darkenMode == 2) {
+        const float target = darkenMode == 1 ? kDarkTarget : (snapshotView ? 0.0f : kDimTarget);
+        if (approachValue(darkenLevel, target, stepTimeScaled)) darkenMode = 0;
+        host.setViewDimming(-darkenLevel, true);
+    }
+    if (pendingAction == kNoAction) return false;
+    if (host.isFading() || darkenMode != 0) return true;
+    const int32_t action = pendingAction;
+    pendingAction = kNoAction;
+    switch (action) {
+    case kExit:
+        exitToNext();
+        break;
+    case kRetry:
+        retry();
+        break;
+    case kRebuild:
+        // Rebuilding the level in place is not offered by any choice of the screen.
+        darkenMode = 2;
+        break;
+    default:
+        break;
+    }
+    return true;
+}
+
+void gaResults::handleInput() {
+    gaResultsHost& host = gaResultsHost::current();
+    const int32_t item = host.pickedItem();
+    const uint32_t pressed = host.pressedButtons();
+    const bool hotSeat = activeHotSeat() != nullptr;
+    if (!hotSeat && ((pressed & kRetryButton) || item == kRetryItem)) {
+        pendingAction = kRetry;
+        host.fadeView(0, -1.0f, kFadeSeconds);
+        trace("retry chosen");
+    } else if ((pressed & kExitButton) || item == kExitItem) {
+        pendingAction = kExit;
+        host.fadeView(0, -1.0f, kFadeSeconds);
+        trace("exit chosen");
+    } else if ((pressed & kToggleButton) && !standingsShown && togglePromptShown) {
+        showSnapshotView(!snapshotView);
+    } else if ((pressed & kSkipButton) && !standingsShown && snapshotView && skipPromptShown) {
+        // The next race snapshot: the snapshot presentation arrives with the snapshots.
+    }
+}
+
+void gaResults::showSnapshotView(bool show) {
+    snapshotView = show;
+    darkenMode = 2;
+}
+
+void gaResults::exitToNext() {
+    gaHotSeatMultiplayerManager* hotSeat = activeHotSeat();
+    gaResultsHost& host = gaResultsHost::current();
+    if (!hotSeat) {
+        requestState(kStateUnlockScreen);
+        return;
+    }
+    const int32_t next = hotSeat->currentTurn + 1;
+    if (next != hotSeat->playerCount) {
+        if (next < 4) hotSeat->currentTurn = next;
+        retry();
+        return;
+    }
+    pendingAction = kWait;
+    if (!standingsShown) {
+        standingsShown = true;
+        host.fadeView(0, 0.0f, kFadeSeconds);
+        trace("standings shown");
+    } else {
+        standingsShown = false;
+        host.fadeView(0, -1.0f, kFadeSeconds);
+        requestState(kStateUnlockScreen);
+    }
+}
+
+void gaResults::retry() {
+    gaHotSeatMultiplayerManager* hotSeat = activeHotSeat();
+    if (hotSeat && hotSeat->currentTurn + 1 == hotSeat->playerCount && standingsShown) {
+        hotSeat->currentTurn = 0;
+        standingsShown = false;
+    }
+    gaRaceLevel& level = gaRaceLevel::current();
+    for (int32_t reason : kHudReasons) level.showHuds(true, reason);
+    if (gaRaceManager* race = gaRaceManager::instance()) {
+        // The restart-requested and show-intro bytes: a retry restarts without the intro.
+        race->restartRequested = 1;
+        race->showIntro = 0;
+        race->restart();
+        if (!race->restartRequested && !race->showIntro) level.run(gaRaceStep::resetCameraModes);
+    }
+    requestState(retryStateId);
+    retryRequested = true;
+}
+
+void gaResults::exit(int32_t nextId) {
+    // A pop-up over the screen keeps it as it is.
+    if (nextId == kStateConfirm || nextId == kStateSignIn || nextId == kStateInternetPopup) return;
+    if (gaRaceManager* race = gaRaceManager::instance()) race->controlMask = savedControlMask;
+    gaResultsHost::current().setViewDimming(0.0f, false);
+    if (gaLevelEnvironment* environment = gaLevelEnvironment::instance()) environment->setSceneryVisible(true);
+    newRecord = false;
+    built = false;
+    retryRequested = false;
+    snapshotView = false;
+    standingsShown = false;
+    pendingAction = kNoAction;
+    darkenMode = 0;
+}

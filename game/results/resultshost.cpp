@@ -1,0 +1,30 @@
+#include "game/results/resultshost.h"
+
+#include "engine/input/inputdevice.h"
+#include "engine/input/inputmanager.h"
+#include "game/race/racelevel.h"
+
+namespace {
+gaResultsHost g_default;
+gaResultsHost* g_host = nullptr;
+}  // namespace
+
+void gaResultsHost::fadeView(int32_t view, float level, float seconds) {
+    gaRaceLevel::current().fadeView(view, level, seconds);
+}
+
+bool gaResultsHost::isFading() { return gaRaceLevel::current().isFading(); }
+
+uint32_t gaResultsHost::pressedButtons() {
+    elInputManager* input = elInputManager::instance();
+    elInputDevice* device = input ? input->getDevice(0) : nullptr;
+    return device ? device->getPressedButtons() : 0u;
+}
+
+gaResultsHost& gaResultsHost::current() { return g_host ? *g_host : g_default; }
+
+gaResultsHost* gaResultsHost::install(gaResultsHost* host) {
+    gaResultsHost* previous = g_host;
+    g_host = host;
+    return previous;
+}

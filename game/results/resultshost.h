@@ -1,0 +1,33 @@
+// What the results screen asks of the rest of the game: screen fades of a view, the
+// main view's dimming, player 1's buttons pressed this frame and the prompt the
+// pointer picked. The default host answers through the race level, the game host and
+// the input manager; tests install their own.
+#pragma once
+#include <cstdint>
+
+class gaResultsHost {
+public:
+    virtual ~gaResultsHost() = default;
+
+    // Fades a view: -1 black, 0 clear, over `seconds`.
+    virtual void fadeView(int32_t view, float level, float seconds);
+    // A screen fade is running (the fade controller or a view fading).
+    virtual bool isFading();
+    // The main view's dimming value and whether it is on.
+    virtual void setViewDimming(float value, bool on) {
+        dimming = value;
+        dimmingOn = on;
+    }
+    // Player 1's buttons pressed this frame, the device's own mask.
+    virtual uint32_t pressedButtons();
+    // The prompt item the pointer picked this frame (200 retry, 201 exit), 0 for none.
+    virtual int32_t pickedItem() { return 0; }
+
+    // The host in use (the default one until a test installs its own).
+    static gaResultsHost& current();
+    // Installs a host; null restores the default one. Returns the previous host.
+    static gaResultsHost* install(gaResultsHost* host);
+
+    float dimming = 0.0f;
+    bool dimmingOn = false;
+};

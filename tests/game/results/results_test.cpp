@@ -1,0 +1,105 @@
+// The results screen's flow: the retry state by event name, darkening and fades
+// holding a chosen action back, retry and exit, hot-seat turns and standings, and
+// pop-ups that keep the screen.
+#include <gtest/gtest.h>
+
+#include "resultsworld.h"
+
+namespace {
+
+using resultsFlow = resultsWorld;
+
+TEST_F(resultsFlow, RetryStateFollowsTheEventName) {
+    const struct {
+        const char* name;
+        int32_t state;
+    } cases[] = {{"y29_event", 32}, {"y25_x", 32}, {"y21_x", 32}, {"g13_event", 31}, {"g8_event", 29},
+                 {"r26_event", 33}, {"g1_event", 28}, {"tst_dragrace", 28}, {"g13_y29", 32}};
+    for (const auto& c : cases) EXPECT_EQ(c.state, gaResults::retryStateFor(c.name)) << c.name;
+    setup->event.eventName = elName("g13_event");
+    resultsState->enter(15);
+    EXPECT_EQ(31, resultsState->retryStateId);
+}
+
+TEST_F(resultsFlow, ChoiceWaitsForTheDarkeningAndTheFade) {
+    race->controlMask = 127;
+    resultsState->enter(15);
+    EXPECT_EQ(0, race->controlMask) << "no control while the results show";
+    EXPECT_FLOAT_EQ(1.0f, resultsState->darkenLevel);
+    results.buttons = gaResults::kExitButton;
+    // Darkening from 1.0 to 0.8 at one per second keeps the screen busy for
+    // twelve frames or so: the button waits.
+    int frames = 0;
+    while (resultsState->pendingAction != gaResults::kExit && frames < 30) {
+        resultsState->update();
+        ++frames;
+    }
+    EXPECT_GE(frames, 13);
+    EXPECT_LE(frames, 14);
+    EXPECT_FLOAT_EQ(-0.8f, results.dimming);
+    EXPECT_TRUE(results.dimmingOn);
+    EXPECT_EQ(std::vector<std::string>{"0 -1"}, results.fades);
+    // The fade runs for three frames before the action.
+    EXPECT_EQ(4, runResults(10));
+    EXPECT_EQ(std::vector<int32_t>{kStateUnlockScreen}, level.requests);
+    resultsState->exit(kStateUnlockScreen);
+    EXPECT_EQ(127, race->controlMask);
+    EXPECT_FALSE(results.dimmingOn);
+}
+
+TEST_F(resultsFlow, RetryRestartsTheRaceWithoutItsIntro) {
+    setup->event.eventName = elName("g8_event");
+    resultsState->enter(15);
+    runResults(13);
+    results.item = gaResults::kRetryItem;
+    runResults(10);
+    EXPECT_EQ(std::vector<int32_t>{29}, level.requests);
+    EXPECT_TRUE(resultsState->retryRequested);
+    EXPECT_EQ(0, race->showIntro);
+    EXPECT_EQ((std::vector<int32_t>{3, 5, 2, 7, 11}), level.hudsShown);
+}
+
+TEST_F(resultsFlow, HotSeatExitsPassTheTurnThenShowStandingsThenLeave) {
+    gaHotSeatMultiplayerManager* hotSeat = gaHotSeatMultiplayerManager::create();
+    hotSeat->start(3);
+    for (int32_t player = 0; player < 2; ++player) {
+        resultsState->enter(15);
+        runResults(13);
+        // Retry does nothing in hot-seat play.
+        results.buttons = gaResults::kRetryButton;
+        runResults(20);
+        EXPECT_EQ(gaResults::kNoAction, resultsState->pendingAction);
+        EXPECT_TRUE(level.requests.empty());
+        results.buttons = gaResults::kExitButton;
+        runResults(20);
+        EXPECT_EQ(std::vector<int32_t>{28}, level.requests) << player;
+        EXPECT_EQ(player + 1, hotSeat->currentTurn);
+        resultsState->exit(28);
+        level.requests.clear();
+    }
+    resultsState->enter(15);
+    runResults(13);
+    results.buttons = gaResults::kExitButton;
+    runResults(20);
+    EXPECT_TRUE(level.requests.empty());
+    EXPECT_TRUE(resultsState->standingsShown);
+    EXPECT_EQ("0 0", results.fades.back()) << "the screen fades back in";
+    results.buttons = gaResults::kExitButton;
+    runResults(20);
+    EXPECT_EQ(std::vector<int32_t>{kStateUnlockScreen}, level.requests);
+}
+
+TEST_F(resultsFlow, PopUpsKeepTheScreen) {
+    for (int32_t popup : {kStateConfirm, kStateSignIn, kStateInternetPopup}) {
+        race->controlMask = 127;
+        resultsState->enter(15);
+        resultsState->exit(popup);
+        EXPECT_TRUE(resultsState->built) << popup;
+        EXPECT_EQ(0, race->controlMask) << popup;
+        resultsState->exit(kStateUnlockScreen);
+        EXPECT_FALSE(resultsState->built);
+        EXPECT_EQ(127, race->controlMask);
+    }
+}
+
+}  // namespace
