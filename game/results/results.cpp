@@ -132,7 +132,7 @@ void gaResults::exitToNext() {
     }
     const int32_t next = hotSeat->currentTurn + 1;
     if (next != hotSeat->playerCount) {
-        if (next < 4) hotSeat->currentTurn = next;
+        if (next < 4) hotSeat->currentTurn = static_cast<uint8_t>(next);
         retry();
         return;
     }
@@ -151,7 +151,7 @@ void gaResults::exitToNext() {
 void gaResults::retry() {
     gaHotSeatMultiplayerManager* hotSeat = activeHotSeat();
     if (hotSeat && hotSeat->currentTurn + 1 == hotSeat->playerCount && standingsShown) {
-        hotSeat->currentTurn = 0;
+        hotSeat->restartRound();
         standingsShown = false;
     }
     gaRaceLevel& level = gaRaceLevel::current();
