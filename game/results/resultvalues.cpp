@@ -1,0 +1,193 @@
+#include "game/results/resultvalues.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+
+namespace {
+
+constexpr float kInvalidDistance = -777.0f;
+constexpr float kMetresPerFoot = 0.3048f;
+constexpr float kKphPerMph = 0.44704f * 3.6f;
+constexpr float kLeaderboardBase = 10000.0f;
+
+std::string printf1(const char* format, auto... args) {
+    char buffer[64];
+    std::snprintf(buffer, sizeof buffer, format, args...);
+    return std::string(buffer).substr(0, 31);
+}
+
+int32_t wholePart(float v) {
+    if (!std::isfinite(v)) return 0;
+    const double t = std::trunc(double(v));
+    if (t > 2147483647.0) return 2147483647;
+    if (t < -2147483648.0) return -2147483647 - 1;
+    return static_cast<int32_t>(t);
+}
+
+int32_t tenthsDigit(float x) { return wholePart((x - float(wholePart(x))) * 10.0f); }
+
+int32_t glyphFrame(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    switch (c) {
+    case '*': return 10;
+    case '+': return 11;
+    case ':': return 12;
+    case '.': return 13;
+    case ',': return 14;
+    case '-': return 15;
+    default: return 0;
+    }
+}
+
+}  // namespace
+
+const char* resultsText(const char* key) {
+    if (resultsTextLookup)
+        if (const char* text = resultsTextLookup(key)) return text;
+    return key;
+}
+
+int32_t resultValueKind(int32_t type) {
+    switch (type) {
+    case 0: return 6;
+    case 1: case 2: case 4: case 5: case 7: case 19: case 21: case 27: case 28: return 0;
+    case 3: case 6: case 25: return 5;
+    case 16: case 17: case 29: case 30: case 31: return 4;
+    case 10: return 1;
+    case 14: return 2;
+    default: return 7;
+    }
+}
+
+std::string formatThousands(int64_t value) {
+    const bool negative = value < 0;
+    uint64_t magnitude = negative ? uint64_t(0) - uint64_t(value) : uint64_t(value);
+    std::string digits = std::to_string(magnitude);
+    std::string out;
+    const size_t n = digits.size();
+    for (size_t i = 0; i < n; ++i) {
+        if (i > 0 && (n - i) % 3 == 0) out += ',';
+        out += digits[i];
+    }
+    return negative ? "-" + out : out;
+}
+
+std::string formatResultValue(int32_t kind, float value, bool imperial, bool leaderboardValue) {
+    switch (kind) {
+    case 0: {
+        const double scaled = leaderboardValue ? double(value) * 100.0 : double(value);
+        const double rounded = std::floor(scaled + 0.5);
+        const int32_t n = std::isfinite(rounded) && std::fabs(rounded) < 2e9 ? int32_t(rounded) : 0;
+        const char* unit = resultsText("PTSUpper");
+        if (n < 1000) return printf1("%d %s", n, unit);
+        if (n < 1000000) return printf1("%d,%03d %s", n / 1000, n % 1000, unit);
+        return printf1("%d,%03d,%03d %s", n / 1000000, (n / 1000) % 1000, n % 1000, unit);
+    }
+    case 1:
+        return printf1("%d %s", wholePart(value), resultsText("WINUpper"));
+    case 2:
+    case 3: {
+        float v = kind == 2 && leaderboardValue ? kLeaderboardBase - value : value;
+        if (!imperial) v *= kMetresPerFoot;
+        if (kind == 3) v += 0.05f;
+        return printf1("%.1f %s", double(v), resultsText(imperial ? "FeetUpper" : "MeterUpper"));
+    }
+    case 4:
+    case 5: {
+        float v = value;
+        if (kind == 4) v = (leaderboardValue ? kLeaderboardBase - value : value) + 0.005f;
+        const char* seconds = resultsText("TruncatedSeconds");
+        if (v > 60.0f) {
+            const int32_t minutes = wholePart(v / 60.0f);
+            const float rest = v - float(minutes) * 60.0f;
+            return printf1("%d %s %d.%d %s", minutes, resultsText("TruncatedMinutes"), wholePart(rest),
+                           tenthsDigit(rest), seconds);
+        }
+        return printf1("%d.%d %s", wholePart(v), tenthsDigit(v), seconds);
+    }
+    case 6:
+        if (imperial) return printf1("%d %s", wholePart(value), resultsText("MPHUpper"));
+        return printf1("%d %s", wholePart(value * kKphPerMph), resultsText("KPHUpper"));
+    default:
+        return printf1("%d", wholePart(value));
+    }
+}
+
+int32_t countDigitsBeyondFirst(float x) {
+    if (!std::isfinite(x)) return 0;
+    double v = std::fabs(double(x));
+    int32_t n = 0;
+    while (v / 10.0 >= 1.0) {
+        v /= 10.0;
+        ++n;
+    }
+    return n;
+}
+
+int32_t countGroupedCharacters(float x) {
+    const int32_t d = countDigitsBeyondFirst(x) + 1;
+    return d + (d - 1) / 3;
+}
+
+const char* rankSuffixKey(int32_t position) {
+    switch (position) {
+    case 1: return "RankSuffix_st";
+    case 2: return "RankSuffix_nd";
+    case 3: return "RankSuffix_rd";
+    default: return "RankSuffix_th";
+    }
+}
+
+std::string valueDigitsText(float value, bool isTime, bool grouped, int32_t decimals, bool lowerIsBetter) {
+    if (!isTime) {
+        if (value == kInvalidDistance) return resultsText("InvalidFeetValue");
+        double v = std::isfinite(value) ? double(value) : 0.0;
+        int32_t d = 0;
+        for (double m = std::fabs(v); m >= 1.0; m /= 10.0) ++d;
+        const int32_t cells = grouped ? 9 : 12;
+        const double cap = std::pow(10.0, cells) - 1.0;
+        if (v > cap) v = cap;
+        if (v < -cap) v = -cap;
+        if (d < 13 && d + decimals > 12) decimals = 0;
+        if (decimals < 0) decimals = 0;
+        if (!grouped) return printf1("%.*f", decimals, v);
+        const double whole = std::trunc(v);
+        std::string text = formatThousands(int64_t(whole));
+        if (decimals > 0) {
+            std::string fraction = printf1("%.*f", decimals, std::fabs(v - whole));
+            // "0.25" becomes ".25"; a fraction rounded up to "1.0" keeps its digits.
+            if (!fraction.empty() && fraction[0] == '0') fraction.erase(0, 1);
+            text += fraction;
+        }
+        return text;
+    }
+    float v = value;
+    if (!lowerIsBetter) v += 0.05f;
+    const double magnitude = std::isfinite(v) ? std::fabs(double(v)) : 0.0;
+    const int64_t minutes = std::min<int64_t>(int64_t(magnitude / 60.0), 99);
+    const double rest = magnitude - double(minutes) * 60.0;
+    const int32_t seconds = std::min(int32_t(rest), 59);
+    std::string text = printf1("%02d", int32_t(minutes)) + ":" + printf1("%02d", seconds);
+    const double fraction = rest - std::trunc(rest);
+    if (decimals >= 2)
+        text += "." + printf1("%02d", std::min(int32_t(fraction * 100.0), 99));
+    else if (decimals == 1)
+        text += "." + printf1("%d", std::min(int32_t(fraction * 10.0), 9));
+    return v < 0.0f ? "-" + text : text;
+}
+
+int32_t showValueDigits(gaGlyphRow& row, float value, bool isTime, bool grouped, int32_t decimals,
+                        bool lowerIsBetter) {
+    const std::string text = valueDigitsText(value, isTime, grouped, decimals, lowerIsBetter);
+    row.text = text;
+    const int32_t n = static_cast<int32_t>(text.size());
+    // A text longer than the row (an unknown unit word) leaves the cells alone.
+    if (n > gaGlyphRow::kCells) return n;
+    for (int32_t cell = gaGlyphRow::kCells - 1, i = n - 1; cell >= 0; --cell, --i) {
+        const char c = i >= 0 ? text[size_t(i)] : ' ';
+        row.frame[cell] = glyphFrame(c);
+        row.visible[cell] = c != ' ';
+    }
+    return n;
+}
