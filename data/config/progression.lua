@@ -245,7 +245,7 @@ progression = {
       HudIcon = 14,
       showInProgression = true,
       eventOrder = 2,
-      goals = { {14, 0, 12}, {14, 0, 10}, {14, 0, 9} },
+      goals = { {14, 1, 12}, {14, 2, 10}, {14, 3, 9} },
       predecessors = { { "tst_timetrial" } },
     },
     g1_event = {

@@ -3,11 +3,15 @@
 // twice with identical traces, the player driving the car list's visible car;
 // the default level puts the car on grid slot 0 on the ground; a close request
 // during the race ends the process with 0 in the loop iteration that took it.
+// The finished race is settled by the pre-results and shown by the results
+// screen; a scripted retry runs the race again and a scripted exit leaves for
+// the unlock screen.
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -58,6 +62,47 @@ std::string raceTrace(const std::string& output) {
     return output.substr(from, to - from);
 }
 
+// The number of the last frame traced before a text, 0 when missing.
+long frameBefore(const std::string& output, const std::string& text) {
+    const size_t at = output.find(text);
+    if (at == std::string::npos) return 0;
+    const size_t frame = output.rfind("pelmar: frame ", at);
+    return frame == std::string::npos ? 0 : std::strtol(output.c_str() + frame + 14, nullptr, 10);
+}
+
+// The drag pad with two more presses: retry (A) a second and a half after the
+// results came up at frame `shown`, then exit (B) once the race run again has
+// ended (the car stands still, so the drag rule ends it ten seconds in).
+std::string padWithChoices(const std::string& pad, const std::string& to, long shown) {
+    std::ifstream in(pad);
+    std::ofstream out(to);
+    out << in.rdbuf();
+    const double retry = double(shown) * 0.016667 + 1.5;
+    out << "\n" << retry << " 4096 0 0 0 0\n" << retry + 0.2 << " 0 0 0 0 0\n";
+    out << retry + 25.0 << " 8192 0 0 0 0\n" << retry + 25.2 << " 0 0 0 0 0\n";
+    return to;
+}
+
+// The settled result line's grade and best value.
+void expectSettled(const std::string& output) {
+    const size_t at = output.find("pelmar: results settled result ");
+    ASSERT_NE(std::string::npos, at) << output;
+    std::istringstream line(output.substr(at + std::string("pelmar: results settled").size()));
+    std::string word;
+    float result = -1.0f, best = -1.0f;
+    int invalid = -1, grade = -1;
+    line >> word >> result >> word >> invalid >> word >> grade >> word >> best;
+    EXPECT_EQ(0, invalid);
+    EXPECT_GE(result, 0.0f);
+    // Every goal of the sample drag race reached: grade 3, raised to 4 for a race
+    // not restarted from the pause menu; the result is the best.
+    EXPECT_EQ(4, grade);
+    EXPECT_EQ(result, best);
+    const size_t settled = output.find("pelmar: state 15 gaPreResults -> 16 gaResults");
+    ASSERT_NE(std::string::npos, settled) << output;
+    EXPECT_LT(at, settled) << "settled before the results show";
+}
+
 // The number after "race over time " (seconds), -1 when missing.
 double raceEndTime(const std::string& output) {
     const size_t at = output.find("pelmar: race over time ");
@@ -95,20 +140,37 @@ void expectTheVisibleCarDriven(const std::string& output) {
 TEST_F(raceRun, DragRaceEndsByItsRuleAndTwoRunsGiveIdenticalTraces) {
     const std::string pad = sourceDir() + "/tests/e2e/drag_full_throttle.pad";
     std::string traces[2];
-    for (std::string& trace : traces) {
-        gameRun game(work, env(pad));
-        ASSERT_TRUE(game.waitFor("-> 15 gaPreResults", 280)) << game.output;
+    long shown = 0;
+    for (int run = 0; run < 2; ++run) {
+        // The second run makes its choices on the results screen.
+        const std::string script = run == 0 ? pad : padWithChoices(pad, work + "/choices.pad", shown);
+        gameRun game(work, env(script));
+        ASSERT_TRUE(game.waitFor("-> 16 gaResults", 280)) << game.output;
         EXPECT_NE(std::string::npos, game.output.find("pelmar: state 1 gaLogos -> 27 gaLoadSaveScreen")) << game.output;
         EXPECT_NE(std::string::npos, game.output.find("pelmar: state 27 gaLoadSaveScreen -> 28 gaRace")) << game.output;
         EXPECT_NE(std::string::npos, game.output.find("pelmar: state 28 gaRace -> 15 gaPreResults")) << game.output;
+        expectSettled(game.output);
         // Ended by the drag rule (the car stood still after 10 s), long before the
         // event's 60 s limit, and far down the strip.
         const double end = raceEndTime(game.output);
         EXPECT_GE(end, 10.0) << game.output;
         EXPECT_LT(end, 30.0) << game.output;
-        trace = raceTrace(game.output);
-        EXPECT_NE(std::string::npos, trace.find("race 5 s")) << game.output;
+        traces[run] = raceTrace(game.output);
+        EXPECT_NE(std::string::npos, traces[run].find("race 5 s")) << game.output;
         expectTheVisibleCarDriven(game.output);
+        if (run == 0) {
+            shown = frameBefore(game.output, "-> 16 gaResults");
+            ASSERT_GT(shown, 0) << game.output;
+        } else {
+            // Retry runs the race again, exit leaves for the unlock screen.
+            ASSERT_TRUE(game.waitFor("-> 18 gaUnlockScreen", 280)) << game.output;
+            const size_t retried = game.output.find("pelmar: state 16 gaResults -> 28 gaRace");
+            ASSERT_NE(std::string::npos, retried) << game.output;
+            const size_t again = game.output.find("pelmar: state 15 gaPreResults -> 16 gaResults", retried);
+            ASSERT_NE(std::string::npos, again) << game.output;
+            EXPECT_NE(std::string::npos, game.output.find("pelmar: state 16 gaResults -> 18 gaUnlockScreen", again))
+                << game.output;
+        }
         EXPECT_EQ(0, game.closeAndWait());
     }
     ASSERT_FALSE(traces[0].empty());
