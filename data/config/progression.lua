@@ -232,6 +232,7 @@ progression = {
       respawnAllowed = true,
       showInProgression = true,
       eventOrder = 1,
+      opponents = 1,
       goals = { {30, 0, 60}, {30, 0, 45}, {30, 0, 35} },
     },
     -- Drag race on the straight level.

@@ -1,5 +1,6 @@
 #include "game/results/results.h"
 
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 
@@ -12,6 +13,10 @@
 #include "game/race/racelevel.h"
 #include "game/race/racemanager.h"
 #include "game/results/resultshost.h"
+#include "game/results/resultvalues.h"
+#include "game/results/preresults.h"
+#include "game/stats/datatracker.h"
+#include "game/stats/racestats.h"
 #include "game/save/savegame.h"
 
 namespace {
@@ -53,7 +58,10 @@ void gaResults::enter(int32_t previousId) {
     if (built) return;
     built = true;
     snapshotView = false;
-    failed = setup && setup->event.getProgressionGrade() == 0;
+    setupValues();
+    valueKind = resultValueKind(setup ? setup->eventType() : -1);
+    tally.reset(setup ? setup->eventType() : -1, startValue, targetValue, timeBonus, timeLeft, lowerIsBetter, failed,
+                goalTargets);
     if (gaLevelEnvironment* environment = gaLevelEnvironment::instance()) environment->setSceneryVisible(false);
     trace(failed ? "shown failed" : "shown passed");
     pendingAction = kWait;
@@ -68,6 +76,87 @@ void gaResults::enter(int32_t previousId) {
 void gaResults::update() {
     if (runPendingAction()) return;
     handleInput();
+    tally.update(stepTimeScaled);
+    displayedValue = tally.displayedValue;
+}
+
+void gaResults::setupValues() {
+    gaEventSetup* setup = gaEventSetup::instance();
+    gaDataTracker* tracker = gaDataTracker::instance();
+    gaRaceStats* stats = tracker ? tracker->getPlayerStats(0) : nullptr;
+    const int32_t type = setup ? setup->eventType() : -1;
+    displayedValue = targetValue = startValue = 0.0f;
+    lowerIsBetter = false;
+    failed = false;
+    valueOffsetY = 0.0f;
+    if (stats && stats->resultInvalid) {
+        stats->resultInvalid = 0;
+        failed = true;
+    }
+    timeLeft = stats ? stats->remainingCountdown : 0.0f;
+    timeBonus = stats ? static_cast<int32_t>(stats->timeBonusPoints) : 0;
+    const float raceTime = stats ? stats->raceTime : -1.0f;
+    switch (type) {
+    case 0:
+        targetValue = std::round(stats ? stats->baseResult : 0.0f);
+        valueOffsetX = 260.0f - 34.0f * float(countDigitsBeyondFirst(targetValue));
+        break;
+    case 1: case 2: case 4: case 5: case 7: case 19: case 21: case 27: case 28: {
+        const float points = stats ? float(stats->banked) : 0.0f;
+        targetValue = points;
+        valueOffsetX = 26.0f * float(countGroupedCharacters(points + float(timeBonus)) - 1) + 14.0f;
+        break;
+    }
+    case 3:
+        targetValue = stats ? stats->baseResult : 0.0f;
+        lowerIsBetter = true;
+        valueOffsetX = 170.0f;
+        break;
+    case 6:
+        targetValue = stats ? stats->specialResult : 0.0f;
+        valueOffsetX = 170.0f;
+        break;
+    case 10:
+        targetValue = failed ? 3.0f : float((stats ? stats->finishPosition : -1) + 1);
+        startValue = displayedValue = targetValue + 0.4f;
+        lowerIsBetter = true;
+        valueOffsetX = 30.0f - 34.0f * float(countDigitsBeyondFirst(targetValue));
+        valueOffsetY = 20.0f;
+        break;
+    case 14:
+        targetValue = failed ? -777.0f : (stats ? stats->distance : 0.0f);
+        lowerIsBetter = true;
+        valueOffsetX = failed ? 12.0f * float(std::strlen(resultsText("InvalidFeetValue"))) + 98.0f
+                              : 12.0f * float(countDigitsBeyondFirst(targetValue)) + 98.0f;
+        break;
+    case 16: case 17: case 29: case 30: case 31:
+        targetValue = raceTime;
+        lowerIsBetter = true;
+        valueOffsetX = 170.0f;
+        break;
+    case 25:
+        targetValue = raceTime;
+        valueOffsetX = 170.0f;
+        break;
+    default:
+        break;
+    }
+    // In hot-seat play the result belongs to the seat whose turn it is.
+    if (gaHotSeatMultiplayerManager* hotSeat = activeHotSeat()) {
+        if (gaHotSeatMultiplayerManager::Seat* seat = hotSeat->findByPad(hotSeat->currentTurn)) {
+            seat->finished = failed ? 0 : 1;
+            seat->result = failed ? 0.0f : float(timeBonus) + targetValue;
+            if (lowerIsBetter)
+                hotSeat->sortLowestFirst();
+            else
+                hotSeat->sortHighestFirst();
+        }
+    }
+    for (int i = 0; i < 3; ++i) goalTargets[i] = setup ? setup->event.goals[i].value : 0.0f;
+    // No goal reached fails the event as well.
+    gaStateManager* states = gaStateManager::instance();
+    auto* pre = states ? dynamic_cast<gaPreResults*>(states->getState(kStatePreResults)) : nullptr;
+    if (!stats || (pre && pre->goalGrade == 0)) failed = true;
 }
 
 bool gaResults::runPendingAction() {

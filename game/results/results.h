@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "game/flow/state.h"
+#include "game/results/resultstally.h"
 
 class gaResults : public gaState {
 public:
@@ -40,6 +41,10 @@ public:
     void retry();
     void showSnapshotView(bool show);
 
+    // The values of the current event: target and start of the count, the goal
+    // targets, time bonus and time left, the unit label's offset; decides `failed`.
+    void setupValues();
+
     // The race state a retry returns to, by the event's name.
     static int32_t retryStateFor(const char* eventName);
 
@@ -60,4 +65,17 @@ public:
     bool skipPromptShown = true;
     // Built on entry, torn down on a real exit.
     bool built = false;
+
+    // The values (see setupValues) and the intro and count.
+    float displayedValue = 0.0f;
+    float targetValue = 0.0f;
+    float startValue = 0.0f;
+    float goalTargets[3] = {};
+    int32_t timeBonus = 0;
+    float timeLeft = 0.0f;
+    bool lowerIsBetter = false;
+    int32_t valueKind = 7;
+    float valueOffsetX = 0.0f;
+    float valueOffsetY = 0.0f;
+    gaResultsTally tally;
 };

@@ -1,0 +1,352 @@
+#include "game/ghost/ghost.h"
+
+#include <cmath>
+
+#include "engine/core/filemanager.h"
+#include "engine/core/singleton.h"
+#include "game/ghost/ghostfile.h"
+#include "game/ghost/ghoststream.h"
+#include "game/save/savegame.h"
+
+namespace {
+
+constexpr float kChanged = 1e-6f;
+constexpr float kDetail = 0.001f;
+constexpr float kDeltaLimit = 2.0f;
+constexpr float kGhostPi = 3.14159265358979f;
+
+float squaredChange(const elVec3& a, const elVec3& b) {
+    const float x = a.x - b.x, y = a.y - b.y, z = a.z - b.z;
+    return x * x + y * y + z * z;
+}
+
+uint8_t carFlags(const gaGhostCarState& s) {
+    return uint8_t((s.driving ? 1 : 0) | (s.reversing ? 2 : 0) | (s.throttleOn ? 4 : 0) | (s.belowReference ? 8 : 0));
+}
+
+}  // namespace
+
+gaGhost::gaGhost() {
+    frameA.clear();
+    frameB.clear();
+    frameC.clear();
+}
+
+void gaGhost::ownFullBuffer() {
+    // A buffer sized for a loaded file is too small to record into: grow it.
+    if (!ownsBuffer || m_owned.size() < kCapacity) {
+        m_owned.assign(kCapacity, 0);
+        m_lender.reset();
+    }
+    m_buffer = m_owned.data();
+    m_capacity = static_cast<uint32_t>(m_owned.size());
+    ownsBuffer = 1;
+}
+
+void gaGhost::clearRun() {
+    playTime = 0.0f;
+    elapsed = 0.0f;
+    frameCount = 0;
+    offset = 0;
+    finished = 0;
+    firstFrame = 1;
+    teleport = vehicleStateSent = parachuteOpened = parachuteReleased = 0;
+    frameA.clear();
+    frameB.clear();
+    frameC.clear();
+    vehicleFlag = 0;
+    for (uint32_t& v : vehicleState) v = 0;
+}
+
+void gaGhost::start(int32_t newMode, int32_t laps, float frameTime) {
+    if (newMode == 1) {
+        active = 1;
+        duration = elapsed;
+    } else {
+        ownFullBuffer();
+        dataSize = 0;
+        duration = 0.0f;
+        lapCount = laps;
+        hasData = 0;
+        frameStep = frameTime > 0.0f ? frameTime : frameStep;
+    }
+    mode = static_cast<uint8_t>(newMode);
+    clearRun();
+}
+
+void gaGhost::rewind(int32_t laps) {
+    if (skipNextRewind) {
+        skipNextRewind = 0;
+        return;
+    }
+    timeScale = 1.0f;
+    active = 0;
+    clearRun();
+    lastPosition = elVec3();
+    if (mode == 0) lapCount = laps;
+}
+
+bool gaGhost::recordFrame(const gaGhostSample& sample, float frameTime, int32_t stepMultiplier) {
+    using namespace gaGhostStream;
+    if (!m_buffer || !ownsBuffer || offset + kReserve >= m_capacity) return false;
+    elapsed += frameTime;
+    const gaGhostCarState& now = sample.state;
+    uint8_t flags = 0, extension = 0;
+    if (squaredChange(now.rows[1], frameA.rows[1]) > kChanged) flags |= kRow1;
+    if (squaredChange(now.rows[2], frameA.rows[2]) > kChanged) flags |= kRow2;
+    const elVec3 move(now.position.x - frameA.position.x, now.position.y - frameA.position.y,
+                      now.position.z - frameA.position.z);
+    if (squaredChange(now.position, frameA.position) > kChanged) {
+        const bool small = std::fabs(move.x) < kDeltaLimit && std::fabs(move.y) < kDeltaLimit &&
+                           std::fabs(move.z) < kDeltaLimit;
+        flags |= small ? kPositionDelta : kPositionAbsolute;
+    }
+    if (stepMultiplier > 1 || frameStep != frameTime) flags |= kStep;
+    if (recordDetail) {
+        if (std::fabs(now.steer - frameA.steer) > kDetail) flags |= kSteer;
+        for (int i = 0; i < 4; ++i)
+            if (std::fabs(now.wheels[i] - frameA.wheels[i]) > kDetail) flags |= kWheels;
+        if (std::fabs(now.pair[0] - frameA.pair[0]) > kDetail || std::fabs(now.pair[1] - frameA.pair[1]) > kDetail)
+            extension |= kPair;
+        if (carFlags(now) != carFlags(frameA)) extension |= kCarFlags;
+    }
+    if (sample.vehicleFlag != vehicleFlag) {
+        vehicleFlag = sample.vehicleFlag;
+        extension |= kTeleport;
+    }
+    if (sample.parachuteOpen && !parachuteOpened) {
+        parachuteOpened = 1;
+        extension |= kParachute;
+    } else if (sample.parachuteReleased && parachuteOpened && !parachuteReleased) {
+        parachuteReleased = 1;
+        extension |= kParachute;
+    }
+    uint8_t changedLayers[gaGhostCarState::kLayers];
+    uint8_t layerCount = 0;
+    if (sample.layersActive) {
+        for (int32_t i = 0; i < gaGhostCarState::kLayers; ++i) {
+            if (now.layerWeight[i] < 0.0f) continue;
+            if (now.layerWeight[i] != frameA.layerWeight[i] || now.layerTime[i] != frameA.layerTime[i])
+                changedLayers[layerCount++] = uint8_t(i);
+        }
+        if (layerCount) extension |= kLayers;
+        if (sample.brokenUp && !vehicleStateSent) {
+            vehicleStateSent = 1;
+            extension |= kBreakup;
+            for (int i = 0; i < 3; ++i) vehicleState[i] = sample.breakup[i];
+        }
+    }
+    if (extension) flags |= kExtension;
+
+    Writer out(m_owned.data(), m_capacity, offset);
+    out.u8(flags);
+    if (extension) out.u8(extension);
+    if (flags & kRow1)
+        for (float d : {now.rows[1].x - frameA.rows[1].x, now.rows[1].y - frameA.rows[1].y,
+                        now.rows[1].z - frameA.rows[1].z})
+            out.shortValue(d);
+    if (flags & kRow2)
+        for (float d : {now.rows[2].x - frameA.rows[2].x, now.rows[2].y - frameA.rows[2].y,
+                        now.rows[2].z - frameA.rows[2].z})
+            out.shortValue(d);
+    if (flags & kPositionDelta) {
+        out.shortValue(move.x);
+        out.shortValue(move.y);
+        out.shortValue(move.z);
+        out.shortValue(now.heading / kGhostPi);
+    } else if (flags & kPositionAbsolute) {
+        out.f32(now.position.x);
+        out.f32(now.position.y);
+        out.f32(now.position.z);
+        out.shortValue(now.heading / kGhostPi);
+    }
+    if (flags & kSteer) out.shortValue(now.steer / kGhostPi);
+    if (flags & kWheels)
+        for (float w : now.wheels) out.shortValue(w);
+    if (flags & kStep) {
+        out.u8(uint8_t(stepMultiplier < 0 ? 0 : (stepMultiplier > 255 ? 255 : stepMultiplier)));
+        out.shortValue(frameTime);
+    }
+    if (extension & kPair) {
+        out.shortValue(now.pair[0]);
+        out.shortValue(now.pair[1]);
+    }
+    if (extension & kCarFlags) out.u8(carFlags(now));
+    if (extension & kLayers) {
+        out.u8(layerCount);
+        for (uint8_t i = 0; i < layerCount; ++i) {
+            const uint8_t layer = changedLayers[i];
+            out.u8(layer);
+            out.shortValue(now.layerWeight[layer]);
+            out.f32(now.layerTime[layer]);
+        }
+    }
+    if (extension & kBreakup)
+        for (uint32_t v : vehicleState) out.u32(v);
+
+    // The recorder keeps the exact values, so deltas follow the car and not the
+    // quantised copy; layers not running are kept at -1.
+    frameA = now;
+    for (int32_t i = 0; i < gaGhostCarState::kLayers; ++i)
+        if (now.layerWeight[i] < 0.0f) frameA.layerTime[i] = frameA.layerWeight[i] = -1.0f;
+    offset = out.offset();
+    dataSize = offset;
+    hasData = 1;
+    return true;
+}
+
+void gaGhost::playFrame(float frameTime) {
+    using namespace gaGhostStream;
+    const float ramp = rampTime > 0.0f ? std::fmin(playTime / rampTime, 1.0f) : 1.0f;
+    const float speed = (rampTarget - 1.0f) * ramp + 1.0f;
+    playTime += speed * timeScale * frameTime;
+    int32_t decoded = 0;
+    while (!finished && playTime > frameB.time) {
+        if (!m_buffer || offset >= dataSize) {
+            finished = 1;
+            break;
+        }
+        gaGhostCarState next = frameB;
+        FrameEvents events;
+        const DecodeResult result = decodeFrame(m_buffer, dataSize, offset, next, frameStep, events);
+        if (result != DecodeResult::ok) {
+            // A damaged frame ends the recording where it is.
+            finished = 1;
+            break;
+        }
+        // A frame that does not move time on would never let playback pass it.
+        if (!(next.time > frameB.time)) next.time = frameB.time + frameStep;
+        frameA = frameB;
+        frameB = next;
+        ++decoded;
+        if (events.breakup) {
+            vehicleStateSent = 1;
+            for (int i = 0; i < 3; ++i) vehicleState[i] = events.breakupValues[i];
+        }
+        if (events.teleport) teleport = 1;
+        if (events.parachute) {
+            if (!parachuteOpened)
+                parachuteOpened = 1;
+            else
+                parachuteReleased = 1;
+        }
+    }
+    elapsed += frameTime;
+    if (firstFrame && decoded == 1) {
+        // The first frame is shown as it is.
+        frameA = frameB;
+        frameC = frameB;
+        firstFrame = 0;
+    } else if (!firstFrame || decoded > 0) {
+        // Before any frame was decoded the ghost keeps showing its start.
+        firstFrame = 0;
+        if (frameA.time <= playTime) {
+            const float span = frameB.time - frameA.time;
+            const float t = span > 0.0f ? std::fmin((playTime - frameA.time) / span, 1.0f) : 1.0f;
+            frameC = interpolateGhostStates(frameA, frameB, t);
+        }
+    }
+    frameC.rebuildRows();
+}
+
+bool gaGhost::loadFileBytes(const uint8_t* bytes, size_t size) {
+    gaGhostFileHeader header;
+    std::vector<uint8_t> stream;
+    if (!parseGhostFile(bytes, size, header, stream)) return false;
+    m_lender.reset();
+    m_owned = std::move(stream);
+    m_buffer = m_owned.data();
+    m_capacity = static_cast<uint32_t>(m_owned.size());
+    offset = 0;
+    dataSize = header.dataSize;
+    hasData = 1;
+    ownsBuffer = 1;
+    duration = header.duration;
+    lapCount = header.lapCount;
+    frameStep = ghostFrameStep(header.frameRate);
+    return true;
+}
+
+bool gaGhost::loadFile(const char* path) {
+    elFileManager* files = elSingleton<elFileManager>::instance();
+    if (!files || !path) return false;
+    elSSP<elFile> file = files->open(path, 1);
+    if (!file || !file->isOpen()) return false;
+    const uint32_t size = file->size();
+    if (size < gaGhostFileHeader::kSize || size > gaGhostFileHeader::kSize + gaGhostFileHeader::kMaxData) {
+        file->close();
+        return false;
+    }
+    std::vector<uint8_t> bytes(size);
+    const int32_t read = file->read(bytes.data(), size);
+    file->close();
+    // Only a full read counts.
+    if (read < 0 || uint32_t(read) != size) return false;
+    return loadFileBytes(bytes.data(), bytes.size());
+}
+
+bool gaGhost::loadOwnGhost(const uint8_t* data, uint32_t length, float frameRate, float savedDuration,
+                           bool checkPassed) {
+    m_lender.reset();
+    m_owned.assign(kCapacity, 0);
+    m_buffer = m_owned.data();
+    m_capacity = kCapacity;
+    offset = 0;
+    hasData = 1;
+    ownsBuffer = 1;
+    if (!checkPassed || !data || length > kCapacity) {
+        dataSize = 0;
+        return false;
+    }
+    std::copy(data, data + length, m_owned.begin());
+    dataSize = length;
+    duration = savedDuration;
+    frameStep = frameRate > 0.0f ? 1.0f / frameRate : frameStep;
+    return true;
+}
+
+bool gaGhost::loadFromSaveGame() {
+    gaSaveGame* save = gaSaveGame::instance();
+    const gaOwnGhost* own = save ? save->getOwnGhost() : nullptr;
+    if (!own) return false;
+    uint32_t length = 0;
+    const uint8_t* data = save->getOwnGhost(nullptr, &length);
+    return loadOwnGhost(data, length, own->frameRate, own->duration, data != nullptr);
+}
+
+void gaGhost::borrowRecording(const gaGhost& from) {
+    m_lender = const_cast<gaGhost*>(&from);
+    m_owned.clear();
+    m_buffer = from.m_buffer;
+    m_capacity = from.m_capacity;
+    dataSize = from.dataSize;
+    hasData = from.hasData;
+    frameStep = from.frameStep;
+    lapCount = from.lapCount;
+    elapsed = from.elapsed;
+    offset = 0;
+    ownsBuffer = 0;
+}
+
+const gaGhostCarState& gaGhost::peekFirstFrame() {
+    frameC.clear();
+    if (m_buffer && dataSize > 0) {
+        uint32_t at = 0;
+        gaGhostStream::FrameEvents events;
+        gaGhostStream::decodeFrame(m_buffer, dataSize, at, frameC, frameStep, events);
+    }
+    frameC.rebuildRows();
+    return frameC;
+}
+
+gaGhostRegistry& gaGhostRegistry::instance() {
+    static gaGhostRegistry registry;
+    return registry;
+}
+
+elSSP<gaGhost> gaGhostRegistry::nextGhost() {
+    elSSP<gaGhost> ghost(new gaGhost());
+    ghost->number = static_cast<int32_t>(ghosts.size());
+    ghosts.push_back(ghost);
+    return ghost;
+}

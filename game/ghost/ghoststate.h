@@ -1,0 +1,40 @@
+// One frame of a recorded car: the car matrix's rows 1 and 2 (row 0 is rebuilt), its
+// position, steering, wheels, heading, two damage values, the frame's time and step,
+// the 26 animation layers and four car flags.
+#pragma once
+#include <cstdint>
+
+#include "engine/core/vec.h"
+
+struct gaGhostCarState {
+    static constexpr int32_t kLayers = 26;
+
+    elVec3 rows[3];
+    elVec3 position;
+    float steer = 0.0f;
+    float wheels[4] = {};
+    float heading = 0.0f;
+    float pair[2] = {};
+    float time = 0.0f;
+    float step = 0.0f;
+    // -1 marks a layer that is not running.
+    float layerTime[kLayers];
+    float layerWeight[kLayers];
+    int32_t steps = 0;
+    uint8_t driving = 0;
+    uint8_t reversing = 0;
+    uint8_t throttleOn = 0;
+    uint8_t belowReference = 0;
+
+    gaGhostCarState() { clear(); }
+    // Zeros, both layer arrays at -1.
+    void clear();
+    // Rows 1 and 2 normalised, row 0 their normalised cross product ((0,0,1) when
+    // they are parallel or zero).
+    void rebuildRows();
+};
+
+// The state between a and b at t (0..1): rows lerped and normalised; position,
+// steering, wheels, heading, pair and step lerped; flags from the nearer side; a
+// layer missing on either side is copied from the nearer side; steps 0.
+gaGhostCarState interpolateGhostStates(const gaGhostCarState& a, const gaGhostCarState& b, float t);

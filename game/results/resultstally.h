@@ -1,0 +1,67 @@
+// The results screen's intro and count: four one-second intro phases driven by small
+// keyframe curves, then the main value counted up over two seconds with a tick every
+// 0.06 s, the time bonus counted in over one more second, and the goal rows ticked as
+// the count passes them.
+#pragma once
+#include <cstdint>
+
+struct gaResultsCurveKey {
+    float time;
+    float value;
+};
+
+struct gaResultsCurve {
+    const gaResultsCurveKey* keys;
+    int32_t count;
+    // 1 keeps an angle's sign, 0 negates it.
+    int32_t sign;
+    // 0..2 translate, 3..5 rotate (angles), 6..8 scale an axis, 9 uniform 2D scale, 10 alpha.
+    int32_t channel;
+};
+
+// The curve's value at t (clamped to 0..1); angles are reduced into [0, 2 pi).
+float evaluateCurve(float t, const gaResultsCurve& curve);
+
+class gaResultsTally {
+public:
+    static constexpr int32_t kWaiting = 0;
+    static constexpr int32_t kCounting = 1;
+    static constexpr int32_t kDone = 3;
+    static constexpr float kTickSeconds = 0.06f;
+
+    // Back to the start of the intro with the values of a result.
+    void reset(int32_t raceType, float start, float target, int32_t bonus, float left, bool lower, bool failedEvent,
+               const float (&goals)[3]);
+    // One frame of the intro and the count.
+    void update(float frameTime);
+    void updateGoalChecks();
+
+    int32_t raceType = 0;
+    int32_t introPhase = 0;
+    float introTime = 0.0f;
+    int32_t tallyState = kWaiting;
+    float tallyTime = 0.0f;
+    float tickTimer = 0.0f;
+    int32_t bonusStep = 0;
+    float displayedValue = 0.0f;
+    float startValue = 0.0f;
+    float targetValue = 0.0f;
+    int32_t timeBonus = 0;
+    float timeLeft = 0.0f;
+    // The time-left text's value while the bonus counts in.
+    float timeLeftShown = 0.0f;
+    bool lowerIsBetter = false;
+    bool failed = false;
+    float goalTargets[3] = {};
+    bool goalReached[3] = {};
+    // The slam item's uniform scale in the first phase.
+    float slamScale = 0.0f;
+    // "tally" sounds played.
+    int32_t ticks = 0;
+    // The bonus text ("+%d") once the count ended.
+    bool bonusShown = false;
+
+private:
+    void tick(float frameTime);
+    void finish();
+};
