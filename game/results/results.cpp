@@ -14,6 +14,7 @@
 #include "game/race/racemanager.h"
 #include "game/results/resultshost.h"
 #include "game/results/resultvalues.h"
+#include "game/results/snapshot.h"
 #include "game/results/preresults.h"
 #include "game/stats/datatracker.h"
 #include "game/stats/racestats.h"
@@ -62,6 +63,7 @@ void gaResults::enter(int32_t previousId) {
     valueKind = resultValueKind(setup ? setup->eventType() : -1);
     tally.reset(setup ? setup->eventType() : -1, startValue, targetValue, timeBonus, timeLeft, lowerIsBetter, failed,
                 goalTargets);
+    if (ga3dSnapShot* snap = ga3dSnapShot::current) snap->showNextSnapshot();
     if (gaLevelEnvironment* environment = gaLevelEnvironment::instance()) environment->setSceneryVisible(false);
     trace(failed ? "shown failed" : "shown passed");
     pendingAction = kWait;
@@ -75,6 +77,7 @@ void gaResults::enter(int32_t previousId) {
 
 void gaResults::update() {
     if (runPendingAction()) return;
+    if (ga3dSnapShot* snap = ga3dSnapShot::current) snap->updateViewer(stepTimeScaled, 0.0f, 0.0f, 0.0f);
     handleInput();
     tally.update(stepTimeScaled);
     displayedValue = tally.displayedValue;
@@ -203,7 +206,7 @@ void gaResults::handleInput() {
     } else if ((pressed & kToggleButton) && !standingsShown && togglePromptShown) {
         showSnapshotView(!snapshotView);
     } else if ((pressed & kSkipButton) && !standingsShown && snapshotView && skipPromptShown) {
-        // The next race snapshot: the snapshot presentation arrives with the snapshots.
+        if (ga3dSnapShot* snap = ga3dSnapShot::current) snap->showNextSnapshot();
     }
 }
 

@@ -56,6 +56,13 @@
 #include "game/vehicle/carlist.h"
 #include "game/vehicle/collbox.h"
 #include "game/vehicle/vehiclemanager.h"
+#include "game/results/snapshot.h"
+#include <memory>
+
+namespace {
+// The snapshot system of the level, made with it and gone with it.
+std::unique_ptr<ga3dSnapShot> g_snapshot;
+}  // namespace
 
 namespace {
 
@@ -183,6 +190,7 @@ void gaLoaderBE::load() {
     // 8.
     gaRaceManager::create();
     gaSceneSwapper::create();
+    if (!g_snapshot) g_snapshot = std::make_unique<ga3dSnapShot>();
     // 7. The sound front is in a level.
     if (gaAudioManager* audio = gaAudioManager::instance()) {
         audio->inLevel = 1;
@@ -211,6 +219,8 @@ void gaLoaderBE::load() {
     // The level sound manager once the vehicles exist: car audio, pools, listeners.
     gaLevelSoundsStart();
     gaRaceFlow::bindCameras();
+    if (ga3dSnapShot* snap = ga3dSnapShot::current)
+        snap->start(setup && setup->mode == 1, setup ? setup->event.vehicle.c_str() : "", true);
 
     // 12. The level's scene files.
     if (gaEntityManager* entities = gaEntityManager::instance()) entities->loadLevelScenes();
@@ -270,6 +280,7 @@ void gaLoaderBE::unload() {
         if (gaVoEventManager* vo = gaVoEventManager::instance()) vo->reset();
         gaRaceManager::destroy();
         gaLevelSoundsDestroy();
+        g_snapshot.reset();
         gaFireTreadManager::destroy();
         if (gaStateManager* states = gaStateManager::instance()) ++states->inGameUnloads;
         setStatesActive(gaState::kInLevel, false);

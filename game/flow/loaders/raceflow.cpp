@@ -26,6 +26,8 @@
 #include "game/results/preresults.h"
 #include "game/results/results.h"
 #include "game/vehicle/vehiclephys.h"
+#include "game/results/snapshot.h"
+#include "game/flow/steptime.h"
 
 namespace {
 
@@ -132,6 +134,18 @@ class GameRaceLevel final : public gaRaceLevel {
 public:
     void run(gaRaceStep step) override {
         if (step == gaRaceStep::updateCameras) gaRaceFlow::refreshCameras();
+        if (ga3dSnapShot* snap = ga3dSnapShot::current) {
+            if (step == gaRaceStep::resetSnapshots) snap->reset();
+            if (step == gaRaceStep::updateSnapshots) {
+                const gaRaceManager* race = gaRaceManager::instance();
+                ga3dSnapShot::RaceFrame frame;
+                frame.dt = stepTimeScaled;
+                frame.raceStarted = race && race->raceStarted();
+                frame.paused = race && race->paused;
+                frame.lastSubStep = subStepIndex + 1 >= frameStepCount;
+                snap->update(frame);
+            }
+        }
         gaRaceLevel::run(step);
         if (step == gaRaceStep::updateCameras) gaRaceFlow::publishCameras();
     }

@@ -1,0 +1,162 @@
+// Race snapshots: during an event up to eight moments of the race are frozen (the
+// scene's visuals, particles, surface segments, node poses and a camera set-up),
+// at least 4 s apart: jumps, drifts, combos, the parachute, trigger volumes, the
+// deciding moments of some events, a button, and every 15 s when nothing else was
+// taken. The results screens replay them one after another with an orbit camera.
+// What a moment holds of the scene goes through gaSnapshotScene; the engine's
+// visuals take part through it once they can be copied and restored.
+#pragma once
+#include <cstdint>
+#include <deque>
+#include <map>
+#include <vector>
+
+#include "engine/core/matrix43.h"
+#include "engine/core/vec.h"
+
+struct gaSurfaceSegment {
+    int32_t kind = 0;
+    uint8_t flag = 0;
+    elVec3 points[3];
+    int32_t material = 0;
+    float width = 0.0f;
+    float values[4] = {};
+};
+
+struct gaSnapshotEntry {
+    // Node poses by visual: matrices and one visibility byte per node.
+    struct Nodes {
+        float frameValue = 0.0f;
+        std::vector<elMatrix43> matrices;
+        std::vector<uint8_t> visibility;
+    };
+    void clear();
+
+    int32_t reason = 0;
+    elVec3 lookAt;
+    elMatrix43 carTransform;
+    elVec3 up;
+    float cameraDistance = 10.0f;
+    std::vector<const void*> emitters;
+    std::deque<gaSurfaceSegment> surfaceSegments;
+    std::map<const void*, Nodes> nodes;
+    uint8_t carFlags[2] = {};
+};
+
+// The scene side of a capture and of showing a moment.
+class gaSnapshotScene {
+public:
+    virtual ~gaSnapshotScene() = default;
+    // The first player's car: position, transform, contact normal, box height and
+    // speed over top speed (0..1). False without a player.
+    virtual bool firstPlayer(elVec3& position, elMatrix43& transform, elVec3& up, float& boxHeight, float& speedRatio) {
+        return false;
+    }
+    virtual void captureVisuals(gaSnapshotEntry& entry) {}
+    virtual void restoreVisuals(const gaSnapshotEntry& entry) {}
+    // The orbit camera (camera 20) around the shown moment.
+    virtual void showCamera(const gaSnapshotEntry& entry, float distance) {}
+    virtual void orbit(float speed, float distance, const elVec3& lookAt) {}
+    // The first player's camera is on camera 10 with its flag clear: no captures.
+    virtual bool captureBlocked() { return false; }
+};
+
+class ga3dSnapShot {
+public:
+    static constexpr int32_t kEntries = 8;
+    static constexpr size_t kMaxSegments = 1000;
+    static constexpr float kMinimumGap = 4.0f;
+    static constexpr float kPeriodic = 15.0f;
+    static constexpr float kShowSeconds = 10.0f;
+    static constexpr float kOrbitSpeed = 0.107424f;
+    static constexpr float kStickOrbit = 0.8952f;
+    // Reasons.
+    static constexpr int32_t kPeriodicReason = 2;
+    static constexpr int32_t kJumpReason = 3;
+    static constexpr int32_t kDriftReason = 4;
+    static constexpr int32_t kButtonReason = 10;
+
+    // The level's one snapshot system (null outside a level).
+    static inline ga3dSnapShot* current = nullptr;
+
+    ga3dSnapShot();
+    ~ga3dSnapShot();
+
+    // Level load: only in event mode; the distance offset from the event's vehicle
+    // and the first player's state.
+    void start(bool eventMode, const char* vehicleId, bool playerActive);
+    void unload();
+    // Race start and restart.
+    void reset();
+
+    // One race frame while not showing: the timers and the automatic requests.
+    struct RaceFrame {
+        float dt = 0.0f;
+        bool raceStarted = false;
+        bool paused = false;
+        bool lastSubStep = true;
+        float airTime = 0.0f;
+        float verticalSpeed = 0.0f;
+        double driftSeconds = 0.0;
+    };
+    void update(const RaceFrame& frame);
+    // The viewer's stick values: a orbit, b stop, c zoom.
+    void updateViewer(float dt, float a, float b, float c);
+
+    // A capture request; false when refused.
+    bool request(int32_t reason);
+    // Starts a delayed request (0..3 for reasons 5..8): it fires a second after the
+    // last call.
+    void touchDelayed(int32_t which);
+    void capture(int32_t reason);
+    void showNextSnapshot();
+    bool showing() const { return viewIndex != -1; }
+
+    // Emitters are kept once each and dropped when their system goes.
+    void registerEmitter(const void* system);
+    void unregisterEmitter(const void* system);
+    void addSurfaceSegment(const gaSurfaceSegment& segment);
+
+    // The shown entry, or null.
+    const gaSnapshotEntry* shownEntry() const;
+    gaSnapshotEntry* newestEntry();
+
+    gaSnapshotScene* scene = nullptr;
+    // The game's 32-bit generator (replaceable for tests).
+    uint32_t (*random)() = nullptr;
+
+    std::vector<const void*> emitters;
+    gaSnapshotEntry entries[kEntries];
+    // Indices into entries, oldest first.
+    std::deque<int32_t> captured;
+    int32_t viewIndex = -1;
+    uint8_t capturePending = 0;
+    int32_t lastCaptureFrame = -1;
+    int32_t pendingReason = 0;
+    uint8_t justCaptured = 0;
+    uint8_t nodeDataTaken = 0;
+    float captureTimer = kPeriodic;
+    float viewTimer = 0.0f;
+    std::deque<gaSurfaceSegment> surfaceSegments;
+    float delayedRequest[4] = {-1.0f, -1.0f, -1.0f, -1.0f};
+    float orbitSign = 1.0f;
+    float viewDistance = 10.0f;
+    float distanceOffset = 0.0f;
+    uint8_t acceptsInput = 1;
+    uint8_t ready = 0;
+    uint8_t eventMode = 0;
+    int32_t frameCounter = -1;
+
+private:
+    bool hasReason(int32_t reason) const;
+    // Clears entry captured[i] and drops it, the oldest taking its place in the order.
+    void dropCaptured(size_t i);
+};
+
+// Mixed into a car's node callbacks: while a moment is shown its stored poses
+// replace the node matrices; on the frame after a capture the poses are stored.
+class snapshotNodeCallback {
+public:
+    virtual ~snapshotNodeCallback() = default;
+    void onNodes(float frameValue, elMatrix43* matrices, uint8_t* visibility, int32_t count);
+};

@@ -1,0 +1,154 @@
+// Race snapshots: the 4 s gap and the periodic first capture, room and eviction,
+// the viewer's wrap, orbit sign and stick, surface segments, emitters and node poses.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "game/results/snapshot.h"
+
+namespace {
+
+uint32_t g_next = 0;
+uint32_t scriptedRandom() { return g_next; }
+
+class snapshots : public ::testing::Test {
+protected:
+    void SetUp() override {
+        snap.random = scriptedRandom;
+        snap.start(true, "quontel", true);
+        snap.reset();
+    }
+    // Fills all eight entries with the given reasons, 4 s apart.
+    void fill(const std::vector<int32_t>& reasons) {
+        for (int32_t r : reasons) {
+            snap.captureTimer = 5.0f;
+            ASSERT_TRUE(snap.request(r)) << r;
+            snap.capture(snap.pendingReason);
+        }
+    }
+    std::vector<int32_t> reasons() const {
+        std::vector<int32_t> out;
+        for (int32_t i : snap.captured) out.push_back(snap.entries[i].reason);
+        return out;
+    }
+    ga3dSnapShot snap;
+};
+
+TEST_F(snapshots, FirstLiveFrameCapturesAndTheNextFourSecondsDoNot) {
+    ga3dSnapShot::RaceFrame frame;
+    frame.dt = 1.0f / 60.0f;
+    frame.raceStarted = true;
+    snap.update(frame);
+    ASSERT_EQ(1u, snap.captured.size());
+    EXPECT_EQ(ga3dSnapShot::kPeriodicReason, snap.entries[snap.captured[0]].reason);
+    frame.airTime = 1.0f;
+    for (int i = 0; i < 230; ++i) snap.update(frame);
+    EXPECT_EQ(1u, snap.captured.size()) << "no capture within 4 s";
+    for (int i = 0; i < 20; ++i) snap.update(frame);
+    ASSERT_EQ(2u, snap.captured.size());
+    EXPECT_EQ(ga3dSnapShot::kJumpReason, snap.entries[snap.captured[1]].reason);
+}
+
+TEST_F(snapshots, FullSetRefusesAHeldReasonAndEvictsForANewOne) {
+    fill({3, 4, 5, 6, 7, 8, 9, 10});
+    snap.captureTimer = 5.0f;
+    EXPECT_FALSE(snap.request(4));
+    EXPECT_FALSE(snap.request(ga3dSnapShot::kPeriodicReason)) << "a periodic request never evicts";
+    EXPECT_EQ(8u, snap.captured.size());
+    g_next = 3;
+    ASSERT_TRUE(snap.request(11));
+    // Capture 3 (reason 6) traded places with the oldest and was dropped.
+    EXPECT_EQ((std::vector<int32_t>{4, 5, 3, 7, 8, 9, 10}), reasons());
+    snap.capture(snap.pendingReason);
+    EXPECT_EQ(11, reasons().back());
+}
+
+TEST_F(snapshots, PeriodicCaptureMakesRoomFirst) {
+    fill({3, 4, 2, 5, 6, 7, 8, 9});
+    snap.captureTimer = 5.0f;
+    ASSERT_TRUE(snap.request(4)) << "the periodic capture goes, even for a held reason";
+    EXPECT_EQ((std::vector<int32_t>{4, 3, 5, 6, 7, 8, 9}), reasons());
+}
+
+TEST_F(snapshots, ViewerWrapsAndAlternatesTheOrbit) {
+    ga3dSnapShot empty;
+    empty.showNextSnapshot();
+    EXPECT_EQ(-1, empty.viewIndex) << "nothing to show";
+    fill({3, 4, 5});
+    std::vector<int32_t> shown;
+    std::vector<float> signs;
+    for (int i = 0; i < 4; ++i) {
+        snap.showNextSnapshot();
+        shown.push_back(snap.viewIndex);
+        signs.push_back(snap.orbitSign);
+    }
+    EXPECT_EQ((std::vector<int32_t>{0, 1, 2, 0}), shown);
+    EXPECT_EQ((std::vector<float>{-1.0f, 1.0f, -1.0f, 1.0f}), signs);
+    snap.captureTimer = 20.0f;
+    EXPECT_FALSE(snap.request(9)) << "no captures while showing";
+}
+
+TEST_F(snapshots, StickRestartsTheTenSeconds) {
+    fill({3, 4});
+    snap.showNextSnapshot();
+    const float dt = 0.5f;
+    for (int i = 0; i < 19; ++i) snap.updateViewer(dt, 0.0f, 0.0f, 0.0f);
+    EXPECT_EQ(0, snap.viewIndex);
+    snap.updateViewer(dt, 0.5f, 0.0f, 0.0f);
+    EXPECT_EQ(1.0f, snap.orbitSign);
+    for (int i = 0; i < 18; ++i) snap.updateViewer(dt, 0.0f, 0.0f, 0.0f);
+    EXPECT_EQ(0, snap.viewIndex) << "the stick started the 10 s again";
+    snap.updateViewer(dt, 0.0f, 0.0f, 0.0f);
+    EXPECT_EQ(1, snap.viewIndex);
+    // Zooming stays between the near limit and 10.
+    for (int i = 0; i < 40; ++i) snap.updateViewer(dt, 0.0f, 0.0f, 1.0f);
+    EXPECT_FLOAT_EQ(3.0f, snap.viewDistance);
+}
+
+TEST_F(snapshots, FullSurfaceSegmentListDropsItsOldest) {
+    for (int i = 0; i < 1001; ++i) {
+        gaSurfaceSegment s;
+        s.kind = i;
+        snap.addSurfaceSegment(s);
+    }
+    ASSERT_EQ(1000u, snap.surfaceSegments.size());
+    EXPECT_EQ(1, snap.surfaceSegments.front().kind);
+    EXPECT_EQ(1000, snap.surfaceSegments.back().kind);
+}
+
+TEST_F(snapshots, EmittersAreKeptOnceAndDroppedWithTheirSystem) {
+    int a = 0, b = 0;
+    snap.registerEmitter(&a);
+    snap.registerEmitter(&a);
+    snap.registerEmitter(&b);
+    EXPECT_EQ(2u, snap.emitters.size());
+    fill({3});
+    snap.unregisterEmitter(&a);
+    EXPECT_EQ(std::vector<const void*>{&b}, snap.emitters);
+    EXPECT_EQ(std::vector<const void*>{&b}, snap.entries[snap.captured[0]].emitters);
+    ga3dSnapShot outside;
+    outside.start(false, "quontel", true);
+    outside.registerEmitter(&a);
+    EXPECT_TRUE(outside.emitters.empty());
+}
+
+TEST_F(snapshots, NodePosesAreStoredAfterACaptureAndShownLater) {
+    snapshotNodeCallback car;
+    elMatrix43 nodes[2];
+    uint8_t visible[2] = {1, 1};
+    nodes[0].row[3] = elVec3(1.0f, 2.0f, 3.0f);
+    fill({3});
+    car.onNodes(0.5f, nodes, visible, 2);
+    nodes[0].row[3] = elVec3(9.0f, 9.0f, 9.0f);
+    visible[1] = 0;
+    snap.showNextSnapshot();
+    car.onNodes(0.7f, nodes, visible, 2);
+    EXPECT_FLOAT_EQ(1.0f, nodes[0].row[3].x);
+    EXPECT_EQ(1, visible[1]);
+    // A visual without stored poses is hidden while a moment is shown.
+    snapshotNodeCallback other;
+    other.onNodes(0.7f, nodes, visible, 2);
+    EXPECT_EQ(0, visible[0]);
+}
+
+}  // namespace
