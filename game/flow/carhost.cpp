@@ -1,10 +1,12 @@
 #include "game/flow/carhost.h"
 
 #include "game/audio/soundmanager.h"
-
 #include "game/flow/event/eventsetup.h"
 #include "game/flow/game.h"
+#include "game/online/achievementmanager.h"
 #include "game/save/savegame.h"
+#include "game/stats/datatracker.h"
+#include "game/stats/racestats.h"
 
 int32_t gaGameCarHost::activeViewCount() const {
     const gaGame* game = gaGame::instance();
@@ -57,6 +59,39 @@ uint32_t gaGameCarHost::nextMT() {
 
 void gaGameCarHost::playBackfire(int32_t player, const elVec3& position) {
     if (gaSoundManager* sounds = gaSoundManager::instance()) sounds->playPooledSound(player, position, 3, 256, 1.0f);
+}
+
+bool gaGameCarHost::eventAirResistance() const {
+    const gaEventSetup* setup = gaEventSetup::instance();
+    return setup && setup->event.airResistance;
+}
+
+bool gaGameCarHost::eventSlowMotion(float& value) const {
+    const gaEventSetup* setup = gaEventSetup::instance();
+    if (!setup || !setup->event.stuntSlowMo) return false;
+    value = setup->event.timeDilationFactor;
+    return true;
+}
+
+int32_t gaGameCarHost::eventMode() const {
+    const gaEventSetup* setup = gaEventSetup::instance();
+    return setup ? setup->mode : 0;
+}
+
+int32_t gaGameCarHost::comboMultiplier(int32_t player) const {
+    gaDataTracker* tracker = gaDataTracker::instance();
+    const gaRaceStats* stats = tracker ? tracker->getPlayerStats(player) : nullptr;
+    return stats ? stats->multiplier : 0;
+}
+
+void gaGameCarHost::awardAchievement(int32_t id) {
+    if (gaAchievementManager* achievements = gaAchievementManager::instance()) achievements->award(static_cast<uint32_t>(id));
+}
+
+const char* gaGameCarHost::wingParamsName(int32_t state) const {
+    const gaEventSetup* setup = gaEventSetup::instance();
+    if (!setup || state < 0 || state > 4 || !setup->event.wingVariants[state].isValid()) return "";
+    return setup->event.wingVariants[state].c_str();
 }
 
 gaGameCarHost& gaGameCarHost::instance() {

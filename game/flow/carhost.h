@@ -17,6 +17,12 @@ public:
     bool paintOfSlot(int32_t slot, int32_t& kind, int32_t& choice) const override;
     uint32_t nextMT() override;
     void playBackfire(int32_t player, const elVec3& position) override;
+    bool eventAirResistance() const override;
+    bool eventSlowMotion(float& value) const override;
+    int32_t eventMode() const override;
+    int32_t comboMultiplier(int32_t player) const override;
+    void awardAchievement(int32_t id) override;
+    const char* wingParamsName(int32_t state) const override;
 
     static gaGameCarHost& instance();
 };

@@ -14,6 +14,7 @@
 #include "engine/visual/visualkinds.h"
 #include "engine/visual/visualshader.h"
 #include "engine/visual/visualshadow.h"
+#include "game/vehicle/airresist.h"
 #include "game/vehicle/carnode.h"
 #include "game/vehicle/carowner.h"
 #include "game/vehicle/vehiclephys.h"
@@ -173,8 +174,12 @@ gaCar::gaCar(const gaVehicleInfo& info, gaCarOwner* owner) : player(owner), vehi
     buildWheels(id, idUsable);
     brakeLightMin = 0.0f;
     brakeLightMax = 0.55f;
-    // Fire, surface and air-resistance effects, the parachute and the jet
-    // wings join here once they exist.
+    if (player && player->isLocal()) setupAirResist();
+    if (bodyNodes && !(bodyNodes->getLeftWingPivot().row[3] == elVec3())) createWing(0);
+    if (bodyNodes && !(bodyNodes->getRightWingPivot().row[3] == elVec3())) createWing(1);
+    wingHits[0].reserve(1);
+    wingHits[1].reserve(1);
+    // Fire, surface effects, the parachute and the jet wings join here once they exist.
 }
 
 void gaCar::buildBody(const char* id, bool idUsable) {
@@ -331,7 +336,13 @@ gaCar::~gaCar() {
         n = nullptr;
     }
     bodyNodes = nullptr;
-    // On-fire effects, air resistance, parachute and wings are released here once they exist.
+    releaseAirResist();
+    for (auto& vfx : onFireVfx) vfx.reset();
+    for (auto& v : wingVisual) {
+        if (v) host.removeVisualFromViews(v.get());
+        v = nullptr;
+    }
+    // The parachute is released here once it exists.
 }
 
 int32_t gaCar::addToViewsCallback(elVisual* visual) {

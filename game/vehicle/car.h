@@ -14,10 +14,13 @@
 #include "engine/core/ssp.h"
 #include "engine/core/token.h"
 #include "engine/core/vec.h"
+#include "engine/physics/physworld.h"
+#include "engine/visual/skeletal.h"
 #include "engine/visual/visual3d.h"
 #include "engine/visual/visualkinds.h"
 #include "game/vehicle/carsparks.h"
 
+class gaAirResistNode;
 class gaCarNode;
 class gaCarOwner;
 class gaVehiclePhys;
@@ -52,6 +55,16 @@ struct gaVehicleInfo {
     elName vehicleId;
     int32_t unused = 0;
     int32_t driverMaterial = 0;
+};
+
+// An effect instance the car places and switches (the on-fire effects); the
+// effects area makes them.
+class gaCarVfx {
+public:
+    virtual ~gaCarVfx() = default;
+    virtual void setActive(bool active, float seconds) = 0;
+    virtual void setTransform(const elMatrix43& m) = 0;
+    virtual void update(const elVec3& referenceVelocity) = 0;
 };
 
 class gaCar {
@@ -119,6 +132,29 @@ public:
     void applyCollisionDamage(float strength, const elVec3& worldPoint);
     // The whole car's damage as a fraction 0..1; the player's health follows.
     void applyDamageLevel(float fraction, bool add);
+    // --- air resistance and the slow-motion jump (airresist.cpp) ---
+    void setupAirResist();
+    void updateAirResist();
+    void releaseAirResist();
+    void resetSlowMotionJump();
+    void updateSlowMotionJump();
+    // k of an event's slow-motion value: at least 1, and 1 for a value that is not finite.
+    static float slowMotionFactorOf(float x);
+
+    // --- driver-colour fire mode (firemode.cpp) ---
+    void updateFireMode();
+    // True when the fire bits are exactly `bits` and the fire has just started.
+    bool canUsePower(int32_t bits) const;
+    void resetFireMode();
+
+    // --- jet wings (wings.cpp) ---
+    void createWing(int32_t side);  // 0 left, 1 right
+    void updateWings();
+    void resetWings();
+    // -1 for a player that is not local or paint kind 3, 0 without a driver colour, else the body's paint kind.
+    int32_t getLiveryKind() const;
+    int32_t profilePaintKind() const;
+
     // Gives the body a damage skeleton when its damage animation exists (carskeletal.cpp).
     static void setupDamageSkeleton(gaCarNode* nodes, elVisual3d* bodyVisual);
 
@@ -127,6 +163,25 @@ public:
 
     // --- the record ---
     float slowMotionFactor = 1.0f;
+    // Shared by every car: the run's one slow-motion jump started, and ended.
+    static uint8_t slowMotionStarted, slowMotionFinished;
+    int32_t airResistState = 0;  // 0 off, 1 charged, 2 good flight or grace, 3 bad flight
+    elSSP<elVisual3d> airResistVisual;
+    elSSP<elSkeletalBlendLayer> airResistGoodLayer, airResistBadLayer;
+    std::unique_ptr<gaAirResistNode> airResistNode;
+    float airResistCharge = 0.0f, airResistTime = 120.0f, airResistCool = 0.2f;
+    float airResistCosA = 0.8660254f, airResistCosB = 0.5f;
+    // Fire bits: 1 green, 2 yellow and red, 4 blue.
+    uint8_t fireFlags = 0, fireFlagsPrev = 0;
+    float fireTimers[5] = {0.0f, 0.0f, 0.0f, 3.0f, 4.0f / 60.0f};
+    float fireTime = 0.0f;
+    std::unique_ptr<gaCarVfx> onFireVfx[4];
+    int32_t wingState = 0, wingStatePrev = 0;  // 0 folded, 1 open, 2 one wing folded, 3 one wing open, 4 none
+    elSSP<elVisual3d> wingVisual[2];
+    std::vector<elPhysRayHit> wingHits[2];
+    float wingOpen = 0.0f;
+    uint8_t fireTreadsOn = 0;
+    float fireTreadTime = 0.0f;
     gaCarOwner* player = nullptr;
     elSSP<elVisual3d> lodVisual[3];
     gaCarNode* lodNodes[3] = {nullptr, nullptr, nullptr};

@@ -74,6 +74,28 @@ public:
     // The level sound manager's pooled backfire sound at a position.
     virtual void playBackfire(int32_t player, const elVec3& position) {}
 
+    // The current event record's air-resistance flag, and its slow-motion flag with the value.
+    virtual bool eventAirResistance() const { return false; }
+    virtual bool eventSlowMotion(float& value) const { return false; }
+    // The event set-up's mode value (2: no fire mode).
+    virtual int32_t eventMode() const { return 0; }
+    // The combo multiplier of a player's race statistics, 0 without a record.
+    virtual int32_t comboMultiplier(int32_t player) const { return 0; }
+    // Arms a snapshot moment timer.
+    virtual void armSnapshotMoment(int32_t moment) {}
+    virtual void awardAchievement(int32_t id) {}
+    // The on-fire screen overlay of a local view starts or ends.
+    virtual void onFireOverlay(int32_t view, bool start) {}
+    // Seconds of one fixed game step.
+    virtual float gameStepLength() const { return 1.0f / 60.0f; }
+    // The first local player's vehicle velocity (the effects' reference).
+    virtual elVec3 referenceVelocity() const { return elVec3(); }
+
+    // The event set-up's handling-set name of a wing state (0..4), empty for none.
+    virtual const char* wingParamsName(int32_t state) const { return ""; }
+    // The achievement manager's left or right wing flag.
+    virtual void wingLost(bool left) {}
+
     static gaCarHost& get();
     // Installs the game's host; null puts the quiet default back.
     static void install(gaCarHost* host);

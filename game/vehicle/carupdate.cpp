@@ -8,6 +8,7 @@
 #include "engine/visual/visual3d.h"
 #include "engine/visual/visualkinds.h"
 #include "engine/visual/visualshader.h"
+#include "game/vehicle/airresist.h"
 #include "game/vehicle/car.h"
 #include "game/vehicle/carnode.h"
 #include "game/vehicle/carowner.h"
@@ -167,9 +168,12 @@ void gaCar::update() {
     wheelPoseFromPhysics = 0;
     // Part effects and exhaust lights run here once the part slots exist.
     if (bodyNodes) bodyNodes->update(lodRequest == 0 || lodRequest == 1, throttleOn != 0, buildUp);
-    // Fire mode, air resistance and the slow-motion jump run here once they exist.
+    updateFireMode();
+    updateAirResist();
+    updateSlowMotionJump();
     updateWheelDamageVisuals();
-    // The parachute and the jet wings run here once they exist.
+    // The parachute runs here once it exists.
+    updateWings();
 }
 
 int32_t gaCar::showImpactFlash(const elVec3& v, const elVec3& normal, const elVec3& point) {
@@ -257,7 +261,8 @@ void gaCar::getNodeMatrix(elMatrix43& out, int32_t nodeIndex) const {
 }
 
 void gaCar::resetEffects() {
-    // Fire mode, the player's level effects and the on-fire effects reset here once they exist.
+    resetFireMode();
+    // The player's level effects reset here once they exist.
     if (bodyNodes) bodyNodes->impactStrength = 0.0f;
 }
 
@@ -309,6 +314,9 @@ void gaCar::reset() {
     // The driver animation, sparks, kick-up emitters, parachute and wings reset here once they exist.
     followPosition = 1;
     downshifted = 0;
+    resetSlowMotionJump();
+    resetWings();
+    if (airResistNode) airResistNode->reset();
     resetEffects();
     if (gaVehiclePhys* phys = player ? player->vehicle() : nullptr) phys->warmStart = 0;
 }
