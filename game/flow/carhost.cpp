@@ -3,6 +3,7 @@
 #include "game/audio/soundmanager.h"
 #include "game/flow/event/eventsetup.h"
 #include "game/flow/game.h"
+#include "game/flow/raceachievementflags.h"
 #include "game/online/achievementmanager.h"
 #include "game/save/savegame.h"
 #include "game/stats/datatracker.h"
@@ -92,6 +93,10 @@ const char* gaGameCarHost::wingParamsName(int32_t state) const {
     const gaEventSetup* setup = gaEventSetup::instance();
     if (!setup || state < 0 || state > 4 || !setup->event.wingVariants[state].isValid()) return "";
     return setup->event.wingVariants[state].c_str();
+}
+
+void gaGameCarHost::wingLost(bool left) {
+    if (gaRaceAchievementFlags* flags = gaRaceAchievementFlags::instance()) (left ? flags->partDamagedA : flags->partDamagedB) = 1;
 }
 
 gaGameCarHost& gaGameCarHost::instance() {

@@ -23,6 +23,7 @@ public:
     int32_t comboMultiplier(int32_t player) const override;
     void awardAchievement(int32_t id) override;
     const char* wingParamsName(int32_t state) const override;
+    void wingLost(bool left) override;
 
     static gaGameCarHost& instance();
 };
