@@ -7,6 +7,7 @@
 #include "game/trigger/gate.h"
 #include "game/trigger/respawnpoints.h"
 #include "game/trigger/triggerfactorykinds.h"
+#include "game/trigger/triggerfactorysmall.h"
 #include "game/trigger/triggermanager.h"
 
 void prepareTriggerPool(elPoolId id, int32_t count) {
@@ -170,6 +171,7 @@ std::vector<gaTriggerFactoryEntry> makeTriggerFactories() {
     out.push_back({"ModelLoader", std::make_unique<ModelLoaderFactory>()});
     out.push_back({"RespawnNode", std::make_unique<RespawnPointFactory>()});
     addKindFactories(out);
+    addSmallKindFactories(out);
     out.push_back({"BulletObjectUpdater", std::make_unique<BulletObjectUpdaterFactory>()});
     out.push_back({"ForgetMagic", std::make_unique<ForgetMagicFactory>()});
     return out;

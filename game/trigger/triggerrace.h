@@ -125,6 +125,37 @@ public:
     virtual void placeLoopSound(const char* entry, const elVec3& position) {}
     virtual void stopLoopSound(const char* entry) {}
 
+    // --- what the small trigger kinds set on players and the race ------------
+    // The specials record's in-circle flag and circle grace time.
+    virtual void setAirCircle(int32_t car, bool inside, float graceSeconds) {}
+    // The level's bloom-volume count of the car's local player, raised (+1) or lowered (-1).
+    virtual void changeBloomCount(int32_t car, int32_t delta) {}
+    // The player's entered-death-plane flag (its update kills and respawns the car).
+    virtual void enterDeathPlane(int32_t car) {}
+    // Drag-race end: the car's finish timer and player 0's drag-race-finished flag.
+    virtual void setFinishTimer(int32_t car, float seconds) {}
+    virtual void setDragRaceFinished() {}
+    // Points the car's camera at a fixed shot (camera 19) looking at the car
+    // unless it already shows or has asked for one; false without a camera
+    // controller. Sets the player's finish-camera flag when it switched.
+    virtual bool showFinishCamera(int32_t car) { return false; }
+    // The race manager's duel-stop flag; the first local player's parachute
+    // flags and the HUD press-button prompt state.
+    virtual bool duelStopped() const { return false; }
+    virtual void setParachuteAllowed(int32_t car, bool allowed) {}
+    virtual void clearParachuteState(int32_t car) {}
+    virtual int32_t buttonPromptState() const { return 0; }
+    virtual void setButtonPromptState(int32_t state) {}
+    // The scene swapper's pending scene path (empty when none) and the
+    // snapshot object's request.
+    virtual std::string pendingScenePath() const { return std::string(); }
+    virtual void setPendingScenePath(const std::string& path) {}
+    virtual void requestSnapshot(int32_t kind) {}
+    // The audio manager's reverb (group mask 48).
+    virtual void setReverb(bool on, float intensity) {}
+    // Whether the input device of that index newly pressed the action button.
+    virtual bool actionPressed(int32_t device) const { return false; }
+
     // --- shared random word (the game object's) -------------------------
     virtual uint32_t& randomWord() { return m_randomWord; }
 

@@ -64,6 +64,15 @@ constexpr char kElimination[] = "GateElimination";
 constexpr char kUpdater[] = "BulletObjectUpdater";
 constexpr char kForgetMagic[] = "ForgetMagic";
 constexpr char kFinish[] = "FinishLine";
+constexpr char kReverb[] = "Reverb";
+constexpr char kBloom[] = "Bloom";
+constexpr char kDeathPlane[] = "DeathPlane";
+constexpr char kDriftPoints[] = "DriftPoints";
+constexpr char kScene[] = "Scene";
+constexpr char kAirCircle[] = "AirCircle";
+constexpr char kDragRaceEnd[] = "DragRaceEnd";
+constexpr char kParachute[] = "DragRaceParachuteZone";
+constexpr char kSnapshot[] = "SnapShot";
 
 void deleteReplayTriggers() {
     if (gaTriggerManager* m = gaTriggerManager::instance()) m->removeReplayTriggers();
@@ -87,6 +96,15 @@ void installTriggerFactories() {
     gaEntityManager::setFactoryMaker(K::gateElimination, &make<kElimination>);
     gaEntityManager::setFactoryMaker(K::bulletObjectUpdater, &make<kUpdater>);
     gaEntityManager::setFactoryMaker(K::forgetMagic, &make<kForgetMagic>);
+    gaEntityManager::setFactoryMaker(K::reverb, &make<kReverb>);
+    gaEntityManager::setFactoryMaker(K::bloom, &make<kBloom>);
+    gaEntityManager::setFactoryMaker(K::deathPlane, &make<kDeathPlane>);
+    gaEntityManager::setFactoryMaker(K::driftPoints, &make<kDriftPoints>);
+    gaEntityManager::setFactoryMaker(K::scene, &make<kScene>);
+    gaEntityManager::setFactoryMaker(K::airCircle, &make<kAirCircle>);
+    gaEntityManager::setFactoryMaker(K::dragRaceEnd, &make<kDragRaceEnd>);
+    gaEntityManager::setFactoryMaker(K::dragRaceParachute, &make<kParachute>);
+    gaEntityManager::setFactoryMaker(K::snapShot, &make<kSnapshot>);
     // The finish line's factory belongs with the scene factories; until one is
     // in place the trigger area's own reads the entity.
     if (!gaEntityManager::factoryMaker(K::finishLine)) gaEntityManager::setFactoryMaker(K::finishLine, &make<kFinish>);

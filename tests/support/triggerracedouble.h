@@ -177,6 +177,48 @@ public:
     void stopLoopSound(const char* entry) override { log.push_back(std::string("stop ") + entry); }
     uint32_t& randomWord() override { return word; }
 
+    // The small kinds' calls.
+    void setAirCircle(int32_t car, bool inside, float grace) override {
+        inCircle = inside;
+        circleGrace = grace;
+    }
+    void changeBloomCount(int32_t car, int32_t delta) override { bloomCount[car & 3] += delta; }
+    void enterDeathPlane(int32_t car) override { log.push_back("deathPlane " + std::to_string(car)); }
+    void setFinishTimer(int32_t car, float s) override { log.push_back("finishTimer " + std::to_string(car)); }
+    void setDragRaceFinished() override { dragRaceFinished = true; }
+    bool showFinishCamera(int32_t car) override {
+        if (!valid(car) || cars[car].view < 0) return false;
+        log.push_back("finishCamera " + std::to_string(car));
+        return true;
+    }
+    bool duelStopped() const override { return duelStop; }
+    void setParachuteAllowed(int32_t car, bool on) override { parachuteAllowed = on; }
+    void clearParachuteState(int32_t car) override { log.push_back("parachuteCleared " + std::to_string(car)); }
+    int32_t buttonPromptState() const override { return prompt; }
+    void setButtonPromptState(int32_t state) override { prompt = state; }
+    std::string pendingScenePath() const override { return pendingScene; }
+    void setPendingScenePath(const std::string& path) override { pendingScene = path; }
+    void requestSnapshot(int32_t kind) override { log.push_back("snapshot " + std::to_string(kind)); }
+    bool actionPressed(int32_t device) const override { return device >= 0 && device < 32 && (pressed & (1u << device)); }
+    void setReverb(bool on, float intensity) override {
+        reverbOn = on;
+        reverbIntensity = intensity;
+        ++reverbCalls;
+    }
+
+    bool inCircle = false;
+    float circleGrace = 0.0f;
+    int32_t bloomCount[4] = {};
+    bool dragRaceFinished = false;
+    bool duelStop = false;
+    bool parachuteAllowed = false;
+    int32_t prompt = 0;
+    std::string pendingScene;
+    uint32_t pressed = 0;
+    bool reverbOn = false;
+    float reverbIntensity = 0.0f;
+    int reverbCalls = 0;
+
     std::vector<Car> cars;
     std::vector<std::string> loaded;
     bool hasGround = false;

@@ -174,6 +174,7 @@ void levelSpinners(std::vector<gaVehiclePhys::Spinner>& out) {
 void gaRaceFlow::install() {
     gaVehicleAssist::install();
     gaVehiclePhys::collectSpinners = &levelSpinners;
+    gaInstallPropTriggers();
     if (gaLoaderManager* loaders = gaLoaderManager::instance()) {
         loaders->replaceLoader(gaLoader::kFrontEnd, new gaLoaderFE());
         loaders->replaceLoader(gaLoader::kInGame, new gaLoaderBE());

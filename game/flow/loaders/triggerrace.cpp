@@ -2,11 +2,20 @@
 
 #include "engine/audio/audiomanager.h"
 #include "engine/core/singleton.h"
+#include "engine/input/inputdevice.h"
+#include "engine/input/inputmanager.h"
 #include "game/audio/audiomanager.h"
 #include "game/flow/event/eventsetup.h"
 #include "game/flow/game.h"
 #include "game/input/inputmanager.h"
 #include "game/players/playerlist.h"
+#include "game/props/pickup.h"
+#include "game/props/propbase.h"
+#include "game/props/propnodes.h"
+#include "game/props/propservices.h"
+#include "game/trigger/propkinds.h"
+#include "game/trigger/triggermanager.h"
+#include "engine/visual/visual3d.h"
 #include "game/players/playerlocal.h"
 #include "game/race/raceclocks.h"
 #include "game/race/racelevel.h"
@@ -261,4 +270,43 @@ void gaRaceTriggerRace::stopLoopSound(const char* entry) {
     if (it == m_loops.end()) return;
     it->second->stop();
     m_loops.erase(it);
+}
+
+void gaRaceTriggerRace::enterDeathPlane(int32_t car) {
+    if (gaPlayerBase* p = player(car)) p->deathPlaneHit = 1;
+}
+
+void gaRaceTriggerRace::setReverb(bool on, float intensity) {
+    if (elAudioManager* audio = elAudioManager::instance()) audio->setReverb(on, intensity, 48, 0.25f);
+}
+
+bool gaRaceTriggerRace::actionPressed(int32_t device) const {
+    elInputManager* input = elInputManager::instance();
+    elInputDevice* d = input && device >= 0 ? input->getDevice(device) : nullptr;
+    return d && d->wasPressed(elButtonA);
+}
+
+void gaInstallPropTriggers() {
+    gaPropServices::makePropTrigger = [](const char* name, gaPropBase* prop, const elMatrix43& transform) {
+        gaTriggerManager* manager = gaTriggerManager::instance();
+        if (!manager || !prop) return;
+        gaTriggerProp::Shape shape;
+        if (prop->nodes && prop->nodes->triggerShape != 6) {
+            shape.hasRecord = true;
+            shape.code = prop->nodes->triggerShape;
+            shape.size = prop->nodes->triggerSize;
+        }
+        if (prop->visual) {
+            shape.hasModel = true;
+            shape.modelMatrix = prop->visual->transform;
+        }
+        shape.isToken = prop->kind() == gaPropBase::kKindPickup;
+        if (auto* t = new gaTriggerProp(name, prop, transform, shape)) manager->addTrigger(t);
+    };
+    gaTriggerProp::propKnocked = [](gaPropBase* prop) { return (prop->pieceState & 7) != 0; };
+    gaTriggerProp::knockProp = [](gaPropBase* prop, int32_t, const elVec3& direction, float speed,
+                                  const elVec3& velocity) {
+        prop->touched = 1;
+        prop->breakNodes(direction, speed, velocity);
+    };
 }

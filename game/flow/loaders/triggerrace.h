@@ -52,6 +52,10 @@ public:
     float profileEffectsVolume() const override;
     float profileVolume() const override;
     uint32_t& randomWord() override;
+    // The small trigger kinds' calls that reach a built side today.
+    void enterDeathPlane(int32_t car) override;
+    void setReverb(bool on, float intensity) override;
+    bool actionPressed(int32_t device) const override;
     // Sounds through the engine's audio manager and the game's sound table.
     void loadSound(const char* name) override;
     void playSound(const char* name, float volume, float pitch, float channelVolume) override;
@@ -62,3 +66,7 @@ public:
 private:
     std::map<std::string, elSSP<elAudio>> m_loops;
 };
+
+// Props whose record has a trigger type get their trigger volume: the props'
+// trigger maker and the volume's knock go through here.
+void gaInstallPropTriggers();

@@ -1,0 +1,133 @@
+// The drag strip's own small triggers (reverb, bloom, drift points, air
+// circle, snapshot plate, drag-race end, parachute zone, a death pit beside
+// the strip) made from its scene file by the real loader, and a car driven
+// through them in the loaded level.
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "engine/physics/physworld.h"
+#include "game/flow/loaders/loaderbe.h"
+#include "game/flow/loaders/raceflow.h"
+#include "game/level/entitymanager.h"
+#include "game/level/factories/entityfactories.h"
+#include "game/level/factories/factoryservices.h"
+#include "game/players/playerbase.h"
+#include "game/players/playerlist.h"
+#include "game/race/racelevel.h"
+#include "game/race/racemanager.h"
+#include "game/trigger/propkinds.h"
+#include "game/trigger/smallkinds.h"
+#include "game/trigger/gate.h"
+#include "game/trigger/respawnpoints.h"
+#include "game/trigger/slalom.h"
+#include "game/trigger/triggermanager.h"
+#include "game/trigger/triggerscenefactories.h"
+#include "game/vehicle/vehiclefixture.h"
+#include "support/flowworld.h"
+#include "tools/kvscwriter.h"
+
+namespace {
+
+std::string levelSource(const char* name) {
+    const char* root = std::getenv("PELMAR_SOURCE_DIR");
+    std::ifstream in(std::string(root ? root : ".") + "/data/levels/tst/" + name);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+class StripTriggers : public ::testing::Test {
+protected:
+    void SetUp() override {
+        world.files.add("scripts/config/vehicles.luac", sampleVehiclesScript());
+        kvscScene scene;
+        std::string error;
+        ASSERT_TRUE(parseKvscText(levelSource("tst_d1.scene"), scene, &error)) << error;
+        world.files.add("scenes/tst/tst_d1.kvsc", writeKvsc(scene));
+        game = world.initGame();
+        gaEventSetup* setup = gaEventSetup::create();
+        setup->levelName = elName("tst_d1");
+        setup->trackName = elName("tst_d1");
+        setup->mode = 1;
+        setup->event.goals[0].type = 14;
+        setup->players.clear();
+        setup->addLocalPlayer(gaVehicleChoice{elName("quontel"), 0, 0});
+        // As at start-up: the level's factories, then the triggers'.
+        gaEntityManager::clearFactoryMakers();
+        gaInstallLevelFactories();
+        gaInstallLevelGameHooks();
+        installTriggerFactories();
+        gaRaceFlow::install();
+    }
+    void TearDown() override {
+        gaRaceFlow::uninstall();
+        gaPlayerList::destroy();
+        delete elPhysWorld::instance();
+        gaEntityManager::clearFactoryMakers();
+        gaEntityManager::setTriggerHooks({});
+        gaLevelFactoryServices::clear();
+    }
+    flowWorld world;
+    wsCollisionDevice3d device;
+    gaGame* game = nullptr;
+};
+
+template <typename T>
+size_t countKind(const gaTriggerManager& m) {
+    size_t n = 0;
+    for (gaTriggerBase* t : m.general) n += dynamic_cast<T*>(t) ? 1 : 0;
+    return n;
+}
+
+TEST_F(StripTriggers, EachKindIsMadeFromTheSceneFile) {
+    gaLoaderBE loader;
+    loader.begin();
+    loader.load();
+    gaTriggerManager* m = gaTriggerManager::instance();
+    ASSERT_NE(nullptr, m);
+    EXPECT_EQ(1u, countKind<gaTriggerReverb>(*m));
+    EXPECT_EQ(1u, countKind<gaTriggerBloom>(*m));
+    EXPECT_EQ(1u, countKind<gaTriggerDriftPoints>(*m));
+    EXPECT_EQ(1u, countKind<gaTriggerAirCircle>(*m));
+    EXPECT_EQ(1u, countKind<gaTriggerSnapshot>(*m));
+    EXPECT_EQ(1u, countKind<gaTriggerDragRaceEnd>(*m));
+    EXPECT_EQ(1u, countKind<gaTriggerDragRaceParachuteZone>(*m));
+    EXPECT_EQ(1u, countKind<gaTriggerDeathPlane>(*m));
+    ASSERT_NE(nullptr, m->dragRaceEndLine);
+    EXPECT_EQ("drag_end", m->dragRaceEndLine->getName());
+    loader.unload();
+}
+
+TEST_F(StripTriggers, ACarDrivenUpTheStripHoldsTheReverbAndFallsIntoThePit) {
+    gaTriggerReverb::reverbZoneCount = 0;
+    gaLoaderBE loader;
+    loader.begin();
+    loader.load();
+    gaPlayerList* list = gaPlayerList::instance();
+    ASSERT_TRUE(list && !list->allPlayers.empty());
+    gaPlayerBase* player = list->allPlayers[0];
+    gaRaceLevel& level = gaRaceLevel::current();
+    level.run(gaRaceStep::resetTriggers);
+    uint32_t held = 0;
+    for (float z = 0.0f; z <= 250.0f; z += 2.0f) {
+        player->transform.row[3] = elVec3(0.0f, 0.0f, z);
+        level.run(gaRaceStep::updateTriggers);
+        if (z == 150.0f) held = gaTriggerReverb::reverbZoneCount;
+    }
+    EXPECT_EQ(1u, held) << "inside the gantry's reverb";
+    EXPECT_EQ(0u, gaTriggerReverb::reverbZoneCount) << "released past it";
+    EXPECT_EQ(0, player->deathPlaneHit);
+    // Over the pit beside the strip, then through it.
+    for (float y = 3.0f; y > -5.0f; y -= 0.25f) {
+        player->transform.row[3] = elVec3(300.0f, y, 200.0f);
+        level.run(gaRaceStep::updateTriggers);
+    }
+    EXPECT_EQ(1, player->deathPlaneHit);
+    loader.unload();
+}
+
+}  // namespace
