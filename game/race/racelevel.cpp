@@ -18,6 +18,7 @@
 #include "game/stats/datatracker.h"
 #include "game/trigger/finishline.h"
 #include "game/trigger/gate.h"
+#include "game/trigger/hotspotpads.h"
 #include "game/trigger/respawnpoints.h"
 #include "game/trigger/slalom.h"
 #include "game/trigger/triggermanager.h"
@@ -112,6 +113,12 @@ void gaRaceLevel::run(gaRaceStep step) {
         break;
     case gaRaceStep::resetPickupCounters:
         if (gaPickupCounts* counts = gaPickupCounts::instance()) counts->clearCollected();
+        break;
+    case gaRaceStep::updatePads:
+        if (gaHpadManager* pads = gaHpadManager::instance()) pads->update();
+        break;
+    case gaRaceStep::resetPads:
+        if (gaHpadManager* pads = gaHpadManager::instance()) pads->resetForRace();
         break;
     case gaRaceStep::updateSlalom:
         if (gaSlalomManager* slalom = gaSlalomManager::instance()) slalom->update();

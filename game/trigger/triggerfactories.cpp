@@ -6,6 +6,9 @@
 #include "game/trigger/forgetmagic.h"
 #include "game/trigger/gate.h"
 #include "game/trigger/respawnpoints.h"
+#include "game/trigger/triggerfactorycamera.h"
+#include "game/trigger/triggerfactoryevents.h"
+#include "game/trigger/triggerfactorypickup.h"
 #include "game/trigger/triggerfactorykinds.h"
 #include "game/trigger/triggerfactorysmall.h"
 #include "game/trigger/triggermanager.h"
@@ -172,6 +175,9 @@ std::vector<gaTriggerFactoryEntry> makeTriggerFactories() {
     out.push_back({"RespawnNode", std::make_unique<RespawnPointFactory>()});
     addKindFactories(out);
     addSmallKindFactories(out);
+    addCameraTriggerFactories(out);
+    addEventKindFactories(out);
+    addPickupFactory(out);
     out.push_back({"BulletObjectUpdater", std::make_unique<BulletObjectUpdaterFactory>()});
     out.push_back({"ForgetMagic", std::make_unique<ForgetMagicFactory>()});
     return out;

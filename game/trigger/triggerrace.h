@@ -10,9 +10,12 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "engine/core/matrix43.h"
 #include "engine/core/vec.h"
+
+class gaCameraController;
 
 class gaTriggerRace {
 public:
@@ -155,6 +158,76 @@ public:
     virtual void setReverb(bool on, float intensity) {}
     // Whether the input device of that index newly pressed the action button.
     virtual bool actionPressed(int32_t device) const { return false; }
+
+    // --- cameras, time and controls ------------------------------------------
+    // The car's player's camera controller, null without one.
+    virtual gaCameraController* cameraController(int32_t car) const { return nullptr; }
+    // The player's camera-block time is running (camera triggers wait).
+    virtual bool cameraBlocked(int32_t car) const { return false; }
+    // The race manager's control mask (127: every control).
+    virtual void setControlMask(uint32_t mask) {}
+    // Hides or shows the car's player's HUD for a reason.
+    virtual void setHudHidden(int32_t car, int32_t reason, bool hidden) {}
+    // The game's time scale (applies with fewer than two local players).
+    virtual void setTimeScale(float scale) {}
+
+    // --- the exit plate's calls ---------------------------------------------------
+    // The player is in a forced stop or a skid-out already.
+    virtual bool inForcedStopOrSkidOut(int32_t car) const { return false; }
+    // The player's exiting flag (set once the exit's fixed shot is taken).
+    virtual bool isExiting(int32_t car) const { return false; }
+    virtual void setExiting(int32_t car) {}
+    // The player has local controls; switching them off.
+    virtual bool hasControls(int32_t car) const { return false; }
+    virtual void disableControls(int32_t car) {}
+    // Overrides the vehicle's controls: action flag set, brake and steering.
+    virtual void overrideControls(int32_t car, float brake, float steer) {}
+    virtual void crash(int32_t car) {}
+    // The vehicle's linear velocity scaled.
+    virtual void scaleVelocity(int32_t car, float factor) {}
+    // The wall-of-death run has not started (elapsed below its start delay).
+    virtual bool wallOfDeathWaiting() const { return false; }
+    // The wall-of-death manager hears of the exit plate: one-way flag and height.
+    virtual void setWallOfDeathExit(bool oneWay, float height) {}
+    // The event's "exitTriggersFail" setting and marking a car's statistics failed.
+    virtual bool exitTriggersFail() const { return false; }
+    virtual void markFailed(int32_t car) {}
+
+    // --- models ---------------------------------------------------------------------
+    // Node names of a model in node order, its animation length (s), its
+    // extent vector and the box of a named node of a model; empty/0/false
+    // when unknown.
+    virtual std::vector<std::string> modelNodeNames(const char* model) const { return {}; }
+    virtual float modelAnimationLength(const char* model) const { return 0.0f; }
+    virtual elVec3 modelExtent(const char* model) const { return elVec3(); }
+    virtual bool modelNodeBox(const char* model, const char* node, elVec3& a, elVec3& b) const { return false; }
+    virtual void preloadModel(const char* model) {}
+
+    // --- drift, fire and pickups ----------------------------------------------------
+    // The game's MT19937: a unit draw and a whole number in [lo, hi].
+    virtual float randomUnitMT() { return 0.0f; }
+    virtual int32_t randomIntMT(int32_t lo, int32_t hi) { return lo; }
+    // The car's gate timer and gate flag (drift gates).
+    virtual void setGateTimer(int32_t car, float seconds) {}
+    // The player's heat (never below 0) and the car's on-fire timer.
+    virtual void addHeat(int32_t car, int32_t heat) {}
+    virtual void setOnFire(int32_t car, float seconds) {}
+    // The aligner's hold on a car: pose and velocity (angular velocity zeroed
+    // when asked), ray-test exclusion, controls, steering hold.
+    virtual void setCarMotion(int32_t car, const elMatrix43& transform, const elVec3& velocity, bool zeroSpin) {}
+    virtual void setRayExcluded(int32_t car, bool excluded) {}
+    virtual void setControlsOn(int32_t car, bool on) {}
+    virtual void zeroSpin(int32_t car) {}
+    virtual void holdSteering(int32_t car) {}
+    // The event's "airResistance" flag.
+    virtual bool airResistance() const { return false; }
+    // The sound manager's pooled sound without position, and a config sound at a position.
+    virtual void playPooledSound(int32_t id, float volume) {}
+    virtual void playSoundAt(const char* name, const elVec3& position) {}
+    // Universal pickups: the data tracker's count of the race's pickups and
+    // the player's statistics.
+    virtual void countUniversalPickupPlaced() {}
+    virtual void addUniversalPickup(int32_t car) {}
 
     // --- shared random word (the game object's) -------------------------
     virtual uint32_t& randomWord() { return m_randomWord; }

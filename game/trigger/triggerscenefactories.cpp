@@ -6,6 +6,11 @@
 
 #include "engine/scene/sceneentityfactory.h"
 #include "game/level/entitymanager.h"
+#include "game/level/factories/factoryservices.h"
+#include "game/trigger/driftkinds.h"
+#include "game/trigger/hotspotpads.h"
+#include "game/trigger/pickups.h"
+#include "game/trigger/triggerrace.h"
 #include "game/trigger/triggerfactories.h"
 #include "game/trigger/triggermanager.h"
 
@@ -73,6 +78,52 @@ constexpr char kAirCircle[] = "AirCircle";
 constexpr char kDragRaceEnd[] = "DragRaceEnd";
 constexpr char kParachute[] = "DragRaceParachuteZone";
 constexpr char kSnapshot[] = "SnapShot";
+constexpr char kExit[] = "ExitTrigger";
+constexpr char kTripwire[] = "LaserTripwire";
+constexpr char kUniversal[] = "UniversalTrigger";
+constexpr char kFlameGate[] = "FlameGate";
+constexpr char kPickup[] = "Pickup";
+
+// The camera-trigger rows carry their mode as the row value.
+elSceneEntityFactory* makeCamera(int32_t mode) {
+    static const char* const kNames[] = {"CameraTrigger", "CarCamTrigger", "CameraFovTrigger", "HelicopterCamTrigger",
+                                         "ActionCutCameraTrigger"};
+    if (mode < 0 || mode > 4) return nullptr;
+    std::vector<gaTriggerFactoryEntry> all = makeTriggerFactories();
+    for (auto& e : all)
+        if (std::strcmp(e.type, kNames[mode]) == 0) return new SceneFactory(std::move(e.factory), kNames[mode]);
+    return nullptr;
+}
+
+void addDriftTrigger(const gaDriftTriggerDesc& d) {
+    gaTriggerManager* m = gaTriggerManager::instance();
+    if (!m) return;
+    const char* model = d.model.c_str();
+    gaTriggerBase* t = nullptr;
+    switch (d.kind) {
+        case 0: t = new gaTriggerDriftDpad(d.name, d.transform, model, d.points, d.scaleVisual); break;
+        case 1: t = new gaTriggerDriftRslide(d.name, d.transform, model, d.points, d.scaleVisual); break;
+        case 2: {
+            auto* pad = new gaTriggerDriftHpad(d.name, d.transform, model, d.points, d.scaleVisual);
+            if (pad)
+                if (gaHpadManager* pads = gaHpadManager::instance()) pads->addPad(pad);
+            t = pad;
+            break;
+        }
+        case 3: t = new gaTriggerDriftGate(d.name, d.transform, model, d.points); break;
+        default: return;
+    }
+    if (t) m->addTrigger(t);
+}
+
+void beginTokenNaming() {
+    gaTriggerRace* race = gaTriggerRace::instance();
+    const std::string event = race ? race->eventName() : std::string();
+    if (!event.empty() || !gaLevelFactoryServices::eventIdName)
+        gaPickupTokenNames::beginLevel(event.c_str());
+    else
+        gaPickupTokenNames::beginLevel(gaLevelFactoryServices::eventIdName());
+}
 
 void deleteReplayTriggers() {
     if (gaTriggerManager* m = gaTriggerManager::instance()) m->removeReplayTriggers();
@@ -105,10 +156,20 @@ void installTriggerFactories() {
     gaEntityManager::setFactoryMaker(K::dragRaceEnd, &make<kDragRaceEnd>);
     gaEntityManager::setFactoryMaker(K::dragRaceParachute, &make<kParachute>);
     gaEntityManager::setFactoryMaker(K::snapShot, &make<kSnapshot>);
+    gaEntityManager::setFactoryMaker(K::cameraTrigger, &makeCamera);
+    gaEntityManager::setFactoryMaker(K::exitTrigger, &make<kExit>);
+    gaEntityManager::setFactoryMaker(K::laserTripwire, &make<kTripwire>);
+    gaEntityManager::setFactoryMaker(K::universalTrigger, &make<kUniversal>);
+    gaEntityManager::setFactoryMaker(K::flameGate, &make<kFlameGate>);
+    gaEntityManager::setFactoryMaker(K::pickup, &make<kPickup>);
+    // "DriftObject" is read by the level's own factory, which hands each zone over.
+    gaLevelFactoryServices::addDriftTrigger = &addDriftTrigger;
     // The finish line's factory belongs with the scene factories; until one is
     // in place the trigger area's own reads the entity.
     if (!gaEntityManager::factoryMaker(K::finishLine)) gaEntityManager::setFactoryMaker(K::finishLine, &make<kFinish>);
     gaEntityManager::TriggerHooks hooks = gaEntityManager::triggerHooks();
     hooks.deleteRemovableTriggers = &deleteReplayTriggers;
+    hooks.beginNaming = &beginTokenNaming;
+    hooks.endNaming = &gaPickupTokenNames::endLevel;
     gaEntityManager::setTriggerHooks(hooks);
 }

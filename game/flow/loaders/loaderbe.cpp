@@ -50,6 +50,7 @@
 #include "game/vehicle/vehiclephys.h"
 #include "engine/physics/collisionprimitive.h"
 #include "game/trigger/gate.h"
+#include "game/trigger/hotspotpads.h"
 #include "game/trigger/respawnpoints.h"
 #include "game/trigger/slalom.h"
 #include "game/trigger/triggermanager.h"
@@ -176,6 +177,7 @@ void gaLoaderBE::load() {
     gaTriggerManager::create();
     gaGateManager::create();
     gaLevelSoundsCreate();
+    gaHpadManager::create();
     gaSlalomManager::create();
     gaDamageManager::create();
     gaRespawnPointList::create();
@@ -292,6 +294,7 @@ void gaLoaderBE::unload() {
         delete gaVehicleManager::instance();
         gaSlalomManager::destroy();
         gaGateManager::destroy();
+        gaHpadManager::destroy();
         gaTriggerManager::destroy();
         gaPickupCounts::destroy();
         gaRespawnPointList::destroy();

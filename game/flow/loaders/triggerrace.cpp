@@ -5,6 +5,7 @@
 #include "engine/input/inputdevice.h"
 #include "engine/input/inputmanager.h"
 #include "game/audio/audiomanager.h"
+#include "game/camera/cameraset.h"
 #include "game/flow/event/eventsetup.h"
 #include "game/flow/game.h"
 #include "game/input/inputmanager.h"
@@ -12,7 +13,10 @@
 #include "game/props/pickup.h"
 #include "game/props/propbase.h"
 #include "game/props/propnodes.h"
+#include "game/props/propmanager.h"
 #include "game/props/propservices.h"
+#include "game/trigger/pickups.h"
+#include "game/trigger/tripwire.h"
 #include "game/trigger/propkinds.h"
 #include "game/trigger/triggermanager.h"
 #include "engine/visual/visual3d.h"
@@ -304,9 +308,84 @@ void gaInstallPropTriggers() {
         if (auto* t = new gaTriggerProp(name, prop, transform, shape)) manager->addTrigger(t);
     };
     gaTriggerProp::propKnocked = [](gaPropBase* prop) { return (prop->pieceState & 7) != 0; };
+    // The tripwire's barrels are props of the "LaserBarrel" record.
+    gaTriggerTripwire::makeBarrel = [](const char* name, const elMatrix43& transform) -> gaPropBase* {
+        gaPropManager* props = gaPropManager::instance();
+        const gaPropConfig* record = props ? props->findPropConfig(gaTriggerTripwire::kBarrelConfig) : nullptr;
+        if (!record) return nullptr;
+        auto* barrel = new gaPropBase(gaPropBase::kKindProp, name, record, transform, true, true);
+        props->registerProp(barrel);
+        return barrel;
+    };
+    gaTriggerTripwire::barrelBreakPending = [](gaPropBase* barrel) {
+        return barrel->breakQueued != 0 || barrel->pendingDelay > 0.0f;
+    };
+    gaTriggerTripwire::blowBarrel = [](gaPropBase* barrel) {
+        if (!barrel->physicsActive) barrel->setPhysicsActive(true);
+        barrel->exploded = 1;
+        barrel->breakNodes(elVec3(0, 1, 0), 0.0f, elVec3());
+    };
+    // Tokens are pickup props of the token records; collections are counted.
+    gaTriggerPickupServices::countCollected = [](int32_t kind) {
+        if (gaPickupCounts* counts = gaPickupCounts::instance()) counts->collect(kind);
+    };
+    gaTriggerPickupServices::countPlaced = [](int32_t kind) {
+        gaPickupCounts* counts = gaPickupCounts::instance();
+        if (counts && kind >= 0 && uint32_t(kind) < gaPickupCounts::kKinds) ++counts->placed[kind];
+    };
+    gaTriggerPickupServices::hasTokenProp = [](const char* type) {
+        gaPropManager* props = gaPropManager::instance();
+        return props && props->findPropConfig(type) != nullptr;
+    };
+    gaTriggerPickupServices::makeToken = [](const char* name, const char* type, const elMatrix43& transform, int32_t kind,
+                                     const char* param, bool projectToGround) {
+        gaPropManager* props = gaPropManager::instance();
+        const gaPropConfig* record = props ? props->findPropConfig(type) : nullptr;
+        if (!record) return;
+        auto* token = new gaPickup(name, transform, record, projectToGround, true);
+        token->kind = kind;
+        token->unlockName = param;
+        props->registerProp(token);
+        if (record->type != 0 && gaPropServices::makePropTrigger) gaPropServices::makePropTrigger(name, token, transform);
+    };
     gaTriggerProp::knockProp = [](gaPropBase* prop, int32_t, const elVec3& direction, float speed,
                                   const elVec3& velocity) {
         prop->touched = 1;
         prop->breakNodes(direction, speed, velocity);
     };
+}
+
+gaCameraController* gaRaceTriggerRace::cameraController(int32_t car) const {
+    gaCameraSet* set = gaCameraSet::instance();
+    if (!set || car < 0) return nullptr;
+    for (int32_t i = 0; i < gaCameraSet::kMaxControllers; ++i)
+        if (set->playerSlots[i] == car && set->controllers[i]) return set->controllers[i];
+    return nullptr;
+}
+
+bool gaRaceTriggerRace::hasControls(int32_t car) const { return local(car) != nullptr; }
+
+void gaRaceTriggerRace::disableControls(int32_t car) { setControlsOn(car, false); }
+
+void gaRaceTriggerRace::setControlsOn(int32_t car, bool on) {
+    if (gaPlayerLocal* p = local(car)) p->controlsEnabled = on ? 1 : 0;
+}
+
+void gaRaceTriggerRace::crash(int32_t car) {
+    if (gaPlayerLocal* p = local(car)) p->crash(true);
+}
+
+void gaRaceTriggerRace::scaleVelocity(int32_t car, float factor) {
+    gaPlayerBase* p = player(car);
+    if (gaVehiclePhys* v = p ? p->getVehicle() : nullptr) v->setLinearVelocity(v->linearVelocity() * factor);
+}
+
+float gaRaceTriggerRace::randomUnitMT() {
+    gaGame* game = gaGame::instance();
+    return game ? game->randomMT.nextUnit() : 0.0f;
+}
+
+int32_t gaRaceTriggerRace::randomIntMT(int32_t lo, int32_t hi) {
+    gaGame* game = gaGame::instance();
+    return game ? game->randomMT.nextIntRange(lo, hi) : lo;
 }

@@ -56,6 +56,14 @@ public:
     void enterDeathPlane(int32_t car) override;
     void setReverb(bool on, float intensity) override;
     bool actionPressed(int32_t device) const override;
+    gaCameraController* cameraController(int32_t car) const override;
+    bool hasControls(int32_t car) const override;
+    void disableControls(int32_t car) override;
+    void setControlsOn(int32_t car, bool on) override;
+    void crash(int32_t car) override;
+    void scaleVelocity(int32_t car, float factor) override;
+    float randomUnitMT() override;
+    int32_t randomIntMT(int32_t lo, int32_t hi) override;
     // Sounds through the engine's audio manager and the game's sound table.
     void loadSound(const char* name) override;
     void playSound(const char* name, float volume, float pitch, float channelVolume) override;

@@ -19,7 +19,14 @@
 #include "game/players/playerlist.h"
 #include "game/race/racelevel.h"
 #include "game/race/racemanager.h"
+#include "game/trigger/cameratrigger.h"
+#include "game/trigger/driftkinds.h"
+#include "game/trigger/flamegate.h"
+#include "game/trigger/hotspotpads.h"
+#include "game/trigger/pickups.h"
 #include "game/trigger/propkinds.h"
+#include "game/trigger/tripwire.h"
+#include "game/trigger/universaltrigger.h"
 #include "game/trigger/smallkinds.h"
 #include "game/trigger/gate.h"
 #include "game/trigger/respawnpoints.h"
@@ -97,9 +104,21 @@ TEST_F(StripTriggers, EachKindIsMadeFromTheSceneFile) {
     EXPECT_EQ(1u, countKind<gaTriggerDragRaceEnd>(*m));
     EXPECT_EQ(1u, countKind<gaTriggerDragRaceParachuteZone>(*m));
     EXPECT_EQ(1u, countKind<gaTriggerDeathPlane>(*m));
+    EXPECT_EQ(5u, countKind<gaTriggerCameraTrigger>(*m)) << "one per camera-trigger name";
+    EXPECT_EQ(1u, countKind<gaTriggerTripwire>(*m));
+    EXPECT_EQ(1u, countKind<gaTriggerUniversal>(*m));
+    EXPECT_EQ(1u, countKind<gaTriggerFlameGate>(*m));
+    EXPECT_EQ(3u, countKind<gaTriggerPickup>(*m));
+    EXPECT_EQ(1u, countKind<gaTriggerDriftDpad>(*m));
+    EXPECT_EQ(1u, countKind<gaTriggerDriftRslide>(*m));
+    EXPECT_EQ(1u, countKind<gaTriggerDriftHpad>(*m));
+    EXPECT_EQ(1u, countKind<gaTriggerDriftGate>(*m));
+    ASSERT_NE(nullptr, gaHpadManager::instance());
+    EXPECT_EQ(1u, gaHpadManager::instance()->pads.size());
     ASSERT_NE(nullptr, m->dragRaceEndLine);
     EXPECT_EQ("drag_end", m->dragRaceEndLine->getName());
     loader.unload();
+    EXPECT_EQ(nullptr, gaHpadManager::instance());
 }
 
 TEST_F(StripTriggers, ACarDrivenUpTheStripHoldsTheReverbAndFallsIntoThePit) {
@@ -127,6 +146,22 @@ TEST_F(StripTriggers, ACarDrivenUpTheStripHoldsTheReverbAndFallsIntoThePit) {
         level.run(gaRaceStep::updateTriggers);
     }
     EXPECT_EQ(1, player->deathPlaneHit);
+    // Up the side road through the laser and the universal trigger.
+    gaTriggerTripwire* laser = nullptr;
+    gaTriggerUniversal* universal = nullptr;
+    for (gaTriggerBase* t : gaTriggerManager::instance()->general) {
+        if (auto* w = dynamic_cast<gaTriggerTripwire*>(t)) laser = w;
+        if (auto* u = dynamic_cast<gaTriggerUniversal*>(t)) universal = u;
+    }
+    ASSERT_NE(nullptr, laser);
+    ASSERT_NE(nullptr, universal);
+    level.run(gaRaceStep::resetTriggers);
+    for (float z = 60.0f; z <= 102.0f; z += 1.0f) {
+        player->transform.row[3] = elVec3(300.0f, 0.5f, z);
+        level.run(gaRaceStep::updateTriggers);
+    }
+    EXPECT_TRUE(laser->tripped);
+    EXPECT_EQ(gaTriggerUniversal::kInside, universal->state);
     loader.unload();
 }
 
