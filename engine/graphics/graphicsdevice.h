@@ -178,6 +178,7 @@ public:
     uint8_t deferTextureReleaseAll = 0;
     uint32_t debugFlags = 0;         // 0x2 timing bars, 0x8 profiling, 0x10 memory statistics
     uint32_t clearColour = 0;
+    uint32_t frameFlags = 0;         // top bit: the colour curve is held
     uint32_t stepCount = 1;          // display intervals the last waited frame covered
     uint32_t frameCounter = 0;       // one more per submitted frame
     float stepRate = 60.0f;          // steps per second

@@ -12,6 +12,8 @@
 
 #include "engine/effects/particleemitter.h"
 #include "game/effects/effectsservices.h"
+#include "game/effects/fxmanager.h"
+#include "game/effects/vfxinstance.h"
 #include "game/effects/particleflamespout.h"
 #include "game/effects/particlehotspot.h"
 #include "game/effects/particlesmokespout.h"
@@ -286,6 +288,19 @@ void gaInstallEffects()
         return std::make_unique<steamSystem>();
     };
     gaLevelFactoryServices::addSnowCuboid = &addSnowVolume;
+    gaLevelFactoryServices::addVfx = &gaAddLevelVfx;
+    gaLevelEnvironment::screenEffectsEnabled = [] {
+        gaFxManager* fx = gaFxManager::instance();
+        return fx && fx->screenEffectsEnabled;
+    };
+    gaFxManager::notHub = [] {
+        gaEventSetup* s = gaEventSetup::instance();
+        return !s || s->mode != 0;
+    };
+    gaFxManager::hasPipView = [] {
+        gaGame* g = gaGame::instance();
+        return g && g->getView(1);
+    };
     gaCarSparks::make = []() -> std::unique_ptr<gaCarSparks> { return std::make_unique<carSparks>(); };
     elParticleEmitter::frameTime = [] { return stepTimeScaled; };
     gaEffectsServices::playerTransform = &playerCarTransform;

@@ -3,6 +3,8 @@
 #include "game/audio/soundmanager.h"
 #include "game/camera/cameraset.h"
 #include "game/effects/firetreadmanager.h"
+#include "game/effects/fxmanager.h"
+#include "game/effects/vfxinstance.h"
 #include "game/flow/event/eventsetup.h"
 #include "game/flow/gamehost.h"
 #include "game/flow/hotseatmultiplayermanager.h"
@@ -144,6 +146,18 @@ void gaRaceLevel::run(gaRaceStep step) {
         break;
     case gaRaceStep::resetFireTrails:
         if (gaFireTreadManager* treads = gaFireTreadManager::instance()) treads->reset();
+        break;
+    case gaRaceStep::updateVfxInstances:
+        if (gaVFXInstanceMap* effects = gaVFXInstanceMap::level()) effects->updateAll();
+        break;
+    case gaRaceStep::killVfxParticles:
+        if (gaVFXInstanceMap* effects = gaVFXInstanceMap::level()) effects->killAllParticles();
+        break;
+    case gaRaceStep::updateLevelEffects:
+        if (gaFxManager* fx = gaFxManager::instance()) fx->update();
+        break;
+    case gaRaceStep::resetLevelEffects:
+        if (gaFxManager* fx = gaFxManager::instance()) fx->reset();
         break;
     case gaRaceStep::updateEnvironment:
         if (gaLevelEnvironment* environment = gaLevelEnvironment::instance()) environment->update();

@@ -16,6 +16,9 @@
 #include "game/audio/voeventmanager.h"
 #include "game/camera/cameraset.h"
 #include "game/effects/firetreadmanager.h"
+#include "game/effects/fxmanager.h"
+#include "game/effects/vfxinstance.h"
+#include "game/camera/cameracontroller.h"
 #include "game/flow/event/eventsetup.h"
 #include "game/flow/event/playersetup.h"
 #include "game/flow/game.h"
@@ -112,6 +115,25 @@ void installLevelObjectHooks() {
     };
 }
 
+// The level effects manager's view of the race's players.
+int32_t fxPlayers(gaFxPlayerRef* out, int32_t max) {
+    gaPlayerList* list = gaPlayerList::instance();
+    if (!list) return 0;
+    gaCameraSet* cameras = gaCameraSet::instance();
+    int32_t n = 0;
+    for (gaPlayerBase* player : list->allPlayers) {
+        if (!player || n >= max) continue;
+        gaFxPlayerRef& ref = out[n++];
+        ref.index = player->index;
+        ref.carTransform = player->transform;
+        ref.controller = nullptr;
+        if (cameras)
+            for (gaCameraController* controller : cameras->controllers)
+                if (controller && controller->playerIndex == player->index) ref.controller = controller;
+    }
+    return n;
+}
+
 }  // namespace
 
 gaLoaderBE::~gaLoaderBE() {
@@ -169,6 +191,10 @@ void gaLoaderBE::load() {
     // The HUD's place: the token limits it shows.
     readTokenLimits();
     gaLevelEnvironment::create();
+    // The level's effect map and effects manager.
+    gaVFXInstanceMap::createLevel();
+    gaFxManager::players = &fxPlayers;
+    gaFxManager::create();
     gaCollManager::createIfAbsent();
     gaVehicleManager::createIfAbsent();
     gaPickupCounts::create();
@@ -235,6 +261,7 @@ void gaLoaderBE::load() {
         environment->applyGlobalParticleColour();
     }
     if (!setup || setup->mode != 0) gaFireTreadManager::create()->init(8);
+    if (gaFxManager* fx = gaFxManager::instance()) fx->createPooledVfx();
 
     // 14. The driver's voice-over events (and the hub's announcements).
     if (gaVoEventManager* vo = gaVoEventManager::instance()) {
@@ -284,6 +311,8 @@ void gaLoaderBE::unload() {
         gaLevelSoundsDestroy();
         g_snapshot.reset();
         gaFireTreadManager::destroy();
+        gaFxManager::destroy();
+        gaVFXInstanceMap::destroyLevel();
         if (gaStateManager* states = gaStateManager::instance()) ++states->inGameUnloads;
         setStatesActive(gaState::kInLevel, false);
         gaRaceFlow::unbindCameras();
