@@ -147,8 +147,12 @@ public:
     virtual void setFadeLevel(float level, uint32_t row, uint32_t view, int32_t channel) {}
 
     // --- tyre tracks ---
-    virtual void addTyreTrackPoint(int32_t track, uint32_t state, const elVec3& first, const elVec3& second,
-                                   uint32_t value0, uint32_t value1, float f0, float f1, const elColour& colour) {}
+    // A tyre's contact point of this frame: its track slot, whether it touches
+    // the ground, the point and ground normal, the texture u of the strip's
+    // right and left edges, half the strip width, the texture v per unit of
+    // length and the colour (alpha fades the mark).
+    virtual void addTyreTrackPoint(int32_t slot, bool onGround, const elVec3& position, const elVec3& normal,
+                                   float uRight, float uLeft, float halfWidth, float vPerUnit, const elColour& colour) {}
     virtual void resetTyreTracks() {}
 
     // A visual drawing the given visuals as one; null for an empty list.

@@ -36,15 +36,20 @@ struct wsProfileRecord {
     const char* name = nullptr;
 };
 
+// One tyre's contact point of a frame (52 bytes).
 struct wsTyreTrackRecord {
-    int32_t track = 0;  // negative: resets every track
-    uint32_t state = 0;
-    float first[3] = {0.0f, 0.0f, 0.0f};
-    float second[3] = {0.0f, 0.0f, 0.0f};
-    uint32_t values[2] = {0, 0};
-    float floats[2] = {0.0f, 0.0f};
-    uint32_t colour = 0;
+    int32_t slot = 0;  // the tyre's track slot; negative: clears every track
+    uint8_t onGround = 0;
+    uint8_t padding[3] = {0, 0, 0};
+    float position[3] = {0.0f, 0.0f, 0.0f};
+    float normal[3] = {0.0f, 0.0f, 0.0f};
+    float uRight = 0.0f;
+    float uLeft = 0.0f;
+    float halfWidth = 0.0f;
+    float vPerUnit = 0.0f;  // texture v advance per unit of length
+    uint32_t colour = 0;    // packed, with alpha
 };
+static_assert(sizeof(wsTyreTrackRecord) == 52);
 
 struct wsFrameRecord {
     std::vector<wsRenderView*> views;

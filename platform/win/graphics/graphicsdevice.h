@@ -125,8 +125,8 @@ public:
     void setViewScale(uint32_t view, float scale) override;
     void setFadeLevel(float level, uint32_t row, uint32_t view, int32_t channel) override;
 
-    void addTyreTrackPoint(int32_t track, uint32_t state, const elVec3& first, const elVec3& second, uint32_t value0,
-                           uint32_t value1, float f0, float f1, const elColour& colour) override;
+    void addTyreTrackPoint(int32_t slot, bool onGround, const elVec3& position, const elVec3& normal, float uRight,
+                           float uLeft, float halfWidth, float vPerUnit, const elColour& colour) override;
     void resetTyreTracks() override;
     elSSP<elVisual> createCombinedVisual(const vectorfast<elSSP<elVisual>>& visuals) override;
 

@@ -30,8 +30,9 @@ bool levelSetUp(wsRenderDevice& rd, const wsLevelSetUpCommand& c) {
     rd.renderClock = 0.0f;
     if (rd.shaderManager) rd.shaderManager->beginLevel();
     bool ok = true;
+    if (rd.passServices.tyreTracks) ok = rd.passServices.tyreTracks->createResources(c.tyreTrackLevelValue);
     if (rd.device) {
-        if (rd.depthPassTarget1Wanted) ok = rd.createDepthPassTarget(1);
+        if (ok && rd.depthPassTarget1Wanted) ok = rd.createDepthPassTarget(1);
         if (ok && rd.depthPassTarget2Wanted) ok = rd.createDepthPassTarget(2);
     }
     // Made while the device is lost, the targets would block its reset:
@@ -46,6 +47,7 @@ bool levelSetUp(wsRenderDevice& rd, const wsLevelSetUpCommand& c) {
 bool levelUnload(wsRenderDevice& rd, const wsLevelUnloadCommand& c) {
     wsGraphicsDevice::emptyDecalRegistry();
     if (c.releaseShaderLevel && rd.shaderManager) rd.shaderManager->endLevel();
+    if (c.releaseTyreTrackLevel && rd.passServices.tyreTracks) rd.passServices.tyreTracks->releaseResources();
     rd.halfSpeedAllowed = false;
     rd.depthPassTarget1Wanted = false;
     rd.depthPassTarget2Wanted = false;

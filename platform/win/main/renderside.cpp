@@ -5,6 +5,7 @@
 
 #include "engine/core/game.h"
 #include "platform/win/core/window.h"
+#include "platform/win/effects/tyretrackmanager.h"
 #include "platform/win/graphics/device/viewpasses.h"
 #include "platform/win/graphics/renderdevice.h"
 #include "platform/win/main/modelshaders.h"
@@ -19,17 +20,25 @@ public:
         if (!device.init(instanceHandle, commandLine, showCommand)) return false;
         installModelShaderHooks();
         device.passServices.views = &viewPasses;
+        tyreTracks = new wsTyreTrackManager();
+        device.passServices.tyreTracks = tyreTracks;
         return true;
     }
     void renderFrame() override { device.renderFrame(); }
     void requestStop() override { device.requestStop(); }
-    void shutdown() override { device.shutdown(); }
+    void shutdown() override {
+        device.passServices.tyreTracks = nullptr;
+        delete tyreTracks;
+        tyreTracks = nullptr;
+        device.shutdown();
+    }
     void toggleFullScreen() override { device.toggleFullScreen(); }
     wsFrameHandOver& handOver() override { return device.handOver; }
     float displayIntervalMs() override { return device.displayInterval; }
 
     wsRenderDevice device;
     wsDeviceViewPasses viewPasses{device};
+    wsTyreTrackManager* tyreTracks = nullptr;
 };
 
 class StandInSide : public wsRenderSide {

@@ -163,22 +163,23 @@ void wsGraphicsDevice::addProfileEntry(int32_t thread, uint32_t value, const cha
     profileEntries[thread].push_back(record);
 }
 
-void wsGraphicsDevice::addTyreTrackPoint(int32_t track, uint32_t state, const elVec3& first, const elVec3& second,
-                                         uint32_t value0, uint32_t value1, float f0, float f1, const elColour& colour) {
+void wsGraphicsDevice::addTyreTrackPoint(int32_t slot, bool onGround, const elVec3& position, const elVec3& normal,
+                                         float uRight, float uLeft, float halfWidth, float vPerUnit,
+                                         const elColour& colour) {
     if (tyreTrackPoints.size() >= kTyreTrackRoom) return;
     wsTyreTrackRecord record;
-    record.track = track;
-    record.state = state;
-    record.first[0] = first.x;
-    record.first[1] = first.y;
-    record.first[2] = first.z;
-    record.second[0] = second.x;
-    record.second[1] = second.y;
-    record.second[2] = second.z;
-    record.values[0] = value0;
-    record.values[1] = value1;
-    record.floats[0] = f0;
-    record.floats[1] = f1;
+    record.slot = slot;
+    record.onGround = onGround ? 1 : 0;
+    record.position[0] = position.x;
+    record.position[1] = position.y;
+    record.position[2] = position.z;
+    record.normal[0] = normal.x;
+    record.normal[1] = normal.y;
+    record.normal[2] = normal.z;
+    record.uRight = uRight;
+    record.uLeft = uLeft;
+    record.halfWidth = halfWidth;
+    record.vPerUnit = vPerUnit;
     record.colour = colour.packArgb();
     tyreTrackPoints.push_back(record);
 }
@@ -186,7 +187,7 @@ void wsGraphicsDevice::addTyreTrackPoint(int32_t track, uint32_t state, const el
 void wsGraphicsDevice::resetTyreTracks() {
     tyreTrackPoints.clear();
     wsTyreTrackRecord reset;
-    reset.track = -1;
+    reset.slot = -1;
     tyreTrackPoints.push_back(reset);
 }
 

@@ -80,6 +80,9 @@ public:
 class wsTyreTrackPasses {
 public:
     virtual ~wsTyreTrackPasses() = default;
+    // Level set-up with the level's track-slot count; level unload.
+    virtual bool createResources(int32_t slotCount) { return true; }
+    virtual void releaseResources() {}
     virtual void prepareFrame(wsFrameRecord& frame) = 0;
     virtual void draw(wsRenderView& view) = 0;
 };

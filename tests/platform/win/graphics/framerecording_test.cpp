@@ -258,8 +258,8 @@ TEST(FrameRecording, TextsPrimitivesAndTyreTracksTravelWithTheFrame) {
     Recorder r;
     elSSP<elViewport> view = gfxtest::makeView(0, 0);
     r.device.resetTyreTracks();
-    r.device.addTyreTrackPoint(3, 1, elVec3(1, 2, 3), elVec3(4, 5, 6), 7, 8, 0.5f, 0.25f, elColour(1, 0, 0, 1));
-    r.device.addTyreTrackPoint(4, 1, elVec3(), elVec3(), 0, 0, 0, 0, elColour());
+    r.device.addTyreTrackPoint(3, true, elVec3(1, 2, 3), elVec3(4, 5, 6), 7, 8, 0.5f, 0.25f, elColour(1, 0, 0, 1));
+    r.device.addTyreTrackPoint(4, true, elVec3(), elVec3(), 0, 0, 0, 0, elColour());
     r.device.drawDebugPrimitive(1, 2, 3, 4, 0.1f, 0.2f, 0.3f, 0.4f);
     r.device.drawText3d(view.get(), elVec3(0, 0, 10), 9, "ab\nwxyz");
     r.device.drawText3d(view.get(), elVec3(0, 0, -10), 9, "behind");
@@ -267,12 +267,14 @@ TEST(FrameRecording, TextsPrimitivesAndTyreTracksTravelWithTheFrame) {
     r.device.endFrame();
     const wsFrameRecord& f = r.last();
     ASSERT_EQ(f.tyreTrackPoints.size(), 3u);
-    EXPECT_EQ(f.tyreTrackPoints[0].track, -1);
-    EXPECT_EQ(f.tyreTrackPoints[0].state, 0u);
+    EXPECT_EQ(f.tyreTrackPoints[0].slot, -1);
+    EXPECT_EQ(f.tyreTrackPoints[0].onGround, 0u);
     EXPECT_EQ(f.tyreTrackPoints[0].colour, 0u);
-    EXPECT_EQ(f.tyreTrackPoints[1].track, 3);
+    EXPECT_EQ(f.tyreTrackPoints[1].slot, 3);
+    EXPECT_EQ(f.tyreTrackPoints[1].uRight, 7.0f);
+    EXPECT_EQ(f.tyreTrackPoints[1].uLeft, 8.0f);
     EXPECT_EQ(f.tyreTrackPoints[1].colour, 0xFFFF0000u);
-    EXPECT_EQ(f.tyreTrackPoints[1].floats[1], 0.25f);
+    EXPECT_EQ(f.tyreTrackPoints[1].vPerUnit, 0.25f);
     ASSERT_EQ(f.primitives.size(), 1u);
     EXPECT_EQ(f.primitives[0].height, 4);
     EXPECT_EQ(f.primitives[0].alpha, 0.4f);
@@ -286,7 +288,7 @@ TEST(FrameRecording, TextsPrimitivesAndTyreTracksTravelWithTheFrame) {
     EXPECT_TRUE(r.device.debugLists[0].texts3d.empty());
     EXPECT_EQ(view->useCount(), 1) << "the 3D texts gave their views back";
 
-    for (int i = 0; i < 1030; ++i) r.device.addTyreTrackPoint(i, 0, elVec3(), elVec3(), 0, 0, 0, 0, elColour());
+    for (int i = 0; i < 1030; ++i) r.device.addTyreTrackPoint(i, false, elVec3(), elVec3(), 0, 0, 0, 0, elColour());
     for (int i = 0; i < 600; ++i) {
         r.device.drawDebugPrimitive(0, 0, 1, 1, 0, 0, 0, 0);
         r.device.drawText3d(view.get(), elVec3(0, 0, 5), 1, "x");

@@ -77,7 +77,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         case 1: device->printLine("%s", in.text().c_str()); break;
         case 2: device->drawText3d(view.get(), elVec3(values[0], values[1], values[2]), in.byte(), "%s", in.text().c_str()); break;
         case 3: device->drawDebugPrimitive(int32_t(in.word()), int32_t(in.word()), in.byte(), in.byte(), values[0], values[1], values[2], values[3]); break;
-        case 4: device->addTyreTrackPoint(int32_t(in.word()), in.word(), elVec3(values[0], values[1], values[2]), elVec3(), in.word(), in.word(), values[3], values[4], elColour(values[5], values[6], values[7], values[8])); break;
+        case 4: device->addTyreTrackPoint(int32_t(in.word()), (in.word() & 1) != 0, elVec3(values[0], values[1], values[2]), elVec3(), float(in.word()), float(in.word()), values[3], values[4], elColour(values[5], values[6], values[7], values[8])); break;
         case 5: device->resetTyreTracks(); break;
         case 6: device->requestScreenshot(in.text().c_str(), int32_t(in.word()), in.word()); break;
         case 7: {
