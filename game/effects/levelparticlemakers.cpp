@@ -34,6 +34,7 @@
 #include "game/vehicle/carlist.h"
 #include "game/vehicle/carowner.h"
 #include "game/vehicle/carsparks.h"
+#include "game/vehicle/cardamageservices.h"
 
 namespace {
 
@@ -296,6 +297,15 @@ void gaInstallEffects()
     gaFxManager::notHub = [] {
         gaEventSetup* s = gaEventSetup::instance();
         return !s || s->mode != 0;
+    };
+    // A hard knock shakes and tints the view of the local player it happened to.
+    gaCarDamageServices::collisionScreenEffect = [](int32_t view, float) {
+        gaFxManager* fx = gaFxManager::instance();
+        if (!fx || view < 0 || view >= gaFxManager::kPlayers) return;
+        gaFxPlayerState& s = fx->playerStates[view];
+        s.state = gaFxPlayerState::impact;
+        s.delay = 0.0f;
+        s.time = 0.0f;
     };
     gaFxManager::hasPipView = [] {
         gaGame* g = gaGame::instance();

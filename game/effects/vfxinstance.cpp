@@ -211,7 +211,11 @@ void gaVFXInstance::update(const elVec3& vector)
     bool allIdle = true;
     for (auto& [name, emitter] : emitters) {
         emitter->updateInWind(vector);
-        if (emitter->aliveCount > 0 || emitter->emitClock != 0.0f)
+        // A stopped emitter keeps what is left of its emission clock, so the
+        // clock alone would hold a finished effect on for ever (and a pooled
+        // one out of its pool): an emitter is busy while it runs or has
+        // particles alive.
+        if (emitter->aliveCount > 0 || emitter->state != elParticleEmitter::Stopped)
             allIdle = false;
     }
     if (active && allIdle)

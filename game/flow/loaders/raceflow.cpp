@@ -5,6 +5,7 @@
 #include "game/audio/audiomanager.h"
 #include "game/camera/cameracontroller.h"
 #include "game/camera/cameraset.h"
+#include "game/effects/fxmanager.h"
 #include "game/flow/event/eventsetup.h"
 #include "game/flow/hotseatmultiplayermanager.h"
 #include "game/flow/loadermanager.h"
@@ -90,7 +91,9 @@ public:
         return setup ? setup->mode : 0;
     }
     bool isWindowMinimised() override { return m_before.isWindowMinimised(); }
-    void screenEffectsOff() override {}
+    void screenEffectsOff() override {
+        if (gaFxManager* fx = gaFxManager::instance()) fx->setScreenEffectsEnabled(false);
+    }
     void setHudVisible(bool show, int, int) override { gaRaceLevel::current().showHuds(show, 0); }
     void notifyHudPaused() override {}
     void pauseMusic() override {
@@ -100,8 +103,10 @@ public:
         if (gaAudioManager* audio = gaAudioManager::instance())
             audio->fadeVolume(level, seconds, static_cast<uint32_t>(mask));
     }
+    // Undoing a pause also brings the screen effects back.
     void resumeAudio() override {
         if (gaAudioManager* audio = gaAudioManager::instance()) audio->resumeAfterPause();
+        if (gaFxManager* fx = gaFxManager::instance()) fx->setScreenEffectsEnabled(true);
     }
     void openPauseState() override {
         if (gaStateManager* states = gaStateManager::instance()) states->requestState(kStatePause);
