@@ -153,7 +153,7 @@ public:
     void getBodyTransform(elMatrix43& out) const;
     void reset();
 
-    // --- damage pieces (carpieces.cpp) ---
+    // --- damage pieces (cardamageparts.cpp) ---
     // Stores an impact in the car body's space; the next damage update turns it into piece damage.
     void setImpact(const elVec3& point, float strength);
     void applyImpactToPieces(float radiusSquared);
