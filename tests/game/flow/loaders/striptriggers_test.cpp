@@ -34,54 +34,13 @@
 #include "game/trigger/triggermanager.h"
 #include "game/trigger/triggerscenefactories.h"
 #include "game/vehicle/vehiclefixture.h"
+#include "stripfixture.h"
 #include "support/flowworld.h"
 #include "tools/kvscwriter.h"
 
 namespace {
 
-std::string levelSource(const char* name) {
-    const char* root = std::getenv("PELMAR_SOURCE_DIR");
-    std::ifstream in(std::string(root ? root : ".") + "/data/levels/tst/" + name);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-class StripTriggers : public ::testing::Test {
-protected:
-    void SetUp() override {
-        world.files.add("scripts/config/vehicles.luac", sampleVehiclesScript());
-        kvscScene scene;
-        std::string error;
-        ASSERT_TRUE(parseKvscText(levelSource("tst_d1.scene"), scene, &error)) << error;
-        world.files.add("scenes/tst/tst_d1.kvsc", writeKvsc(scene));
-        game = world.initGame();
-        gaEventSetup* setup = gaEventSetup::create();
-        setup->levelName = elName("tst_d1");
-        setup->trackName = elName("tst_d1");
-        setup->mode = 1;
-        setup->event.goals[0].type = 14;
-        setup->players.clear();
-        setup->addLocalPlayer(gaVehicleChoice{elName("quontel"), 0, 0});
-        // As at start-up: the level's factories, then the triggers'.
-        gaEntityManager::clearFactoryMakers();
-        gaInstallLevelFactories();
-        gaInstallLevelGameHooks();
-        installTriggerFactories();
-        gaRaceFlow::install();
-    }
-    void TearDown() override {
-        gaRaceFlow::uninstall();
-        gaPlayerList::destroy();
-        delete elPhysWorld::instance();
-        gaEntityManager::clearFactoryMakers();
-        gaEntityManager::setTriggerHooks({});
-        gaLevelFactoryServices::clear();
-    }
-    flowWorld world;
-    wsCollisionDevice3d device;
-    gaGame* game = nullptr;
-};
+class StripTriggers : public StripLevelTest {};
 
 template <typename T>
 size_t countKind(const gaTriggerManager& m) {
