@@ -21,6 +21,7 @@
 #include "game/trigger/finishline.h"
 #include "game/trigger/gate.h"
 #include "game/trigger/hotspotpads.h"
+#include "game/trigger/phys/physpropmanager.h"
 #include "game/trigger/respawnpoints.h"
 #include "game/trigger/slalom.h"
 #include "game/trigger/triggermanager.h"
@@ -121,6 +122,12 @@ void gaRaceLevel::run(gaRaceStep step) {
         break;
     case gaRaceStep::resetPads:
         if (gaHpadManager* pads = gaHpadManager::instance()) pads->resetForRace();
+        break;
+    case gaRaceStep::updatePropTriggers:
+        if (gaTriggerPhysManager* pieces = gaTriggerPhysManager::instance()) pieces->updateAll();
+        break;
+    case gaRaceStep::resetPropTriggers:
+        if (gaTriggerPhysManager* pieces = gaTriggerPhysManager::instance()) pieces->resetAll();
         break;
     case gaRaceStep::updateSlalom:
         if (gaSlalomManager* slalom = gaSlalomManager::instance()) slalom->update();

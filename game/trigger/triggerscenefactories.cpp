@@ -9,6 +9,7 @@
 #include "game/level/factories/factoryservices.h"
 #include "game/trigger/driftkinds.h"
 #include "game/trigger/hotspotpads.h"
+#include "game/trigger/phys/physpropfactory.h"
 #include "game/trigger/pickups.h"
 #include "game/trigger/triggerrace.h"
 #include "game/trigger/triggerfactories.h"
@@ -83,6 +84,7 @@ constexpr char kTripwire[] = "LaserTripwire";
 constexpr char kUniversal[] = "UniversalTrigger";
 constexpr char kFlameGate[] = "FlameGate";
 constexpr char kPickup[] = "Pickup";
+constexpr char kPhysGeneric[] = "PhysGeneric";
 
 // The camera-trigger rows carry their mode as the row value.
 elSceneEntityFactory* makeCamera(int32_t mode) {
@@ -162,6 +164,8 @@ void installTriggerFactories() {
     gaEntityManager::setFactoryMaker(K::universalTrigger, &make<kUniversal>);
     gaEntityManager::setFactoryMaker(K::flameGate, &make<kFlameGate>);
     gaEntityManager::setFactoryMaker(K::pickup, &make<kPickup>);
+    gaEntityManager::setFactoryMaker(K::physGeneric, &make<kPhysGeneric>);
+    installPhysPropWiring();
     // "DriftObject" is read by the level's own factory, which hands each zone over.
     gaLevelFactoryServices::addDriftTrigger = &addDriftTrigger;
     // The finish line's factory belongs with the scene factories; until one is

@@ -54,6 +54,7 @@
 #include "engine/physics/collisionprimitive.h"
 #include "game/trigger/gate.h"
 #include "game/trigger/hotspotpads.h"
+#include "game/trigger/phys/physpropmanager.h"
 #include "game/trigger/respawnpoints.h"
 #include "game/trigger/slalom.h"
 #include "game/trigger/triggermanager.h"
@@ -205,6 +206,7 @@ void gaLoaderBE::load() {
     gaLevelSoundsCreate();
     gaHpadManager::create();
     gaSlalomManager::create();
+    gaTriggerPhysManager::create();
     gaDamageManager::create();
     gaRespawnPointList::create();
     installLevelObjectHooks();
@@ -253,6 +255,7 @@ void gaLoaderBE::load() {
     // 12. The level's scene files.
     if (gaEntityManager* entities = gaEntityManager::instance()) entities->loadLevelScenes();
     if (gaSlalomManager* slalom = gaSlalomManager::instance()) slalom->sortGates();
+    if (gaTriggerPhysManager* pieces = gaTriggerPhysManager::instance()) pieces->sortByIndex();
     if (gaSteamVentManager* vents = gaSteamVentManager::instance()) vents->onScenesLoading();
     if (gaWallOfDeathManager* wall = gaWallOfDeathManager::instance()) wall->start();
     // The level's shared particle systems, then the fire treads outside the hub.
@@ -327,6 +330,7 @@ void gaLoaderBE::unload() {
         gaTriggerManager::destroy();
         gaPickupCounts::destroy();
         gaRespawnPointList::destroy();
+        gaTriggerPhysManager::destroy();
         delete gaWallOfDeathManager::instance();
         delete gaBulletObjectManager::instance();
         delete gaGauntletManager::instance();
