@@ -195,23 +195,14 @@ elNetworkLeaderboard::TransactionPtr& wsNetworkLeaderboard::begin(TransactionPtr
 elNetworkLeaderboard::TransactionPtr& wsNetworkLeaderboard::uploadScore(TransactionPtr& out, int board, int64_t score,
                                                                         int) {
     out.reset();
-    Client* client = Client::instance();
-    if (!client || !interfaces) return out;
+    if (!Client::instance() || !interfaces) return out;
     begin(out, board);
     if (current != out.get() || current->finished) return out;
     pending = Pending::upload;
     // The service keeps 32-bit scores: the low 32 bits go.
     pendingScore = static_cast<int32_t>(static_cast<uint32_t>(static_cast<uint64_t>(score)));
     pendingMethod = 1;
-    if (boards[board]) {
-        startPending(boards[board]);
-    } else {
-        char name[32];
-        std::snprintf(name, sizeof name, "LB_%d", board);
-        int32_t boardNumber = board;
-        m_find.set(client->findLeaderboard(name), [this, boardNumber](const hostonline::LeaderboardFindResult& r,
-                                                                      bool io) { onFind(boardNumber, r, io); });
-    }
+    startOrFind(board);
     return out;
 }
 
@@ -224,7 +215,6 @@ elNetworkLeaderboard::TransactionPtr& wsNetworkLeaderboard::uploadScoreFloat(Tra
 
 elNetworkLeaderboard::TransactionPtr& wsNetworkLeaderboard::download(TransactionPtr& out, int board, int request,
                                                                      int start, int end) {
-    Client* client = Client::instance();
     begin(out, board);
     if (current != out.get() || current->finished) {
         clearDownload();
@@ -234,24 +224,13 @@ elNetworkLeaderboard::TransactionPtr& wsNetworkLeaderboard::download(Transaction
     pendingRequest = request;
     pendingStart = start;
     pendingEnd = end;
-    if (boards[board]) {
-        startPending(boards[board]);
-    } else {
-        char name[32];
-        std::snprintf(name, sizeof name, "LB_%d", board);
-        int32_t boardNumber = board;
-        m_find.set(client->findLeaderboard(name), [this, boardNumber](const hostonline::LeaderboardFindResult& r,
-                                                                      bool io) { onFind(boardNumber, r, io); });
-    }
+    startOrFind(board);
     return out;
 }
 
 elNetworkLeaderboard::TransactionPtr& wsNetworkLeaderboard::requestUserRank(TransactionPtr& out, int* rank,
                                                                             int board) {
-    out.reset();
-    if (!Client::instance() || !interfaces) return out;
-    clearDownload();
-    downloadKind = kUserRank;
+    if (!beginRequest(out, kUserRank)) return out;
     outRank = rank;
     if (rank) *rank = -1;
     return download(out, board, hostonline::kRequestAroundUser, 0, 0);
@@ -260,10 +239,7 @@ elNetworkLeaderboard::TransactionPtr& wsNetworkLeaderboard::requestUserRank(Tran
 elNetworkLeaderboard::TransactionPtr& wsNetworkLeaderboard::requestGlobalRowsExact(TransactionPtr& out,
                                                                                    elLeaderboardRowsExact* table,
                                                                                    int board, int start) {
-    out.reset();
-    if (!Client::instance() || !interfaces) return out;
-    clearDownload();
-    downloadKind = kGlobalExact;
+    if (!beginRequest(out, kGlobalExact)) return out;
     outExact = table;
     if (table) table->count = 0;
     return download(out, board, hostonline::kRequestGlobal, start, start + kLeaderboardPageRows);
@@ -272,10 +248,7 @@ elNetworkLeaderboard::TransactionPtr& wsNetworkLeaderboard::requestGlobalRowsExa
 elNetworkLeaderboard::TransactionPtr& wsNetworkLeaderboard::requestGlobalRows(TransactionPtr& out,
                                                                               elLeaderboardRows* table, int board,
                                                                               int start) {
-    out.reset();
-    if (!Client::instance() || !interfaces) return out;
-    clearDownload();
-    downloadKind = kGlobalRows;
+    if (!beginRequest(out, kGlobalRows)) return out;
     outRows = table;
     if (table) table->count = 0;
     return download(out, board, hostonline::kRequestGlobal, start, start + kLeaderboardPageRows);
@@ -284,10 +257,7 @@ elNetworkLeaderboard::TransactionPtr& wsNetworkLeaderboard::requestGlobalRows(Tr
 elNetworkLeaderboard::TransactionPtr& wsNetworkLeaderboard::requestFriendRowsExact(TransactionPtr& out,
                                                                                    elLeaderboardRowsExact* table,
                                                                                    int board, int start) {
-    out.reset();
-    if (!Client::instance() || !interfaces) return out;
-    clearDownload();
-    downloadKind = kFriendsExact;
+    if (!beginRequest(out, kFriendsExact)) return out;
     outExact = table;
     if (table) table->count = 0;
     friendsStart = start;
@@ -297,14 +267,35 @@ elNetworkLeaderboard::TransactionPtr& wsNetworkLeaderboard::requestFriendRowsExa
 elNetworkLeaderboard::TransactionPtr& wsNetworkLeaderboard::requestFriendRows(TransactionPtr& out,
                                                                               elLeaderboardRows* table, int board,
                                                                               int start) {
-    out.reset();
-    if (!Client::instance() || !interfaces) return out;
-    clearDownload();
-    downloadKind = kFriendsRows;
+    if (!beginRequest(out, kFriendsRows)) return out;
     outRows = table;
     if (table) table->count = 0;
     friendsStart = start;
     return download(out, board, hostonline::kRequestFriends, 0, 0);
+}
+
+bool wsNetworkLeaderboard::beginRequest(TransactionPtr& out, DownloadKind kind) {
+    out.reset();
+    if (!Client::instance() || !interfaces) return false;
+    clearDownload();
+    downloadKind = kind;
+    return true;
+}
+
+// Starts the pending call at once when the board's handle is known, else
+// finds the board first and starts it from the find's result.
+void wsNetworkLeaderboard::startOrFind(int board) {
+    if (boards[board]) {
+        startPending(boards[board]);
+        return;
+    }
+    Client* client = Client::instance();
+    if (!client) return;
+    char name[32];
+    std::snprintf(name, sizeof name, "LB_%d", board);
+    int32_t boardNumber = board;
+    m_find.set(client->findLeaderboard(name),
+               [this, boardNumber](const hostonline::LeaderboardFindResult& r, bool io) { onFind(boardNumber, r, io); });
 }
 
 void wsNetworkLeaderboard::startPending(uint64_t handle) {

@@ -104,6 +104,10 @@ private:
     // the operation started.
     TransactionPtr& begin(TransactionPtr& out, int board);
     TransactionPtr& download(TransactionPtr& out, int board, int request, int start, int end);
+    // The common start of the rank and row requests: false when there is no
+    // service to ask.
+    bool beginRequest(TransactionPtr& out, DownloadKind kind);
+    void startOrFind(int board);
     void startPending(uint64_t handle);
     void dropCalls();
     void clearDownload();

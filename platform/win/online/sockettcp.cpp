@@ -112,6 +112,10 @@ bool wsSocketTCP::connect(const char* host, int portNumber) {
         connectionState = connecting;
         return true;
     }
+    return connectToAddress();
+}
+
+bool wsSocketTCP::connectToAddress() {
     int rc = hostnet::connectTo(handle, address, port);
     if (rc == 0) {
         connectionState = connected;
@@ -141,16 +145,7 @@ int32_t wsSocketTCP::pollConnect() {
             return connectionState;
         }
         address = finished->address;
-        int rc = hostnet::connectTo(handle, address, port);
-        if (rc == 0) {
-            connectionState = connected;
-        } else if (rc == hostnet::kWouldBlock) {
-            connectionState = connecting;
-        } else {
-            setError("connect() Failed! ", rc);
-            cleanUp();
-            connectionState = failed;
-        }
+        if (!connectToAddress()) connectionState = failed;
         return connectionState;
     }
     hostnet::Readiness ready;

@@ -52,6 +52,9 @@ public:
 private:
     bool makeSocket();
     bool resolve(const char* host, int port, bool threadAllowed);
+    // Connects the socket to the resolved address: connected or connecting,
+    // or false with the error set and the socket closed.
+    bool connectToAddress();
     void cleanUp();
     void setError(const char* prefix, int code);
     bool receive();
