@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "support/gamerun.h"
+#include "support/runfolder.h"
 
 namespace {
 
@@ -24,26 +25,12 @@ std::vector<uint8_t> readFile(const std::string& path) {
     return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {});
 }
 
-class firstStart : public ::testing::Test {
+class firstStart : public e2e::runFolderTest {
 protected:
-    void SetUp() override {
-        char dir[] = "/tmp/pelmar-first-XXXXXX";
-        ASSERT_NE(nullptr, mkdtemp(dir));
-        work = dir;
-        fs::create_directories(work + "/run");
-        fs::create_directories(work + "/runtime");
-        fs::permissions(work + "/runtime", fs::perms::owner_all, fs::perm_options::replace);
-        for (const char* name : {"vfs.zip", "vfs.dat", "vfs.bin"})
-            fs::copy_file(binaryDir() + "/run/" + name, work + "/run/" + name);
-    }
-    void TearDown() override {
-        std::error_code ec;
-        fs::remove_all(work, ec);
-    }
+    firstStart() : runFolderTest("first") {}
     static std::vector<std::string> env(const char* pad) {
         return {"PELMAR_FIXED_STEP=0.016667", "PELMAR_PAD_SCRIPT=" + e2e::padScript(pad)};
     }
-    std::string work;
 };
 
 TEST_F(firstStart, AnsweringTheCreatePromptMakesTheProfileAndReachesTheRace) {

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "support/gamerun.h"
+#include "support/runfolder.h"
 
 namespace {
 
@@ -30,28 +31,14 @@ std::string sourceDir() {
     return dir ? dir : ".";
 }
 
-class raceRun : public ::testing::Test {
+class raceRun : public e2e::runFolderTest {
 protected:
-    void SetUp() override {
-        char dir[] = "/tmp/pelmar-race-XXXXXX";
-        ASSERT_NE(nullptr, mkdtemp(dir));
-        work = dir;
-        fs::create_directories(work + "/run");
-        fs::create_directories(work + "/runtime");
-        fs::permissions(work + "/runtime", fs::perms::owner_all, fs::perm_options::replace);
-        for (const char* name : {"vfs.zip", "vfs.dat", "vfs.bin"})
-            fs::copy_file(binaryDir() + "/run/" + name, work + "/run/" + name);
-    }
-    void TearDown() override {
-        std::error_code ec;
-        fs::remove_all(work, ec);
-    }
+    raceRun() : runFolderTest("race") {}
     // A fresh save folder for each run, so that runs start alike.
     std::vector<std::string> env(const std::string& pad) {
         fs::remove_all(work + "/data");
         return {"PELMAR_FIXED_STEP=0.016667", "PELMAR_PAD_SCRIPT=" + pad, "PELMAR_EVENT=tst_dragrace"};
     }
-    std::string work;
 };
 
 // The lines from the race's start to the pre-results state.

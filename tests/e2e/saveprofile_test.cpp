@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "support/gamerun.h"
+#include "support/runfolder.h"
 
 #include "tools/savewriter.h"
 
@@ -71,29 +72,15 @@ bool sizesOf(const std::vector<uint8_t>& fresh, uint32_t& items, uint32_t& event
     return false;
 }
 
-class saveProfile : public ::testing::Test {
+class saveProfile : public e2e::runFolderTest {
 protected:
-    void SetUp() override {
-        char dir[] = "/tmp/pelmar-profile-XXXXXX";
-        ASSERT_NE(nullptr, mkdtemp(dir));
-        work = dir;
-        fs::create_directories(work + "/run");
-        fs::create_directories(work + "/runtime");
-        fs::permissions(work + "/runtime", fs::perms::owner_all, fs::perm_options::replace);
-        for (const char* name : {"vfs.zip", "vfs.dat", "vfs.bin"})
-            fs::copy_file(binaryDir() + "/run/" + name, work + "/run/" + name);
-    }
-    void TearDown() override {
-        std::error_code ec;
-        fs::remove_all(work, ec);
-    }
+    saveProfile() : runFolderTest("profile") {}
     void runToTheRace() {
         // A damaged profile is shown and made again once the pad answers.
         gameRun game(work, {"PELMAR_FIXED_STEP=0.016667", "PELMAR_PAD_SCRIPT=" + e2e::padScript("answer_create.pad")});
         ASSERT_TRUE(game.waitFor("-> 28 gaRace", 200)) << game.output;
     }
     fs::path savePath() const { return fs::path(work) / "data" / "Pelmar" / "Pelmar" / "save.bin"; }
-    std::string work;
 };
 
 TEST_F(saveProfile, PersistsBetweenRuns) {

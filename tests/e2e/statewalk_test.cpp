@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "support/gamerun.h"
+#include "support/runfolder.h"
 
 namespace {
 
@@ -22,23 +23,9 @@ namespace fs = std::filesystem;
 using e2e::binaryDir;
 using e2e::gameRun;
 
-class stateWalk : public ::testing::Test {
+class stateWalk : public e2e::runFolderTest {
 protected:
-    void SetUp() override {
-        char dir[] = "/tmp/pelmar-walk-XXXXXX";
-        ASSERT_NE(nullptr, mkdtemp(dir));
-        work = dir;
-        fs::create_directories(work + "/run");
-        fs::create_directories(work + "/runtime");
-        fs::permissions(work + "/runtime", fs::perms::owner_all, fs::perm_options::replace);
-        for (const char* name : {"vfs.zip", "vfs.dat", "vfs.bin"})
-            fs::copy_file(binaryDir() + "/run/" + name, work + "/run/" + name);
-    }
-    void TearDown() override {
-        std::error_code ec;
-        fs::remove_all(work, ec);
-    }
-    std::string work;
+    stateWalk() : runFolderTest("walk") {}
 };
 
 // The positions of the state-change lines, in order; npos when one is missing.
