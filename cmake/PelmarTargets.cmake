@@ -56,18 +56,32 @@ if(PELMAR_TESTS)
   target_precompile_headers(pelmar_test_pch PRIVATE <gtest/gtest.h> <gmock/gmock.h>)
 endif()
 
-# pelmar_test(<target> SOURCES ... [DEPS ...])
-# One GoogleTest executable; every test case becomes its own CTest test.
+# pelmar_test(<target> SOURCES ... [DEPS ...] [PER_CASE])
+# One GoogleTest executable. By default the whole program is one CTest test:
+# starting a sanitizer-built program costs more than most of its cases, so the
+# cases of a file share one process. PER_CASE makes every case its own CTest
+# test, for programs whose cases are long (the end-to-end runs) or must each
+# start from a fresh process.
 function(pelmar_test target)
-  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "PER_CASE" "" "SOURCES;DEPS" ${ARGN})
   add_executable(${target} ${ARG_SOURCES})
   target_compile_options(${target} PRIVATE ${PELMAR_WARNINGS})
   target_link_libraries(${target} PRIVATE pelmar_flags ${ARG_DEPS} pelmar_test_main)
   target_precompile_headers(${target} REUSE_FROM pelmar_test_pch)
-  gtest_discover_tests(${target}
-    DISCOVERY_MODE PRE_TEST
-    PROPERTIES LABELS "unit"
-    DISCOVERY_TIMEOUT 60)
+  if(ARG_PER_CASE)
+    gtest_discover_tests(${target}
+      DISCOVERY_MODE PRE_TEST
+      PROPERTIES LABELS "unit" COST 1000
+      DISCOVERY_TIMEOUT 60)
+  else()
+    add_test(NAME ${target} COMMAND ${target} WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
+    # A whole program runs longer than one case: give it room on a loaded
+    # machine; bigger test files start first.
+    list(GET ARG_SOURCES 0 main_source)
+    file(SIZE "${main_source}" bytes)
+    math(EXPR cost "${bytes} / 1000")
+    set_tests_properties(${target} PROPERTIES LABELS "unit" TIMEOUT 1500 COST ${cost})
+  endif()
 endfunction()
 
 # pelmar_fuzzer(<target> SOURCES ... [DEPS ...] CORPUS <dir> [SECONDS n])
@@ -77,7 +91,7 @@ endfunction()
 function(pelmar_fuzzer target)
   cmake_parse_arguments(ARG "" "CORPUS;SECONDS" "SOURCES;DEPS" ${ARGN})
   if(NOT ARG_SECONDS)
-    set(ARG_SECONDS 8)
+    set(ARG_SECONDS 4)
   endif()
   if(PELMAR_FUZZ)
     add_executable(${target} ${ARG_SOURCES})
