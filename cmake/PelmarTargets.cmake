@@ -71,7 +71,7 @@ function(pelmar_test target)
   if(ARG_PER_CASE)
     gtest_discover_tests(${target}
       DISCOVERY_MODE PRE_TEST
-      PROPERTIES LABELS "unit" COST 1000
+      PROPERTIES LABELS "unit" COST 1000 TIMEOUT 900
       DISCOVERY_TIMEOUT 60)
   else()
     add_test(NAME ${target} COMMAND ${target} WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
