@@ -10,6 +10,8 @@
 
 #include "engine/core/mathfn.h"
 #include "engine/graphics/graphicsdevice.h"
+#include "engine/physics/gaphys.h"
+#include "engine/visual/animcontroller.h"
 #include "engine/visual/visual3d.h"
 #include "engine/visual/visualkinds.h"
 #include "engine/visual/visualshader.h"
@@ -17,6 +19,7 @@
 #include "game/vehicle/airresist.h"
 #include "game/vehicle/carnode.h"
 #include "game/vehicle/carowner.h"
+#include "game/vehicle/drivercallbacks.h"
 #include "game/vehicle/vehiclephys.h"
 
 namespace {
@@ -142,7 +145,7 @@ gaCar::gaCar(const gaVehicleInfo& info, gaCarOwner* owner) : player(owner), vehi
         m->floats1[0] = bodyExtent.x * 1.4f;
         m->floats1[2] = bodyExtent.z * 0.85f;
     }
-    // The driver or rider joins here once it exists ("ShowDriver").
+    if (player && player->showsDriver()) buildDriver(id, idUsable, info.driverMaterial);
     if (host.activeViewCount() > 1 && player && player->isLocal() && idUsable) {
         char path[64];
         std::snprintf(path, sizeof path, "Misc/pbadge/p%d", badgeView + 1);
@@ -306,9 +309,7 @@ gaCar::~gaCar() {
             host.removeVisualFromViews(d.visual.get());
             d.visual = nullptr;
         }
-    // The rider body and driver animation are released here once they exist.
-    if (driverVisual) host.removeVisualFromViews(driverVisual.get());
-    driverVisual = nullptr;
+    releaseDriver();
     if (companionVisualA) host.removeVisualFromViews(companionVisualA.get());
     companionVisualA = nullptr;
     if (bodyLight) host.removeVisualFromViews(bodyLight.get());

@@ -8,6 +8,7 @@
 // damage hang off the empty steps marked below.
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "engine/core/matrix43.h"
@@ -19,11 +20,14 @@
 #include "engine/visual/visual3d.h"
 #include "engine/visual/visualkinds.h"
 #include "game/vehicle/carsparks.h"
+#include "game/vehicle/driveranimstate.h"
 
 class gaAirResistNode;
 class gaCarNode;
 class gaCarOwner;
+class gaPhys;
 class gaVehiclePhys;
+class elAnimController;
 
 // One wheel of the visible car.
 struct gaCarWheel {
@@ -160,6 +164,48 @@ public:
 
     int32_t vehicleKind() const;
     gaCarOwner* owner() const { return player; }
+
+    // --- driver and rider (driver.cpp, drivercallbacks.cpp) ---
+    class DriverNodeCallback;
+    class DriverIKCallback;
+    static constexpr int32_t kDriverLayers = 26;
+    // The driver animations in layer-field order (collision animations last).
+    enum DriverLayer : int32_t {
+        kIdle, kUpToDown, kTurnLeftToRight, kLeanLeftToRight, kFootPlant, kReverseTop, kReverseBottom,
+        kReverseTransition, kFootPlantReverse, kBackToFront, kInAirTurn, kInAirPitch, kInAirLean, kSuperMan,
+        kSuperManIdle, kTsunami, kTsunamiIdle, kLazyBoy, kNackNackRight, kNackNackRightIdle, kNackNackLeft,
+        kNackNackLeftIdle, kFlail, kCompression, kCollisionFrontToBack, kCollisionLeftToRight
+    };
+    // Seats the driver or rider: model, animations, callbacks and rider body.
+    void buildDriver(const char* id, bool idUsable, int32_t material);
+    void releaseDriver();
+    // Driver animation n (0..25, field order): its time and blend weight; true
+    // when the layer is enabled with a weight above 0. Without a controller, or
+    // for a layer number outside 0..25, time and weight are -1 and the answer false.
+    bool getAnimLayer(int32_t n, float& time, float& weight) const;
+    // Ghost playback: sets the layer's weight (0 or less disables it) and time.
+    // Layer numbers outside 0..25 and non-finite values are ignored.
+    void setAnimLayer(int32_t n, float time, float weight);
+    float getRiderBlendTime() const { return vehicleKind() == 4 ? 0.25f : 0.5f; }
+    void resetDriverAnimation();
+    // The driver part of the race reset: rider back on, grips on, planted-foot pose.
+    void resetDriver();
+    // The handling model wrecked the vehicle: a rider lets go and is thrown.
+    void onVehicleWrecked(const elVec3& impulse);
+    // Places the driver visual (and the rider body while seated) from the body matrix.
+    void placeDriver(const elMatrix43& body);
+
+    std::unique_ptr<DriverNodeCallback> driverNodeCallback;
+    std::unique_ptr<DriverIKCallback> driverIKCallback;
+    elSSP<elAnimController> driverAnim;
+    int32_t driverLayer[kDriverLayers] = {};
+    float driverLayerTarget[kDriverLayers] = {};
+    float driverIdleA = 0.042f, driverIdleB = 0.042f;
+    gaCarDriverAnimState driverAnimState;
+    std::unique_ptr<gaPhys> riderBody;
+    elVec3 riderHalfExtents;
+    uint8_t riderActive = 0;
+    elModelResource driverModel;
 
     // --- the record ---
     float slowMotionFactor = 1.0f;

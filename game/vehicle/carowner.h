@@ -28,6 +28,8 @@ public:
     virtual bool isCrashed() const { return false; }
     // The player's damage-effects flag: damage smoke and fire only while set.
     virtual bool damageEffectsOn() const { return true; }
+    // The vehicle's "ShowDriver" car parameter is set (false without a handling model).
+    virtual bool showsDriver() const;
 };
 
 class gaCarHost {

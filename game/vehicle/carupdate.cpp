@@ -211,15 +211,7 @@ void gaCar::syncVisualTransforms() {
         bodyVisual->transform = transform;
         bodyVisual->markDirty();
     }
-    if (driverVisual) {
-        elMatrix43 d = m;
-        elMatrix43 seat;
-        seat.row[3] = driverSeat;
-        m.applyTo(seat);
-        d.row[3] = seat.row[3];
-        driverVisual->transform = d;
-        driverVisual->markDirty();
-    }
+    placeDriver(m);
     if (badgeVisual && badgeVisual->shown) {
         badgeVisual->transform = m;
         badgeVisual->markDirty();
@@ -311,7 +303,7 @@ void gaCar::reset() {
     }
     screenHitHold = 2.0f;
     for (uint8_t& b : backfireSlot) b = 0;
-    // The driver animation, sparks, kick-up emitters, parachute and wings reset here once they exist.
+    resetDriver();
     followPosition = 1;
     downshifted = 0;
     resetSlowMotionJump();
