@@ -199,6 +199,12 @@ void gaPlayerBase::resetForRace(bool clearResult) {
     placeAtStart();
     respawnByReset = deathPlaneHit = respawnDisabled = 0;
     allowRespawnRequest = 1;
+    if (car) car->resetDriverAnimation();
+}
+
+void gaPlayerBase::onWrecked() {
+    gaVehiclePhys* v = getVehicle();
+    if (car && v) car->onVehicleWrecked(v->wreckImpulse);
 }
 
 elMatrix43 gaPlayerBase::gridTransform() const { return gaRaceLevel::current().gridTransform(gridSlot, index); }

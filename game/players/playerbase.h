@@ -64,6 +64,8 @@ public:
     float health() const override { return healthValue; }
     float maxHealth() const override { return healthMax; }
     void setHealth(float value) override;
+    // The visible car's rider lets go of the bars and is thrown.
+    void onWrecked() override;
 
     bool isGhost() const override { return false; }
     virtual int32_t getLocalIndex() const { return -1; }

@@ -20,6 +20,8 @@
 #include "game/vehicle/carnode.h"
 #include "game/vehicle/carowner.h"
 #include "game/vehicle/drivercallbacks.h"
+#include "game/vehicle/parachute.h"
+#include "game/vehicle/vehiclegame.h"
 #include "game/vehicle/vehiclephys.h"
 
 namespace {
@@ -182,7 +184,9 @@ gaCar::gaCar(const gaVehicleInfo& info, gaCarOwner* owner) : player(owner), vehi
     if (bodyNodes && !(bodyNodes->getRightWingPivot().row[3] == elVec3())) createWing(1);
     wingHits[0].reserve(1);
     wingHits[1].reserve(1);
-    // Fire, surface effects, the parachute and the jet wings join here once they exist.
+    buildFireEffects();
+    buildKickupEmitters();
+    if (player && player->isLocal() && gaVehicleGame.eventType == 14) buildParachute();
 }
 
 void gaCar::buildBody(const char* id, bool idUsable) {
@@ -299,7 +303,7 @@ void gaCar::buildWheels(const char* id, bool idUsable) {
 
 gaCar::~gaCar() {
     gaCarHost& host = gaCarHost::get();
-    // The part slots hand their pooled models back here once they exist.
+    for (gaCarPartSlot& slot : partSlot) slot.stop();
     wheels.clear();
     for (auto& v : lodVisual)
         if (v) host.removeVisualFromViews(v.get());
@@ -343,7 +347,7 @@ gaCar::~gaCar() {
         if (v) host.removeVisualFromViews(v.get());
         v = nullptr;
     }
-    // The parachute is released here once it exists.
+    releaseParachuteVisual();
 }
 
 int32_t gaCar::addToViewsCallback(elVisual* visual) {

@@ -11,23 +11,30 @@
 #include <memory>
 #include <vector>
 
+#include "engine/core/colour.h"
 #include "engine/core/matrix43.h"
 #include "engine/core/ssp.h"
 #include "engine/core/token.h"
 #include "engine/core/vec.h"
+#include "engine/physics/collisionprimitive.h"
 #include "engine/physics/physworld.h"
 #include "engine/visual/skeletal.h"
 #include "engine/visual/visual3d.h"
 #include "engine/visual/visualkinds.h"
+#include "game/vehicle/carkickup.h"
+#include "game/vehicle/carpartslot.h"
 #include "game/vehicle/carsparks.h"
+#include "game/vehicle/driveranim.h"
 #include "game/vehicle/driveranimstate.h"
 
 class gaAirResistNode;
 class gaCarNode;
 class gaCarOwner;
+class gaCarSound;
 class gaPhys;
 class gaVehiclePhys;
 class elAnimController;
+class elAnimLayer;
 
 // One wheel of the visible car.
 struct gaCarWheel {
@@ -69,6 +76,10 @@ public:
     virtual void setActive(bool active, float seconds) = 0;
     virtual void setTransform(const elMatrix43& m) = 0;
     virtual void update(const elVec3& referenceVelocity) = 0;
+
+    // The effects side installs the maker: an instance of a VFX script, added
+    // to the views, distance culling off. Without it the car has no on-fire effects.
+    static inline std::unique_ptr<gaCarVfx> (*make)(const char* script) = nullptr;
 };
 
 class gaCar {
@@ -195,6 +206,43 @@ public:
     // Places the driver visual (and the rider body while seated) from the body matrix.
     void placeDriver(const elMatrix43& body);
 
+    // --- driver animation state machine (driveranim.cpp) ---
+    gaCarDriverInputs readDriverInputs() const;
+    void updateDriverAnimation(const gaCarDriverInputs& in);
+    bool isAnyDriverLayerActive() const;
+    bool isDriverLayerActive(int32_t field) const;
+    float driverLayerTime(int32_t field) const;
+    void resetGroundLayers();
+    void applyStartValues();
+    // Idle variant start frame of a draw 0..100: 0, 76, 151 or 226.
+    static int32_t idleStartFrame(int32_t draw);
+    bool updateFlail(const gaCarDriverInputs& in);
+    bool updateCollisionPose(const gaCarDriverInputs& in);
+    bool updateLandingCompression(const gaCarDriverInputs& in);
+    bool updateReverseRiding(const gaCarDriverInputs& in);
+    bool updateFootPlant(const gaCarDriverInputs& in);
+    bool updateAirTurn(const gaCarDriverInputs& in);
+    bool updateAirPitch(const gaCarDriverInputs& in);
+    bool updateAirLean(const gaCarDriverInputs& in);
+    bool updateSteerPose(const gaCarDriverInputs& in);
+    bool updateBodyPitch(const gaCarDriverInputs& in);
+    bool updateIdle(const gaCarDriverInputs& in);
+    // --- rider tricks and head look (cartricks.cpp) ---
+    bool updateTricks(const gaCarDriverInputs& in);
+    void updateHeadLook(const gaCarDriverInputs& in);
+    // Fades the nine trick layers out at once; with rewind also poses them at 0.
+    void stopTrickLayers(bool rewind);
+    bool updateLazyBoy(bool held, float dt);
+    bool updateSuperMan(bool held, float dt);
+    bool updateTsunami(bool held, float dt);
+    bool updateNackNack(bool right, bool held, float dt);
+    bool updateLookBack(bool right, bool held, float dt);
+    // The landing judgement of the trick in progress.
+    bool isTrickMidway() const;
+    int32_t trickLandingMessage() const;
+    // Queues the head-yaw targets of glance draw 0..5 (4 and 5 queue nothing).
+    void queueGlance(int32_t draw);
+
     std::unique_ptr<DriverNodeCallback> driverNodeCallback;
     std::unique_ptr<DriverIKCallback> driverIKCallback;
     elSSP<elAnimController> driverAnim;
@@ -206,6 +254,79 @@ public:
     elVec3 riderHalfExtents;
     uint8_t riderActive = 0;
     elModelResource driverModel;
+    uint8_t snapLean = 1;
+
+    // --- effect set-up (careffectsetup.cpp) ---
+    // The on-fire VFX script of a driver colour (blue outside 0..3).
+    static const char* onFireScript(int32_t colour);
+    void buildFireEffects();
+
+    // --- drag-race parachute (parachute.cpp) ---
+    void buildParachute();
+    void releaseParachuteVisual();
+    void resetParachute();
+    // The local player's controls and ghost playback deploy and release it.
+    void deployParachute();
+    void updateParachute();
+    void releaseParachute();
+    elSSP<elVisual3d> parachuteVisual;
+    elSSP<elAnimController> parachuteAnim;
+    std::unique_ptr<gaCarSound> parachuteFireSound, parachuteReleaseSound;
+    elVec3 parachuteDrift;
+    float parachuteTime = 0.0f;
+    uint8_t parachuteDeployed = 0, parachuteReleased = 0;
+
+    // --- part effects (carparteffects.cpp) ---
+    static constexpr size_t kPartSlots = 18;
+    static constexpr size_t kFirstExhaustSlot = 14;
+    void updatePartEffects(float frameTime);
+    gaCarPartSlot partSlot[kPartSlots];
+    float spawnSmokeTime = 0.0f, spawnSmokeWait = 0.0f;
+    int32_t spawnPuffCount = 0;  // puffs spawned since construction
+
+    // --- tyre tracks, flame treads, skid smoke, build-up (cartyreeffects.cpp) ---
+    // drawn: the body visual is shown.
+    void updateTyreEffects(bool drawn);
+    // True when it reached the emission step (with or without a smoke system).
+    bool emitSkidSmoke(int32_t wheel, bool emit, float strength, int32_t surface);
+    elColour trackColour;
+    elVec3 skidLastPos[4];
+    float skidPhase = 0.0f;
+    float skidFade[4] = {0.5f, 0.5f, 0.5f, 0.5f};
+    int32_t resetCountSeen = 0;
+    int32_t vehicleResetCount = 0;  // the vehicle body's reset counter, handed over with its state
+    uint8_t tyreTracksOn = 1;
+    uint8_t pushingFlag = 0;  // handed over by the player every frame
+    uint8_t forceMarks = 0;   // the local player skids out or finished a forced stop
+    std::vector<elCollisionHit> trackHits[4];
+    elVec3 trackPoint[4], trackNormal[4];
+    uint8_t trackValid[4] = {0, 0, 0, 0};
+    int32_t skidPuffs = 0;  // skid-smoke emissions since construction
+
+    // --- surface kick-up, rooster tails, wheel sparks (carkickup.cpp) ---
+    static constexpr int32_t kKickupKinds = 11;
+    static constexpr int32_t kRoosterKinds = 8;
+    void buildKickupEmitters();
+    void releaseKickupEmitters();
+    void resetKickupEmitters();
+    void updateKickupEffects(bool drawn);
+    // Per surface kind and wheel; sparks per entry; rooster tails per kind and
+    // entry (only entries 0 and 1, used by the rear wheels, are built).
+    std::unique_ptr<gaCarEmitter> kickup[kKickupKinds][4];
+    std::unique_ptr<gaCarEmitter> kickupSparks[2];
+    std::unique_ptr<gaCarEmitter> rooster[kRoosterKinds][4];
+
+    // Driver layer helpers, by layer field.
+    elAnimLayer* driverAnimLayer(int32_t field) const;
+    void playDriverLayer(int32_t field, float fade, bool restart, int32_t fadeMode = 1);
+    void poseDriverLayer(int32_t field, float frame);
+    void moveDriverLayer(int32_t field, float target, float rate, float dt);
+    bool updateAirPose(int32_t field, float v, bool lean, float span, bool slowAtRest, const gaCarDriverInputs& in);
+    elVec3 riderVelocity() const;
+    bool driverGrounded() const;
+    bool driverInAir() const;
+    bool runTrickClip(int32_t which, bool held, float dt);
+    void scoreTrick(int32_t message, float value, int32_t voice, bool voiceOnlyWithPoints);
 
     // --- the record ---
     float slowMotionFactor = 1.0f;
@@ -295,8 +416,6 @@ public:
     gaCarRiderPose riderPose;
     elSSP<elVisualLight> bodyLight;
     elSSP<elVisualLight> nodeLight[4];
-    // Backfire flames running in the four exhaust part slots.
-    uint8_t backfireSlot[4] = {0, 0, 0, 0};
     // Sparks emitted so far, and the spark system when the effects made one.
     int32_t sparksEmitted = 0;
     std::unique_ptr<gaCarSparks> sparks;

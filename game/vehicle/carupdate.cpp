@@ -86,7 +86,8 @@ void gaCar::gearChange() {
         const size_t exhausts = bodyNodes ? bodyNodes->exhaustFrames.size() : 0;
         for (size_t i = 0; i < 4; ++i) {
             if (i >= exhausts) continue;
-            backfireSlot[i] = 1;  // the flame effect plays here once the part effects exist
+            gaCarPartSlot& slot = partSlot[kFirstExhaustSlot + i];
+            if (!slot.running() && slot.start()) slot.framesPerSecond = 30.0f;
             if (nodeLight[i]) {
                 nodeLight[i]->shown = 1;
                 nodeLight[i]->setVisible(true);
@@ -113,13 +114,14 @@ void gaCar::takeVehicleState(const gaVehiclePhys& phys) {
     notReversing = reversing ? 0 : 1;
     throttleOn = phys.isAccelerating() ? 1 : 0;
     skidAmount = phys.getSlideAmount();
+    vehicleResetCount = phys.m_resetCount;
 }
 
 void gaCar::update() {
     const float dt = frameSeconds();
     screenHitHold += dt;
     if (sparks) sparks->update(position, dt);
-    // The driver animation state machine runs here once the driver exists.
+    if (driverAnim) updateDriverAnimation(readDriverInputs());
     const bool hideForCamera = bumperFade();
     if (!(player && player->isGhost())) setVisible(shown && !hideForCamera);
     applyBodyMaterial(dt);
@@ -163,16 +165,17 @@ void gaCar::update() {
     }
     gearChange();
     if (driverVisual) driverVisual->alpha = roundByte(opacity * 255.0f);
-    // Tyre tracks and surface kick-up run here once the effects exist.
+    updateTyreEffects(bodyVisual && bodyVisual->shown);
+    updateKickupEffects(bodyVisual && bodyVisual->shown);
     fastFrames = (lateralSpeed > 1.8f || lateralSpeed < -1.8f) ? fastFrames + 1 : 0;
     wheelPoseFromPhysics = 0;
-    // Part effects and exhaust lights run here once the part slots exist.
+    updatePartEffects(dt);
     if (bodyNodes) bodyNodes->update(lodRequest == 0 || lodRequest == 1, throttleOn != 0, buildUp);
     updateFireMode();
     updateAirResist();
     updateSlowMotionJump();
     updateWheelDamageVisuals();
-    // The parachute runs here once it exists.
+    updateParachute();
     updateWings();
 }
 
@@ -302,7 +305,11 @@ void gaCar::reset() {
             bodyNodes->setPartMatrix(k, riderPose.matrix[k], k == 1 ? riderPose.value[0] : (k == 2 ? riderPose.value[1] : 0.0f));
     }
     screenHitHold = 2.0f;
-    for (uint8_t& b : backfireSlot) b = 0;
+    for (gaCarPartSlot& slot : partSlot) slot.stop();
+    resetKickupEmitters();
+    spawnSmokeTime = spawnSmokeWait = 0.0f;
+    resetParachute();
+    snapLean = 1;
     resetDriver();
     followPosition = 1;
     downshifted = 0;

@@ -279,12 +279,19 @@ void gaCar::resetDriverAnimation() {
     driverIdleA = driverIdleB = 0.042f;
     driverIdleA += elRandom::nextUnit(shared) * 0.1f - 0.05f;
     driverIdleB += elRandom::nextUnit(shared) * 0.1f - 0.05f;
+    for (float& f : skidFade) f = 0.5f;
+    // The damage-smoke interval is this draw times 0: always 0, but the draw
+    // still advances the shared generator.
+    elRandom::advance(shared);
+    for (gaCarPartSlot& slot : partSlot) slot.stop();
+    resetEffects();
 }
 
 void gaCar::resetDriver() {
     riderActive = 0;
     if (driverNodeCallback) driverNodeCallback->headLookAngle = 0.0f;
     if (driverIKCallback) driverIKCallback->enabled[0] = driverIKCallback->enabled[1] = 1;
+    stopTrickLayers(true);
     driverAnimState.reset(gaVehicleGame.randomState);
     if (!driverAnim) return;
     driverAnimState.footPlantHold = 0.0f;
@@ -298,10 +305,12 @@ void gaCar::resetDriver() {
         driverLayerTarget[field] = frame;
         driverAnim->setLayerWeight(index, enabled, enabled ? 1.0f : -1.0f);
     };
-    for (int32_t f = 0; f < kDriverLayers; ++f) driverAnim->setLayerWeight(driverLayer[f], false, -1.0f);
+    resetGroundLayers();
     pose(kFootPlant, 50.0f, true);
     pose(kBackToFront, 50.0f, false);
     pose(kTurnLeftToRight, 50.0f, false);
     pose(kLeanLeftToRight, 50.0f, false);
+    for (int32_t f : {kFlail, kCollisionFrontToBack, kCollisionLeftToRight})
+        driverAnim->setLayerWeight(driverLayer[f], false, -1.0f);
     driverAnim->update(0.0f);
 }

@@ -8,6 +8,7 @@
 #include "carfixture.h"
 #include "engine/visual/visual3d.h"
 #include "engine/visual/visualkinds.h"
+#include "game/vehicle/careffectservices.h"
 #include "game/vehicle/carlist.h"
 
 namespace {
@@ -371,6 +372,9 @@ TEST(CarUpdate, FramesBlurAndGearChanges) {
         EXPECT_EQ(car->bodyVisual->getShader()->wheelBlur[1], b.rear) << b.spin;
     }
 
+    // The backfire flames play pooled models of a second; their lights show while they run.
+    w.device.animationLength = 1.0f;
+    gaCarEffectServices::acquirePooledModel = [](int32_t) -> elSSP<elVisual3d> { return new elVisual3d(); };
     car->gear = car->gearPrev = 0;
     car->gear = 1;
     car->update();
@@ -384,6 +388,8 @@ TEST(CarUpdate, FramesBlurAndGearChanges) {
     car->gear = 1;
     car->update();
     EXPECT_TRUE(car->downshifted);
+    car.reset();
+    gaCarEffectServices::acquirePooledModel = nullptr;
 }
 
 TEST(CarUpdate, BumperCameraFadeAndHide) {

@@ -77,6 +77,9 @@ public:
         return true;
     }
     void createVisualContext(elVisual* visual, int32_t) override { contexts.push_back(visual); }
+    // Seconds of every model's animation (the pooled flame models of the part slots).
+    float animationLength = 0.0f;
+    float getModelAnimationLength(const elModelResource&) override { return animationLength; }
     bool wasLoaded(const std::string& name) const {
         return std::find(loaded.begin(), loaded.end(), name) != loaded.end();
     }

@@ -9,7 +9,7 @@
 #include <memory>
 #include <string>
 
-#include "carfixture.h"
+#include "driverfixture.h"
 #include "engine/core/random.h"
 #include "engine/visual/animcontroller.h"
 #include "engine/visual/visual3d.h"
@@ -17,34 +17,6 @@
 #include "game/vehicle/vehiclegame.h"
 
 namespace {
-
-class DriverDevice : public CarModelDevice {
-public:
-    std::vector<std::string> animations;
-    void loadAnimation(const elAnimationResource& token, bool) override {
-        animations.push_back(token.isValid() ? token.c_str() : "");
-    }
-};
-
-class DriverOwner : public TestCarOwner {
-public:
-    explicit DriverOwner(int32_t kind, bool show = true) : show(show) { this->kind = kind; }
-    bool showsDriver() const override { return show; }
-    // The node tree classifies the vehicle from its model; the tests fix the kind.
-    void setVehicleKind(int32_t) override {}
-    bool show;
-};
-
-struct DriverWorld {
-    DriverDevice device;
-    TestCarHost host;
-    DriverWorld() { device.models["vehicles/quontel/nodes"] = carNodes(); }
-    std::unique_ptr<gaCar> make(DriverOwner& owner, const char* id = "quontel", int32_t material = 7) {
-        return std::make_unique<gaCar>(gaVehicleInfo{elName(id), 0, material}, &owner);
-    }
-};
-
-bool sameText(const char* a, const std::string& b) { return a && strcasecmp(a, b.c_str()) == 0; }
 
 struct LayerRow {
     int32_t field;

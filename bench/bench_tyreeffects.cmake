@@ -1,0 +1,1 @@
+set(BENCH_DEPS pelmar_game_vehicle pelmar_engine_physics pelmar_tools pelmar_bullet)
