@@ -18,6 +18,7 @@
 #include "game/props/pickup.h"
 #include "game/props/propmanager.h"
 #include "game/stats/datatracker.h"
+#include "game/stunts/precisionbonus.h"
 #include "game/trigger/finishline.h"
 #include "game/trigger/gate.h"
 #include "game/trigger/hotspotpads.h"
@@ -193,6 +194,13 @@ void gaRaceLevel::run(gaRaceStep step) {
     case gaRaceStep::resetPhysicsObjects:
         // Bodies back to rest; the pair cache is cleaned with them.
         if (gaBulletObjectManager* objects = gaBulletObjectManager::instance()) objects->resetAll();
+        break;
+    // Stunt scoring: the precision bonus.
+    case gaRaceStep::updatePrecisionBonus:
+        if (gaPrecisionBonusManager* bonus = gaPrecisionBonusManager::instance()) bonus->update();
+        break;
+    case gaRaceStep::resetPrecisionBonus:
+        if (gaPrecisionBonusManager* bonus = gaPrecisionBonusManager::instance()) bonus->reset();
         break;
     case gaRaceStep::updateGauntlets:
         if (gaGauntletManager* gauntlets = gaGauntletManager::instance()) gauntlets->update();

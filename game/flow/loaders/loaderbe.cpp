@@ -62,6 +62,7 @@
 #include "game/vehicle/collbox.h"
 #include "game/vehicle/vehiclemanager.h"
 #include "game/results/snapshot.h"
+#include "game/stunts/stuntwiring.h"
 #include <memory>
 
 namespace {
@@ -217,6 +218,8 @@ void gaLoaderBE::load() {
     if (!gaGauntletManager::instance()) new gaGauntletManager();
     gaBulletObjectManager::create();
     gaWallOfDeathManager::create();
+    // Stunt scoring: the precision bonus (base points in event mode).
+    gaCreateStuntManagers(mode == 1);
     // 8.
     gaRaceManager::create();
     gaSceneSwapper::create();
@@ -313,6 +316,7 @@ void gaLoaderBE::unload() {
         gaRaceManager::destroy();
         gaLevelSoundsDestroy();
         g_snapshot.reset();
+        gaDestroyStuntManagers();
         gaFireTreadManager::destroy();
         gaFxManager::destroy();
         gaVFXInstanceMap::destroyLevel();

@@ -29,6 +29,7 @@
 #include "game/vehicle/vehiclephys.h"
 #include "game/results/snapshot.h"
 #include "game/flow/steptime.h"
+#include "game/stunts/stuntwiring.h"
 
 namespace {
 
@@ -180,6 +181,7 @@ void gaRaceFlow::install() {
     gaVehicleAssist::install();
     gaVehiclePhys::collectSpinners = &levelSpinners;
     gaInstallPropTriggers();
+    gaInstallStuntWiring();
     if (gaLoaderManager* loaders = gaLoaderManager::instance()) {
         loaders->replaceLoader(gaLoader::kFrontEnd, new gaLoaderFE());
         loaders->replaceLoader(gaLoader::kInGame, new gaLoaderBE());
