@@ -13,6 +13,7 @@
 #include "game/vehicle/vehiclecontrols.h"
 #include "game/vehicle/vehiclemanager.h"
 #include "game/vehicle/vehiclephys.h"
+#include "game/stunts/stunttracker.h"
 
 namespace {
 gaPlayerLocal::Effects g_quietEffects;
@@ -128,6 +129,8 @@ void gaPlayerLocal::requestRespawn(bool on) {
 
 void gaPlayerLocal::respawnAtNearestPoint() {
     gaPlayerBase::respawnAtNearestPoint();
+    // Stunt scoring starts afresh after a respawn.
+    if (gaStuntTracker* stunts = gaStuntTracker::instance()) stunts->reset();
     crashed = wipedOut = 0;
     carNode = -1;
     endCrash();

@@ -24,6 +24,7 @@
 #include "game/vehicle/vehicleengine.h"
 #include "game/vehicle/vehiclephys.h"
 #include "game/vehicle/vehiclewheel.h"
+#include "game/stunts/stunttracker.h"
 
 const char* const gaRace::kSceneVariants[3] = {"acc_alt1", "acc_alt2", "acc"};
 
@@ -101,6 +102,11 @@ void gaRace::restart() {
         race->restartRequested = 0;
     }
     applyPlayerMultipliers();
+    // Stunt scoring: the blue driver's combo timer follows the drift grace.
+    if (tracker) {
+        gaStuntTracker* stunts = gaStuntTracker::instance();
+        tracker->attachComboTimer(stunts ? stunts->driftGraceTimer() : nullptr);
+    }
     if (gaStateManager::traceChanges) {
         std::fprintf(stderr, "pelmar: race start type %d\n", int(eventType()));
         if (gaPlayerBase* first = firstPlayer()) {
@@ -541,6 +547,8 @@ void gaRace::update() {
         checkTimeLimit();
         updatePostRaceDelay();
         updateSceneSwapFade();
+        // Stunt scoring: the stunt tracker (with the drift grace timer).
+        if (gaStuntTracker* stunts = gaStuntTracker::instance()) stunts->update();
         applyEventRules();
     }
     openPauseOnRequest();

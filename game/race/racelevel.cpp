@@ -19,6 +19,7 @@
 #include "game/props/propmanager.h"
 #include "game/stats/datatracker.h"
 #include "game/stunts/precisionbonus.h"
+#include "game/stunts/stunttracker.h"
 #include "game/trigger/finishline.h"
 #include "game/trigger/gate.h"
 #include "game/trigger/hotspotpads.h"
@@ -201,6 +202,10 @@ void gaRaceLevel::run(gaRaceStep step) {
         break;
     case gaRaceStep::resetPrecisionBonus:
         if (gaPrecisionBonusManager* bonus = gaPrecisionBonusManager::instance()) bonus->reset();
+        break;
+    // Stunt scoring: the stunt tracker and its drift grace start each race afresh.
+    case gaRaceStep::resetDriftGrace:
+        if (gaStuntTracker* stunts = gaStuntTracker::instance()) stunts->reset();
         break;
     case gaRaceStep::updateGauntlets:
         if (gaGauntletManager* gauntlets = gaGauntletManager::instance()) gauntlets->update();

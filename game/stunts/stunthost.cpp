@@ -229,6 +229,8 @@ int32_t gaStuntHost::scoreFixedMessage(int32_t id, int32_t points) {
     return t ? t->scoreFixedMessageWithVoice(points, id, 0, true) : 0;
 }
 
+int32_t gaStuntHost::messagePoints(int32_t id, float value) { return gaDataTracker::getMessagePoints(id, value); }
+
 void gaStuntHost::extendCombo(int32_t id) {
     if (gaDataTracker* t = tracker()) t->extendCombo(0, id);
 }

@@ -54,9 +54,10 @@ struct gaStuntCar {
     float driftValue = 0.0f;
     float driftThreshold = 1.0f;
     float driftLimitValue = 0.0f;
-    // Current power kind and the power kinds the car can use (bits).
+    // Current power kind, and the power kinds the car can use (bit k for kind k).
     int32_t powerKind = 0;
     int32_t usablePower = 0;
+    bool canUsePower(int32_t kind) const { return kind >= 0 && kind < 31 && (usablePower >> kind & 1) != 0; }
     // The player's speed at the race start (m/s).
     float startSpeed = 0.0f;
     // The local player's placement grace flag.
@@ -126,6 +127,8 @@ public:
     virtual int32_t scoreMessageWithVoice(int32_t id, float value, int32_t voiceEvent);
     // Fixed points; voice event 13 when points were given.
     virtual int32_t scoreFixedMessage(int32_t id, int32_t points);
+    // The points a message is worth at a value.
+    virtual int32_t messagePoints(int32_t id, float value);
     virtual void extendCombo(int32_t id);
     virtual int32_t comboMultiplier();
     virtual void setComboMultiplier(int32_t n);

@@ -5,6 +5,7 @@
 #include "game/props/propservices.h"
 #include "game/stats/datatracker.h"
 #include "game/stunts/precisionbonus.h"
+#include "game/stunts/stunttracker.h"
 
 namespace {
 
@@ -29,6 +30,10 @@ void gaInstallStuntWiring() {
 void gaCreateStuntManagers(bool eventMode) {
     gaPrecisionBonusManager* bonus = gaPrecisionBonusManager::create();
     if (bonus && eventMode) bonus->basePoints = gaDataTracker::getMessagePoints(kBasePointsMessage, 1.0f);
+    gaStuntTracker::create();
 }
 
-void gaDestroyStuntManagers() { gaPrecisionBonusManager::destroy(); }
+void gaDestroyStuntManagers() {
+    gaStuntTracker::destroy();
+    gaPrecisionBonusManager::destroy();
+}

@@ -5,6 +5,6 @@
 
 // Installs the prop hooks (once, at start-up).
 void gaInstallStuntWiring();
-// The level load makes the managers; `eventMode` gives the precision bonus its base points.
+// The level load makes the managers (the precision bonus, the stunt tracker); `eventMode` gives the precision bonus its base points.
 void gaCreateStuntManagers(bool eventMode);
 void gaDestroyStuntManagers();
