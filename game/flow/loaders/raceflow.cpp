@@ -30,6 +30,9 @@
 #include "game/results/snapshot.h"
 #include "game/flow/steptime.h"
 #include "game/stunts/stuntwiring.h"
+#include "game/events/bullettrain.h"
+#include "game/events/jetduel.h"
+#include "game/events/snowballduel.h"
 
 namespace {
 
@@ -189,6 +192,10 @@ void gaRaceFlow::install() {
     if (gaStateManager* states = gaStateManager::instance()) {
         states->replaceState(new gaRace());
         states->replaceState(new gaRaceHoloDeckTest());
+        // The special events take the place of their stand-ins.
+        states->replaceState(new gaRaceDuel());
+        states->replaceState(new gaRaceRedVorgat());
+        states->replaceState(new gaRaceDuelG13());
         states->replaceState(new gaPreResults());
         states->replaceState(new gaResults());
     }

@@ -1,0 +1,276 @@
+#include "game/events/jetduel.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "game/events/eventlevel.h"
+
+namespace {
+
+constexpr float kMph = 2.2369363f;
+constexpr float kWinEndTimer = 5.0f;
+constexpr float kLoseEndTimer = 120.0f;
+constexpr float kReplayExtension = 5.0f;
+constexpr float kReplayEndTimer = 8.0f;
+constexpr float kCrashSeconds = 10.0f;
+
+}  // namespace
+
+void gaJetDuelRun::restart(bool raceStarted) {
+    timeScale = 1.0f;
+    replayPending = 1;
+    playerFinished = touchdownReached = jetFarAhead = winMarked = 0;
+    phase = raceStarted ? kWaiting : kIntro;
+    jetClock = raceStarted ? 91.0f : 0.0f;
+    jetFrame = lead = endTimer = 0.0f;
+    speedFactor = 1.0f;
+    catchUp = 0;
+    soundPhase = 0;
+    fireworkStep = 0;
+    fireworkTimer = 0.0f;
+    crashTimer = pauseTimer = 0.0f;
+    gauge = 0.0f;
+    requests = Requests();
+}
+
+void gaJetDuelRun::result(bool flag) {
+    requests.writeResult = true;
+    requests.resultFlag = flag;
+}
+
+void gaJetDuelRun::fireworksRun(float dt) {
+    // Pairs of fireworks a moment apart: (1, 4), (2, 5), (3, 6).
+    fireworkTimer += dt;
+    if (fireworkStep == 0) {
+        requests.fireworks[0] = 1;
+        requests.fireworks[1] = 4;
+        fireworkStep = 2;
+        fireworkTimer = 0.0f;
+    } else if (fireworkStep == 2 && fireworkTimer >= 0.25f) {
+        requests.fireworks[0] = 2;
+        requests.fireworks[1] = 5;
+        fireworkStep = 4;
+        fireworkTimer = 0.0f;
+    } else if (fireworkStep == 4 && fireworkTimer >= 0.15f) {
+        requests.fireworks[0] = 3;
+        requests.fireworks[1] = 6;
+        fireworkStep = 6;
+    }
+}
+
+void gaJetDuelRun::duel(const Inputs& in, float step) {
+    const float jetRemaining = in.finishDistance - in.jetDistance;
+    const float playerRemaining = in.finishDistance - in.playerDistance;
+    // a.
+    lead = in.playerDistance - in.jetDistance;
+    // b.
+    if (catchUp == -1) speedFactor = gaApproach(speedFactor, lead < -10.0f ? 0.85f : 1.0f, 3.0f * in.dt);
+    else if (catchUp == 0 && jetRemaining < 300.0f && lead < 0.0f) catchUp = -1;
+    // c.
+    if (lead >= 0.0f && fireworkStep < 6 && playerRemaining < 70.0f && in.playerSpeed * kMph > 1.0f)
+        fireworksRun(in.dt);
+    // d.
+    if (playerRemaining <= 1.0f) playerFinished = 1;
+    if (playerRemaining <= 0.0f) {
+        catchUp = 1;
+        playerFinished = 1;
+        if (!in.goToResults) winMarked = 1;
+    }
+    // e.
+    if (endTimer > 0.0f || (winMarked && jetFrame < kTouchdownFrame)) {
+        endTimer -= in.dt;
+        if (endTimer < 0.0f) {
+            requests.endRace = true;
+            result(true);
+            requests.finale = true;
+        }
+    }
+    // f.
+    jetFrame += step;
+    if (jetFrame >= kTouchdownFrame) {
+        if (lead <= kFarBehind) jetFarAhead = 1;
+        else touchdownReached = 1;
+    }
+    // g.-i.
+    if (jetFrame > pathA || playerFinished) {
+        if ((catchUp == 1 && jetFrame < kTouchdownFrame) || lead > 0.0f) {
+            requests.clearEventFailed = true;
+            requests.finale = true;
+            endTimer = kWinEndTimer;
+            phase = kPlayerWon;
+            result(true);
+        } else if (!playerFinished || jetFarAhead) {
+            phase = kJetWon;
+            result(true);
+            endTimer = kLoseEndTimer;
+        }
+    } else if (touchdownReached) {
+        if (lead > kFarBehind && catchUp != 1 && !playerFinished) {
+            phase = kCrash;
+            crashTimer = 0.0f;
+            requests.crashStarted = true;
+            result(true);
+        }
+    } else {
+        gauge = gaDuelGaugeValue(lead, lead >= 0.0f ? 120.0f : std::max(in.playerSpeed, 30.0f));
+    }
+    // j. The engine's sound phases follow the jet's frame.
+    if (soundPhase == 0 && jetFrame > 275.0f) soundPhase = 1;
+    else if (soundPhase == 1 && jetFrame > 345.0f) soundPhase = 2;
+    else if (soundPhase == 2 && jetFrame > 700.0f) soundPhase = 3;
+    else if (soundPhase == 3 && jetFrame >= 820.0f) soundPhase = 4;
+    // k.
+    jetClock = std::min(jetClock + step, 1040.0f);
+}
+
+void gaJetDuelRun::update(const Inputs& in) {
+    requests = Requests();
+    const float step = in.flyCamera ? 0.0f : in.dt * kFramesPerSecond * speedFactor;
+    switch (phase) {
+    case kIntro:
+        if (in.countdownActive) {
+            jetClock += step;
+            if (jetClock > 30.0f) jetClock = 0.0f;
+        } else {
+            phase = kWaiting;
+            jetClock = 0.0f;
+        }
+        break;
+    case kWaiting:
+        if (in.raceStarted) {
+            jetClock = 91.0f;
+            phase = kDuel;
+        } else {
+            jetClock += step;
+        }
+        break;
+    case kDuel:
+        duel(in, step);
+        break;
+    case kJetWon: {
+        const float playerRemaining = in.finishDistance - in.playerDistance;
+        endTimer -= in.dt;
+        if (playerRemaining <= 1.0f && replayPending) {
+            replayPending = 0;
+            endTimer = kReplayExtension;
+        }
+        if (endTimer <= 0.0f) requests.endRace = true;
+        jetFrame = std::min(jetFrame + step, pathB);
+        if (jetFrame >= pathB && endTimer <= 0.0f) phase = kFinished;
+        jetClock = std::min(jetClock + step, 1160.0f);
+        break;
+    }
+    case kPlayerWon:
+        jetFrame = std::min(jetFrame + step, touchAndGo);
+        jetClock = std::min(jetClock + step, 1560.0f);
+        endTimer -= in.dt;
+        if (endTimer <= 0.0f) requests.endRace = true;
+        break;
+    case kCrash: {
+        crashTimer += in.realDt;
+        bool ends = crashTimer >= kCrashSeconds;
+        if (!ends) {
+            jetFrame = std::min(jetFrame + step, pathB);
+            if (in.jetCameraSq >= 100.0f && in.jetPlayerSq < 144.0f) {
+                requests.explode = true;
+                timeScale = 1.0f;
+            } else if (in.jetCameraSq >= 100.0f && in.cameraPlayerSq >= 25.0f) {
+                timeScale -= (in.realDt / 0.2f) * (timeScale - 0.25f);
+            } else {
+                ends = true;
+            }
+        }
+        if (ends) {
+            timeScale = 1.0f;
+            phase = kSignalLost;
+            requests.crashEnded = true;
+        }
+        break;
+    }
+    case kSignalLost:
+        if (in.fadeIdle) {
+            phase = kStaticPause;
+            pauseTimer = 0.0f;
+        }
+        break;
+    case kStaticPause:
+        pauseTimer += in.realDt;
+        if (pauseTimer >= 0.5f) {
+            timeScale = 1.0f;
+            jetFrame = 0.0f;
+            phase = kReplay;
+            endTimer = kReplayEndTimer;
+            requests.showCameraFeed = true;
+        }
+        break;
+    case kReplay:
+        speedFactor = 1.0f;
+        if (endTimer > 0.0f) {
+            endTimer -= in.dt;
+            if (endTimer <= 0.0f) {
+                requests.endRace = true;
+                requests.hideFeed = true;
+            }
+        }
+        jetFrame = std::min(jetFrame + step, crashCameraPath);
+        break;
+    default:
+        break;
+    }
+}
+
+gaRaceDuel::gaRaceDuel() : gaRaceSpecialEvent(29) {}
+
+gaRaceDuel::~gaRaceDuel() = default;
+
+void gaRaceDuel::activate(int32_t value) {
+    gaRaceSpecialEvent::activate(value);
+    gaEventLevel& level = gaEventLevel::current();
+    const char* name = level.levelName();
+    // Only the jet-duel race type on its own level; elsewhere a plain race.
+    setUp = level.eventType() == 6 && name && std::strcmp(name, "g8_event") == 0 && jetDistanceAt != nullptr;
+    run.restart(level.raceStarted());
+}
+
+void gaRaceDuel::deactivate(int32_t value) {
+    if (setUp) gaEventLevel::current().setTimeScale(1.0f);
+    setUp = false;
+    gaRaceSpecialEvent::deactivate(value);
+}
+
+void gaRaceDuel::enter(int32_t previousId) {
+    gaRaceSpecialEvent::enter(previousId);
+    if (setUp) gaEventLevel::current().setEventFailed(true);
+}
+
+void gaRaceDuel::restart() {
+    gaEventLevel& level = gaEventLevel::current();
+    if (!level.paused()) gaRaceSpecialEvent::restart();
+    level.setTimeScale(1.0f);
+    run.restart(level.raceStarted());
+}
+
+void gaRaceDuel::update() {
+    gaRaceSpecialEvent::update();
+    if (!setUp) return;
+    gaEventLevel& level = gaEventLevel::current();
+    gaJetDuelRun::Inputs in;
+    in.dt = level.frameTime();
+    in.realDt = level.frameTime();
+    in.flyCamera = level.flyCameraCurrent();
+    in.countdownActive = level.countdownActive();
+    in.raceStarted = level.raceStarted();
+    in.goToResults = level.goingToResults();
+    in.finishDistance = level.trackDistance(level.finishLinePosition());
+    in.jetDistance = jetDistanceAt(run.phase, run.jetFrame);
+    in.playerDistance = level.trackDistance(level.playerPosition());
+    in.playerSpeed = level.playerSpeed();
+    const float scaleBefore = run.timeScale;
+    run.update(in);
+    const gaJetDuelRun::Requests& r = run.requests;
+    if (r.clearEventFailed) level.setEventFailed(false);
+    if (r.writeResult) level.setEventResult(run.gauge, r.resultFlag);
+    if (r.endRace) level.endRace();
+    if (r.crashStarted) level.setControlMask(0);
+    if (run.timeScale != scaleBefore) level.setTimeScale(run.timeScale);
+}

@@ -1,0 +1,118 @@
+#pragma once
+// The jet duel: the player races a landing jet down a runway and must cross the
+// finish before the jet touches down. The duel is plain logic fed with the race's
+// distances each frame (the jet's distance comes from its path animation); the
+// race state (29) connects it to the level. A crash ends the duel when the jet
+// touches down with the player close behind.
+#include <cstdint>
+
+#include "game/events/specialevent.h"
+
+class gaJetDuelRun {
+public:
+    enum Phase : int32_t {
+        kIntro = 0,
+        kWaiting = 1,
+        kDuel = 2,
+        kJetWon = 3,
+        kPlayerWon = 4,
+        kCrash = 5,
+        kSignalLost = 6,
+        kStaticPause = 7,
+        kReplay = 8,
+        kFinished = 9,
+    };
+    static constexpr float kTouchdownFrame = 925.0f;
+    static constexpr float kFarBehind = -15.0f;
+    static constexpr float kFramesPerSecond = 30.0f;
+
+    struct Inputs {
+        float dt = 0.0f;
+        // Unscaled frame time (the crash's slow motion runs on it).
+        float realDt = 0.0f;
+        // The debug fly camera is current: the jet holds still.
+        bool flyCamera = false;
+        bool countdownActive = false;
+        bool raceStarted = false;
+        bool goToResults = false;
+        // Track distances of the finish line, the jet and the first player.
+        float finishDistance = 0.0f;
+        float jetDistance = 0.0f;
+        float playerDistance = 0.0f;
+        float playerSpeed = 0.0f;  // m/s
+        // The crash shot: squared distances jet-camera, jet-player, camera-player.
+        float jetCameraSq = 0.0f, jetPlayerSq = 0.0f, cameraPlayerSq = 0.0f;
+        // The screen fade is idle (the signal-lost step waits for it).
+        bool fadeIdle = true;
+    };
+
+    // Path lengths in frames: landing paths A and B, touch-and-go, crash camera.
+    float pathA = 0.0f, pathB = 0.0f, touchAndGo = 0.0f, crashCameraPath = 0.0f;
+
+    // `raceStarted`: the race manager reports the race already running.
+    void restart(bool raceStarted);
+    void update(const Inputs& in);
+
+    int32_t phase = kIntro;
+    float jetFrame = 0.0f;
+    float jetClock = 0.0f;
+    float lead = 0.0f;
+    float endTimer = 0.0f;
+    float speedFactor = 1.0f;
+    int32_t catchUp = 0;
+    uint8_t playerFinished = 0;
+    uint8_t touchdownReached = 0;
+    uint8_t jetFarAhead = 0;
+    uint8_t replayPending = 1;
+    uint8_t winMarked = 0;
+    float gauge = 0.0f;
+    float timeScale = 1.0f;
+    float crashTimer = 0.0f;
+    float pauseTimer = 0.0f;
+    int32_t fireworkStep = 0;
+    float fireworkTimer = 0.0f;
+    int32_t soundPhase = 0;
+
+    // What the frame asked of the race (cleared at each update).
+    struct Requests {
+        bool endRace = false;
+        bool writeResult = false;
+        bool resultFlag = false;
+        bool clearEventFailed = false;
+        bool finale = false;
+        bool crashStarted = false;
+        bool crashEnded = false;
+        bool explode = false;
+        bool showCameraFeed = false;
+        bool hideFeed = false;
+        int32_t fireworks[2] = {-1, -1};
+    } requests;
+
+private:
+    void duel(const Inputs& in, float step);
+    void result(bool flag);
+    void fireworksRun(float dt);
+};
+
+class gaRaceDuel : public gaRaceSpecialEvent {
+public:
+    gaRaceDuel();
+    ~gaRaceDuel() override;
+
+    void activate(int32_t value) override;
+    void deactivate(int32_t value) override;
+    void enter(int32_t previousId) override;
+    void update() override;
+    void restart() override;
+    const char* className() const override { return "gaRaceDuel"; }
+
+    bool isSetUp() const { return setUp; }
+    gaJetDuelRun run;
+
+    // The jet's track distance at a jet frame of the current path; without it
+    // (no path animation) the duel stays a plain race.
+    static inline float (*jetDistanceAt)(int32_t phase, float frame) = nullptr;
+
+private:
+    bool setUp = false;
+};

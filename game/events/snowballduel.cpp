@@ -1,0 +1,164 @@
+#include "game/events/snowballduel.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "game/events/eventlevel.h"
+
+namespace {
+
+constexpr float kFramesPerSecond = 30.0f;
+constexpr float kRumbleRangeSq = 10000.0f;
+constexpr float kCloseRumbleSq = 1600.0f;
+
+}  // namespace
+
+void gaSnowballDuelRun::restart() {
+    phase = kIntro;
+    current = 0;
+    frame = lead = shakeTimer = gauge = 0.0f;
+    speedFactor = 1.0f;
+    for (Ball& b : balls) {
+        b.smashed = false;
+        b.body = false;
+        b.slideFrame = 0.0f;
+    }
+    requests = Requests();
+}
+
+void gaSnowballDuelRun::roll(const Inputs& in) {
+    Ball& ball = balls[current];
+    const BallRule& rule = kRules[current];
+    // 1. The ball's stage.
+    frame += in.dt * kFramesPerSecond * speedFactor;
+    if (frame > rule.bodyFrame) ball.body = true;
+    if (ball.body && in.ballOverlapsPlayer) requests.crashPlayer = true;
+    if (frame >= ball.pathLength - rule.smashBeforeEnd) {
+        if (!ball.smashed) {
+            ball.smashed = true;
+            ball.slideFrame = 0.0f;
+            // A missing slide object is skipped.
+            if (ball.hasSlide) requests.smash = current;
+        } else if (ball.hasSlide && ball.slideFrame < ball.slideLastFrame) {
+            ball.slideFrame = in.slideFrame;
+        }
+    }
+    // Without its slide object a ball's stage ends with its path.
+    const bool slideDone = !ball.hasSlide || ball.slideFrame >= ball.slideLastFrame;
+    if (frame > ball.pathLength && slideDone) {
+        requests.hitSound = current;
+        if (current < kBalls - 1) {
+            frame = 0.0f;
+            ++current;
+        } else {
+            frame = ball.pathLength;
+            requests.stopRolling = true;
+            phase = kDone;
+        }
+    }
+    // 2. Lead and speed.
+    lead = in.playerDistance - in.trackerDistance;
+    const float target = lead > rule.farAhead ? rule.fastFactor : (lead < -rule.farBehind ? rule.slowFactor : 1.0f);
+    speedFactor = gaApproach(speedFactor, target, rule.changePerSecond * in.dt);
+    // 3. Gauge.
+    gauge = gaDuelGaugeValue(lead, std::max(in.playerSpeed, 30.0f));
+    // 4. Crushed.
+    if (in.playerCrashed) {
+        requests.crushed = true;
+        phase = kCrushed;
+    }
+    // 6. Rumble.
+    if (in.ballDistanceSq > kRumbleRangeSq) {
+        shakeTimer = 0.0f;
+    } else {
+        shakeTimer += in.dt;
+        if (shakeTimer > 1.0f) {
+            requests.shake = true;
+            requests.shakeAmplitude = in.ballDistanceSq <= kCloseRumbleSq ? 0.03f : 0.02f;
+        }
+    }
+}
+
+void gaSnowballDuelRun::update(const Inputs& in) {
+    requests = Requests();
+    switch (phase) {
+    case kIntro:
+        if (!in.countdownActive) phase = kWaiting;
+        break;
+    case kWaiting:
+        if (in.raceStarted) {
+            phase = kRolling;
+            requests.startRolling = true;
+        }
+        break;
+    case kRolling:
+        roll(in);
+        break;
+    case kDone:
+        if (in.goToResults) requests.storeResult = true;
+        break;
+    default:
+        break;
+    }
+}
+
+gaRaceDuelG13::gaRaceDuelG13() : gaRaceSpecialEvent(31) {}
+
+gaRaceDuelG13::~gaRaceDuelG13() = default;
+
+void gaRaceDuelG13::activate(int32_t value) {
+    gaRaceSpecialEvent::activate(value);
+    const char* name = gaEventLevel::current().levelName();
+    setUp = paths && name && std::strcmp(name, "g13_event") == 0;
+    if (setUp) {
+        for (int32_t k = 0; k < gaSnowballDuelRun::kBalls; ++k) {
+            gaSnowballDuelRun::Ball& b = run.balls[k];
+            b.pathLength = paths->pathLength(k);
+            float current = 0.0f;
+            b.hasSlide = paths->slide(k, b.slideLastFrame, current);
+        }
+        // A level lacking the ball paths leaves the duel a plain race.
+        for (const gaSnowballDuelRun::Ball& b : run.balls) setUp = setUp && b.pathLength > 0.0f;
+    }
+    run.restart();
+}
+
+void gaRaceDuelG13::deactivate(int32_t value) {
+    setUp = false;
+    gaRaceSpecialEvent::deactivate(value);
+}
+
+void gaRaceDuelG13::restart() {
+    gaEventLevel& level = gaEventLevel::current();
+    if (!level.paused()) gaRaceSpecialEvent::restart();
+    level.setTimeScale(1.0f);
+    run.restart();
+}
+
+void gaRaceDuelG13::update() {
+    gaRaceSpecialEvent::update();
+    if (!setUp || !paths) return;
+    gaEventLevel& level = gaEventLevel::current();
+    const int32_t k = run.current;
+    gaSnowballDuelRun::Inputs in;
+    in.dt = level.frameTime();
+    in.countdownActive = level.countdownActive();
+    in.raceStarted = level.raceStarted();
+    in.goToResults = level.goingToResults();
+    in.playerDistance = level.trackDistance(level.playerPosition());
+    in.trackerDistance = paths->trackerDistance(k, run.frame);
+    in.playerSpeed = level.playerSpeed();
+    in.ballOverlapsPlayer = paths->overlapsPlayer(k, run.frame);
+    in.playerCrashed = level.playerCrashed();
+    in.ballDistanceSq = paths->ballDistanceSq(k, run.frame);
+    float last = 0.0f, slideFrame = 0.0f;
+    if (paths->slide(k, last, slideFrame)) in.slideFrame = slideFrame;
+    run.update(in);
+    const gaSnowballDuelRun::Requests& r = run.requests;
+    if (r.smash >= 0) paths->playSlide(r.smash);
+    if (run.phase == gaSnowballDuelRun::kRolling || r.crushed) level.setEventResult(run.gauge, false);
+    if (r.crashPlayer) level.crashPlayer();
+    if (r.crushed) level.crushPlayer();
+    if (r.shake) level.shakeCamera(r.shakeAmplitude);
+    if (r.storeResult) level.setEventResult(run.gauge, true);
+}

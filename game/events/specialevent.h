@@ -1,0 +1,23 @@
+#pragma once
+// What the special-event race states share: a restart by event name (the
+// results' retry and the event selection reach every special event the same
+// way), the finish that keeps the base race's result reset, and the duel gauge.
+#include <cstdint>
+
+#include "game/race/race.h"
+
+class gaRaceSpecialEvent : public gaRace {
+public:
+    explicit gaRaceSpecialEvent(int32_t id) : gaRace(id) {}
+
+    // Restarts the event (the object's own restart).
+    virtual void restartEvent() { restart(); }
+    // The finish of the special events is the base race's result reset.
+    virtual void finishRace(bool keepDelay) { resetResults(keepDelay); }
+};
+
+// The duel gauge: lead over a divisor, with values just either side of zero
+// shown as 0.1 and -0.1 so that the gauge never reads level.
+float gaDuelGaugeValue(float lead, float divisor);
+// Moves a value toward a target by at most a step, without overshooting.
+float gaApproach(float value, float target, float maxStep);
