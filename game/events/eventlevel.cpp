@@ -1,6 +1,15 @@
 #include "game/events/eventlevel.h"
 
+#include "engine/core/scriptcontext.h"
+#include "engine/core/scriptref.h"
+#include "game/events/helicopter.h"
+#include "game/events/proximitymines.h"
 #include "game/flow/event/eventsetup.h"
+#include "engine/graphics/graphicsdevice.h"
+#include "game/level/obstacles/animobject.h"
+#include "game/vehicle/car.h"
+#include <algorithm>
+#include "game/level/obstacles/proximityminetargets.h"
 #include "game/online/achievementmanager.h"
 #include "game/flow/game.h"
 #include "game/flow/steptime.h"
@@ -149,3 +158,52 @@ void gaEventLevel::crushPlayer() {
 }
 
 void gaEventLevel::shakeCamera(float) {}
+
+void gaEventLevel::wipeOutPlayer() {
+    if (gaPlayerLocal* p = firstLocal()) p->wipeOut(true);
+}
+
+void gaEventLevel::readProximityMines(gaProximityMinesConfig& out) {
+    out = gaProximityMinesConfig();
+    elScriptContext::initPool();
+    elSSP<elScriptContext> context = elScriptContext::create(elResource("config/proximity_mines"));
+    if (!context) return;
+    const char* level = levelName();
+    out.read(context->getGlobal(level), level, [](const std::string& key, elVec3& position) {
+        gaProximityMineTargetManager* targets = gaProximityMineTargetManager::instance();
+        const elVec3* found = targets ? targets->find(key) : nullptr;
+        if (!found) return false;
+        position = *found;
+        return true;
+    });
+}
+
+void gaEventLevel::pathNodes(std::vector<gaHeliNode>& out) {
+    out.clear();
+    gaNodeManager* graph = gaNodeManager::instance();
+    if (!graph) return;
+    for (const gaPathNode& node : graph->nodes())
+        out.push_back({node.pathIndex, node.position, graph->getTrackDistance(node.position)});
+}
+
+bool gaEventLevel::chopperTouchesPlayer(bool& stopped) {
+    stopped = true;
+    gaEntityAnimObjManager* objects = gaEntityAnimObjManager::instance();
+    gaAnimObject* chopper = objects ? objects->find("chopper") : nullptr;
+    if (!chopper) return false;
+    stopped = chopper->stopped != 0;
+    if (stopped) return false;
+    const elVec3 at = chopper->visual ? chopper->visual->transform.row[3] : chopper->transform.row[3];
+    // Half the model's largest extent, and half the player's car size.
+    float hit = 0.0f;
+    elVec3 half, centre;
+    if (elGraphicsDevice* gd = elGraphicsDevice::instance())
+        if (chopper->model.isValid() && gd->getModelBounds(chopper->model, half, centre, true))
+            hit = std::max(half.x, std::max(half.y, half.z));
+    float extra = 0.0f;
+    gaPlayerBase* player = firstPlayer();
+    if (player && player->car)
+        extra = 0.5f * std::max(player->car->bodyExtent.x, std::max(player->car->bodyExtent.y, player->car->bodyExtent.z));
+    const float reach = hit + extra;
+    return elVec3::distanceSquared(at, playerPosition()) < reach * reach;
+}

@@ -5,7 +5,12 @@
 // their own.
 #include <cstdint>
 
+#include <vector>
+
 #include "engine/core/vec.h"
+
+struct gaProximityMinesConfig;
+struct gaHeliNode;
 
 class gaEventLevel {
 public:
@@ -45,4 +50,12 @@ public:
     virtual void crashPlayer();
     virtual void crushPlayer();
     virtual void shakeCamera(float amplitude);
+    virtual void wipeOutPlayer();
+    // The level's mine table ("config/proximity_mines", the table of the level).
+    virtual void readProximityMines(gaProximityMinesConfig& out);
+    // The level's path nodes with their ids and track distances.
+    virtual void pathNodes(std::vector<gaHeliNode>& out);
+    // The level's "chopper" touches the first player; `stopped` tells whether it
+    // has stopped (true without a chopper).
+    virtual bool chopperTouchesPlayer(bool& stopped);
 };

@@ -31,6 +31,7 @@
 #include "game/flow/steptime.h"
 #include "game/stunts/stuntwiring.h"
 #include "game/events/bullettrain.h"
+#include "game/events/helicopter.h"
 #include "game/events/jetduel.h"
 #include "game/events/snowballduel.h"
 
@@ -196,6 +197,7 @@ void gaRaceFlow::install() {
         states->replaceState(new gaRaceDuel());
         states->replaceState(new gaRaceRedVorgat());
         states->replaceState(new gaRaceDuelG13());
+        states->replaceState(new gaRaceYellowVorgat());
         states->replaceState(new gaPreResults());
         states->replaceState(new gaResults());
     }

@@ -1,0 +1,207 @@
+#include "game/events/helicopter.h"
+
+#include <cmath>
+#include <cstring>
+
+#include "game/events/eventlevel.h"
+
+namespace {
+
+constexpr float kQuarterPi = 0.7853982f;
+constexpr float kHoverAngle = 0.19634955f;
+
+}  // namespace
+
+gaHelicopterLevel gaHelicopterLevelOf(const char* levelName) {
+    if (!levelName) return gaHelicopterLevel::none;
+    if (std::strstr(levelName, "y21_event")) return gaHelicopterLevel::y21;
+    if (std::strstr(levelName, "y25_event")) return gaHelicopterLevel::y25;
+    if (std::strstr(levelName, "y29_event")) return gaHelicopterLevel::y29;
+    return gaHelicopterLevel::none;
+}
+
+int32_t gaChooseHelicopterTarget(const std::vector<gaHeliNode>& nodes, int32_t nearestPlayer, int32_t current,
+                                 float playerTrackDistance, float minSafeDistance, int32_t& lastVisitedId) {
+    const int32_t count = static_cast<int32_t>(nodes.size());
+    if (nearestPlayer < 0 || nearestPlayer >= count || current < 0 || current >= count) return -1;
+    auto acceptable = [&](int32_t i) {
+        return std::fabs(nodes[size_t(i)].trackDistance - playerTrackDistance) > minSafeDistance &&
+               nodes[size_t(i)].id > lastVisitedId;
+    };
+    int32_t chosen = -1;
+    if (nearestPlayer != current && acceptable(nearestPlayer)) {
+        chosen = nearestPlayer;
+    } else {
+        for (int32_t i = current + 1; i < count && chosen < 0; ++i)
+            if (acceptable(i)) chosen = i;
+    }
+    if (chosen >= 0) lastVisitedId = nodes[size_t(chosen)].id;
+    return chosen;
+}
+
+int32_t gaHoverDecision(float angle, float distance, bool& returns) {
+    if (angle < kHoverAngle && distance < 1.0f) {
+        returns = false;
+        return 20;
+    }
+    returns = true;
+    const int32_t frames = static_cast<int32_t>(std::lround(angle * 4.0f / kQuarterPi * 60.0f));
+    return frames < 30 ? 60 : frames;
+}
+
+gaChopperRule::Action gaChopperRule::update(bool touching, bool playerCrashed, bool goingToResults, bool routeDone,
+                                            bool chopperStopped) {
+    if (touching) {
+        if (!playerCrashed) return kCrashPlayer;
+        if (goingToResults) return kNothing;
+        outcome = 1;
+        return kPlayerCrushed;
+    }
+    if (routeDone && chopperStopped && !goingToResults) {
+        outcome = 0;
+        return kChopperFinished;
+    }
+    return kNothing;
+}
+
+void gaHelicopterRoute::restart() {
+    pool.resetAll();
+    state = kStart;
+    finished = 0;
+    target = -1;
+    lastVisitedId = 0;
+    targetPosition = elVec3();
+    if (nodes.size() >= 2) {
+        target = 1;
+        targetPosition = nodes[1].position;
+    }
+}
+
+bool gaHelicopterRoute::choose(int32_t nearestPlayer, int32_t nearestHelicopter, float playerDistance) {
+    target = -1;
+    if (nearestHelicopter >= 0 && size_t(nearestHelicopter) < nodes.size())
+        targetPosition = nodes[size_t(nearestHelicopter)].position;
+    target = gaChooseHelicopterTarget(nodes, nearestPlayer, nearestHelicopter, playerDistance, config.minSafeDistance,
+                                      lastVisitedId);
+    if (target >= 0) targetPosition = nodes[size_t(target)].position;
+    return target >= 0;
+}
+
+int32_t gaHelicopterRoute::dropMines(int32_t nodeId, const elVec3& at) {
+    const auto found = config.nodes.find(nodeId);
+    if (found == config.nodes.end()) return 0;
+    int32_t dropped = 0;
+    for (const gaProximityMineEntry& entry : found->second) {
+        gaProximityMineDrop* mine = pool.takeIdle();
+        if (!mine) continue;
+        const elVec3 start = at + detachPoints[entry.detachPoint & 3];
+        elVec3 velocity;
+        if (!gaMineDropVelocity(start, entry.target, velocity)) continue;
+        elMatrix43 transform;
+        transform.row[3] = start;
+        mine->drop(velocity, transform);
+        ++dropped;
+    }
+    return dropped;
+}
+
+void gaHelicopterRoute::update(const elVec3& helicopter, float helicopterDistance, float playerDistance,
+                               int32_t nearestPlayer, int32_t nearestHelicopter) {
+    const bool far = target >= 0 && std::fabs(helicopterDistance - playerDistance) > config.minSafeDistance;
+    desiredSpeed = far ? config.minHelicopterSpeed : config.maxHelicopterSpeed;
+    const bool arrived = elVec3::distanceSquared(helicopter, targetPosition) < kArrivalSq;
+    const int32_t targetId = target >= 0 ? nodes[size_t(target)].id : -1;
+    switch (state) {
+    case kStart:
+        choose(nearestPlayer, nearestHelicopter, playerDistance);
+        state = kFirstTarget;
+        break;
+    case kFirstTarget:
+        if (arrived) {
+            if (targetId >= 0) dropMines(targetId, helicopter);
+            state = kNextTarget;
+        }
+        break;
+    case kFlying:
+        if (arrived) {
+            if (targetId >= 0) dropMines(targetId, helicopter);
+            if (target < 0 || targetId < config.lastNodeId) {
+                state = kNextTarget;
+            } else {
+                finished = 1;
+                state = kFacing;
+            }
+        }
+        break;
+    case kNextTarget:
+        if (!choose(nearestPlayer, nearestHelicopter, playerDistance)) {
+            // Straight for the last node when nothing else is left.
+            int32_t last = -1;
+            for (size_t i = 0; i < nodes.size() && last < 0; ++i)
+                if (nodes[i].id == config.lastNodeId) last = int32_t(i);
+            if (last < 0) {
+                state = kDone;
+                break;
+            }
+            target = last;
+            targetPosition = nodes[size_t(last)].position;
+        }
+        state = kFlying;
+        break;
+    default:
+        break;
+    }
+}
+
+gaRaceYellowVorgat::gaRaceYellowVorgat() : gaRaceSpecialEvent(32) {}
+
+gaRaceYellowVorgat::~gaRaceYellowVorgat() = default;
+
+void gaRaceYellowVorgat::activate(int32_t value) {
+    gaRaceSpecialEvent::activate(value);
+    gaEventLevel& level = gaEventLevel::current();
+    levelKind = gaHelicopterLevelOf(level.levelName());
+    if (levelKind == gaHelicopterLevel::none) return;
+    level.readProximityMines(route.config);
+    level.pathNodes(route.nodes);
+    route.restart();
+}
+
+void gaRaceYellowVorgat::deactivate(int32_t value) {
+    levelKind = gaHelicopterLevel::none;
+    route = gaHelicopterRoute();
+    gaRaceSpecialEvent::deactivate(value);
+}
+
+void gaRaceYellowVorgat::restart() {
+    gaEventLevel& level = gaEventLevel::current();
+    if (!level.paused()) gaRaceSpecialEvent::restart();
+    chopper.outcome = 0;
+    route.restart();
+}
+
+void gaRaceYellowVorgat::update() {
+    gaRaceSpecialEvent::update();
+    if (levelKind != gaHelicopterLevel::y29) return;
+    gaEventLevel& level = gaEventLevel::current();
+    bool stopped = true;
+    const bool touching = level.chopperTouchesPlayer(stopped);
+    switch (chopper.update(touching, level.playerCrashed(), level.goingToResults(),
+                           route.state == gaHelicopterRoute::kDone, stopped)) {
+    case gaChopperRule::kCrashPlayer:
+        level.crashPlayer();
+        break;
+    case gaChopperRule::kPlayerCrushed:
+        level.wipeOutPlayer();
+        level.endRace();
+        level.setControlMask(0);
+        break;
+    case gaChopperRule::kChopperFinished:
+        level.endRace();
+        level.setControlMask(0);
+        level.setEventFailed(true);
+        break;
+    default:
+        break;
+    }
+}

@@ -1,0 +1,139 @@
+// The special-event race states on a recording level: which level names set
+// them up, and what they ask of the race when their events end.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "game/events/bullettrain.h"
+#include "game/events/helicopter.h"
+#include "game/events/jetduel.h"
+#include "game/events/snowballduel.h"
+#include "game/events/eventlevel.h"
+
+namespace {
+
+class RecordingLevel : public gaEventLevel {
+public:
+    std::string name = "r26_event";
+    int32_t type = 6;
+    float clock = 0.0f;
+    bool started = true;
+    bool results = false;
+    int32_t ended = 0;
+    int32_t failed = -1;
+    float result = -1.0f;
+    float scale = -1.0f;
+    bool crashed = false;
+    int32_t crashes = 0, crushes = 0, wipeOuts = 0;
+    bool chopperTouching = false, chopperStopped = true;
+    int32_t mask = 127;
+
+    const char* levelName() override { return name.c_str(); }
+    int32_t eventType() override { return type; }
+    bool flyCameraCurrent() override { return false; }
+    void setControlMask(int32_t m) override { mask = m; }
+    float frameTime() override { return 1.0f; }
+    bool paused() override { return true; }  // keeps the base race out of the way
+    void setTimeScale(float s) override { scale = s; }
+    bool countdownActive() override { return false; }
+    bool raceStarted() override { return started; }
+    bool goingToResults() override { return results; }
+    void endRace() override {
+        ++ended;
+        results = true;
+    }
+    float trackDistance(const elVec3& at) override { return at.z; }
+    elVec3 finishLinePosition() override { return elVec3(0.0f, 0.0f, 2000.0f); }
+    elVec3 playerPosition() override { return elVec3(); }
+    float playerSpeed() override { return 10.0f; }
+    void setEventFailed(bool f) override { failed = f ? 1 : 0; }
+    void setEventResult(float v, bool) override { result = v; }
+    bool playerCrashed() override { return crashed; }
+    void crashPlayer() override {
+        ++crashes;
+        crashed = true;
+    }
+    void crushPlayer() override { ++crushes; }
+    void shakeCamera(float) override {}
+    void wipeOutPlayer() override { ++wipeOuts; }
+    void readProximityMines(gaProximityMinesConfig& out) override { out = gaProximityMinesConfig(); }
+    void pathNodes(std::vector<gaHeliNode>& out) override { out.clear(); }
+    bool chopperTouchesPlayer(bool& stopped) override {
+        stopped = chopperStopped;
+        return chopperTouching;
+    }
+};
+
+class EventStatesTest : public ::testing::Test {
+protected:
+    void SetUp() override { previous = gaEventLevel::install(&level); }
+    void TearDown() override { gaEventLevel::install(previous); }
+    RecordingLevel level;
+    gaEventLevel* previous = nullptr;
+};
+
+TEST_F(EventStatesTest, BulletTrainSetsUpOnlyOnItsOwnLevelAndEndsTheRaceWhenItArrives) {
+    for (const char* name : {"r26_event_b", "R26_EVENT", "xr26_event"}) {
+        level.name = name;
+        gaRaceRedVorgat other;
+        other.activate(0);
+        EXPECT_FALSE(other.isSetUp()) << name;
+    }
+    level.name = "r26_event";
+    gaRaceRedVorgat train;
+    train.activate(0);
+    ASSERT_TRUE(train.isSetUp());
+    train.restart();
+    EXPECT_EQ(level.scale, 1.0f);
+    int guard = 0;
+    while (train.run.phase != gaBulletTrainRun::kArrived && ++guard < 500) train.update();
+    EXPECT_EQ(level.failed, 1);
+    EXPECT_EQ(level.ended, 1);
+    train.update();
+    EXPECT_EQ(level.ended, 1);  // once
+}
+
+TEST_F(EventStatesTest, JetDuelWithoutItsPathStaysAPlainRace) {
+    level.name = "g8_event";
+    gaRaceDuel duel;
+    duel.activate(0);
+    EXPECT_FALSE(duel.isSetUp());
+}
+
+TEST_F(EventStatesTest, SnowballDuelWithoutItsPathsStaysAPlainRace) {
+    level.name = "g13_event";
+    gaRaceDuelG13 duel;
+    duel.activate(0);
+    EXPECT_FALSE(duel.isSetUp());
+}
+
+TEST_F(EventStatesTest, HelicopterLevelsAreMatchedByPartOfTheName) {
+    level.name = "my_y21_event_v2";
+    gaRaceYellowVorgat heli;
+    heli.activate(0);
+    EXPECT_EQ(heli.level(), gaHelicopterLevel::y21);
+    level.name = "r26_event";
+    gaRaceYellowVorgat none;
+    none.activate(0);
+    EXPECT_EQ(none.level(), gaHelicopterLevel::none);
+}
+
+TEST_F(EventStatesTest, ChopperCrashesThePlayerThenEndsTheRaceOnALaterFrame) {
+    level.name = "y29_event";
+    gaRaceYellowVorgat heli;
+    heli.activate(0);
+    level.chopperTouching = true;
+    level.chopperStopped = false;
+    heli.update();
+    EXPECT_EQ(level.crashes, 1);
+    EXPECT_EQ(level.ended, 0);
+    heli.update();
+    EXPECT_EQ(level.ended, 1);
+    EXPECT_EQ(level.wipeOuts, 1);
+    EXPECT_EQ(level.mask, 0);
+    EXPECT_EQ(heli.chopper.outcome, 1);
+    heli.update();
+    EXPECT_EQ(level.ended, 1);
+}
+
+}  // namespace
