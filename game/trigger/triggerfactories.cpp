@@ -5,6 +5,7 @@
 #include "game/trigger/finishline.h"
 #include "game/trigger/forgetmagic.h"
 #include "game/trigger/gate.h"
+#include "game/trigger/hub/interactzonefactory.h"
 #include "game/trigger/phys/physpropfactory.h"
 #include "game/trigger/respawnpoints.h"
 #include "game/trigger/triggerfactorycamera.h"
@@ -180,6 +181,7 @@ std::vector<gaTriggerFactoryEntry> makeTriggerFactories() {
     addEventKindFactories(out);
     addPickupFactory(out);
     addPhysPropFactory(out);
+    addInteractZoneFactory(out);
     out.push_back({"BulletObjectUpdater", std::make_unique<BulletObjectUpdaterFactory>()});
     out.push_back({"ForgetMagic", std::make_unique<ForgetMagicFactory>()});
     return out;

@@ -85,6 +85,7 @@ constexpr char kUniversal[] = "UniversalTrigger";
 constexpr char kFlameGate[] = "FlameGate";
 constexpr char kPickup[] = "Pickup";
 constexpr char kPhysGeneric[] = "PhysGeneric";
+constexpr char kInteractZone[] = "InteractZone";
 
 // The camera-trigger rows carry their mode as the row value.
 elSceneEntityFactory* makeCamera(int32_t mode) {
@@ -165,6 +166,7 @@ void installTriggerFactories() {
     gaEntityManager::setFactoryMaker(K::flameGate, &make<kFlameGate>);
     gaEntityManager::setFactoryMaker(K::pickup, &make<kPickup>);
     gaEntityManager::setFactoryMaker(K::physGeneric, &make<kPhysGeneric>);
+    gaEntityManager::setFactoryMaker(K::interactZone, &make<kInteractZone>);
     installPhysPropWiring();
     // "DriftObject" is read by the level's own factory, which hands each zone over.
     gaLevelFactoryServices::addDriftTrigger = &addDriftTrigger;

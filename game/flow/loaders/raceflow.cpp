@@ -11,7 +11,9 @@
 #include "game/flow/loadermanager.h"
 #include "game/flow/loaders/loaderbe.h"
 #include "game/flow/loaders/loaderfe.h"
+#include "game/flow/loaders/triggerhub.h"
 #include "game/flow/loaders/triggerrace.h"
+#include "game/trigger/universalservices.h"
 #include "game/flow/statemanager.h"
 #include "game/input/inputmanager.h"
 #include "game/input/inputservices.h"
@@ -165,6 +167,7 @@ std::unique_ptr<RaceInputServices> g_input;
 std::unique_ptr<gaRaceCameraFlow> g_cameras;
 std::unique_ptr<GameRaceLevel> g_level;
 std::unique_ptr<gaRaceTriggerRace> g_triggerRace;
+std::unique_ptr<gaGameTriggerHub> g_triggerHub;
 
 }  // namespace
 
@@ -217,6 +220,12 @@ void gaRaceFlow::install() {
         g_triggerRace = std::make_unique<gaRaceTriggerRace>();
         gaTriggerRace::setInstance(g_triggerRace.get());
     }
+    // The hub's interaction zones and the universal triggers' targets.
+    if (!g_triggerHub) {
+        g_triggerHub = std::make_unique<gaGameTriggerHub>();
+        gaTriggerHub::setInstance(g_triggerHub.get());
+    }
+    gaInstallUniversalServices();
 }
 
 void gaRaceFlow::uninstall() {
@@ -224,6 +233,9 @@ void gaRaceFlow::uninstall() {
     gaVehiclePhys::collectSpinners = nullptr;
     if (g_triggerRace) gaTriggerRace::setInstance(nullptr);
     g_triggerRace.reset();
+    if (g_triggerHub) gaTriggerHub::setInstance(nullptr);
+    g_triggerHub.reset();
+    gaUniversalServices::clear();
     if (g_level) gaRaceLevel::install(nullptr);
     g_level.reset();
     if (g_cameras) gaCameraFlow::uninstall(g_cameras.get());

@@ -78,3 +78,7 @@ private:
 // Props whose record has a trigger type get their trigger volume: the props'
 // trigger maker and the volume's knock go through here.
 void gaInstallPropTriggers();
+
+// The universal trigger's effects, animated objects, obstacles and sounds in
+// the running game.
+void gaInstallUniversalServices();

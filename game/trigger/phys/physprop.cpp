@@ -157,7 +157,8 @@ gaTriggerPhys::~gaTriggerPhys() {
         visual = elSSP<elVisual3d>();
     }
     nodes.reset();
-    if (cue) setEffectActive(cue->instance, false);
+    // The effect itself belongs to the level's effect map, emptied before the
+    // pieces go at unload: it is not touched here.
     cue.reset();
     colliderModel = elSSP<elCollisionPrimitive3d>();
 }

@@ -8,10 +8,12 @@
 
 #include "game/flow/loaders/loaderbe.h"
 #include "game/flow/loaders/stripfixture.h"
+#include "game/flow/loaders/triggerhub.h"
 #include "game/props/propbase.h"
 #include "game/props/propfactory.h"
 #include "game/props/propmanager.h"
 #include "game/race/racemanager.h"
+#include "game/trigger/hub/interactzone.h"
 #include "game/trigger/phys/physprop.h"
 #include "game/trigger/phys/physpropmanager.h"
 #include "game/trigger/propkinds.h"
@@ -81,6 +83,39 @@ TEST_F(StripPieces, TriggerDrivenPropsGetTheirTriggersAndTheRaceRunsThePiece) {
 
     loader.unload();
     EXPECT_EQ(gaTriggerPhysManager::instance(), nullptr);
+}
+
+template <typename T>
+size_t countZones(const gaTriggerManager& m) {
+    size_t n = 0;
+    for (gaTriggerBase* t : m.general) n += dynamic_cast<T*>(t) ? 1 : 0;
+    return n;
+}
+
+TEST_F(StripPieces, HubZonesAreMadeAndReachTheGameHub) {
+    gaLoaderBE loader;
+    loader.begin();
+    loader.load();
+    gaTriggerManager* m = gaTriggerManager::instance();
+    ASSERT_NE(m, nullptr);
+    EXPECT_EQ(countZones<gaTriggerInteractZone>(*m), 8u);
+    EXPECT_EQ(countZones<gaTriggerDriverBay>(*m), 4u);
+    EXPECT_EQ(countZones<gaTriggerDriverSelect>(*m), 1u);
+    int32_t plain = 0, launch = 0;
+    for (gaTriggerBase* t : m->general)
+        if (auto* z = dynamic_cast<gaTriggerInteractZone*>(t)) {
+            plain += z->zoneType == gaTriggerInteractZone::kUnknown;
+            launch += z->zoneType == gaTriggerInteractZone::kLaunchEvent;
+        }
+    EXPECT_EQ(plain, 1) << "a purple bay is a plain zone";
+    EXPECT_EQ(launch, 1);
+
+    auto* hub = dynamic_cast<gaGameTriggerHub*>(gaTriggerHub::instance());
+    ASSERT_NE(hub, nullptr);
+    bool compass = false;
+    for (const std::string& call : hub->record) compass |= call.rfind("addCompassMarker", 0) == 0;
+    EXPECT_TRUE(compass);
+    loader.unload();
 }
 
 }  // namespace
