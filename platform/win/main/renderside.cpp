@@ -5,6 +5,8 @@
 
 #include "engine/core/game.h"
 #include "platform/win/core/window.h"
+#include "platform/win/effects/postfxframepasses.h"
+#include "platform/win/effects/postfxmanager.h"
 #include "platform/win/effects/tyretrackmanager.h"
 #include "platform/win/graphics/device/viewpasses.h"
 #include "platform/win/graphics/renderdevice.h"
@@ -22,11 +24,13 @@ public:
         device.passServices.views = &viewPasses;
         tyreTracks = new wsTyreTrackManager();
         device.passServices.tyreTracks = tyreTracks;
+        installPostEffects();
         return true;
     }
     void renderFrame() override { device.renderFrame(); }
     void requestStop() override { device.requestStop(); }
     void shutdown() override {
+        removePostEffects();
         device.passServices.tyreTracks = nullptr;
         delete tyreTracks;
         tyreTracks = nullptr;
@@ -39,6 +43,30 @@ public:
     wsRenderDevice device;
     wsDeviceViewPasses viewPasses{device};
     wsTyreTrackManager* tyreTracks = nullptr;
+
+    // The post-effect manager takes the device's seat (told of loss and
+    // reset directly) and its targets follow the back buffer.
+    void installPostEffects() {
+        postEffects = new wsPostFxManager(device);
+        postEffectPasses = new wsPostFxFramePasses(*postEffects);
+        postEffects->quality = device.postEffectQuality;
+        postEffects->createResources(int32_t(device.presentParams.backBufferWidth), int32_t(device.presentParams.backBufferHeight),
+                                     false, true, {});
+        device.postEffectManager = postEffects;
+        device.postEffectTargets = postEffects;
+        device.passServices.postEffects = postEffectPasses;
+    }
+    void removePostEffects() {
+        device.passServices.postEffects = nullptr;
+        device.postEffectTargets = nullptr;
+        device.postEffectManager = nullptr;
+        delete postEffectPasses;
+        postEffectPasses = nullptr;
+        delete postEffects;
+        postEffects = nullptr;
+    }
+    wsPostFxManager* postEffects = nullptr;
+    wsPostFxFramePasses* postEffectPasses = nullptr;
 };
 
 class StandInSide : public wsRenderSide {
