@@ -30,6 +30,7 @@
 #include "platform/win/audio/audiomanager.h"
 #include "platform/win/core/filemanager.h"
 #include "platform/win/core/savedevice.h"
+#include "platform/win/effects/decalcontext.h"
 #include "platform/win/core/system.h"
 #include "platform/win/core/threadproxy.h"
 #include "platform/win/core/window.h"
@@ -89,6 +90,7 @@ bool wsEngineServices::startUp(const char* commandLine) {
     // Visuals reach the frame through the visual side's rendering contexts.
     if (graphics) wsInstallVisualContextMakers(*graphics);
     if (graphics) wsInstallParticleContextMaker(*graphics);
+    if (graphics) wsDecalContext::installMaker(*graphics);
     if (graphics && m_render) graphics->attachRenderer(&m_render->handOver(), m_render->displayIntervalMs());
     wsDrawPrim::create();
     // Physics and collision debug drawing goes to the debug primitive drawer.

@@ -5,6 +5,7 @@
 
 #include "engine/core/game.h"
 #include "platform/win/core/window.h"
+#include "platform/win/effects/decalcontext.h"
 #include "platform/win/effects/postfxframepasses.h"
 #include "platform/win/effects/postfxmanager.h"
 #include "platform/win/effects/tyretrackmanager.h"
@@ -55,8 +56,10 @@ public:
         device.postEffectManager = postEffects;
         device.postEffectTargets = postEffects;
         device.passServices.postEffects = postEffectPasses;
+        device.passServices.updateDecalViews = &wsDecalContext::updateDecalViews;
     }
     void removePostEffects() {
+        device.passServices.updateDecalViews = nullptr;
         device.passServices.postEffects = nullptr;
         device.postEffectTargets = nullptr;
         device.postEffectManager = nullptr;

@@ -1,0 +1,226 @@
+// Decal projection: which source triangles a decal decorates and with which
+// texture coordinates, when the triangles are rebuilt, and what a decal
+// without a texture records.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+#include "engine/visual/visualkinds.h"
+#include "platform/win/effects/decalcontext.h"
+#include "platform/win/graphics/graphicsdevice.h"
+#include "platform/win/visual/textureset.h"
+
+namespace {
+
+elCollisionTriangleInfo triangle(elVec3 a, elVec3 b, elVec3 c, elVec3 normal, int32_t surface = 0) {
+    elCollisionTriangleInfo t;
+    t.v[0] = a;
+    t.v[1] = b;
+    t.v[2] = c;
+    t.normal = normal;
+    t.surfaceValue = surface;
+    return t;
+}
+
+// A decal looking straight down at the origin, radius 1.
+wsDecalContext::Snapshot downward() {
+    wsDecalContext::Snapshot s;
+    s.direction = elVec3(0.0f, -1.0f, 0.0f);
+    s.radius = 1.0f;
+    return s;
+}
+
+const elVec3 kUp(0.0f, 1.0f, 0.0f);
+
+TEST(DecalProjection, WhichTrianglesAreDecorated) {
+    struct Case {
+        const char* what;
+        elCollisionTriangleInfo source;
+        bool kept;
+    };
+    const Case cases[] = {
+        {"flat under the centre", triangle({-0.5f, 0, -0.5f}, {0.5f, 0, -0.5f}, {0, 0, 0.5f}, kUp), true},
+        {"a corner 4 above", triangle({-0.5f, 4.0f, -0.5f}, {0.5f, 0, -0.5f}, {0, 0, 0.5f}, kUp), false},
+        {"3.9 below", triangle({-0.5f, -3.9f, -0.5f}, {0.5f, -3.9f, -0.5f}, {0, -3.9f, 0.5f}, kUp), true},
+        {"marked not to decorate", triangle({-0.5f, 0, -0.5f}, {0.5f, 0, -0.5f}, {0, 0, 0.5f}, kUp, 0x80), false},
+        {"outside the square on one side", triangle({3, 0, 3}, {4, 0, 3}, {3, 0, 4}, kUp), false},
+        {"crossing the square", triangle({-3, 0, 0}, {3, 0, 0}, {0, 0, 3}, kUp), true},
+    };
+    for (const Case& c : cases) {
+        std::vector<wsDecalTriangle> out;
+        wsDecalContext::projectTriangles(downward(), {c.source}, out);
+        EXPECT_EQ(out.size(), c.kept ? 1u : 0u) << c.what;
+    }
+}
+
+TEST(DecalProjection, WallsFacingTheSecondAxisAreSkipped) {
+    // Direction along +x: u = (0, 0, 1) x ... ; v ends up along +y, so a
+    // triangle whose normal is (nearly) y is a "wall" for this decal.
+    wsDecalContext::Snapshot side;
+    side.direction = elVec3(1.0f, 0.0f, 0.0f);
+    side.radius = 1.0f;
+    const auto wall = triangle({0, -0.5f, -0.5f}, {0, 0.5f, -0.5f}, {0, 0, 0.5f}, kUp);
+    const auto facing = triangle({0, -0.5f, -0.5f}, {0, 0.5f, -0.5f}, {0, 0, 0.5f}, {-1, 0, 0});
+    std::vector<wsDecalTriangle> out;
+    wsDecalContext::projectTriangles(side, {wall}, out);
+    EXPECT_TRUE(out.empty());
+    wsDecalContext::projectTriangles(side, {facing}, out);
+    EXPECT_EQ(out.size(), 1u);
+}
+
+TEST(DecalProjection, CoordinatesLiftAndZeroDirection) {
+    std::vector<wsDecalTriangle> out;
+    wsDecalContext::projectTriangles(downward(), {triangle({1, 0, 0}, {0, 0, 1}, {-1, 0, 0}, kUp)}, out);
+    ASSERT_EQ(out.size(), 1u);
+    // Corners are raised 0.01 along the normal; the square spans the radius.
+    EXPECT_FLOAT_EQ(out[0].corners[0][1], 0.01f);
+    for (int i = 0; i < 3; ++i)
+        for (int k = 0; k < 2; ++k) {
+            EXPECT_GE(out[0].uv[i][k], -0.001f);
+            EXPECT_LE(out[0].uv[i][k], 1.001f);
+        }
+    // The corner one radius along x sits on an edge of the square (0 or 1 in one coordinate).
+    const float su = out[0].uv[0][0], sv = out[0].uv[0][1];
+    EXPECT_TRUE(std::fabs(su - 0.5f) > 0.49f || std::fabs(sv - 0.5f) > 0.49f);
+
+    // A zero direction projects along (0, 0, 1): a triangle in the z = 0 plane is decorated.
+    wsDecalContext::Snapshot zero = downward();
+    zero.direction = elVec3(0.0f, 0.0f, 0.0f);
+    out.clear();
+    wsDecalContext::projectTriangles(zero, {triangle({-0.5f, -0.5f, 0}, {0.5f, -0.5f, 0}, {0, 0.5f, 0}, {0, 0, -1})}, out);
+    ASSERT_EQ(out.size(), 1u);
+    EXPECT_NEAR(out[0].uv[2][0], 0.5f, 1e-5f);
+    EXPECT_NEAR(std::fabs(out[0].uv[2][1] - 0.5f), 0.25f, 1e-5f);
+    EXPECT_FLOAT_EQ(out[0].corners[0][2], -0.01f);
+
+    // A quarter turn swaps the axes of the square.
+    wsDecalContext::Snapshot turned = downward();
+    turned.rotation = 1.5707963f;
+    std::vector<wsDecalTriangle> plain, rotated;
+    const auto t = triangle({0.5f, 0, 0}, {0, 0, 0.25f}, {-0.25f, 0, 0}, kUp);
+    wsDecalContext::projectTriangles(downward(), {t}, plain);
+    wsDecalContext::projectTriangles(turned, {t}, rotated);
+    ASSERT_EQ(plain.size(), 1u);
+    ASSERT_EQ(rotated.size(), 1u);
+    EXPECT_NEAR(std::fabs(plain[0].uv[0][0] - 0.5f) + std::fabs(plain[0].uv[0][1] - 0.5f), 0.25f, 1e-5f);
+    EXPECT_NEAR(std::fabs(rotated[0].uv[0][0] - 0.5f), std::fabs(plain[0].uv[0][1] - 0.5f), 1e-5f);
+    EXPECT_NEAR(std::fabs(rotated[0].uv[0][1] - 0.5f), std::fabs(plain[0].uv[0][0] - 0.5f), 1e-5f);
+}
+
+TEST(DecalProjection, ZeroRadiusAndFarTrianglesDrawNothing) {
+    wsDecalContext::Snapshot none = downward();
+    none.radius = 0.0f;
+    std::vector<wsDecalTriangle> out;
+    wsDecalContext::projectTriangles(none, {triangle({-0.5f, 0, -0.5f}, {0.5f, 0, -0.5f}, {0, 0, 0.5f}, kUp)}, out);
+    EXPECT_TRUE(out.empty());
+    // A huge triangle whose corners all lie past 20 radii, its coordinates
+    // straddling the square, is still dropped.
+    wsDecalContext::projectTriangles(downward(), {triangle({-30, 0, -30}, {30, 0, -30}, {0, 0, 30}, kUp)}, out);
+    EXPECT_TRUE(out.empty());
+}
+
+// A registry and a texture for contexts made in tests.
+class DecalContextTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        wsGraphicsDevice::createDecalRegistry();
+        texture.slot = 0x2A;
+        wsDecalContext::triangleQuery = &query;
+        queries = 0;
+    }
+    void TearDown() override {
+        wsDecalContext::triangleQuery = nullptr;
+        wsGraphicsDevice::destroyDecalRegistry();
+    }
+    static void query(elVisual*, const elVec3&, float, std::vector<elCollisionTriangleInfo>& out) {
+        ++queries;
+        out.push_back(triangle({-0.5f, 0, -0.5f}, {0.5f, 0, -0.5f}, {0, 0, 0.5f}, kUp));
+    }
+    wsDecalContext::Settings settings() {
+        wsDecalContext::Settings s;
+        s.direction = elVec3(0, -1, 0);
+        s.target = &targetVisual;
+        return s;
+    }
+    static inline int queries = 0;
+    wsTexture texture;
+    elVisualDecal targetVisual;
+};
+
+TEST_F(DecalContextTest, RegistryHoldsLiveContextsOnly) {
+    auto* a = new wsDecalContext(elModelResource(), elModelResource());
+    auto* b = new wsDecalContext(elModelResource(), elModelResource());
+    ASSERT_EQ(wsGraphicsDevice::decalRegistry()->lists[0].size(), 2u);
+    delete a;
+    ASSERT_EQ(wsGraphicsDevice::decalRegistry()->lists[0].size(), 1u);
+    EXPECT_EQ(wsGraphicsDevice::decalRegistry()->lists[0][0], b);
+    delete b;
+    EXPECT_TRUE(wsGraphicsDevice::decalRegistry()->lists[0].empty());
+}
+
+TEST_F(DecalContextTest, WithoutTextureNeverListed) {
+    wsDecalContext context{elModelResource(), elModelResource()};
+    vectorfast<wsDrawItem> items;
+    wsDecalContext::Settings s = settings();
+    EXPECT_FALSE(context.syncSettings(0, s, 1, elVec3(0, 0, 0), items));
+    EXPECT_TRUE(items.empty());
+}
+
+TEST_F(DecalContextTest, OneChangeRebuildsBothHalvesThenNothing) {
+    wsDecalContext context{elModelResource(), elModelResource()};
+    context.texture = &texture;
+    std::vector<wsVisualContext*> frame{&context};
+    vectorfast<wsDrawItem> items;
+    uint32_t frameNumber = 1;
+    auto runFrame = [&](uint32_t half, wsDecalContext::Settings& s) {
+        items.clear();
+        ASSERT_TRUE(context.syncSettings(half, s, frameNumber++, elVec3(0, 3, 4), items));
+        wsDecalContext::updateAll(frame, half);
+    };
+    wsDecalContext::Settings s = settings();
+    // Creation: both halves once.
+    runFrame(0, s);
+    runFrame(1, s);
+    EXPECT_EQ(context.rebuildCount, 2u);
+    runFrame(0, s);
+    runFrame(1, s);
+    EXPECT_EQ(context.rebuildCount, 2u);
+    EXPECT_EQ(context.triangles(0).size(), 1u);
+    // One change: two rebuilds, one per half, then none.
+    s.changed = 1;
+    runFrame(0, s);
+    EXPECT_EQ(s.changed, 0);
+    runFrame(1, s);
+    runFrame(0, s);
+    runFrame(1, s);
+    EXPECT_EQ(context.rebuildCount, 4u);
+    // The entry: blended, texture byte with 0x700 in the sort key, distance squared.
+    ASSERT_EQ(items.size(), 1u);
+    EXPECT_EQ(items[0].word[0], (0x2Au | 0x700u) << 8);
+    EXPECT_EQ(items[0].word[1], 0x10000000u);
+    EXPECT_FLOAT_EQ(items[0].depth(), 25.0f);
+}
+
+TEST_F(DecalContextTest, BlendModeOneKeepsItsTriangles) {
+    wsDecalContext context{elModelResource(), elModelResource()};
+    context.texture = &texture;
+    std::vector<wsVisualContext*> frame{&context};
+    vectorfast<wsDrawItem> items;
+    wsDecalContext::Settings s = settings();
+    s.blendMode = 1;
+    ASSERT_TRUE(context.syncSettings(0, s, 1, elVec3(0, 0, 0), items));
+    wsDecalContext::updateAll(frame, 0);
+    EXPECT_EQ(context.rebuildCount, 0u);
+    EXPECT_EQ(queries, 0);
+    // Blend mode 0 premultiplies: half-transparent white becomes opaque grey.
+    s.blendMode = 0;
+    s.colour[3] = 0.5f;
+    ASSERT_TRUE(context.syncSettings(1, s, 2, elVec3(0, 0, 0), items));
+    EXPECT_EQ(context.snapshot(1).colour, 0xFF808080u);
+    wsDecalContext::updateAll(frame, 1);
+    EXPECT_EQ(context.rebuildCount, 1u);
+    EXPECT_EQ(queries, 1);
+}
+
+}  // namespace
