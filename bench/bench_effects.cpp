@@ -1,6 +1,8 @@
 // Effect renderer hot paths against references timed in the same iterations:
 // - the tyre-track ring rewrite of 16,384 segments into vertices and indices
-//   against memcpy of the same vertex bytes.
+//   against memcpy of the same vertex bytes;
+// - a decal rebuild from 1,024 source triangles against a plain loop copying
+//   the same triangles into decal triangles.
 // Each benchmark reports ratio = effect path time / reference time.
 #include <benchmark/benchmark.h>
 
@@ -8,6 +10,7 @@
 #include <cstring>
 #include <vector>
 
+#include "platform/win/effects/decalcontext.h"
 #include "platform/win/effects/tyretrackmanager.h"
 
 namespace {
@@ -54,8 +57,63 @@ void BM_TyreTrackRingVsMemcpy(benchmark::State& state)
     state.counters["ratio_ring_vs_memcpy"] = copySeconds > 0 ? ringSeconds / copySeconds : 0.0;
 }
 
+void BM_DecalRebuildVsCopy(benchmark::State& state)
+{
+    // A 32 x 16 grid of ground quads (1,024 triangles) under a decal of radius 8.
+    std::vector<elCollisionTriangleInfo> source;
+    for (int z = 0; z < 16; ++z)
+        for (int x = 0; x < 32; ++x) {
+            const float x0 = float(x) * 0.5f - 8.0f, z0 = float(z) * 0.5f - 4.0f;
+            elCollisionTriangleInfo a, b;
+            a.v[0] = elVec3(x0, 0.0f, z0);
+            a.v[1] = elVec3(x0 + 0.5f, 0.0f, z0);
+            a.v[2] = elVec3(x0, 0.0f, z0 + 0.5f);
+            b.v[0] = a.v[1];
+            b.v[1] = elVec3(x0 + 0.5f, 0.0f, z0 + 0.5f);
+            b.v[2] = a.v[2];
+            a.normal = b.normal = elVec3(0.0f, 1.0f, 0.0f);
+            source.push_back(a);
+            source.push_back(b);
+        }
+    wsDecalContext::Snapshot snapshot;
+    snapshot.direction = elVec3(0.0f, -1.0f, 0.0f);
+    snapshot.radius = 8.0f;
+    snapshot.rotation = 0.3f;
+    std::vector<wsDecalTriangle> projected, copied;
+    projected.reserve(source.size());
+    copied.reserve(source.size());
+    double rebuildSeconds = 0, copySeconds = 0;
+    for (auto _ : state) {
+        const auto t0 = Clock::now();
+        projected.clear();
+        wsDecalContext::projectTriangles(snapshot, source, projected);
+        benchmark::DoNotOptimize(projected.data());
+        benchmark::ClobberMemory();
+        const auto t1 = Clock::now();
+        copied.clear();
+        for (const elCollisionTriangleInfo& t : source) {
+            wsDecalTriangle d{};
+            for (int k = 0; k < 3; ++k) {
+                d.corners[k][0] = t.v[k].x;
+                d.corners[k][1] = t.v[k].y;
+                d.corners[k][2] = t.v[k].z;
+            }
+            copied.push_back(d);
+        }
+        benchmark::DoNotOptimize(copied.data());
+        benchmark::ClobberMemory();
+        const auto t2 = Clock::now();
+        rebuildSeconds += seconds(t0, t1);
+        copySeconds += seconds(t1, t2);
+        state.SetIterationTime(seconds(t0, t1));
+    }
+    state.counters["triangles"] = double(projected.size());
+    state.counters["ratio_rebuild_vs_copy"] = copySeconds > 0 ? rebuildSeconds / copySeconds : 0.0;
+}
+
 }  // namespace
 
+BENCHMARK(BM_DecalRebuildVsCopy)->UseManualTime()->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_TyreTrackRingVsMemcpy)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
 BENCHMARK_MAIN();

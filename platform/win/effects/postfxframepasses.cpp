@@ -13,19 +13,3 @@ void wsPostFxFramePasses::finishPlayerChain(wsViewEffects& playerRecord, bool fi
     // Phase 0 draws the player views that render into their own targets.
     fx.applyViewEffects(playerRecord, firstPhase);
 }
-
-void wsPostFxFramePasses::drawViewEffects(wsViewEffects& /*playerRecord*/, wsRenderView& view, uint32_t buffer, wsContextList& glows) {
-    if (glowPass) glowPass(fx, view, buffer, glows);
-}
-
-void wsPostFxFramePasses::drawGlows(wsRenderView& view, uint32_t buffer, wsContextList& glows, int32_t mode) {
-    if (glowDraw) glowDraw(fx, view, buffer, glows, mode);
-}
-
-void wsPostFxFramePasses::drawDistortionGlows(wsRenderView& view, uint32_t buffer, wsContextList& glows) {
-    if (distortionDraw) distortionDraw(fx, view, buffer, glows);
-}
-
-void wsPostFxFramePasses::drawLights(wsRenderView& view, uint32_t buffer, wsContextList& lights) {
-    if (lightDraw) lightDraw(fx, view, buffer, lights);
-}

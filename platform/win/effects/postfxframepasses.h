@@ -1,5 +1,6 @@
 // The post-effect manager as the frame passes see it: their hooks mapped
-// onto the manager's scene copies, chains, fades and occlusion passes.
+// onto the manager's scene copies, chains, glows, fades, occlusion and
+// light volumes.
 #pragma once
 
 #include "platform/win/effects/postfxmanager.h"
@@ -23,20 +24,22 @@ public:
     void finishPlayerChain(wsViewEffects& playerRecord, bool firstPhase) override;
     void drawScreenFade(wsRenderView& view, float level) override { fx.drawScreenFade(view, level); }
     void drawOverlay() override {}
-    // The glow pass of a view with the glow composite on.
-    void drawViewEffects(wsViewEffects& playerRecord, wsRenderView& view, uint32_t buffer, wsContextList& glows) override;
-    void drawGlows(wsRenderView& view, uint32_t buffer, wsContextList& glows, int32_t mode) override;
-    void drawDistortionGlows(wsRenderView& view, uint32_t buffer, wsContextList& glows) override;
+    // The glow pass of a view with the glow composite on, before its chain.
+    void drawViewEffects(wsViewEffects& playerRecord, wsRenderView& view, uint32_t buffer, wsContextList& glows) override {
+        fx.drawGlowPass(playerRecord, view, buffer, glows);
+    }
+    // Mode 1 (inside the view's scene) is the occlusion-query pass, mode 0
+    // (after the chain) the flare sprites.
+    void drawGlows(wsRenderView& view, uint32_t buffer, wsContextList& glows, int32_t mode) override {
+        fx.drawGlows(view, buffer, glows, mode == 1, false);
+    }
+    void drawDistortionGlows(wsRenderView& view, uint32_t buffer, wsContextList& glows) override { fx.drawSunGlows(view, buffer, glows); }
     void applyViewEffect(wsViewEffects& settings) override { fx.applyAmbientOcclusion(settings); }
     void copyPlayerResult(wsViewEffects& playerRecord) override { fx.copyEffectTarget(playerRecord); }
-    void drawLights(wsRenderView& view, uint32_t buffer, wsContextList& lights) override;
+    void drawLights(wsRenderView& view, uint32_t buffer, wsContextList& lights) override {
+        fx.drawLightVolumes(view, buffer, wsPostFxManager::lightsOf(lights, buffer));
+    }
     float playerTargetScale(int32_t player) override { return fx.playerScale(player); }
-
-    // Optional passes the glow and light renderers fill in.
-    void (*glowPass)(wsPostFxManager& manager, wsRenderView& view, uint32_t buffer, wsContextList& glows) = nullptr;
-    void (*glowDraw)(wsPostFxManager& manager, wsRenderView& view, uint32_t buffer, wsContextList& glows, int32_t mode) = nullptr;
-    void (*distortionDraw)(wsPostFxManager& manager, wsRenderView& view, uint32_t buffer, wsContextList& glows) = nullptr;
-    void (*lightDraw)(wsPostFxManager& manager, wsRenderView& view, uint32_t buffer, wsContextList& lights) = nullptr;
 
 private:
     wsPostFxManager& fx;

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "platform/win/graphics/renderdevice.h"
 #include "platform/win/visual/textureset.h"
@@ -22,7 +23,10 @@ bool optionalTarget(int32_t index) { return index >= 10 && index <= 16; }
 
 }  // namespace
 
+wsPostFxManager* wsPostFxManager::instance = nullptr;
+
 wsPostFxManager::wsPostFxManager(wsRenderDevice& device) : wsLostDeviceCallback(false), rd(device) {
+    buildVolumeMeshes();
     std::fill(std::begin(viewTargetIndices), std::end(viewTargetIndices), -1);
 }
 
@@ -175,6 +179,9 @@ void wsPostFxManager::computeColourCurve(const ColourCurve& c, uint32_t* texels)
 
 void wsPostFxManager::fillColourCurve(const ColourCurve& curve) {
     if (!grading) return;
+    if (curveFilled && std::memcmp(&curve, &filledCurve, sizeof curve) == 0) return;
+    filledCurve = curve;
+    curveFilled = true;
     std::vector<uint32_t> texels(size_t(kGradingSize) * kGradingSize);
     computeColourCurve(curve, texels.data());
     // The dynamic table is replaced in one write.
@@ -212,6 +219,7 @@ void wsPostFxManager::releaseAdaptation() {
     luminance = nullptr;
     if (grading) grading->release();
     grading = nullptr;
+    curveFilled = false;
 }
 
 void wsPostFxManager::releaseTargets(bool keepSizes) {

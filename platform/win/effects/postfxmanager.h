@@ -16,18 +16,35 @@
 #include <vector>
 
 #include "engine/core/ssp.h"
+#include "engine/core/vec.h"
 #include "platform/host/gpu/device.h"
 #include "platform/host/gpu/gpumatrix.h"
 #include "platform/win/graphics/device/viewfx.h"
 #include "platform/win/graphics/lostdevicecallback.h"
+#include "platform/win/graphics/passes/framepassservices.h"
 #include "platform/win/graphics/shaders/shadersources.h"
 
+class wsPostFxFlareContext;
 class wsRenderDevice;
 class wsShader;
 class wsShaderPostFx;
 class wsTextureSet;
 struct wsRenderView;
 struct wsScreenRect;
+
+// One light of a view as its volume is drawn: kind 0 a sphere, 1 a
+// half-sphere (a spot, scaled by its three axis scales), others both.
+struct wsPostFxLight {
+    int32_t kind = 0;
+    elVec3 position{0.0f, 0.0f, 0.0f};
+    elVec3 direction{0.0f, 0.0f, 1.0f};
+    elVec3 scales{1.0f, 1.0f, 1.0f};
+    float radius = 1.0f;
+    float colour[4] = {1.0f, 1.0f, 1.0f, 1.0f};
+    float intensity = 1.0f;
+    float inner[2] = {0.0f, 0.0f};
+    float outer[2] = {0.0f, 0.0f};
+};
 
 // One render-to-texture view's wish for a target pair.
 struct wsPostFxViewTargetRequest {
@@ -96,6 +113,9 @@ public:
         float highlightTint[3] = {0.0f, 0.0f, 0.0f};
     };
 
+    // The manager start-up installed (glow contexts queue their queries with it).
+    static wsPostFxManager* instance;
+
     explicit wsPostFxManager(wsRenderDevice& device);
     ~wsPostFxManager() override;
 
@@ -106,6 +126,7 @@ public:
     bool createResources(int32_t width, int32_t height, bool optionalTargets, bool colourGrading,
                          const std::vector<wsPostFxViewTargetRequest>& viewTargets);
     bool createAdaptationTargets();
+    // Rewrites the table only when the curve differs from the one it holds.
     void fillColourCurve(const ColourCurve& curve);
     // The 256 x 256 table of a curve as 0xFFRRGGBB texels, rows first.
     static void computeColourCurve(const ColourCurve& curve, uint32_t* texels);
@@ -147,6 +168,22 @@ public:
     void applyAmbientOcclusion(wsViewEffects& settings);
     void drawOcclusionTerm(bool nearPair, const wsViewEffects& settings);
 
+    // --- light volumes ---
+    void drawLightVolumes(wsRenderView& view, uint32_t frame, const std::vector<wsPostFxLight>& lights);
+    static std::vector<wsPostFxLight> lightsOf(const wsContextList& contexts, uint32_t frame);
+
+    // --- glows ---
+    static bool hasSunGlows(const wsContextList& glows, uint32_t frame);
+    // One frame's step of a glow's visibility: 0.33 toward 1 or 0.
+    static float stepVisibility(float visibility, bool visiblePixels);
+    // The occlusion queries (queryPass), the light-shaft sources into the
+    // glow target (toGlowTarget) or the flare sprites over the view.
+    void drawGlows(wsRenderView& view, uint32_t frame, const wsContextList& glows, bool queryPass, bool toGlowTarget);
+    // The glow target for the chain's composite: cleared, the light shafts,
+    // the bright pass.
+    void drawGlowPass(const wsViewEffects& settings, wsRenderView& view, uint32_t frame, const wsContextList& glows);
+    void drawSunGlows(wsRenderView& view, uint32_t frame, const wsContextList& glows);
+
     // --- state read by tests and the passes ---
     hostgpu::Texture* target(int32_t index) const { return index >= 0 && index < kTargetCount ? targets[index].texture : nullptr; }
     uint32_t targetWidth(int32_t index) const { return targets[index].width; }
@@ -176,8 +213,11 @@ public:
     // A pass whose shader has no written body would paint its view magenta:
     // such passes are skipped unless this is cleared (tests of the order).
     bool skipUnwrittenShaders = true;
-    // Passes drawn since construction (tests count them).
+    // Whether the scene copy goes on into the half-size targets 2 and 3.
+    bool halfCopiesWanted = false;
+    // Passes drawn and light volumes drawn since construction (tests count them).
     uint32_t passesDrawn = 0;
+    uint32_t lightsDrawn = 0;
     // The post-effect textures (null when their sets are missing).
     hostgpu::Texture* postFxTexture = nullptr;
     hostgpu::Texture* scanlineTexture = nullptr;
@@ -218,7 +258,15 @@ private:
     void drawViewPass(wsShaderPostFx& shader, const wsViewEffects& settings, hostgpu::Texture* latest);
     void stretchInto(hostgpu::Surface* source, hostgpu::Texture* destination, const hostgpu::Rect* sourceRect = nullptr);
 
+    struct VolumeMesh {
+        std::vector<elVec3> corners;
+        std::vector<uint32_t> indices;
+    };
+    void buildVolumeMeshes();
+    hostgpu::Texture* texture(wsPostFxFlareContext* flare) const;
+
     wsRenderDevice& rd;
+    VolumeMesh volumes[2];
     int32_t backBufferWidth = 0;
     int32_t backBufferHeight = 0;
     TargetEntry targets[kTargetCount];
@@ -235,4 +283,6 @@ private:
     std::vector<QueryPair*> releaseQueue;
     std::vector<QueryPair*> releaseWork;
     elSSP<wsTextureSet> postFxSet, scanlineSet, warpSet;
+    ColourCurve filledCurve;
+    bool curveFilled = false;
 };

@@ -51,8 +51,12 @@ void wsPostFxManager::copySceneChain() {
     if (rd.device->getRenderTarget(0, &source) != kOk || !source) return;
     // Current surface into 0, 0 into 2, 2 into 3; the first missing target
     // or failed surface fetch ends the chain.
+    // Nothing reads the half-size copies yet: they are refreshed only when
+    // a reader asks for them, which keeps two full-screen copies out of
+    // every frame.
     const int32_t order[3] = {sceneCopyA, halfCopy, fullCopy};
     for (int32_t index : order) {
+        if (index != sceneCopyA && !halfCopiesWanted) break;
         Texture* destination = targets[index].texture;
         Surface* target = nullptr;
         if (!destination || destination->getSurfaceLevel(0, &target) != kOk || !target) break;

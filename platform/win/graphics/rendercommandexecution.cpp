@@ -31,6 +31,8 @@ bool levelSetUp(wsRenderDevice& rd, const wsLevelSetUpCommand& c) {
     if (rd.shaderManager) rd.shaderManager->beginLevel();
     bool ok = true;
     if (rd.passServices.tyreTracks) ok = rd.passServices.tyreTracks->createResources(c.tyreTrackLevelValue);
+    // Effects wiring: a shadow map that cannot be made is only missing.
+    if (rd.passServices.shadows) rd.passServices.shadows->createResources(c.shadowLevelValue);
     if (rd.device) {
         if (ok && rd.depthPassTarget1Wanted) ok = rd.createDepthPassTarget(1);
         if (ok && rd.depthPassTarget2Wanted) ok = rd.createDepthPassTarget(2);
@@ -48,6 +50,7 @@ bool levelUnload(wsRenderDevice& rd, const wsLevelUnloadCommand& c) {
     wsGraphicsDevice::emptyDecalRegistry();
     if (c.releaseShaderLevel && rd.shaderManager) rd.shaderManager->endLevel();
     if (c.releaseTyreTrackLevel && rd.passServices.tyreTracks) rd.passServices.tyreTracks->releaseResources();
+    if (c.releaseShadowLevel && rd.passServices.shadows) rd.passServices.shadows->releaseResources();
     rd.halfSpeedAllowed = false;
     rd.depthPassTarget1Wanted = false;
     rd.depthPassTarget2Wanted = false;
@@ -77,6 +80,9 @@ bool wsRenderDevice::executeCommand(wsRenderCommand& command) {
         const int32_t index = static_cast<wsShadowScaleCommand&>(command).scaleIndex;
         shadowMapScale = wsShadowScaleCommand::scaleForIndex(index);
         shadowMapScaleIndex = index >= 0 && index < 5 ? index : 2;
+        // Effects wiring: the shadow maps follow; a failure keeps the previous scale.
+        if (passServices.shadows && !passServices.shadows->setShadowMapScale(shadowMapScale, true))
+            shadowMapScale = passServices.shadows->shadowMapScale();
         return true;
     }
     case wsRenderCommand::stop:

@@ -31,6 +31,7 @@
 #include "platform/win/core/filemanager.h"
 #include "platform/win/core/savedevice.h"
 #include "platform/win/effects/decalcontext.h"
+#include "platform/win/effects/flarecontext.h"
 #include "platform/win/core/system.h"
 #include "platform/win/core/threadproxy.h"
 #include "platform/win/core/window.h"
@@ -91,6 +92,7 @@ bool wsEngineServices::startUp(const char* commandLine) {
     if (graphics) wsInstallVisualContextMakers(*graphics);
     if (graphics) wsInstallParticleContextMaker(*graphics);
     if (graphics) wsDecalContext::installMaker(*graphics);
+    if (graphics) wsPostFxFlareContext::installMaker(*graphics);
     if (graphics && m_render) graphics->attachRenderer(&m_render->handOver(), m_render->displayIntervalMs());
     wsDrawPrim::create();
     // Physics and collision debug drawing goes to the debug primitive drawer.

@@ -8,6 +8,7 @@
 #include "platform/win/effects/decalcontext.h"
 #include "platform/win/effects/postfxframepasses.h"
 #include "platform/win/effects/postfxmanager.h"
+#include "platform/win/effects/shadowmanager.h"
 #include "platform/win/effects/tyretrackmanager.h"
 #include "platform/win/graphics/device/viewpasses.h"
 #include "platform/win/graphics/renderdevice.h"
@@ -57,8 +58,20 @@ public:
         device.postEffectTargets = postEffects;
         device.passServices.postEffects = postEffectPasses;
         device.passServices.updateDecalViews = &wsDecalContext::updateDecalViews;
+        device.passServices.hasDistortionGlows = &wsPostFxManager::hasSunGlows;
+        wsPostFxManager::instance = postEffects;
+        shadows = new wsShadowManager(device);
+        shadows->setShadowMapScale(device.shadowMapScale, true);
+        device.passServices.shadows = shadows;
+        device.shadowMaps = shadows;
     }
     void removePostEffects() {
+        device.passServices.shadows = nullptr;
+        device.shadowMaps = nullptr;
+        delete shadows;
+        shadows = nullptr;
+        device.passServices.hasDistortionGlows = nullptr;
+        wsPostFxManager::instance = nullptr;
         device.passServices.updateDecalViews = nullptr;
         device.passServices.postEffects = nullptr;
         device.postEffectTargets = nullptr;
@@ -70,6 +83,7 @@ public:
     }
     wsPostFxManager* postEffects = nullptr;
     wsPostFxFramePasses* postEffectPasses = nullptr;
+    wsShadowManager* shadows = nullptr;
 };
 
 class StandInSide : public wsRenderSide {

@@ -74,6 +74,11 @@ public:
     virtual void renderShadowMaps(wsFrameContextList& casters, uint32_t buffer) = 0;
     virtual void renderViewShadowMaps(wsRenderView& view, uint32_t buffer, wsContextList& casters) = 0;
     virtual float shadowMapScale() const = 0;
+    // Effects wiring: level set-up with the level's shadow-map count, level
+    // unload, and the shadow-scale command (false: the previous scale stayed).
+    virtual bool createResources(int32_t /*count*/) { return true; }
+    virtual void releaseResources() {}
+    virtual bool setShadowMapScale(float /*scale*/, bool /*fallback*/) { return true; }
 };
 
 // The tyre-track renderer.

@@ -14,9 +14,8 @@
 
 using namespace hostgpu;
 
-// The GL driver keeps allocations past exit that leak checking would report
-// (weak: another test of this folder may say the same).
-extern "C" __attribute__((weak)) const char* __asan_default_options() { return "detect_leaks=0"; }
+// The GL driver keeps allocations past exit that leak checking would report.
+extern "C" const char* __asan_default_options() { return "detect_leaks=0"; }
 
 namespace {
 
@@ -335,6 +334,9 @@ TEST_F(PostFxManagerTest, SceneCopiesFillTheChainAndTheCaptureTarget) {
         std::memcpy(&p, bytes.data() + i, 4);
         return p & 0xFFFFFF;
     };
+    fx->captureScene(true);
+    EXPECT_EQ(centreOf(fx->target(0)), 0x20A040u);
+    fx->halfCopiesWanted = true;
     fx->captureScene(true);
     for (int32_t i : {0, 2, 3}) EXPECT_EQ(centreOf(fx->target(i)), 0x20A040u) << i;
     fx->copyViewToTarget(2);
