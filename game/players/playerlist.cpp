@@ -7,6 +7,8 @@
 
 #include "game/flow/event/eventsetup.h"
 #include "game/flow/statemanager.h"
+#include "game/ghost/ghost.h"
+#include "game/players/playerghost.h"
 #include "game/players/playerlocal.h"
 #include "game/vehicle/car.h"
 #include "game/vehicle/vehiclephys.h"
@@ -56,6 +58,8 @@ gaPlayerList::gaPlayerList() {
 gaPlayerList::~gaPlayerList() {
     for (gaPlayerBase* p : allPlayers) p->releaseVehicle();
     for (gaPlayerBase* p : allPlayers) delete p;
+    // The race's ghosts go with its players: the next level numbers its own from 0.
+    gaGhostRegistry::instance().clear();
 }
 
 gaPlayerLocal* gaPlayerList::addLocalPlayer() {
@@ -100,20 +104,41 @@ void gaPlayerList::buildPlayers() {
         p->gridSlot = record.last >= 0 ? record.last : 0;
     }
     testGhostCount = setup->event.replayAsGhost ? 1 : 0;
-    aiGhostCount = setup->event.opponents;
-    int32_t ghosts = testGhostCount + aiGhostCount;
-    if (ghosts > kMaxGhosts) {
-        trace("ghost requests past the tenth skipped");
-        ghosts = kMaxGhosts;
+    aiGhostCount = setup->event.opponents > 0 ? setup->event.opponents : 0;
+    // Ghosts drive the first local player's vehicle; they need one to follow.
+    if (testGhostCount + aiGhostCount > 0 && localPlayers.empty()) {
+        trace("ghost players need a local player: none built");
+        ghostsSkipped = testGhostCount + aiGhostCount;
+        return;
     }
-    if (ghosts > 0) {
-        // Ghost players come with the ghost files; until then the records are
-        // counted and skipped.
-        ghostsSkipped = ghosts;
-        char line[96];
-        std::snprintf(line, sizeof line, "%d ghost player(s) skipped (vehicle %s)", int(ghosts), ghostVehicleId());
-        trace(line);
+    const elName vehicle(ghostVehicleId());
+    // Kept as is: ghost numbers index a table of ten, so requests past ten are dropped.
+    const int32_t ghosts = std::min(testGhostCount + aiGhostCount, kMaxGhosts);
+    for (int32_t number = 0; number < ghosts; ++number) {
+        gaPlayerGhost* ghost = addGhostPlayer(number);
+        if (!ghost) {
+            ++ghostsSkipped;
+            continue;
+        }
+        ghost->setVehicleInfo(vehicle, 0, 0);
+        const bool test = number < testGhostCount;
+        std::snprintf(ghost->name, sizeof ghost->name, "%s", test ? "GHOST Test!" : "GHOST AI!");
+        ghost->gridSlot = 0;
+        ghost->kind = test ? gaPlayerGhost::kTestGhost : gaPlayerGhost::kScriptedGhost;
     }
+    if (ghostsSkipped > 0 || ghosts < testGhostCount + aiGhostCount)
+        trace("ghost players past ten or past the eighth player skipped");
+}
+
+gaPlayerGhost* gaPlayerList::addGhostPlayer(int32_t number) {
+    if (number < 0 || number >= kMaxGhosts || int32_t(allPlayers.size()) >= kMaxPlayers) return nullptr;
+    gaPlayerGhost* p = new gaPlayerGhost(int32_t(allPlayers.size()), number);
+    ghostPlayers.push_back(p);
+    allPlayers.push_back(p);
+    ranking.push_back(p);
+    playersCopy.push_back(p);
+    ghostByNumber[number] = p;
+    return p;
 }
 
 void gaPlayerList::createVehicles() {

@@ -10,6 +10,7 @@
 #include "game/flow/singleton.h"
 
 class gaPlayerBase;
+class gaPlayerGhost;
 class gaPlayerLocal;
 class gaVehiclePhys;
 
@@ -35,6 +36,8 @@ public:
     gaPlayerBase* findByVehicle(const gaVehiclePhys* vehicle) const;
     void applyExplosion(const elVec3& centre, float innerRadius, float outerRadius, float strength);
     gaPlayerLocal* addLocalPlayer();
+    // A ghost player with that number (0..9); null past ten ghosts or eight players.
+    gaPlayerGhost* addGhostPlayer(int32_t number);
     // The vehicle the ghosts take: the first local player's, else "qmx".
     const char* ghostVehicleId() const;
     // Sorts `ranking` (stable) and writes every moved player's rank.
@@ -53,7 +56,7 @@ public:
     int32_t leaderIndex = -1;
     int32_t testGhostCount = 0;
     int32_t aiGhostCount = 0;
-    // Ghost records asked for but not built (ghost players come with the ghost files).
+    // Ghost players asked for but not built (past ten ghosts or eight players).
     int32_t ghostsSkipped = 0;
 };
 

@@ -4,11 +4,15 @@
 #include <cmath>
 
 #include "game/flow/event/eventsetup.h"
+#include "game/flow/steptime.h"
+#include "game/ghost/ghost.h"
+#include "game/ghost/ghostcar.h"
 #include "game/input/inputmanager.h"
 #include "game/players/playerlist.h"
 #include "game/race/raceclocks.h"
 #include "game/race/racelevel.h"
 #include "game/race/racemanager.h"
+#include "game/vehicle/car.h"
 #include "game/vehicle/collbox.h"
 #include "game/vehicle/vehiclecontrols.h"
 #include "game/vehicle/vehiclemanager.h"
@@ -37,6 +41,7 @@ gaPlayerLocal::gaPlayerLocal(int32_t playerIndex) : gaPlayerBase(playerIndex) {
 
 // The handling model goes with the player.
 gaPlayerLocal::~gaPlayerLocal() {
+    ghost.reset();
     if (!vehicle) return;
     if (gaVehicleManager* manager = gaVehicleManager::instance()) {
         auto& list = manager->vehicles;
@@ -52,6 +57,12 @@ int32_t gaPlayerLocal::getLocalIndex() const {
     for (size_t i = 0; i < list->localPlayers.size(); ++i)
         if (list->localPlayers[i] == this) return int32_t(i);
     return -1;
+}
+
+void gaPlayerLocal::createVehicle() {
+    gaPlayerBase::createVehicle();
+    if (!ghost) ghost = gaGhostRegistry::instance().nextGhost();
+    ghost->player = this;
 }
 
 void gaPlayerLocal::releaseVehicle() {
@@ -70,6 +81,15 @@ bool gaPlayerLocal::isWithinGraceTime() const {
 void gaPlayerLocal::onRaceStart() {
     if (!visible) return;
     gaEventSetup* s = gaEventSetup::instance();
+    if (ghost) {
+        gaRaceManager* race = gaRaceManager::instance();
+        if (!race || !race->finished) ghost->hasData = 0;
+        // Outside the hub every run is recorded.
+        if (s && s->mode != 0) {
+            if (!ghost->hasData) ghost->start(0, s->lapCount, stepTimeScaled);
+            ghost->active = 1;
+        }
+    }
     const int32_t type = s ? s->startType : 0;
     if (type == 1) {
         if (vehicle && vehicle->decayingLevel > 0.0f)
@@ -98,6 +118,10 @@ void gaPlayerLocal::resetForRace(bool) {
     gaPlayerBase::resetForRace(true);
     playerIndexCopy = index;
     hasGridSlot = gridSlot != 0 ? 1 : 0;
+    if (ghost) {
+        gaEventSetup* s = gaEventSetup::instance();
+        ghost->rewind(s ? s->lapCount : 1);
+    }
     endCrash();
 }
 
@@ -213,6 +237,8 @@ void gaPlayerLocal::update(float dt) {
     }
     // 8.
     gaPlayerBase::update(dt);
+    // The car now stands where the handling model put it: record it.
+    stepGhost(dt);
     // 10.
     if (failTimer > 0.0f) {
         failTimer -= dt;
@@ -226,6 +252,23 @@ void gaPlayerLocal::update(float dt) {
     if (inGrace && !isWithinGraceTime()) inGrace = 0;
     // 13.
     updateCrashTimer(dt);
+}
+
+void gaPlayerLocal::stepGhost(float dt) {
+    if (!ghost || !ghost->active || !car) return;
+    if (driveMode == 1) {
+        // Driven by its own ghost.
+        if (ghost->mode == 1)
+            ghost->playFrame(dt);
+        else
+            ghost->recordFrame(gaGhostSampleOfCar(*car), dt, 1);
+        ++ghost->frameCount;
+        gaEventSetup* s = gaEventSetup::instance();
+        gaGhostApplyToCar(*ghost, car, vehicle, s ? s->eventType() : -1);
+        return;
+    }
+    if ((driveMode != 0 && driveMode != 3) || ghost->mode != 0) return;
+    if (ghost->recordFrame(gaGhostSampleOfCar(*car), dt, 1)) ++ghost->frameCount;
 }
 
 void gaPlayerLocal::updateTimers(float dt) {

@@ -6,8 +6,11 @@
 // Crashes, skid-outs and forced stops are in crashes.cpp.
 #include <cstdint>
 
+#include "engine/core/ssp.h"
 #include "game/input/playercontrols.h"
 #include "game/players/playerbase.h"
+
+class gaGhost;
 
 class gaPlayerLocal : public gaPlayerBase {
 public:
@@ -22,6 +25,7 @@ public:
     void crash() override { crash(true); }
     int32_t getLocalIndex() const override;
     gaVehiclePhys* getVehicle() const override { return vehicle; }
+    void createVehicle() override;
     void releaseVehicle() override;
     void onRaceStart() override;
     void resetForRace(bool clearResult) override;
@@ -40,6 +44,10 @@ public:
     void applyControls(float dt);
     // Grace time after a placement: 2 s for event types 2, 7, 19, 27 and 28.
     bool isWithinGraceTime() const;
+
+    gaGhost* getGhost() const { return ghost.get(); }
+    // One frame of the player's ghost: recorded in drive modes 0 and 3 while it records.
+    void stepGhost(float dt);
 
     // Crashes, skid-outs and forced stops.
     void crash(bool on);
@@ -92,6 +100,8 @@ public:
     float stopProgress = 0.0f;
     float stopHold = 0.0f;
     elVec3 stopVelocity;
+    // The player's own run, recorded frame by frame.
+    elSSP<gaGhost> ghost;
     float topSpeed = 0.0f;
     int32_t carNode = -1;
     uint8_t promptActive = 0;

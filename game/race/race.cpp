@@ -1,5 +1,6 @@
 #include "game/race/race.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -11,6 +12,7 @@
 #include "game/flow/statemanager.h"
 #include "game/flow/steptime.h"
 #include "game/input/inputmanager.h"
+#include "game/players/playerghost.h"
 #include "game/players/playerlist.h"
 #include "game/players/playerlocal.h"
 #include "game/race/raceclocks.h"
@@ -125,6 +127,20 @@ void gaRace::restart() {
 
 void gaRace::applyPlayerMultipliers() {
     gaDataTracker* tracker = gaDataTracker::instance();
+    // The ghosts' playback speed: the event's opponent values for the first four.
+    if (gaPlayerList* list = gaPlayerList::instance()) {
+        gaEventSetup* setup = gaEventSetup::instance();
+        const size_t count = std::min(list->ghostPlayers.size(), size_t(gaPlayerList::kMaxGhosts));
+        for (size_t i = 0; i < count; ++i) {
+            auto* ghost = dynamic_cast<gaPlayerGhost*>(list->ghostByNumber[i]);
+            if (!ghost) continue;
+            const auto& m = setup ? setup->event.opponentMultipliers : nullptr;
+            if (m && i < 4)
+                ghost->setPlaybackSpeed(m[1][i], m[2][i], m[3][i]);
+            else
+                ghost->setPlaybackSpeed(1.0f, 1.0f, 1.0f);
+        }
+    }
     switch (eventType()) {
     case 22:
     case 29:
@@ -293,6 +309,18 @@ int32_t gaRace::ghostDriverScore(const elMatrix43& player, const elMatrix43& gho
     }
     const float v = c - 10.0f * ((1.0f - dots[0]) + (1.0f - dots[1]) + (1.0f - dots[2]));
     return v > 0.0f ? int32_t(std::ceil(100.0f * v)) : 0;
+}
+
+void gaRace::ghostDriverRule(gaPlayerBase* first) {
+    gaPlayerList* list = gaPlayerList::instance();
+    if (!first || !list || list->ghostPlayers.empty()) return;
+    ghostDriverTimer += stepTimeScaled;
+    if (ghostDriverTimer < kGhostScoreSeconds) return;
+    ghostDriverTimer = 0.0f;
+    const int32_t points = ghostDriverScore(first->transform, list->ghostPlayers.front()->transform);
+    // Close behind the ghost and lined up with it: the combo goes on with message 97.
+    if (points > 0)
+        if (gaDataTracker* tracker = gaDataTracker::instance()) tracker->scoreFixedMessage(points, 97, 0, false);
 }
 
 void gaRace::wheelieRule(int32_t type, float angle, bool frontDown, bool rearDown, bool crashing) {
@@ -473,9 +501,7 @@ void gaRace::applyEventRules() {
                 if (stats->universalPickups >= tracker->universalPickupTarget) endRace(*race);
         break;
     case 22:
-        // Ghost players come with the ghost files: no ghost, nothing scored.
-        ghostDriverTimer += stepTimeScaled;
-        if (ghostDriverTimer >= kGhostScoreSeconds) ghostDriverTimer = 0.0f;
+        ghostDriverRule(first);
         break;
     case 23:
     case 24:

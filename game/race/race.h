@@ -44,6 +44,9 @@ public:
     void wheelieRule(int32_t type, float pitchDegrees, bool frontDown, bool rearDown, bool crashing);
     // The ghost-driver rule (type 22): returns the points scored (0 for none).
     int32_t ghostDriverScore(const class elMatrix43& player, const class elMatrix43& ghost) const;
+    // Every 3 s while the list holds a ghost: the first player's score against the
+    // first ghost, added to the combo as message 97.
+    void ghostDriverRule(class gaPlayerBase* first);
     // The tire-burnout rule (type 13) for every local player, one sub-step.
     void burnoutRule();
     // The burnout meter's rise per second from the vehicle's wheel spin: speed in
