@@ -60,11 +60,19 @@ void gaResults::enter(int32_t previousId) {
     built = true;
     snapshotView = false;
     setupValues();
-    valueKind = resultValueKind(setup ? setup->eventType() : -1);
-    tally.reset(setup ? setup->eventType() : -1, startValue, targetValue, timeBonus, timeLeft, lowerIsBetter, failed,
-                goalTargets);
+    const int32_t type = setup ? setup->eventType() : -1;
+    valueKind = resultValueKind(type);
+    // The board holds type 3's times as 10000 - t: its rows read them back as such.
+    panel.valueKind = type == 3 ? 4 : valueKind;
+    panel.imperialUnits = imperialUnits;
+    tally.reset(type, startValue, targetValue, timeBonus, timeLeft, lowerIsBetter, failed, goalTargets);
+    buildSheet();
+    createPassFailTexts();
+    createButtonPrompts();
+    createSnapshotPrompts();
     if (ga3dSnapShot* snap = ga3dSnapShot::current) snap->showNextSnapshot();
     if (gaLevelEnvironment* environment = gaLevelEnvironment::instance()) environment->setSceneryVisible(false);
+    gaResultsHost::current().setScreenEffects(false);
     trace(failed ? "shown failed" : "shown passed");
     pendingAction = kWait;
     darkenMode = 2;
@@ -72,18 +80,25 @@ void gaResults::enter(int32_t previousId) {
         savedControlMask = race->controlMask;
         race->controlMask = 0;
     }
+    setLeaderboardFilter(filter);
+    refreshNeeded = refreshNeeded || panel.online;
     darkenLevel = kDarkTarget;
 }
 
 void gaResults::update() {
+    checkOnline();
+    if (refreshNeeded) refreshLeaderboardPanel();
+    updateLeaderboardArrows(stepTimeScaled);
     if (runPendingAction()) return;
     if (ga3dSnapShot* snap = ga3dSnapShot::current) snap->updateViewer(stepTimeScaled, 0.0f, 0.0f, 0.0f);
     handleInput();
     tally.update(stepTimeScaled);
     displayedValue = tally.displayedValue;
+    updateSheet();
 }
 
 void gaResults::setupValues() {
+    checkOnline();
     gaEventSetup* setup = gaEventSetup::instance();
     gaDataTracker* tracker = gaDataTracker::instance();
     gaRaceStats* stats = tracker ? tracker->getPlayerStats(0) : nullptr;
@@ -160,6 +175,7 @@ void gaResults::setupValues() {
     gaStateManager* states = gaStateManager::instance();
     auto* pre = states ? dynamic_cast<gaPreResults*>(states->getState(kStatePreResults)) : nullptr;
     if (!stats || (pre && pre->goalGrade == 0)) failed = true;
+    uploadScore();
 }
 
 bool gaResults::runPendingAction() {
@@ -208,11 +224,7 @@ void gaResults::handleInput() {
     } else if ((pressed & kSkipButton) && !standingsShown && snapshotView && skipPromptShown) {
         if (ga3dSnapShot* snap = ga3dSnapShot::current) snap->showNextSnapshot();
     }
-}
-
-void gaResults::showSnapshotView(bool show) {
-    snapshotView = show;
-    darkenMode = 2;
+    if (!hotSeat) navigateLeaderboard(pressed);
 }
 
 void gaResults::exitToNext() {
@@ -264,6 +276,9 @@ void gaResults::exit(int32_t nextId) {
     if (nextId == kStateConfirm || nextId == kStateSignIn || nextId == kStateInternetPopup) return;
     if (gaRaceManager* race = gaRaceManager::instance()) race->controlMask = savedControlMask;
     gaResultsHost::current().setViewDimming(0.0f, false);
+    gaResultsHost::current().setScreenEffects(true);
+    sheet.clear();
+    releaseLeaderboard();
     if (gaLevelEnvironment* environment = gaLevelEnvironment::instance()) environment->setSceneryVisible(true);
     newRecord = false;
     built = false;

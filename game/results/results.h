@@ -5,8 +5,14 @@
 // standings. This file owns the life cycle, the per-frame flow, input and actions.
 #pragma once
 #include <cstdint>
+#include <string>
+#include <vector>
 
+#include "engine/core/ssp.h"
+#include "engine/online/leaderboard.h"
 #include "game/flow/state.h"
+#include "game/online/onlinerequests.h"
+#include "game/results/resultssheet.h"
 #include "game/results/resultstally.h"
 
 class gaResults : public gaState {
@@ -41,12 +47,94 @@ public:
     void retry();
     void showSnapshotView(bool show);
 
+    // --- the sheet (resultssheet.cpp) ---
+    void buildSheet();
+    void createPassFailTexts();
+    void createButtonPrompts();
+    void createSnapshotPrompts();
+    // Positions a text or sprite; an item of a presentation group is placed relative
+    // to the screen centre. Sprites take the rotation.
+    void placeItem(gaResultsSheetItem& item, float rotation, float x, float y);
+    float getSheetCutupSize();
+    float getSheetScale();
+    void updateViewToggleLabel();
+    void showSheet();
+    void showHotSeatStandings();
+    // Each frame: the digits, goal rows, bonus texts and prompts follow the count.
+    void updateSheet();
+    void fillValueRows();
+    void showMainDigits(float value);
+
     // The values of the current event: target and start of the count, the goal
     // targets, time bonus and time left, the unit label's offset; decides `failed`.
     void setupValues();
 
     // The race state a retry returns to, by the event's name.
     static int32_t retryStateFor(const char* eventName);
+
+    // --- the leaderboard panel (resultsleaderboard.cpp) ---
+    static constexpr int32_t kFilterOwnRank = 0;
+    static constexpr int32_t kFilterAll = 1;
+    static constexpr int32_t kFilterFriends = 2;
+    static constexpr int32_t kPanelRows = 5;
+    // Directions on the pad.
+    static constexpr uint32_t kUpButton = 0x40;
+    static constexpr uint32_t kDownButton = 0x80;
+    static constexpr uint32_t kLeftButton = 0x100;
+    static constexpr uint32_t kRightButton = 0x200;
+
+    struct LeaderboardText {
+        std::string text;
+        float colour[4] = {1.0f, 1.0f, 1.0f, 1.0f};
+    };
+    struct LeaderboardRow {
+        LeaderboardText score;
+        LeaderboardText name;
+        LeaderboardText rank;
+    };
+    struct LeaderboardPanel {
+        // The highlight bar and its second part, and the left, right, up and down arrows.
+        float highlightAlpha = 0.0f;
+        float highlightSecondAlpha = 0.0f;
+        float arrowAlpha[4] = {0.5f, 0.5f, 0.5f, 0.5f};
+        LeaderboardText filterLabel;
+        int32_t valueKind = 7;
+        bool online = false;
+        bool ready = false;
+        bool imperialUnits = true;
+        int32_t scrollOffset = 0;
+        int32_t selectedRow = 0;
+        int32_t maxSelectableRow = -1;
+        std::vector<LeaderboardRow> rows;
+    };
+
+    // Leaderboards are used outside hot-seat play once the player's statistics arrived.
+    void checkOnline();
+    // Posts this visit's score (once, from setupValues) and starts the requests.
+    void uploadScore();
+    // At most one new request per call, each waiting for the online layer to be idle.
+    void pumpLeaderboardRequests();
+    // Pumps, then shows the current filter's page once its request is done.
+    void refreshLeaderboardPanel();
+    void showLeaderboardPage(gaOnline::RacePointsLeaderboardPage* page);
+    void setLeaderboardFilter(int32_t newFilter);
+    // The panel's part of the input: filters left and right, rows up and down.
+    void navigateLeaderboard(uint32_t pressed);
+    // The arrows fading back; pages, transactions and the pending request released.
+    void updateLeaderboardArrows(float frameTime);
+    void releaseLeaderboard();
+    // The score as the board takes it (see uploadScore); false when nothing is posted.
+    bool leaderboardScore(float& score);
+
+    LeaderboardPanel panel;
+    int32_t filter = kFilterAll;
+    int32_t ownRank = -1;
+    elNetworkLeaderboard::TransactionPtr rankRequest;
+    elSSP<gaOnline::RacePointsLeaderboardPage> ownRankPage;
+    elSSP<gaOnline::RacePointsLeaderboardPage> allPage;
+    elSSP<gaOnline::RacePointsLeaderboardPage> friendsPage;
+    elNetworkLeaderboard::TransactionPtr uploadRequest;
+    bool refreshNeeded = false;
 
     int32_t pendingAction = kNoAction;
     int32_t darkenMode = 0;
@@ -78,4 +166,18 @@ public:
     float valueOffsetX = 0.0f;
     float valueOffsetY = 0.0f;
     gaResultsTally tally;
+
+    gaResultsSheet sheet;
+    float sheetCutupSize = 0.0f;
+    // The main value as its digits show it.
+    std::string mainDigits;
+
+private:
+    gaResultsSheetItem& addSheetSprite(const std::string& name, const char* element, int32_t group,
+                                       const char* texture = nullptr);
+    gaResultsSheetItem& addSheetText(const std::string& name, const char* element, const char* key, int32_t font,
+                                     int32_t group);
+    void buildLeaderboardRows();
+    void showTogglePrompt(bool on);
+    void showSkipPrompt(bool on);
 };

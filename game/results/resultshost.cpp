@@ -3,6 +3,9 @@
 #include "engine/input/inputdevice.h"
 #include "engine/input/inputmanager.h"
 #include "game/race/racelevel.h"
+#include "game/results/resultvalues.h"
+
+#include <cstring>
 
 namespace {
 gaResultsHost g_default;
@@ -20,6 +23,13 @@ uint32_t gaResultsHost::pressedButtons() {
     elInputDevice* device = input ? input->getDevice(0) : nullptr;
     return device ? device->getPressedButtons() : 0u;
 }
+
+float gaResultsHost::measureText(const char* text, int32_t) {
+    // Without fonts every character is taken as 12 units wide.
+    return text ? 12.0f * float(std::strlen(text)) : 0.0f;
+}
+
+std::string gaResultsHost::formatKeyPrompt(const char* key, uint32_t) { return resultsText(key); }
 
 gaResultsHost& gaResultsHost::current() { return g_host ? *g_host : g_default; }
 

@@ -4,6 +4,9 @@
 // the input manager; tests install their own.
 #pragma once
 #include <cstdint>
+#include <string>
+
+class elVisual2d;
 
 class gaResultsHost {
 public:
@@ -23,6 +26,28 @@ public:
     // The prompt item the pointer picked this frame (200 retry, 201 exit), 0 for none.
     virtual int32_t pickedItem() { return 0; }
 
+    // The sheet's layout: where an element stands (false and 0,0 when the layout has
+    // none), the UI screen's size, and the size of a sheet texture's cut-up.
+    virtual bool elementPosition(const char* element, float& x, float& y) {
+        x = y = 0.0f;
+        return false;
+    }
+    virtual void uiScreenSize(float& w, float& h) {
+        w = 1280.0f;
+        h = 720.0f;
+    }
+    virtual float sheetCutupSize(const char* texture) { return 1024.0f; }
+    // A text's width in a font.
+    virtual float measureText(const char* text, int32_t font);
+    // Prompts name keys instead of pad buttons; the label with its bound key.
+    virtual bool isKeyboardPromptMode() { return false; }
+    virtual std::string formatKeyPrompt(const char* key, uint32_t button);
+    // The sheet's sprites into and out of the results view.
+    virtual void addSheetVisual(elVisual2d* visual) {}
+    virtual void removeSheetVisual(elVisual2d* visual) {}
+    // The level's per-player screen effects.
+    virtual void setScreenEffects(bool on) { screenEffects = on; }
+
     // The host in use (the default one until a test installs its own).
     static gaResultsHost& current();
     // Installs a host; null restores the default one. Returns the previous host.
@@ -30,4 +55,5 @@ public:
 
     float dimming = 0.0f;
     bool dimmingOn = false;
+    bool screenEffects = true;
 };

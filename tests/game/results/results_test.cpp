@@ -38,7 +38,8 @@ TEST_F(resultsFlow, ChoiceWaitsForTheDarkeningAndTheFade) {
     EXPECT_LE(frames, 14);
     EXPECT_FLOAT_EQ(-0.8f, results.dimming);
     EXPECT_TRUE(results.dimmingOn);
-    EXPECT_EQ(std::vector<std::string>{"0 -1"}, results.fades);
+    // The sheet fades in as it shows; the choice fades out.
+    EXPECT_EQ((std::vector<std::string>{"0 0", "0 -1"}), results.fades);
     // The fade runs for three frames before the action.
     EXPECT_EQ(4, runResults(10));
     EXPECT_EQ(std::vector<int32_t>{kStateUnlockScreen}, level.requests);

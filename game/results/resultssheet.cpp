@@ -1,0 +1,611 @@
+// The results sheet: what the results screen builds over the darkened race, in its
+// order, with the fonts, colours and visibility rules; every coordinate comes from the
+// layout, and the only offsets added here are 50, 45, 2, 0.86, 0.14 and 420.
+#include "game/results/resultssheet.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+
+#include "engine/visual/visual2d.h"
+#include "game/flow/event/eventsetup.h"
+#include "game/flow/hotseatmultiplayermanager.h"
+#include "game/level/levelenvironment.h"
+#include "game/results/results.h"
+#include "game/results/resultshost.h"
+#include "game/results/resultvalues.h"
+#include "game/results/snapshot.h"
+
+namespace {
+
+// Sheet items are placed turned by pi.
+constexpr float kSheetRotation = 3.14159265358979f;
+constexpr float kTints[4][4] = {{0.6235f, 0.8118f, 0.4078f, 1.0f},
+                                {0.0f, 0.6824f, 0.9373f, 1.0f},
+                                {1.0f, 0.9059f, 0.0863f, 1.0f},
+                                {0.9373f, 0.2275f, 0.2667f, 1.0f}};
+constexpr float kHighlight[4] = {1.0f, 0.4235f, 0.0f, 1.0f};
+constexpr float kPassColour[4] = {1.0f, 1.0f, 1.0f, 0.4f};
+constexpr float kFailColour[4] = {1.0f, 0.0f, 0.0f, 0.3f};
+constexpr float kShadowColour[4] = {0.0f, 0.0f, 0.0f, 0.4f};
+constexpr float kDimmed = 0.2f;
+constexpr float kVanishing = 0.00001f;
+// Fonts by index in the UI manager's table.
+constexpr int32_t kFontVerySmall = 0;
+constexpr int32_t kFontLarge = 1;
+constexpr int32_t kFontSmall = 2;
+constexpr int32_t kPromptFont = 6;
+constexpr float kTextBoxWidth = 420.0f;
+constexpr float kChampLine = 45.0f;
+constexpr float kIconGap = 50.0f;
+constexpr float kMetresPerFoot = 0.3048f;
+constexpr float kKphPerMph = 0.44704f * 3.6f;
+constexpr const char* kSheet = "results_sheet";
+constexpr const char* kButtons = "fe/common/buttons/xbox_buttons";
+
+const float* driverTint() {
+    gaEventSetup* setup = gaEventSetup::instance();
+    const int32_t colour = setup ? setup->driverColour : 0;
+    return kTints[colour >= 0 && colour < 4 ? colour : 0];
+}
+
+gaHotSeatMultiplayerManager* activeHotSeat() {
+    gaHotSeatMultiplayerManager* hotSeat = gaHotSeatMultiplayerManager::instance();
+    return hotSeat && hotSeat->active ? hotSeat : nullptr;
+}
+
+int32_t raceType() {
+    gaEventSetup* setup = gaEventSetup::instance();
+    return setup ? setup->eventType() : -1;
+}
+
+int32_t eventMode() {
+    gaEventSetup* setup = gaEventSetup::instance();
+    return setup ? setup->mode : -1;
+}
+
+std::string numbered(const char* name, int32_t n) { return std::string(name) + "#" + std::to_string(n); }
+
+std::string cellName(const char* element, int32_t cell) { return numbered(element, cell); }
+
+int32_t snapshotCount() {
+    ga3dSnapShot* snap = ga3dSnapShot::current;
+    return snap ? int32_t(snap->captured.size()) : 0;
+}
+
+// Moves an already placed item (its coordinates as they stand, no centring again).
+void moveItem(gaResultsSheetItem& item, float x, float y) {
+    item.x = x;
+    item.y = y;
+    if (item.visual) item.visual->setPosition(x, y);
+}
+
+// A digit cell shows its glyph frame; its text is the character, empty when blank.
+void setCell(gaResultsSheetItem& digit, const gaGlyphRow& row, int32_t cell) {
+    digit.frame = std::to_string(row.frame[cell]);
+    const int32_t n = int32_t(row.text.size());
+    const int32_t at = n - (gaGlyphRow::kCells - cell);
+    digit.text = row.visible[cell] && at >= 0 && at < n ? std::string(1, row.text[size_t(at)]) : std::string();
+}
+
+}  // namespace
+
+// --- items ---
+
+void gaResultsSheetItem::setColour(const float* c) {
+    std::copy(c, c + 4, colour);
+    if (visual) visual->setColour(c[0], c[1], c[2], c[3]);
+}
+
+void gaResultsSheetItem::setAlpha(float a) {
+    colour[3] = a;
+    if (visual) visual->setAlpha(a);
+}
+
+gaResultsSheetItem& gaResultsSheet::add(const std::string& name, gaResultsSheetItem::Kind kind) {
+    gaResultsSheetItem& item = items.emplace_back();
+    item.name = name;
+    item.kind = kind;
+    return item;
+}
+
+gaResultsSheetItem* gaResultsSheet::find(const std::string& name) {
+    for (gaResultsSheetItem& item : items)
+        if (item.name == name) return &item;
+    return nullptr;
+}
+
+void gaResultsSheet::show(const std::string& name, bool on) {
+    if (gaResultsSheetItem* item = find(name)) item->visible = on;
+}
+
+bool gaResultsSheet::isShown(const std::string& name) {
+    gaResultsSheetItem* item = find(name);
+    return item && item->visible;
+}
+
+void gaResultsSheet::clear() {
+    gaResultsHost& host = gaResultsHost::current();
+    for (gaResultsSheetItem& item : items)
+        if (item.visual) host.removeSheetVisual(item.visual.get());
+    items.clear();
+    for (float& s : groupScale) s = 1.0f;
+    for (float& a : groupAlpha) a = 1.0f;
+    shown = false;
+}
+
+// --- value forms ---
+
+bool resultsRowForm(int32_t type, bool imperial, gaResultsRowForm& form) {
+    form = gaResultsRowForm();
+    switch (type) {
+    case 0:
+        form.labelKey = "BestTopSpeed";
+        form.unitKey = imperial ? "MPHUpper" : "KPHUpper";
+        return true;
+    case 1: case 2: case 4: case 5: case 7: case 19: case 21: case 27: case 28:
+        form.labelKey = "BestTopScore";
+        form.unitKey = "PTSUpper";
+        form.grouped = true;
+        return true;
+    case 3: case 6: case 16: case 17: case 25: case 29: case 30: case 31:
+        form.labelKey = "bestTime";
+        form.unitKey = "HUD_Sec";
+        form.isTime = true;
+        form.decimals = form.goalDecimals = 1;
+        return true;
+    case 10:
+        form.labelKey = "RankUpper";
+        form.unitKey = "RankSuffix_th";
+        form.grouped = true;
+        return true;
+    case 14:
+        form.labelKey = "DragRaceResultsLabel";
+        form.unitKey = imperial ? "FeetUpper" : "MeterUpper";
+        form.grouped = true;
+        form.decimals = 2;
+        return true;
+    default:
+        return false;
+    }
+}
+
+int32_t resultsDotCount(int32_t type, float shownGoal, const char* unitText) {
+    const int32_t d = countDigitsBeyondFirst(shownGoal);
+    const int32_t unit = int32_t(std::strlen(unitText ? unitText : ""));
+    int32_t n = 0;
+    switch (type) {
+    case 0: n = 3 * (12 - d) - int32_t(std::strlen(resultsText("MPHUpper"))); break;
+    case 1: case 2: case 4: case 5: case 7: case 19: case 21: case 27: case 28: n = 32 - 3 * d - unit; break;
+    case 3: case 6: case 16: case 17: case 25: case 29: case 30: case 31: n = 14 - unit; break;
+    case 10: n = 35 - 3 * d - unit; break;
+    case 14: n = 37 - 3 * d - unit; break;
+    default: n = 0; break;
+    }
+    return std::max(n, 0);
+}
+
+const char* resultsAreaKey(const char* group) {
+    static const char* const kStages[] = {"stage_2", "stage_3", "stage_4", "stage_5", "stage_6"};
+    for (int32_t i = 0; i < 5; ++i) {
+        char stage[8];
+        std::snprintf(stage, sizeof stage, "stage%d", int(i + 2));
+        if (group && std::strstr(group, stage)) return kStages[i];
+    }
+    return "stage_1";
+}
+
+// --- building ---
+
+float gaResults::getSheetScale() { return getSheetCutupSize() / 1024.0f; }
+
+float gaResults::getSheetCutupSize() {
+    // Asked once and kept.
+    if (sheetCutupSize <= 0.0f) sheetCutupSize = gaResultsHost::current().sheetCutupSize(kSheet);
+    return sheetCutupSize;
+}
+
+void gaResults::placeItem(gaResultsSheetItem& item, float rotation, float x, float y) {
+    if (item.group >= 0) {
+        float w = 0.0f, h = 0.0f;
+        gaResultsHost::current().uiScreenSize(w, h);
+        x -= w * 0.5f;
+        y -= h * 0.5f;
+    }
+    item.x = x;
+    item.y = y;
+    if (item.kind == gaResultsSheetItem::kSprite) item.rotation = rotation;
+    if (item.visual) {
+        item.visual->setPosition(x, y);
+        item.visual->rotation = item.rotation;
+    }
+}
+
+gaResultsSheetItem& gaResults::addSheetSprite(const std::string& name, const char* element, int32_t group,
+                                              const char* texture) {
+    gaResultsSheetItem& item = sheet.add(name, gaResultsSheetItem::kSprite);
+    item.texture = texture ? texture : kSheet;
+    item.frame = element;
+    item.group = group;
+    item.visual = new elVisual2d(elTextureResource(item.texture.c_str()), elTextureResource(element));
+    gaResultsHost::current().addSheetVisual(item.visual.get());
+    float x = 0.0f, y = 0.0f;
+    gaResultsHost::current().elementPosition(element, x, y);
+    placeItem(item, kSheetRotation, x, y);
+    return item;
+}
+
+gaResultsSheetItem& gaResults::addSheetText(const std::string& name, const char* element, const char* key,
+                                            int32_t font, int32_t group) {
+    gaResultsSheetItem& item = sheet.add(name, gaResultsSheetItem::kText);
+    item.key = key ? key : "";
+    item.text = key ? resultsText(key) : "";
+    item.font = font;
+    item.group = group;
+    item.width = kTextBoxWidth;
+    float x = 0.0f, y = 0.0f;
+    if (element) gaResultsHost::current().elementPosition(element, x, y);
+    placeItem(item, kSheetRotation, x, y);
+    return item;
+}
+
+void gaResults::buildSheet() {
+    sheet.clear();
+    gaResultsHost& host = gaResultsHost::current();
+    gaEventSetup* setup = gaEventSetup::instance();
+    const int32_t type = raceType();
+    const float* tint = driverTint();
+    gaResultsRowForm form;
+    const bool hasRows = resultsRowForm(type, imperialUnits, form);
+
+    // 1. The event block.
+    addSheetSprite("EventSpecificBG", "EventSpecificBG", 1).setColour(tint);
+    addSheetText("EventSpecificLabel", "EventSpecificLabel", hasRows ? form.labelKey : nullptr, kFontSmall, 1);
+    // 2. The big digits and the unit.
+    for (int32_t cell = 0; cell < gaGlyphRow::kCells; ++cell) {
+        gaResultsSheetItem& digit = addSheetSprite(cellName("EventSpecificValue0Label", cell),
+                                                   "EventSpecificValue0Label", 1);
+        moveItem(digit, digit.x + valueOffsetX, digit.y);
+    }
+    {
+        gaResultsSheetItem& unit = addSheetText("EventSpecificUnit", "EventSpecificValue1Label",
+                                                hasRows ? form.unitKey : nullptr, kFontSmall, 1);
+        unit.x += valueOffsetX + valueOffsetY;
+    }
+    // 3. The new-record banner: dimmed without a record, lit with one.
+    for (const char* cap : {"NewRecordLeftCap", "NewRecordExclaimCap"}) {
+        gaResultsSheetItem& item = addSheetSprite(cap, cap, 0);
+        if (newRecord)
+            item.frame = std::string(cap) + "_lit";
+        else
+            item.setAlpha(kDimmed);
+    }
+    {
+        gaResultsSheetItem& banner = addSheetText("NewRecordText", "NewRecordText", "ValidationNewRecord", kFontSmall, 0);
+        banner.x -= host.measureText(banner.text.c_str(), kFontSmall) * 0.5f;
+        if (!newRecord) banner.setAlpha(kDimmed);
+    }
+    // 4. The time-bonus box.
+    addSheetSprite("TimeBonusBG", "TimeBonusBG", 1);
+    addSheetText("TimeBonusStr", "TimeBonusStr", "TimeBonusStr", kFontSmall, 1);
+    addSheetText("TimeBonusTimeLeft", "TimeBonusStr", nullptr, kFontSmall, 1).text =
+        valueDigitsText(timeLeft, true, false, 2, true);
+    addSheetText("TimeBonusValue", "TimeBonusStr", nullptr, kFontSmall, 1);
+    // 5. The leaderboard corners: one cut-out, three of them mirrored.
+    {
+        const struct {
+            const char* name;
+            bool u, v;
+        } corners[] = {{"LBoardTopLeftCorner", false, false},
+                       {"LBoardTopRightCorner", true, false},
+                       {"LBoardBotRightCorner", true, true},
+                       {"LBoardBotLeftCorner", false, true}};
+        for (const auto& c : corners) {
+            gaResultsSheetItem& corner = addSheetSprite(c.name, c.name, 2);
+            corner.frame = "LBoardTopLeftCorner";
+            corner.mirrorU = c.u;
+            corner.mirrorV = c.v;
+            corner.visual->flipUv(c.u, c.v);
+        }
+    }
+    // 6. The area name, and the hot-seat icon beside it.
+    {
+        const char* group = setup ? setup->event.groupName.c_str() : "";
+        char area[64];
+        std::snprintf(area, sizeof area, "%s:", resultsText(resultsAreaKey(group)));
+        gaResultsSheetItem& name = addSheetText("AreaName", "AreaName", nullptr, kFontSmall, 2);
+        name.key = resultsAreaKey(group);
+        name.text = area;
+        if (activeHotSeat()) {
+            gaResultsSheetItem& icon = addSheetSprite("HotSeat_Icon", "hs_graphic", 2, "BE/Common/HotSeat");
+            moveItem(icon, name.x - kIconGap, name.y);
+        }
+    }
+    // 7. The leaderboard rows, or the hot-seat standings.
+    addSheetSprite("LeaderboardBase", "LeaderboardBase", 2);
+    buildLeaderboardRows();
+    // 8. The filter bar.
+    addSheetSprite("FilterBG", "FilterBG", 2);
+    addSheetSprite("UpDownBar", "UpDownBar", 2);
+    addSheetSprite("FilterBG#2", "FilterBG", 2);
+    addSheetSprite("FilterButton", "FilterBG", 2, kButtons).frame = "fourth_button";
+    for (const char* arrow : {"LeftArrow", "RightArrow", "UpArrow", "DownArrow"})
+        addSheetSprite(arrow, arrow, 2).setAlpha(0.5f);
+    addSheetText("genFilterLabel", "FilterText", "genFilterLabel", kFontVerySmall, 2);
+    addSheetText("FilterText", "FilterText", nullptr, kFontVerySmall, 2).text = panel.filterLabel.text;
+    // 9. The pass/fail block.
+    {
+        gaResultsSheetItem& slam = addSheetText("PassFailSlamText", "PassFailSlamText",
+                                                failed ? "GoalFailed" : "GoalPassed", kFontLarge, -1);
+        slam.setColour(failed ? kFailColour : kPassColour);
+        addSheetSprite(failed ? "FailFlair" : "PassFlair", failed ? "FailFlair" : "PassFlair", -1);
+    }
+    // 10. The goals and trophies.
+    addSheetSprite("GoalTrophyBG", "GoalTrophyBG", 3);
+    addSheetSprite("SubTrophy", "SubTrophy", 3);
+    addSheetText("EventGoals", "EventGoalsLabel", "EventGoals", kFontSmall, 3);
+    addSheetText("trophyLabel", "TrophiesLabel", "trophyLabel", kFontSmall, 3);
+    for (int32_t goal = 0; goal < 3; ++goal) {
+        char element[32];
+        addSheetSprite(numbered("CheckX", goal), "CheckX", 3);
+        std::snprintf(element, sizeof element, "EventGoals%dValue0Label", int(goal));
+        for (int32_t cell = 0; cell < gaGlyphRow::kCells; ++cell) {
+            gaResultsSheetItem& digit = addSheetSprite(cellName(element, cell), element, 3);
+            digit.scale = 0.5f;
+            digit.setAlpha(kDimmed);
+        }
+        std::snprintf(element, sizeof element, "EventGoals%dValue1Label", int(goal));
+        addSheetText(numbered("EventGoalsUnit", goal), element, nullptr, kFontSmall, 3);
+        addSheetText(numbered("Dots", goal), "Dots", nullptr, kFontSmall, 3);
+    }
+    fillValueRows();
+    // 11. The screen frame.
+    for (const char* corner : {"ScreenFrame_TL", "ScreenFrame_TR", "ScreenFrame_BL", "ScreenFrame_BR"})
+        addSheetSprite(corner, corner, -1);
+}
+
+void gaResults::buildLeaderboardRows() {
+    gaHotSeatMultiplayerManager* hotSeat = activeHotSeat();
+    const int32_t rows = hotSeat ? int32_t(hotSeat->playerCount) : kPanelRows;
+    const float* tint = driverTint();
+    for (int32_t i = 0; i < rows; ++i) {
+        addSheetSprite(numbered("DivideLines", i), "DivideLines", 2);
+        for (const char* part : {"LeaderboardRank", "LeaderboardName", "LeaderboardScore"})
+            addSheetText(numbered(part, i), part, nullptr, kFontVerySmall, 2).setColour(tint);
+    }
+    addSheetText("EventChamp", "EventChamp", "EventChamp", kFontVerySmall, 2);
+    if (!hotSeat) return;
+    // The standings: place, name and result of each seat; every seat with the best
+    // result is written again beside the champion caption.
+    const size_t seats = std::min(size_t(rows), hotSeat->seats.size());
+    float best = 0.0f;
+    bool anyResult = false;
+    for (size_t i = 0; i < seats; ++i) {
+        const gaHotSeatMultiplayerManager::Seat& seat = hotSeat->seats[i];
+        sheet.find(numbered("LeaderboardRank", int32_t(i)))->text = std::to_string(i + 1);
+        sheet.find(numbered("LeaderboardName", int32_t(i)))->text = seat.name;
+        sheet.find(numbered("LeaderboardScore", int32_t(i)))->text =
+            seat.finished ? formatResultValue(valueKind, seat.result, imperialUnits, false) : "--";
+        if (!seat.finished) continue;
+        if (!anyResult || (lowerIsBetter ? seat.result < best : seat.result > best)) best = seat.result;
+        anyResult = true;
+    }
+    gaResultsSheetItem* caption = sheet.find("EventChamp");
+    int32_t line = 0;
+    for (size_t i = 0; anyResult && i < seats; ++i) {
+        const gaHotSeatMultiplayerManager::Seat& seat = hotSeat->seats[i];
+        if (!seat.finished || seat.result != best) continue;
+        gaResultsSheetItem& champ = addSheetText(numbered("EventChampName", line), nullptr, nullptr, kFontVerySmall, 2);
+        champ.text = seat.name;
+        champ.scale = 0.8f;
+        champ.setColour(kHighlight);
+        moveItem(champ, caption->x, caption->y + kChampLine * float(line));
+        ++line;
+    }
+}
+
+void gaResults::fillValueRows() {
+    const int32_t type = raceType();
+    gaResultsRowForm form;
+    if (!resultsRowForm(type, imperialUnits, form)) return;
+    // The main value's unit: a position takes its ordinal suffix.
+    if (type == 10) form.unitKey = rankSuffixKey(int32_t(targetValue));
+    if (gaResultsSheetItem* unit = sheet.find("EventSpecificUnit")) {
+        unit->key = form.unitKey;
+        unit->text = resultsText(form.unitKey);
+    }
+    showMainDigits(displayedValue);
+    static const char* const kGoalSuffixes[3] = {"RankSuffix_rd", "RankSuffix_nd", "RankSuffix_st"};
+    for (int32_t goal = 0; goal < 3; ++goal) {
+        float shown = goalTargets[goal];
+        if (type == 0 && !imperialUnits) shown *= kKphPerMph;
+        if (type == 14 && !imperialUnits) shown *= kMetresPerFoot;
+        gaGlyphRow row;
+        showValueDigits(row, shown, form.isTime, form.grouped, form.goalDecimals, lowerIsBetter);
+        char element[32];
+        std::snprintf(element, sizeof element, "EventGoals%dValue0Label", int(goal));
+        for (int32_t cell = 0; cell < gaGlyphRow::kCells; ++cell) {
+            gaResultsSheetItem* digit = sheet.find(cellName(element, cell));
+            if (!digit) continue;
+            setCell(*digit, row, cell);
+        }
+        const char* unitKey = type == 10 ? kGoalSuffixes[goal] : form.unitKey;
+        if (gaResultsSheetItem* unit = sheet.find(numbered("EventGoalsUnit", goal))) {
+            unit->key = unitKey;
+            unit->text = resultsText(unitKey);
+        }
+        if (gaResultsSheetItem* dots = sheet.find(numbered("Dots", goal)))
+            dots->text.assign(size_t(resultsDotCount(type, shown, resultsText(unitKey))), '.');
+    }
+}
+
+void gaResults::showMainDigits(float value) {
+    const int32_t type = raceType();
+    gaResultsRowForm form;
+    if (!resultsRowForm(type, imperialUnits, form)) return;
+    float shown = value;
+    if (type == 0 && !imperialUnits) shown *= kKphPerMph;
+    if (type == 14 && !imperialUnits && value != -777.0f) shown *= kMetresPerFoot;
+    gaGlyphRow row;
+    showValueDigits(row, shown, form.isTime, form.grouped, form.decimals, lowerIsBetter);
+    mainDigits = row.text;
+    for (int32_t cell = 0; cell < gaGlyphRow::kCells; ++cell) {
+        gaResultsSheetItem* digit = sheet.find(cellName("EventSpecificValue0Label", cell));
+        if (!digit) continue;
+        setCell(*digit, row, cell);
+        digit->setAlpha(row.visible[cell] ? 1.0f : 0.0f);
+    }
+}
+
+void gaResults::createPassFailTexts() {
+    const char* key = failed ? "GoalFailed" : "GoalPassed";
+    addSheetText("PassFailText", "PassFailSlamText", key, kFontLarge, 0).setColour(failed ? kFailColour : kPassColour);
+    gaResultsSheetItem& shadow = addSheetText("PassFailTextShadow", "PassFailSlamText", key, kFontLarge, 0);
+    shadow.setColour(kShadowColour);
+    addSheetText("ViewToggleLabel", nullptr, "viewSnapshotsLabel", kPromptFont, -1).setColour(kPassColour);
+    addSheetText("ViewToggleLabelShadow", nullptr, "viewSnapshotsLabel", kPromptFont, -1).setColour(kShadowColour);
+    addSheetText("SkipSnapshotLabel", nullptr, "skipSnapshotLabel", kPromptFont, -1).setColour(kPassColour);
+    addSheetText("SkipSnapshotLabelShadow", nullptr, "skipSnapshotLabel", kPromptFont, -1).setColour(kShadowColour);
+    gaResultsHost& host = gaResultsHost::current();
+    if (host.isKeyboardPromptMode()) {
+        sheet.find("SkipSnapshotLabel")->text = host.formatKeyPrompt("skipSnapshotLabel", kSkipButton);
+        sheet.find("SkipSnapshotLabelShadow")->text = sheet.find("SkipSnapshotLabel")->text;
+    }
+}
+
+void gaResults::createButtonPrompts() {
+    gaResultsHost& host = gaResultsHost::current();
+    float w = 0.0f, h = 0.0f;
+    host.uiScreenSize(w, h);
+    const float y = 0.86f * h + 3.0f;
+    const bool keyboard = host.isKeyboardPromptMode();
+    const auto prompt = [&](const char* name, const char* key, const char* icon, uint32_t button, float x,
+                            float keyboardShift, int32_t itemId) {
+        gaResultsSheetItem& label = addSheetText(name, nullptr, key, kPromptFont, -1);
+        label.itemId = itemId;
+        label.setColour(kPassColour);
+        if (keyboard) label.text = host.formatKeyPrompt(key, button);
+        placeItem(label, 0.0f, x + (keyboard ? keyboardShift : 0.0f), y);
+        gaResultsSheetItem& shadow = addSheetText(std::string(name) + "Shadow", nullptr, key, kPromptFont, -1);
+        shadow.text = label.text;
+        shadow.setColour(kShadowColour);
+        placeItem(shadow, 0.0f, label.x + 2.0f, label.y + 2.0f);
+        gaResultsSheetItem& sprite = addSheetSprite(std::string(name) + "Icon", icon, -1, kButtons);
+        sprite.frame = icon;
+        placeItem(sprite, 0.0f, label.x - kIconGap, y);
+        // With keys there is no pad icon.
+        if (keyboard) sprite.setAlpha(0.0f);
+    };
+    if (!activeHotSeat()) prompt("RetryButton", "RetryButton", "confirm_button", kRetryButton, 0.86f * w, kIconGap, kRetryItem);
+    prompt("exitText", "exitText", "back_button", kExitButton, 0.14f * w, -kIconGap, kExitItem);
+    addSheetSprite("ViewToggleIcon", "erase_button", -1, kButtons).frame = "erase_button";
+    updateViewToggleLabel();
+    addSheetSprite("SkipSnapshotIcon", "fourth_button", -1, kButtons).frame = "fourth_button";
+}
+
+void gaResults::createSnapshotPrompts() { showSheet(); }
+
+void gaResults::updateViewToggleLabel() {
+    gaResultsHost& host = gaResultsHost::current();
+    const char* key = snapshotView ? "viewResultsLabel" : "viewSnapshotsLabel";
+    gaResultsSheetItem* label = sheet.find("ViewToggleLabel");
+    if (!label) return;
+    label->key = key;
+    label->text = host.isKeyboardPromptMode() ? host.formatKeyPrompt(key, kToggleButton) : resultsText(key);
+    if (gaResultsSheetItem* shadow = sheet.find("ViewToggleLabelShadow")) {
+        shadow->key = key;
+        shadow->text = label->text;
+    }
+    // The icon stands left of the label, by the label's width plus 10.
+    if (gaResultsSheetItem* icon = sheet.find("ViewToggleIcon"))
+        placeItem(*icon, 0.0f, label->x - (host.measureText(label->text.c_str(), kPromptFont) + 10.0f), label->y);
+}
+
+void gaResults::showSheet() {
+    for (int32_t g = 0; g < 4; ++g) sheet.groupScale[g] = kVanishing;
+    sheet.groupAlpha[0] = sheet.groupAlpha[2] = 0.0f;
+    if (sheet.shown) return;
+    sheet.shown = true;
+    gaResultsHost::current().fadeView(0, 0.0f, kFadeSeconds);
+    for (gaResultsSheetItem& item : sheet.items) item.visible = true;
+    const bool toggleNow = eventMode() == 2 ||
+                           (tally.introPhase == 3 && tally.tallyState == gaResultsTally::kDone);
+    showTogglePrompt(toggleNow);
+    const bool bonus = timeBonus > 0;
+    for (const char* name : {"TimeBonusBG", "TimeBonusStr", "TimeBonusTimeLeft", "TimeBonusValue"})
+        sheet.show(name, bonus);
+    showSkipPrompt(snapshotView && snapshotCount() > 1);
+}
+
+void gaResults::showTogglePrompt(bool on) {
+    togglePromptShown = on;
+    for (const char* name : {"ViewToggleLabel", "ViewToggleLabelShadow", "ViewToggleIcon"}) sheet.show(name, on);
+}
+
+void gaResults::showSkipPrompt(bool on) {
+    skipPromptShown = on;
+    for (const char* name : {"SkipSnapshotLabel", "SkipSnapshotLabelShadow", "SkipSnapshotIcon"})
+        sheet.show(name, on);
+}
+
+void gaResults::showSnapshotView(bool show) {
+    snapshotView = show;
+    for (float& alpha : sheet.groupAlpha) alpha = show ? 0.0f : 1.0f;
+    for (const char* name : {"PassFailText", "PassFailTextShadow"}) sheet.show(name, !show);
+    // Back on the sheet the scene is dimmed again from at least 0.8.
+    if (!show) darkenLevel = std::max(darkenLevel, 0.8f);
+    darkenMode = 2;
+    if (gaLevelEnvironment* environment = gaLevelEnvironment::instance()) environment->setSceneryVisible(show);
+    gaResultsHost::current().setScreenEffects(show);
+    updateViewToggleLabel();
+    showSkipPrompt(show && snapshotCount() > 1);
+    if (eventMode() == 2) {
+        sheet.groupAlpha[0] = 0.0f;
+        sheet.show("PassFailSlamText", show);
+    }
+}
+
+void gaResults::showHotSeatStandings() {
+    for (gaResultsSheetItem& item : sheet.items) {
+        if (item.name.rfind("Leaderboard", 0) == 0 || item.name.rfind("EventChamp", 0) == 0 ||
+            item.name.rfind("DivideLines", 0) == 0)
+            item.visible = true;
+        if (item.name.rfind("CheckX", 0) == 0) item.visible = false;
+    }
+    tally.introPhase = 3;
+    sheet.groupAlpha[2] = 1.0f;
+    sheet.groupScale[2] = 1.0f;
+}
+
+void gaResults::updateSheet() {
+    if (sheet.items.empty()) return;
+    showMainDigits(displayedValue);
+    // Reached goals light up.
+    for (int32_t goal = 0; goal < 3; ++goal) {
+        if (!tally.goalReached[goal]) continue;
+        char element[32];
+        std::snprintf(element, sizeof element, "EventGoals%dValue0Label", int(goal));
+        for (int32_t cell = 0; cell < gaGlyphRow::kCells; ++cell)
+            if (gaResultsSheetItem* digit = sheet.find(cellName(element, cell))) digit->setAlpha(1.0f);
+        if (gaResultsSheetItem* check = sheet.find(numbered("CheckX", goal))) {
+            check->frame = "CheckX_ticked";
+            check->setColour(kHighlight);
+        }
+    }
+    if (gaResultsSheetItem* left = sheet.find("TimeBonusTimeLeft"))
+        left->text = valueDigitsText(tally.timeLeftShown, true, false, 2, true);
+    if (tally.bonusShown)
+        if (gaResultsSheetItem* bonus = sheet.find("TimeBonusValue")) {
+            char text[24];
+            std::snprintf(text, sizeof text, "+%d", int(timeBonus));
+            bonus->text = text;
+        }
+    // The count is done: the held-back toggle prompt shows, and the skip prompt with
+    // more than one snapshot in the snapshot view.
+    if (tally.tallyState == gaResultsTally::kDone && !togglePromptShown && sheet.shown) {
+        showTogglePrompt(true);
+        showSkipPrompt(snapshotView && snapshotCount() > 1);
+    }
+    if (gaResultsSheetItem* label = sheet.find("FilterText")) label->text = panel.filterLabel.text;
+}

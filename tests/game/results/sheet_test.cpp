@@ -1,0 +1,226 @@
+// The results sheet: what it builds and where, the area name, the new-record banner,
+// hot-seat standings and champions, the label, unit and goal rows, the visibility of
+// the time bonus and the prompts, keyboard prompts, the snapshot view, and releasing
+// every part on exit.
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+
+#include "game/flow/hotseatmultiplayermanager.h"
+#include "game/results/resultvalues.h"
+#include "resultsworld.h"
+
+namespace {
+
+class sheetHost : public recordingResultsHost {
+public:
+    bool elementPosition(const char* element, float& x, float& y) override {
+        auto it = positions.find(element);
+        x = it == positions.end() ? 0.0f : it->second.first;
+        y = it == positions.end() ? 0.0f : it->second.second;
+        return it != positions.end();
+    }
+    bool isKeyboardPromptMode() override { return keyboard; }
+    std::string formatKeyPrompt(const char* key, uint32_t button) override {
+        return std::string(key) + " [" + std::to_string(button) + "]";
+    }
+    void addSheetVisual(elVisual2d*) override { ++added; }
+    void removeSheetVisual(elVisual2d*) override { ++removed; }
+    std::map<std::string, std::pair<float, float>> positions;
+    bool keyboard = false;
+    int added = 0;
+    int removed = 0;
+};
+
+class resultsSheetLayout : public resultsWorld {
+protected:
+    void SetUp() override {
+        resultsWorld::SetUp();
+        gaResultsHost::install(&host);
+        host.positions["AreaName"] = {300.0f, 100.0f};
+        host.positions["EventChamp"] = {700.0f, 200.0f};
+        host.positions["EventSpecificValue0Label"] = {500.0f, 300.0f};
+        tracker->claimStats(0);
+        preResults->goalGrade = 3;
+    }
+    void TearDown() override {
+        gaHotSeatMultiplayerManager::destroy();
+        resultsWorld::TearDown();
+    }
+    gaResultsSheetItem& item(const std::string& name) {
+        gaResultsSheetItem* found = resultsState->sheet.find(name);
+        EXPECT_NE(nullptr, found) << name;
+        static gaResultsSheetItem none;
+        return found ? *found : none;
+    }
+    sheetHost host;
+};
+
+TEST_F(resultsSheetLayout, TheAreaNameFollowsTheEventGroup) {
+    const struct {
+        const char* group;
+        const char* text;
+    } cases[] = {{"stage4", "stage_4:"}, {"green_stage2", "stage_2:"}, {"", "stage_1:"}, {"stage9", "stage_1:"}};
+    for (const auto& c : cases) {
+        setup->event.groupName = elName(c.group);
+        resultsState->buildSheet();
+        EXPECT_EQ(c.text, item("AreaName").text) << c.group;
+        // A text of a presentation group stands relative to the screen centre.
+        EXPECT_FLOAT_EQ(300.0f - 640.0f, item("AreaName").x);
+        EXPECT_FLOAT_EQ(100.0f - 360.0f, item("AreaName").y);
+    }
+    EXPECT_EQ(nullptr, resultsState->sheet.find("HotSeat_Icon")) << "only in hot-seat play";
+}
+
+TEST_F(resultsSheetLayout, TheBannerIsDimmedWithoutARecordAndLitWithOne) {
+    for (bool record : {false, true}) {
+        resultsState->newRecord = record;
+        resultsState->buildSheet();
+        for (const char* part : {"NewRecordLeftCap", "NewRecordExclaimCap", "NewRecordText"})
+            EXPECT_FLOAT_EQ(record ? 1.0f : 0.2f, item(part).colour[3]) << part << " " << record;
+        EXPECT_EQ(record ? "NewRecordLeftCap_lit" : "NewRecordLeftCap", item("NewRecordLeftCap").frame);
+    }
+}
+
+TEST_F(resultsSheetLayout, EqualHotSeatWinnersAreBothListedBesideTheChampionCaption) {
+    gaHotSeatMultiplayerManager* hotSeat = gaHotSeatMultiplayerManager::create();
+    hotSeat->start(3);
+    const struct {
+        const char* name;
+        uint8_t finished;
+        float result;
+    } seats[] = {{"Ann", 1, 30.0f}, {"Bob", 1, 30.0f}, {"Cid", 0, 0.0f}};
+    for (int i = 0; i < 3; ++i) {
+        gaHotSeatMultiplayerManager::copyName(seats[i].name, hotSeat->seats[size_t(i)].name);
+        hotSeat->seats[size_t(i)].finished = seats[i].finished;
+        hotSeat->seats[size_t(i)].result = seats[i].result;
+    }
+    setGoals(30, {{60.0f, 0}});
+    resultsState->lowerIsBetter = true;
+    resultsState->valueKind = 5;
+    resultsState->buildSheet();
+    EXPECT_EQ(nullptr, resultsState->sheet.find("LeaderboardRank#3")) << "one row per seat";
+    EXPECT_EQ("1", item("LeaderboardRank#0").text);
+    EXPECT_EQ("Bob", item("LeaderboardName#1").text);
+    EXPECT_EQ("--", item("LeaderboardScore#2").text) << "a seat without a result";
+    EXPECT_EQ(formatResultValue(5, 30.0f, false, false), item("LeaderboardScore#0").text);
+    ASSERT_NE(nullptr, resultsState->sheet.find("EventChampName#1"));
+    EXPECT_EQ(nullptr, resultsState->sheet.find("EventChampName#2"));
+    EXPECT_EQ("Ann", item("EventChampName#0").text);
+    EXPECT_EQ("Bob", item("EventChampName#1").text);
+    EXPECT_FLOAT_EQ(item("EventChampName#0").y + 45.0f, item("EventChampName#1").y);
+    EXPECT_FLOAT_EQ(0.8f, item("EventChampName#1").scale);
+    EXPECT_FLOAT_EQ(0.4235f, item("EventChampName#1").colour[1]);
+    // The hot-seat icon stands 50 left of the area name.
+    EXPECT_FLOAT_EQ(item("AreaName").x - 50.0f, item("HotSeat_Icon").x);
+}
+
+TEST_F(resultsSheetLayout, LabelUnitAndGoalRowsOfATimeEvent) {
+    setGoals(30, {{60.0f, 0}, {45.0f, 0}, {35.0f, 0}});
+    stats().raceTime = 40.0f;
+    resultsState->enter(15);
+    EXPECT_EQ("bestTime", item("EventSpecificLabel").text);
+    EXPECT_EQ("HUD_Sec", item("EventSpecificUnit").text);
+    EXPECT_EQ("HUD_Sec", item("EventGoalsUnit#2").text);
+    // 14 - the unit text's length.
+    EXPECT_EQ(std::string(14 - 7, '.'), item("Dots#0").text);
+    EXPECT_FLOAT_EQ(0.2f, item("EventGoals0Value0Label#11").colour[3]) << "goal cells start dimmed";
+    EXPECT_FLOAT_EQ(0.5f, item("EventGoals0Value0Label#11").scale);
+    // The digit cells stand right of the layout's element by the value offset.
+    EXPECT_FLOAT_EQ(500.0f - 640.0f + resultsState->valueOffsetX, item("EventSpecificValue0Label#0").x);
+    // The count reaches the goals: 40 s passes the 60 and 45 s goals.
+    for (int i = 0; i < 400; ++i) resultsState->update();
+    EXPECT_EQ(gaResultsTally::kDone, resultsState->tally.tallyState);
+    EXPECT_FLOAT_EQ(1.0f, item("EventGoals0Value0Label#11").colour[3]);
+    EXPECT_FLOAT_EQ(1.0f, item("EventGoals1Value0Label#11").colour[3]);
+    EXPECT_FLOAT_EQ(0.2f, item("EventGoals2Value0Label#11").colour[3]);
+    EXPECT_EQ("00:40.0", resultsState->mainDigits);
+}
+
+TEST_F(resultsSheetLayout, VisibilityRulesOfTheBonusBoxAndThePrompts) {
+    setGoals(1, {{10.0f, 0}});
+    stats().banked = 500;
+    for (int32_t bonus : {0, 250}) {
+        stats().timeBonusPoints = float(bonus);
+        resultsState->enter(15);
+        for (const char* part : {"TimeBonusBG", "TimeBonusStr", "TimeBonusTimeLeft", "TimeBonusValue"})
+            EXPECT_EQ(bonus > 0, item(part).visible) << part << " " << bonus;
+        EXPECT_TRUE(item("EventSpecificBG").visible);
+        EXPECT_TRUE(item("RetryButton").visible);
+        EXPECT_TRUE(item("exitText").visible);
+        // The view toggle waits for the count; the skip prompt for the snapshot view.
+        EXPECT_FALSE(item("ViewToggleLabel").visible);
+        EXPECT_FALSE(item("ViewToggleIcon").visible);
+        EXPECT_FALSE(item("SkipSnapshotLabel").visible);
+        for (int i = 0; i < 600 && resultsState->tally.tallyState != gaResultsTally::kDone; ++i)
+            resultsState->update();
+        EXPECT_TRUE(item("ViewToggleLabel").visible) << bonus;
+        EXPECT_FALSE(item("SkipSnapshotLabel").visible);
+        if (bonus > 0) EXPECT_EQ("+250", item("TimeBonusValue").text);
+        resultsState->exit(kStateUnlockScreen);
+    }
+    // In mode 2 the toggle shows at once.
+    setup->mode = 2;
+    resultsState->enter(15);
+    EXPECT_TRUE(item("ViewToggleLabel").visible);
+}
+
+TEST_F(resultsSheetLayout, PromptsStandAtTheirPlacesAndNameKeysInKeyboardMode) {
+    for (bool keyboard : {false, true}) {
+        host.keyboard = keyboard;
+        resultsState->enter(15);
+        gaResultsSheetItem& retry = item("RetryButton");
+        EXPECT_EQ(gaResults::kRetryItem, retry.itemId);
+        EXPECT_EQ(gaResults::kExitItem, item("exitText").itemId);
+        EXPECT_FLOAT_EQ(0.86f * 1280.0f + (keyboard ? 50.0f : 0.0f), retry.x);
+        EXPECT_FLOAT_EQ(0.86f * 720.0f + 3.0f, retry.y);
+        EXPECT_FLOAT_EQ(0.14f * 1280.0f - (keyboard ? 50.0f : 0.0f), item("exitText").x);
+        EXPECT_FLOAT_EQ(retry.x + 2.0f, item("RetryButtonShadow").x);
+        EXPECT_FLOAT_EQ(retry.y + 2.0f, item("RetryButtonShadow").y);
+        EXPECT_EQ(6, retry.font);
+        EXPECT_EQ(keyboard ? "RetryButton [1]" : "RetryButton", retry.text);
+        EXPECT_FLOAT_EQ(keyboard ? 0.0f : 1.0f, item("RetryButtonIcon").colour[3]) << "no pad icon with keys";
+        EXPECT_EQ("confirm_button", item("RetryButtonIcon").frame);
+        resultsState->exit(kStateUnlockScreen);
+    }
+}
+
+TEST_F(resultsSheetLayout, TheSnapshotViewSwapsTheSheetForTheScene) {
+    resultsState->enter(15);
+    resultsState->showSnapshotView(true);
+    for (float alpha : resultsState->sheet.groupAlpha) EXPECT_FLOAT_EQ(0.0f, alpha);
+    EXPECT_FALSE(item("PassFailText").visible);
+    EXPECT_TRUE(host.screenEffects);
+    EXPECT_EQ("viewResultsLabel", item("ViewToggleLabel").text);
+    EXPECT_FALSE(item("SkipSnapshotLabel").visible) << "no second snapshot to skip to";
+    resultsState->darkenLevel = 0.3f;
+    resultsState->showSnapshotView(false);
+    EXPECT_FLOAT_EQ(0.8f, resultsState->darkenLevel);
+    EXPECT_TRUE(item("PassFailText").visible);
+    EXPECT_FALSE(host.screenEffects);
+    EXPECT_EQ("viewSnapshotsLabel", item("ViewToggleLabel").text);
+}
+
+TEST_F(resultsSheetLayout, EveryPartIsReleasedOnExitButNotForAPopUp) {
+    resultsState->enter(15);
+    const size_t built = resultsState->sheet.items.size();
+    EXPECT_GT(built, 80u);
+    EXPECT_GT(host.added, 50);
+    resultsState->exit(kStateConfirm);
+    EXPECT_EQ(built, resultsState->sheet.items.size());
+    resultsState->exit(kStateUnlockScreen);
+    EXPECT_TRUE(resultsState->sheet.items.empty());
+    EXPECT_EQ(host.added, host.removed);
+}
+
+TEST_F(resultsSheetLayout, TheStandingsHideTheGoalChecks) {
+    resultsState->enter(15);
+    resultsState->showHotSeatStandings();
+    EXPECT_FALSE(item("CheckX#0").visible);
+    EXPECT_TRUE(item("LeaderboardName#0").visible);
+    EXPECT_EQ(3, resultsState->tally.introPhase);
+    EXPECT_FLOAT_EQ(1.0f, resultsState->sheet.groupAlpha[2]);
+}
+
+}  // namespace
