@@ -27,6 +27,7 @@ void gaSnapshotEntry::clear() {
     surfaceSegments.clear();
     nodes.clear();
     carFlags[0] = carFlags[1] = 0;
+    visualCopies.clear();
 }
 
 ga3dSnapShot::ga3dSnapShot() {

@@ -13,6 +13,7 @@
 
 #include "engine/core/matrix43.h"
 #include "engine/core/vec.h"
+#include "game/results/snapshotvisuals.h"
 
 struct gaSurfaceSegment {
     int32_t kind = 0;
@@ -41,6 +42,8 @@ struct gaSnapshotEntry {
     std::deque<gaSurfaceSegment> surfaceSegments;
     std::map<const void*, Nodes> nodes;
     uint8_t carFlags[2] = {};
+    // The state of every visual of the main view at the capture.
+    std::vector<gaSnapshotVisualCopy> visualCopies;
 };
 
 // The scene side of a capture and of showing a moment.

@@ -1,0 +1,1 @@
+set(BENCH_DEPS pelmar_game_ghost pelmar_game_results pelmar_engine_visual)
