@@ -2,14 +2,17 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <string>
 
 #include "engine/physics/physworld.h"
 #include "game/flow/event/eventsetup.h"
+#include "game/flow/statemanager.h"
 #include "game/flow/steptime.h"
 #include "game/ghost/ghost.h"
 #include "game/ghost/ghostcar.h"
 #include "game/ghost/ghostfile.h"
+#include "game/race/raceclocks.h"
 #include "game/vehicle/car.h"
 #include "game/vehicle/collbox.h"
 #include "game/vehicle/vehiclemanager.h"
@@ -134,6 +137,7 @@ void gaPlayerGhost::resetForRace(bool clearResult) {
     }
     // Held at the start until the race goes live.
     paused = 1;
+    tracedSecond = -1;
     if (car) {
         car->reset();
         drawTranslucent();
@@ -161,4 +165,12 @@ void gaPlayerGhost::update(float dt) {
         gaGhostApplyToCar(*ghost, car, vehicle, eventType());
     }
     gaPlayerBase::update(dt);
+    // Once a race second: where the ghost is (the frame trace).
+    const int32_t second = int32_t(std::floor(raceClock));
+    if (gaStateManager::traceChanges && second != tracedSecond) {
+        tracedSecond = second;
+        const elVec3 at = position();
+        std::fprintf(stderr, "pelmar: ghost %d loaded %d at %.3f %.3f %.3f\n", int(number), int(loaded), at.x, at.y,
+                     at.z);
+    }
 }

@@ -47,6 +47,8 @@ public:
     elSSP<gaGhost> ghost;
     elVec3 startPosition;
     gaVehiclePhys* vehicle = nullptr;
+    // The race second last traced (-1 none).
+    int32_t tracedSecond = -1;
 
 private:
     void collisionOff();
