@@ -103,13 +103,16 @@ void BM_GhostRecordAndPlayVersusPlainFullState(benchmark::State& state) {
     gaGhost ghost;
     double ours = 0.0, reference = 0.0;
     uint32_t ourBytes = 0;
+    int recorded = 0;
     for (auto _ : state) {
         auto t0 = clock_type::now();
         ghost.start(0, 1, kStep);
-        for (const gaGhostSample& s : run) ghost.recordFrame(s, kStep, 1);
+        recorded = 0;
+        for (const gaGhostSample& s : run) recorded += ghost.recordFrame(s, kStep, 1) ? 1 : 0;
         ourBytes = ghost.dataSize;
         ghost.start(1, 1, kStep);
-        for (int f = 0; f < kFrames; ++f) ghost.playFrame(kStep);
+        // One step past the last frame's time ends playback.
+        for (int f = 0; f <= kFrames && !ghost.finished; ++f) ghost.playFrame(kStep);
         benchmark::DoNotOptimize(ghost.frameC.position);
         auto t1 = clock_type::now();
         for (int f = 0; f < kFrames; ++f) writePlain(run[size_t(f)].state, plain.data() + size_t(f) * kPlainFrame);
@@ -123,6 +126,7 @@ void BM_GhostRecordAndPlayVersusPlainFullState(benchmark::State& state) {
         ours += seconds(t0, t1);
         reference += seconds(t1, t2);
     }
+    if (recorded != kFrames) state.SkipWithError("the recording stopped before the last frame");
     if (!ghost.finished) state.SkipWithError("playback did not reach the end of the recording");
     state.counters["bytes_ours"] = double(ourBytes);
     state.counters["bytes_plain"] = double(plain.size());
@@ -168,6 +172,7 @@ struct Scene {
                 auto* model = new elVisual3d();
                 model->transform.row[3] = elVec3(float(made), 0.0f, 0.0f);
                 model->clocks[0] = float(made % 30);
+                if (made % 2 == 0) model->flags &= uint8_t(~elVisual3d::kFlagThreeClocks);
                 if (made % 7 == 0) model->setSkeletal(skeleton.get());
                 v = model;
             }
