@@ -138,7 +138,7 @@ void wsShader::setAlphaFromAnimation(const wsMeshAnimationSource* model, uint32_
     setPixelFloat(alphaValue, factor * alpha);
 }
 
-void wsShader::setSkinMatrices(const Matrix* matrices, uint32_t count) {
+void wsShader::setSkinMatrices(const Matrix* matrices, uint32_t count, uint32_t, wsVisualContext*) {
     if (!skinMatrixArray || !matrices || count == 0 || !vertexTable) return;
     // More joints than the palette holds are cut to the palette.
     if (count > skinMatrixArray->elements) count = skinMatrixArray->elements;

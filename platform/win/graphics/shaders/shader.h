@@ -46,7 +46,10 @@ public:
     virtual void setAlpha(float alpha);
     virtual void setTextureAnimation(const wsMeshAnimationSource* /*model*/, uint32_t /*mesh*/, float /*time*/) {}
     virtual void setAlphaFromAnimation(const wsMeshAnimationSource* model, uint32_t mesh, float time, float alpha);
-    virtual void setSkinMatrices(const hostgpu::Matrix* matrices, uint32_t count);
+    // The skinning palette of the mesh being drawn; `mesh` is its skin
+    // number in the model and `context` the drawing visual's context.
+    virtual void setSkinMatrices(const hostgpu::Matrix* matrices, uint32_t count, uint32_t mesh = 0,
+                                 wsVisualContext* context = nullptr);
     virtual void end() {}
     virtual void onDeviceLost() {}
     virtual bool onDeviceReset() { return true; }

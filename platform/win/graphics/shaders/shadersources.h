@@ -6,9 +6,11 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "platform/host/gpu/device.h"
+#include "platform/win/graphics/deviceresourcequeue.h"
 
 // The visual's shadow context: where the shadow object is, how big, and
 // which shadow map holds it.
@@ -17,6 +19,15 @@ struct wsShadowObject {
     float radius = 1.0f;
     int32_t mapId = -1;
     int32_t mapIndex = -1;
+};
+
+// A texture taken from a texture set that stays held while the texture is
+// in use; the device texture appears in the entry once the render thread
+// has made it.
+struct wsHeldTexture {
+    void* set = nullptr;
+    wsTextureEntry* entry = nullptr;
+    hostgpu::Texture* current() const { return entry ? entry->texture : nullptr; }
 };
 
 // The fields of a visual's material override record the general 3D shaders
@@ -50,6 +61,41 @@ struct wsShaderOverrides {
     bool metalOverride = false;
     float metalColours[2][4] = {};
     float metalBlend = 0.0f;
+
+    // The car's paint and livery.
+    // Texture names of the four paint layers, looked up in the paint set.
+    std::string paintTextureNames[4];
+    // The livery set the body shows, loaded again while the flag is set.
+    int32_t liveryNumber = 0;
+    bool liveryChanged = true;
+    // Scratch level of each damage piece, beside `mudLevels`.
+    std::vector<float> scratchLevels;
+    // Per skinned mesh, the damage piece of each joint.
+    std::vector<std::vector<int32_t>> pieceJoints;
+    float paintColours[3][4] = {{1, 1, 1, 1}, {1, 1, 1, 1}, {1, 1, 1, 1}};
+    float specularColour[4] = {1, 1, 1, 1};
+    float reflectionAmbient = 0.15f;
+    float reflectionFalloff = 0.75f;
+    float reflectionStrength = 0.4f;
+    float reflectionHDR[2] = {0, 1};
+    float specularPower = 16.0f;
+    float specularScale = 1.0f;
+    float tightness = 0.0f;
+    float tightness2 = 0.0f;
+    bool paintOverride = false;
+    bool reflectionOverride = false;
+    // The decal set: folder number (-1 none) and variant letter, loaded again
+    // while the flag is set.
+    int32_t decalFolder = -1;
+    int32_t decalVariant = 0;
+    bool decalChanged = false;
+    // Light overrides: bit 1, 2 or 4 takes light 1, 2 or 3 from here.
+    uint32_t lightOverrideMask = 0;
+    float lightDirectionOverrides[3][3] = {};
+    float lightDiffuseOverrides[3][4] = {};
+    float lightSpecularOverrides[3][4] = {};
+    // Loaded by the livery shaders (empty: none).
+    wsHeldTexture liveryTexture, effectsTexture, decalTexture;
 };
 
 // The shadow-map renderer: the map being drawn and the map textures.

@@ -6,6 +6,7 @@
 #include "platform/win/graphics/device/capturetile.h"
 #include "platform/win/graphics/device/renderview.h"
 #include "platform/win/graphics/renderdevice.h"
+#include "platform/win/graphics/shaders/carpaths.h"
 
 using namespace hostgpu;
 
@@ -45,7 +46,9 @@ void cameraPosition(wsShader& s, ConstantHandle h, const wsRenderView& view) {
     s.setVertexVector(h, eye.x, eye.y, eye.z, 0.0f);
 }
 
-std::string cubeMapPath(const std::string& name) { return "graphics/misc/cubemaps/" + name + "/batchTextures.brres"; }
+// Names from outside (the environment, a model token) go through the path
+// rules: an empty path for a refused name, which then loads nothing.
+std::string cubeMapPath(const std::string& name) { return wsShaderPaths::cubeMapSet(name.c_str()); }
 
 const std::string kDefaultCubeMaps = cubeMapPath("default");
 
@@ -67,6 +70,7 @@ std::string wsCubeMapSource::environmentName;
 
 bool wsCubeMapHold::take(const std::string& path, bool testExists) {
     release();
+    if (path.empty()) return false;
     if (testExists && !(wsCubeMapSource::exists && wsCubeMapSource::exists(path.c_str()))) return false;
     wsTextureEntry* first = nullptr;
     void* held = wsCubeMapSource::acquire ? wsCubeMapSource::acquire(path.c_str(), &first) : nullptr;

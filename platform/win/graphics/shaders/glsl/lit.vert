@@ -5,7 +5,9 @@
 // lights. Pairs flagged HG_MODEL_LIGHT receive their light directions in
 // model space (their objects send them through the inverse world matrix).
 // The point-light pair hands its four light distances in vExtra2 and the
-// four facing terms in vColour.
+// four facing terms in vColour; the car bodies hand the facing terms of
+// their second and third lights in vColour.xy and mud and scratch in
+// vExtra2.xy.
 // HG_WORLD_ROWS: the world matrix arrives as it stands (row vectors).
 vec3 hgToWorld(vec4 v) {
 #if defined(HG_WORLD_ROWS)
@@ -63,6 +65,23 @@ void main() {
 #endif
 #ifdef HAS_lightDir3
   vFogDepth.yzw = hgLightWorld(lightDir3);
+#endif
+#ifdef HAS_modelSpaceLightDir2
+  // The car's two further lights, in model space: their facing terms.
+  vec3 nm = iNormal.xyz;
+  float nl = length(nm);
+  nm = nl > 0.0 ? nm / nl : vec3(0.0, 1.0, 0.0);
+  vec3 l2 = modelSpaceLightDir2.xyz, l3 = modelSpaceLightDir3.xyz;
+  vColour.x = dot(l2, l2) > 0.0 ? max(dot(nm, normalize(l2)), 0.0) : 0.0;
+  vColour.y = dot(l3, l3) > 0.0 ? max(dot(nm, normalize(l3)), 0.0) : 0.0;
+#endif
+#if defined(HAS_g_mudArray) && defined(HAS_skinMatrixArray)
+  // Mud and scratch of the car's damage pieces, by the vertex's joints.
+  ivec4 jm = clamp(ivec4(iBlendIndices + 0.5), 0, g_mudArray.length() - 1);
+  vExtra2.x = dot(iBlendWeight, vec4(g_mudArray[jm.x], g_mudArray[jm.y], g_mudArray[jm.z], g_mudArray[jm.w]));
+  vExtra2.y = dot(iBlendWeight, vec4(g_scratchArray[jm.x], g_scratchArray[jm.y], g_scratchArray[jm.z], g_scratchArray[jm.w]));
+#elif defined(HAS_g_mudScratch)
+  vExtra2.xy = g_mudScratch.xy;
 #endif
 #ifdef HAS_lightPoints
   vec3 nw = normalize(vNormal.xyz + vec3(0.0, 1.0e-6, 0.0));
