@@ -1,13 +1,18 @@
 // Makes one vehicle's model set from its kit, a small parameter table in
 // data/vehicles/<id>.kit, into the data stage under graphics/vehicles/<id>/:
 // "nodes", "lod0_paint", "lod0_livery", "lod1_paint", "lod1_livery" and
-// "shadow" (".bdae"), the texture set "textures/batchTextures.brres" and the
-// collision hull "collision.hzc". Every model carries the same node tree, so
-// the node queries, the drawn models and the shadow agree.
+// "shadow" (".bdae"), the texture set "textures/batchTextures.brres" (with
+// the livery shader's "effects" layer), one livery set
+// "textures/livery<n>/batchTextures.brres" per livery (its texture named
+// "livery") and the collision hull "collision.hzc". Every model carries the
+// same node tree, so the node queries, the drawn models and the shadow
+// agree. The body of the livery models draws with the livery shader, the
+// body of the paint models with the painted-body shader.
 //
 // Kit lines ('#' starts a comment; lengths in metres, model space: +x left
 // wheel side, +y up, +z forward):
-//   colour RRGGBBAA                      the livery colour
+//   colour RRGGBBAA                      the livery colour (livery 0)
+//   livery N RRGGBBAA                    the colour of livery N (1..7)
 //   paint RRGGBBAA                       the base colour the paint shader tints
 //   box W H L LIFT                       body box standing LIFT above the ground:
 //                                        the collision hull, and the "BoundingBox"
@@ -47,6 +52,7 @@ struct Kit {
     std::string id;
     uint32_t livery = 0x3060C0FFu;
     uint32_t paint = 0xD0D0D0FFu;
+    std::map<int, uint32_t> liveries;
     float box[4] = {2.0f, 1.0f, 4.0f, 0.15f};
     std::vector<KitNode> nodes;
 };
@@ -78,6 +84,11 @@ bool readKit(const std::string& path, Kit& kit) {
             std::string hex;
             if (!(words >> hex) || hex.size() != 8) return fail(where, "colour wants RRGGBBAA");
             (key == "colour" ? kit.livery : kit.paint) = static_cast<uint32_t>(std::strtoul(hex.c_str(), nullptr, 16));
+        } else if (key == "livery") {
+            int n = -1;
+            std::string hex;
+            if (!(words >> n >> hex) || n < 1 || n > 7 || hex.size() != 8) return fail(where, "livery wants N (1..7) RRGGBBAA");
+            kit.liveries[n] = static_cast<uint32_t>(std::strtoul(hex.c_str(), nullptr, 16));
         } else if (key == "box") {
             if (!readNumbers(words, kit.box, 4)) return fail(where, "box wants W H L LIFT");
         } else if (key == "node" || key == "wheel" || key == "exhaust") {
@@ -134,10 +145,15 @@ uint16_t addBox(bdaeWriterFile& f, const float half[3], uint32_t material) {
     return static_cast<uint16_t>(f.meshes.size() - 1);
 }
 
-bdaeWriterFile model(const Kit& kit, const std::string& bodyTexture) {
+// Material types of the body: the livery shader and the painted body.
+constexpr uint32_t kLiveryType = 16;
+constexpr uint32_t kPaintedType = 41;
+
+bdaeWriterFile model(const Kit& kit, const std::string& bodyTexture, uint32_t bodyType = 1) {
     bdaeWriterFile f;
     bdaeWriterMaterial body, tyre;
     body.name = "body";
+    body.kind = bodyType;
     body.textures[0] = bodyTexture + ".dds";
     tyre.name = "tyre";
     tyre.textures[0] = kit.id + "_tyre.dds";
@@ -209,15 +225,23 @@ int main(int argc, char** argv) {
     const std::filesystem::path dir = std::filesystem::path(argv[2]) / "graphics" / "vehicles" / kit.id;
     bool ok = writeFile(dir / "nodes.bdae", writeBdaeFile(model(kit, kit.id + "_livery")));
     for (const char* level : {"lod0", "lod1"}) {
-        ok = ok && writeFile(dir / (std::string(level) + "_paint.bdae"), writeBdaeFile(model(kit, kit.id + "_paint")));
-        ok = ok && writeFile(dir / (std::string(level) + "_livery.bdae"), writeBdaeFile(model(kit, kit.id + "_livery")));
+        ok = ok && writeFile(dir / (std::string(level) + "_paint.bdae"), writeBdaeFile(model(kit, kit.id + "_paint", kPaintedType)));
+        ok = ok && writeFile(dir / (std::string(level) + "_livery.bdae"), writeBdaeFile(model(kit, kit.id + "_livery", kLiveryType)));
     }
     ok = ok && writeFile(dir / "shadow.bdae", writeBdaeFile(model(kit, kit.id + "_livery")));
     brresWriterFile set;
     set.textures.push_back({kit.id + "_livery", 16, 16, 0, ddsSolid(16, 16, kit.livery, true)});
     set.textures.push_back({kit.id + "_paint", 16, 16, 0, ddsSolid(16, 16, kit.paint, false)});
     set.textures.push_back({kit.id + "_tyre", 16, 16, 0, ddsSolid(16, 16, 0x202020FFu, true)});
+    set.textures.push_back({"effects", 16, 16, 0, ddsSolid(16, 16, 0xF4F4F4FFu, false)});
     ok = ok && writeFile(dir / "textures" / "batchTextures.brres", writeBrresFile(set));
+    std::map<int, uint32_t> liveries = kit.liveries;
+    liveries[0] = kit.livery;
+    for (const auto& [number, colour] : liveries) {
+        brresWriterFile livery;
+        livery.textures.push_back({"livery", 16, 16, 0, ddsSolid(16, 16, colour, true)});
+        ok = ok && writeFile(dir / "textures" / ("livery" + std::to_string(number)) / "batchTextures.brres", writeBrresFile(livery));
+    }
     ok = ok && writeFile(dir / "collision.hzc", hull(kit));
     return ok ? 0 : 1;
 }

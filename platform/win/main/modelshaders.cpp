@@ -2,7 +2,9 @@
 
 #include "platform/host/gpu/gpumatrix.h"
 #include "platform/win/graphics/renderdevice.h"
+#include "platform/win/graphics/shaders/carrecord.h"
 #include "platform/win/graphics/shaders/shader.h"
+#include "platform/win/graphics/shaders/shadercar.h"
 #include "platform/win/graphics/shaders/shadermanager.h"
 #include "platform/win/graphics/shaders/shaderworld.h"
 #include "engine/core/filemanager.h"
@@ -11,6 +13,10 @@
 #include "platform/win/visual/textureset.h"
 #include "platform/win/visual/model.h"
 #include "platform/win/visual/contextshaderhooks.h"
+#include "platform/win/visual/visual3dcontext.h"
+
+#include <memory>
+#include <unordered_map>
 
 namespace {
 
@@ -37,20 +43,62 @@ hostgpu::Matrix toMatrix(const elMatrix43& w) {
     return m;
 }
 
-// The model resource asks the shader manager for each mesh material's kind.
-uint32_t chooseModelMaterialShader(uint32_t vertexFlags, const wsModelMaterial& source) {
+// The model resource asks the shader manager for each mesh material's kind;
+// the chosen shader's classification gives the material its draw class.
+uint32_t chooseModelMaterialShader(uint32_t vertexFlags, wsModelMaterial& source) {
     wsShaderManager* m = manager();
     if (!m) return 0;
     wsShaderMaterial material;
     material.setName(source.name.c_str(), source.name.size());
     material.type = source.kind;
     for (size_t slot = 0; slot < 8; ++slot) material.hasTexture[slot] = !source.textures[slot].empty();
-    return chooseMaterialShader(vertexFlags, *m, material);
+    const uint32_t kind = chooseMaterialShader(vertexFlags, *m, material);
+    source.drawClass = material.drawClass;
+    return kind;
+}
+
+// The override record of a drawn 3D context, read from the copy of the
+// half being drawn (render thread only): one record per context, so a
+// context's record keeps its address from draw to draw.
+wsShaderOverrides* drawnOverrides(wsVisualContext* context) {
+    wsVisual3dContext* c = dynamic_cast<wsVisual3dContext*>(context);
+    const elVisualShader* copy = c ? c->shaderCopy(c->drawnHalf) : nullptr;
+    if (!copy) return nullptr;
+    static std::unordered_map<const wsVisualContext*, std::unique_ptr<wsShaderOverrides>>* records =
+        new std::unordered_map<const wsVisualContext*, std::unique_ptr<wsShaderOverrides>>();
+    std::unique_ptr<wsShaderOverrides>& r = (*records)[context];
+    if (!r) r = std::make_unique<wsShaderOverrides>();
+    wsReadShaderOverrides(*copy, *r);
+    wsCarRecords::instance().copyTextures(static_cast<const elVisual*>(c->visual), *r);
+    return r.get();
+}
+
+const char* visualModelName(const void* visual) {
+    const elVisual3d* v = dynamic_cast<const elVisual3d*>(static_cast<const elVisual*>(visual));
+    return v ? v->model.c_str() : "";
 }
 
 }  // namespace
 
 void installModelShaderHooks() {
+    // The car shaders' override record and texture sets.
+    wsShader::overridesOf = &drawnOverrides;
+    wsCarTextureSource::acquire = [](const char* path) -> void* {
+        wsTextureSetHandle set = elResourceRegistry<wsTextureSet>::instance().acquire(elTextureResource(path), false);
+        return set.isLoaded() ? new wsTextureSetHandle(set) : nullptr;
+    };
+    wsCarTextureSource::find = [](void* set, const char* name) -> wsTextureEntry* {
+        wsTextureSet* s = static_cast<wsTextureSetHandle*>(set)->get();
+        // Names compare ignoring case.
+        return s ? s->findTexture(name) : nullptr;
+    };
+    wsCarTextureSource::first = [](void* set) -> wsTextureEntry* {
+        wsTextureSet* s = static_cast<wsTextureSetHandle*>(set)->get();
+        return s ? s->getTexture(0) : nullptr;
+    };
+    wsCarTextureSource::release = [](void* set) { delete static_cast<wsTextureSetHandle*>(set); };
+    wsCarTextureSource::recordOf = [](const void* visual) { return wsCarRecords::instance().recordOf(visual); };
+    wsCarTextureSource::modelNameOf = &visualModelName;
     wsModel::chooseMaterialShader = &chooseModelMaterialShader;
     // The reflective shaders' cube maps: texture sets held by a counted handle.
     wsCubeMapSource::exists = [](const char* path) {
@@ -64,10 +112,7 @@ void installModelShaderHooks() {
         return new wsTextureSetHandle(set);
     };
     wsCubeMapSource::release = [](void* set) { delete static_cast<wsTextureSetHandle*>(set); };
-    wsCubeMapSource::modelNameOf = [](const void* visual) {
-        const elVisual3d* v = dynamic_cast<const elVisual3d*>(static_cast<const elVisual*>(visual));
-        return v ? v->model.c_str() : "";
-    };
+    wsCubeMapSource::modelNameOf = &visualModelName;
     wsContextShaderHooks& hooks = wsContextShaderHooks::installed();
     hooks.sortByte = [](uint32_t kind) -> uint8_t {
         wsShader* s = mainShader(kind);
@@ -78,7 +123,17 @@ void installModelShaderHooks() {
         return s && s->needsZWriteItem();
     };
     hooks.notifyVisual = [](uint32_t kind, elVisual* visual) {
-        if (wsShaderManager* m = manager()) m->prepareForModel(int32_t(kind), visual);
+        wsShaderManager* m = manager();
+        if (!m) return;
+        // The car's record takes the textures the livery shaders load.
+        elVisual3d* v = dynamic_cast<elVisual3d*>(visual);
+        elVisualShader* record = v ? v->materialOverride.get() : nullptr;
+        if (!record) {
+            m->prepareForModel(int32_t(kind), visual);
+            return;
+        }
+        wsCarRecords::instance().prepare(static_cast<const elVisual*>(visual), *record,
+                                         [&] { m->prepareForModel(int32_t(kind), static_cast<const elVisual*>(visual)); });
     };
     hooks.begin = [](uint32_t kind, wsRenderView&, const elMatrix43& world, wsVisualContext& context, const wsModelMaterial&,
                      uint32_t node) {
@@ -105,8 +160,8 @@ void installModelShaderHooks() {
     hooks.setAlpha = [](float alpha) {
         if (current) current->setAlpha(alpha);
     };
-    hooks.setSkin = [](const hostgpu::Matrix* matrices, uint32_t count, uint32_t, wsVisualContext*) {
-        if (current) current->setSkinMatrices(matrices, count);
+    hooks.setSkin = [](const hostgpu::Matrix* matrices, uint32_t count, uint32_t skin, wsVisualContext* context) {
+        if (current) current->setSkinMatrices(matrices, count, skin, context);
     };
     hooks.end = [] {
         if (current) current->end();

@@ -217,7 +217,7 @@ bool wsModel::finishLoad() {
             const uint32_t decl = wsVertexDeclaration(mesh.vertexFormat(), mesh.skinned());
             m_meshDecls[meshIndex] = decl;
             if (decl == 0) m_materialMarkers[mesh.material()] = 255;
-            const wsModelMaterial& mat = m_file.materials[mesh.material()];
+            wsModelMaterial& mat = m_file.materials[mesh.material()];
             m_meshShaders[meshIndex] = chooseMaterialShader ? chooseMaterialShader(mesh.vertexFormat(), mat) : 0;
         }
     }

@@ -19,9 +19,10 @@
 
 class wsModel : public elResourceFileInstance<elModelResource> {
 public:
-    // Chooses a mesh's shader word from its vertex format and material; the
-    // graphics side installs it. Without one the shader word stays 0.
-    using shaderChooser = uint32_t (*)(uint32_t vertexFormat, const wsModelMaterial& material);
+    // Chooses a mesh's shader word from its vertex format and material, and
+    // sets the material's draw class; the graphics side installs it. Without
+    // one the shader word and the draw class stay 0.
+    using shaderChooser = uint32_t (*)(uint32_t vertexFormat, wsModelMaterial& material);
     static inline shaderChooser chooseMaterialShader = nullptr;
 
     static elSSP<wsModel> create(const elModelResource& token, bool async);

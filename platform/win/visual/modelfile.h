@@ -25,7 +25,12 @@ struct wsModelMaterial {
     std::string name;
     std::array<std::string, 8> textures;
     float samplerValues[8] = {};
+    // The material type from the file (1-89; 0 for none): it chooses the
+    // shader. The draw pass comes from `drawClass`, never from the type.
     uint32_t kind = 0;
+    // The draw bucket the chosen shader gives the material (0, or 1, 3 or 4
+    // from its classification): it chooses the pass the 3D context draws in.
+    uint32_t drawClass = 0;
     uint8_t priority = 0;
     uint32_t cullMode = 0;
     uint32_t addressing = 0;

@@ -402,8 +402,9 @@ bool wsVisual3dContext::submitRecord(uint32_t index, uint32_t frame, elViewport&
             if (m >= file.materials.size()) continue;
             const wsModelMaterial& material = file.materials[m];
             const wsTexture* texture = model.materialTexture(m, 0);
+            // The pass follows the draw class; the material type only chose the shader.
             uint32_t pass;
-            switch (material.kind) {
+            switch (material.drawClass) {
             case 0:
                 if ((mesh.word & 0x80000000u) || (texture && texture->blend))
                     pass = blendedPass;
@@ -456,7 +457,7 @@ bool wsVisual3dContext::submitRecord(uint32_t index, uint32_t frame, elViewport&
             if (faded && !wasBlended) copy((key & ~bit(blendedPass)) | bit(depthPrePass));
             if (pass == opaquePass && hooks.writesDepthSeparately && hooks.writesDepthSeparately(parts.shaderKind))
                 copy(withShaderKind((key & ~bit(depthPrePass) & ~bit(opaquePass)) | bit(depthWritePass), shaderZWrite));
-            if (material.kind == 5)
+            if (material.drawClass == 5)
                 copy(withShaderKind(
                     (key & ~bit(depthPrePass) & ~bit(blendedPass) & ~bit(opaquePass)) | bit(depthWritePass),
                     shaderZWriteTexture));

@@ -73,6 +73,9 @@ public:
     static inline uint8_t cullingDisabled = 0;
 
     elVisual3d* visual;
+    // The frame half being drawn (render thread): the shaders' override
+    // hook reads that half's copy.
+    uint32_t drawnHalf = 0;
     // The visual's override as copied for each frame half: the game thread
     // refreshes one half while the render thread's shaders read the other.
     elSSP<elVisualShader> shaderCopies[2];

@@ -42,6 +42,7 @@ void wsVisual3dContext::drawWithShader(uint32_t frame, wsRenderView& view, const
 
 void wsVisual3dContext::drawItem(uint32_t frame, wsRenderView& view, const wsDrawItem& item, wsShader* shader) {
     const uint32_t half = frame & 1;
+    drawnHalf = half;  // read by the shaders' override hook
     const uint32_t recordIndex = item.word[4], nodeIndex = item.word[5], ordinal = item.word[6];
     if (recordIndex >= records.size()) return;
     const wsModelRenderRecord& record = records[recordIndex];

@@ -143,7 +143,7 @@ bool wsVisual3dContext::fillShadowSnapshot(uint32_t frame, elViewport& view, int
             const uint32_t m = mesh.material();
             bool blended = false;
             if (m < file.materials.size()) {
-                const uint32_t kind = file.materials[m].kind;
+                const uint32_t kind = file.materials[m].drawClass;
                 const wsTexture* texture = model.materialTexture(m, 0);
                 blended = kind == 3 || kind == 4 ||
                           (kind == 0 && ((mesh.word & 0x80000000u) || (texture && texture->blend)));

@@ -61,6 +61,10 @@ protected:
         files.add("graphics/tst/lit.bdae", cube(0, ""));
         files.add("graphics/tst/textured.bdae", cube(1, "paint.dds"));
         files.add("graphics/tst/plain.bdae", cube(1, ""));
+        // A sky material (type 15), a liveried car body (16) and a painted one (41).
+        files.add("graphics/tst/sky.bdae", cube(15, "paint.dds"));
+        files.add("graphics/tst/livery.bdae", cube(16, "paint.dds"));
+        files.add("graphics/tst/painted.bdae", cube(41, "paint.dds"));
         brresWriterFile set;
         set.textures.push_back({"paint", 4, 4, 0, ddsSolid(4, 4, 0x2080E0FFu)});
         files.add("graphics/tst/textures/batchTextures.brres", writeBrresFile(set));
@@ -158,5 +162,31 @@ TEST_F(ModelPixels, LitTexturedAndUntexturedModelsShowTheirColours) {
         EXPECT_NEAR(int((p >> 16) & 0xFF), c.red, 3) << std::hex << p;
         EXPECT_NEAR(int((p >> 8) & 0xFF), c.green, 3) << std::hex << p;
         EXPECT_NEAR(int(p & 0xFF), c.blue, 3) << std::hex << p;
+    }
+}
+
+TEST_F(ModelPixels, SkyAndCarBodyMaterialsDrawTheirColours) {
+    // The material type chooses the shader only: these types draw in a pass
+    // and with their own written shader bodies, not magenta.
+    const elVec4 ambient(0.25f, 0.25f, 0.25f, 1.0f), diffuse(0.5f, 0.5f, 0.5f, 1.0f);
+    const Case cases[] = {
+        {"sky: the texture", "tst/sky", 0x20, 0x80, 0xE0},
+        {"livery: the texture, lit", "tst/livery", 0x18, 0x60, 0xA8},
+        {"painted body: white paint under the material's decal, lit", "tst/painted", 0x18, 0x60, 0xA8},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        visuals.clear();
+        view = gfxtest::makeView(0, 0x3, 0, 0, int32_t(kSize) - 1, int32_t(kSize) - 1);
+        view->camera->computeFrustumPlanes();
+        view->setLight(0, elVec3(0, 0, 1), ambient, diffuse, elVec4(0, 0, 0, 1));
+        place(c.model);
+        drawFrame();
+        if (HasFatalFailure()) return;
+        const uint32_t p = pixels[size_t(kSize / 2) * kSize + kSize / 2];
+        EXPECT_NE(p & 0xFFFFFFu, 0xFF00FFu) << "magenta";
+        EXPECT_NEAR(int((p >> 16) & 0xFF), c.red, 6) << std::hex << p;
+        EXPECT_NEAR(int((p >> 8) & 0xFF), c.green, 6) << std::hex << p;
+        EXPECT_NEAR(int(p & 0xFF), c.blue, 6) << std::hex << p;
     }
 }

@@ -142,6 +142,13 @@ TEST_F(Visual3dContext, SortKeysFollowTheKeyTableOneRowPerPass) {
         {"unknown kind", 9, false, 255, 3, false, {}},
     };
     static bool writesDepth = false;
+    // The draw class comes from the shader choice; this chooser gives each
+    // material the class written as its type, and shader kind 0.
+    const wsModel::shaderChooser savedChooser = wsModel::chooseMaterialShader;
+    wsModel::chooseMaterialShader = [](uint32_t, wsModelMaterial& m) -> uint32_t {
+        m.drawClass = m.kind;
+        return 0;
+    };
     wsContextShaderHooks::installed().sortByte = [](uint32_t) -> uint8_t { return 0x5A; };
     wsContextShaderHooks::installed().writesDepthSeparately = [](uint32_t) { return writesDepth; };
     int n = 0;
@@ -157,6 +164,35 @@ TEST_F(Visual3dContext, SortKeysFollowTheKeyTableOneRowPerPass) {
         for (const wsDrawItem& item : items) keys.push_back(keyOf(item));
         EXPECT_EQ(keys, c.keys) << c.name;
     }
+    wsModel::chooseMaterialShader = savedChooser;
+}
+
+TEST_F(Visual3dContext, TheMaterialTypeDoesNotChooseThePass) {
+    // Without a shader choice every material has draw class 0 and goes by its
+    // textures: a sky (type 15) or car body (16, 41) material is opaque, not
+    // left out.
+    const uint64_t sort = uint64_t(0x5A) << 46;
+    wsContextShaderHooks::installed().sortByte = [](uint32_t) -> uint8_t { return 0x5A; };
+    for (uint32_t type : {15u, 16u, 41u, 89u}) {
+        const std::string name = "type" + std::to_string(type);
+        files.add("graphics/" + name + ".bdae", cubeOfKind(type));
+        elSSP<elVisual3d> v = placed(name.c_str());
+        const std::vector<wsDrawItem> items = itemsOf(contextOf(v), 3);
+        ASSERT_EQ(items.size(), 1u) << name;
+        EXPECT_EQ(keyOf(items[0]), bit(55) | sort) << name;
+    }
+    // The class the chooser gives decides: class 3 draws a type-1 material blended.
+    const wsModel::shaderChooser savedChooser = wsModel::chooseMaterialShader;
+    wsModel::chooseMaterialShader = [](uint32_t, wsModelMaterial& m) -> uint32_t {
+        m.drawClass = 3;
+        return 0;
+    };
+    files.add("graphics/classed.bdae", cubeOfKind(1));
+    elSSP<elVisual3d> v = placed("classed");
+    const std::vector<wsDrawItem> items = itemsOf(contextOf(v), 3);
+    wsModel::chooseMaterialShader = savedChooser;
+    ASSERT_EQ(items.size(), 1u);
+    EXPECT_TRUE(keyOf(items[0]) & bit(60));
 }
 
 TEST_F(Visual3dContext, FadedNodesAreRefilledOnceWhenTheFadeEndsAndHiddenNodesGiveNoItem) {
