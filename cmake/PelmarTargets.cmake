@@ -6,8 +6,11 @@ add_library(pelmar_flags INTERFACE)
 target_include_directories(pelmar_flags INTERFACE ${PROJECT_SOURCE_DIR})
 target_link_libraries(pelmar_flags INTERFACE Threads::Threads)
 if(PELMAR_SANITIZE)
+  # Line tables are all the sanitizers' reports need, and much cheaper to
+  # build and link than full debug information.
   target_compile_options(pelmar_flags INTERFACE
-    -fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
+    -fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined
+    -gline-tables-only)
   target_link_options(pelmar_flags INTERFACE -fsanitize=address,undefined)
 endif()
 
@@ -16,6 +19,13 @@ function(pelmar_library target)
   cmake_parse_arguments(ARG "" "" "SOURCES;DEPS;PRIVATE_DEPS" ${ARGN})
   add_library(${target} STATIC ${ARG_SOURCES})
   target_compile_options(${target} PRIVATE ${PELMAR_WARNINGS})
+  # A library's sources compile in batches of eight: most of a compile is the
+  # shared headers, so batching cuts the build to about a third.
+  # Libraries still compiled file by file: their files share helper names.
+  set(unbatched pelmar_game_trigger pelmar_game_vehicle pelmar_game_results pelmar_game_effects pelmar_win_graphics)
+  if(PELMAR_UNITY AND NOT target IN_LIST unbatched)
+    set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${PELMAR_UNITY_BATCH})
+  endif()
   target_link_libraries(${target} PUBLIC pelmar_flags ${ARG_DEPS} PRIVATE ${ARG_PRIVATE_DEPS})
 endfunction()
 

@@ -11,14 +11,14 @@ void putU16(std::vector<uint8_t>& out, uint16_t v) {
     out.push_back(uint8_t(v >> 8));
 }
 
-void putU32(std::vector<uint8_t>& out, uint32_t v) {
+void hzcPutU32(std::vector<uint8_t>& out, uint32_t v) {
     for (int i = 0; i < 4; ++i) out.push_back(uint8_t(v >> (8 * i)));
 }
 
-void putF32(std::vector<uint8_t>& out, float f) {
+void hzcPutF32(std::vector<uint8_t>& out, float f) {
     uint32_t bits;
     std::memcpy(&bits, &f, sizeof bits);
-    putU32(out, bits);
+    hzcPutU32(out, bits);
 }
 
 } // namespace
@@ -31,17 +31,17 @@ std::vector<uint8_t> writeHzc(const elHzcData& model) {
     putU16(out, 0);
     putU16(out, uint16_t(model.colours.size()));
     putU16(out, 0);
-    putU32(out, model.headerValue0);
-    putU32(out, model.headerValue1);
-    for (float f : model.vertices) putF32(out, f);
+    hzcPutU32(out, model.headerValue0);
+    hzcPutU32(out, model.headerValue1);
+    for (float f : model.vertices) hzcPutF32(out, f);
     for (uint16_t i : model.triangles) putU16(out, i);
-    for (uint32_t c : model.colours) putU32(out, c);
-    putU32(out, uint32_t(model.cellOffsets.size()));
-    for (uint32_t o : model.cellOffsets) putU32(out, o);
-    for (int32_t c : model.cellCount) putU32(out, uint32_t(c));
-    for (float f : model.gridOrigin) putF32(out, f);
-    for (float f : model.gridSize) putF32(out, f);
-    putU32(out, uint32_t(model.cellLists.size()));
+    for (uint32_t c : model.colours) hzcPutU32(out, c);
+    hzcPutU32(out, uint32_t(model.cellOffsets.size()));
+    for (uint32_t o : model.cellOffsets) hzcPutU32(out, o);
+    for (int32_t c : model.cellCount) hzcPutU32(out, uint32_t(c));
+    for (float f : model.gridOrigin) hzcPutF32(out, f);
+    for (float f : model.gridSize) hzcPutF32(out, f);
+    hzcPutU32(out, uint32_t(model.cellLists.size()));
     for (uint16_t t : model.cellLists) putU16(out, t);
     for (uint16_t s : model.surfaceValues) putU16(out, s);
     return out;

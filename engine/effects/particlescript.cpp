@@ -23,7 +23,7 @@ uint32_t elParticleEmitterSeed();
 
 namespace {
 
-constexpr float kDegToRad = 0.017453293f;
+constexpr float kScriptDegToRad = 0.017453293f;
 constexpr const char* kAnyColourRange = "0 600 0 10 0.0001 4";
 
 // A resource name the emitter may hand to the packs: relative, inside the
@@ -141,10 +141,10 @@ void elParticleEmitter::resetDefaults()
 
 void elParticleEmitter::derive()
 {
-    initialSpinRad = params.initialSpinMinMax * kDegToRad;
-    spinRad = params.spinMinMax * kDegToRad;
-    coneHalfAngleRad = params.velocityConeAngle * (kDegToRad * 0.5f);
-    coneDirectionRad = params.velocityConeDirection * kDegToRad;
+    initialSpinRad = params.initialSpinMinMax * kScriptDegToRad;
+    spinRad = params.spinMinMax * kScriptDegToRad;
+    coneHalfAngleRad = params.velocityConeAngle * (kScriptDegToRad * 0.5f);
+    coneDirectionRad = params.velocityConeDirection * kScriptDegToRad;
     velStretchMaxSquared = params.velStretchMax * params.velStretchMax;
     killDistanceSquared = params.gravityWellKillDistance * params.gravityWellKillDistance;
 }

@@ -15,7 +15,7 @@ float readF32(const uint8_t* p) {
     return f;
 }
 
-bool fail(std::string* error, const char* text) {
+bool infoFail(std::string* error, const char* text) {
     if (error) *error = text;
     return false;
 }
@@ -24,9 +24,9 @@ bool fail(std::string* error, const char* text) {
 
 bool parseTriangleInfo(const uint8_t* data, size_t size, elTriangleInfoData& out, std::string* error) {
     out = elTriangleInfoData();
-    if (!data || size < elTriangleInfoData::kHeaderSize) return fail(error, "triangle info: header is short");
-    if (readU32(data) != elTriangleInfoData::kMagic) return fail(error, "triangle info: wrong magic");
-    if (readU32(data + 4) != elTriangleInfoData::kVersion) return fail(error, "triangle info: unsupported version");
+    if (!data || size < elTriangleInfoData::kHeaderSize) return infoFail(error, "triangle info: header is short");
+    if (readU32(data) != elTriangleInfoData::kMagic) return infoFail(error, "triangle info: wrong magic");
+    if (readU32(data + 4) != elTriangleInfoData::kVersion) return infoFail(error, "triangle info: unsupported version");
     out.convexEpsilon = readF32(data + 16);
     out.planarEpsilon = readF32(data + 20);
     out.equalVertexThreshold = readF32(data + 24);
@@ -38,8 +38,8 @@ bool parseTriangleInfo(const uint8_t* data, size_t size, elTriangleInfoData& out
     const uint64_t nKeys = readU32(data + 48);
 
     const uint64_t need = 4 * nBuckets + 4 * nNext + 16 * nValues + 4 * nKeys;
-    if (need > size - elTriangleInfoData::kHeaderSize) return fail(error, "triangle info: arrays are short");
-    if (nValues != nKeys) return fail(error, "triangle info: value and key counts differ");
+    if (need > size - elTriangleInfoData::kHeaderSize) return infoFail(error, "triangle info: arrays are short");
+    if (nValues != nKeys) return infoFail(error, "triangle info: value and key counts differ");
 
     const uint8_t* p = data + elTriangleInfoData::kHeaderSize;
     out.buckets.resize(nBuckets);

@@ -37,7 +37,7 @@ private:
     size_t pos_ = 0;
 };
 
-bool fail(std::string* error, const char* text) {
+bool hzcFail(std::string* error, const char* text) {
     if (error) *error = text;
     return false;
 }
@@ -46,9 +46,9 @@ bool fail(std::string* error, const char* text) {
 
 bool parseHzc(const uint8_t* data, size_t size, elHzcData& out, std::string* error) {
     out = elHzcData();
-    if (!data && size) return fail(error, "collision model: no data");
+    if (!data && size) return hzcFail(error, "collision model: no data");
     Reader r(data, size);
-    if (!r.has(20)) return fail(error, "collision model: header is short");
+    if (!r.has(20)) return hzcFail(error, "collision model: header is short");
     out.version = r.u16();
     const uint32_t V = r.u16();
     const uint32_t T = r.u16();
@@ -57,51 +57,51 @@ bool parseHzc(const uint8_t* data, size_t size, elHzcData& out, std::string* err
     r.u16();
     out.headerValue0 = r.u32();
     out.headerValue1 = r.u32();
-    if (out.version != elHzcData::kVersion) return fail(error, "collision model: unsupported version");
-    if (V == 0) return fail(error, "collision model: no vertices");
-    if (!r.has(size_t(V) * 12)) return fail(error, "collision model: vertices are short");
+    if (out.version != elHzcData::kVersion) return hzcFail(error, "collision model: unsupported version");
+    if (V == 0) return hzcFail(error, "collision model: no vertices");
+    if (!r.has(size_t(V) * 12)) return hzcFail(error, "collision model: vertices are short");
     out.vertices.resize(size_t(V) * 3);
     for (float& f : out.vertices) f = r.f32();
 
-    if (T == 0) return fail(error, "collision model: no triangles");
-    if (!r.has(size_t(T) * 6)) return fail(error, "collision model: triangles are short");
+    if (T == 0) return hzcFail(error, "collision model: no triangles");
+    if (!r.has(size_t(T) * 6)) return hzcFail(error, "collision model: triangles are short");
     out.triangles.resize(size_t(T) * 3);
     for (uint16_t& i : out.triangles) {
         i = r.u16();
-        if (i >= V) return fail(error, "collision model: triangle refers to a missing vertex");
+        if (i >= V) return hzcFail(error, "collision model: triangle refers to a missing vertex");
     }
 
     // Colours are per vertex; fewer than the vertex count would leave corners
     // without a colour.
-    if (K != 0 && K < V) return fail(error, "collision model: fewer vertex colours than vertices");
-    if (!r.has(size_t(K) * 4)) return fail(error, "collision model: vertex colours are short");
+    if (K != 0 && K < V) return hzcFail(error, "collision model: fewer vertex colours than vertices");
+    if (!r.has(size_t(K) * 4)) return hzcFail(error, "collision model: vertex colours are short");
     out.colours.resize(K);
     for (uint32_t& c : out.colours) c = r.u32();
 
-    if (!r.has(4)) return fail(error, "collision model: cell offsets are missing");
+    if (!r.has(4)) return hzcFail(error, "collision model: cell offsets are missing");
     const uint32_t N = r.u32();
-    if (size_t(N) > r.remaining() / 4) return fail(error, "collision model: cell offsets are short");
+    if (size_t(N) > r.remaining() / 4) return hzcFail(error, "collision model: cell offsets are short");
     out.cellOffsets.resize(N);
     for (uint32_t& o : out.cellOffsets) o = r.u32();
 
-    if (!r.has(36)) return fail(error, "collision model: grid is short");
+    if (!r.has(36)) return hzcFail(error, "collision model: grid is short");
     for (int32_t& c : out.cellCount) c = r.i32();
     for (float& f : out.gridOrigin) f = r.f32();
     for (float& f : out.gridSize) f = r.f32();
     int64_t cells = 1;
     for (int32_t c : out.cellCount) {
-        if (c <= 0 || c > 65536) return fail(error, "collision model: bad grid cell count");
+        if (c <= 0 || c > 65536) return hzcFail(error, "collision model: bad grid cell count");
         cells *= c;
     }
-    if (cells != int64_t(N)) return fail(error, "collision model: cell offsets do not match the grid");
+    if (cells != int64_t(N)) return hzcFail(error, "collision model: cell offsets do not match the grid");
     // Cells per unit are count / size: a size of 0 (or one that is not a
     // finite positive length) leaves no grid to walk.
     for (float s : out.gridSize)
-        if (!(s > 0.0f) || !std::isfinite(s)) return fail(error, "collision model: bad grid size");
+        if (!(s > 0.0f) || !std::isfinite(s)) return hzcFail(error, "collision model: bad grid size");
 
-    if (!r.has(4)) return fail(error, "collision model: cell lists are missing");
+    if (!r.has(4)) return hzcFail(error, "collision model: cell lists are missing");
     const uint32_t M = r.u32();
-    if (size_t(M) > r.remaining() / 2) return fail(error, "collision model: cell lists are short");
+    if (size_t(M) > r.remaining() / 2) return hzcFail(error, "collision model: cell lists are short");
     out.cellLists.resize(M);
     for (uint16_t& t : out.cellLists) t = r.u16();
 
@@ -111,12 +111,12 @@ bool parseHzc(const uint8_t* data, size_t size, elHzcData& out, std::string* err
     for (uint32_t offset : out.cellOffsets) {
         uint32_t i = offset;
         while (true) {
-            if (i >= M) return fail(error, "collision model: cell run leaves the cell lists");
+            if (i >= M) return hzcFail(error, "collision model: cell run leaves the cell lists");
             if (runChecked[i]) break;  // the rest of this run was checked already
             runChecked[i] = 1;
             const uint16_t t = out.cellLists[i];
             if (t == elHzcData::kEndOfCell) break;
-            if (t >= T) return fail(error, "collision model: cell refers to a missing triangle");
+            if (t >= T) return hzcFail(error, "collision model: cell refers to a missing triangle");
             ++i;
         }
     }

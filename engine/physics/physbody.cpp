@@ -7,12 +7,10 @@
 #include <BulletSoftBody/btSoftRigidDynamicsWorld.h>
 #include <btBulletDynamicsCommon.h>
 
+#include "engine/physics/btconvert.h"
 #include "engine/physics/collisionprimitive.h"
 
 namespace {
-
-elVec3 toVec(const btVector3& v) { return elVec3(float(v.x()), float(v.y()), float(v.z())); }
-btVector3 toBt(const elVec3& v) { return btVector3(v.x, v.y, v.z); }
 
 btDiscreteDynamicsWorld* dynamicsWorld() {
     elPhysWorld* world = elPhysWorld::instance();

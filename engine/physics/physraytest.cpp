@@ -3,14 +3,12 @@
 #include <BulletSoftBody/btSoftRigidDynamicsWorld.h>
 #include <btBulletDynamicsCommon.h>
 
+#include "engine/physics/btconvert.h"
 #include "engine/physics/collisionprimitive.h"
 #include "engine/physics/physbody.h"
 #include "engine/physics/physworld.h"
 
 namespace {
-
-elVec3 toVec(const btVector3& v) { return elVec3(float(v.x()), float(v.y()), float(v.z())); }
-btVector3 toBt(const elVec3& v) { return btVector3(v.x, v.y, v.z); }
 
 // The one shared ray callback: reports every hit up to the end of the ray
 // (the closest hit fraction is never lowered) into the list being filled.

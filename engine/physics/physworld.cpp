@@ -9,6 +9,7 @@
 #include <btBulletDynamicsCommon.h>
 
 #include "engine/core/matrix43.h"
+#include "engine/physics/btconvert.h"
 #include "engine/physics/drawsink.h"
 #include "engine/physics/physbody.h"
 
@@ -21,8 +22,6 @@ namespace {
 
 elPhysDrawSink* g_debugSink = nullptr;
 
-elVec3 toVec(const btVector3& v) { return elVec3(float(v.x()), float(v.y()), float(v.z())); }
-btVector3 toBt(const elVec3& v) { return btVector3(v.x, v.y, v.z); }
 
 // The solver with the one addition the world needs: contacts against a rigid
 // body of zero inverse mass (static or kinematic) use their own error

@@ -1,10 +1,10 @@
 #include "game/audio/levelsoundlink.h"
 
 namespace {
-gaLevelSoundLink g_standAlone;
-gaLevelSoundLink* g_link = &g_standAlone;
+gaLevelSoundLink g_soundStandAlone;
+gaLevelSoundLink* g_soundLink = &g_soundStandAlone;
 }  // namespace
 
-gaLevelSoundLink& gaLevelSoundLinkGet() { return *g_link; }
+gaLevelSoundLink& gaLevelSoundLinkGet() { return *g_soundLink; }
 
-void gaSetLevelSoundLink(gaLevelSoundLink* link) { g_link = link ? link : &g_standAlone; }
+void gaSetLevelSoundLink(gaLevelSoundLink* link) { g_soundLink = link ? link : &g_soundStandAlone; }

@@ -35,7 +35,7 @@ namespace {
 
 constexpr int32_t kLandscapeFilter = 0x1;
 constexpr int32_t kShadowMeshFilter = 0x8000;
-constexpr int32_t kEventTypeWallOfDeath = 25;
+constexpr int32_t kWallOfDeathEventType = 25;
 
 // The level name the last environment was built for.
 char g_levelNameBuffer[32] = {};
@@ -252,7 +252,7 @@ void gaLevelEnvironment::loadTrack()
                 if (elCollisionPrimitive3d* p = addLandscapePrimitive(*this, second))
                     landscape2Body = makeLandscapeBody(p, "Landscape2", second);
         }
-        if (s && s->eventType() == kEventTypeWallOfDeath &&
+        if (s && s->eventType() == kWallOfDeathEventType &&
             formatPath(path, sizeof path, "tracks/%s/ring_bottom", id.c_str())) {
             // Recorded before the floor is appended: it indexes the floor itself.
             ringFloorIndex = int32_t(collisionPrimitives.size());

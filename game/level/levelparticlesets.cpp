@@ -18,14 +18,14 @@ using namespace gaLevelServices;
 
 namespace {
 
-gaLevelParticleMakers g_makers;
+gaLevelParticleMakers g_particleMakers;
 
 constexpr int32_t kStartTypeLauncher = 2;
 const char* const kSmashScripts[3] = {"vfx/smashMetal", "vfx/smashDust", "vfx/smashSparks"};
 
 enum class viewSet { players, playersAndReflection, allViews };
 
-uint32_t& randomWord()
+uint32_t& particleRandomWord()
 {
     static uint32_t fallback = 0x12345678u;
     gaGame* g = game();
@@ -58,9 +58,9 @@ void addToViews(elVisual* visual, viewSet set)
 
 }  // namespace
 
-void gaLevelEnvironment::setParticleMakers(const gaLevelParticleMakers& makers) { g_makers = makers; }
+void gaLevelEnvironment::setParticleMakers(const gaLevelParticleMakers& makers) { g_particleMakers = makers; }
 
-const gaLevelParticleMakers& gaLevelEnvironment::particleMakers() { return g_makers; }
+const gaLevelParticleMakers& gaLevelEnvironment::particleMakers() { return g_particleMakers; }
 
 float gaLevelEnvironment::impactFactor(float speed, float d)
 {
@@ -76,9 +76,9 @@ void gaLevelEnvironment::loadParticleSets()
 
     // A system with its particle visual, when the effects side makes one.
     auto make = [&](gaLevelParticleKind kind, const char* texture, viewSet set) -> elVisualParticle* {
-        if (!g_makers.system)
+        if (!g_particleMakers.system)
             return nullptr;
-        elSSP<gaLevelParticleSystem> system(g_makers.system(kind));
+        elSSP<gaLevelParticleSystem> system(g_particleMakers.system(kind));
         if (!system)
             return nullptr;
         systems[int(kind)] = system;
@@ -129,9 +129,9 @@ void gaLevelEnvironment::loadParticleSets()
         launcher = new gaEntityLauncher();
 
     for (int i = 0; i < 3; ++i) {
-        if (!g_makers.emitter)
+        if (!g_particleMakers.emitter)
             break;
-        smashEmitters[i] = g_makers.emitter(kSmashScripts[i]);
+        smashEmitters[i] = g_particleMakers.emitter(kSmashScripts[i]);
         if (smashEmitters[i])
             smashEmitters[i]->setEmitting(false);
     }
@@ -174,7 +174,7 @@ void gaLevelEnvironment::spawnPartsParticles(const elVec3& position, const elVec
     const float f = impactFactor(speed, 30.0f);
     const int32_t count = int32_t(30.0f * f);
     for (int32_t i = 0; i < count; ++i) {
-        elVec3 p = elRandom::pointInSphere(randomWord(), 20.0f);
+        elVec3 p = elRandom::pointInSphere(particleRandomWord(), 20.0f);
         p.y = std::fabs(p.y);
         p *= 0.25f + 0.75f * f;
         gaParticleEmit e;
@@ -209,7 +209,7 @@ void gaLevelEnvironment::spawnDamageParticles(const elVec3& position, const elVe
         e.position = position + mt->pointInSphere(1.0f);
         elVec3 v = mt->pointInSphere(15.0f);
         if (flag) {
-            v.y = 0.5f + 7.5f * elRandom::nextUnit(randomWord());
+            v.y = 0.5f + 7.5f * elRandom::nextUnit(particleRandomWord());
         } else {
             v.y = std::fabs(v.y) * 0.8f;
             v *= 0.25f + 0.75f * f;
@@ -234,7 +234,7 @@ void gaLevelEnvironment::spawnBallParticles(const elVec3& baseVelocity, const el
     if (!s)
         return;
     for (int32_t i = 0; i < count; ++i) {
-        const elVec3 offset = elRandom::pointInSphere(randomWord(), 1.5f);
+        const elVec3 offset = elRandom::pointInSphere(particleRandomWord(), 1.5f);
         gaParticleEmit e;
         e.position = centre + offset;
         e.velocity = baseVelocity +

@@ -18,7 +18,7 @@ constexpr float kHotSeatOverlaySeconds = 2.0f;
 constexpr int32_t kEventModeNoIntro = 4;
 constexpr int32_t kHubMode = 0;
 
-int32_t eventType() {
+int32_t currentEventType() {
     gaEventSetup* setup = gaEventSetup::instance();
     return setup ? setup->eventType() : -1;
 }
@@ -123,7 +123,7 @@ void gaRaceManager::update(bool ticks) {
             if (hotSeatOverlayTime <= 0.0f) intro.update(stepTimeScaled, type, skipPressed != 0);
             if (type == 1 && intro.raceStarted) simulate = true;
         }
-        const float threshold = eventType() == 23 ? kWheelieControlThreshold : kControlThreshold;
+        const float threshold = currentEventType() == 23 ? kWheelieControlThreshold : kControlThreshold;
         if (previousRaceClock < threshold && raceClock >= threshold) {
             intro.finishDisplay(finished != 0);
             controlsEnabled = 1;

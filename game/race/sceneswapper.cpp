@@ -8,7 +8,7 @@
 #include "game/race/racemanager.h"
 
 namespace {
-constexpr float kFadeRate = 0.3f;
+constexpr float kSwapFadeRate = 0.3f;
 }
 
 void gaSceneSwapper::queue(const char* level, int32_t state, bool withLoadingScreen) {
@@ -24,14 +24,14 @@ void gaSceneSwapper::update() {
     if (!level.isFading()) {
         switch (phase) {
         case kFadeOut:
-            level.fadeView(0, -1.0f, kFadeRate);
+            level.fadeView(0, -1.0f, kSwapFadeRate);
             phase = kWaiting;
             break;
         case kWaiting:
             phase = kLoadingScreen;
             break;
         case kFadeIn:
-            level.fadeView(0, 0.0f, kFadeRate);
+            level.fadeView(0, 0.0f, kSwapFadeRate);
             phase = kIdle;
             break;
         case kDone:

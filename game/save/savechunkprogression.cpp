@@ -1,6 +1,7 @@
 #include "game/save/savechunkprogression.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 
 #include "engine/ui/latin1.h"
@@ -9,22 +10,6 @@ uint32_t collectedSeenCount = 0;
 uint32_t collectedSeenUniversalCount = 0;
 
 void (*gaSaveGameChunkProgression::onReset)() = nullptr;
-
-namespace {
-
-uint32_t floatBits(float f) {
-    uint32_t u;
-    std::memcpy(&u, &f, sizeof u);
-    return u;
-}
-
-float bitsFloat(uint32_t u) {
-    float f;
-    std::memcpy(&f, &u, sizeof f);
-    return f;
-}
-
-}  // namespace
 
 gaSaveGameChunkProgression::gaSaveGameChunkProgression(uint32_t itemCount, uint32_t eventCount)
     : itemCount_(itemCount), eventCount_(eventCount) {
@@ -63,7 +48,7 @@ void gaSaveGameChunkProgression::read(gaSaveBitStream& s) {
         uint32_t state = s.readBits(4);
         event.setGrade(grade);
         event.setState(state);
-        event.bestValue = bitsFloat(s.readBits(32));
+        event.bestValue = std::bit_cast<float>(s.readBits(32));
     }
     reservedValue = s.readBits(32);
     for (uint32_t& v : reservedSmall) v = s.readBits(3);
@@ -94,7 +79,7 @@ void gaSaveGameChunkProgression::write(gaSaveBitStream& s) {
     for (const EventRecord& event : eventRecords) {
         s.writeBits(event.grade(), 3);
         s.writeBits(event.state(), 4);
-        s.writeBits(floatBits(event.bestValue), 32);
+        s.writeBits(std::bit_cast<uint32_t>(event.bestValue), 32);
     }
     s.writeBits(reservedValue, 32);
     for (uint32_t v : reservedSmall) s.writeBits(v & 7u, 3);

@@ -4,7 +4,7 @@
 
 namespace {
 
-std::string copyText(const char* text) { return text ? std::string(text) : std::string(); }
+std::string effectText(const char* text) { return text ? std::string(text) : std::string(); }
 
 }  // namespace
 
@@ -12,17 +12,17 @@ gaTriggerEffectList::gaTriggerEffectList(const elMatrix43* entityTransform) : tr
 
 void gaTriggerEffectList::readUniversal(const char* entityName, const elScenePropertyList& p) {
     using namespace gaSceneProps;
-    triggerName = copyText(entityName);
-    animation.name = copyText(text(p, "ANMName"));
+    triggerName = effectText(entityName);
+    animation.name = effectText(text(p, "ANMName"));
     animation.startOffset = number(p, "ANMStartOffset");
     animation.duration = number(p, "ANMDuration");
-    gAnimation.name = copyText(text(p, "GANMName"));
+    gAnimation.name = effectText(text(p, "GANMName"));
     gAnimation.startOffset = number(p, "GANMStartOffset");
     gAnimation.duration = number(p, "GANMDuration");
-    sound.name = copyText(text(p, "SFXName"));
+    sound.name = effectText(text(p, "SFXName"));
     sound.startOffset = number(p, "SFXStartOffset");
-    effect.instanceName = copyText(text(p, "VFXName"));
-    effect.scriptName = copyText(text(p, "VFXFilePath"));
+    effect.instanceName = effectText(text(p, "VFXName"));
+    effect.scriptName = effectText(text(p, "VFXFilePath"));
     effect.startOffset = number(p, "VFXStartOffset");
     effect.duration = number(p, "VFXDuration");
     if (transform) effect.transform = *transform;
@@ -36,10 +36,10 @@ void gaTriggerEffectList::readUniversal(const char* entityName, const elScenePro
 
 bool gaTriggerEffectList::readWallPiece(const char* entityName, const elScenePropertyList& p) {
     using namespace gaSceneProps;
-    triggerName = copyText(entityName);
+    triggerName = effectText(entityName);
     if (!has(p, "VFXName")) return false;
-    effect.instanceName = copyText(entityName);
-    effect.scriptName = copyText(text(p, "VFXName"));
+    effect.instanceName = effectText(entityName);
+    effect.scriptName = effectText(text(p, "VFXName"));
     if (transform) effect.transform = *transform;
     effect.startOffset = number(p, "VFXStartOffset");
     effect.duration = number(p, "VFXDuration");

@@ -19,7 +19,7 @@
 namespace {
 
 constexpr float kWorldScale = 0.01f;
-constexpr float kFramesPerSecond = 30.0f;
+constexpr float kGauntletFramesPerSecond = 30.0f;
 
 }  // namespace
 
@@ -183,7 +183,7 @@ void gaGauntletObject::setFrame(float frame) {
 void gaGauntletObject::update(float seconds) {
     if (stopped || m_inert) return;
     float a = currentFrame();
-    float n = a + speed * kFramesPerSecond * seconds;
+    float n = a + speed * kGauntletFramesPerSecond * seconds;
     if (n > length) {
         if (!loops) {
             stop();

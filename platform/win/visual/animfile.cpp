@@ -3,7 +3,7 @@
 #include "platform/win/visual/visualfile.h"
 
 namespace {
-bool fail(std::string* error, const char* what) {
+bool animFail(std::string* error, const char* what) {
     if (error) *error = what;
     return false;
 }
@@ -12,18 +12,18 @@ bool fail(std::string* error, const char* what) {
 bool wsReadAnimFile(const uint8_t* data, size_t size, wsAnimFileData& out, std::string* error) {
     out = wsAnimFileData();
     const wsByteReader r(data, size);
-    if (!data || !r.has(0, kAnimHeaderBytes)) return fail(error, "file shorter than its header");
-    if (r.u32(0) != kAnimMagic) return fail(error, "bad magic");
-    if (r.u32(4) != kAnimVersion) return fail(error, "unsupported version");
+    if (!data || !r.has(0, kAnimHeaderBytes)) return animFail(error, "file shorter than its header");
+    if (r.u32(0) != kAnimMagic) return animFail(error, "bad magic");
+    if (r.u32(4) != kAnimVersion) return animFail(error, "unsupported version");
     const uint32_t channelCount = r.u32(8);
     const uint32_t jointCount = r.u32(12);
     const uint32_t jointOffset = r.u32(16);
     const uint32_t channelOffset = r.u32(20);
     const uint32_t keyOffset = r.u32(24);
     out.lengthSeconds = r.f32(28);
-    if (!r.has(channelOffset, channelCount, kAnimChannelBytes)) return fail(error, "channel table outside the file");
-    if (!r.has(jointOffset, jointCount, kAnimJointBytes)) return fail(error, "joint table outside the file");
-    if (keyOffset > size) return fail(error, "key data outside the file");
+    if (!r.has(channelOffset, channelCount, kAnimChannelBytes)) return animFail(error, "channel table outside the file");
+    if (!r.has(jointOffset, jointCount, kAnimJointBytes)) return animFail(error, "joint table outside the file");
+    if (keyOffset > size) return animFail(error, "key data outside the file");
 
     const uint64_t keyFloats = (size - keyOffset) / 4;
     out.keys.resize(static_cast<size_t>(keyFloats));
@@ -33,7 +33,7 @@ bool wsReadAnimFile(const uint8_t* data, size_t size, wsAnimFileData& out, std::
     for (uint32_t c = 0; c < channelCount; ++c) {
         const size_t base = channelOffset + size_t(c) * kAnimChannelBytes;
         wsAnimChannel& ch = out.channels[c];
-        if (!r.name(base, 64, ch.name)) return fail(error, "unterminated channel name");
+        if (!r.name(base, 64, ch.name)) return animFail(error, "unterminated channel name");
         ch.mask = r.u32(base + 64);
         for (int k = 0; k < kAnimTrackCount; ++k) {
             wsAnimTrack& t = ch.tracks[size_t(k)];
@@ -47,10 +47,10 @@ bool wsReadAnimFile(const uint8_t* data, size_t size, wsAnimFileData& out, std::
             const uint64_t n = t.keyCount;
             const uint64_t v = wsAnimValuesPerKey(k);
             const uint64_t need = n + n * v + (t.interpolation == kInterpBezier ? 4 * n : 0);
-            if (t.start > keyFloats || need > keyFloats - t.start) return fail(error, "track keys outside the key data");
+            if (t.start > keyFloats || need > keyFloats - t.start) return animFail(error, "track keys outside the key data");
             const float* times = out.keys.data() + t.start;
             for (uint64_t i = 1; i < n; ++i)
-                if (!(times[i] >= times[i - 1])) return fail(error, "key times not ascending");
+                if (!(times[i] >= times[i - 1])) return animFail(error, "key times not ascending");
         }
     }
 
@@ -58,7 +58,7 @@ bool wsReadAnimFile(const uint8_t* data, size_t size, wsAnimFileData& out, std::
     for (uint32_t j = 0; j < jointCount; ++j) {
         const size_t base = jointOffset + size_t(j) * kAnimJointBytes;
         wsAnimJoint& jt = out.joints[j];
-        if (!r.name(base, 64, jt.name)) return fail(error, "unterminated joint name");
+        if (!r.name(base, 64, jt.name)) return animFail(error, "unterminated joint name");
         for (int i = 0; i < 3; ++i) {
             jt.restTranslation[i] = r.f32(base + 68 + size_t(i) * 4);
             jt.preRotation[i] = r.f32(base + 80 + size_t(i) * 4);

@@ -4,7 +4,7 @@
 
 namespace {
 
-bool fail(std::string* error, const char* what) {
+bool modelFail(std::string* error, const char* what) {
     if (error) *error = what;
     return false;
 }
@@ -42,13 +42,13 @@ uint32_t wsVertexDeclaration(uint32_t format, bool skinned) {
 bool wsReadModelFile(const uint8_t* data, size_t size, wsModelFileData& out, std::string* error) {
     out = wsModelFileData();
     const wsByteReader r(data, size);
-    if (!data || !r.has(0, kModelHeaderBytes)) return fail(error, "file shorter than its header");
-    if (r.u32(0) != kModelMagic) return fail(error, "bad magic");
-    if (r.u32(4) != kModelVersion) return fail(error, "unsupported version");
+    if (!data || !r.has(0, kModelHeaderBytes)) return modelFail(error, "file shorter than its header");
+    if (r.u32(0) != kModelMagic) return modelFail(error, "bad magic");
+    if (r.u32(4) != kModelVersion) return modelFail(error, "unsupported version");
     out.index16 = (r.u8(8) & 1) != 0;
     const uint32_t materialCount = r.u32(12), parameterCount = r.u32(16), nodeCount = r.u32(20);
     const uint32_t meshCount = r.u32(24), skinCount = r.u32(28);
-    if (materialCount == 0 || nodeCount == 0 || meshCount == 0) return fail(error, "no materials, nodes or meshes");
+    if (materialCount == 0 || nodeCount == 0 || meshCount == 0) return modelFail(error, "no materials, nodes or meshes");
     uint64_t streamBytes = 0;
     for (int s = 0; s < 8; ++s) {
         out.streamWords[s] = r.u32(32 + size_t(s) * 4);
@@ -62,28 +62,28 @@ bool wsReadModelFile(const uint8_t* data, size_t size, wsModelFileData& out, std
     out.boundsCentre = readVec(r, 112);
     out.halfExtent = r.f32(124);
 
-    if (!r.has(materialOffset, materialCount, kModelMaterialBytes)) return fail(error, "materials outside the file");
+    if (!r.has(materialOffset, materialCount, kModelMaterialBytes)) return modelFail(error, "materials outside the file");
     if (parameterCount && !r.has(parameterOffset, parameterCount, kModelParameterBytes))
-        return fail(error, "material parameters outside the file");
-    if (!r.has(nodeOffset, nodeCount, kModelNodeBytes)) return fail(error, "nodes outside the file");
-    if (!r.has(meshOffset, meshCount, kModelMeshBytes)) return fail(error, "meshes outside the file");
-    if (!r.has(vertexOffset, streamBytes)) return fail(error, "vertex data outside the file");
+        return modelFail(error, "material parameters outside the file");
+    if (!r.has(nodeOffset, nodeCount, kModelNodeBytes)) return modelFail(error, "nodes outside the file");
+    if (!r.has(meshOffset, meshCount, kModelMeshBytes)) return modelFail(error, "meshes outside the file");
+    if (!r.has(vertexOffset, streamBytes)) return modelFail(error, "vertex data outside the file");
     const uint64_t indexBytes = uint64_t(out.indexCount) * (out.index16 ? 2 : 4);
-    if (!r.has(indexOffset, indexBytes)) return fail(error, "index data outside the file");
-    if (listOffset > size) return fail(error, "mesh lists outside the file");
+    if (!r.has(indexOffset, indexBytes)) return modelFail(error, "index data outside the file");
+    if (listOffset > size) return modelFail(error, "mesh lists outside the file");
 
     out.parameters.resize(parameterCount);
     for (uint32_t p = 0; p < parameterCount; ++p)
         if (!r.name(parameterOffset + size_t(p) * kModelParameterBytes, 60, out.parameters[p]))
-            return fail(error, "unterminated parameter name");
+            return modelFail(error, "unterminated parameter name");
 
     out.materials.resize(materialCount);
     for (uint32_t m = 0; m < materialCount; ++m) {
         const size_t b = materialOffset + size_t(m) * kModelMaterialBytes;
         wsModelMaterial& mat = out.materials[m];
-        if (!r.name(b, 64, mat.name)) return fail(error, "unterminated material name");
+        if (!r.name(b, 64, mat.name)) return modelFail(error, "unterminated material name");
         for (size_t t = 0; t < 8; ++t)
-            if (!r.name(b + 64 + t * 32, 32, mat.textures[t])) return fail(error, "unterminated texture name");
+            if (!r.name(b + 64 + t * 32, 32, mat.textures[t])) return modelFail(error, "unterminated texture name");
         for (size_t t = 0; t < 8; ++t) mat.samplerValues[t] = r.f32(b + 352 + t * 4);
         mat.kind = r.u32(b + 384);
         mat.priority = r.u8(b + 388);
@@ -92,7 +92,7 @@ bool wsReadModelFile(const uint8_t* data, size_t size, wsModelFileData& out, std
         mat.parameterCount = r.u32(b + 404);
         mat.firstParameter = r.u32(b + 408);
         if (mat.parameterCount && (uint64_t(mat.firstParameter) + mat.parameterCount > parameterCount))
-            return fail(error, "material parameters out of range");
+            return modelFail(error, "material parameters out of range");
     }
 
     out.meshes.resize(meshCount);
@@ -106,18 +106,18 @@ bool wsReadModelFile(const uint8_t* data, size_t size, wsModelFileData& out, std
         mesh.vertexCount = r.u32(b + 12);
         mesh.firstIndex = r.u32(b + 16);
         mesh.indexCount = r.u32(b + 20);
-        if (mesh.material() >= materialCount) return fail(error, "mesh material out of range");
-        if (mesh.stream > 7) return fail(error, "mesh vertex stream above 7");
+        if (mesh.material() >= materialCount) return modelFail(error, "mesh material out of range");
+        if (mesh.stream > 7) return modelFail(error, "mesh vertex stream above 7");
         if ((uint64_t(mesh.minVertex) + mesh.vertexCount) * mesh.stride > uint64_t(out.streamWords[mesh.stream]) * 4)
-            return fail(error, "mesh vertices outside their stream");
-        if (uint64_t(mesh.firstIndex) + mesh.indexCount > out.indexCount) return fail(error, "mesh indices out of range");
+            return modelFail(error, "mesh vertices outside their stream");
+        if (uint64_t(mesh.firstIndex) + mesh.indexCount > out.indexCount) return modelFail(error, "mesh indices out of range");
     }
 
     out.nodes.resize(nodeCount);
     for (uint32_t n = 0; n < nodeCount; ++n) {
         const size_t b = nodeOffset + size_t(n) * kModelNodeBytes;
         wsModelNode& node = out.nodes[n];
-        if (!r.name(b, 32, node.name)) return fail(error, "unterminated node name");
+        if (!r.name(b, 32, node.name)) return modelFail(error, "unterminated node name");
         node.local = readMatrix(r, b + 32);
         node.boundsMin = readVec(r, b + 80);
         node.boundsMax = readVec(r, b + 92);
@@ -127,15 +127,15 @@ bool wsReadModelFile(const uint8_t* data, size_t size, wsModelFileData& out, std
         node.parent = r.s32(b + 124);
         node.skin = r.s32(b + 140);
         node.flags = r.u8(b + 148);
-        if (node.parent < -1 || node.parent >= int64_t(nodeCount)) return fail(error, "node parent out of range");
-        if (node.skin < -1 || node.skin >= int64_t(skinCount)) return fail(error, "node skin out of range");
+        if (node.parent < -1 || node.parent >= int64_t(nodeCount)) return modelFail(error, "node parent out of range");
+        if (node.skin < -1 || node.skin >= int64_t(skinCount)) return modelFail(error, "node skin out of range");
         // The node's mesh list: 16-bit mesh indices up to 0xFFFF.
         for (uint64_t at = uint64_t(listOffset) + uint64_t(node.meshListStart) * 2;; at += 2) {
-            if (!r.has(at, 2)) return fail(error, "mesh list without its end marker");
+            if (!r.has(at, 2)) return modelFail(error, "mesh list without its end marker");
             const uint16_t mesh = r.u16(size_t(at));
             if (mesh == kMeshListEnd) break;
-            if (mesh >= meshCount) return fail(error, "mesh list index out of range");
-            if (node.meshes.size() >= meshCount * 4u + 16) return fail(error, "mesh list too long");
+            if (mesh >= meshCount) return modelFail(error, "mesh list index out of range");
+            if (node.meshes.size() >= meshCount * 4u + 16) return modelFail(error, "mesh list too long");
             node.meshes.push_back(mesh);
         }
     }
@@ -143,29 +143,29 @@ bool wsReadModelFile(const uint8_t* data, size_t size, wsModelFileData& out, std
     for (uint32_t n = 0; n < nodeCount; ++n) {
         int32_t p = out.nodes[n].parent;
         for (uint32_t steps = 0; p >= 0; ++steps) {
-            if (steps >= nodeCount) return fail(error, "node parents form a cycle");
+            if (steps >= nodeCount) return modelFail(error, "node parents form a cycle");
             p = out.nodes[size_t(p)].parent;
         }
     }
 
     if (skinCount) {
-        if (!r.has(skinOffset, skinCount, 4)) return fail(error, "skin table outside the file");
+        if (!r.has(skinOffset, skinCount, 4)) return modelFail(error, "skin table outside the file");
         const uint64_t table = roundUp32(uint64_t(skinCount) * 4);
         out.skins.resize(skinCount);
         for (uint32_t s = 0; s < skinCount; ++s) {
             const uint64_t start = uint64_t(skinOffset) + table + r.u32(skinOffset + size_t(s) * 4);
-            if (!r.has(start, 32)) return fail(error, "skin outside the file");
+            if (!r.has(start, 32)) return modelFail(error, "skin outside the file");
             const uint64_t bones = r.u32(size_t(start));
             const uint64_t nodesAt = start + 32;
             const uint64_t recordsAt = nodesAt + roundUp32(bones * 4);
             const uint64_t matricesAt = recordsAt + bones * 32;
-            if (bones > size || !r.has(matricesAt, bones, 48)) return fail(error, "skin bones outside the file");
+            if (bones > size || !r.has(matricesAt, bones, 48)) return modelFail(error, "skin bones outside the file");
             wsModelSkin& skin = out.skins[s];
             skin.boneNodes.resize(size_t(bones));
             skin.inverseBind.resize(size_t(bones));
             for (uint64_t i = 0; i < bones; ++i) {
                 const uint32_t node = r.u32(size_t(nodesAt + i * 4));
-                if (node >= nodeCount) return fail(error, "skin bone node out of range");
+                if (node >= nodeCount) return modelFail(error, "skin bone node out of range");
                 skin.boneNodes[size_t(i)] = int32_t(node);
                 skin.inverseBind[size_t(i)] = readMatrix(r, size_t(matricesAt + i * 48));
             }

@@ -5,7 +5,7 @@
 #include "platform/win/visual/visualfile.h"
 
 namespace {
-bool fail(std::string* error, const char* what) {
+bool pvsFail(std::string* error, const char* what) {
     if (error) *error = what;
     return false;
 }
@@ -22,14 +22,14 @@ bool wsPvsCell::contains(const elVec3& p) const {
 bool wsReadPvsFile(const uint8_t* data, size_t size, wsPvsFileData& out, std::string* error) {
     out = wsPvsFileData();
     const wsByteReader r(data, size);
-    if (!data || !r.has(0, kPvsHeaderBytes)) return fail(error, "file shorter than its header");
-    if (r.u16(0) != kPvsMagic) return fail(error, "bad first field");
+    if (!data || !r.has(0, kPvsHeaderBytes)) return pvsFail(error, "file shorter than its header");
+    if (r.u16(0) != kPvsMagic) return pvsFail(error, "bad first field");
     out.secondFlag = r.u16(2) != 0;
     const uint32_t n = r.u16(4), c = r.u16(6);
     const uint32_t secondNameOffset = r.u32(8);
     const uint64_t cellsAt = kPvsHeaderBytes + uint64_t(n) * 4;
     const uint32_t cellBytes = wsPvsCellBytes(n);
-    if (!r.has(kPvsHeaderBytes, n, 4) || !r.has(cellsAt, c, cellBytes)) return fail(error, "cells outside the file");
+    if (!r.has(kPvsHeaderBytes, n, 4) || !r.has(cellsAt, c, cellBytes)) return pvsFail(error, "cells outside the file");
     const size_t namesAt = size_t(cellsAt + uint64_t(c) * cellBytes);
     const size_t nameBytes = size - namesAt;
     auto nameAt = [&](uint32_t offset, std::string& s) {
@@ -40,11 +40,11 @@ bool wsReadPvsFile(const uint8_t* data, size_t size, wsPvsFileData& out, std::st
         s.assign(reinterpret_cast<const char*>(p), static_cast<const uint8_t*>(end) - p);
         return true;
     };
-    if (!nameAt(secondNameOffset, out.secondName)) return fail(error, "second name outside the name block");
+    if (!nameAt(secondNameOffset, out.secondName)) return pvsFail(error, "second name outside the name block");
     out.objectNames.resize(n);
     for (uint32_t i = 0; i < n; ++i)
         if (!nameAt(r.u32(kPvsHeaderBytes + size_t(i) * 4), out.objectNames[i]))
-            return fail(error, "object name outside the name block");
+            return pvsFail(error, "object name outside the name block");
     out.cells.resize(c);
     for (uint32_t i = 0; i < c; ++i) {
         const size_t b = size_t(cellsAt) + size_t(i) * cellBytes;

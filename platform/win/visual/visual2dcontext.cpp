@@ -13,7 +13,7 @@
 namespace {
 
 constexpr uint32_t k2dStatistics = 6;
-constexpr int32_t kVertexFormat = 4;
+constexpr int32_t kSpriteVertexFormat = 4;
 
 void copy4(float out[4], const elVec4& v) {
     out[0] = v.x;
@@ -374,7 +374,7 @@ void wsVisual2dContext::draw(uint32_t frame, wsRenderView& view, const wsDrawIte
     const uint32_t vertices = polygon ? s.polygon.size() : 4 * quads;
     const uint32_t indices = polygon ? polygonIndexCount(s.polygon.size(), s.polygonMode) : 6 * quads;
     wsGeometryLock lock;
-    if (indices > 0) rd->geometryBuffer.lock(lock, vertices, kVertexFormat, indices);
+    if (indices > 0) rd->geometryBuffer.lock(lock, vertices, kSpriteVertexFormat, indices);
     if (lock.locked) {
         ws2dVertex* v = static_cast<ws2dVertex*>(lock.vertices);
         uint32_t triangles = 0;

@@ -12,13 +12,13 @@
 
 namespace {
 
-void copy3(float out[3], const elVec3& v) {
+void shadowCopy3(float out[3], const elVec3& v) {
     out[0] = v.x;
     out[1] = v.y;
     out[2] = v.z;
 }
 
-void copy3(float out[3], const float in[3]) {
+void shadowCopy3(float out[3], const float in[3]) {
     out[0] = in[0];
     out[1] = in[1];
     out[2] = in[2];
@@ -72,18 +72,18 @@ bool wsVisual3dContext::fillShadowSnapshot(uint32_t frame, elViewport& view, int
     if (casterOnly) {
         const wsVisualShadowContext* ownerContext = dynamic_cast<wsVisualShadowContext*>(owner ? owner : mainContext);
         size = ownerContext ? ownerContext->shadowRadius() : 1.0f;
-        copy3(s.centre, ownerContext ? ownerContext->shadowCentre() : elVec3(0, 0, 0));
-        copy3(s.lightDirections[0], elVec3(0, -1, 0));
+        shadowCopy3(s.centre, ownerContext ? ownerContext->shadowCentre() : elVec3(0, 0, 0));
+        shadowCopy3(s.lightDirections[0], elVec3(0, -1, 0));
     } else {
         const int32_t lights = v ? std::min(shadow->lightCount, 3) : 1;
         const elVisualShader* override = v ? v->materialOverride.get() : nullptr;
         for (int32_t i = 0; i < lights; ++i) {
             if (override && (override->lightOverrideBits & (1u << i)) && (shadow->lightOverride & 0xFF) != 0)
-                copy3(s.lightDirections[i], &override->lightDirections[3 * i]);
+                shadowCopy3(s.lightDirections[i], &override->lightDirections[3 * i]);
             else
-                copy3(s.lightDirections[i], view.getLight(i).direction);
+                shadowCopy3(s.lightDirections[i], view.getLight(i).direction);
         }
-        copy3(s.centre, v ? v->transform.translation() : elVec3(0, 0, 0));
+        shadowCopy3(s.centre, v ? v->transform.translation() : elVec3(0, 0, 0));
         size = halfExtent * (v ? shadow->sizeFactor : 1.0f);
     }
     const float maxScale = v ? std::max(v->scale.x, std::max(v->scale.y, v->scale.z)) : 1.0f;
@@ -100,7 +100,7 @@ bool wsVisual3dContext::fillShadowSnapshot(uint32_t frame, elViewport& view, int
         s.lightCount = 1;
         s.params[0] = s.params[1] = 4.5f;
     } else {
-        copy3(s.offset, shadow->offset);
+        shadowCopy3(s.offset, shadow->offset);
         s.shadowFlag = shadow->flags2[2];
         for (int i = 0; i < 4; ++i) {
             s.colours[i][0] = shadow->colours[i].x;
