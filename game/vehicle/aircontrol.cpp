@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "engine/core/curve.h"
+#include "game/vehicle/vehicleframe.h"
 #include "game/vehicle/vehiclegame.h"
 #include "game/vehicle/vehiclephys.h"
 #include "game/vehicle/vehiclewheel.h"
@@ -13,8 +14,6 @@
 namespace {
 
 constexpr float kTurn = 6.2831855f;
-
-float angleDegrees(const elVec3& a, const elVec3& b) { return safeAcos(elVec3::dot(a, b)) * 57.29577791868205f; }
 
 // Turns v about the unit axis by the angle.
 elVec3 turnedAbout(const elVec3& v, const elVec3& axis, float angle) {

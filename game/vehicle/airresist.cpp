@@ -12,14 +12,10 @@
 #include "engine/visual/visualshader.h"
 #include "game/vehicle/car.h"
 #include "game/vehicle/carowner.h"
+#include "game/vehicle/vehicleframe.h"
 #include "game/vehicle/vehiclephys.h"
 
 namespace {
-
-float frameSeconds() {
-    elGraphicsDevice* device = elGraphicsDevice::instance();
-    return device ? device->getFrameSeconds() : 1.0f / 60.0f;
-}
 
 // Horizontal-plane direction used by the attitude test: z removed, normalised
 // with (0, 0, 1) for a zero vector. Kept as is: the attitude drops z, not y.

@@ -21,18 +21,12 @@
 #include "game/vehicle/cardamageservices.h"
 #include "game/vehicle/carnode.h"
 #include "game/vehicle/carowner.h"
+#include "game/vehicle/vehicleframe.h"
 #include "game/vehicle/vehiclephys.h"
 
 namespace {
 
-float frameSeconds() {
-    elGraphicsDevice* device = elGraphicsDevice::instance();
-    return device ? device->getFrameSeconds() : 1.0f / 60.0f;
-}
-
 elVec3 rotate(const elMatrix43& m, const elVec3& v) { return m.row[0] * v.x + m.row[1] * v.y + m.row[2] * v.z; }
-elVec3 transformPoint(const elMatrix43& m, const elVec3& p) { return rotate(m, p) + m.row[3]; }
-
 bool isDamageBoneName(const char* n) { return std::strstr(n, "_damageBone") || std::strstr(n, "_damagebone"); }
 
 // Position of "_damage" in a name, in any case; npos when absent.

@@ -9,6 +9,7 @@
 #include "game/vehicle/car.h"
 #include "game/vehicle/carnode.h"
 #include "game/vehicle/carowner.h"
+#include "game/vehicle/vehicleframe.h"
 
 namespace {
 
@@ -22,11 +23,6 @@ elVec3 dir(const elVec3& row) {
 // A turn by exactly 0 leaves the matrix as it is, so it is skipped.
 void spinAbout(elMatrix43& m, int row, float angle) {
     if (angle != 0.0f) m.rotateAboutAxis(dir(m.row[row]), angle);
-}
-
-float frameSeconds() {
-    elGraphicsDevice* device = elGraphicsDevice::instance();
-    return device ? device->getFrameSeconds() : 1.0f / 60.0f;
 }
 
 // Reads and writes node matrices in the form of the pass: passes 1 and 3

@@ -11,6 +11,7 @@
 #include "game/vehicle/careffectservices.h"
 #include "game/vehicle/carnode.h"
 #include "game/vehicle/carowner.h"
+#include "game/vehicle/vehicleframe.h"
 #include "game/vehicle/vehiclegame.h"
 #include "game/vehicle/vehiclephys.h"
 #include "game/vehicle/vehiclewheel.h"
@@ -23,11 +24,6 @@ bool isSoft(int32_t s) { return s == 1 || s == 2 || s == 4 || s == 5 || s == 8 |
 float trackRow(int32_t s) { return (s >= 0 && s <= 15) ? static_cast<float>(s) / 16.0f : 0.0f; }
 
 elColour surfaceColour(int32_t) { return elColour(1, 1, 1, 1); }
-
-float frameSeconds() {
-    elGraphicsDevice* device = elGraphicsDevice::instance();
-    return device ? device->getFrameSeconds() : 1.0f / 60.0f;
-}
 
 }  // namespace
 

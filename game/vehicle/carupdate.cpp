@@ -12,14 +12,10 @@
 #include "game/vehicle/car.h"
 #include "game/vehicle/carnode.h"
 #include "game/vehicle/carowner.h"
+#include "game/vehicle/vehicleframe.h"
 #include "game/vehicle/vehiclephys.h"
 
 namespace {
-
-float frameSeconds() {
-    elGraphicsDevice* device = elGraphicsDevice::instance();
-    return device ? device->getFrameSeconds() : 1.0f / 60.0f;
-}
 
 uint8_t roundByte(float v) { return static_cast<uint8_t>(clampFloat(std::floor(v + 0.5f), 0.0f, 255.0f)); }
 

@@ -11,13 +11,12 @@
 #include "game/vehicle/car.h"
 #include "game/vehicle/carnode.h"
 #include "game/vehicle/carskeletal.h"
+#include "game/vehicle/vehicleframe.h"
 #include "game/vehicle/vehiclegame.h"
 #include "game/vehicle/vehiclephys.h"
 #include "game/vehicle/vehiclewheel.h"
 
 namespace {
-
-float angleDegrees(const elVec3& a, const elVec3& b) { return safeAcos(elVec3::dot(a, b)) * 57.29577791868205f; }
 
 int32_t kindOf(const elPhysBody* body) { return body ? body->kind() : -1; }
 

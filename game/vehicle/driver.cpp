@@ -24,7 +24,7 @@
 
 namespace {
 
-elGraphicsDevice* device() { return elGraphicsDevice::instance(); }
+elGraphicsDevice* graphicsDevice() { return elGraphicsDevice::instance(); }
 
 // The driver animations in the order they are added to the controller, with
 // their play mode, speed (negative: the controller's default) and start frame,
@@ -121,10 +121,10 @@ void gaCar::buildDriver(const char* id, bool idUsable, int32_t material) {
                     layer->loop = 1;
                     layer->selfAdvancing = 0;
                 }
-                if (device()) device()->loadAnimation(elAnimationResource(skeletonPath), false);
+                if (graphicsDevice()) graphicsDevice()->loadAnimation(elAnimationResource(skeletonPath), false);
             } else {
                 // The model loads first so the rider body's size query finds it.
-                if (device()) device()->loadModel(driverModel, false);
+                if (graphicsDevice()) graphicsDevice()->loadModel(driverModel, false);
                 driverVisual->model = driverModel;
                 driverVisual->markDirty();
                 driverAnim = new elAnimController(driverVisual.get());
@@ -137,7 +137,7 @@ void gaCar::buildDriver(const char* id, bool idUsable, int32_t material) {
                     format64(name, "%s/%s", animFolder, row.name);
                     const elAnimationResource animation(name);
                     const int32_t index = driverAnim->addAnimation(animation, row.mode);
-                    if (device()) device()->loadAnimation(animation, false);
+                    if (graphicsDevice()) graphicsDevice()->loadAnimation(animation, false);
                     if (row.speed >= 0.0f)
                         if (elAnimLayer* l = driverAnim->layer(index)) l->speed = row.speed;
                     driverLayer[row.field] = index;
@@ -152,7 +152,7 @@ void gaCar::buildDriver(const char* id, bool idUsable, int32_t material) {
                 if (elPhysWorld::instance()) {
                     // A model without bounds keeps a small default size.
                     elVec3 half(0.25f, 0.25f, 0.25f), middle;
-                    if (device()) device()->getModelBounds(driverModel, half, middle, true);
+                    if (graphicsDevice()) graphicsDevice()->getModelBounds(driverModel, half, middle, true);
                     riderHalfExtents = half * 0.5f;
                     riderBody = std::make_unique<gaPhys>(4, "MotorcycleDriver");
                     riderBody->createBoxBody(riderHalfExtents, driverVisual->transform, 5.0f, elVec3(1, 1, 1),
@@ -179,7 +179,7 @@ void gaCar::buildDriver(const char* id, bool idUsable, int32_t material) {
     elVisualShader* shader = new elVisualShader();
     shader->paintKind = material;
     driverVisual->setShader(shader);
-    if (device()) device()->createVisualContext(driverVisual.get(), player ? player->playerIndex() : 0);
+    if (graphicsDevice()) graphicsDevice()->createVisualContext(driverVisual.get(), player ? player->playerIndex() : 0);
     if (bodyNodes) driverSeat = (kind >= 1 && kind <= 7) ? bodyNodes->driverMountPosition : bodyNodes->driverPosition;
 }
 

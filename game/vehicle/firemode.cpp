@@ -8,16 +8,9 @@
 #include "game/vehicle/car.h"
 #include "game/vehicle/carnode.h"
 #include "game/vehicle/carowner.h"
+#include "game/vehicle/vehicleframe.h"
 #include "game/vehicle/vehiclephys.h"
 
-namespace {
-
-float frameSeconds() {
-    elGraphicsDevice* device = elGraphicsDevice::instance();
-    return device ? device->getFrameSeconds() : 1.0f / 60.0f;
-}
-
-}  // namespace
 
 void gaCar::updateFireMode() {
     gaCarHost& host = gaCarHost::get();

@@ -10,6 +10,7 @@
 #include "game/vehicle/car.h"
 #include "game/vehicle/carowner.h"
 #include "game/vehicle/parachute.h"
+#include "game/vehicle/vehicleframe.h"
 #include "game/vehicle/vehiclegame.h"
 #include "game/vehicle/vehiclephys.h"
 
@@ -22,11 +23,6 @@ constexpr const char* kModel = "Misc/parachute/parachute";
 constexpr const char* kAnims[3] = {"Misc/parachute/parachute_open", "Misc/parachute/parachute_idle",
                                    "Misc/parachute/parachute_fall"};
 constexpr float kReleaseSpeed = 2.2352f;  // 5 mph in m/s
-
-float frameSeconds() {
-    elGraphicsDevice* device = elGraphicsDevice::instance();
-    return device ? device->getFrameSeconds() : 1.0f / 60.0f;
-}
 
 void stopLayer(elAnimController& anim, int32_t k) {
     elAnimLayer* l = anim.layer(k);

@@ -12,6 +12,7 @@
 #include "engine/core/curve.h"
 #include "game/vehicle/car.h"
 #include "game/vehicle/vehicleengine.h"
+#include "game/vehicle/vehicleframe.h"
 #include "game/vehicle/vehiclegame.h"
 #include "game/vehicle/vehiclephys.h"
 #include "game/vehicle/vehiclewheel.h"
@@ -19,11 +20,6 @@
 namespace {
 
 elVec3 toVec(const btVector3& v) { return elVec3(float(v.x()), float(v.y()), float(v.z())); }
-
-// Angle in degrees between two unit vectors, the dot product clamped first.
-float angleDegrees(const elVec3& a, const elVec3& b) {
-    return safeAcos(elVec3::dot(a, b)) * 57.29577791868205f;
-}
 
 }  // namespace
 

@@ -13,19 +13,11 @@
 #include "game/vehicle/car.h"
 #include "game/vehicle/carnode.h"
 #include "game/vehicle/carowner.h"
+#include "game/vehicle/vehicleframe.h"
 #include "game/vehicle/vehiclemanager.h"
 #include "game/vehicle/vehiclephys.h"
 
 namespace {
-
-float frameSeconds() {
-    elGraphicsDevice* device = elGraphicsDevice::instance();
-    return device ? device->getFrameSeconds() : 1.0f / 60.0f;
-}
-
-elVec3 transformPoint(const elMatrix43& m, const elVec3& p) {
-    return m.row[0] * p.x + m.row[1] * p.y + m.row[2] * p.z + m.row[3];
-}
 
 int32_t loseWing(int32_t s) {
     if (s == 0) return 2;
