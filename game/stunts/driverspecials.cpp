@@ -4,12 +4,11 @@
 #include <cmath>
 
 #include "game/stunts/stunthost.h"
+#include "game/stunts/stuntshared.h"
 #include "game/stunts/stunttracker.h"
 
 namespace {
 
-constexpr float kHalfTurn = 3.14159265f;
-constexpr float kFullTurn = 6.2831855f;
 constexpr int32_t kVoicePowerReady = 14;
 constexpr int32_t kVoiceSpecial = 15;
 constexpr int32_t kPromptIdle = 0;

@@ -4,12 +4,11 @@
 #include <cmath>
 
 #include "game/stunts/stunthost.h"
+#include "game/stunts/stuntshared.h"
 #include "game/stunts/stunttracker.h"
 
 namespace {
 
-constexpr float kHalfTurn = 3.14159265f;
-constexpr float kFullTurn = 6.2831855f;
 constexpr float kTailCone = 0.34906587f;
 constexpr float kFlatCone = 0.17453294f;
 constexpr float kWheelieCone = 1.0471976f;
@@ -17,17 +16,6 @@ constexpr float kLeanMin = 0.5235988f;
 constexpr float kLeanMax = 1.0471976f;
 constexpr float kJTurnAngle = 2.8274334f;
 constexpr float kOneMph = 0.44704f;
-constexpr int32_t kVoiceStunt = 13;
-
-float angleBetween(const elVec3& a, const elVec3& b) {
-    const float la = a.length(), lb = b.length();
-    if (la <= 0.0f || lb <= 0.0f) return kHalfTurn;
-    float c = elVec3::dot(a, b) / (la * lb);
-    c = c > 1.0f ? 1.0f : (c < -1.0f ? -1.0f : c);
-    return std::acos(c);
-}
-
-void score(int32_t id, float value) { gaStuntHost::current().scoreMessageWithVoice(id, value, kVoiceStunt); }
 
 bool upright(const gaStuntCar& car) { return car.onGround && elVec3::dot(car.up, car.contactNormal) >= 0.75f; }
 
@@ -56,7 +44,7 @@ void gaStuntTracker::updateGroundStates(const gaStuntCar& car, float dt) {
     if (elVec3::dot(car.velocity, car.up) > 0.0f) wheelieTime = stoppieTime = 0.0f;
     while (stoppieTime >= 1.0f) {
         stoppieTime -= 1.0f;
-        score(88, 0.0f);
+        scoreStunt(88, 0.0f);
     }
     // Standing turns on the tail or the nose: the heading change, per direction.
     const elVec3 flat(car.up.x, 0.0f, car.up.z);
@@ -171,9 +159,9 @@ void gaStuntTracker::updateTwoWheels(const gaStuntCar& car, float dt) {
         }
     }
     if (running && ends) {
-        if (sidePlain > 0.5f) score(sideForward ? (sideRight ? 91 : 92) : (sideRight ? 93 : 94), sidePlain);
-        if (sideSteerLeft > 1.0f) score(sideRight ? 83 : 84, sideSteerLeft);
-        if (sideSteerRight > 1.0f) score(sideRight ? 84 : 83, sideSteerRight);
+        if (sidePlain > 0.5f) scoreStunt(sideForward ? (sideRight ? 91 : 92) : (sideRight ? 93 : 94), sidePlain);
+        if (sideSteerLeft > 1.0f) scoreStunt(sideRight ? 83 : 84, sideSteerLeft);
+        if (sideSteerRight > 1.0f) scoreStunt(sideRight ? 84 : 83, sideSteerRight);
         if (!leanRight && !leanLeft) host.offerTwoWheelTime(std::fmax(sidePlain, std::fmax(sideSteerLeft, sideSteerRight)));
         sideForward = sideBackward = sideRight = sideLeft = sideSteeringLeft = sideSteeringRight = 0;
         sidePlain = sideSteerLeft = sideSteerRight = 0.0f;
@@ -203,7 +191,7 @@ void gaStuntTracker::updateSpins(const gaStuntCar& car, float dt) {
     } else {
         if (std::fabs(spinAngle) > kFullTurn) spinAngle -= (spinAngle > 0.0f ? kFullTurn : -kFullTurn);
         if (spinDirection > 0 ? spinAngle <= 0.0f : spinAngle >= 0.0f) {
-            score(68, 1.0f);
+            scoreStunt(68, 1.0f);
             spinAngle = 0.0f;
             spinDirection = 0;
         }
@@ -212,7 +200,7 @@ void gaStuntTracker::updateSpins(const gaStuntCar& car, float dt) {
     turnAngle += yaw;
     if (std::fabs(turnAngle) >= kFullTurn) {
         turnAngle = 0.0f;
-        score(elVec3::dot(car.velocity, car.forward) > 0.0f ? 70 : 69, 1.0f);
+        scoreStunt(elVec3::dot(car.velocity, car.forward) > 0.0f ? 70 : 69, 1.0f);
     }
 }
 

@@ -3,27 +3,18 @@
 #include <cmath>
 
 #include "game/stunts/stunthost.h"
+#include "game/stunts/stuntshared.h"
 
 namespace {
 
-constexpr float kHalfTurn = 3.14159265f;
 constexpr float kQuarterTurnAngle = kHalfTurn / 2.0f - 0.12217305f;
 constexpr float kAirborneMinimum = 0.1f;
 constexpr float kFeetPerMetre = 1.0936133f * 3.0f;
 constexpr float kDiveCone = 0.17453294f;
 constexpr float kMph = 2.2369363f;
-constexpr int32_t kVoiceStunt = 13;
 constexpr int32_t kNoMessage = -1;
 constexpr int32_t kEventTypeDrag = 14;
 const elVec3 kWorldUp(0.0f, 1.0f, 0.0f);
-
-float angleBetween(const elVec3& a, const elVec3& b) {
-    const float la = a.length(), lb = b.length();
-    if (la <= 0.0f || lb <= 0.0f) return kHalfTurn;
-    float c = elVec3::dot(a, b) / (la * lb);
-    c = c > 1.0f ? 1.0f : (c < -1.0f ? -1.0f : c);
-    return std::acos(c);
-}
 
 // The message of an axis for its new quarter-turn count (2, 4, 6, 8, 12).
 int32_t turnMessage(uint32_t turns, int32_t first) {
@@ -35,10 +26,6 @@ int32_t turnMessage(uint32_t turns, int32_t first) {
     case 12: return first + 4;
     default: return kNoMessage;
     }
-}
-
-void score(int32_t id, float value) {
-    if (id >= 0) gaStuntHost::current().scoreMessageWithVoice(id, value, kVoiceStunt);
 }
 
 }  // namespace
@@ -234,9 +221,9 @@ void gaStuntTracker::updateRotations(const gaStuntCar& car, float) {
         if (m0 != kNoMessage || m1 != kNoMessage) diveSpinCount = -99999;
         if (m2 != kNoMessage && ++diveSpinCount == 4) m2 = 79;
     }
-    score(m0, 0.0f);
-    score(m1, 0.0f);
-    score(m2, 0.0f);
+    scoreStunt(m0, 0.0f);
+    scoreStunt(m1, 0.0f);
+    scoreStunt(m2, 0.0f);
     const bool any = m0 != kNoMessage || m1 != kNoMessage || m2 != kNoMessage;
     if (any && host.allowAirSlowMotion()) slowMotionTimer = 0.5f;
     // A long flight slows the car down, and it speeds up again after.
@@ -280,7 +267,7 @@ void gaStuntTracker::updateNoseDive(const gaStuntCar& car, float dt) {
             break;
         }
         if (diveTime >= 1.0f) diveSecond = 1;
-        if (diveTime > 2.0f && diveTime - dt <= 2.0f) score(75, 1.0f);
+        if (diveTime > 2.0f && diveTime - dt <= 2.0f) scoreStunt(75, 1.0f);
         break;
     }
 }
@@ -310,11 +297,11 @@ void gaStuntTracker::updateLanding(const gaStuntCar& car, float dt) {
         bool scored = false;
         if (allDown) {
             if (angularSpeed < 5.0f && wasInverted) {
-                score(95, landedAirTime);
+                scoreStunt(95, landedAirTime);
                 host.award(12);
                 scored = true;
             } else if (angularSpeed < 1.0f && landedAirTime > 2.0f) {
-                score(96, landedAirTime);
+                scoreStunt(96, landedAirTime);
                 scored = true;
             }
         }
