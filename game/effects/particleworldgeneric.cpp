@@ -3,7 +3,7 @@
 #include <cmath>
 
 namespace {
-constexpr float kPiF = 3.14159265f;
+constexpr float kGenericPi = 3.14159265f;
 }
 
 gaParticleWorldGeneric::gaParticleWorldGeneric(bool stretch, float lo, float hi, float spin)
@@ -46,7 +46,7 @@ void gaParticleWorldGeneric::emit(const elVec3& position, const elVec3& velocity
         p.rotationCos = 1.0f;
         p.rotationSin = 0.0f;
     } else {
-        s.angle = range(r, 0.0f, 2.0f * kPiF);
+        s.angle = range(r, 0.0f, 2.0f * kGenericPi);
         s.spinRate = range(r, -spinMax, spinMax);
         p.rotationCos = std::cos(s.angle);
         p.rotationSin = std::sin(s.angle);
@@ -67,7 +67,7 @@ void gaParticleWorldGeneric::emit(const elVec3& position, const elVec3& velocity
     }
     if (std::fabs(flipMin) > 0.0001f || std::fabs(flipMax) > 0.0001f) {
         s.flipOn = 1;
-        s.flipPhase = range(r, 0.0f, kPiF);
+        s.flipPhase = range(r, 0.0f, kGenericPi);
         s.flipRate = range(r, flipMin, flipMax);
         if (unit(r) > 0.5f)
             s.flipRate = -s.flipRate;

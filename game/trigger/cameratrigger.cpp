@@ -7,12 +7,11 @@
 #include "game/camera/cameraboom.h"
 #include "game/camera/cameracontroller.h"
 #include "game/flow/steptime.h"
+#include "game/trigger/triggerhelpers.h"
 #include "game/trigger/triggermanager.h"
 #include "game/trigger/triggerrace.h"
 
 namespace {
-
-gaTriggerRace* race() { return gaTriggerRace::instance(); }
 
 bool validView(int32_t v) { return v >= 0 && v < kTriggerMaxViews; }
 

@@ -5,23 +5,17 @@
 
 #include "game/flow/steptime.h"
 #include "game/level/levelenvironment.h"
+#include "game/trigger/triggerhelpers.h"
 #include "game/trigger/triggerproperties.h"
 #include "game/trigger/triggerrace.h"
 #include "game/trigger/triggerscoring.h"
 
 namespace {
 
-gaTriggerRace* race() { return gaTriggerRace::instance(); }
-
 bool carTransform(int32_t car, elMatrix43& t) {
     gaTriggerRace* r = race();
     elVec3 offset, size, velocity;
     return r && r->carBody(car, t, offset, size, velocity);
-}
-
-elVec3 normalisedOr(const elVec3& v, const elVec3& fallback) {
-    const float l = v.length();
-    return l > 0.0f && std::isfinite(l) ? v * (1.0f / l) : fallback;
 }
 
 }  // namespace

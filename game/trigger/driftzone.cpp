@@ -1,11 +1,9 @@
 #include "game/trigger/driftzone.h"
 
 #include "game/flow/steptime.h"
+#include "game/trigger/triggerhelpers.h"
 #include "game/trigger/triggerrace.h"
 
-namespace {
-gaTriggerRace* race() { return gaTriggerRace::instance(); }
-}  // namespace
 
 float driftModelAnimationLength(const std::string& model) {
     gaTriggerRace* r = race();

@@ -10,12 +10,11 @@
 #include "game/camera/camerafixed.h"
 #include "game/camera/cameraset.h"
 #include "game/flow/steptime.h"
+#include "game/trigger/triggerhelpers.h"
 #include "game/trigger/triggermanager.h"
 #include "game/trigger/triggerrace.h"
 
 namespace {
-
-gaTriggerRace* race() { return gaTriggerRace::instance(); }
 
 // The car's velocity along its own side and forward axes.
 bool carVelocity(int32_t car, float& side, float& forward, float& speed, elVec3& velocity) {

@@ -7,30 +7,24 @@
 #include "game/camera/cameracontroller.h"
 #include "game/flow/steptime.h"
 #include "game/level/levelenvironment.h"
+#include "game/trigger/triggerhelpers.h"
 #include "game/trigger/triggerproperties.h"
 #include "game/trigger/triggerrace.h"
 
 namespace {
 
-gaTriggerRace* race() { return gaTriggerRace::instance(); }
-
-elVec3 normalisedOr(const elVec3& v, const elVec3& fallback) {
-    const float l = v.length();
-    return l > 0.0f && std::isfinite(l) ? v * (1.0f / l) : fallback;
-}
-
 uint32_t s_fallbackWord = 1;
 
-uint32_t& word() {
+uint32_t& flameWord() {
     gaTriggerRace* r = race();
     return r ? r->randomWord() : s_fallbackWord;
 }
 
 }  // namespace
 
-float gaTriggerFlameGate::draw(float lo, float hi) { return elRandom::nextRange(word(), lo, hi); }
+float gaTriggerFlameGate::draw(float lo, float hi) { return elRandom::nextRange(flameWord(), lo, hi); }
 
-uint32_t gaTriggerFlameGate::rawDraw() { return elRandom::advance(word()); }
+uint32_t gaTriggerFlameGate::rawDraw() { return elRandom::advance(flameWord()); }
 
 gaTriggerFlameGate::gaTriggerFlameGate(const char* name_, const elMatrix43& t, const gaFlameGateSetup& s)
     : gaTriggerBase(kTriggerRectangle, name_, t), heat(s.heat), model(s.model) {
@@ -111,7 +105,7 @@ void gaTriggerFlameGate::emitSmoke(int32_t segment, int32_t jet) {
     if (segment < 0 || segment >= segmentCount) return;
     ++smokes;
     gaLevelEnvironment* env = gaLevelEnvironment::instance();
-    const float rise = 1.0f + 2.0f * elRandom::nextUnit(word());
+    const float rise = 1.0f + 2.0f * elRandom::nextUnit(flameWord());
     gaLevelParticleSystem* system = env ? env->system(gaLevelParticleKind::smokeSpout) : nullptr;
     if (!system) return;
     const elMatrix43& m = segments[static_cast<size_t>(segment)];

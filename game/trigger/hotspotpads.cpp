@@ -7,11 +7,10 @@
 #include "game/camera/cameraset.h"
 #include "game/flow/steptime.h"
 #include "game/level/levelenvironment.h"
+#include "game/trigger/triggerhelpers.h"
 #include "game/trigger/triggerrace.h"
 
 namespace {
-
-gaTriggerRace* race() { return gaTriggerRace::instance(); }
 
 float mtUnit() {
     gaTriggerRace* r = race();

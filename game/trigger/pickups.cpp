@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "game/flow/steptime.h"
+#include "game/trigger/triggerhelpers.h"
 #include "game/trigger/triggerrace.h"
 
 void gaTriggerPickupServices::clear() {
@@ -48,13 +49,6 @@ bool gaPickupTokenNames::next(std::string& out) {
 }
 
 namespace {
-
-gaTriggerRace* race() { return gaTriggerRace::instance(); }
-
-elVec3 normalisedOr(const elVec3& v, const elVec3& fallback) {
-    const float l = v.length();
-    return l > 0.0f && std::isfinite(l) ? v * (1.0f / l) : fallback;
-}
 
 bool carPose(int32_t car, elMatrix43& t, elVec3& velocity) {
     gaTriggerRace* r = race();

@@ -4,11 +4,9 @@
 #include <cmath>
 
 #include "engine/core/random.h"
+#include "game/trigger/triggerhelpers.h"
 #include "game/trigger/triggerrace.h"
 
-namespace {
-gaTriggerRace* race() { return gaTriggerRace::instance(); }
-}  // namespace
 
 gaTriggerProp::gaTriggerProp(const char* name_, gaPropBase* prop_, const elMatrix43& t, const Shape& shape)
     : gaTriggerBase(kTriggerUnset, name_, t), prop(prop_) {

@@ -11,13 +11,13 @@ namespace {
 constexpr float kAttitudeLimit = 0.5235988f;  // pi / 6
 constexpr float kBobAmplitude = 0.17453294f;  // pi / 18
 
-uint32_t& word() {
+uint32_t& droneWord() {
     static uint32_t spare = 1;
     gaTriggerRace* race = gaTriggerRace::instance();
     return race ? race->randomWord() : spare;
 }
 
-float nextRange(float lo, float hi) { return elRandom::nextRange(word(), lo, hi); }
+float droneRange(float lo, float hi) { return elRandom::nextRange(droneWord(), lo, hi); }
 
 }  // namespace
 
@@ -48,11 +48,11 @@ void gaTriggerRoamingDrone::update() {
     if (waitTimer > 0.0f) {
         waitTimer -= stepTimeScaled;
     } else if (!moving) {
-        if (hopCounter < 1) hopCounter = static_cast<int32_t>((elRandom::advance(word()) & 0x7FFFFFFFu) % 5u) + 4;
+        if (hopCounter < 1) hopCounter = static_cast<int32_t>((elRandom::advance(droneWord()) & 0x7FFFFFFFu) % 5u) + 4;
         --hopCounter;
         jittering = hopCounter > 0;
         pickTarget();
-        waitTimer = jittering ? nextRange(0.0f, 0.0f) : nextRange(5.0f, 10.0f);
+        waitTimer = jittering ? droneRange(0.0f, 0.0f) : droneRange(5.0f, 10.0f);
     }
     aim();
     fly();
@@ -83,9 +83,9 @@ void gaTriggerRoamingDrone::pickTarget() {
         }
     }
     previousTarget = target;
-    const uint32_t s1 = elRandom::advance(word());
-    const uint32_t s2 = elRandom::advance(word());
-    const uint32_t s3 = elRandom::advance(word());
+    const uint32_t s1 = elRandom::advance(droneWord());
+    const uint32_t s2 = elRandom::advance(droneWord());
+    const uint32_t s3 = elRandom::advance(droneWord());
     target = elVec3(lo[0] + (hi[0] - lo[0]) * elRandom::unitOf(s3), lo[1] + (hi[1] - lo[1]) * elRandom::unitOf(s2),
                     lo[2] + (hi[2] - lo[2]) * elRandom::unitOf(s1));
     if (!jittering) wanderOrigin = target;
@@ -107,10 +107,10 @@ void gaTriggerRoamingDrone::aim() {
     }
     float c = 0.0f;
     if (jittering) {
-        const float u = nextRange(30.0f, 50.0f) * 0.017453293f;
-        a += nextRange(-u, u);
-        b += nextRange(-u, u);
-        c = nextRange(-u, u);
+        const float u = droneRange(30.0f, 50.0f) * 0.017453293f;
+        a += droneRange(-u, u);
+        b += droneRange(-u, u);
+        c = droneRange(-u, u);
     }
     addAngles(a, b, c);
 }

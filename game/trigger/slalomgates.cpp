@@ -6,9 +6,9 @@
 
 namespace {
 
-constexpr uint8_t kBothEnabled = gaTriggerFlags::kEnabled | gaTriggerFlags::kEnabledAtStart;
+constexpr uint8_t kGateBothEnabled = gaTriggerFlags::kEnabled | gaTriggerFlags::kEnabledAtStart;
 
-float nextRange(float lo, float hi) {
+float gateRange(float lo, float hi) {
     gaTriggerRace* race = gaTriggerRace::instance();
     static uint32_t spare = 1;
     uint32_t& word = race ? race->randomWord() : spare;
@@ -66,11 +66,11 @@ gaTriggerSlalomRand::gaTriggerSlalomRand(const char* name_, const elMatrix43& t,
 void gaTriggerSlalomRand::reset() {
     targetFade = 0.0f;
     shown = false;
-    phaseTimer = nextRange(hideTimeMin, hideTimeMax);
-    flags |= kBothEnabled;
+    phaseTimer = gateRange(hideTimeMin, hideTimeMax);
+    flags |= kGateBothEnabled;
     // Kept as is: the first hidden phase lasts 0.5 to 10 s whatever the
     // properties say; the draw above only moves the shared generator on.
-    phaseTimer = 0.5f + 9.5f * nextRange(0.0f, 1.0f);
+    phaseTimer = 0.5f + 9.5f * gateRange(0.0f, 1.0f);
     fader = 0.0f;
     passed = false;
 }
@@ -79,10 +79,10 @@ void gaTriggerSlalomRand::setShown(bool on) {
     shown = on;
     if (on) {
         targetFade = 1.0f;
-        phaseTimer = nextRange(showTimeMin, showTimeMax);
+        phaseTimer = gateRange(showTimeMin, showTimeMax);
     } else {
         targetFade = 0.0f;
-        phaseTimer = nextRange(hideTimeMin, hideTimeMax);
+        phaseTimer = gateRange(hideTimeMin, hideTimeMax);
     }
 }
 
@@ -106,7 +106,7 @@ void gaTriggerSlalomRand::onEnter(int32_t car, const elVec3&) {
     targetFade = 0.0f;
     passed = true;
     shown = false;
-    phaseTimer = nextRange(hideTimeMin, hideTimeMax);
+    phaseTimer = gateRange(hideTimeMin, hideTimeMax);
     if (valid && race) {
         race->scoreMessage(60, 0.0f, car);
         playChallengeSound("UI/BE/Challenge/Challenge_Complete");
@@ -120,7 +120,7 @@ gaTriggerSlalomSkidPan::gaTriggerSlalomSkidPan(const char* name_, const elMatrix
 }
 
 void gaTriggerSlalomSkidPan::reset() {
-    flags |= kBothEnabled;
+    flags |= kGateBothEnabled;
     targetFade = 1.0f;
     fader = 1.0f;
     passed = false;
@@ -129,7 +129,7 @@ void gaTriggerSlalomSkidPan::reset() {
 void gaTriggerSlalomSkidPan::update() {
     if (fader == targetFade) return;
     moveFader(fader, targetFade);
-    if (fader <= 0.0f) flags &= ~kBothEnabled;
+    if (fader <= 0.0f) flags &= ~kGateBothEnabled;
 }
 
 void gaTriggerSlalomSkidPan::onEnter(int32_t car, const elVec3&) {
@@ -162,7 +162,7 @@ gaTriggerSlalomSpeed::gaTriggerSlalomSpeed(const char* name_, const elMatrix43& 
 }
 
 void gaTriggerSlalomSpeed::reset() {
-    flags |= kBothEnabled;
+    flags |= kGateBothEnabled;
     passed = false;
 }
 

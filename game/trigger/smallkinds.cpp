@@ -1,11 +1,9 @@
 #include "game/trigger/smallkinds.h"
 
+#include "game/trigger/triggerhelpers.h"
 #include "game/trigger/triggerrace.h"
 #include "game/trigger/triggerscoring.h"
 
-namespace {
-gaTriggerRace* race() { return gaTriggerRace::instance(); }
-}  // namespace
 
 gaTriggerAirCircle::gaTriggerAirCircle(const char* name_, const elMatrix43& t, const char* model_)
     : gaTriggerBase(kTriggerRectangle, name_, t), model(model_ && *model_ ? model_ : kDefaultModel) {

@@ -4,20 +4,13 @@
 #include "game/trigger/flamegate.h"
 #include "game/trigger/triggerfactories.h"
 #include "game/trigger/triggerfactorysmall.h"
+#include "game/trigger/triggerhelpers.h"
 #include "game/trigger/triggermanager.h"
 #include "game/trigger/triggerrace.h"
 #include "game/trigger/tripwire.h"
 #include "game/trigger/universaltrigger.h"
 
 namespace {
-
-void take(gaTriggerBase* t) {
-    if (!t) return;  // a failed block: nothing registered
-    if (gaTriggerManager* m = gaTriggerManager::instance())
-        m->addTrigger(t);
-    else
-        delete t;
-}
 
 class ExitTriggerFactory : public gaTriggerEntityFactory {
 public:
@@ -36,7 +29,7 @@ public:
         exit->isOneWay = oneWay;
         if (r.has("ReqSkidOutSpeed")) exit->reqSkidOutSpeed = r.getFloat("ReqSkidOutSpeed", 80.0f) * 0.44704f;
         exit->alwaysCrash = r.getFloat("AlwaysCrash", 0.0f) != 0.0f;
-        take(exit);
+        adoptTrigger(exit);
         return 0;
     }
 };
@@ -49,7 +42,7 @@ public:
         gaTriggerPropertyReader r(p, type, name);
         float delay = 0.0f;
         if (!r.requireFloat("TimeDelay", delay)) return 1;
-        take(new gaTriggerTripwire(name, *t, delay));
+        adoptTrigger(new gaTriggerTripwire(name, *t, delay));
         return 0;
     }
 };
@@ -109,7 +102,7 @@ public:
             s.stageMin[i] = r.getFloat(kMin[i], 0.0f);
             s.stageMax[i] = r.getFloat(kMax[i], 0.0f);
         }
-        take(new gaTriggerFlameGate(name, *t, s));
+        adoptTrigger(new gaTriggerFlameGate(name, *t, s));
         return 0;
     }
 };

@@ -6,19 +6,11 @@
 #include "game/trigger/slalom.h"
 #include "game/trigger/slalomgates.h"
 #include "game/trigger/triggerfactories.h"
+#include "game/trigger/triggerhelpers.h"
 #include "game/trigger/triggermanager.h"
 #include "game/trigger/triggerrace.h"
 
 namespace {
-
-bool take(gaTriggerBase* t) {
-    if (!t) return false;
-    if (gaTriggerManager* m = gaTriggerManager::instance())
-        m->addTrigger(t);
-    else
-        delete t;
-    return true;
-}
 
 class EliminationFactory : public gaTriggerEntityFactory {
 public:
@@ -32,7 +24,7 @@ public:
         const float width = race ? race->modelNodeWidth(model.empty() ? "misc/eliminationgate/gate" : model.c_str(),
                                                         "GreenMain")
                                  : 0.0f;
-        return take(new gaTriggerGateElimination(name, *t, model.c_str(), finishStyleFromText(style.c_str()), width))
+        return adoptTrigger(new gaTriggerGateElimination(name, *t, model.c_str(), finishStyleFromText(style.c_str()), width))
                    ? 0
                    : 1;
     }
@@ -46,7 +38,7 @@ public:
         gaTriggerPropertyReader r(p, type, name);
         const std::string model = r.getText("ResourcePath", "");
         const float target = r.getFloat("TargetSpeed", 0.0f);
-        return take(new gaTriggerGateSpeedCheck(name, *t, model.c_str(), target)) ? 0 : 1;
+        return adoptTrigger(new gaTriggerGateSpeedCheck(name, *t, model.c_str(), target)) ? 0 : 1;
     }
 };
 
@@ -59,7 +51,7 @@ public:
         if (!t || !r.requireInt("Index", index)) return 1;
         gaTriggerRace* race = gaTriggerRace::instance();
         const int32_t shape = (race ? race->driverColour() : 0) == 0 ? kTriggerRectangle : kTriggerSphere;
-        take(new gaTriggerSlalom(name, *t, shape, index));
+        adoptTrigger(new gaTriggerSlalom(name, *t, shape, index));
         return 0;
     }
 };
@@ -70,7 +62,7 @@ public:
     int32_t create(const char* type, const char* name, const elMatrix43* t, const gaTriggerProperties* p) override {
         if (!t) return 1;
         gaTriggerPropertyReader r(p, type, name);
-        take(new gaTriggerSlalomRand(name, *t, r.getFloat("ShowTimeMin", 0.0f), r.getFloat("ShowTimeMax", 0.0f),
+        adoptTrigger(new gaTriggerSlalomRand(name, *t, r.getFloat("ShowTimeMin", 0.0f), r.getFloat("ShowTimeMax", 0.0f),
                                      r.getFloat("HideTimeMin", 0.0f), r.getFloat("HideTimeMax", 0.0f)));
         return 0;
     }
@@ -81,7 +73,7 @@ public:
     void prepare(int32_t count) override { prepareTriggerPool(elPoolId::gaTriggerSlalomSkidPan, count); }
     int32_t create(const char*, const char* name, const elMatrix43* t, const gaTriggerProperties*) override {
         if (!t) return 1;
-        take(new gaTriggerSlalomSkidPan(name, *t));
+        adoptTrigger(new gaTriggerSlalomSkidPan(name, *t));
         return 0;
     }
 };
@@ -91,7 +83,7 @@ public:
     void prepare(int32_t count) override { prepareTriggerPool(elPoolId::gaTriggerSlalomSpeed, count); }
     int32_t create(const char*, const char* name, const elMatrix43* t, const gaTriggerProperties*) override {
         if (!t) return 1;
-        take(new gaTriggerSlalomSpeed(name, *t));
+        adoptTrigger(new gaTriggerSlalomSpeed(name, *t));
         return 0;
     }
 };
@@ -109,7 +101,7 @@ public:
             r.refuse("ResourcePath", "is 32 characters or longer");
             return 1;
         }
-        take(new gaTriggerRoamingDrone(name, *t, model.c_str()));
+        adoptTrigger(new gaTriggerRoamingDrone(name, *t, model.c_str()));
         return 0;
     }
 };

@@ -5,6 +5,7 @@
 #include "game/trigger/propkinds.h"
 #include "game/trigger/smallkinds.h"
 #include "game/trigger/triggerfactories.h"
+#include "game/trigger/triggerhelpers.h"
 #include "game/trigger/triggermanager.h"
 
 bool checkPackPath(gaTriggerPropertyReader& r, const char* key, const std::string& path, size_t limit) {
@@ -21,15 +22,6 @@ bool checkPackPath(gaTriggerPropertyReader& r, const char* key, const std::strin
 
 namespace {
 
-// The manager owns what it registers; without one the trigger is dropped.
-void take(gaTriggerBase* t) {
-    if (!t) return;  // a failed block: nothing registered
-    if (gaTriggerManager* m = gaTriggerManager::instance())
-        m->addTrigger(t);
-    else
-        delete t;
-}
-
 class AirCircleFactory : public gaTriggerEntityFactory {
 public:
     void prepare(int32_t count) override { prepareTriggerPool(elPoolId::gaTriggerAirCircle, count); }
@@ -38,7 +30,7 @@ public:
         gaTriggerPropertyReader r(p, type, name);
         const std::string model = r.getText("ResourcePath", "");
         if (!model.empty() && !checkPackPath(r, "ResourcePath", model, 64)) return 1;
-        take(new gaTriggerAirCircle(name, *t, model.c_str()));
+        adoptTrigger(new gaTriggerAirCircle(name, *t, model.c_str()));
         return 0;
     }
 };
@@ -48,7 +40,7 @@ public:
     void prepare(int32_t count) override { prepareTriggerPool(elPoolId::gaTriggerBloom, count); }
     int32_t create(const char*, const char* name, const elMatrix43* t, const gaTriggerProperties*) override {
         if (!t) return 1;
-        take(new gaTriggerBloom(name, *t));
+        adoptTrigger(new gaTriggerBloom(name, *t));
         return 0;
     }
 };
@@ -74,7 +66,7 @@ public:
             if (gaLevelEnvironment* env = gaLevelEnvironment::instance()) env->killHeight = t->row[3].y;
             return 0;
         }
-        take(new gaTriggerDeathPlane(name, *t));
+        adoptTrigger(new gaTriggerDeathPlane(name, *t));
         return 0;
     }
 };
@@ -105,7 +97,7 @@ public:
     void prepare(int32_t count) override { prepareTriggerPool(elPoolId::gaTriggerDragRaceParachuteZone, count); }
     int32_t create(const char*, const char* name, const elMatrix43* t, const gaTriggerProperties*) override {
         if (!t) return 1;
-        take(new gaTriggerDragRaceParachuteZone(name, *t));
+        adoptTrigger(new gaTriggerDragRaceParachuteZone(name, *t));
         return 0;
     }
 };
@@ -119,7 +111,7 @@ public:
         int32_t points = 0;
         float timeGained = 0.0f;
         if (!r.requireInt("Points", points) || !r.requireFloat("TimeGained", timeGained)) return 1;
-        take(new gaTriggerDriftPoints(name, *t, points, timeGained));
+        adoptTrigger(new gaTriggerDriftPoints(name, *t, points, timeGained));
         return 0;
     }
 };
@@ -132,7 +124,7 @@ public:
         gaTriggerPropertyReader r(p, type, name);
         float intensity = 0.0f;
         if (!r.requireFloat("Intensity", intensity)) return 1;
-        take(new gaTriggerReverb(name, *t, intensity));
+        adoptTrigger(new gaTriggerReverb(name, *t, intensity));
         return 0;
     }
 };
@@ -147,7 +139,7 @@ public:
         if (!r.requireText("FilePath", path) || !r.requireText("Button", button)) return 1;
         if (!checkPackPath(r, "FilePath", path, 64)) return 1;
         // Compared exactly: "action" makes a walk-in plate.
-        take(new gaTriggerScene(name, *t, path.c_str(), button == "Action"));
+        adoptTrigger(new gaTriggerScene(name, *t, path.c_str(), button == "Action"));
         return 0;
     }
 };
@@ -157,7 +149,7 @@ public:
     void prepare(int32_t count) override { prepareTriggerPool(elPoolId::gaTriggerSnapshot, count); }
     int32_t create(const char*, const char* name, const elMatrix43* t, const gaTriggerProperties*) override {
         if (!t) return 1;
-        take(new gaTriggerSnapshot(name, *t));
+        adoptTrigger(new gaTriggerSnapshot(name, *t));
         return 0;
     }
 };

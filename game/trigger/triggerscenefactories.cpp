@@ -30,9 +30,9 @@ const char* gaScenePropertiesView::getText(int32_t index) const {
 namespace {
 
 // One trigger factory behind the scene manager's factory interface.
-class SceneFactory : public elSceneEntityFactory {
+class TriggerSceneFactory : public elSceneEntityFactory {
 public:
-    SceneFactory(std::unique_ptr<gaTriggerEntityFactory> f, const char* type) : m_factory(std::move(f)), m_type(type) {}
+    TriggerSceneFactory(std::unique_ptr<gaTriggerEntityFactory> f, const char* type) : m_factory(std::move(f)), m_type(type) {}
     void reservePool(int32_t, uint32_t count) override {
         m_factory->prepare(count > 0x7FFFFFFFu ? 0x7FFFFFFF : static_cast<int32_t>(count));
     }
@@ -51,7 +51,7 @@ template <const char* Type>
 elSceneEntityFactory* make(int32_t) {
     std::vector<gaTriggerFactoryEntry> all = makeTriggerFactories();
     for (auto& e : all)
-        if (std::strcmp(e.type, Type) == 0) return new SceneFactory(std::move(e.factory), Type);
+        if (std::strcmp(e.type, Type) == 0) return new TriggerSceneFactory(std::move(e.factory), Type);
     return nullptr;
 }
 
@@ -94,7 +94,7 @@ elSceneEntityFactory* makeCamera(int32_t mode) {
     if (mode < 0 || mode > 4) return nullptr;
     std::vector<gaTriggerFactoryEntry> all = makeTriggerFactories();
     for (auto& e : all)
-        if (std::strcmp(e.type, kNames[mode]) == 0) return new SceneFactory(std::move(e.factory), kNames[mode]);
+        if (std::strcmp(e.type, kNames[mode]) == 0) return new TriggerSceneFactory(std::move(e.factory), kNames[mode]);
     return nullptr;
 }
 

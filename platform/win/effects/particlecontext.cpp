@@ -16,7 +16,7 @@
 namespace {
 
 constexpr uint32_t kParticleViewFlag = 8;
-constexpr uint32_t kDynamicStatistics = 4;
+constexpr uint32_t kParticleStatistics = 4;
 constexpr int32_t kPlayerViewKind = 3;
 
 struct vertex4 {
@@ -54,7 +54,7 @@ void forEachLive(const wsParticleContext::FrameSnapshot& s, F&& f)
     }
 }
 
-elVec3 unitOr001(const elVec3& v) { return v.normalised(); }
+elVec3 particleUnit(const elVec3& v) { return v.normalised(); }
 
 }  // namespace
 
@@ -183,9 +183,9 @@ uint32_t wsParticleContext::buildGeometry(const FrameSnapshot& s, const DrawSetu
             P[2] = c + h - a;
             P[3] = c - h - a;
         } else {
-            const elVec3 E = unitOr001(eye - c);
-            const elVec3 D = unitOr001(p.stretch);
-            const elVec3 W = unitOr001(elVec3::cross(D, E));
+            const elVec3 E = particleUnit(eye - c);
+            const elVec3 D = particleUnit(p.stretch);
+            const elVec3 W = particleUnit(elVec3::cross(D, E));
             const elVec3 width = W * z;
             const elVec3 along = D * (z * p.flip);
             P[0] = c - along / 2.0f - width / 2.0f;
@@ -331,8 +331,8 @@ void wsParticleContext::draw(uint32_t frame, wsRenderView& view, const wsDrawIte
         rd->setRenderState(hostgpu::RS_CULLMODE, hostgpu::CULL_CW);
         rd->setTexture(1, nullptr);
         rd->setTexture(2, nullptr);
-        rd->drawStatistics[kDynamicStatistics].calls += 1;
-        rd->drawStatistics[kDynamicStatistics].triangles += triangles;
+        rd->drawStatistics[kParticleStatistics].calls += 1;
+        rd->drawStatistics[kParticleStatistics].triangles += triangles;
         rd->drawStatistics[0].calls += 1;
         rd->drawStatistics[0].triangles += triangles;
     }

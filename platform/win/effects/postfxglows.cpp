@@ -28,7 +28,7 @@ constexpr uint32_t kShaftBlur = 233;
 constexpr uint32_t kShaftComposite = 234;
 constexpr uint32_t kSunA = 257;
 constexpr uint32_t kSunB = 258;
-constexpr uint32_t kWriteAlpha = 8, kWriteAll = 15;
+constexpr uint32_t kGlowWriteAlpha = 8, kGlowWriteAll = 15;
 constexpr float kVisibilityStep = 0.33f;
 
 wsPostFxFlareContext* flareOf(wsVisualContext* context) { return dynamic_cast<wsPostFxFlareContext*>(context); }
@@ -97,7 +97,7 @@ void wsPostFxManager::drawGlows(wsRenderView& view, uint32_t frame, const wsCont
     rd.setRenderState(RS_ALPHAREF, 1);
     rd.setSamplerAddress(0, TADDRESS_CLAMP, TADDRESS_CLAMP);
     if (queryPass) {
-        rd.setRenderState(RS_COLORWRITEENABLE, kWriteAlpha);
+        rd.setRenderState(RS_COLORWRITEENABLE, kGlowWriteAlpha);
         rd.setRenderState(RS_ZFUNC, CMP_LESSEQUAL);
     } else {
         rd.setRenderState(RS_ALPHABLENDENABLE, 1);
@@ -211,7 +211,7 @@ void wsPostFxManager::drawGlows(wsRenderView& view, uint32_t frame, const wsCont
         drawQuadUv({cx - halfW, cy - halfH, cx + halfW, cy + halfH}, {0.0f, 0.0f, 1.0f, 1.0f}, texture(flare), colour);
     }
     if (twoTextures) rd.setTexture(1, nullptr);
-    rd.setRenderState(RS_COLORWRITEENABLE, kWriteAll);
+    rd.setRenderState(RS_COLORWRITEENABLE, kGlowWriteAll);
     rd.setRenderState(RS_ZFUNC, CMP_ALWAYS);
     rd.setRenderState(RS_ALPHABLENDENABLE, 0);
     rd.setRenderState(RS_SRCBLEND, BLEND_SRCALPHA);

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "platform/win/effects/effectvectors.h"
 #include "platform/win/effects/postfxmanager.h"
 #include "platform/win/graphics/device/renderview.h"
 #include "platform/win/graphics/passes/passhelpers.h"
@@ -29,12 +30,6 @@ struct Vertex {
     float u, v;
     uint32_t colour;
 };
-
-elVec3 unitOr(const elVec3& v, const elVec3& fallback) {
-    const float length = v.length();
-    if (!(length > 0.0f) || !std::isfinite(length)) return fallback;
-    return v * (1.0f / length);
-}
 
 }  // namespace
 

@@ -15,7 +15,7 @@ using namespace hostgpu;
 
 namespace {
 
-constexpr uint32_t kBasic2d = 1;
+constexpr uint32_t kSceneBasic2d = 1;
 constexpr uint32_t kFxaa = 227;
 constexpr uint32_t kPlainCopy = 229;
 constexpr uint32_t kOcclusion = 252;
@@ -101,7 +101,7 @@ void wsPostFxManager::drawFxaa(int32_t x, int32_t y, int32_t width, int32_t heig
 
 void wsPostFxManager::drawScreenFade(const wsRenderView& view, float level) {
     if (level == 0.0f || !rd.device) return;
-    wsShader* shader = shaderOfKind(kBasic2d);
+    wsShader* shader = shaderOfKind(kSceneBasic2d);
     // A view without area has nothing to fade.
     if (!shader || !(view.width > 0.0f) || !(view.height > 0.0f)) return;
     const float a = std::min(level > 0.0f ? level : -level, 1.0f);
@@ -121,7 +121,7 @@ void wsPostFxManager::drawScreenFade(const wsRenderView& view, float level) {
 }
 
 void wsPostFxManager::drawDebugTarget(Texture* texture, float x) {
-    wsShader* shader = shaderOfKind(kBasic2d);
+    wsShader* shader = shaderOfKind(kSceneBasic2d);
     if (!shader || !texture || !rd.device) return;
     const float w = sizeOf(rd.presentParams.backBufferWidth), h = sizeOf(rd.presentParams.backBufferHeight);
     backBufferViewport();

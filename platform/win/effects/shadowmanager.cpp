@@ -1,3 +1,4 @@
+#include "platform/win/effects/effectvectors.h"
 #include "platform/win/effects/shadowmanager.h"
 
 #include <algorithm>
@@ -20,18 +21,6 @@ constexpr float kFacingFull = 0.9f;
 
 const elVec3 kUp(0.0f, 1.0f, 0.0f);
 const elVec3 kDown(0.0f, -1.0f, 0.0f);
-
-elVec3 unitOr(const elVec3& v, const elVec3& fallback) {
-    const float length = v.length();
-    if (!(length > 0.0f) || !std::isfinite(length)) return fallback;
-    return v * (1.0f / length);
-}
-
-// The up axis of the light views is +y; a view looking straight up or down
-// takes +z instead (a look-at with a parallel up axis has no sides).
-elVec3 upFor(const elVec3& forward) {
-    return std::fabs(elVec3::dot(unitOr(forward, kDown), kUp)) > 0.999f ? elVec3(0.0f, 0.0f, 1.0f) : kUp;
-}
 
 Vector3 v3(const elVec3& v) { return {v.x, v.y, v.z}; }
 

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "engine/core/matrix43.h"
+#include "platform/win/effects/effectvectors.h"
 #include "platform/win/effects/shadowmanager.h"
 #include "platform/win/graphics/device/renderview.h"
 #include "platform/win/graphics/passes/passhelpers.h"
@@ -19,17 +20,7 @@ namespace {
 
 constexpr uint32_t kWriteRed = 1, kWriteGreen = 2, kWriteBlue = 4, kWriteAlpha = 8, kWriteAll = 15;
 constexpr float kReceiverMargin = 1.15f;
-const elVec3 kUp(0.0f, 1.0f, 0.0f);
-
-elVec3 unitOr(const elVec3& v, const elVec3& fallback) {
-    const float length = v.length();
-    if (!(length > 0.0f) || !std::isfinite(length)) return fallback;
-    return v * (1.0f / length);
-}
-
-elVec3 upFor(const elVec3& forward) {
-    return std::fabs(elVec3::dot(unitOr(forward, kUp), kUp)) > 0.999f ? elVec3(0.0f, 0.0f, 1.0f) : kUp;
-}
+const elVec3 kUpAxis(0.0f, 1.0f, 0.0f);
 
 wsVisualShadowContext* shadowContext(wsVisualContext* context) { return dynamic_cast<wsVisualShadowContext*>(context); }
 
@@ -174,7 +165,7 @@ void wsShadowManager::gatherReceivers(wsVisualShadowContext& caster, uint32_t fr
     const elVec3 centre(c[0] + offset[0], c[1] + offset[1], c[2] + offset[2]);
     work.clear();
     if (receiverTriangles) receiverTriangles(caster, frame, centre, extent * kReceiverMargin, work);
-    const elVec3 light = unitOr(info.lightDirection[0], kUp);
+    const elVec3 light = unitOr(info.lightDirection[0], kUpAxis);
     for (const elCollisionTriangleInfo& t : work) {
         // Gathering stops at the limit rather than cutting afterwards.
         if (triangles.size() >= kMaxReceiverTriangles) {

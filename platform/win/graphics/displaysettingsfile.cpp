@@ -6,7 +6,7 @@
 
 namespace {
 
-uint32_t readWord(const uint8_t* p) {
+uint32_t readSettingsWord(const uint8_t* p) {
     return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
 }
 
@@ -21,21 +21,21 @@ void writeWord(uint8_t* p, uint32_t v) {
 
 bool decodeDisplaySettings(const uint8_t* data, size_t size, wsDisplaySettingsFile& out) {
     if (!data || size < wsDisplaySettingsFile::fileSize) return false;
-    uint32_t width = readWord(data);
-    uint32_t height = readWord(data + 4);
+    uint32_t width = readSettingsWord(data);
+    uint32_t height = readSettingsWord(data + 4);
     if (width > wsDisplaySettingsFile::maxDimension || height > wsDisplaySettingsFile::maxDimension) return false;
     // No window or back buffer can be made at a size of 0; such a file would
     // stop every start-up, so it counts as damaged too.
     if (width == 0 || height == 0) return false;
     out.width = width;
     out.height = height;
-    out.flags = readWord(data + 8);
-    out.maxAnisotropy = readWord(data + 12);
-    out.postEffectQuality = static_cast<int32_t>(readWord(data + 16));
-    uint32_t scaleBits = readWord(data + 20);
+    out.flags = readSettingsWord(data + 8);
+    out.maxAnisotropy = readSettingsWord(data + 12);
+    out.postEffectQuality = static_cast<int32_t>(readSettingsWord(data + 16));
+    uint32_t scaleBits = readSettingsWord(data + 20);
     std::memcpy(&out.shadowScale, &scaleBits, sizeof(float));
     for (int word = 0; word < 3; ++word) {
-        uint32_t packed = readWord(data + 24 + 4 * word);
+        uint32_t packed = readSettingsWord(data + 24 + 4 * word);
         for (int i = 0; i < 4; ++i) out.perViewSettings[word * 4 + i] = uint8_t(packed >> (8 * i));
     }
     return true;

@@ -14,7 +14,7 @@ using namespace passes;
 namespace {
 
 constexpr int32_t kPlayers = 12;
-constexpr int32_t kMainTable = 0;
+constexpr int32_t kSceneMainTable = 0;
 constexpr int32_t kFlatTable = 5;
 constexpr uint32_t kDebugPrim3dKind = 7;
 constexpr uint32_t kBasic2dKind = 1;
@@ -86,7 +86,7 @@ void drawTakenView(wsRenderDevice& rd, wsFrameRecord& frame, wsRenderView& view,
     wsPostEffectPasses* fx = rd.passServices.postEffects;
     const uint32_t buffer = rd.handOver.currentIndex();
 
-    if (ops) ops->selectShaderTable((view.flags & wsRenderView::flagFlatShaders) ? kFlatTable : kMainTable);
+    if (ops) ops->selectShaderTable((view.flags & wsRenderView::flagFlatShaders) ? kFlatTable : kSceneMainTable);
     for (int i = 0; i < 3; ++i) rd.visualCounts.visual3d[i] += uint32_t(view.statistics[i]);
     rd.visualCounts.skeletal[1] += uint32_t(view.statistics[3]);
     rd.visualCounts.shadow[0] += uint32_t(view.statistics[5]);
@@ -259,6 +259,6 @@ void wsRenderDevice::drawScene(bool lastUse) {
             }
         }
     }
-    if (ops) ops->selectShaderTable(kMainTable);
+    if (ops) ops->selectShaderTable(kSceneMainTable);
     drawLetterbox();
 }

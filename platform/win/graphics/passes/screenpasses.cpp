@@ -11,7 +11,7 @@ using namespace hostgpu;
 using namespace passes;
 
 namespace {
-constexpr uint32_t kBasic2dKind = 1;
+constexpr uint32_t kScreenBasic2dKind = 1;
 }  // namespace
 
 void drawFramePasses(wsRenderDevice& device, wsFrameRecord& /*frame*/) {
@@ -30,7 +30,7 @@ void wsRenderDevice::presentColourTarget() {
     const uint32_t current = effectTargetIndex[0] & 1u;
     Texture* source = effectTargets[current];
     wsViewPassOperations* ops = passServices.views;
-    wsShader* shader = ops ? ops->shaderOfKind(kBasic2dKind) : nullptr;
+    wsShader* shader = ops ? ops->shaderOfKind(kScreenBasic2dKind) : nullptr;
     if (!shader) {
         // No screen shader to draw the quad with: a plain copy keeps the picture.
         if (effectTargetSurfaces[current]) device->stretchRect(effectTargetSurfaces[current], nullptr, back, nullptr, TEXF_NONE);
