@@ -21,9 +21,7 @@ function(pelmar_library target)
   target_compile_options(${target} PRIVATE ${PELMAR_WARNINGS})
   # A library's sources compile in batches of eight: most of a compile is the
   # shared headers, so batching cuts the build to about a third.
-  # Libraries still compiled file by file: their files share helper names.
-  set(unbatched pelmar_game_trigger pelmar_game_results pelmar_game_effects pelmar_win_graphics)
-  if(PELMAR_UNITY AND NOT target IN_LIST unbatched)
+  if(PELMAR_UNITY)
     set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${PELMAR_UNITY_BATCH})
   endif()
   target_link_libraries(${target} PUBLIC pelmar_flags ${ARG_DEPS} PRIVATE ${ARG_PRIVATE_DEPS})

@@ -4,10 +4,10 @@
 
 namespace {
 
-float lerp(float a, float b, float t) { return a + (b - a) * t; }
+float ghostLerp(float a, float b, float t) { return a + (b - a) * t; }
 
 elVec3 lerp3(const elVec3& a, const elVec3& b, float t) {
-    return elVec3(lerp(a.x, b.x, t), lerp(a.y, b.y, t), lerp(a.z, b.z, t));
+    return elVec3(ghostLerp(a.x, b.x, t), ghostLerp(a.y, b.y, t), ghostLerp(a.z, b.z, t));
 }
 
 elVec3 normalised(const elVec3& v, const elVec3& fallback) {
@@ -49,12 +49,12 @@ gaGhostCarState interpolateGhostStates(const gaGhostCarState& a, const gaGhostCa
     gaGhostCarState out;
     for (int i = 0; i < 3; ++i) out.rows[i] = normalised(lerp3(a.rows[i], b.rows[i], t), lerp3(a.rows[i], b.rows[i], t));
     out.position = lerp3(a.position, b.position, t);
-    out.steer = lerp(a.steer, b.steer, t);
-    for (int i = 0; i < 4; ++i) out.wheels[i] = lerp(a.wheels[i], b.wheels[i], t);
-    out.heading = lerp(a.heading, b.heading, t);
-    for (int i = 0; i < 2; ++i) out.pair[i] = lerp(a.pair[i], b.pair[i], t);
-    out.step = lerp(a.step, b.step, t);
-    out.time = lerp(a.time, b.time, t);
+    out.steer = ghostLerp(a.steer, b.steer, t);
+    for (int i = 0; i < 4; ++i) out.wheels[i] = ghostLerp(a.wheels[i], b.wheels[i], t);
+    out.heading = ghostLerp(a.heading, b.heading, t);
+    for (int i = 0; i < 2; ++i) out.pair[i] = ghostLerp(a.pair[i], b.pair[i], t);
+    out.step = ghostLerp(a.step, b.step, t);
+    out.time = ghostLerp(a.time, b.time, t);
     const gaGhostCarState& nearer = t >= 0.5f ? b : a;
     out.driving = nearer.driving;
     out.reversing = nearer.reversing;
@@ -65,8 +65,8 @@ gaGhostCarState interpolateGhostStates(const gaGhostCarState& a, const gaGhostCa
             out.layerWeight[i] = nearer.layerWeight[i];
             out.layerTime[i] = nearer.layerTime[i];
         } else {
-            out.layerWeight[i] = lerp(a.layerWeight[i], b.layerWeight[i], t);
-            out.layerTime[i] = lerp(a.layerTime[i], b.layerTime[i], t);
+            out.layerWeight[i] = ghostLerp(a.layerWeight[i], b.layerWeight[i], t);
+            out.layerTime[i] = ghostLerp(a.layerTime[i], b.layerTime[i], t);
         }
     }
     out.steps = 0;

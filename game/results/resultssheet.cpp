@@ -21,7 +21,7 @@ namespace {
 
 // Sheet items are placed turned by pi.
 constexpr float kSheetRotation = 3.14159265358979f;
-constexpr float kTints[4][4] = {{0.6235f, 0.8118f, 0.4078f, 1.0f},
+constexpr float kSheetTints[4][4] = {{0.6235f, 0.8118f, 0.4078f, 1.0f},
                                 {0.0f, 0.6824f, 0.9373f, 1.0f},
                                 {1.0f, 0.9059f, 0.0863f, 1.0f},
                                 {0.9373f, 0.2275f, 0.2667f, 1.0f}};
@@ -39,18 +39,18 @@ constexpr int32_t kPromptFont = 6;
 constexpr float kTextBoxWidth = 420.0f;
 constexpr float kChampLine = 45.0f;
 constexpr float kIconGap = 50.0f;
-constexpr float kMetresPerFoot = 0.3048f;
-constexpr float kKphPerMph = 0.44704f * 3.6f;
+constexpr float kSheetMetresPerFoot = 0.3048f;
+constexpr float kSheetKphPerMph = 0.44704f * 3.6f;
 constexpr const char* kSheet = "results_sheet";
 constexpr const char* kButtons = "fe/common/buttons/xbox_buttons";
 
-const float* driverTint() {
+const float* sheetDriverTint() {
     gaEventSetup* setup = gaEventSetup::instance();
     const int32_t colour = setup ? setup->driverColour : 0;
-    return kTints[colour >= 0 && colour < 4 ? colour : 0];
+    return kSheetTints[colour >= 0 && colour < 4 ? colour : 0];
 }
 
-gaHotSeatMultiplayerManager* activeHotSeat() {
+gaHotSeatMultiplayerManager* sheetHotSeat() {
     gaHotSeatMultiplayerManager* hotSeat = gaHotSeatMultiplayerManager::instance();
     return hotSeat && hotSeat->active ? hotSeat : nullptr;
 }
@@ -255,7 +255,7 @@ void gaResults::buildSheet() {
     gaResultsHost& host = gaResultsHost::current();
     gaEventSetup* setup = gaEventSetup::instance();
     const int32_t type = raceType();
-    const float* tint = driverTint();
+    const float* tint = sheetDriverTint();
     gaResultsRowForm form;
     const bool hasRows = resultsRowForm(type, imperialUnits, form);
 
@@ -317,7 +317,7 @@ void gaResults::buildSheet() {
         gaResultsSheetItem& name = addSheetText("AreaName", "AreaName", nullptr, kFontSmall, 2);
         name.key = resultsAreaKey(group);
         name.text = area;
-        if (activeHotSeat()) {
+        if (sheetHotSeat()) {
             gaResultsSheetItem& icon = addSheetSprite("HotSeat_Icon", "hs_graphic", 2, "BE/Common/HotSeat");
             moveItem(icon, name.x - kIconGap, name.y);
         }
@@ -366,9 +366,9 @@ void gaResults::buildSheet() {
 }
 
 void gaResults::buildLeaderboardRows() {
-    gaHotSeatMultiplayerManager* hotSeat = activeHotSeat();
+    gaHotSeatMultiplayerManager* hotSeat = sheetHotSeat();
     const int32_t rows = hotSeat ? int32_t(hotSeat->playerCount) : kPanelRows;
-    const float* tint = driverTint();
+    const float* tint = sheetDriverTint();
     for (int32_t i = 0; i < rows; ++i) {
         addSheetSprite(numbered("DivideLines", i), "DivideLines", 2);
         for (const char* part : {"LeaderboardRank", "LeaderboardName", "LeaderboardScore"})
@@ -419,8 +419,8 @@ void gaResults::fillValueRows() {
     static const char* const kGoalSuffixes[3] = {"RankSuffix_rd", "RankSuffix_nd", "RankSuffix_st"};
     for (int32_t goal = 0; goal < 3; ++goal) {
         float shown = goalTargets[goal];
-        if (type == 0 && !imperialUnits) shown *= kKphPerMph;
-        if (type == 14 && !imperialUnits) shown *= kMetresPerFoot;
+        if (type == 0 && !imperialUnits) shown *= kSheetKphPerMph;
+        if (type == 14 && !imperialUnits) shown *= kSheetMetresPerFoot;
         gaGlyphRow row;
         showValueDigits(row, shown, form.isTime, form.grouped, form.goalDecimals, lowerIsBetter);
         char element[32];
@@ -445,8 +445,8 @@ void gaResults::showMainDigits(float value) {
     gaResultsRowForm form;
     if (!resultsRowForm(type, imperialUnits, form)) return;
     float shown = value;
-    if (type == 0 && !imperialUnits) shown *= kKphPerMph;
-    if (type == 14 && !imperialUnits && value != -777.0f) shown *= kMetresPerFoot;
+    if (type == 0 && !imperialUnits) shown *= kSheetKphPerMph;
+    if (type == 14 && !imperialUnits && value != -777.0f) shown *= kSheetMetresPerFoot;
     gaGlyphRow row;
     showValueDigits(row, shown, form.isTime, form.grouped, form.decimals, lowerIsBetter);
     mainDigits = row.text;
@@ -497,7 +497,7 @@ void gaResults::createButtonPrompts() {
         // With keys there is no pad icon.
         if (keyboard) sprite.setAlpha(0.0f);
     };
-    if (!activeHotSeat()) prompt("RetryButton", "RetryButton", "confirm_button", kRetryButton, 0.86f * w, kIconGap, kRetryItem);
+    if (!sheetHotSeat()) prompt("RetryButton", "RetryButton", "confirm_button", kRetryButton, 0.86f * w, kIconGap, kRetryItem);
     prompt("exitText", "exitText", "back_button", kExitButton, 0.14f * w, -kIconGap, kExitItem);
     addSheetSprite("ViewToggleIcon", "erase_button", -1, kButtons).frame = "erase_button";
     updateViewToggleLabel();

@@ -2,9 +2,10 @@
 
 #include <cmath>
 
+#include "engine/core/mathfn.h"
+
 namespace {
 
-constexpr float kTwoPi = 6.28318530717958f;
 constexpr float kCountSeconds = 2.0f;
 
 constexpr gaResultsCurveKey kSlamScaleKeys[] = {{0.0f, 8.0f}, {0.15f, 0.8f}, {0.25f, 2.0f}, {1.0f, 2.0f}};
@@ -12,7 +13,7 @@ constexpr gaResultsCurve kSlamScale = {kSlamScaleKeys, 4, 1, 9};
 
 float clamp01(float v) { return v < 0.0f ? 0.0f : (v > 1.0f ? 1.0f : v); }
 
-float fmodPositive(float v, float m) {
+float wrapPositive(float v, float m) {
     const float r = std::fmod(v, m);
     return r < 0.0f ? r + m : r;
 }
@@ -31,7 +32,7 @@ float evaluateCurve(float t, const gaResultsCurve& curve) {
     const float span = b.time - a.time;
     const float v = span > 0.0f ? a.value + (b.value - a.value) * (t - a.time) / span : b.value;
     if (curve.channel >= 3 && curve.channel <= 5) {
-        const float angle = fmodPositive(v, kTwoPi);
+        const float angle = wrapPositive(v, kTwoPi);
         return curve.sign == 0 ? -angle : angle;
     }
     return v;

@@ -15,7 +15,7 @@ using namespace hostgpu;
 namespace {
 
 template <class T>
-void releaseAndNull(T*& object) {
+void releaseShaderObject(T*& object) {
     if (object) object->release();
     object = nullptr;
 }
@@ -54,18 +54,18 @@ bool wsShaderManager::createShaderPair(const char* vertexSource, const char* pix
     if (!d) return false;
     if (failed(d->createVertexShader(vertexSource, &p.vertexShader))) return false;
     if (failed(ConstantTable::create(p.vertexShader, &p.vertexTable))) {
-        releaseAndNull(p.vertexShader);
+        releaseShaderObject(p.vertexShader);
         return false;
     }
     if (failed(d->createPixelShader(pixelSource, &p.pixelShader))) {
-        releaseAndNull(p.vertexTable);
-        releaseAndNull(p.vertexShader);
+        releaseShaderObject(p.vertexTable);
+        releaseShaderObject(p.vertexShader);
         return false;
     }
     if (failed(ConstantTable::create(p.pixelShader, &p.pixelTable))) {
-        releaseAndNull(p.pixelShader);
-        releaseAndNull(p.vertexTable);
-        releaseAndNull(p.vertexShader);
+        releaseShaderObject(p.pixelShader);
+        releaseShaderObject(p.vertexTable);
+        releaseShaderObject(p.vertexShader);
         return false;
     }
     return true;
@@ -113,10 +113,10 @@ bool wsShaderManager::createShaders() {
                             : vertexShared ? d->createPixelShader(source, &shader)
                                            : d->createVertexShader(source, &shader);
         if (failed(made) || failed(ConstantTable::create(shader, &table))) {
-            releaseAndNull(table);
-            releaseAndNull(shader);
-            releaseAndNull(vertexShared ? p.vertexTable : p.pixelTable);
-            releaseAndNull(vertexShared ? p.vertexShader : p.pixelShader);
+            releaseShaderObject(table);
+            releaseShaderObject(shader);
+            releaseShaderObject(vertexShared ? p.vertexTable : p.pixelTable);
+            releaseShaderObject(vertexShared ? p.vertexShader : p.pixelShader);
             ok = false;
         }
     }
@@ -393,9 +393,9 @@ void wsShaderManager::releaseAll() {
     for (int i = 1; i < 5; ++i)
         for (wsShader*& s : tables[i]) s = nullptr;
     for (wsShaderPair& p : pairs) {
-        releaseAndNull(p.pixelTable);
-        releaseAndNull(p.pixelShader);
-        releaseAndNull(p.vertexTable);
-        releaseAndNull(p.vertexShader);
+        releaseShaderObject(p.pixelTable);
+        releaseShaderObject(p.pixelShader);
+        releaseShaderObject(p.vertexTable);
+        releaseShaderObject(p.vertexShader);
     }
 }

@@ -17,7 +17,7 @@ void modelSpace(const Matrix& inverseWorld, const float (&v)[4], float (&out)[4]
     out[0] = r.x, out[1] = r.y, out[2] = r.z, out[3] = r.w;
 }
 
-Matrix inverseOf(const Matrix& m) {
+Matrix invertWorld(const Matrix& m) {
     Matrix inverse = Matrix::identity();
     matrixInverse(m, inverse);
     return inverse;
@@ -30,7 +30,7 @@ void surfaceObject(wsShaderSurface& s, ConstantHandle worldInverse, const Matrix
                    wsShaderMaterial* material) {
     s.setVertexMatrix(s.worldViewProjection, matrixMultiply(world, s.viewProjection));
     s.setVertexMatrixTranspose(s.world, world);
-    if (worldInverse) s.setVertexMatrixTranspose(worldInverse, inverseOf(world));
+    if (worldInverse) s.setVertexMatrixTranspose(worldInverse, invertWorld(world));
     wsShader::setShadowMap(context && wsShader::shadowObjectOf ? wsShader::shadowObjectOf(context) : nullptr, s);
     wsShader::applyMaterialParameters(s, material, false);
 }
@@ -156,7 +156,7 @@ void wsShaderNormalMapped::begin(wsRenderView& view) {
 void wsShaderNormalMapped::setObject(const Matrix& w, wsVisualContext* context, wsShaderMaterial* material, int32_t piece) {
     setVertexMatrix(worldViewProjection, matrixMultiply(w, viewProjection));
     setVertexMatrixTranspose(world, w);
-    const Matrix inverse = inverseOf(w);
+    const Matrix inverse = invertWorld(w);
     setVertexMatrixTranspose(worldInverse, inverse);
     float model[4];
     modelSpace(inverse, lights.sun, model);
@@ -342,7 +342,7 @@ void wsShaderGlass::begin(wsRenderView& view) {
     viewProjection = view.viewProjection;
     const wsSurfaceLights l = wsSurfaceLights::fromDirection(view.lightDirections[0]);
     std::copy(l.sun, l.sun + 4, sun);
-    setVertexMatrix(inverseView, inverseOf(view.viewMatrix));
+    setVertexMatrix(inverseView, invertWorld(view.viewMatrix));
     bindPair();
     cameraPosition(*this, cameraPos, view);
     setVertexVector(lightDir, sun);
@@ -367,7 +367,7 @@ void wsShaderGlass::setObject(const Matrix& w, wsVisualContext* context, wsShade
     wsRenderDevice& rd = *device;
     setVertexMatrix(worldViewProjection, matrixMultiply(w, viewProjection));
     setVertexMatrixTranspose(world, w);
-    const Matrix inverse = inverseOf(w);
+    const Matrix inverse = invertWorld(w);
     setVertexMatrixTranspose(worldInverse, inverse);
     float model[4];
     modelSpace(inverse, sun, model);
