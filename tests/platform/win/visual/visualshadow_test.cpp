@@ -41,7 +41,20 @@ std::vector<uint8_t> threeNodes(const std::vector<uint32_t>& kinds) {
 
 class Shadows : public testing::Test {
 protected:
-    void TearDown() override { elResourceRegistry<wsModel>::instance().freeAll(true); }
+    // The draw class comes from the shader choice; this chooser gives each
+    // material the class written as its type, as the models here intend.
+    void SetUp() override {
+        savedChooser = wsModel::chooseMaterialShader;
+        wsModel::chooseMaterialShader = [](uint32_t, wsModelMaterial& m) -> uint32_t {
+            m.drawClass = m.kind;
+            return 0;
+        };
+    }
+    void TearDown() override {
+        elResourceRegistry<wsModel>::instance().freeAll(true);
+        wsModel::chooseMaterialShader = savedChooser;
+    }
+    wsModel::shaderChooser savedChooser = nullptr;
 
     elSSP<elVisual3d> shadowed(const char* model) {
         elSSP<elVisual3d> v(new elVisual3d());
