@@ -10,15 +10,12 @@
 #include "game/flow/event/eventsetup.h"
 #include "game/flow/hotseatmultiplayermanager.h"
 #include "game/results/results.h"
+#include "game/results/resultsshared.h"
 #include "game/results/resultvalues.h"
 #include "game/save/savegame.h"
 
 namespace {
 
-constexpr float kTints[4][4] = {{0.6235f, 0.8118f, 0.4078f, 1.0f},
-                                {0.0f, 0.6824f, 0.9373f, 1.0f},
-                                {1.0f, 0.9059f, 0.0863f, 1.0f},
-                                {0.9373f, 0.2275f, 0.2667f, 1.0f}};
 constexpr float kOwnEntry[4] = {1.0f, 0.4235f, 0.0f, 1.0f};
 constexpr const char* kFilterKeys[3] = {"pfilter_MyRank", "pfilter_All", "pfilter_FriendsOnly"};
 // Page values of a failed request that have their own message.
@@ -30,12 +27,6 @@ constexpr size_t kNameLength = 63;
 bool inHotSeat() {
     gaHotSeatMultiplayerManager* hotSeat = gaHotSeatMultiplayerManager::instance();
     return hotSeat && hotSeat->active;
-}
-
-const float* driverTint() {
-    gaEventSetup* setup = gaEventSetup::instance();
-    const int32_t colour = setup ? setup->driverColour : 0;
-    return kTints[colour >= 0 && colour < 4 ? colour : 0];
 }
 
 void setColour(gaResults::LeaderboardText& text, const float* colour) { std::copy(colour, colour + 4, text.colour); }

@@ -14,6 +14,7 @@
 #include "game/level/levelenvironment.h"
 #include "game/results/results.h"
 #include "game/results/resultshost.h"
+#include "game/results/resultsshared.h"
 #include "game/results/resultvalues.h"
 #include "game/results/snapshot.h"
 
@@ -21,10 +22,6 @@ namespace {
 
 // Sheet items are placed turned by pi.
 constexpr float kSheetRotation = 3.14159265358979f;
-constexpr float kSheetTints[4][4] = {{0.6235f, 0.8118f, 0.4078f, 1.0f},
-                                {0.0f, 0.6824f, 0.9373f, 1.0f},
-                                {1.0f, 0.9059f, 0.0863f, 1.0f},
-                                {0.9373f, 0.2275f, 0.2667f, 1.0f}};
 constexpr float kHighlight[4] = {1.0f, 0.4235f, 0.0f, 1.0f};
 constexpr float kPassColour[4] = {1.0f, 1.0f, 1.0f, 0.4f};
 constexpr float kFailColour[4] = {1.0f, 0.0f, 0.0f, 0.3f};
@@ -39,16 +36,8 @@ constexpr int32_t kPromptFont = 6;
 constexpr float kTextBoxWidth = 420.0f;
 constexpr float kChampLine = 45.0f;
 constexpr float kIconGap = 50.0f;
-constexpr float kSheetMetresPerFoot = 0.3048f;
-constexpr float kSheetKphPerMph = 0.44704f * 3.6f;
 constexpr const char* kSheet = "results_sheet";
 constexpr const char* kButtons = "fe/common/buttons/xbox_buttons";
-
-const float* sheetDriverTint() {
-    gaEventSetup* setup = gaEventSetup::instance();
-    const int32_t colour = setup ? setup->driverColour : 0;
-    return kSheetTints[colour >= 0 && colour < 4 ? colour : 0];
-}
 
 gaHotSeatMultiplayerManager* sheetHotSeat() {
     gaHotSeatMultiplayerManager* hotSeat = gaHotSeatMultiplayerManager::instance();
@@ -255,7 +244,7 @@ void gaResults::buildSheet() {
     gaResultsHost& host = gaResultsHost::current();
     gaEventSetup* setup = gaEventSetup::instance();
     const int32_t type = raceType();
-    const float* tint = sheetDriverTint();
+    const float* tint = driverTint();
     gaResultsRowForm form;
     const bool hasRows = resultsRowForm(type, imperialUnits, form);
 
@@ -368,7 +357,7 @@ void gaResults::buildSheet() {
 void gaResults::buildLeaderboardRows() {
     gaHotSeatMultiplayerManager* hotSeat = sheetHotSeat();
     const int32_t rows = hotSeat ? int32_t(hotSeat->playerCount) : kPanelRows;
-    const float* tint = sheetDriverTint();
+    const float* tint = driverTint();
     for (int32_t i = 0; i < rows; ++i) {
         addSheetSprite(numbered("DivideLines", i), "DivideLines", 2);
         for (const char* part : {"LeaderboardRank", "LeaderboardName", "LeaderboardScore"})
@@ -419,8 +408,8 @@ void gaResults::fillValueRows() {
     static const char* const kGoalSuffixes[3] = {"RankSuffix_rd", "RankSuffix_nd", "RankSuffix_st"};
     for (int32_t goal = 0; goal < 3; ++goal) {
         float shown = goalTargets[goal];
-        if (type == 0 && !imperialUnits) shown *= kSheetKphPerMph;
-        if (type == 14 && !imperialUnits) shown *= kSheetMetresPerFoot;
+        if (type == 0 && !imperialUnits) shown *= kKphPerMph;
+        if (type == 14 && !imperialUnits) shown *= kMetresPerFoot;
         gaGlyphRow row;
         showValueDigits(row, shown, form.isTime, form.grouped, form.goalDecimals, lowerIsBetter);
         char element[32];
@@ -445,8 +434,8 @@ void gaResults::showMainDigits(float value) {
     gaResultsRowForm form;
     if (!resultsRowForm(type, imperialUnits, form)) return;
     float shown = value;
-    if (type == 0 && !imperialUnits) shown *= kSheetKphPerMph;
-    if (type == 14 && !imperialUnits && value != -777.0f) shown *= kSheetMetresPerFoot;
+    if (type == 0 && !imperialUnits) shown *= kKphPerMph;
+    if (type == 14 && !imperialUnits && value != -777.0f) shown *= kMetresPerFoot;
     gaGlyphRow row;
     showValueDigits(row, shown, form.isTime, form.grouped, form.decimals, lowerIsBetter);
     mainDigits = row.text;

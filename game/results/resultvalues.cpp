@@ -4,11 +4,11 @@
 #include <cstdio>
 #include <cstring>
 
+#include "game/results/resultsshared.h"
+
 namespace {
 
 constexpr float kInvalidDistance = -777.0f;
-constexpr float kMetresPerFoot = 0.3048f;
-constexpr float kKphPerMph = 0.44704f * 3.6f;
 constexpr float kLeaderboardBase = 10000.0f;
 
 std::string printf1(const char* format, auto... args) {
