@@ -6,7 +6,7 @@
 
 #include "game/trigger/bulletobjectupdater.h"
 #include "game/trigger/cullingvolume.h"
-#include "game/trigger/gate.h"
+#include "game/trigger/gates/gate.h"
 #include "game/trigger/triggerrace.h"
 
 namespace {

@@ -13,7 +13,7 @@
 #include "game/flow/loaders/loaderfe.h"
 #include "game/flow/loaders/triggerhub.h"
 #include "game/flow/loaders/triggerrace.h"
-#include "game/trigger/universalservices.h"
+#include "game/trigger/kinds/universalservices.h"
 #include "game/flow/statemanager.h"
 #include "game/input/inputmanager.h"
 #include "game/input/inputservices.h"

@@ -9,7 +9,7 @@
 #include "game/level/factories/factoryservices.h"
 #include "game/level/obstacles/animobject.h"
 #include "game/level/obstacles/gauntlet.h"
-#include "game/trigger/universalservices.h"
+#include "game/trigger/kinds/universalservices.h"
 
 namespace {
 

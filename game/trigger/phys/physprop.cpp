@@ -17,7 +17,7 @@
 #include "game/level/factories/levelviews.h"
 #include "game/level/levelservices.h"
 #include "game/level/obstacles/levelanimations.h"
-#include "game/trigger/universalservices.h"
+#include "game/trigger/kinds/universalservices.h"
 
 namespace {
 

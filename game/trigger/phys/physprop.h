@@ -19,7 +19,7 @@
 #include "engine/visual/visualcallbacks.h"
 #include "game/level/obstacles/wallofdeath.h"
 #include "game/trigger/triggerbase.h"
-#include "game/trigger/universaltrigger.h"
+#include "game/trigger/kinds/universaltrigger.h"
 
 class gaAnimCollidingObj;
 class gaTriggerPhys;

@@ -9,7 +9,7 @@
 #include "game/trigger/phys/physprop.h"
 #include "game/trigger/phys/physpropmanager.h"
 #include "game/trigger/triggerfactories.h"
-#include "game/trigger/triggerfactorysmall.h"
+#include "game/trigger/factories/triggerfactorysmall.h"
 #include "game/trigger/triggerproperties.h"
 
 namespace {

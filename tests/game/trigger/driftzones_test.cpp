@@ -9,8 +9,8 @@
 
 #include "engine/core/random.h"
 #include "game/flow/steptime.h"
-#include "game/trigger/driftkinds.h"
-#include "game/trigger/hotspotpads.h"
+#include "game/trigger/drift/driftkinds.h"
+#include "game/trigger/drift/hotspotpads.h"
 #include "game/trigger/triggermanager.h"
 #include "game/trigger/triggerproperties.h"
 #include "support/triggerracedouble.h"

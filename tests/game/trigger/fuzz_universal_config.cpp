@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string>
 
-#include "game/trigger/universalconfig.h"
+#include "game/trigger/kinds/universalconfig.h"
 #include "tests/support/memoryfiles.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

@@ -16,7 +16,7 @@
 #include "game/trigger/hub/interactzone.h"
 #include "game/trigger/phys/physprop.h"
 #include "game/trigger/phys/physpropmanager.h"
-#include "game/trigger/propkinds.h"
+#include "game/trigger/kinds/propkinds.h"
 #include "game/trigger/triggermanager.h"
 
 namespace {

@@ -17,7 +17,7 @@
 #include "game/trigger/phys/physpropfactory.h"
 #include "game/trigger/phys/physpropmanager.h"
 #include "game/trigger/triggerfactories.h"
-#include "game/trigger/universalservices.h"
+#include "game/trigger/kinds/universalservices.h"
 #include "tools/bulletwriter.h"
 
 namespace {

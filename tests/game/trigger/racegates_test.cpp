@@ -4,9 +4,9 @@
 #include <gtest/gtest.h>
 
 #include "game/flow/steptime.h"
-#include "game/trigger/finishline.h"
-#include "game/trigger/gate.h"
-#include "game/trigger/respawnpoints.h"
+#include "game/trigger/gates/finishline.h"
+#include "game/trigger/gates/gate.h"
+#include "game/trigger/gates/respawnpoints.h"
 #include "game/trigger/triggermanager.h"
 #include "support/triggerracedouble.h"
 

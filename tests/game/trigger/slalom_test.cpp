@@ -5,8 +5,8 @@
 #include <gtest/gtest.h>
 
 #include "game/flow/steptime.h"
-#include "game/trigger/slalom.h"
-#include "game/trigger/slalomgates.h"
+#include "game/trigger/gates/slalom.h"
+#include "game/trigger/gates/slalomgates.h"
 #include "game/trigger/triggermanager.h"
 #include "support/triggerracedouble.h"
 

@@ -10,8 +10,8 @@
 
 #include "game/flow/steptime.h"
 #include "game/level/levelenvironment.h"
-#include "game/trigger/propkinds.h"
-#include "game/trigger/smallkinds.h"
+#include "game/trigger/kinds/propkinds.h"
+#include "game/trigger/kinds/smallkinds.h"
 #include "game/trigger/triggerfactories.h"
 #include "game/trigger/triggermanager.h"
 #include "support/triggerracedouble.h"

@@ -4,8 +4,8 @@
 
 #include <gtest/gtest.h>
 
-#include "game/trigger/gate.h"
-#include "game/trigger/respawnpoints.h"
+#include "game/trigger/gates/gate.h"
+#include "game/trigger/gates/respawnpoints.h"
 #include "game/trigger/triggerfactories.h"
 #include "game/trigger/triggermanager.h"
 #include "support/triggerracedouble.h"

@@ -1,0 +1,69 @@
+// gaTriggerGateSpeedCheck: a gate whose door stays open only while the local
+// player drives at or above a target speed. The target shows in two or three
+// digits above the opening, green while open, red while shut. Reaching the
+// gate with the door shut ends the race 2.0 s later (with a wipe-out above
+// 30 mph); passing through the open door adds the speed to the car's
+// statistics.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "engine/core/blockpool.h"
+#include "engine/core/pooltable.h"
+#include "game/trigger/gates/gatelook.h"
+#include "game/trigger/triggerbase.h"
+
+// The digit readout: which digits show and where, computed from the target.
+struct gaSpeedDigits {
+    int32_t count = 2;        // 2 below 100 mph, else 3
+    int32_t value[3] = {};    // frame (digit) of each slot
+    bool shown[3] = {};
+    float x[3] = {};          // placement within the digit group
+    float y = 14.0f / 1024.0f;
+    float step = 18.0f;
+    float scale = 20.0f / 1024.0f;
+    bool red = false;
+
+    // sw: the sheet's width over 1024 (1 when the device reports nothing).
+    void layout(float targetSpeed, float sw);
+    void show(float targetSpeed, bool live);
+};
+
+class gaTriggerGateSpeedCheck : public gaTriggerBase {
+    EL_BLOCK_POOLED(gaTriggerGateSpeedCheck, elPoolId::gaTriggerGateSpeedCheck)
+public:
+    // modelSize: the model's bounding size ((1, 1, 1) while unknown); sheetWidth:
+    // the pixel width of the digit cut-up, 0 when unknown.
+    gaTriggerGateSpeedCheck(const char* name, const elMatrix43& transform, const char* model, float targetSpeed,
+                            const elVec3& modelSize = elVec3(1, 1, 1), float sheetWidth = 0.0f);
+
+    void update() override;
+    // Kept as is: the base reset does not run.
+    void reset() override;
+    void onLinkChanged(int32_t view, bool live) override;
+    void onEnter(int32_t car, const elVec3& point) override;
+    void onExit(int32_t car) override;
+
+    void shutDoor();
+    void openDoor();
+    void showDigits() { digits.show(targetSpeed, liveMask != 0); }
+
+    gaGateLook look;
+    uint32_t liveMask = 0;
+    gaSpeedDigits digits;
+    bool doorInWorld = false;  // the shut door's collision is in the physics world
+    elVec3 modelSize{1, 1, 1};
+    float lightLow = 0.0f, lightHigh = 0.0f, lightValue = 0.0f, lightTarget = 0.0f;
+    float doorValue = 0.0f;
+    float doorTarget = -1.0f;
+    float shownSpeed = 0.0f;
+    float targetSpeed = 0.0f;
+    float endTimer = 0.0f;
+    bool passed = false;
+    bool doorShut = false;
+    // Animation clocks of the model: 2 the lights, 4 the door.
+    float lightClock = 0.0f;
+    float doorClock = 0.0f;
+};
+EL_BLOCK_POOL_BIND(gaTriggerGateSpeedCheck)

@@ -1,0 +1,68 @@
+// Stand-alone slalom gates: the random gate (shows and hides itself on random
+// timers), the skid-pan gate (counts only while drifting, once per race) and
+// the speed gate (scores once per race, in any order).
+#pragma once
+
+#include <string>
+
+#include "engine/core/blockpool.h"
+#include "engine/core/pooltable.h"
+#include "game/trigger/gates/gatelook.h"
+#include "game/trigger/triggerbase.h"
+
+class gaTriggerSlalomRand : public gaTriggerBase {
+    EL_BLOCK_POOLED(gaTriggerSlalomRand, elPoolId::gaTriggerSlalomRand)
+public:
+    gaTriggerSlalomRand(const char* name, const elMatrix43& transform, float showMin, float showMax, float hideMin,
+                        float hideMax);
+    void update() override;
+    void reset() override;
+    void onLinkChanged(int32_t view, bool live) override { look.shown = live; }
+    void onEnter(int32_t car, const elVec3& point) override;
+    void setShown(bool on);
+
+    gaGateLook look;
+    float fader = 0.0f;  // opacity of every node, 0..1
+    bool shown = false;
+    bool passed = false;
+    float showTimeMin, showTimeMax, hideTimeMin, hideTimeMax;
+    float phaseTimer = 0.0f;
+    float targetFade = 0.0f;
+    std::string activeModel, inactiveModel;
+};
+EL_BLOCK_POOL_BIND(gaTriggerSlalomRand)
+
+class gaTriggerSlalomSkidPan : public gaTriggerBase {
+    EL_BLOCK_POOLED(gaTriggerSlalomSkidPan, elPoolId::gaTriggerSlalomSkidPan)
+public:
+    gaTriggerSlalomSkidPan(const char* name, const elMatrix43& transform);
+    void update() override;
+    void reset() override;
+    void onLinkChanged(int32_t view, bool live) override { look.shown = live; }
+    void onEnter(int32_t car, const elVec3& point) override;
+
+    gaGateLook look;
+    float fader = 0.0f;
+    bool passed = false;
+    float targetFade = 1.0f;
+    std::string activeModel, inactiveModel;
+};
+EL_BLOCK_POOL_BIND(gaTriggerSlalomSkidPan)
+
+class gaTriggerSlalomSpeed : public gaTriggerBase {
+    EL_BLOCK_POOLED(gaTriggerSlalomSpeed, elPoolId::gaTriggerSlalomSpeed)
+public:
+    gaTriggerSlalomSpeed(const char* name, const elMatrix43& transform);
+    void reset() override;
+    void onLinkChanged(int32_t view, bool live) override { look.shown = live; }
+    void onEnter(int32_t car, const elVec3& point) override;
+
+    gaGateLook look;
+    gaSlalomNodes nodes;
+    bool passed = false;
+    std::string activeModel, inactiveModel;
+};
+EL_BLOCK_POOL_BIND(gaTriggerSlalomSpeed)
+
+// The fader's opacity byte for every node of the model (value x 255).
+uint8_t faderByte(float value);
