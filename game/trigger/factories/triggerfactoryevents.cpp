@@ -1,5 +1,7 @@
 #include "game/trigger/factories/triggerfactoryevents.h"
 
+#include "game/trigger/factories/simplefactory.h"
+
 #include "game/trigger/kinds/exittrigger.h"
 #include "game/trigger/kinds/flamegate.h"
 #include "game/trigger/triggerfactories.h"
@@ -30,19 +32,6 @@ public:
         if (r.has("ReqSkidOutSpeed")) exit->reqSkidOutSpeed = r.getFloat("ReqSkidOutSpeed", 80.0f) * 0.44704f;
         exit->alwaysCrash = r.getFloat("AlwaysCrash", 0.0f) != 0.0f;
         adoptTrigger(exit);
-        return 0;
-    }
-};
-
-class TripwireFactory : public gaTriggerEntityFactory {
-public:
-    void prepare(int32_t count) override { prepareTriggerPool(elPoolId::gaTriggerTripwire, count); }
-    int32_t create(const char* type, const char* name, const elMatrix43* t, const gaTriggerProperties* p) override {
-        if (!t) return 1;
-        gaTriggerPropertyReader r(p, type, name);
-        float delay = 0.0f;
-        if (!r.requireFloat("TimeDelay", delay)) return 1;
-        adoptTrigger(new gaTriggerTripwire(name, *t, delay));
         return 0;
     }
 };
@@ -111,7 +100,14 @@ public:
 
 void addEventKindFactories(std::vector<gaTriggerFactoryEntry>& out) {
     out.push_back({"ExitTrigger", std::make_unique<ExitTriggerFactory>()});
-    out.push_back({"LaserTripwire", std::make_unique<TripwireFactory>()});
+    out.push_back({"LaserTripwire",
+                   makeSimpleTriggerFactory(elPoolId::gaTriggerTripwire, [](gaTriggerPropertyReader& r, const char* name,
+                                                                            const elMatrix43& t, gaTriggerBase*& m) {
+                       float delay = 0.0f;
+                       if (!r.requireFloat("TimeDelay", delay)) return false;
+                       m = new gaTriggerTripwire(name, t, delay);
+                       return true;
+                   })});
     out.push_back({"UniversalTrigger", std::make_unique<UniversalFactory>()});
     out.push_back({"FlameGate", std::make_unique<FlameGateFactory>()});
 }

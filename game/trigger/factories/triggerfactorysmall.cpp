@@ -1,5 +1,7 @@
 #include "game/trigger/factories/triggerfactorysmall.h"
 
+#include "game/trigger/factories/simplefactory.h"
+
 #include "game/level/factories/scenepath.h"
 #include "game/level/levelenvironment.h"
 #include "game/trigger/kinds/propkinds.h"
@@ -21,29 +23,6 @@ bool checkPackPath(gaTriggerPropertyReader& r, const char* key, const std::strin
 }
 
 namespace {
-
-class AirCircleFactory : public gaTriggerEntityFactory {
-public:
-    void prepare(int32_t count) override { prepareTriggerPool(elPoolId::gaTriggerAirCircle, count); }
-    int32_t create(const char* type, const char* name, const elMatrix43* t, const gaTriggerProperties* p) override {
-        if (!t) return 1;
-        gaTriggerPropertyReader r(p, type, name);
-        const std::string model = r.getText("ResourcePath", "");
-        if (!model.empty() && !checkPackPath(r, "ResourcePath", model, 64)) return 1;
-        adoptTrigger(new gaTriggerAirCircle(name, *t, model.c_str()));
-        return 0;
-    }
-};
-
-class BloomFactory : public gaTriggerEntityFactory {
-public:
-    void prepare(int32_t count) override { prepareTriggerPool(elPoolId::gaTriggerBloom, count); }
-    int32_t create(const char*, const char* name, const elMatrix43* t, const gaTriggerProperties*) override {
-        if (!t) return 1;
-        adoptTrigger(new gaTriggerBloom(name, *t));
-        return 0;
-    }
-};
 
 class DeathPlaneFactory : public gaTriggerEntityFactory {
 public:
@@ -92,78 +71,64 @@ public:
     }
 };
 
-class ParachuteZoneFactory : public gaTriggerEntityFactory {
-public:
-    void prepare(int32_t count) override { prepareTriggerPool(elPoolId::gaTriggerDragRaceParachuteZone, count); }
-    int32_t create(const char*, const char* name, const elMatrix43* t, const gaTriggerProperties*) override {
-        if (!t) return 1;
-        adoptTrigger(new gaTriggerDragRaceParachuteZone(name, *t));
-        return 0;
-    }
-};
-
-class DriftPointsFactory : public gaTriggerEntityFactory {
-public:
-    void prepare(int32_t count) override { prepareTriggerPool(elPoolId::gaTriggerDriftPoints, count); }
-    int32_t create(const char* type, const char* name, const elMatrix43* t, const gaTriggerProperties* p) override {
-        if (!t) return 1;
-        gaTriggerPropertyReader r(p, type, name);
-        int32_t points = 0;
-        float timeGained = 0.0f;
-        if (!r.requireInt("Points", points) || !r.requireFloat("TimeGained", timeGained)) return 1;
-        adoptTrigger(new gaTriggerDriftPoints(name, *t, points, timeGained));
-        return 0;
-    }
-};
-
-class ReverbFactory : public gaTriggerEntityFactory {
-public:
-    void prepare(int32_t count) override { prepareTriggerPool(elPoolId::gaTriggerReverb, count); }
-    int32_t create(const char* type, const char* name, const elMatrix43* t, const gaTriggerProperties* p) override {
-        if (!t) return 1;
-        gaTriggerPropertyReader r(p, type, name);
-        float intensity = 0.0f;
-        if (!r.requireFloat("Intensity", intensity)) return 1;
-        adoptTrigger(new gaTriggerReverb(name, *t, intensity));
-        return 0;
-    }
-};
-
-class SceneFactory : public gaTriggerEntityFactory {
-public:
-    void prepare(int32_t count) override { prepareTriggerPool(elPoolId::gaTriggerScene, count); }
-    int32_t create(const char* type, const char* name, const elMatrix43* t, const gaTriggerProperties* p) override {
-        if (!t) return 1;
-        gaTriggerPropertyReader r(p, type, name);
-        std::string path, button;
-        if (!r.requireText("FilePath", path) || !r.requireText("Button", button)) return 1;
-        if (!checkPackPath(r, "FilePath", path, 64)) return 1;
-        // Compared exactly: "action" makes a walk-in plate.
-        adoptTrigger(new gaTriggerScene(name, *t, path.c_str(), button == "Action"));
-        return 0;
-    }
-};
-
-class SnapshotFactory : public gaTriggerEntityFactory {
-public:
-    void prepare(int32_t count) override { prepareTriggerPool(elPoolId::gaTriggerSnapshot, count); }
-    int32_t create(const char*, const char* name, const elMatrix43* t, const gaTriggerProperties*) override {
-        if (!t) return 1;
-        adoptTrigger(new gaTriggerSnapshot(name, *t));
-        return 0;
-    }
-};
-
 }  // namespace
 
 void addSmallKindFactories(std::vector<gaTriggerFactoryEntry>& out) {
-    out.push_back({"Reverb", std::make_unique<ReverbFactory>()});
-    out.push_back({"Bloom", std::make_unique<BloomFactory>()});
+    using reader = gaTriggerPropertyReader;
+    using made = gaTriggerBase*;
+    out.push_back({"Reverb", makeSimpleTriggerFactory(elPoolId::gaTriggerReverb,
+                                                      [](reader& r, const char* name, const elMatrix43& t, made& m) {
+                                                          float intensity = 0.0f;
+                                                          if (!r.requireFloat("Intensity", intensity)) return false;
+                                                          m = new gaTriggerReverb(name, t, intensity);
+                                                          return true;
+                                                      })});
+    out.push_back({"Bloom", makeSimpleTriggerFactory(elPoolId::gaTriggerBloom,
+                                                     [](reader&, const char* name, const elMatrix43& t, made& m) {
+                                                         m = new gaTriggerBloom(name, t);
+                                                         return true;
+                                                     })});
     out.push_back({"DeathPlane", std::make_unique<DeathPlaneFactory>()});
-    out.push_back({"DriftPoints", std::make_unique<DriftPointsFactory>()});
-    out.push_back({"Scene", std::make_unique<SceneFactory>()});
-    out.push_back({"AirCircle", std::make_unique<AirCircleFactory>()});
+    out.push_back({"DriftPoints", makeSimpleTriggerFactory(elPoolId::gaTriggerDriftPoints,
+                                                           [](reader& r, const char* name, const elMatrix43& t, made& m) {
+                                                               int32_t points = 0;
+                                                               float timeGained = 0.0f;
+                                                               if (!r.requireInt("Points", points) ||
+                                                                   !r.requireFloat("TimeGained", timeGained))
+                                                                   return false;
+                                                               m = new gaTriggerDriftPoints(name, t, points, timeGained);
+                                                               return true;
+                                                           })});
+    out.push_back({"Scene", makeSimpleTriggerFactory(elPoolId::gaTriggerScene,
+                                                     [](reader& r, const char* name, const elMatrix43& t, made& m) {
+                                                         std::string path, button;
+                                                         if (!r.requireText("FilePath", path) ||
+                                                             !r.requireText("Button", button))
+                                                             return false;
+                                                         if (!checkPackPath(r, "FilePath", path, 64)) return false;
+                                                         // Compared exactly: "action" makes a walk-in plate.
+                                                         m = new gaTriggerScene(name, t, path.c_str(), button == "Action");
+                                                         return true;
+                                                     })});
+    out.push_back({"AirCircle", makeSimpleTriggerFactory(elPoolId::gaTriggerAirCircle,
+                                                         [](reader& r, const char* name, const elMatrix43& t, made& m) {
+                                                             const std::string model = r.getText("ResourcePath", "");
+                                                             if (!model.empty() &&
+                                                                 !checkPackPath(r, "ResourcePath", model, 64))
+                                                                 return false;
+                                                             m = new gaTriggerAirCircle(name, t, model.c_str());
+                                                             return true;
+                                                         })});
     out.push_back({"DragRaceEnd", std::make_unique<DragRaceEndFactory>()});
-    out.push_back({"DragRaceParachuteZone", std::make_unique<ParachuteZoneFactory>()});
-    out.push_back({"SnapShot", std::make_unique<SnapshotFactory>()});
+    out.push_back({"DragRaceParachuteZone",
+                   makeSimpleTriggerFactory(elPoolId::gaTriggerDragRaceParachuteZone,
+                                            [](reader&, const char* name, const elMatrix43& t, made& m) {
+                                                m = new gaTriggerDragRaceParachuteZone(name, t);
+                                                return true;
+                                            })});
+    out.push_back({"SnapShot", makeSimpleTriggerFactory(elPoolId::gaTriggerSnapshot,
+                                                        [](reader&, const char* name, const elMatrix43& t, made& m) {
+                                                            m = new gaTriggerSnapshot(name, t);
+                                                            return true;
+                                                        })});
 }
