@@ -305,34 +305,35 @@ void gaTriggerUniversal::activate() {
     if (activationCallback) activationCallback(activationContext, this);
 }
 
+namespace {
+
+// Runs `fn` over the cues a trigger acts on: its list of targets, or its one cue.
+template <class Cue, class Fn>
+void forEachCue(bool multiple, std::vector<Cue>& list, Cue& single, Fn fn) {
+    if (multiple)
+        for (Cue& c : list) fn(c);
+    else
+        fn(single);
+}
+
+}  // namespace
+
 void gaTriggerUniversal::stopAll() {
-    auto stopVfx = [](gaUniversalVfxCue& c) {
+    forEachCue(multipleVfxTargets, vfxCues, vfxCue, [](gaUniversalVfxCue& c) {
         effectActive(c.instance, false);
         c.timer = 0.0f;
         c.phase = 0;
-    };
-    if (multipleVfxTargets)
-        for (gaUniversalVfxCue& c : vfxCues) stopVfx(c);
-    else
-        stopVfx(vfxCue);
-    auto stopSfx = [](gaUniversalSfxCue& c) {
+    });
+    forEachCue(multipleSoundTargets, soundCues, soundCue, [](gaUniversalSfxCue& c) {
         if (c.sound && S::stopSound) S::stopSound(c.sound);
         c.timer = 0.0f;
         c.phase = 0;
-    };
-    if (multipleSoundTargets)
-        for (gaUniversalSfxCue& c : soundCues) stopSfx(c);
-    else
-        stopSfx(soundCue);
-    auto rewind = [](gaUniversalAnimCue& c) {
+    });
+    forEachCue(multipleAnimTargets, animCues, animCue, [](gaUniversalAnimCue& c) {
         if (c.target && S::rewindAnimObject) S::rewindAnimObject(c.target);
         c.timer = 0.0f;
         c.phase = 0;
-    };
-    if (multipleAnimTargets)
-        for (gaUniversalAnimCue& c : animCues) rewind(c);
-    else
-        rewind(animCue);
+    });
     if (obstacleCue.target) {
         if (S::stopObstacle) S::stopObstacle(obstacleCue.target);
         if (S::rewindObstacle) S::rewindObstacle(obstacleCue.target);
