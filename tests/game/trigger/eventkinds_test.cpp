@@ -21,6 +21,7 @@
 #include "game/trigger/kinds/universaltrigger.h"
 #include "game/trigger/kinds/universalservices.h"
 #include "support/memoryfiles.h"
+#include "support/triggerkindtest.h"
 #include "support/triggerracedouble.h"
 
 namespace {
@@ -55,41 +56,15 @@ public:
     float timeScale = 1.0f;
 };
 
-class EventKinds : public ::testing::Test {
+class EventKinds : public TriggerKindTest<CameraRace> {
 protected:
-    void SetUp() override {
-        stepTimeScaled = stepTimeUnscaled = 1.0f / 60.0f;
-        gaTriggerManager::create();
-        factories = makeTriggerFactories();
-        gaTriggerDiagnostics::count = 0;
-    }
     void TearDown() override {
-        gaTriggerManager::destroy();
+        TriggerKindTest::TearDown();
         gaUniversalServices::clear();
         gaTriggerTripwire::makeBarrel = nullptr;
         gaTriggerTripwire::barrelBreakPending = nullptr;
         gaTriggerTripwire::blowBarrel = nullptr;
     }
-    gaTriggerEntityFactory& factory(const char* type) {
-        for (auto& e : factories)
-            if (std::string(e.type) == type) return *e.factory;
-        ADD_FAILURE() << "no factory for " << type;
-        return *factories[0].factory;
-    }
-    int32_t make(const char* type, const char* name, const elMatrix43& t, const gaTriggerPropertyList& p) {
-        return factory(type).create(type, name, &t, &p);
-    }
-    gaTriggerBase* last() {
-        auto& g = gaTriggerManager::instance()->general;
-        return g.empty() ? nullptr : g.back();
-    }
-    void drive(int32_t c, float z, elVec3 velocity = elVec3(0, 0, 30)) {
-        race.cars[c].velocity = velocity;
-        race.place(c, elVec3(0, 0, z));
-        gaTriggerManager::instance()->update();
-    }
-    CameraRace race;
-    std::vector<gaTriggerFactoryEntry> factories;
 };
 
 // --- camera triggers ---------------------------------------------------------
@@ -284,29 +259,16 @@ public:
     float lastSteer = 0.0f;
 };
 
-class ExitPlate : public ::testing::Test {
+class ExitPlate : public TriggerKindTest<ExitRace> {
 protected:
-    void SetUp() override {
-        stepTimeScaled = stepTimeUnscaled = 1.0f / 60.0f;
-        gaTriggerManager::create();
-        factories = makeTriggerFactories();
-    }
-    void TearDown() override { gaTriggerManager::destroy(); }
     gaTriggerExitTrigger* make(gaTriggerPropertyList p) {
-        for (auto& e : factories)
-            if (std::string(e.type) == "ExitTrigger") {
-                if (e.factory->create("ExitTrigger", "exit", &at, &p) != 0) return nullptr;
-                auto& g = gaTriggerManager::instance()->general;
-                return g.empty() ? nullptr : static_cast<gaTriggerExitTrigger*>(g.back());
-            }
-        return nullptr;
+        if (TriggerKindTest::make("ExitTrigger", "exit", at, p) != 0) return nullptr;
+        return static_cast<gaTriggerExitTrigger*>(last());
     }
     void steps(int n) {
         for (int i = 0; i < n; ++i) gaTriggerManager::instance()->update();
     }
     elMatrix43 at = plate(50);
-    ExitRace race;
-    std::vector<gaTriggerFactoryEntry> factories;
 };
 
 TEST_F(ExitPlate, ZeroDelayEndsTheRaceOnTheNextUpdate) {

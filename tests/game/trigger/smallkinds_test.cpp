@@ -14,6 +14,7 @@
 #include "game/trigger/kinds/smallkinds.h"
 #include "game/trigger/triggerfactories.h"
 #include "game/trigger/triggermanager.h"
+#include "support/triggerkindtest.h"
 #include "support/triggerracedouble.h"
 
 namespace {
@@ -23,38 +24,12 @@ elMatrix43 at(float z, float size = 10.0f) {
     return elMatrix43(elVec3(size, 0, 0), elVec3(0, size, 0), elVec3(0, 0, size), elVec3(0, 0, z));
 }
 
-class SmallKinds : public ::testing::Test {
+class SmallKinds : public TriggerKindTest<> {
 protected:
     void SetUp() override {
-        stepTimeScaled = stepTimeUnscaled = 1.0f / 60.0f;
-        gaTriggerManager::create();
-        factories = makeTriggerFactories();
-        gaTriggerDiagnostics::count = 0;
+        TriggerKindTest::SetUp();
         gaTriggerReverb::reverbZoneCount = 0;
     }
-    void TearDown() override { gaTriggerManager::destroy(); }
-
-    gaTriggerEntityFactory& factory(const char* type) {
-        for (auto& e : factories)
-            if (std::string(e.type) == type) return *e.factory;
-        ADD_FAILURE() << "no factory for " << type;
-        return *factories[0].factory;
-    }
-    int32_t make(const char* type, const char* name, const elMatrix43& t, const gaTriggerPropertyList& p) {
-        return factory(type).create(type, name, &t, &p);
-    }
-    gaTriggerBase* last() {
-        auto& g = gaTriggerManager::instance()->general;
-        return g.empty() ? nullptr : g.back();
-    }
-    // Moves car c to z (moving forward) and runs one manager update.
-    void drive(int32_t c, float z) {
-        race.cars[c].velocity = elVec3(0, 0, 30);
-        race.place(c, elVec3(0, 0, z));
-        gaTriggerManager::instance()->update();
-    }
-    TriggerRaceDouble race;
-    std::vector<gaTriggerFactoryEntry> factories;
 };
 
 TEST_F(SmallKinds, DeathPlanePenaltyFollowsTheKeysOfEachPlane) {
