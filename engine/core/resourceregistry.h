@@ -41,6 +41,8 @@ class elResourceRegistry {
   static bool exists() { return s_instance != nullptr; }
 
   void reserve(uint32_t n) { m_entries.reserve(n); }
+  // Entries the store holds without moving.
+  uint32_t capacity() const { return m_entries.capacity(); }
 
   // A handle to the token's resource; null for a none or empty token.
   elResourceHandle<R> acquire(const token_type& token, bool async);

@@ -1,9 +1,11 @@
 #include "engine/physics/gaanimphys.h"
 
+#include "engine/graphics/graphicsdevice.h"
+
 #include <BulletSoftBody/btSoftRigidDynamicsWorld.h>
 #include <btBulletDynamicsCommon.h>
 
-gaAnimCollidingObj::gaAnimCollidingObj(gaAnimVisual* visual) : gaPhys(12, "gaAnimCollidingObj"), m_visual(visual) {}
+gaAnimCollidingObj::gaAnimCollidingObj(elVisual3d* visual) : gaPhys(12, "gaAnimCollidingObj"), m_visual(visual) {}
 
 gaAnimCollidingObj::~gaAnimCollidingObj() {
     if (m_rigidBody)
@@ -13,7 +15,7 @@ gaAnimCollidingObj::~gaAnimCollidingObj() {
 
 void gaAnimCollidingObj::storeTransform(const elMatrix43& m) {
     gaPhys::storeTransform(m);
-    if (m_visual) m_visual->setWorldTransform(m);
+    if (m_visual) m_visual->transform = m;
 }
 
 gaAnimPhys::~gaAnimPhys() {
@@ -24,8 +26,10 @@ gaAnimPhys::~gaAnimPhys() {
 
 void gaAnimPhys::createBody() {
     elVec3 size;
-    if (!m_visual || !m_visual->modelSize(size)) size = elVec3();
-    const elMatrix43 transform = m_visual ? m_visual->worldTransform() : elMatrix43();
+    elVec3 centre;
+    elGraphicsDevice* device = elGraphicsDevice::instance();
+    if (!m_visual || !device || !device->getModelBounds(m_visual->model, size, centre, true)) size = elVec3();
+    const elMatrix43 transform = m_visual ? m_visual->transform : elMatrix43();
     m_radius = 0.98f * (size.y / 2.0f) * transform.getAxisLengths().y;
     createSphereBody(m_radius, transform, 0, elVec3(1, 1, 1), elVec3());
     m_rigidBody->setCollisionFlags(m_rigidBody->getCollisionFlags() | btCollisionObject::CF_KINEMATIC_OBJECT);

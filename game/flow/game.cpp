@@ -60,6 +60,8 @@ gaGame::~gaGame() {
     m_secondExtraView.reset();
     m_overlayView.reset();
     for (elSSP<gaView>& view : m_views) view.reset();
+    m_held[0].reset();
+    m_held[1].reset();
     if (s_self == this) {
         s_self = nullptr;
         gaCarHost::install(nullptr);
@@ -297,6 +299,31 @@ void gaGame::removeVisualFromViews(elVisual* visual) {
     for (int32_t i = 0; i < activeViewCount && i < kViewCount; ++i)
         if (m_views[i]) m_views[i]->removeVisual(visual);
     if (m_views[1]) m_views[1]->removeVisual(visual);
+}
+
+void gaGame::sortViewVisuals() {
+    for (int32_t i = 0; i < activeViewCount && i < kViewCount; ++i)
+        if (m_views[i]) m_views[i]->sortVisuals();
+    if (activeViewCount < 2 && m_views[1]) m_views[1]->sortVisuals();
+    if (m_overlayView) m_overlayView->sortVisuals();
+    if (m_secondExtraView) m_secondExtraView->sortVisuals();
+}
+
+void gaGame::setHeldVisual(int32_t slot, elVisual* visual) {
+    if (slot != 0 && slot != 1) return;
+    if (m_held[slot] && m_held[slot].get() != visual && m_views[0]) m_views[0]->removeVisual(m_held[slot].get());
+    m_held[slot] = visual;
+    if (visual && m_views[0]) m_views[0]->addVisual(visual);
+}
+
+void gaGame::releaseHeldVisuals() {
+    // The view lists hold plain pointers: each visual leaves view 0 before the last
+    // reference to it goes.
+    for (elSSP<elVisual>& held : m_held) {
+        if (!held) continue;
+        if (m_views[0]) m_views[0]->removeVisual(held.get());
+        held.reset();
+    }
 }
 
 void gaGame::updateReflectionView() {

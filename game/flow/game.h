@@ -9,9 +9,8 @@
 #include "engine/core/game.h"
 #include "engine/core/random.h"
 #include "engine/core/ssp.h"
+#include "engine/visual/visual.h"
 #include "game/flow/gameview.h"
-
-class elVisual;
 
 class gaGame : public elGame {
 public:
@@ -47,6 +46,16 @@ public:
     void layoutViews(int32_t width, int32_t height);
     void addVisualToViews(elVisual* visual, bool alsoReflection);
     void removeVisualFromViews(elVisual* visual);
+    // Re-sorts by render order (stable: equal orders keep their places) the visual
+    // lists of every active player view, view 1, the overlay view and the second
+    // extra viewport. Used after a track is loaded.
+    void sortViewVisuals();
+    // A visual a screen leaves shown in view 0 across states (slot 0 or 1; any other
+    // slot is ignored). The game keeps a counted reference and adds it to view 0.
+    void setHeldVisual(int32_t slot, elVisual* visual);
+    elVisual* heldVisual(int32_t slot) const { return slot == 0 || slot == 1 ? m_held[slot].get() : nullptr; }
+    // Removes both held visuals from view 0 and releases them.
+    void releaseHeldVisuals();
     // Brings the reflection view in step with view 0 (done at the end of every update).
     void updateReflectionView();
 
@@ -83,6 +92,8 @@ public:
     static inline int32_t (*levelReflectionMode)() = nullptr;
 
 private:
+    elSSP<elVisual> m_held[2];
+
     // The device's frame time, capped, with a time of 0 or below replaced by the last
     // valid one (a division by it would give an infinite rate).
     float readFrameSeconds(bool cap);

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/visual/viewport.h"
+#include "engine/visual/visual.h"
 
 namespace {
 
@@ -55,6 +56,11 @@ void gaView::addVisual(elVisual* visual) {
 
 void gaView::removeVisual(elVisual* visual) {
     visuals.erase(std::remove(visuals.begin(), visuals.end(), visual), visuals.end());
+}
+
+void gaView::sortVisuals() {
+    std::stable_sort(visuals.begin(), visuals.end(),
+                     [](const elVisual* a, const elVisual* b) { return a->renderOrder < b->renderOrder; });
 }
 
 bool gaView::hasVisual(const elVisual* visual) const {

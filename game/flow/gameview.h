@@ -58,6 +58,8 @@ public:
     void addVisual(elVisual* visual);
     void removeVisual(elVisual* visual);
     bool hasVisual(const elVisual* visual) const;
+    // Stable sort of the list by render order; the next publish hands the new order on.
+    void sortVisuals();
     void setRect(int32_t left, int32_t top, int32_t right, int32_t bottom) {
         rect[0] = left;
         rect[1] = top;

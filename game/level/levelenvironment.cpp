@@ -294,6 +294,10 @@ void gaLevelEnvironment::loadTrack()
 
     applyViewLighting();
 
+    // The track, sky and reflection visuals join the views in render order.
+    if (g)
+        g->sortViewVisuals();
+
     // Clip planes.
     forLitViews([&](gaView* v, int32_t) {
         v->camera.nearPlane = 0.1f;

@@ -90,10 +90,14 @@ void gaDataTracker::update() {
     for (gaComboMessage& m : stats.active) m.age += stepTimeScaled;
     if (stats.comboTimer > 0.0f && !stats.observer()) {
         stats.comboTimer -= stepTimeScaled;
-        // The combo display of the owner's HUD would play its end and bank; without a
-        // HUD the tracker banks itself.
-        if (stats.comboTimer <= 0.0f) bankCombo(stats.owner);
+        // The combo display of the owner's HUD plays its end and banks; without one the
+        // tracker banks itself.
+        if (stats.comboTimer <= 0.0f && !(comboDisplayEnds && comboDisplayEnds(stats.owner))) bankCombo(stats.owner);
     }
+}
+
+void gaDataTracker::hideComboDisplay() {
+    if (comboDisplayStop) comboDisplayStop();
 }
 
 void gaDataTracker::bankCombo(int32_t player) {

@@ -58,7 +58,15 @@ public:
     // At race start: for the blue driver with a drift grace timer, the combo timer follows
     // that timer; otherwise an existing observer is dropped.
     void attachComboTimer(gaTimerSubject* driftGraceTimer);
-    void hideComboDisplay() {}
+    // Tells the first HUD's combo display to stop (nothing without a HUD).
+    void hideComboDisplay();
+
+    // The HUD's combo display (item kind 16), installed by the HUD: comboDisplayEnds
+    // answers true when the owner's HUD has a combo display, which then plays its end
+    // and banks the combo itself; comboDisplayStop stops the first HUD's display. While
+    // none is installed the tracker banks an expired combo itself.
+    static inline bool (*comboDisplayEnds)(int32_t player) = nullptr;
+    static inline void (*comboDisplayStop)() = nullptr;
     int32_t getMessageCount() const { return static_cast<int32_t>(stats.messages.size()); }
     int32_t getFirstMessageId() const { return stats.messages.empty() ? -1 : stats.messages.front().id; }
 

@@ -115,8 +115,10 @@ const gaMessagePoints kMessagePointsTable[kMessageCount] = {
     {1.0f, 0.0f, -1.0f},  // 106
 };
 
-int32_t messagePoints(int32_t id, float value) {
-    if (id < 0 || id >= kMessageCount) return 0;
+namespace {
+
+// The rule itself: scale x base^value, capped, truncated and saturated.
+int32_t computePoints(int32_t id, float value) {
     const gaMessagePoints& m = kMessagePointsTable[id];
     float points = m.scale * std::pow(m.base, value);
     if (m.cap > 0.0f && points > m.cap) points = m.cap;
@@ -125,4 +127,29 @@ int32_t messagePoints(int32_t id, float value) {
     if (points >= 2147483648.0f) return std::numeric_limits<int32_t>::max();
     if (points <= -2147483648.0f) return std::numeric_limits<int32_t>::min();
     return static_cast<int32_t>(points);
+}
+
+// Scorers pass small whole values (counts, multipliers, 0 for the base points) in
+// nearly every call: those answers are computed once, by the same rule.
+constexpr int32_t kWholeValues = 8;
+
+struct wholeValuePoints {
+    int32_t points[kMessageCount][kWholeValues];
+    wholeValuePoints() {
+        for (int32_t id = 0; id < kMessageCount; ++id)
+            for (int32_t v = 0; v < kWholeValues; ++v) points[id][v] = computePoints(id, static_cast<float>(v));
+    }
+};
+
+const wholeValuePoints g_wholeValuePoints;
+
+}  // namespace
+
+int32_t messagePoints(int32_t id, float value) {
+    if (id < 0 || id >= kMessageCount) return 0;
+    if (value >= 0.0f && value < static_cast<float>(kWholeValues)) {
+        const int32_t whole = static_cast<int32_t>(value);
+        if (static_cast<float>(whole) == value) return g_wholeValuePoints.points[id][whole];
+    }
+    return computePoints(id, value);
 }

@@ -52,6 +52,30 @@ TEST_F(stateWalk, BootsThroughLogosAndLoadingIntoTheSampleRace) {
     for (size_t p : at) EXPECT_NE(std::string::npos, p) << game.output;
 }
 
+// The number after "<name> " on the room line; -1 when absent.
+long roomOf(const std::string& line, const std::string& name) {
+    const size_t at = line.find(" " + name + " ");
+    if (at == std::string::npos) return -1;
+    return std::strtol(line.c_str() + at + name.size() + 2, nullptr, 10);
+}
+
+// Start-up reserves room in every registry and token table before the loading screen
+// loads the first level, so the first level's names and resources never move a store.
+TEST_F(stateWalk, RegistriesHaveTheirRoomBeforeTheFirstLevelLoad) {
+    gameRun game(work, {});
+    ASSERT_TRUE(game.waitFor("-> 28 gaRace")) << game.output;
+    const size_t room = game.output.find("pelmar: room ");
+    ASSERT_NE(std::string::npos, room) << game.output;
+    EXPECT_LT(room, game.output.find("-> 27 gaLoadSaveScreen")) << game.output;
+    const std::string line = game.output.substr(room, game.output.find('\n', room) - room) + " ";
+    struct Want { const char* name; long least; };
+    const Want wants[] = {{"models", 1024},      {"visibility", 1024},  {"texturesets", 1024},
+                          {"animations", 384},   {"scripts", 32},       {"physfiles", 256},
+                          {"texturenames", 1500}, {"modelnames", 1024}, {"animationnames", 64},
+                          {"physnames", 1024}};
+    for (const Want& w : wants) EXPECT_GE(roomOf(line, w.name), w.least) << w.name << " in " << line;
+}
+
 TEST_F(stateWalk, EnvironmentSwitchChoosesTheEvent) {
     {
         gameRun game(work, {"PELMAR_EVENT=tst_dragrace"});

@@ -70,6 +70,8 @@ void gaLoaderFE::load() {
 }
 
 void gaLoaderFE::unload() {
+    // Screens' visuals left in view 0 go before the views do.
+    if (gaGame* game = gaGame::instance()) game->releaseHeldVisuals();
     // 4.
     if (gaAudioManager* audio = gaAudioManager::instance()) audio->releaseLevelAudio();
     if (gaVoEventManager* vo = gaVoEventManager::instance()) vo->reset();

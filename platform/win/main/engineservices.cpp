@@ -156,6 +156,7 @@ bool wsEngineServices::startUp(const char* commandLine) {
     if (!elModelViewer::instance() && game) {
         game->init();
         gaRaceFlow::install();
+        if (m_traceFrames) wsVisualResources::traceRoom();
     }
     if (has(commandLine, "-mutesound") || has(commandLine, "-nosound"))
         if (wsAudioManager* audio = wsAudioManager::instance()) audio->muted = 1;

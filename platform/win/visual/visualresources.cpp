@@ -1,6 +1,11 @@
 #include "platform/win/visual/visualresources.h"
 
+#include <cstdio>
+
 #include "engine/core/resourceregistry.h"
+#include "engine/core/script.h"
+#include "engine/core/token.h"
+#include "engine/physics/physfile.h"
 #include "platform/win/visual/animation.h"
 #include "platform/win/visual/model.h"
 #include "platform/win/visual/pvs.h"
@@ -169,6 +174,18 @@ bool wsVisualResources::sampleAnimation(const elAnimationResource& token, elPose
     // Pose targets arrive with the skeleton's blending; nothing to sample into yet.
     wsAnimationHandle animation = elResourceRegistry<wsAnimation>::instance().acquire(token, false);
     return false;
+}
+
+void wsVisualResources::traceRoom() {
+    std::fprintf(stderr,
+                 "pelmar: room models %u visibility %u texturesets %u animations %u scripts %u physfiles %u "
+                 "texturenames %u modelnames %u animationnames %u physnames %u\n",
+                 elResourceRegistry<wsModel>::instance().capacity(), elResourceRegistry<wsPVS>::instance().capacity(),
+                 elResourceRegistry<wsTextureSet>::instance().capacity(),
+                 elResourceRegistry<wsAnimation>::instance().capacity(), elScriptRegistry::instance().capacity(),
+                 elResourceRegistry<elPhysFile>::instance().capacity(), elTextureResource::table().sparseCapacity(),
+                 elModelResource::table().sparseCapacity(), elAnimationResource::table().sparseCapacity(),
+                 elPhysName::table().sparseCapacity());
 }
 
 void wsVisualResources::reserveRegistries() {

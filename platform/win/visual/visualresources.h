@@ -36,6 +36,10 @@ public:
     bool sampleAnimation(const elAnimationResource& animation, elPoseTarget* target, float seconds, float a,
                          float b) override;
     void reserveRegistries() override;
+    // One line naming the room every resource registry and token table holds,
+    // as "pelmar: room <name> <entries> ...": start-up prints it (traced runs)
+    // so a run shows the reservations are in place before the first level load.
+    static void traceRoom();
 
 private:
     vectorfast<wsTextureSetHandle> m_kept;

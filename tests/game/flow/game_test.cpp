@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <limits>
+#include <vector>
 
 #include "engine/core/script.h"
 #include "engine/core/token.h"
@@ -306,6 +307,53 @@ TEST_F(gameTest, VisualsGoToActivePlayerViewsAndTheReflectionOnRequest) {
     g->removeVisualFromViews(visual);
     EXPECT_TRUE(g->getView(0)->visuals.empty());
     EXPECT_TRUE(g->getView(1)->visuals.empty());
+}
+
+// After a track load the views draw in render order; equal orders keep the order they
+// were added in, and the next frame hands the sorted list to the engine viewport.
+TEST_F(gameTest, SortingTheViewsOrdersEveryListByRenderOrderStably) {
+    gaGame* g = game();
+    g->createViews(2, true, false, false);
+    const int32_t orders[] = {180, 8, 18, 8, 17};
+    std::vector<elSSP<elVisual3d>> visuals;
+    for (int32_t order : orders) {
+        visuals.emplace_back(new elVisual3d());
+        visuals.back()->renderOrder = order;
+        g->addVisualToViews(visuals.back().get(), true);
+    }
+    g->sortViewVisuals();
+    const std::vector<elVisual*> want = {visuals[1].get(), visuals[3].get(), visuals[4].get(), visuals[2].get(),
+                                         visuals[0].get()};
+    EXPECT_EQ(want, g->getView(0)->visuals);
+    EXPECT_EQ(want, g->getView(1)->visuals);
+    g->update(1, 1.0f / 60.0f);
+    elViewport* engine = g->getView(0)->engineView();
+    ASSERT_EQ(want.size(), engine->visuals.size());
+    for (size_t i = 0; i < want.size(); ++i) EXPECT_EQ(want[i], engine->visuals[i].get()) << i;
+    g->releaseViews();
+}
+
+// A screen's held visuals stay in view 0 until released: the game keeps them counted,
+// and releasing takes them out of the view before the last reference goes.
+TEST_F(gameTest, HeldVisualsStayInViewZeroUntilReleased) {
+    gaGame* g = game();
+    g->createViews(1, false, false, false);
+    elSSP<elVisual3d> caption(new elVisual3d());
+    elSSP<elVisual3d> backdrop(new elVisual3d());
+    g->setHeldVisual(0, caption.get());
+    g->setHeldVisual(1, backdrop.get());
+    g->setHeldVisual(2, backdrop.get());  // no such slot
+    EXPECT_EQ(2, caption->useCount());
+    EXPECT_TRUE(g->getView(0)->hasVisual(caption.get()));
+    EXPECT_TRUE(g->getView(0)->hasVisual(backdrop.get()));
+    EXPECT_EQ(2u, g->getView(0)->visuals.size());
+    g->releaseHeldVisuals();
+    EXPECT_TRUE(g->getView(0)->visuals.empty());
+    EXPECT_EQ(1, caption->useCount());
+    EXPECT_EQ(1, backdrop->useCount());
+    EXPECT_EQ(nullptr, g->heldVisual(0));
+    // Releasing again, or with nothing held, does nothing.
+    g->releaseHeldVisuals();
 }
 
 // The graphics device records only the engine viewports: every frame hands the

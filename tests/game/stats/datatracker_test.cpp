@@ -6,6 +6,7 @@
 #include <cmath>
 #include <limits>
 #include <set>
+#include <vector>
 
 #include "game/stats/datatrackertimerobserver.h"
 #include "game/stats/timersubject.h"
@@ -133,6 +134,33 @@ TEST_F(dataTrackerTest, ComboTimerRunningOutBanksTheCombo) {
     tracker->update();
     EXPECT_EQ((125 + 250) * 2, stats().banked);
     EXPECT_EQ(1, stats().multiplier);
+}
+
+// With a HUD combo display for the owner, the display plays the end and banks; the
+// tracker leaves the combo to it. Hiding the display reaches the HUD's stop.
+TEST_F(dataTrackerTest, AComboDisplayEndsTheComboInPlaceOfTheTracker) {
+    static std::vector<int32_t> asked;
+    static int stops = 0;
+    asked.clear();
+    stops = 0;
+    gaDataTracker::comboDisplayEnds = [](int32_t player) {
+        asked.push_back(player);
+        return true;
+    };
+    gaDataTracker::comboDisplayStop = [] { ++stops; };
+    g_chainDuration = 1.0f;
+    tracker->scoreMessage(8, 0, 0.0f);
+    stepTimeScaled = 2.0f;
+    tracker->update();
+    EXPECT_EQ(std::vector<int32_t>{0}, asked);
+    EXPECT_EQ(0, stats().banked);
+    EXPECT_EQ(125, stats().pending);
+    tracker->hideComboDisplay();
+    EXPECT_EQ(1, stops);
+    gaDataTracker::comboDisplayEnds = nullptr;
+    gaDataTracker::comboDisplayStop = nullptr;
+    tracker->hideComboDisplay();
+    EXPECT_EQ(1, stops);
 }
 
 TEST_F(dataTrackerTest, EndingACombo) {
