@@ -123,6 +123,8 @@ void gaPlayerBase::releaseVehicle() {
     car = nullptr;
 }
 
+gaColl* gaPlayerBase::carCollisionBox() const { return collisionBox.get(); }
+
 void gaPlayerBase::setVisible(bool on) {
     visible = on ? 1 : 0;
     if (car) car->setGhosted(on);

@@ -66,6 +66,8 @@ public:
     void setHealth(float value) override;
     // The visible car's rider lets go of the bars and is thrown.
     void onWrecked() override;
+    // The car brings the box back once it is fully shown again.
+    gaColl* carCollisionBox() const override;
 
     bool isGhost() const override { return false; }
     virtual int32_t getLocalIndex() const { return -1; }

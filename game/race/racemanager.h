@@ -47,6 +47,8 @@ public:
     float hotSeatOverlayTime = 0.0f;
     // Set when the controls were enabled at the control threshold.
     uint8_t controlsEnabled = 0;
+    // The results and unlock screens show the cars as in a showroom while set.
+    uint8_t presentation = 0;
     // The intro's skip button of player 0 this sub-step (the input side sets it).
     uint8_t skipPressed = 0;
     // Hot-seat play shows the player-name overlay before the intro.

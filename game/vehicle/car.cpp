@@ -240,6 +240,7 @@ void gaCar::buildBody(const char* id, bool idUsable) {
         shadow->shadowGroup = shadow->casterGroup = index + 1024;
         shadow->flags3[1] = ghost ? 0 : 1;
         shadow->word1 = index & 0xFF;
+        applyLevelShadow(*shadow);
         visual->setShadow(shadow);
         if (device()) device()->loadModel(shadowModel, false);
         std::snprintf(path, sizeof path, "vehicles/%s/nodes", id);
@@ -426,4 +427,14 @@ void gaCar::addBadgeToView(int32_t viewIndex) {
         host.addVisualToView(viewIndex, badgeVisual.get());
         badgeInView[viewIndex] = 1;
     }
+}
+
+void gaCar::applyLevelShadow(elVisualShadow& shadow) {
+    const gaCarHost& host = gaCarHost::get();
+    elVec4 first, second;
+    if (host.levelShadowColours(first, second)) {
+        shadow.setColour(first);
+        shadow.colours[3] = second;
+    }
+    shadow.shadowModel = host.levelShadowMapModel();
 }

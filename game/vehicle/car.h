@@ -35,6 +35,7 @@ class gaPhys;
 class gaVehiclePhys;
 class elAnimController;
 class elAnimLayer;
+class elVisualShadow;
 
 // One wheel of the visible car.
 struct gaCarWheel {
@@ -419,6 +420,11 @@ public:
     // Sparks emitted so far, and the spark system when the effects made one.
     int32_t sparksEmitted = 0;
     std::unique_ptr<gaCarSparks> sparks;
+
+    // The level environment's part of a body shadow: its shadow colour (also the
+    // process-wide current one) and second shadow colour, and the level's shadow-map
+    // model as caster. Without a level the record keeps its own values.
+    static void applyLevelShadow(elVisualShadow& shadow);
 
 private:
     void buildBody(const char* id, bool idUsable);

@@ -8,9 +8,11 @@
 
 #include <cstdint>
 
+#include "engine/core/token.h"
 #include "game/vehicle/vehiclegame.h"
 
 class elVisual;
+class gaColl;
 class gaVehiclePhys;
 
 class gaCarOwner : public gaVehicleOwner {
@@ -30,6 +32,8 @@ public:
     virtual bool damageEffectsOn() const { return true; }
     // The vehicle's "ShowDriver" car parameter is set (false without a handling model).
     virtual bool showsDriver() const;
+    // The player's car-versus-car collision box, or null.
+    virtual gaColl* carCollisionBox() const { return nullptr; }
 };
 
 class gaCarHost {
@@ -59,6 +63,11 @@ public:
         out[2] = 0.5f;
         out[3] = 1.0f;
     }
+    // The level environment's shadow colour and second shadow colour; false
+    // without a level (the shadow record keeps its own colours).
+    virtual bool levelShadowColours(elVec4& first, elVec4& second) const { return false; }
+    // The level's shadow-map model (none without one).
+    virtual elModelResource levelShadowMapModel() const { return elModelResource(); }
     // The next number of the game's MT19937 generator.
     virtual uint32_t nextMT() { return 0; }
     // The first camera controller looks through the bumper camera: its player,

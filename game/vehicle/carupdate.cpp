@@ -12,6 +12,7 @@
 #include "game/vehicle/car.h"
 #include "game/vehicle/carnode.h"
 #include "game/vehicle/carowner.h"
+#include "game/vehicle/collbox.h"
 #include "game/vehicle/vehicleframe.h"
 #include "game/vehicle/vehiclephys.h"
 
@@ -139,7 +140,12 @@ void gaCar::update() {
             (before >= opacityTarget && opacity <= opacityTarget)) {
             opacity = opacityTarget;
             opacityFading = 0;
-            // The player's collision box comes back here once car boxes exist.
+            // Fully shown again: the player's collision box takes part in collisions.
+            gaColl* box = player ? player->carCollisionBox() : nullptr;
+            if (opacityTarget == 1.0f && box && !box->active) {
+                box->active = 1;
+                if (gaCollManager* coll = gaCollManager::instance()) coll->setActive(box, true);
+            }
         }
     }
     if (bodyVisual && bodyVisual->getShader()) bodyVisual->getShader()->floats5[4] = opacity;

@@ -7,7 +7,9 @@
 #include "game/camera/cameraset.h"
 #include "game/effects/fxmanager.h"
 #include "game/flow/event/eventsetup.h"
+#include "game/flow/game.h"
 #include "game/flow/hotseatmultiplayermanager.h"
+#include "game/flow/loaders/racecarhost.h"
 #include "game/flow/loadermanager.h"
 #include "game/flow/loaders/loaderbe.h"
 #include "game/flow/loaders/loaderfe.h"
@@ -185,6 +187,8 @@ void levelSpinners(std::vector<gaVehiclePhys::Spinner>& out) {
 }  // namespace
 
 void gaRaceFlow::install() {
+    // The cars read the level, the cameras, the player list and the race from here on.
+    gaCarHost::install(&gaRaceCarHost::instance());
     gaVehicleAssist::install();
     gaVehiclePhys::collectSpinners = &levelSpinners;
     gaInstallPropTriggers();
@@ -229,6 +233,8 @@ void gaRaceFlow::install() {
 }
 
 void gaRaceFlow::uninstall() {
+    if (&gaCarHost::get() == &gaRaceCarHost::instance())
+        gaCarHost::install(gaGame::instance() ? &gaGameCarHost::instance() : nullptr);
     gaVehicleAssist::uninstall();
     gaVehiclePhys::collectSpinners = nullptr;
     if (g_triggerRace) gaTriggerRace::setInstance(nullptr);

@@ -2,6 +2,7 @@
 // wheel records and rider pose, the per-frame update and the reset.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 
@@ -10,6 +11,7 @@
 #include "engine/visual/visualkinds.h"
 #include "game/vehicle/careffectservices.h"
 #include "game/vehicle/carlist.h"
+#include "game/vehicle/collbox.h"
 
 namespace {
 
@@ -71,6 +73,31 @@ TEST(CarConstruction, PaintKindChoosesBodyModelAndColours) {
     EXPECT_FLOAT_EQ(first[0], 0.096f);
     EXPECT_FLOAT_EQ(first[9], 0.451f);
     EXPECT_FLOAT_EQ(first[10], 0.133f);
+}
+
+// The body shadow takes the level's shadow colours (the first also as the current
+// shadow colour) and its shadow-map model; without a level the record keeps its own.
+TEST(CarConstruction, BodyShadowTakesTheLevelsColoursAndShadowMap) {
+    for (bool level : {true, false}) {
+        CarWorld w;
+        w.host.level = level;
+        TestCarOwner owner(2);
+        auto car = w.make(owner);
+        const elVisualShadow& shadow = *car->bodyVisual->getShadow();
+        const elVisualShadow defaults;
+        if (level) {
+            EXPECT_EQ(shadow.colours[0], w.host.shadowColour);
+            EXPECT_EQ(elVisualShadow::currentColour(), w.host.shadowColour);
+            EXPECT_EQ(shadow.colours[3], w.host.shadowColour2);
+            EXPECT_STREQ(shadow.shadowModel.c_str(), "tracks/tst/tst_d1_shadowmap");
+        } else {
+            EXPECT_EQ(shadow.colours[0], defaults.colours[0]);
+            EXPECT_EQ(shadow.colours[3], defaults.colours[3]);
+            EXPECT_FALSE(shadow.shadowModel.isValid());
+        }
+        EXPECT_EQ(shadow.shadowGroup, 2 + 1024);
+        EXPECT_STREQ(shadow.tokenPair[1].c_str(), "vehicles/quontel/shadow");
+    }
 }
 
 TEST(CarConstruction, SplitScreenAndGhostsTakeLevelOne) {
@@ -435,6 +462,35 @@ TEST(CarUpdate, BumperCameraFadeAndHide) {
         car->setGhosted(true);
         car->update();
         EXPECT_FLOAT_EQ(car->opacityTarget, d >= 5.0f ? 1.0f : 0.3f);
+    }
+}
+
+// A car faded back to full opacity brings its player's collision box back into the
+// collision manager's active list; a fade to a lower target leaves it out.
+TEST(CarUpdate, FullOpacityReactivatesTheCollisionBox) {
+    class BoxOwner : public TestCarOwner {
+    public:
+        gaColl* carCollisionBox() const override { return box; }
+        gaColl* box = nullptr;
+    };
+    for (float target : {1.0f, 0.5f}) {
+        CarWorld w;
+        gaCollManager* coll = gaCollManager::createIfAbsent();
+        gaCollCar box(nullptr, nullptr, elVec3(1, 1, 2));
+        coll->add(&box);
+        BoxOwner owner;
+        owner.box = &box;
+        auto car = w.make(owner);
+        car->opacity = 0.9f;
+        car->opacityTarget = target;
+        car->opacityFading = 1;
+        for (int i = 0; i < 200 && car->opacityFading; ++i) car->update();
+        EXPECT_FLOAT_EQ(car->opacity, target);
+        EXPECT_EQ(box.active != 0, target == 1.0f) << target;
+        const bool listed = std::find(coll->activeList.begin(), coll->activeList.end(), &box) != coll->activeList.end();
+        EXPECT_EQ(listed, target == 1.0f) << target;
+        coll->forget(&box);
+        gaCollManager::destroy();
     }
 }
 

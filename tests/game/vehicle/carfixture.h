@@ -139,6 +139,17 @@ public:
         return true;
     }
     float playerDistance(int32_t, int32_t) const override { return distance; }
+    bool levelShadowColours(elVec4& first, elVec4& second) const override {
+        if (!level) return false;
+        first = shadowColour;
+        second = shadowColour2;
+        return true;
+    }
+    elModelResource levelShadowMapModel() const override {
+        return level ? elModelResource(shadowMap.c_str()) : elModelResource();
+    }
+    float levelDirtDefault() const override { return level ? dirtDefault : 0.0f; }
+    bool showroom() const override { return showroomOn; }
 
     int32_t views = 1;
     std::vector<elVisual*> inViews;
@@ -154,6 +165,12 @@ public:
     bool bumper = false;
     BumperCamera camera;
     float distance = 0.0f;
+    bool level = false;
+    elVec4 shadowColour{0.2f, 0.3f, 0.4f, 0.8f};
+    elVec4 shadowColour2{0.01f, 0.02f, 0.03f, 0.5f};
+    std::string shadowMap = "tracks/tst/tst_d1_shadowmap";
+    float dirtDefault = 0.0f;
+    bool showroomOn = false;
 
     bool holds(const elVisual* v) const { return std::find(inViews.begin(), inViews.end(), v) != inViews.end(); }
 };
