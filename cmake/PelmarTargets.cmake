@@ -92,15 +92,22 @@ function(pelmar_test target)
   endif()
 endfunction()
 
-# pelmar_fuzzer(<target> SOURCES ... [DEPS ...] CORPUS <dir> [SECONDS n])
-# A libFuzzer target; `make test` runs it briefly over its seed corpus.
+# pelmar_fuzzer(<target> SOURCES ... [DEPS ...] CORPUS <dir>... [SECONDS n])
+# A libFuzzer target; `make test` runs it briefly over its seed corpus: the
+# committed text folder and any folders the build writes (see
+# pelmar_fuzz_seeds in tests/CMakeLists.txt). New inputs of a run go to a work
+# folder in the build tree, never into the source tree.
 # Without PELMAR_FUZZ the entry point is still compiled and every corpus file
 # is replayed once through a small driver, so the reader is exercised anyway.
 function(pelmar_fuzzer target)
-  cmake_parse_arguments(ARG "" "CORPUS;SECONDS" "SOURCES;DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "" "SECONDS" "SOURCES;DEPS;CORPUS" ${ARGN})
   if(NOT ARG_SECONDS)
     set(ARG_SECONDS 4)
   endif()
+  set(corpus_args)
+  foreach(dir IN LISTS ARG_CORPUS)
+    string(APPEND corpus_args " '${dir}'")
+  endforeach()
   if(PELMAR_FUZZ)
     add_executable(${target} ${ARG_SOURCES})
     target_compile_options(${target} PRIVATE ${PELMAR_WARNINGS} -fsanitize=fuzzer)
@@ -109,7 +116,7 @@ function(pelmar_fuzzer target)
     set(work "${CMAKE_CURRENT_BINARY_DIR}/${target}-corpus")
     add_test(NAME fuzz.${target}
       COMMAND ${CMAKE_COMMAND} -E env ${PELMAR_TEST_ENV}
-              sh -c "mkdir -p '${work}' && exec '$<TARGET_FILE:${target}>' -max_total_time=${ARG_SECONDS} -rss_limit_mb=4096 -timeout=10 -print_final_stats=0 '${work}' '${ARG_CORPUS}'")
+              sh -c "mkdir -p '${work}' && exec '$<TARGET_FILE:${target}>' -max_total_time=${ARG_SECONDS} -rss_limit_mb=4096 -timeout=10 -print_final_stats=0 '${work}'${corpus_args}")
   else()
     add_executable(${target} ${ARG_SOURCES} ${PROJECT_SOURCE_DIR}/tests/support/fuzz_replay_main.cpp)
     target_compile_options(${target} PRIVATE ${PELMAR_WARNINGS})

@@ -8,6 +8,7 @@
 //                    "seesaw_base" and "seesaw_beam"
 //
 // Usage: pelmar_bulletdata <manifest> <stage folder>
+//        pelmar_bulletdata --seeds bullet|hzc|btinfo <folder>   fuzzing seeds of a reader
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -15,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "tools/bulletdata/physicsseeds.h"
 #include "tools/bulletwriter.h"
 
 namespace {
@@ -66,6 +68,7 @@ elBulletFileDesc seesaw() {
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (argc == 4 && std::string(argv[1]) == "--seeds") return writePhysicsSeeds(argv[2], argv[3]) ? 0 : 1;
     if (argc != 3) {
         std::fprintf(stderr, "usage: %s <manifest> <stage folder>\n", argv[0]);
         return 2;

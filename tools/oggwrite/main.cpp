@@ -35,6 +35,14 @@ std::vector<uint8_t> steered(std::vector<uint8_t> steer, const std::vector<uint8
     return steer;
 }
 
+size_t lastPageStart(const std::vector<uint8_t>& file) {
+    static const uint8_t capture[4] = {'O', 'g', 'g', 'S'};
+    size_t last = 0;
+    for (size_t i = 0; i + 4 <= file.size(); ++i)
+        if (std::memcmp(file.data() + i, capture, 4) == 0) last = i;
+    return last;
+}
+
 int writeSeeds(const std::string& folder) {
     std::vector<uint8_t> mono = toneOgg(8000, 1, 0.1f, 400.0f);
     bool ok = writeFile(folder + "/mono.ogg", steered({1, 0, 0, 0, 0, 0, 0, 0}, mono));
@@ -45,6 +53,14 @@ int writeSeeds(const std::string& folder) {
     ok = ok && writeFile(folder + "/hugebooks.ogg", steered({1, 0, 0, 0, 0, 0, 0, 0}, handmadeSetupOgg(24, 255, 65535)));
     // Headers and no audio, looped: ends instead of reopening for ever.
     ok = ok && writeFile(folder + "/silentloop.ogg", steered({1, 0, 0, 0, 0, 0, 0, 0}, handmadeSetupOgg(2, 2, 16)));
+    // The looped mono seed with one byte of its only audio page changed: the page
+    // fails its checksum and is dropped, leaving headers and no audio (a stream
+    // that once reopened for ever).
+    std::vector<uint8_t> damaged = steered({1, 0, 0, 0, 0, 0, 0, 0}, mono);
+    const size_t audioPage = lastPageStart(damaged);
+    if (audioPage + 46 > damaged.size()) return 1;
+    damaged[audioPage + 45] ^= 0x03;
+    ok = ok && writeFile(folder + "/regress-silentloop.bin", damaged);
     return ok ? 0 : 1;
 }
 }  // namespace

@@ -19,6 +19,7 @@
 //                                         solid 16-pixel textures, one per name and colour
 //
 // Usage: pelmar_visualdata <manifest> <stage folder>
+//        pelmar_visualdata --dds-seeds <folder>   fuzzing seeds of the DDS reader
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -34,6 +35,7 @@
 #include "tools/bdaewriter.h"
 #include "tools/brreswriter.h"
 #include "tools/pwriter.h"
+#include "tools/visualdata/ddsseeds.h"
 
 namespace {
 
@@ -248,6 +250,7 @@ bool cubemap(const std::string& set, const uint32_t (&faces)[6]) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (argc == 3 && std::string(argv[1]) == "--dds-seeds") return writeDdsSeeds(argv[2]) ? 0 : 1;
     if (argc != 3) {
         std::fprintf(stderr, "usage: %s <manifest> <stage folder>\n", argv[0]);
         return 2;

@@ -2,6 +2,7 @@
 // pelmar_wavebatch --wav <manifest> <folder>: writes each entry as <name>.wav (IMA
 // ADPCM WAV for compressed entries) for checking against other decoders.
 // pelmar_wavebatch --seeds <batch folder> <adpcm folder>: small fuzzing seeds.
+// pelmar_wavebatch --batch-seeds <folder> | --block-seeds <folder>: one kind of them.
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -21,7 +22,8 @@ bool writeFile(const std::string& path, const std::vector<uint8_t>& bytes) {
 }  // namespace
 
 // Seeds: whole batches (plain, compressed, damaged) and, for the block decoder, a
-// 40-byte format, the decoded count, 4 spare bytes and the blocks.
+// 40-byte format, the decoded count, 4 spare bytes and the blocks. Either folder
+// may be empty: its seeds are then not written.
 int writeSeeds(const std::string& batches, const std::string& blocks) {
     std::vector<WaveBatchEntry> entries = {
         pcmEntry("pcm", makeTone(8000, 1, 0.01f, 500, 0.5f), 1, 8000),
@@ -29,11 +31,14 @@ int writeSeeds(const std::string& batches, const std::string& blocks) {
         adpcmEntry("stereo", makeNoise(8000, 2, 0.02f, 0.3f, 2), 2, 8000, 72),
     };
     entries[0].markers = {0, 20, 40};
-    std::vector<uint8_t> batch = writeWaveBatch(entries);
-    bool ok = writeFile(batches + "/three.wavebatch", batch);
-    ok = ok && writeFile(batches + "/names.wavebatch", damageWaveBatch(batch, BatchDamage::NameOutside));
-    ok = ok && writeFile(batches + "/align.wavebatch", damageWaveBatch(batch, BatchDamage::BlockAlignZero));
-    for (size_t i = 1; i < entries.size(); ++i) {
+    bool ok = true;
+    if (!batches.empty()) {
+        std::vector<uint8_t> batch = writeWaveBatch(entries);
+        ok = writeFile(batches + "/three.wavebatch", batch);
+        ok = ok && writeFile(batches + "/names.wavebatch", damageWaveBatch(batch, BatchDamage::NameOutside));
+        ok = ok && writeFile(batches + "/align.wavebatch", damageWaveBatch(batch, BatchDamage::BlockAlignZero));
+    }
+    for (size_t i = 1; i < entries.size() && !blocks.empty(); ++i) {
         std::vector<uint8_t> seed(host::WaveFormat::kBytes + 8, 0);
         entries[i].format.write(seed.data());
         uint32_t total = entries[i].totalSamples;
@@ -46,6 +51,8 @@ int writeSeeds(const std::string& batches, const std::string& blocks) {
 
 int main(int argc, char** argv) {
     if (argc == 4 && std::strcmp(argv[1], "--seeds") == 0) return writeSeeds(argv[2], argv[3]);
+    if (argc == 3 && std::strcmp(argv[1], "--batch-seeds") == 0) return writeSeeds(argv[2], "");
+    if (argc == 3 && std::strcmp(argv[1], "--block-seeds") == 0) return writeSeeds("", argv[2]);
     bool wav = argc == 4 && std::strcmp(argv[1], "--wav") == 0;
     if (argc != 3 && !wav) {
         std::cerr << "usage: pelmar_wavebatch [--wav] <manifest> <output>\n";
