@@ -9,6 +9,7 @@
 #include "engine/core/script.h"
 #include "engine/core/singleton.h"
 #include "engine/core/token.h"
+#include "engine/graphics/graphicsdevice.h"
 #include "engine/physics/collisiondevice.h"
 #include "engine/physics/physfile.h"
 #include "engine/physics/physworld.h"
@@ -164,7 +165,16 @@ void gaLoaderBE::begin() {
         inputMask = 1;
     }
     gaGameHost::current().setClearColour(0, elColour(0.0f, 0.0f, 0.0f, 1.0f));
+    // Graphics wiring: the renderer's level set-up (shadow maps, tyre tracks, depth-pass targets).
+    if (elGraphicsDevice* graphics = elGraphicsDevice::instance())
+        graphics->setUpLevelRendering(renderSettings(game ? game->activeViewCount : 1));
     stage = kBegun;
+}
+
+elLevelRenderSettings gaLoaderBE::renderSettings(int32_t viewCount) {
+    // The word at 36 would point at the target record {1, 512, 512, 1}; a pointer does
+    // not fit the 32-bit field and the renderer does not read it, so it stays 0.
+    return elLevelRenderSettings::fromFields({viewCount, 20, 4, 0, 0}, 75.0f, 75.0f, {1, 1, 1, 1, 0, 1, 1, 0}, 0, 1);
 }
 
 void gaLoaderBE::load() {
@@ -361,6 +371,9 @@ void gaLoaderBE::unload() {
     delete g_ground;
     g_ground = nullptr;
     delete elPhysWorld::instance();
+    // Graphics wiring: the renderer lets go of what the level set-up made.
+    if (stage != kIdle)
+        if (elGraphicsDevice* graphics = elGraphicsDevice::instance()) graphics->unloadLevelRendering(true, true, true, true);
     if (stage == kLoaded) {
         if (elCollisionDevice3d* device = elSingleton<elCollisionDevice3d>::instance()) device->releaseUnusedModels();
         if (elResourceRegistry<elPhysFile>::exists()) elResourceRegistry<elPhysFile>::instance().releaseUnused();

@@ -4,6 +4,7 @@
 // players, unload destroys it all and drops what is no longer used.
 #include <cstdint>
 
+#include "engine/graphics/levelrendersettings.h"
 #include "game/flow/loader.h"
 
 class gaLoaderBE : public gaLoader {
@@ -18,6 +19,8 @@ public:
     // Steps per second of the vehicle physics: 120; in event mode 90 for event
     // type 7 and 60 for type 28.
     static float simulationRateFor(int32_t mode, int32_t eventType);
+    // The render set-up record begin hands to the graphics device.
+    static elLevelRenderSettings renderSettings(int32_t viewCount);
     // The input devices enabled by begin: bits 0..n-1 for n local players.
     uint32_t inputMask = 0;
     // Seconds the last load took (counter time).

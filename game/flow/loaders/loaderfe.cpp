@@ -3,6 +3,7 @@
 #include "engine/core/resourceregistry.h"
 #include "engine/core/script.h"
 #include "engine/core/token.h"
+#include "engine/graphics/graphicsdevice.h"
 #include "engine/physics/physfile.h"
 #include "game/audio/audiomanager.h"
 #include "game/audio/voeventmanager.h"
@@ -39,7 +40,14 @@ void gaLoaderFE::begin() {
         game->createViews(1, false, false, false);
     }
     gaGameHost::current().setClearColour(0, elColour(0.0f, 0.0f, 0.0f, 1.0f));
+    // Graphics wiring: the menus' render set-up (no shadow maps, no tyre tracks).
+    if (elGraphicsDevice* graphics = elGraphicsDevice::instance())
+        graphics->setUpLevelRendering(renderSettings());
     stage = kBegun;
+}
+
+elLevelRenderSettings gaLoaderFE::renderSettings() {
+    return elLevelRenderSettings::fromFields({1, 0, 0, 0, 0}, 75.0f, 75.0f, {1, 0, 1, 0, 0, 0, 0, 0}, 0, 0);
 }
 
 void gaLoaderFE::load() {
@@ -86,6 +94,9 @@ void gaLoaderFE::unload() {
     elTokenResetLevelKinds();
     // Files no longer used are dropped; their names stay.
     if (elResourceRegistry<elPhysFile>::exists()) elResourceRegistry<elPhysFile>::instance().releaseUnusedResources();
+    // Graphics wiring: the renderer lets go of what begin's set-up made.
+    if (stage != kIdle)
+        if (elGraphicsDevice* graphics = elGraphicsDevice::instance()) graphics->unloadLevelRendering(true, true, true, true);
     if (game) {
         game->releaseViews();
         game->unloadValue = -1.0f;

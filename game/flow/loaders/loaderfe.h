@@ -2,6 +2,7 @@
 // The front-end loader (loader 0): one view for the menus, the front-end
 // assets, the menu scene and the tutorial manager; unload releases it all
 // whatever the stage.
+#include "engine/graphics/levelrendersettings.h"
 #include "game/flow/loader.h"
 
 class gaLoaderFE : public gaLoader {
@@ -11,6 +12,8 @@ public:
     void begin() override;
     void load() override;
     void unload() override;
+    // The render set-up record begin hands to the graphics device.
+    static elLevelRenderSettings renderSettings();
 
     // The menu scene and the tutorial manager (the menus bring their own
     // objects; until then the loader keeps place-holders).

@@ -452,6 +452,12 @@ bool wsGraphicsDevice::sendCommandAroundLoading(wsRenderCommand& command) {
 // --- levels ---
 
 void wsGraphicsDevice::setUpLevelRendering(const elLevelRenderSettings& settings) {
+    // The debug drawer's per-frame lists get their room for the level. The render
+    // thread reads those lists while it flushes a frame: let it finish first.
+    if (wsDrawPrim* drawer = wsDrawPrim::instance()) {
+        drainFrames();
+        drawer->reserveLists();
+    }
     wsLevelSetUpCommand command;
     command.unused0 = settings.words[0];
     command.halfSpeedAllowed = settings.halfSpeedAllowed;
@@ -471,6 +477,8 @@ void wsGraphicsDevice::setUpLevelRendering(const elLevelRenderSettings& settings
 void wsGraphicsDevice::unloadLevelRendering(bool shaders, bool shadows, bool tyreTracks, bool) {
     emptyDecalRegistry();
     drainFrames();
+    // Given back only once no frame in flight can read the lists any more.
+    if (wsDrawPrim* drawer = wsDrawPrim::instance()) drawer->releaseLists();
     wsLevelUnloadCommand command;
     command.releaseShaderLevel = shaders ? 1 : 0;
     command.releaseShadowLevel = shadows ? 1 : 0;

@@ -19,6 +19,10 @@
 #include "game/vehicle/vehiclefixture.h"
 #include "support/flowworld.h"
 
+#include <cstring>
+
+#include "engine/graphics/graphicsdevice.h"
+
 namespace {
 
 class LoaderTest : public ::testing::Test {
@@ -71,6 +75,77 @@ TEST_F(LoaderTest, TwoLocalPlayersGiveTheFirstViewAndThePipViewAndInputMaskThree
     loader.begin();
     EXPECT_EQ(1u, loader.inputMask);
     loader.unload();
+}
+
+// Records the level rendering calls the loaders make.
+class LevelRenderingDevice : public elGraphicsDevice, public elSingleton<elGraphicsDevice> {
+public:
+    LevelRenderingDevice() : elSingleton<elGraphicsDevice>(this) {}
+    float getFrameSeconds() override { return 1.0f / 60.0f; }
+    void startLoadingRenderer(asyncRenderCallback*) override {}
+    void stopLoadingRenderer() override {}
+    bool isLoadingRendererRunning() override { return false; }
+    void setUpLevelRendering(const elLevelRenderSettings& settings) override {
+        std::memcpy(last, &settings, sizeof last);
+        log += "setUp ";
+    }
+    void unloadLevelRendering(bool a, bool b, bool c, bool d) override {
+        log += (a && b && c && d) ? "unload " : "unload-partly ";
+    }
+    uint8_t last[44] = {};
+    std::string log;
+};
+
+int32_t wordAt(const uint8_t* bytes, size_t offset) {
+    int32_t v;
+    std::memcpy(&v, bytes + offset, 4);
+    return v;
+}
+
+float floatAt(const uint8_t* bytes, size_t offset) {
+    float v;
+    std::memcpy(&v, bytes + offset, 4);
+    return v;
+}
+
+TEST_F(LoaderTest, BeginHandsTheLevelRenderRecordToTheDeviceAndUnloadReleasesIt) {
+    LevelRenderingDevice graphics;
+    gaLoaderBE loader;
+    loader.begin();
+    EXPECT_EQ("setUp ", graphics.log);
+    const int32_t ints[] = {1, 20, 4, 0, 0};
+    for (int i = 0; i < 5; ++i) EXPECT_EQ(ints[i], wordAt(graphics.last, size_t(i) * 4)) << "word " << i;
+    EXPECT_EQ(75.0f, floatAt(graphics.last, 20));
+    EXPECT_EQ(75.0f, floatAt(graphics.last, 24));
+    const uint8_t flags[] = {1, 1, 1, 1, 0, 1, 1, 0};
+    for (int i = 0; i < 8; ++i) EXPECT_EQ(flags[i], graphics.last[28 + i]) << "byte " << 28 + i;
+    EXPECT_EQ(1, wordAt(graphics.last, 40));
+    // The renderer's reading of the record: shadow value 20, tyre tracks 4, half speed
+    // allowed, depth-pass target 1 wanted and target 2 not.
+    elLevelRenderSettings read;
+    std::memcpy(&read, graphics.last, sizeof read);
+    EXPECT_EQ(20u, read.words[1]);
+    EXPECT_EQ(4u, read.words[2]);
+    EXPECT_EQ(1, read.halfSpeedAllowed);
+    EXPECT_EQ(1, read.bytes[4]);
+    EXPECT_EQ(0, read.bytes[5]);
+    loader.unload();
+    EXPECT_EQ("setUp unload ", graphics.log);
+    // An idle loader has nothing to release.
+    loader.unload();
+    EXPECT_EQ("setUp unload ", graphics.log);
+
+    gaLoaderFE frontEnd;
+    graphics.log.clear();
+    frontEnd.begin();
+    EXPECT_EQ(1, wordAt(graphics.last, 0));
+    EXPECT_EQ(0, wordAt(graphics.last, 4)) << "no shadow maps in the menus";
+    EXPECT_EQ(0, wordAt(graphics.last, 8));
+    const uint8_t feFlags[] = {1, 0, 1, 0, 0, 0, 0, 0};
+    for (int i = 0; i < 8; ++i) EXPECT_EQ(feFlags[i], graphics.last[28 + i]) << "byte " << 28 + i;
+    EXPECT_EQ(0, wordAt(graphics.last, 40));
+    frontEnd.unload();
+    EXPECT_EQ("setUp unload ", graphics.log);
 }
 
 TEST_F(LoaderTest, UnloadAfterBeginOnlyDeletesTheWorldAndReleasesTheViews) {

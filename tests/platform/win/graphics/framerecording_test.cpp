@@ -14,6 +14,7 @@
 #include "engine/visual/visualgroup.h"
 #include "engine/visual/visualkinds.h"
 #include "platform/host/os/thread.h"
+#include "platform/win/graphics/drawprim.h"
 #include "platform/win/graphics/graphicsdevice.h"
 #include "platform/win/graphics/renderdevice.h"
 
@@ -515,6 +516,33 @@ TEST(FrameRecording, LevelSetUpCommandTakesTheSettingsFields) {
     } spans[] = {{4, 0, 4}, {12, 4, 4}, {16, 8, 4}, {8, 29, 1}, {20, 30, 6}, {28, 36, 4}, {32, 40, 4}};
     for (const Span& s : spans)
         for (size_t i = 0; i < s.n; ++i) EXPECT_EQ(c[s.to + i], bytes[s.from + i]) << "offset " << s.to + i;
+    device.shutdown();
+}
+
+TEST(FrameRecording, LevelSetUpReservesTheDrawerListsAndUnloadGivesThemBack) {
+    wsFrameHandOver handOver;
+    RenderThread render(handOver);
+    wsGraphicsDevice device;
+    device.attachRenderer(&handOver, 1.0f);
+    ASSERT_EQ(nullptr, wsDrawPrim::instance());
+    wsDrawPrim& drawer = *wsDrawPrim::create();
+    device.unloadLevelRendering(true, true, true, true);
+    for (const wsDrawPrimBlock& b : drawer.blocks) {
+        EXPECT_EQ(0u, b.lines.capacity());
+        EXPECT_EQ(0u, b.circles2.capacity());
+    }
+    device.setUpLevelRendering(elLevelRenderSettings{});
+    for (const wsDrawPrimBlock& b : drawer.blocks) {
+        EXPECT_GE(b.lines.capacity(), 32u);
+        EXPECT_GE(b.lines2d.capacity(), 64u);
+        EXPECT_GE(b.circles.capacity(), 32u);
+        EXPECT_GE(b.circles2.capacity(), 32u);
+    }
+    std::vector<RenderThread::Command> sent = render.commands();
+    ASSERT_EQ(2u, sent.size());
+    EXPECT_EQ(wsRenderCommand::levelUnload, sent[0].kind);
+    EXPECT_EQ(wsRenderCommand::levelSetUp, sent[1].kind);
+    delete &drawer;
     device.shutdown();
 }
 
