@@ -232,16 +232,19 @@ TEST_F(PostFxManagerTest, ChainRunsOnlyForEffectsTheMaskAllows) {
     EXPECT_EQ(fx->passesDrawn, 2u);
 }
 
-TEST_F(PostFxManagerTest, UnwrittenShadersAreLeftOut) {
+TEST_F(PostFxManagerTest, EveryPassHasItsWrittenShaderAndDraws) {
     ASSERT_TRUE(fx->createResources(int32_t(width()), int32_t(height()), false, true, {}));
+    // Every pair has a written body now, so even with unwritten shaders left
+    // out each switched-on pass draws.
+    ASSERT_TRUE(fx->skipUnwrittenShaders);
     wsViewEffects s = wholeView();
-    s.enabled[wsViewEffects::G] = 1;  // colour layers: no written body yet
-    fx->applyViewEffects(s, false);
-    EXPECT_EQ(fx->passesDrawn, 0u);
-    s.enabled[wsViewEffects::O] = 1;  // pixelation has one
-    s.groupOValue = 2.0f;
+    s.enabled[wsViewEffects::G] = 1;  // colour layers
     fx->applyViewEffects(s, false);
     EXPECT_EQ(fx->passesDrawn, 1u);
+    s.enabled[wsViewEffects::O] = 1;  // and pixelation
+    s.groupOValue = 2.0f;
+    fx->applyViewEffects(s, false);
+    EXPECT_EQ(fx->passesDrawn, 3u);
 }
 
 TEST_F(PostFxManagerTest, SoftGlowShowsFromTheSecondFrameAndClearsAtOnce) {
