@@ -1,5 +1,6 @@
 #include "game/destructibles/damagefactory.h"
 
+#include "engine/physics/gaanimphys.h"
 #include "game/destructibles/damagemanager.h"
 #include "game/destructibles/damageobj.h"
 #include "game/destructibles/damageservices.h"
@@ -67,6 +68,19 @@ void gaInstallDestructiblesWiring() {
     };
     gaCarDamageServices::scoreSmash = [](uint32_t points, int32_t) {
         if (gaDataTracker* tracker = gaDataTracker::instance()) tracker->scoreFixedMessage(int32_t(points), 67, 0, true);
+    };
+    // The vehicles' hits on an object or on one of its collision parts.
+    gaCarDamageServices::recordLevelImpact = [](elPhysBody* body, const elVec3& point, float magnitude) {
+        if (!body) return;
+        if (body->kind() == gaDamageObj::kKind) {
+            if (auto* object = dynamic_cast<gaDamageObj*>(body)) object->recordImpact(point, magnitude);
+        } else if (auto* part = dynamic_cast<gaAnimCollidingObj*>(body)) {
+            if (part->owner) part->owner->recordImpact(point, magnitude);
+        }
+    };
+    // The damaged pose comes from the same animation sampling as the cars' damage.
+    gaDamageServices::sampleBonePose = [](const char* animation, const char* bone, float frame, elMatrix43& out) {
+        return gaCarDamageServices::sampleBonePose && gaCarDamageServices::sampleBonePose(animation, bone, frame, out);
     };
     gaPropServices::explodeDestructibles = [](const elVec3& centre, float inner, float outer, float strength) {
         if (gaDamageManager* manager = gaDamageManager::instance()) manager->applyExplosion(centre, inner, outer, strength);

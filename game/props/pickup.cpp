@@ -34,7 +34,12 @@ void readTokenLimits(const char* scriptName) {
     elScriptContext::initPool();
     elSSP<elScriptContext> context = elScriptContext::create(elResource(scriptName));
     if (!context) return;
-    const elScriptRef limits = context->getGlobal("tokenLimits");
+    readTokenLimitsFrom(context->getGlobal("tokenLimits"));
+}
+
+void readTokenLimitsFrom(const elScriptRef& limits) {
+    TotalTokensInGame = 0;
+    TotalSecretTokensInGame = 0;
     if (limits.type() != kScriptTable) return;
     const elScriptRef total = limits.get("TotalTokensInGame");
     if (total.type() == kScriptNumber) TotalTokensInGame = toCount(total.toFloat());

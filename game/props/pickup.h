@@ -10,12 +10,16 @@
 #include "game/flow/singleton.h"
 #include "game/props/propbase.h"
 
+class elScriptRef;
+
 // The token totals of the game ("config/locked", table tokenLimits).
 inline uint32_t TotalTokensInGame = 0;
 inline uint32_t TotalSecretTokensInGame = 0;
 
 // Reads the two totals from a script ("config/locked" in the game); missing values read as 0.
 void readTokenLimits(const char* scriptName = "config/locked");
+// The same from the "tokenLimits" table itself; a value that is not a table gives 0 and 0.
+void readTokenLimitsFrom(const elScriptRef& limits);
 
 // What pickups need of the save profile and the achievements; installed by the
 // game's wiring. Unset hooks: nothing is remembered and nothing awarded.

@@ -59,6 +59,7 @@ gaPropBase::gaPropBase(int32_t kind, const char* entityName, const gaPropConfig*
 
 gaPropBase::~gaPropBase() {
     if (gaPropServices::onPropRemoved) gaPropServices::onPropRemoved(this);
+    stopMineLoop();
     if (visual) {
         removeVisualFromViews();
         visual->nodeCb = nullptr;
@@ -178,7 +179,18 @@ void gaPropBase::build(const char* modelName, const elMatrix43& transform, const
         isMine = 1;
         decalShown = 1;
         decalScale = gaMineDecalScale(config ? config->remoteDetonationDistSq : -1.0f, 1.0f);
+        if (config) {
+            mineSound[0] = config->audio;
+            mineSound[1] = config->audio2;
+            mineSound[2] = config->audio3;
+        }
     }
+    // 9. The record's sounds stay loaded for the level.
+    if (config && gaPropServices::preloadSound)
+        for (const elAudioName* sound : {&config->audio, &config->audio2, &config->audio3})
+            if (sound->isValid()) gaPropServices::preloadSound(*sound);
+    gaPropImpactSounds(gaPropServices::eventType ? gaPropServices::eventType() : -1,
+                       gaPropServices::eventName ? gaPropServices::eventName() : "", impactSound);
     // 10. Drop onto the ground.
     if (placeOnGround) {
         elPhysRayHit hit;
@@ -474,6 +486,9 @@ bool gaPropBase::update() {
         if (m_contactFlag) {
             contactTime += dt;
             if (contactTime > 0.5f && rigidBody()) rigidBody()->setFriction(0.0f);
+            // A prop of a scraping material is a source of its push sound.
+            if (config && config->material != 0 && gaPropServices::scrapeSource)
+                gaPropServices::scrapeSource(config->material, position());
         } else if (contactTime > 0.0f) {
             if (rigidBody() && config) rigidBody()->setFriction(config->friction);
             contactTime = 0.0f;

@@ -8,15 +8,23 @@
 #include <cstdint>
 #include <memory>
 
+#include "engine/audio/audio.h"
 #include "engine/core/matrix43.h"
 #include "engine/core/ssp.h"
+#include "engine/core/token.h"
 #include "engine/core/vec.h"
 #include "engine/physics/gaphys.h"
 #include "engine/visual/visual3d.h"
 #include "engine/visual/visualshadow.h"
 
 class gaPropNodes;
+class gaVFXInstance;
 struct gaPropConfig;
+
+// The three impact sounds (large, medium, small) of props pushed past a push plane:
+// only in events of type 27 whose event name lacks "y28"; "crash…" with "y20" in the
+// name, "splash…" otherwise. Elsewhere all three stay empty.
+void gaPropImpactSounds(int32_t eventType, const char* eventName, elAudioName out[3]);
 
 // The mine ring's scale: the detonation radius (at least 1) x 1.05, by the smoothed pulse.
 float gaMineDecalScale(float remoteDetonationDistSq, float pulse);
@@ -87,6 +95,12 @@ public:
     void updateDetonation(float dt);
     void updateDecalPulse(float dt);
     void resetExplosionState();
+    // The helicopter event's mine operations.
+    void playDropEffects();
+    void playMineSound1();
+    void playMineSound3();
+    void startMineLoop();
+    void stopMineLoop();
     bool isSmashed() const { return pieceState < 0; }
     elVec3 position() const { return m_transform.translation(); }
     bool isVisibleToSomeCar() const;
@@ -140,6 +154,12 @@ public:
     float decalScale = 0.0f;
     float decalAlpha = 0.0f;
     uint8_t decalShown = 0;
+    // Effects and sounds; each may be empty (nothing configured or found).
+    gaVFXInstance* explosionVfx = nullptr;  // owned by the level's effect list
+    gaVFXInstance* dropVfx = nullptr;       // owned by the level's effect list
+    elAudioName mineSound[3];
+    elAudioName impactSound[3];
+    elSSP<elAudio> loopSound;
     uint8_t inViews = 0;
     uint8_t explodePending = 0;
     uint8_t startMoving = 0;

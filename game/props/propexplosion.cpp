@@ -2,6 +2,7 @@
 // the remote detonation by distance, the mine's jump and its pulsing ground ring.
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 
 #include "game/level/factories/levelviews.h"
@@ -24,12 +25,58 @@ float gaMineDecalScale(float remoteDetonationDistSq, float pulse) {
     return std::sqrt(std::max(remoteDetonationDistSq, 1.0f)) * 1.05f * smooth(pulse);
 }
 
+void gaPropImpactSounds(int32_t eventType, const char* eventName, elAudioName out[3]) {
+    for (int i = 0; i < 3; ++i) out[i] = elAudioName();
+    if (eventType != 27) return;
+    const char* name = eventName ? eventName : "";
+    if (std::strstr(name, "y28")) return;
+    static const char* const kCrash[3] = {"crashLrg", "crashMed", "crashSml"};
+    static const char* const kSplash[3] = {"splashLrg", "splashMed", "splashSml"};
+    const char* const* names = std::strstr(name, "y20") ? kCrash : kSplash;
+    for (int i = 0; i < 3; ++i) out[i] = elAudioName(names[i]);
+}
+
 void gaPropBase::setupVfx() {
     if (!config) return;
-    if (contains(config->vfx, "boom"))
+    if (contains(config->vfx, "boom")) {
         explosionPooledKind = 5;
-    else if (contains(config->vfx, "proxmin"))
+        if (gaPropServices::explosiveKindPresent) gaPropServices::explosiveKindPresent(5);
+    } else if (contains(config->vfx, "proxmin")) {
         explosionPooledKind = 6;
+        if (gaPropServices::explosiveKindPresent) gaPropServices::explosiveKindPresent(6);
+    } else if (config->vfx.isValid() && config->vfx.c_str()[0] && gaPropServices::makeVfx) {
+        char instance[80];
+        std::snprintf(instance, sizeof instance, "%sexpl", name);
+        explosionVfx = gaPropServices::makeVfx(config->vfx.c_str(), instance, m_transform);
+    }
+    if (config->vfxOnDrop.isValid() && config->vfxOnDrop.c_str()[0] && gaPropServices::makeVfx) {
+        char instance[80];
+        std::snprintf(instance, sizeof instance, "%sdrop", name);
+        dropVfx = gaPropServices::makeVfx(config->vfxOnDrop.c_str(), instance, m_transform);
+    }
+}
+
+void gaPropBase::playDropEffects() {
+    if (dropPooledKind >= 0 && gaPropServices::spawnPooledVfx) gaPropServices::spawnPooledVfx(dropPooledKind, m_transform);
+    if (dropVfx && gaPropServices::startVfx) gaPropServices::startVfx(dropVfx, m_transform);
+}
+
+void gaPropBase::playMineSound1() {
+    if (mineSound[0].isValid() && gaPropServices::playSound) gaPropServices::playSound(mineSound[0], position(), false);
+}
+
+void gaPropBase::playMineSound3() {
+    if (mineSound[2].isValid() && gaPropServices::playSound) gaPropServices::playSound(mineSound[2], position(), false);
+}
+
+void gaPropBase::startMineLoop() {
+    stopMineLoop();
+    if (mineSound[1].isValid() && gaPropServices::playLoop) loopSound = gaPropServices::playLoop(mineSound[1], position());
+}
+
+void gaPropBase::stopMineLoop() {
+    if (loopSound) loopSound->stop();
+    loopSound.reset();
 }
 
 void gaPropBase::explode() {
@@ -49,6 +96,9 @@ void gaPropBase::explode() {
         visual->flags = uint8_t(visual->flags & ~elVisual3d::kFlagThreeClocks);
         visual->setAnimFrame(0.0f);
     }
+    if (explosionPooledKind >= 0 && gaPropServices::spawnPooledVfx)
+        gaPropServices::spawnPooledVfx(explosionPooledKind, m_transform);
+    if (explosionVfx && gaPropServices::startVfx) gaPropServices::startVfx(explosionVfx, m_transform);
     pendingDelay = 0.0f;
     if (config && config->points != 0 && gaPropServices::scorePoints) gaPropServices::scorePoints(config->points, 67, 0);
 }
@@ -117,4 +167,8 @@ void gaPropBase::resetExplosionState() {
     launchVelocity = elVec3();
     explosionFrame = 0.0f;
     explosionLength = 0.0f;
+    if (gaPropServices::stopVfx) {
+        if (explosionVfx) gaPropServices::stopVfx(explosionVfx);
+        if (dropVfx) gaPropServices::stopVfx(dropVfx);
+    }
 }

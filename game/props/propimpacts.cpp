@@ -172,6 +172,12 @@ void gaPropBase::smash(int32_t playerIndex) {
     if (config && config->points > 0 && gaPropServices::scorePoints)
         gaPropServices::scorePoints(config->points, scoreMessageId(), smashPlayer);
     emitBreakParticles(playerIndex);
+    if (config && config->audio.isValid() && gaPropServices::playSound) {
+        elVec3 at;
+        getContactCentre(at);
+        if (m_impulseSum <= 0.0f) at = position();
+        gaPropServices::playSound(config->audio, at, randomPitch());
+    }
     // At most one prop explodes per frame; the others wait for a free frame.
     retryExplosion();
 }
@@ -213,7 +219,8 @@ void gaPropBase::checkPlanes(const std::vector<elVec4>& planes) {
         scored = 1;
         if (config && config->points != 0 && gaPropServices::scorePoints)
             gaPropServices::scorePoints(config->points, scoreMessageId(), 0);
-        if (gaPropServices::playImpactSound) gaPropServices::playImpactSound(this, dynamicMass >= 3000.0f ? 0 : dynamicMass >= 1000.0f ? 1 : 2);
+        const elAudioName& sound = impactSound[dynamicMass >= 3000.0f ? 0 : dynamicMass >= 1000.0f ? 1 : 2];
+        if (sound.isValid() && gaPropServices::playSound) gaPropServices::playSound(sound, p, false);
         return;
     }
 }

@@ -5,10 +5,14 @@
 
 #include <cstdint>
 
+#include "engine/audio/audio.h"
 #include "engine/core/matrix43.h"
+#include "engine/core/ssp.h"
+#include "engine/core/token.h"
 #include "engine/core/vec.h"
 
 class gaPropBase;
+class gaVFXInstance;
 class elRandomMT;
 
 struct gaPropServices {
@@ -36,16 +40,34 @@ struct gaPropServices {
     static inline int32_t (*cameraPositions)(elVec3* out, int32_t max) = nullptr;
     // The forward direction of camera i of that list.
     static inline elVec3 (*cameraForward)(int32_t index) = nullptr;
-    // A prop trigger for a trigger-driven prop (records of Type 1..3).
+    // A prop of a scraping material (the record's Material, not 0) in contact at a position.
+    static inline void (*scrapeSource)(int32_t material, const elVec3& position) = nullptr;
+    // Sounds of the audio table: a preload; a one-shot at a position (with or without a
+    // random pitch); a looping sound at a position, kept by the caller (empty when the
+    // entry is missing).
+    static inline void (*preloadSound)(const elAudioName& name) = nullptr;
+    static inline void (*playSound)(const elAudioName& name, const elVec3& position, bool randomPitch) = nullptr;
+    static inline elSSP<elAudio> (*playLoop)(const elAudioName& name, const elVec3& position) = nullptr;
+    // The current event's second name, "" without an event (it picks the impact sounds).
+    static inline const char* (*eventName)() = nullptr;
+    // Effects: an instance from "scripts/vfx/<script>" with its first setting 300,
+    // entered in the level's effect list (which owns it) under `instanceName`, placed
+    // at `at` and stopped; null without a level list or a safe script name. A pooled
+    // effect of a kind at a transform. The level told that barrels (5) or mines (6) exist.
+    static inline gaVFXInstance* (*makeVfx)(const char* script, const char* instanceName,
+                                            const elMatrix43& at) = nullptr;
+    static inline void (*startVfx)(gaVFXInstance* vfx, const elMatrix43& at) = nullptr;
+    static inline void (*stopVfx)(gaVFXInstance* vfx) = nullptr;
+    static inline void (*spawnPooledVfx)(int32_t kind, const elMatrix43& at) = nullptr;
+    static inline void (*explosiveKindPresent)(int32_t kind) = nullptr;
     // The break particles of a prop of a particle kind at a transform.
     static inline void (*breakParticles)(gaPropBase* prop, int32_t kind, const elMatrix43& at) = nullptr;
-    // The impact sound of a prop pushed past a plane: 0 large, 1 medium, 2 small.
-    static inline void (*playImpactSound)(gaPropBase* prop, int32_t size) = nullptr;
     // The level-wide explosion (centre, inner and outer radius, strength).
     static inline void (*levelExplosion)(const elVec3& centre, float inner, float outer, float strength) = nullptr;
     // The length in frames of the animation of that name (0 when none).
     static inline float (*animationLength)(const char* name) = nullptr;
     // The destructible scenery's share of the level-wide explosion.
     static inline void (*explodeDestructibles)(const elVec3& centre, float inner, float outer, float strength) = nullptr;
+    // A prop trigger for a trigger-driven prop (records of Type 1..3).
     static inline void (*makePropTrigger)(const char* entityName, gaPropBase* prop, const elMatrix43& transform) = nullptr;
 };

@@ -1,13 +1,20 @@
 // Connects props and pickups to the game: the entity manager's factory for the
 // three prop type names, scoring, the save profile's pickup register, the
-// achievements, the game's generator and the level-wide explosion.
+// achievements, the game's generator, the level-wide explosion, sounds and effects.
 #include <cstdio>
 
+#include "engine/audio/audiomanager.h"
+
+#include "game/audio/audiomanager.h"
+#include "game/audio/soundmanager.h"
+#include "game/effects/fxmanager.h"
+#include "game/effects/vfxinstance.h"
 #include "game/flow/event/eventsetup.h"
 #include "game/flow/game.h"
 #include "game/flow/steptime.h"
 #include "game/level/entitymanager.h"
 #include "game/level/levelenvironment.h"
+#include "game/level/levelservices.h"
 #include "game/online/achievementmanager.h"
 #include "game/players/playerbase.h"
 #include "game/players/playerlist.h"
@@ -60,9 +67,83 @@ void levelExplosion(const elVec3& centre, float inner, float outer, float streng
     }
 }
 
+// A prop's effect instance, owned by the level's effect list; a name already in the
+// list keeps its first instance.
+gaVFXInstance* makePropVfx(const char* script, const char* instanceName, const elMatrix43& at) {
+    gaVFXInstanceMap* map = gaVFXInstanceMap::level();
+    if (!map || !script || !instanceName) return nullptr;
+    if (!gaLevelServices::isSafeDataName(script)) {
+        std::fprintf(stderr, "prop effect \"%s\" refused: unsafe name\n", script);
+        return nullptr;
+    }
+    char path[160];
+    const int n = std::snprintf(path, sizeof path, "scripts/vfx/%s", script);
+    if (n < 0 || size_t(n) >= sizeof path) {
+        std::fprintf(stderr, "prop effect \"%s\" refused: name too long\n", script);
+        return nullptr;
+    }
+    gaVFXInstance*& slot = (*map)[elLinkName(instanceName)];
+    if (slot) return slot;
+    auto* instance = new gaVFXInstance();
+    instance->cullDistance = 300.0f;
+    instance->load(elResource(path));
+    instance->setTransform(at);
+    instance->setActive(false, 0.0f);
+    instance->addToViews();
+    slot = instance;
+    return instance;
+}
+
+void wirePropSoundsAndEffects() {
+    gaPropServices::preloadSound = [](const elAudioName& name) {
+        if (gaAudioManager* audio = gaAudioManager::instance()) audio->preloadSound(name);
+    };
+    gaPropServices::playSound = [](const elAudioName& name, const elVec3& position, bool randomPitch) {
+        if (gaSoundManager* sounds = gaSoundManager::instance()) sounds->playOneShotAt(name, &position, randomPitch);
+    };
+    gaPropServices::playLoop = [](const elAudioName& name, const elVec3& position) -> elSSP<elAudio> {
+        elSSP<elAudio> sound;
+        gaAudioManager* game = gaAudioManager::instance();
+        elAudioManager* engine = elAudioManager::instance();
+        const gaSoundRecord* record = game ? game->findSound(name) : nullptr;
+        if (!record || !engine) return sound;
+        engine->createSound(sound, record->name, 1, record->groupMask);
+        if (!sound) return sound;
+        sound->looped = true;
+        sound->position = position;
+        sound->volume[0] = record->volume;
+        sound->pitch = record->pitch;
+        sound->play();
+        return sound;
+    };
+    gaPropServices::eventName = []() -> const char* {
+        gaEventSetup* setup = gaEventSetup::instance();
+        return setup && setup->event.eventName.isValid() ? setup->event.eventName.c_str() : "";
+    };
+    gaPropServices::makeVfx = &makePropVfx;
+    gaPropServices::startVfx = [](gaVFXInstance* vfx, const elMatrix43& at) {
+        vfx->setTransform(at);
+        vfx->setActive(true, 0.0f);
+    };
+    gaPropServices::stopVfx = [](gaVFXInstance* vfx) { vfx->setActive(false, 0.0f); };
+    gaPropServices::spawnPooledVfx = [](int32_t kind, const elMatrix43& at) {
+        if (gaFxManager* fx = gaFxManager::instance()) fx->spawnPooledVfx(at, kind);
+    };
+    gaPropServices::explosiveKindPresent = [](int32_t kind) {
+        gaLevelEnvironment* env = gaLevelEnvironment::instance();
+        if (!env) return;
+        if (kind == 5) env->boomBarrelsPresent = 1;
+        if (kind == 6) env->minesPresent = 1;
+    };
+    gaPropServices::scrapeSource = [](int32_t material, const elVec3& position) {
+        if (gaSoundManager* sounds = gaSoundManager::instance()) sounds->recordNearestSource(material, position);
+    };
+}
+
 }  // namespace
 
 void gaInstallPropWiring() {
+    wirePropSoundsAndEffects();
     gaEntityManager::setFactoryMaker(gaEntityFactoryKind::prop, &makePropFactory);
     gaPropServices::frameSeconds = [] { return stepTimeScaled; };
     gaPropServices::eventType = [] {

@@ -75,6 +75,7 @@ void ga3dSnapShot::reset() {
     if (!captured.empty()) {
         captured.clear();
         for (gaSnapshotEntry& entry : entries) entry.clear();
+        if (propsClearTrees) propsClearTrees();
     }
     acceptsInput = 1;
 }
@@ -120,6 +121,7 @@ void ga3dSnapShot::touchDelayed(int32_t which) {
 }
 
 void ga3dSnapShot::capture(int32_t reason) {
+    if (propsBeforeCapture) propsBeforeCapture();
     captureTimer = 0.0f;
     capturePending = 0;
     int32_t free = -1;
@@ -175,6 +177,7 @@ void ga3dSnapShot::showNextSnapshot() {
         viewIndex = -1;
         return;
     }
+    if (propsShowAll) propsShowAll();
     viewIndex += 1;
     if (viewIndex < 0 || viewIndex >= int32_t(captured.size())) viewIndex = 0;
     const gaSnapshotEntry& entry = entries[captured[size_t(viewIndex)]];

@@ -81,6 +81,12 @@ public:
 
     // The level's one snapshot system (null outside a level).
     static inline ga3dSnapShot* current = nullptr;
+    // The level's props around captures and showings, installed by the props' wiring:
+    // the node trees' detail for a capture, every prop shown for a showing, the trees
+    // cleared when a reset drops the captures. Unset, props are left alone.
+    static inline void (*propsBeforeCapture)() = nullptr;
+    static inline void (*propsShowAll)() = nullptr;
+    static inline void (*propsClearTrees)() = nullptr;
 
     ga3dSnapShot();
     ~ga3dSnapShot();

@@ -10,6 +10,8 @@
 #include "engine/core/matrix43.h"
 #include "engine/core/vec.h"
 
+class elPhysBody;
+
 struct gaCarDamageServices {
     // True when the level's destructible-object manager holds objects.
     static inline bool (*destructiblesPresent)() = nullptr;
@@ -29,6 +31,9 @@ struct gaCarDamageServices {
     static inline void (*partsParticles)(const elVec3& position, const elVec3& velocity, const elVec3& normal,
                                          float strength) = nullptr;
     static inline void (*damageParticles)(const elVec3& position, const elVec3& velocity, float strength) = nullptr;
+    // A hit of the vehicle on a level body (destructible scenery of kind 8, or one of
+    // its collision parts of kind 12) at a world point with the hit's contact impulse.
+    static inline void (*recordLevelImpact)(elPhysBody* body, const elVec3& point, float magnitude) = nullptr;
     // The local pose of an animation channel at a frame, clamped to the last
     // key; false when the animation has no such channel.
     static inline bool (*sampleBonePose)(const char* animation, const char* channel, float frame,

@@ -9,6 +9,7 @@
 
 #include "engine/physics/collisiondevice.h"
 #include "game/vehicle/car.h"
+#include "game/vehicle/cardamageservices.h"
 #include "game/vehicle/carnode.h"
 #include "game/vehicle/carskeletal.h"
 #include "game/vehicle/vehicleframe.h"
@@ -28,6 +29,16 @@ void gaVehiclePhys::onContacts(const elPhysContactSet& contacts) {
     const int32_t k = kindOf(contacts.partner);
     if ((k == 5 || k == 6 || k == 7 || k == 9) && !contacts.contacts.empty())
         if (gaPhys* partner = dynamic_cast<gaPhys*>(contacts.partner)) partner->m_secondFlag = true;
+    // Destructible scenery records the vehicle's hits.
+    if ((k == 8 || k == 12) && gaCarDamageServices::recordLevelImpact) {
+        float impulse = 0.0f;
+        elVec3 weighted;
+        for (const elPhysContact& c : contacts.contacts) {
+            impulse += c.impulse;
+            weighted += c.point * c.impulse;
+        }
+        if (impulse > 0.0f) gaCarDamageServices::recordLevelImpact(contacts.partner, weighted / impulse, impulse);
+    }
 }
 
 void gaVehiclePhys::wreck(const elVec3& impulse) {

@@ -234,6 +234,16 @@ void gaLoaderBE::load() {
     gaRaceManager::create();
     gaSceneSwapper::create();
     if (!g_snapshot) g_snapshot = std::make_unique<ga3dSnapShot>();
+    // The snapshots reach the level's props.
+    ga3dSnapShot::propsBeforeCapture = [] {
+        if (gaPropManager* props = gaPropManager::instance()) props->setTreeLod(5);
+    };
+    ga3dSnapShot::propsShowAll = [] {
+        if (gaPropManager* props = gaPropManager::instance()) props->showAll();
+    };
+    ga3dSnapShot::propsClearTrees = [] {
+        if (gaPropManager* props = gaPropManager::instance()) props->clearTrees();
+    };
     // 7. The sound front is in a level.
     if (gaAudioManager* audio = gaAudioManager::instance()) {
         audio->inLevel = 1;

@@ -10,10 +10,13 @@
 #include <BulletDynamics/Dynamics/btRigidBody.h>
 
 #include "engine/physics/physworld.h"
+#include "engine/physics/gaanimphys.h"
+#include "game/destructibles/damagefactory.h"
 #include "game/destructibles/damagemanager.h"
 #include "game/destructibles/damagenode.h"
 #include "game/destructibles/damageobj.h"
 #include "game/destructibles/damageservices.h"
+#include "game/vehicle/cardamageservices.h"
 
 namespace {
 
@@ -93,6 +96,30 @@ TEST_F(Destructibles, OfTwoImpactsInAFrameTheStrongerWinsAndTheLaterOnATie) {
     EXPECT_FLOAT_EQ(object->pendingImpact, 10.0f);
     object->update();
     EXPECT_EQ(object->pendingImpact, 0.0f);
+}
+
+TEST_F(Destructibles, VehicleHitsReachTheObjectThroughItsBodyOrAnOwnedPart) {
+    gaInstallDestructiblesWiring();
+    ASSERT_NE(gaCarDamageServices::recordLevelImpact, nullptr);
+    gaDamageObj* object = add("misc/destructibles/car/car", at(0, 0, 0));
+    gaCarDamageServices::recordLevelImpact(object, elVec3(1, 0, 0), 25000.0f);
+    EXPECT_FLOAT_EQ(object->pendingImpact, 5.0f);
+    gaAnimCollidingObj part(nullptr);
+    part.owner = object;
+    gaCarDamageServices::recordLevelImpact(&part, elVec3(2, 0, 0), 40000.0f);
+    EXPECT_FLOAT_EQ(object->pendingImpact, 8.0f);
+    EXPECT_EQ(object->pendingImpactPoint.x, 2.0f);
+    // A part of no object, and no body at all, change nothing.
+    gaAnimCollidingObj loose(nullptr);
+    gaCarDamageServices::recordLevelImpact(&loose, elVec3(3, 0, 0), 50000.0f);
+    gaCarDamageServices::recordLevelImpact(nullptr, elVec3(3, 0, 0), 50000.0f);
+    EXPECT_EQ(object->pendingImpactPoint.x, 2.0f);
+    gaCarDamageServices::recordLevelImpact = nullptr;
+    gaCarDamageServices::smashPoints = nullptr;
+    gaCarDamageServices::scoreSmash = nullptr;
+    gaCarDamageServices::destructiblesPresent = nullptr;
+    gaDamageServices::sampleBonePose = nullptr;
+    gaDamageServices::scoreSmash = nullptr;
 }
 
 TEST_F(Destructibles, ImpactsInTheFirstSecondOrAtStrengthTwoDoNothing) {

@@ -3,12 +3,15 @@
 // reader, a second value to the event-record reader, two more to the level
 // environment's scene-variable readers (normal and "_alt"), its collision-script and
 // its sun-flare readers, one more to the sound-table reader and the jukebox, one to the
-// voice-over configuration reader and one to the vehicle audio reader.
+// voice-over configuration reader, one to the vehicle audio reader, one to the prop
+// table reader and one to the token-limit reader.
 //
 // Byte language: tests/support/fuzzscripttable.h (signed-byte numbers in quarters).
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
+#include <vector>
 
 extern "C" {
 #include <lua.h>
@@ -24,6 +27,9 @@ extern "C" {
 #include "game/flow/event/eventinfo.h"
 #include "game/flow/startinggrid.h"
 #include "game/level/levelenvironment.h"
+#include "game/props/pickup.h"
+#include "game/props/propconfig.h"
+#include "game/props/propnodes.h"
 #include "game/save/progression.h"
 #include "tests/support/memoryfiles.h"
 #include "tests/support/fuzzscripttable.h"
@@ -47,6 +53,10 @@ const char* const kKeys[] = {
     // Vehicle audio tables.
     "Engine", "Induction", "Sample", "SourceRPM", "Volume", "StartRpm", "EndRpm", "PitchRef", "AutoPitchMin",
     "LandingSounds", "Resource", "SkidVol", "EngineVol", "InductionVol", "StartOnLoad", "EndOnLoad", "MaxRpm",
+    // The prop table and the token limits.
+    "tokensm", "boombarrel", "Model", "Anim", "BreakForce", "MoveForce", "DamageFactor", "HasLight", "LightColour",
+    "Density", "Mass", "Gravity", "Friction", "Points", "Particle", "Type", "VFX", "HasOffset", "Offset", "Drivable",
+    "Material", "RemoteDetonationDist", "ExplosionImpulse", "TotalTokensInGame", "TotalSecretTokensInGame",
 };
 constexpr size_t kKeyCount = sizeof kKeys / sizeof kKeys[0];
 
@@ -136,6 +146,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                 if (d.sample.size() > gaVehicleAudioConfig::kMaxSampleChars || !std::isfinite(d.sourceRpm) ||
                     !std::isfinite(d.volume))
                     __builtin_trap();
+
+        pushValue(L, in, 0);
+        lua_setglobal(L, "Props");
+        std::vector<gaPropConfig> props;
+        gaReadPropTable(context->getGlobal("Props"), -25.0f, props);
+        for (const gaPropConfig& c : props) {
+            const gaPropShape shape =
+                gaComputePropShape(elVec3(-1, -1, -1), elVec3(1, 1, 1), c.name.c_str(), c.mass, c.density);
+            if (!std::isfinite(shape.mass) || shape.mass < 0.0f) __builtin_trap();
+        }
+        pushValue(L, in, 0);
+        lua_setglobal(L, "tokenLimits");
+        readTokenLimitsFrom(context->getGlobal("tokenLimits"));
     }
     return 0;
 }

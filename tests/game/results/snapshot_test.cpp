@@ -152,3 +152,26 @@ TEST_F(snapshots, NodePosesAreStoredAfterACaptureAndShownLater) {
 }
 
 }  // namespace
+
+namespace {
+
+std::vector<char> g_propCalls;
+
+TEST_F(snapshots, PropsGetTheirTreeDetailShowAllAndClearedTrees) {
+    ga3dSnapShot::propsBeforeCapture = [] { g_propCalls.push_back('c'); };
+    ga3dSnapShot::propsShowAll = [] { g_propCalls.push_back('s'); };
+    ga3dSnapShot::propsClearTrees = [] { g_propCalls.push_back('x'); };
+    g_propCalls.clear();
+    snap.reset();  // nothing captured: the trees stay
+    snap.showNextSnapshot();  // nothing to show: the props stay hidden as they are
+    EXPECT_TRUE(g_propCalls.empty());
+    fill({3, 4});
+    snap.showNextSnapshot();
+    snap.reset();
+    EXPECT_EQ((std::vector<char>{'c', 'c', 's', 'x'}), g_propCalls);
+    ga3dSnapShot::propsBeforeCapture = nullptr;
+    ga3dSnapShot::propsShowAll = nullptr;
+    ga3dSnapShot::propsClearTrees = nullptr;
+}
+
+}  // namespace
