@@ -1,6 +1,9 @@
 #include "game/destructibles/damagefactory.h"
 
+#include "engine/audio/audiomanager.h"
 #include "engine/physics/gaanimphys.h"
+#include "game/audio/audiomanager.h"
+#include "game/audio/drivingsounds.h"
 #include "game/destructibles/damagemanager.h"
 #include "game/destructibles/damageobj.h"
 #include "game/destructibles/damageservices.h"
@@ -77,6 +80,15 @@ void gaInstallDestructiblesWiring() {
         } else if (auto* part = dynamic_cast<gaAnimCollidingObj*>(body)) {
             if (part->owner) part->owner->recordImpact(point, magnitude);
         }
+    };
+    // Breaking glass and parts sound through the driving sounds.
+    gaDamageServices::playDrivingSound = [](int32_t entry, const elVec3& position, float pitch, bool profileVolume) {
+        elAudioManager* engine = elAudioManager::instance();
+        if (!engine || entry < 0 || entry >= gaDrivingSounds::kCount) return;
+        gaAudioManager* game = gaAudioManager::instance();
+        const float volume = profileVolume && game ? game->generalVolume : 1.0f;
+        elSSP<elAudio> sound;
+        engine->playSound(sound, gaDrivingSounds::instance()->name(entry), 1, volume, pitch, &position, 32, nullptr);
     };
     // The damaged pose comes from the same animation sampling as the cars' damage.
     gaDamageServices::sampleBonePose = [](const char* animation, const char* bone, float frame, elMatrix43& out) {

@@ -349,7 +349,27 @@ bool gaDamageNode::damageBones(const elVec3& l, float a, float b, float amount) 
 void gaDamageNode::breakPart(int32_t index) {
     if (index < 0 || size_t(index) >= parts.size()) return;
     gaDamagePart& part = *parts[size_t(index)];
-    if (!part.broken) ++brokenCount;
+    if (!part.broken) {
+        static uint32_t fallbackWord = 0x13579BDu;
+        uint32_t* game = gaDamageServices::randomWord ? gaDamageServices::randomWord() : nullptr;
+        uint32_t& word = game ? *game : fallbackWord;
+        const elMatrix43 T = visual ? visual->transform : elMatrix43();
+        if (part.shatters) {
+            const float pitch = elRandom::nextRange(word, -1.0f, 1.0f);
+            if (gaDamageServices::playDrivingSound) gaDamageServices::playDrivingSound(6, T.translation(), pitch, true);
+            glassBurst(part, word);
+        } else {
+            const uint32_t entry = (elRandom::advance(word) & 0x7FFFFFFFu) % 6u;
+            const float u = elRandom::unitOf(elRandom::advance(word));
+            elMatrix43 at;
+            at.row[3] = impactPoint;
+            at = T * at;
+            if (gaDamageServices::playDrivingSound)
+                gaDamageServices::playDrivingSound(int32_t(entry), at.translation(), 2.0f * u - 1.0f, false);
+            impactSparks(part.position);
+        }
+        ++brokenCount;
+    }
     part.broken = 1;
     if (part.mode == gaDamagePart::kLoose && part.body) {
         elVec3 dir = impactPoint;
@@ -359,6 +379,56 @@ void gaDamageNode::breakPart(int32_t index) {
             dir.normalise();
         launch(part, dir * impactStrength);
     }
+}
+
+void gaDamageNode::glassBurst(const gaDamagePart& part, uint32_t& word) {
+    gaLevelEnvironment* env = gaLevelEnvironment::instance();
+    gaPhys* reference = suspended ? (gaDamageServices::firstVehicleBody ? gaDamageServices::firstVehicleBody() : nullptr)
+                                  : owner;
+    if (!env || !reference) return;
+    elMatrix43 at;
+    at.row[3] = part.position;
+    at = reference->m_transform * at;
+    const elVec3 origin = reference->m_transform.translation();
+    elVec3 direction = at.translation() - origin;
+    direction = direction.lengthSquared() > 1e-12f ? direction.normalised() : elVec3(0.0f, 0.0f, 1.0f);
+    elVec3 base;
+    if (const btRigidBody* rb = reference->rigidBody()) {
+        const btVector3& v = rb->getLinearVelocity();
+        base = elVec3(v.x(), v.y(), v.z());
+    }
+    gaParticleEmit e;
+    e.position = at.translation();
+    e.velocity = base + direction * impactStrength;
+    e.floorHeight = origin.y - 2.0f;
+    e.values[0] = 0.25f + 0.2f * elRandom::unitOf(elRandom::advance(word));
+    e.values[1] = 0.25f + 0.2f * elRandom::unitOf(elRandom::advance(word));
+    e.values[2] = 9.0f;
+    e.values[3] = 0.5f;
+    e.count = 175 + int32_t((elRandom::advance(word) & 0x7FFFFFFFu) % 51u);
+    e.colour = part.colour;
+    env->emitGlass(e);
+    env->emitGlass(e);
+}
+
+void gaDamageNode::impactSparks(const elVec3& modelPoint) {
+    gaLevelEnvironment* env = gaLevelEnvironment::instance();
+    gaPhys* vehicle = gaDamageServices::firstVehicleBody ? gaDamageServices::firstVehicleBody() : nullptr;
+    if (!env || !vehicle) return;
+    elMatrix43 at;
+    at.row[3] = modelPoint;
+    at = vehicle->m_transform * at;
+    const elVec3 p = at.translation();
+    elVec3 direction = p - vehicle->m_transform.translation();
+    direction = direction.lengthSquared() > 1e-12f ? direction.normalised() : elVec3(0.0f, 0.0f, 1.0f);
+    const elVec3 base = direction * impactStrength;
+    const float speed = 2.0f * impactStrength;
+    const elVec4 white(1.0f, 1.0f, 1.0f, 1.0f);
+    const float parts[2] = {vehicle->m_contactNormalW, 1.0f};
+    env->spawnPartsParticles(p, base, speed, white, parts);
+    const float damage[2] = {6.0f, 1.0f};
+    env->spawnDamageParticles(p, base, speed, white, 1.0f, false, damage);
+    env->spawnDamageParticles(p, base, speed, white, 1.0f, false, damage);
 }
 
 void gaDamageNode::launch(gaDamagePart& part, const elVec3& v) {

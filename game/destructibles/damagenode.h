@@ -78,4 +78,8 @@ private:
     void launch(gaDamagePart& part, const elVec3& velocity);
     void updateLoose(gaDamagePart& part, float dt);
     void raiseNodeDamage(int32_t node, float level);
+    // What a part breaking shows and sounds: glass shatters and bursts, other parts
+    // crash and throw sparks from the hitting vehicle.
+    void glassBurst(const gaDamagePart& part, uint32_t& word);
+    void impactSparks(const elVec3& modelPoint);
 };

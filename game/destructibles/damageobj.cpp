@@ -71,6 +71,18 @@ gaDamageObj::gaDamageObj(const char* modelName, const elMatrix43& transform, boo
     }
     elRandomMT* mt = gaDamageServices::randomMT ? gaDamageServices::randomMT() : nullptr;
     paintEntry = mt ? std::clamp(mt->nextIntRange(0, 7), 0, 7) : 0;
+    // First, middle (the mean) and second colour of the pair, each with alpha 1.
+    const uint8_t* pair = kPaint[paintEntry];
+    for (int c = 0; c < 3; ++c) {
+        const float first = float(pair[c]) / 256.0f;
+        const float second = float(pair[3 + c]) / 256.0f;
+        material->floats6[c] = first;
+        material->floats6[4 + c] = 0.5f * (first + second);
+        material->floats6[8 + c] = second;
+    }
+    material->floats6[3] = material->floats6[7] = material->floats6[11] = 1.0f;
+    material->floats4[0] = material->floats4[1] = 0.5f;
+    material->paintFlag = 1;
     visual->setShader(material.get());
     // 6. Suspended objects (aircraft, cable cars) hang still and wobble.
     if (std::strstr(model, "jet") || std::strstr(model, "smash_cablecar")) {

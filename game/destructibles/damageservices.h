@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+#include "engine/core/vec.h"
+
 class elMatrix43;
 class elRandomMT;
 class gaPhys;
@@ -21,6 +23,10 @@ struct gaDamageServices {
     // The local pose of a bone at a frame of an animation; false when the animation
     // has no track for it (the pose then stays identity).
     static inline bool (*sampleBonePose)(const char* animation, const char* bone, float frame, elMatrix43& out) = nullptr;
+    // One of the driving sounds (entry 0..6 of the driving sound table) at a position
+    // with a pitch offset: with the profile's sound volume, or at volume 1.
+    static inline void (*playDrivingSound)(int32_t entry, const elVec3& position, float pitch,
+                                           bool profileVolume) = nullptr;
     // Smash points as a fixed message (id 67) for player 0.
     static inline void (*scoreSmash)(uint32_t points) = nullptr;
 };

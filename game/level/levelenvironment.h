@@ -165,6 +165,11 @@ public:
     void spawnBallParticles(const elVec3& baseVelocity, const elVec3& centre, const elVec4& colour, int32_t count,
                             float spread);
     void startSmash(const elVec3& position);
+    // The break particles of props by kind: 0 four foam-ball emissions above the point,
+    // 1 none, 2 forty aerial shards along the hitting vehicle's velocity, 3 a random
+    // count of aerial shards of random size in the prop's colour. Other kinds: none.
+    void spawnPropBreakParticles(const elVec3& vehicleVelocity, int32_t kind, const elVec3& point,
+                                 const elVec4& colour);
     void emitAerial(const gaParticleEmit& emit);
     void emitGlass(const gaParticleEmit& emit);
     void emitWingTrail(const gaParticleEmit& emit);

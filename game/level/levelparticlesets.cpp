@@ -262,6 +262,44 @@ void gaLevelEnvironment::startSmash(const elVec3& position)
     smashTimer = 0.2f;
 }
 
+void gaLevelEnvironment::spawnPropBreakParticles(const elVec3& vehicleVelocity, int32_t kind, const elVec3& point,
+                                                 const elVec4& colour)
+{
+    if (kind == 0) {
+        gaLevelParticleSystem* s = system(gaLevelParticleKind::foamBall);
+        if (!s)
+            return;
+        gaParticleEmit e;
+        e.position = point + elVec3(0.0f, 1.0f, 0.0f);
+        e.velocity = vehicleVelocity * 0.75f;
+        e.values[0] = 54.29f;
+        for (int i = 0; i < 4; ++i)
+            s->emit(e);
+    } else if (kind == 2) {
+        gaParticleEmit e;
+        e.position = point;
+        e.velocity = vehicleVelocity;
+        e.count = 40;
+        const float values[5] = {54.29f, 2.25f, 1.75f, 1.5f, 10.0f};
+        for (int i = 0; i < 5; ++i)
+            e.values[i] = values[i];
+        emitAerial(e);
+    } else if (kind == 3) {
+        uint32_t& word = particleRandomWord();
+        const uint32_t r = elRandom::advance(word) & 0x7FFFFFFFu;
+        gaParticleEmit e;
+        e.position = point;
+        e.velocity = vehicleVelocity;
+        e.count = 50 + static_cast<int32_t>(r % 76u);
+        e.values[0] = elRandom::nextRange(word, 1.25f, 1.75f);
+        e.values[1] = elRandom::nextRange(word, 0.5f, 0.75f);
+        e.values[2] = 9.0f;
+        e.values[3] = 0.75f;
+        e.colour = colour;
+        emitAerial(e);
+    }
+}
+
 void gaLevelEnvironment::emitAerial(const gaParticleEmit& emit)
 {
     if (gaLevelParticleSystem* s = system(gaLevelParticleKind::aerial))

@@ -1,9 +1,11 @@
 // Connects props and pickups to the game: the entity manager's factory for the
 // three prop type names, scoring, the save profile's pickup register, the
 // achievements, the game's generator, the level-wide explosion, sounds and effects.
+#include <algorithm>
 #include <cstdio>
 
 #include "engine/audio/audiomanager.h"
+#include "engine/core/random.h"
 
 #include "game/audio/audiomanager.h"
 #include "game/audio/soundmanager.h"
@@ -15,6 +17,8 @@
 #include "game/level/entitymanager.h"
 #include "game/level/levelenvironment.h"
 #include "game/level/levelservices.h"
+#include "game/level/factories/factoryservices.h"
+#include "game/flow/gameview.h"
 #include "game/online/achievementmanager.h"
 #include "game/players/playerbase.h"
 #include "game/players/playerlist.h"
@@ -94,6 +98,65 @@ gaVFXInstance* makePropVfx(const char* script, const char* instanceName, const e
     return instance;
 }
 
+// The velocity and position of a player's vehicle; false without one.
+bool playerVehicle(int32_t slot, elVec3& velocity, elVec3& position) {
+    gaPlayerList* players = gaPlayerList::instance();
+    if (!players || slot < 0 || size_t(slot) >= players->allPlayers.size() || !players->allPlayers[size_t(slot)])
+        return false;
+    gaVehiclePhys* vehicle = players->allPlayers[size_t(slot)]->vehicle();
+    if (!vehicle) return false;
+    velocity = vehicle->linearVelocity();
+    position = vehicle->m_transform.translation();
+    return true;
+}
+
+// The break particles of a smashed prop at one of its particle nodes (or above it):
+// kinds 1..4 through the environment's prop kinds 3, 2, 0, 1; kind 5 a burst of aerial
+// shards thrown along the node's axis and the hitter's direction of travel.
+void propBreakParticles(gaPropBase* prop, int32_t kind, const elMatrix43& at) {
+    gaLevelEnvironment* env = gaLevelEnvironment::instance();
+    if (!env || !prop) return;
+    elVec3 velocity, hitter = prop->position();
+    playerVehicle(prop->smashPlayer < 0 ? 0 : prop->smashPlayer, velocity, hitter);
+    static const int32_t kEnvironmentKind[5] = {-1, 3, 2, 0, 1};
+    if (kind >= 1 && kind <= 4) {
+        env->spawnPropBreakParticles(velocity, kEnvironmentKind[kind], at.translation(), prop->tintColour());
+        return;
+    }
+    if (kind != 5) return;
+    const float strength = std::clamp(0.5f * velocity.length(), 7.5f, 25.0f);
+    const elVec3 travel = velocity.lengthSquared() > 1e-12f ? velocity.normalised() : elVec3(0.0f, 0.0f, 1.0f);
+    elVec3 axis = at.row[1].lengthSquared() > 1e-12f ? at.row[1].normalised() : elVec3(0.0f, 1.0f, 0.0f);
+    if (elVec3::dot(axis, travel) < 0.0f) axis = axis * -1.0f;
+    elVec3 direction = axis + travel * 0.75f;
+    direction = direction.lengthSquared() > 1e-12f ? direction.normalised() : axis;
+    gaGame* game = gaGame::instance();
+    static uint32_t fallbackWord = 0x2468ACEu;
+    uint32_t& word = game ? game->randomWord : fallbackWord;
+    gaParticleEmit e;
+    e.position = at.translation();
+    e.velocity = direction * strength;
+    e.count = 125 + int32_t((elRandom::advance(word) & 0x7FFFFFFFu) % 51u);
+    e.values[0] = 9.8f;
+    e.values[1] = elRandom::nextRange(word, 0.5f, 1.0f);
+    e.colour = prop->tintColour();
+    env->emitAerial(e);
+}
+
+// The cameras of the game's active views, in view order.
+int32_t activeCameras(elVec3* positions, elVec3* forwards, int32_t max) {
+    gaGame* game = gaGame::instance();
+    if (!game) return 0;
+    int32_t n = 0;
+    for (int32_t i = 0; i < game->activeViewCount && i < 12 && n < max; ++i)
+        if (elSSP<gaView> view = game->getView(i)) {
+            if (positions) positions[n] = view->camera.transform.row[3];
+            if (forwards) forwards[n] = view->camera.transform.row[2];
+            ++n;
+        }
+    return n;
+}
+
 void wirePropSoundsAndEffects() {
     gaPropServices::preloadSound = [](const elAudioName& name) {
         if (gaAudioManager* audio = gaAudioManager::instance()) audio->preloadSound(name);
@@ -134,6 +197,17 @@ void wirePropSoundsAndEffects() {
         if (!env) return;
         if (kind == 5) env->boomBarrelsPresent = 1;
         if (kind == 6) env->minesPresent = 1;
+    };
+    gaPropServices::breakParticles = &propBreakParticles;
+    gaPropServices::cameraPositions = [](elVec3* out, int32_t max) { return activeCameras(out, nullptr, max); };
+    gaPropServices::cameraForward = [](int32_t index) {
+        elVec3 forwards[12];
+        const int32_t n = activeCameras(nullptr, forwards, 12);
+        return index >= 0 && index < n ? forwards[index] : elVec3(0.0f, 0.0f, 1.0f);
+    };
+    // Push planes placed by the level's scenes score the props pushed past them.
+    gaLevelFactoryServices::addPushPlane = [](const elVec3& normal, float d) {
+        if (gaPropManager* props = gaPropManager::instance()) props->planes.push_back(elVec4(normal.x, normal.y, normal.z, d));
     };
     gaPropServices::scrapeSource = [](int32_t material, const elVec3& position) {
         if (gaSoundManager* sounds = gaSoundManager::instance()) sounds->recordNearestSource(material, position);

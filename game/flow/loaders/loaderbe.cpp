@@ -241,6 +241,7 @@ void gaLoaderBE::load() {
     ga3dSnapShot::propsShowAll = [] {
         if (gaPropManager* props = gaPropManager::instance()) props->showAll();
     };
+    gaAnimObject::snapshotShown = [] { return ga3dSnapShot::current && ga3dSnapShot::current->showing(); };
     ga3dSnapShot::propsClearTrees = [] {
         if (gaPropManager* props = gaPropManager::instance()) props->clearTrees();
     };

@@ -122,6 +122,20 @@ TEST_F(Destructibles, VehicleHitsReachTheObjectThroughItsBodyOrAnOwnedPart) {
     gaDamageServices::scoreSmash = nullptr;
 }
 
+TEST_F(Destructibles, TheMaterialCarriesThePaintPairAndItsMean) {
+    gaDamageObj* object = add("misc/destructibles/car/car", at(0, 0, 0));
+    ASSERT_TRUE(object->visual);
+    const elVisualShader* material = object->visual->getShader().get();
+    ASSERT_NE(material, nullptr);
+    const uint8_t* pair = gaDamageObj::kPaint[object->paintEntry];
+    EXPECT_EQ(material->paintFlag, 1);
+    EXPECT_FLOAT_EQ(material->floats4[0], 0.5f);
+    EXPECT_FLOAT_EQ(material->floats6[0], pair[0] / 256.0f);
+    EXPECT_FLOAT_EQ(material->floats6[10], pair[5] / 256.0f);
+    EXPECT_FLOAT_EQ(material->floats6[5], 0.5f * (pair[1] + pair[4]) / 256.0f);
+    EXPECT_FLOAT_EQ(material->floats6[11], 1.0f);
+}
+
 TEST_F(Destructibles, ImpactsInTheFirstSecondOrAtStrengthTwoDoNothing) {
     gaDamageObj* object = add("misc/destructibles/car/car", at(10, 0, 0));
     g_clock = 0.9f;
@@ -245,6 +259,31 @@ TEST_F(Destructibles, ALoosePieceBreaksAfterEnoughStrongImpactsAndResetMakesItWh
     EXPECT_EQ(object->damageNode->brokenCount, 0);
     EXPECT_EQ(object->m_transform.translation().x, 0.0f);
     EXPECT_EQ(object->visual->transform, object->storedTransform);
+}
+
+TEST_F(Destructibles, GlassShattersWithItsSoundAndOtherPartsCrash) {
+    static std::vector<std::pair<int32_t, bool>> sounds;
+    sounds.clear();
+    gaDamageServices::playDrivingSound = [](int32_t entry, const elVec3&, float pitch, bool profileVolume) {
+        EXPECT_GE(pitch, -1.0f);
+        EXPECT_LE(pitch, 1.0f);
+        sounds.push_back({entry, profileVolume});
+    };
+    gaDamageObj* object = add("misc/destructibles/car/car", at(0, 0, 0));
+    bind(object, {"door", "door_damage", "window_damage"});
+    object->damageNode->breakPart(1);
+    ASSERT_EQ(sounds.size(), 1u);
+    EXPECT_EQ(sounds[0], std::make_pair(int32_t(6), true));  // "env/glass_shatter" at the profile's volume
+    object->damageNode->breakPart(0);
+    ASSERT_EQ(sounds.size(), 2u);
+    EXPECT_GE(sounds[1].first, 0);  // one of the six collision sounds at volume 1
+    EXPECT_LT(sounds[1].first, 6);
+    EXPECT_FALSE(sounds[1].second);
+    object->damageNode->breakPart(0);  // already broken: silent
+    object->damageNode->breakPart(7);  // no such part
+    EXPECT_EQ(sounds.size(), 2u);
+    EXPECT_EQ(object->damageNode->brokenCount, 2);
+    gaDamageServices::playDrivingSound = nullptr;
 }
 
 TEST_F(Destructibles, ManyDamageNodesBindSafely) {

@@ -278,3 +278,41 @@ TEST_F(LevelUpdate, LauncherOnlyForStartTypeTwo) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(LevelUpdate, PropBreakParticlesByKind) {
+    gaLevelEnvironment* env = loaded();
+    countingSystem& foam = counting(env, gaLevelParticleKind::foamBall);
+    countingSystem& aerial = counting(env, gaLevelParticleKind::aerial);
+    const elVec4 tint(0.5f, 0.25f, 1.0f, 1.0f);
+    env->spawnPropBreakParticles(elVec3(4, 0, 0), 0, elVec3(1, 2, 3), tint);
+    ASSERT_EQ(foam.emits.size(), 4u);
+    EXPECT_FLOAT_EQ(foam.emits[0].position.y, 3.0f);
+    EXPECT_FLOAT_EQ(foam.emits[0].velocity.x, 3.0f);
+    EXPECT_FLOAT_EQ(foam.emits[0].values[0], 54.29f);
+    EXPECT_TRUE(aerial.emits.empty());
+    for (int32_t kind : {1, 4, -1, 99}) env->spawnPropBreakParticles(elVec3(4, 0, 0), kind, elVec3(), tint);
+    EXPECT_EQ(foam.emits.size(), 4u);
+    EXPECT_TRUE(aerial.emits.empty());
+    env->spawnPropBreakParticles(elVec3(4, 0, 0), 2, elVec3(1, 2, 3), tint);
+    ASSERT_EQ(aerial.emits.size(), 1u);
+    EXPECT_EQ(aerial.emits[0].count, 40);
+    EXPECT_FLOAT_EQ(aerial.emits[0].velocity.x, 4.0f);
+    EXPECT_FLOAT_EQ(aerial.emits[0].values[4], 10.0f);
+    EXPECT_FLOAT_EQ(aerial.emits[0].colour.x, 1.0f);  // the default colour
+    for (int i = 0; i < 20; ++i) env->spawnPropBreakParticles(elVec3(), 3, elVec3(1, 2, 3), tint);
+    ASSERT_EQ(aerial.emits.size(), 21u);
+    for (size_t i = 1; i < aerial.emits.size(); ++i) {
+        const gaParticleEmit& e = aerial.emits[i];
+        EXPECT_GE(e.count, 50);
+        EXPECT_LE(e.count, 125);
+        EXPECT_GE(e.values[0], 1.25f);
+        EXPECT_LE(e.values[0], 1.75f);
+        EXPECT_GE(e.values[1], 0.5f);
+        EXPECT_LE(e.values[1], 0.75f);
+        EXPECT_FLOAT_EQ(e.colour.x, 0.5f);
+    }
+}
+
+}  // namespace

@@ -98,6 +98,7 @@ TEST_F(LevelProps, TheLoopLevelPlacesItsPropsTokensAndDestructibles) {
     EXPECT_EQ(gaPickupCounts::instance()->placed[1], 1u);
     EXPECT_EQ(gaPickupCounts::instance()->placed[3], 1u);
     EXPECT_EQ(TotalTokensInGame, 40u);
+    EXPECT_EQ(props->planes.size(), 1u);  // the level's push plane
 
     gaDamageManager* damage = gaDamageManager::instance();
     ASSERT_NE(damage, nullptr);
