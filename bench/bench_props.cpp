@@ -190,3 +190,4 @@ void BM_KinematicPassVersusPlainSweeps(benchmark::State& state) {
 BENCHMARK(BM_KinematicPassVersusPlainSweeps)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
+BENCHMARK_MAIN();
