@@ -2,14 +2,17 @@
 // file under a folder.
 //
 //   pelmar_packtool <source folder> <output folder> [level 0-10] [--store]
+//   pelmar_packtool --seeds member|directory <folder>   fuzzing seeds of the pack readers
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
 
+#include "tools/packtool/packseeds.h"
 #include "tools/packwriter.h"
 
 int main(int argc, char** argv) {
+  if (argc == 4 && std::strcmp(argv[1], "--seeds") == 0) return writePackSeeds(argv[2], argv[3]) ? 0 : 1;
   const char* source = nullptr;
   const char* output = nullptr;
   int level = 0;
