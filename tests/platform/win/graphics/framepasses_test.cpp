@@ -283,6 +283,13 @@ TEST_F(FramePassTest, ScenePassFeedsTheNeighboursInOrder) {
         EXPECT_EQ(log.count("drawprim 3d 2"), 1);
         EXPECT_EQ(log.count("drawprim 2d 2"), 1);
         EXPECT_LT(log.find("drawprim 3d"), log.find("drawprim 2d"));
+        // The world primitives draw through the draw-primitive shader (kind 7),
+        // the screen ones through the 2D shader (kind 1).
+        const int at3d = log.find("drawprim 3d"), at2d = log.find("drawprim 2d");
+        ASSERT_GT(at3d, 0);
+        ASSERT_GT(at2d, 0);
+        EXPECT_EQ(log.calls[size_t(at3d - 1)].rfind("state 7 ", 0), 0u) << log.calls[size_t(at3d - 1)];
+        EXPECT_EQ(log.calls[size_t(at2d - 1)].rfind("state 1 ", 0), 0u) << log.calls[size_t(at2d - 1)];
     }
     frame.shadowCasters.clear();
 }

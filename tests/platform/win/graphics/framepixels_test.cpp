@@ -8,7 +8,11 @@
 #include <vector>
 
 #include "platform/host/gpu/device.h"
+#include "platform/host/gpu/gpumatrix.h"
+#include "platform/win/graphics/device/viewpasses.h"
 #include "platform/win/graphics/renderdevice.h"
+#include "platform/win/graphics/shaders/shader.h"
+#include "platform/win/graphics/shaders/shadermanager.h"
 #include "platform/win/graphics/renderpassdevice.h"
 #include "support/passpixelshaders.h"
 
@@ -123,6 +127,69 @@ TEST_F(FramePixelTest, QuadOnTheClearColourWithAndWithoutBars) {
             EXPECT_EQ(pixel(width / 2, height - bar / 2), 0x000000u);  // the bottom bar
         }
     }
+}
+
+namespace {
+
+// The quad drawn through whatever shader the pass bound for its item: the
+// object matrix undoes the view's projection, so the corners stay in clip space.
+class ShadedQuadContext : public QuadContext {
+public:
+    using QuadContext::QuadContext;
+    void draw(uint32_t frameHalf, wsRenderView& view, const wsDrawItem& item) override {
+        wsRenderDevice& rd = *wsRenderDevice::instance;
+        wsShader* shader = rd.shaderManager ? rd.shaderManager->getShader(int32_t(item.shaderKind())) : nullptr;
+        if (shader) {
+            Matrix inverse = Matrix::identity();
+            matrixInverse(view.viewProjection, inverse);
+            shader->setObject(inverse, this, nullptr, 0);
+            shader->setAlpha(1.0f);
+        }
+        rd.setRenderState(RS_CULLMODE, CULL_NONE);  // either winding
+        QuadContext::draw(frameHalf, view, item);
+    }
+};
+
+}  // namespace
+
+TEST_F(FramePixelTest, KindZeroViewDrawsThroughTheRealBasic3dShader) {
+    // The device's own view operations and shader manager, as the game runs them.
+    wsDeviceViewPasses real(*rd);
+    rd->passServices.views = &real;
+    rd->letterbox = true;
+    rd->windowWidth = width;
+    rd->windowHeight = height;
+    const uint32_t bar = height / 8;
+    rd->areaX = 0;
+    rd->areaY = bar;
+    rd->areaWidth = width;
+    rd->areaHeight = height - 2 * bar;
+    views.push_back(std::make_unique<wsRenderView>());
+    wsRenderView& view = *views.back();
+    view.kind = wsRenderView::kindGameArea;
+    view.left = 0.0f;
+    view.top = float(bar);
+    view.width = float(width);
+    view.height = float(rd->areaHeight);
+    // A camera whose view-projection the quad's object matrix can undo.
+    view.fieldOfView = view.previousFieldOfView = 60.0f;
+    view.aspect = view.width / view.height;
+    view.nearPlane = 1.0f;
+    view.farPlane = 100.0f;
+    view.contextList.push_back(elSSP<wsVisualContext>(new ShadedQuadContext(-0.5f, -0.5f, 0.5f, 0.5f, 0xFF00FF00u)));
+    wsDrawItem item;
+    item.word[0] = 30u << 16;  // the prelit textured basic 3D shader (pair 53)
+    view.drawItems3d.push_back(item);
+    view.sorted = 1;
+    frame.views.push_back(&view);
+    frame.clearColour = 0xFF0000FFu;
+    drawFrame();
+    rd->passServices.views = ops.get();
+
+    EXPECT_EQ(pixel(width / 2, height / 2), 0x00FF00u);            // the quad in its vertex colour
+    EXPECT_EQ(pixel(width / 8, height / 2), 0x0000FFu);            // the clear colour beside it
+    EXPECT_EQ(pixel(width / 2, bar / 2), 0x000000u);               // the top bar
+    EXPECT_EQ(pixel(width / 2, height - bar / 2), 0x000000u);      // the bottom bar
 }
 
 TEST_F(FramePixelTest, DebugTextGlyphAndBackground) {

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <vector>
 
+#include "platform/host/gpu/gl.h"
 #include "platform/win/graphics/device/renderview.h"
 #include "platform/win/graphics/shaders/shader.h"
 #include "platform/win/graphics/shaders/shaderscreen.h"
@@ -308,9 +309,23 @@ TEST_F(RenderViewDrawTest, Layers2dBegin2dAndViewAdjustment) {
     rd->drawLayer2d(view, false, false);
     EXPECT_TRUE(counter->tags.empty());
 
+    rd->areaWidth = 640;
+    rd->areaHeight = 400;
     rd->begin2D(true);
     const Viewport vp = rd->device->getViewport();
     EXPECT_EQ(vp.width, rd->areaWidth);
+    {
+        // Kind 1 (Basic2d) begun with selector -2: the view projection of the
+        // game area's rectangle, not the 1280 x 720 screen one.
+        const wsShader& basic2d = *manager->getShader(1);
+        const Shader* vs = basic2d.vertexShader;
+        float m[16] = {};
+        glGetnUniformfv(vs->glProgram(), glGetUniformLocation(vs->glProgram(), "matWorldViewProj"), GLsizei(sizeof m), m);
+        const float w = float(rd->areaWidth), h = float(rd->areaHeight);
+        const Matrix want = wsShaderBasic2d::screenProjection(w, h, 0.0f, w - 1.0f, 0.0f, h - 1.0f);
+        for (int i = 0; i < 16; ++i) EXPECT_NEAR(m[i], (&want.m[0][0])[i], 1e-6f) << i;
+        EXPECT_NE(want.m[0][0], 2.0f / 1280.0f);
+    }
     EXPECT_EQ(state(RS_ALPHABLENDENABLE), 1u);
     EXPECT_EQ(state(RS_ZFUNC), uint32_t(CMP_ALWAYS));
     EXPECT_EQ(state(RS_CULLMODE), uint32_t(CULL_NONE));
