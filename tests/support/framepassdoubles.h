@@ -75,7 +75,7 @@ public:
     int32_t shaderTable() const override { return current; }
     wsShader* shaderOfKind(uint32_t kind) override {
         if (kind >= 264 || std::find(missing.begin(), missing.end(), kind) != missing.end()) return nullptr;
-        return reinterpret_cast<wsShader*>(&shaderBytes[kind]);
+        return reinterpret_cast<wsShader*>(&shaderSlots[kind]);
     }
     void beginShader(wsShader& shader, wsRenderView& view) override {
         log.note("begin " + std::to_string(kindOf(&shader)) + " " + view.name);
@@ -84,13 +84,18 @@ public:
     void resetMaterialConstants() override { log.note("reset constants"); }
 
     int kindOf(const wsShader* shader) const {
-        return shader ? int(reinterpret_cast<const unsigned char*>(shader) - shaderBytes) : -1;
+        return shader ? int(reinterpret_cast<const Slot*>(shader) - shaderSlots) : -1;
     }
 
     PassLog& log;
     int32_t current = 0;
     std::vector<uint32_t> missing;  // kinds without a shader
-    unsigned char shaderBytes[264] = {};
+    // One stand-in address per kind, aligned as a shader object would be, so a
+    // reference to one is never misaligned; never read or written.
+    struct alignas(16) Slot {
+        unsigned char bytes[16];
+    };
+    Slot shaderSlots[264] = {};
 };
 
 class PostEffects : public wsPostEffectPasses {

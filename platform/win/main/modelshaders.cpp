@@ -60,35 +60,17 @@ uint32_t chooseModelMaterialShader(uint32_t vertexFlags, wsModelMaterial& source
 // The override record of a drawn 3D context, read from the copy of the
 // half being drawn (render thread only): one record per context, so a
 // context's record keeps its address from draw to draw.
-std::unordered_map<const wsVisualContext*, std::unique_ptr<wsShaderOverrides>>& overrideRecords() {
-    static std::unordered_map<const wsVisualContext*, std::unique_ptr<wsShaderOverrides>>* records =
-        new std::unordered_map<const wsVisualContext*, std::unique_ptr<wsShaderOverrides>>();
-    return *records;
-}
-
 wsShaderOverrides* drawnOverrides(wsVisualContext* context) {
     wsVisual3dContext* c = dynamic_cast<wsVisual3dContext*>(context);
     const elVisualShader* copy = c ? c->shaderCopy(c->drawnHalf) : nullptr;
     if (!copy) return nullptr;
-    std::unique_ptr<wsShaderOverrides>& r = overrideRecords()[context];
+    static std::unordered_map<const wsVisualContext*, std::unique_ptr<wsShaderOverrides>>* records =
+        new std::unordered_map<const wsVisualContext*, std::unique_ptr<wsShaderOverrides>>();
+    std::unique_ptr<wsShaderOverrides>& r = (*records)[context];
     if (!r) r = std::make_unique<wsShaderOverrides>();
     wsReadShaderOverrides(*copy, *r);
     wsCarRecords::instance().copyTextures(static_cast<const elVisual*>(c->visual), *r);
     return r.get();
-}
-
-// After a draw: the sky's visible-pixel count goes into the copy of the half
-// being drawn, whose word the context's next sync hands back to the visual's
-// record (render thread only; the game thread reads that half only at sync).
-void writeBackOverrides(wsVisualContext& context) {
-    wsVisual3dContext* c = dynamic_cast<wsVisual3dContext*>(&context);
-    const elVisualShader* copy = c ? c->shaderCopy(c->drawnHalf) : nullptr;
-    if (!copy) return;
-    auto it = overrideRecords().find(&context);
-    if (it == overrideRecords().end() || !it->second) return;
-    const int32_t pixels = int32_t(it->second->occlusionPixels);
-    // The copy is the context's own object; only its shader side is const.
-    if (copy->syncedWord != pixels) const_cast<elVisualShader*>(copy)->syncedWord = pixels;
 }
 
 const char* visualModelName(const void* visual) {
@@ -161,14 +143,11 @@ void installModelShaderHooks() {
         // The material's parameter records are not carried into the draw yet:
         // the shader draws with its per-view defaults.
         current->setObject(toMatrix(world), &context, nullptr, int32_t(node));
-        writeBackOverrides(context);
         return true;
     };
     hooks.setUp = [](wsShader* shader, const elMatrix43& world, wsVisualContext& context, const wsModelMaterial&, uint32_t node) {
         current = shader;
-        if (!current) return;
-        current->setObject(toMatrix(world), &context, nullptr, int32_t(node));
-        writeBackOverrides(context);
+        if (current) current->setObject(toMatrix(world), &context, nullptr, int32_t(node));
     };
     hooks.begin2d = [](uint32_t kind, wsRenderView& view, const hostgpu::Matrix& projection, int32_t mode, float) {
         wsShaderManager* m = manager();

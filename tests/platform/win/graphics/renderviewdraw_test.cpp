@@ -323,7 +323,8 @@ TEST_F(RenderViewDrawTest, Layers2dBegin2dAndViewAdjustment) {
         glGetnUniformfv(vs->glProgram(), glGetUniformLocation(vs->glProgram(), "matWorldViewProj"), GLsizei(sizeof m), m);
         const float w = float(rd->areaWidth), h = float(rd->areaHeight);
         const Matrix want = wsShaderBasic2d::screenProjection(w, h, 0.0f, w - 1.0f, 0.0f, h - 1.0f);
-        for (int i = 0; i < 16; ++i) EXPECT_NEAR(m[i], (&want.m[0][0])[i], 1e-6f) << i;
+        // Read back column by column.
+        for (int i = 0; i < 16; ++i) EXPECT_NEAR(m[i], want.m[i % 4][i / 4], 1e-6f) << i;
         EXPECT_NE(want.m[0][0], 2.0f / 1280.0f);
     }
     EXPECT_EQ(state(RS_ALPHABLENDENABLE), 1u);

@@ -8,7 +8,6 @@
 #include <string>
 #include <vector>
 
-#include "engine/visual/visualshader.h"
 #include "platform/host/gpu/device.h"
 #include "platform/win/graphics/device/renderview.h"
 #include "platform/win/graphics/graphicsdevice.h"
@@ -190,22 +189,4 @@ TEST_F(ModelPixels, SkyAndCarBodyMaterialsDrawTheirColours) {
         EXPECT_NEAR(int((p >> 8) & 0xFF), c.green, 6) << std::hex << p;
         EXPECT_NEAR(int(p & 0xFF), c.blue, 6) << std::hex << p;
     }
-}
-
-TEST_F(ModelPixels, SkyVisiblePixelsReachTheVisualsRecord) {
-    // A sky with an override record: its first draw starts the occlusion
-    // query, a later draw reads the count into the drawn half's copy, and the
-    // context's next sync hands it back to the visual's record.
-    view = gfxtest::makeView(0, 0x3, 0, 0, int32_t(kSize) - 1, int32_t(kSize) - 1);
-    view->camera->computeFrustumPlanes();
-    place("tst/sky");
-    visuals.back()->setShader(new elVisualShader());
-    for (int frame = 0; frame < 4 && visuals.back()->getShader()->syncedWord == 0; ++frame) {
-        drawFrame();
-        if (HasFatalFailure()) return;
-    }
-    graphics.endFrame();
-    const int32_t pixels = visuals.back()->getShader()->syncedWord;
-    EXPECT_GT(pixels, 0) << "the sky's visible pixels";
-    EXPECT_LE(pixels, int32_t(kSize * kSize));
 }
