@@ -4,7 +4,8 @@
 // environment's scene-variable readers (normal and "_alt"), its collision-script and
 // its sun-flare readers, one more to the sound-table reader and the jukebox, one to the
 // voice-over configuration reader, one to the vehicle audio reader, one to the prop
-// table reader and one to the token-limit reader.
+// table reader, one to the token-limit reader, and the last two to the locked-items
+// reader and the career table reader.
 //
 // Byte language: tests/support/fuzzscripttable.h (signed-byte numbers in quarters).
 #include <cmath>
@@ -30,7 +31,9 @@ extern "C" {
 #include "game/props/pickup.h"
 #include "game/props/propconfig.h"
 #include "game/props/propnodes.h"
+#include "game/save/lockedtable.h"
 #include "game/save/progression.h"
+#include "game/save/progressiontable.h"
 #include "tests/support/memoryfiles.h"
 #include "tests/support/fuzzscripttable.h"
 
@@ -57,6 +60,8 @@ const char* const kKeys[] = {
     "tokensm", "boombarrel", "Model", "Anim", "BreakForce", "MoveForce", "DamageFactor", "HasLight", "LightColour",
     "Density", "Mass", "Gravity", "Friction", "Points", "Particle", "Type", "VFX", "HasOffset", "Offset", "Drivable",
     "Material", "RemoteDetonationDist", "ExplosionImpulse", "TotalTokensInGame", "TotalSecretTokensInGame",
+    // Locked items and the career table.
+    "green_stage1", "green_stage10", "red_stage6", "testtrack", "qmx", "%s_liv2", "g1_event", "b4_event",
 };
 constexpr size_t kKeyCount = sizeof kKeys / sizeof kKeys[0];
 
@@ -114,6 +119,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         for (const gaCollisionScriptEntry& e : gaLevelEnvironment::readCollisionTable(vars)) (void)e.name.size();
         for (const gaFlareElementDesc& d : gaLevelEnvironment::readFlareTable(extension))
             if (d.elementType != 1 && d.elementType != 4 && d.elementType != 5) __builtin_trap();
+        pushValue(L, in, 0);
         lua_setglobal(L, "audioTable");
         pushValue(L, in, 0);
         lua_setglobal(L, "VoAudio");
@@ -159,6 +165,26 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         pushValue(L, in, 0);
         lua_setglobal(L, "tokenLimits");
         readTokenLimitsFrom(context->getGlobal("tokenLimits"));
+        // Every row keeps its place, a bad one as a placeholder, and no cost is negative.
+        pushValue(L, in, 0);
+        lua_setglobal(L, "items");
+        const std::vector<gaLockedItem> rows = gaReadLockedRows(context->getGlobal("items"));
+        for (size_t i = 0; i < rows.size(); ++i)
+            if (rows[i].rowIndex != static_cast<int32_t>(i) || rows[i].cost < 0) __builtin_trap();
+
+        // The event count is the sum over the groups.
+        pushValue(L, in, 0);
+        lua_setglobal(L, "progression");
+        std::vector<gaProgression::Group> groups;
+        int32_t eventCount = 0, groupCount = 0;
+        gaReadProgressionGroups(context->getGlobal("progression"), groups, eventCount, groupCount);
+        size_t events = 0;
+        for (const gaProgression::Group& g : groups) {
+            events += g.events.size();
+            for (const gaEventInfo& e : g.events)
+                if (e.predecessors.size() > 4096) __builtin_trap();
+        }
+        if (events != static_cast<size_t>(eventCount)) __builtin_trap();
     }
     return 0;
 }
