@@ -4,6 +4,7 @@
 #include <strings.h>
 #include <vector>
 
+#include "engine/core/checkvalue.h"
 #include "engine/core/savedevice.h"
 #include "engine/core/singleton.h"
 #include "game/save/progression.h"
@@ -229,10 +230,23 @@ void gaSaveGame::restoreFromBackup() {
 
 const uint8_t* gaSaveGame::getOwnGhost(gaSaveGameChunk* ghostChunk, uint32_t* length) {
     if (length) *length = 0;
-    // No chunk of this save holds a ghost; a chunk that is in no slot has no
-    // tail to read either.
-    (void)ghostChunk;
-    return nullptr;
+    auto* ghost = dynamic_cast<gaSaveGameGhostChunk*>(ghostChunk);
+    if (!ghost) return nullptr;
+    ghost->ghostState = -1;
+    if (!readChunkTail(ghost)) return nullptr;
+    // The stored length is file data: the check value, the word and the frames
+    // must all lie inside the tail the chunk reserves and the bytes it read.
+    constexpr uint64_t kCheckBytes = 4;
+    constexpr uint64_t kWordBytes = 4;
+    const uint64_t covered = kWordBytes + uint64_t(ghost->ghostLength);
+    if (kCheckBytes + covered > ghost->getTailSize() || kCheckBytes + covered > ghost->tail.size()) return nullptr;
+    const uint8_t* bytes = ghost->tail.data();
+    const uint32_t stored = uint32_t(bytes[0]) | uint32_t(bytes[1]) << 8 | uint32_t(bytes[2]) << 16 |
+                            uint32_t(bytes[3]) << 24;
+    if (computeCheckValue(bytes + kCheckBytes, size_t(covered)) != stored) return nullptr;
+    ghost->ghostState = 0;
+    if (length) *length = ghost->ghostLength;
+    return bytes + kCheckBytes + kWordBytes;
 }
 
 int32_t gaSaveGame::getTokenBalance(const gaSaveGameChunkProgression* progressionChunk) const {

@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "game/flow/singleton.h"
 #include "game/save/savechunkhighscores.h"
@@ -23,6 +24,19 @@ struct gaOwnGhost {
     float frameRate = 0.0f;
     float duration = 0.0f;
     uint32_t length = 0;
+};
+
+// A chunk that keeps the player's own ghost after its region. Its tail, read
+// by readTailData, holds a 32-bit check value, then 4 + ghostLength bytes
+// that the check covers: a 32-bit word and the frames. No chunk of
+// "save.bin" is one.
+class gaSaveGameGhostChunk : public gaSaveGameChunk {
+public:
+    // The tail bytes of the last readTailData.
+    std::vector<uint8_t> tail;
+    uint32_t ghostLength = 0;
+    // 0 after a good check, -1 after a failed one.
+    int32_t ghostState = 0;
 };
 
 // Grade points over every event: grade 1 gives 1, grades 2 and 3 give 2, grade 4
@@ -65,8 +79,10 @@ public:
     bool isDirty() const;
     void backupCurrentProfile();
     void restoreFromBackup();
-    // The player's own ghost kept in a chunk of its own: the chunks of
-    // "save.bin" hold none, so there is never one.
+    // The frames of the player's own ghost kept in a ghost chunk, after its
+    // tail was read and its check value verified; null (ghost state -1) when
+    // the check fails or the stored length does not fit the tail. Null for
+    // any other chunk: the chunks of "save.bin" hold no ghost.
     const uint8_t* getOwnGhost(gaSaveGameChunk* ghostChunk, uint32_t* length = nullptr);
     // The own ghost after its check value was verified; null when there is none.
     const gaOwnGhost* getOwnGhost() const { return ownGhost.present ? &ownGhost : nullptr; }

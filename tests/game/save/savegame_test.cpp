@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/checkvalue.h"
 #include "game/save/savegame.h"
 #include "support/memorysavedevice.h"
 #include "tools/savewriter.h"
@@ -205,6 +206,74 @@ TEST_F(SaveGameTest, TokenBalance) {
     EXPECT_EQ(save.getTokenBalance(save.progression.get()), 8);
     EXPECT_EQ(save.getTokenBalance(nullptr), -4);
     EXPECT_EQ(save.getOwnGhost(nullptr), nullptr);
+}
+
+// A ghost chunk whose tail the test fills; it is in no slot, so reading its
+// tail opens no file.
+class testGhostChunk : public gaSaveGameGhostChunk {
+public:
+    void reset() override { dirty = 1; }
+    void read(gaSaveBitStream&) override {}
+    void write(gaSaveBitStream&) override {}
+    void copyTo(gaSaveGameChunk*) override {}
+    uint32_t getBufferSize() const override { return 16; }
+    uint32_t getTailSize() const override { return kTail; }
+    static constexpr uint32_t kTail = 40;
+};
+
+// Check value, the covered word and `frames` frame bytes, as a ghost tail.
+std::vector<uint8_t> ghostTail(uint32_t frames) {
+    std::vector<uint8_t> covered(4 + frames);
+    for (size_t i = 0; i < covered.size(); ++i) covered[i] = uint8_t(0x80 + i * 7);
+    const uint32_t check = computeCheckValue(covered.data(), covered.size());
+    std::vector<uint8_t> tail = {uint8_t(check), uint8_t(check >> 8), uint8_t(check >> 16), uint8_t(check >> 24)};
+    tail.insert(tail.end(), covered.begin(), covered.end());
+    return tail;
+}
+
+TEST_F(SaveGameTest, OwnGhostIsCheckedAgainstItsTail) {
+    gaSaveGame save(kItems, kEvents);
+    struct Case {
+        const char* what;
+        uint32_t frames;      // frame bytes written into the tail
+        uint32_t length;      // length the chunk states
+        int flipByte;         // byte of the tail to flip, -1 none
+        bool good;
+    } cases[] = {
+        {"whole tail", 32, 32, -1, true},
+        {"shorter ghost", 10, 10, -1, true},
+        {"empty ghost", 0, 0, -1, true},
+        {"length past the tail size", 32, 33, -1, false},
+        {"length past the bytes read", 10, 20, -1, false},
+        {"length that wraps", 32, 0xFFFFFFFFu, -1, false},
+        {"length that wraps to a small sum", 32, 0xFFFFFFFCu, -1, false},
+        {"flipped check", 10, 10, 1, false},
+        {"flipped frame", 10, 10, 13, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        testGhostChunk ghost;
+        ghost.tail = ghostTail(c.frames);
+        if (c.flipByte >= 0) ghost.tail[size_t(c.flipByte)] ^= 0x10;
+        // Exactly the bytes read: a read past them is caught by the sanitizer.
+        ghost.tail.shrink_to_fit();
+        ghost.ghostLength = c.length;
+        ghost.ghostState = 5;
+        uint32_t length = 99;
+        const uint8_t* frames = save.getOwnGhost(&ghost, &length);
+        if (c.good) {
+            ASSERT_NE(frames, nullptr);
+            EXPECT_EQ(frames, ghost.tail.data() + 8);
+            EXPECT_EQ(length, c.length);
+            EXPECT_EQ(ghost.ghostState, 0);
+        } else {
+            EXPECT_EQ(frames, nullptr);
+            EXPECT_EQ(length, 0u);
+            EXPECT_EQ(ghost.ghostState, -1);
+        }
+    }
+    // The four chunks of "save.bin" hold no ghost.
+    EXPECT_EQ(save.getOwnGhost(&save.stats), nullptr);
 }
 
 TEST_F(SaveGameTest, DeleteFilesRemovesTheSave) {
