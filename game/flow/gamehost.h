@@ -32,6 +32,10 @@ public:
     virtual void setClearColour(int32_t view, const elColour& colour) {}
     // Snaps one fade channel of a view to black.
     virtual void snapFadeToBlack(int32_t view, int32_t channel) {}
+    // Starts a fade of both channels of a view toward a level (-1 black, 0 clear)
+    // over `seconds`. The default host leaves the screen as it is: the states that
+    // fade back in after the load/save state are not all there yet.
+    virtual void startFade(int32_t view, float target, float seconds) {}
     // True while a screen fade runs (the fade controller busy or counting frames).
     virtual bool isFading() { return false; }
     virtual void setStringGroupMask(uint32_t mask, bool keep) {}

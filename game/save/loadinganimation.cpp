@@ -5,6 +5,7 @@
 #include "engine/input/inputdevice.h"
 #include "engine/input/inputmanager.h"
 #include "game/audio/audiomanager.h"
+#include "game/audio/subtitle.h"
 
 std::atomic<uint32_t> savingInProgress{0};
 std::atomic<float> savingTextHold{0.0f};
@@ -15,6 +16,8 @@ std::atomic<float> loadElapsed{0.0f};
 std::atomic<float> loadExpected{0.0f};
 
 namespace {
+
+std::atomic<gaLoadSaveScreen::loadingAnimationDrift::ScreenUpdate> g_tutorialUpdate{nullptr};
 
 void showLevel(gaLoadingItem* item, float level) {
     if (!item) return;
@@ -47,6 +50,17 @@ gaLoadSaveScreen::loadingAnimationDrift::loadingAnimationDrift() {
 }
 
 gaLoadSaveScreen::loadingAnimationDrift::~loadingAnimationDrift() = default;
+
+void gaLoadSaveScreen::loadingAnimationDrift::setTutorialUpdate(ScreenUpdate update) {
+    g_tutorialUpdate.store(update);
+}
+
+void gaLoadSaveScreen::loadingAnimationDrift::serviceScreens(float frameTime) {
+    std::unique_lock<std::mutex> lock(serviceLock, std::try_to_lock);
+    if (!lock.owns_lock() || !blocking.load()) return;
+    if (ScreenUpdate tutorial = g_tutorialUpdate.load()) tutorial(frameTime);
+    if (gaSubtitle* subtitle = gaSubtitle::instance()) subtitle->update(frameTime);
+}
 
 void gaLoadSaveScreen::loadingAnimationDrift::beginBlocking() {
     std::lock_guard<std::mutex> lock(serviceLock);
@@ -126,5 +140,6 @@ void gaLoadSaveScreen::loadingAnimationDrift::render(uint32_t frames, float fram
         circle->pivot[0] = circle->pivot[1] = 0.5f;
     }
     panBackground();
+    serviceScreens(frameTime);
     loadElapsed.store(loadElapsed.load() + dt);
 }

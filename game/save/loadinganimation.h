@@ -5,7 +5,7 @@
 // texts and watches the press-to-continue prompt.
 //
 // Shared with the game thread: the word-sized values below, each an atomic.
-// The audio, input and subtitle updates run only while the game thread is
+// The audio, input, tutorial and subtitle updates run only while the game thread is
 // inside one of the flow's blocking calls, under a lock the flow takes when it
 // enters and leaves such a call, so they never run beside the game thread's own
 // updates of the same managers.
@@ -71,6 +71,12 @@ public:
 
     void render(uint32_t frames, float frameTime) override;
 
+    // The tutorial pages' per-frame update (frame seconds). The tutorial
+    // manager installs it while its pages exist and clears it when it
+    // releases them; none is installed until the menus provide one.
+    using ScreenUpdate = void (*)(float frameTime);
+    static void setTutorialUpdate(ScreenUpdate update);
+
     // Called by the game thread around each blocking call of the flow.
     void beginBlocking();
     void endBlocking();
@@ -92,6 +98,9 @@ public:
 
 private:
     void service();
+    // The tutorial and subtitle updates, with the same lock and condition as
+    // the audio and input updates.
+    void serviceScreens(float frameTime);
     void fadeTexts(float dt, float step);
     void panBackground();
 

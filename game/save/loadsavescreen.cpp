@@ -11,6 +11,7 @@
 #include "engine/input/inputdevice.h"
 #include "engine/input/inputmanager.h"
 #include "game/audio/audiomanager.h"
+#include "game/audio/voeventmanager.h"
 #include "game/flow/event/eventsetup.h"
 #include "game/flow/gamehost.h"
 #include "game/flow/loadermanager.h"
@@ -79,6 +80,13 @@ void gaLoadSaveScreen::setBusy(bool busy) {
 
 bool gaLoadSaveScreen::isFading() const { return gaGameHost::current().isFading(); }
 
+void gaLoadSaveScreen::fadeOut() {
+    // Every local player's view fades when several take part; view 0 otherwise.
+    const gaEventSetup* setup = gaEventSetup::instance();
+    const int32_t views = setup ? std::clamp(setup->countLocalPlayers(), 1, kMaxFadeViews) : 1;
+    for (int32_t view = 0; view < views; ++view) gaGameHost::current().startFade(view, -1.0f, kFadeSeconds);
+}
+
 bool gaLoadSaveScreen::animationRunning() const {
     elGraphicsDevice* graphics = elGraphicsDevice::instance();
     return graphics && graphics->isLoadingRendererRunning();
@@ -117,10 +125,22 @@ void gaLoadSaveScreen::prepareHandOver() {
     if (nextState == kStateTitle && previousState == kStateLogos) minimumShowTime.store(2.0f);
 }
 
+void gaLoadSaveScreen::stopMusicAndVoice() {
+    if (gaVoEventManager* voice = gaVoEventManager::instance()) voice->stopAll();
+    gaAudioManager* audio = gaAudioManager::instance();
+    if (!audio) return;
+    // The level's own music first: stopping the music lets go of both slots.
+    audio->stopLevelMusic();
+    audio->stopMusic();
+    // The manager is serviced until no music is left; the manager lets it go
+    // at once, so the passes are bounded for safety only.
+    for (int32_t pass = 0; pass < kMusicStopPasses && (audio->music || audio->levelMusic); ++pass) audio->update();
+}
+
 void gaLoadSaveScreen::enter(int32_t previousId) {
     previousState = previousId;
     setBusy(true);
-    if (gaAudioManager* audio = gaAudioManager::instance()) audio->stopLevelMusic();
+    stopMusicAndVoice();
     loaderPending = 0;
     if (isLoader(loaderMode)) {
         gaLoaderManager* loaders = gaLoaderManager::instance();
@@ -193,6 +213,8 @@ void gaLoadSaveScreen::runCheck() {
         step = 9;
         return;
     }
+    stopAnimation();
+    fadeOut();
     showPrompt("NAND_07", 5);
 }
 
@@ -229,6 +251,7 @@ bool gaLoadSaveScreen::createSave() {
 
 void gaLoadSaveScreen::raiseError() {
     stopAnimation();
+    fadeOut();
     savingInProgress.store(0);
     if (gaStateManager* states = gaStateManager::instance()) states->setSystemButtonEnabled(true);
     step = 6;
@@ -250,6 +273,7 @@ bool gaLoadSaveScreen::runStep() {
                     if (save && save->isDirty()) {
                         savingInProgress.store(1);
                         saveRequested = 1;
+                        fadeOut();
                     } else {
                         action = kNothing;
                     }
@@ -283,6 +307,7 @@ bool gaLoadSaveScreen::runStep() {
         case 2: {
             const int32_t button = takeButton();
             if (button == kButtonFirst) {
+                fadeOut();
                 savingInProgress.store(1);
                 resumeAnimation();
                 step = 7;
@@ -372,6 +397,7 @@ bool gaLoadSaveScreen::runStep() {
                 drift->render(1, gaGameHost::current().frameSeconds());
                 return false;
             }
+            fadeOut();
             step = 10;
             return true;
         }
@@ -401,6 +427,8 @@ void gaLoadSaveScreen::update() {
 
 void gaLoadSaveScreen::exit(int32_t nextId) {
     stopAnimation();
+    // A race or a duel starts from black and fades itself in.
+    if (nextId == kStateRace || nextId == kStateJetDuel) gaGameHost::current().snapFadeToBlack(0, 2);
     drift->active.store(0);
     setBusy(false);
     prompt.clear();
@@ -421,5 +449,4 @@ void gaLoadSaveScreen::exit(int32_t nextId) {
         audio->startMusic();
     }
     if (gaStateManager* states = gaStateManager::instance()) states->setSystemButtonEnabled(true);
-    (void)nextId;
 }

@@ -33,6 +33,9 @@ public:
     // the second ("NoButtonText").
     enum : int32_t { kButtonFirst = 1012, kButtonSecond = 1013 };
     static constexpr int kMessageKeys = 6;
+    static constexpr float kFadeSeconds = 0.3f;
+    static constexpr int32_t kMaxFadeViews = 4;
+    static constexpr int32_t kMusicStopPasses = 64;
     static const char* const kMessageKeyTexts[kMessageKeys];
 
     gaLoadSaveScreen();
@@ -92,6 +95,11 @@ private:
     // The button chosen since the prompt was shown, or 0.
     int32_t takeButton();
     bool isFading() const;
+    // Fades the game's views to black: before a save or create, before a
+    // prompt after a failure, and before the hand-over.
+    void fadeOut();
+    // Stops the music and the voice-over line on enter.
+    void stopMusicAndVoice();
     void startAnimation();
     void stopAnimation();
     // After an answer that goes on with the flow, the loading screen shows and

@@ -3,6 +3,7 @@
 // object, so that each test starts from nothing.
 #pragma once
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -47,6 +48,11 @@ public:
     }
     void snapFadeToBlack(int32_t view, int32_t channel) override {
         calls.push_back("snap " + std::to_string(view) + " " + std::to_string(channel));
+    }
+    void startFade(int32_t view, float target, float seconds) override {
+        char text[64];
+        std::snprintf(text, sizeof text, "fade %d %.1f %.2f", int(view), double(target), double(seconds));
+        calls.push_back(text);
     }
     void bindMenuKey(uint32_t bit, int32_t key) override {
         calls.push_back("bind " + std::to_string(bit) + " " + std::to_string(key));

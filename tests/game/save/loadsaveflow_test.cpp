@@ -8,6 +8,9 @@
 #include <thread>
 #include <vector>
 
+#include "engine/audio/music.h"
+#include "game/audio/audiomanager.h"
+#include "game/audio/subtitle.h"
 #include "game/flow/states/logos.h"
 #include "game/save/loadinganimation.h"
 #include "game/save/loadsavescreen.h"
@@ -271,6 +274,80 @@ TEST_F(LoadSaveFlowTest, ExitMusicFollowsTheLoader) {
     }
 }
 
+// The fades the flow starts, as the host recorded them.
+std::vector<std::string> fadesIn(const std::vector<std::string>& calls) {
+    std::vector<std::string> fades;
+    for (const std::string& c : calls)
+        if (c.rfind("fade ", 0) == 0 || c.rfind("snap ", 0) == 0) fades.push_back(c);
+    return fades;
+}
+
+TEST_F(LoadSaveFlowTest, FadesBeforeSavingAfterAFailedCheckAndBeforeTheHandOver) {
+    const std::string out = "fade 0 -1.0 0.30";
+    // First start: the create prompt comes without a fade; yes fades before the
+    // create, and the hand-over fades again.
+    request(gaLoadSaveScreen::kCheckAndLoad);
+    run();
+    EXPECT_TRUE(fadesIn(world.host.calls).empty());
+    answer(gaLoadSaveScreen::kButtonFirst);
+    ASSERT_GT(run(), 0);
+    EXPECT_EQ((std::vector<std::string>{out, out}), fadesIn(world.host.calls));
+
+    // Nothing to save on the way to a race: only the hand-over fades, and the race
+    // starts from black.
+    world.host.calls.clear();
+    request(gaLoadSaveScreen::kSaveWhenDirty, 3, kStateRace);
+    ASSERT_GT(run(kStateRace), 0);
+    EXPECT_EQ((std::vector<std::string>{out, "snap 0 2"}), fadesIn(world.host.calls));
+
+    // Two players: each view fades, before the save and before the hand-over.
+    world.host.calls.clear();
+    setup->addLocalPlayer(gaVehicleChoice());
+    setup->addLocalPlayer(gaVehicleChoice());
+    save->settings.dirty = 1;
+    request(gaLoadSaveScreen::kSaveWhenDirty, 3, kStateHub);
+    ASSERT_GT(run(kStateHub), 0);
+    const std::string second = "fade 1 -1.0 0.30";
+    EXPECT_EQ((std::vector<std::string>{out, second, out, second}), fadesIn(world.host.calls));
+
+    // A damaged file fades before its message.
+    world.host.calls.clear();
+    setup->players.clear();
+    std::vector<uint8_t> bad = writerFile();
+    savewriter::flipBit(bad, 100);
+    device.files["save.bin"] = bad;
+    request(gaLoadSaveScreen::kCheckAndLoad);
+    run();
+    EXPECT_EQ("NAND_07", screen->currentPrompt());
+    EXPECT_EQ((std::vector<std::string>{out}), fadesIn(world.host.calls));
+}
+
+// Music the test can watch stop.
+class watchedMusic : public elMusic {
+public:
+    void play() override {}
+    void pause() override {}
+    void stop() override { ++stops; }
+    bool isPlaying() override { return false; }
+    int stops = 0;
+};
+
+TEST_F(LoadSaveFlowTest, EnteringStopsTheMusic) {
+    gaAudioManager* audio = gaAudioManager::create();
+    auto* level = new watchedMusic();
+    const elSSP<elMusic> held(level);
+    audio->levelMusic = held;
+    audio->music = elSSP<elMusic>(new watchedMusic());
+    audio->musicStarted = true;
+    request(gaLoadSaveScreen::kNothing, 3, kStateHub);
+    states->update();
+    EXPECT_FALSE(audio->music);
+    EXPECT_FALSE(audio->levelMusic);
+    EXPECT_EQ(1, level->stops);
+    EXPECT_FALSE(audio->musicStarted);
+    gaAudioManager::destroy();
+}
+
 TEST_F(LoadSaveFlowTest, LogosToTheStartMenuShowsTwoSeconds) {
     device.files["save.bin"] = writerFile();
     world.host.frame = 1.0f / 60.0f;
@@ -378,6 +455,31 @@ TEST_F(LoadingAnimationTest, TheBackgroundDriftsByAFifthOverTheExpectedTime) {
     drift.render(1, kFrame);
     EXPECT_EQ(changes, background.windowChanges);
     EXPECT_NEAR(0.2f, background.windowStart[0], 1e-6f);
+}
+
+float g_tutorialSeconds = 0.0f;
+void tickTutorial(float seconds) { g_tutorialSeconds += seconds; }
+
+TEST_F(LoadingAnimationTest, TutorialAndSubtitlesTickOnlyWhileTheFlowBlocks) {
+    using Drift = gaLoadSaveScreen::loadingAnimationDrift;
+    gaSubtitle* subtitle = gaSubtitle::create();
+    Drift::setTutorialUpdate(tickTutorial);
+    g_tutorialSeconds = 0.0f;
+    drift.render(2, kFrame);
+    EXPECT_EQ(0.0f, g_tutorialSeconds);
+    EXPECT_EQ(0.0f, subtitle->clock);
+    drift.beginBlocking();
+    for (int call = 0; call < 3; ++call) drift.render(2, kFrame);
+    drift.endBlocking();
+    // Each call passes the frame time, not frames x frame time.
+    EXPECT_FLOAT_EQ(3 * kFrame, g_tutorialSeconds);
+    EXPECT_FLOAT_EQ(3 * kFrame, subtitle->clock);
+    Drift::setTutorialUpdate(nullptr);
+    drift.beginBlocking();
+    drift.render(1, kFrame);
+    drift.endBlocking();
+    EXPECT_FLOAT_EQ(3 * kFrame, g_tutorialSeconds);
+    gaSubtitle::destroy();
 }
 
 TEST_F(LoadingAnimationTest, TheCircleTurnsFiveDegreesPerCall) {
