@@ -249,17 +249,20 @@ progression = {
       goals = { {14, 1, 12}, {14, 2, 10}, {14, 3, 9} },
       predecessors = { { "tst_timetrial" } },
     },
+    -- The first leaderboard's event: a top-speed run on the straight level that
+    -- ends when its time is up, so that a sample race posts a score to a board.
     g1_event = {
       game = 1,
-      art = "tst_e1",
+      vehicle = "quontel",
+      art = "tst_d1",
       design = "tst",
-      time = 90,
+      time = 12,
       Laps = 1,
-      HudIcon = 3,
+      HudIcon = 0,
       showInProgression = true,
       respawnAllowed = true,
       eventOrder = 10,
-      goals = { {3, 0, 60}, {3, 0, 50}, {3, 0, 40} },
+      goals = { {0, 1, 10}, {0, 2, 15}, {0, 3, 20} },
       predecessors = { { "tst_dragrace" } },
     },
     g3_event = {

@@ -9,6 +9,7 @@
 #include "engine/online/network.h"
 #include "game/flow/event/eventsetup.h"
 #include "game/flow/hotseatmultiplayermanager.h"
+#include "game/flow/statemanager.h"
 #include "game/results/results.h"
 #include "game/results/resultsshared.h"
 #include "game/results/resultvalues.h"
@@ -200,6 +201,9 @@ void gaResults::showLeaderboardPage(gaOnline::RacePointsLeaderboardPage* page) {
             setColour(row.score, kOwnEntry);
             setColour(row.name, kOwnEntry);
             setColour(row.rank, kOwnEntry);
+            if (gaStateManager::traceChanges)
+                std::fprintf(stderr, "pelmar: results leaderboard own row rank %s score %s raw %.3f\n",
+                             row.rank.text.c_str(), row.score.text.c_str(), double(entry.score));
         }
     }
 }
