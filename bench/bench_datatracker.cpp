@@ -1,10 +1,10 @@
 // Scoring points messages through the race statistics against a plain loop that adds
 // the same points into an array: 10^6 scoreMessage calls over mixed ids (repeatable and
 // not, banked at once or pending) per run. Reports nanoseconds per message for each and
-// the ratio (tracker / plain loop).
+// the ratio (tracker / plain loop), both in processor time of the running thread.
 #include <benchmark/benchmark.h>
 
-#include <chrono>
+#include <ctime>
 #include <cstdint>
 #include <random>
 #include <vector>
@@ -12,10 +12,17 @@
 #include "game/audio/voeventmanager.h"
 #include "game/flow/event/eventsetup.h"
 #include "game/hud/msggroupmanager.h"
-#include "game/online/achievementmanager.h"
 #include "game/stats/datatracker.h"
 
 namespace {
+
+// Nanoseconds of processor time this thread has used: the machine may be shared,
+// and time spent waiting for a processor is no part of either loop's cost.
+double threadNanoseconds() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) * 1e9 + double(t.tv_nsec);
+}
 
 void BM_ScoreMessageVersusPlainSum(benchmark::State& state) {
     constexpr int kCalls = 1000000;
@@ -42,17 +49,16 @@ void BM_ScoreMessageVersusPlainSum(benchmark::State& state) {
         tracker->stats.reset();
         tracker->claimStats(0);
         tracker->recording = 1;
-        const auto t0 = std::chrono::steady_clock::now();
+        const double t0 = threadNanoseconds();
         for (int i = 0; i < kCalls; ++i) check += tracker->scoreMessage(ids[i], 0, values[i]);
-        const auto t1 = std::chrono::steady_clock::now();
+        const double t1 = threadNanoseconds();
         int64_t totals[kMessageCount] = {};
         for (int i = 0; i < kCalls; ++i) totals[ids[i]] += points[i];
         benchmark::DoNotOptimize(totals);
-        const auto t2 = std::chrono::steady_clock::now();
-        trackerNs += std::chrono::duration<double, std::nano>(t1 - t0).count() / kCalls;
-        plainNs += std::chrono::duration<double, std::nano>(t2 - t1).count() / kCalls;
-        // The recording stand-ins keep every call; start each run afresh.
-        if (gaAchievementManager* a = gaAchievementManager::instance()) a->awarded.clear();
+        const double t2 = threadNanoseconds();
+        trackerNs += (t1 - t0) / kCalls;
+        plainNs += (t2 - t1) / kCalls;
+        // The voice-over stand-in keeps every call; start each run afresh.
         if (gaVoEventManager* v = gaVoEventManager::instance()) v->events.clear();
     }
     benchmark::DoNotOptimize(check);
@@ -64,7 +70,7 @@ void BM_ScoreMessageVersusPlainSum(benchmark::State& state) {
     gaEventSetup::destroy();
     gaMsgGroupManager::destroy();
 }
-BENCHMARK(BM_ScoreMessageVersusPlainSum)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_ScoreMessageVersusPlainSum)->Unit(benchmark::kMillisecond)->Iterations(10);
 
 }  // namespace
 

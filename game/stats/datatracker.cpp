@@ -137,13 +137,27 @@ void gaDataTracker::addMessageScore(int32_t player, int32_t id, int32_t points, 
 }
 
 int32_t gaDataTracker::scoreMessage(int32_t id, int32_t player, float value) {
-    if (!messagesEnabled() || !recording || !isAllowed(id)) return 0;
-    if (!getPlayerStats(player)) return 0;
-    if (priorityOf(id) >= 2) extendCombo(player, id);
-    const int32_t points = id < 0 ? 0 : getMessagePoints(id, value);
-    addMessageScore(player, id, points, isBankedAtOnce(id), !isBankedAtOnce(id));
-    if (gaRaceStats* s = getPlayerStats(player))
-        if (s->raceCounts[id] != 0xFFFF) ++s->raceCounts[id];
+    static_assert(gaMsgGroupManager::kMessages == kMessageCount);
+    // The hottest scorer: the group manager and the record are looked up once, and
+    // the checks addMessageScore repeats are already known to pass here (an allowed
+    // id lies in 0..106).
+    const gaMsgGroupManager* groups = gaMsgGroupManager::instance();
+    if (!groups || !groups->enabled || !recording || !groups->isAllowed(id)) return 0;
+    gaRaceStats* s = getPlayerStats(player);
+    if (!s) return 0;
+    if (groups->priorities[id] >= 2) extendCombo(player, id);
+    const int32_t points = getMessagePoints(id, value);
+    s->messages.push_back(gaScoredMessage{points, id});
+    gaMessageTally& t = s->tallies[id];
+    t.total = satAdd(t.total, points);
+    ++t.count;
+    ++t.comboCount;
+    t.highest = std::max(t.highest, points);
+    if (isBankedAtOnce(id))
+        s->banked = satAdd(s->banked, points);
+    else
+        s->pending = satAdd(s->pending, points);
+    if (s->raceCounts[id] != 0xFFFF) ++s->raceCounts[id];
     return points;
 }
 

@@ -157,8 +157,17 @@ void installModelShaderHooks() {
         current->setObject(projection, nullptr, nullptr, mode);
         return true;
     };
+    hooks.setUpCurrent = [](const elMatrix43& world, wsVisualContext& context, const wsModelMaterial&, uint32_t node) {
+        if (current) current->setObject(toMatrix(world), &context, nullptr, int32_t(node));
+    };
     hooks.setAlpha = [](float alpha) {
         if (current) current->setAlpha(alpha);
+    };
+    hooks.materialAnimationA = [](const wsMeshAnimationSource* source, uint32_t channel, float seconds) {
+        if (current) current->setTextureAnimation(source, channel, seconds);
+    };
+    hooks.materialAnimationB = [](const wsMeshAnimationSource* source, uint32_t channel, float seconds, float alpha) {
+        if (current) current->setAlphaFromAnimation(source, channel, seconds, alpha);
     };
     hooks.setSkin = [](const hostgpu::Matrix* matrices, uint32_t count, uint32_t skin, wsVisualContext* context) {
         if (current) current->setSkinMatrices(matrices, count, skin, context);

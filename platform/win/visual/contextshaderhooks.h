@@ -9,6 +9,7 @@
 #include "engine/core/matrix43.h"
 
 class elVisual;
+class wsMeshAnimationSource;
 class wsShader;
 class wsVisualContext;
 struct wsModelMaterial;
@@ -35,7 +36,16 @@ struct wsContextShaderHooks {
     // The same set-up on a shader the view's pass chose.
     void (*setUp)(wsShader* shader, const elMatrix43& world, wsVisualContext& context, const wsModelMaterial& material,
                   uint32_t node) = nullptr;
+    // The material set-up on the shader begun last (shadow items that keep
+    // the previous item's shader).
+    void (*setUpCurrent)(const elMatrix43& world, wsVisualContext& context, const wsModelMaterial& material,
+                         uint32_t node) = nullptr;
     void (*setAlpha)(float alpha) = nullptr;
+    // A material bound to an animation channel: its texture transform at
+    // clock A, then its animated alpha times `alpha` at clock B (seconds).
+    void (*materialAnimationA)(const wsMeshAnimationSource* source, uint32_t channel, float seconds) = nullptr;
+    void (*materialAnimationB)(const wsMeshAnimationSource* source, uint32_t channel, float seconds,
+                               float alpha) = nullptr;
     void (*setSkin)(const hostgpu::Matrix* matrices, uint32_t count, uint32_t palette, wsVisualContext* context) = nullptr;
     void (*end)() = nullptr;
     // Sprites: binds the shader of the kind with the projection and the mode

@@ -6,6 +6,7 @@
 #include "platform/win/graphics/renderdevice.h"
 #include "platform/win/visual/contextshaderhooks.h"
 #include "platform/win/visual/drawitemkey.h"
+#include "platform/win/visual/materialanimation.h"
 #include "platform/win/visual/visual3dcontext.h"
 
 namespace {
@@ -63,13 +64,21 @@ void wsVisual3dContext::drawItem(uint32_t frame, wsRenderView& view, const wsDra
     elMatrix43 world = record.nodeMatrices[half][nodeIndex];
     if (node.flags & 1) world = billboard(world, view.camera.row[3]);
 
+    // Anisotropic filtering where the device offers it and the quality setting
+    // asks for it, else linear.
+    const uint32_t anisotropy = rd->maxAnisotropyLimit;
+    const uint32_t filterCaps = rd->caps.textureFilterCaps;
+    const uint32_t minFilter = anisotropy && (filterCaps & hostgpu::PTFILTERCAPS_MINFANISOTROPIC) ? hostgpu::TEXF_ANISOTROPIC
+                                                                                               : hostgpu::TEXF_LINEAR;
+    const uint32_t magFilter = anisotropy && (filterCaps & hostgpu::PTFILTERCAPS_MAGFANISOTROPIC) ? hostgpu::TEXF_ANISOTROPIC
+                                                                                               : hostgpu::TEXF_LINEAR;
     for (uint32_t j = 0; j < 8; ++j) {
         const wsTexture* texture = model.materialTexture(m, j);
         // A slot without a texture (none named, or missing from the set)
         // samples the white blank texture, so untextured materials show
         // their lit or vertex colour instead of black.
         rd->setTexture(j, texture && texture->texture ? texture->texture : rd->blankTexture);
-        rd->setSamplerFilter(j, 2, 2, 2, material.samplerValues[j], 1);
+        rd->setSamplerFilter(j, minFilter, magFilter, hostgpu::TEXF_LINEAR, material.samplerValues[j], anisotropy);
         const uint32_t u = (material.addressing >> (2 * j + 1)) & 1, v = (material.addressing >> (2 * j)) & 1;
         rd->setSamplerAddress(j, u ? 3 : 1, v ? 3 : 1);
     }
@@ -82,7 +91,14 @@ void wsVisual3dContext::drawItem(uint32_t frame, wsRenderView& view, const wsDra
         if (!hooks.begin || !hooks.begin(item.shaderKind(), view, world, *this, material, nodeIndex)) return;
         const vectorfast<uint8_t>& alphas = record.nodeAlpha[half];
         const float alpha = nodeIndex < alphas.size() ? float(alphas[nodeIndex]) / 255.0f : 1.0f;
-        if (hooks.setAlpha) hooks.setAlpha(alpha);
+        const int32_t channel = model.materialChannel(m);
+        if (channel >= 0 && model.animation() && hooks.materialAnimationA && hooks.materialAnimationB) {
+            const wsMaterialAnimation source(*model.animation());
+            hooks.materialAnimationA(&source, uint32_t(channel), record.clockA[half]);
+            hooks.materialAnimationB(&source, uint32_t(channel), record.clockB[half], alpha);
+        } else if (hooks.setAlpha) {
+            hooks.setAlpha(alpha);
+        }
     }
     if (node.skin >= 0 && uint32_t(node.skin) < record.paletteOffsets.size() && hooks.setSkin) {
         const uint32_t first = record.paletteOffsets[uint32_t(node.skin)], count = record.paletteSizes[uint32_t(node.skin)];

@@ -174,6 +174,9 @@ void wsVisual3dContext::drawShadow(wsRenderView& view, uint32_t frame) {
     if (!rd || !rd->device || !hooks.begin || !model.createDeviceBuffers()) return;
     const wsModelFileData& file = model.file();
     const elVec3 eye = view.camera.row[3];
+    // The shader is begun when its kind differs from the previous item's;
+    // items of the same kind only set up their material on it.
+    int64_t begunKind = -1;
     for (const wsShadowItem& shadowItem : snapshots[half].items) {
         const uint32_t n = shadowItem.node & ~wsShadowItem::blendedBit;
         const bool blended = (shadowItem.node & wsShadowItem::blendedBit) != 0;
@@ -208,7 +211,14 @@ void wsVisual3dContext::drawShadow(wsRenderView& view, uint32_t frame) {
             kind = model.meshShader(meshIndex) & 0xFF;
         else
             kind = (mesh.word & 0x80000000u) ? 82 : 78;
-        if (!hooks.begin(kind, view, world, *this, material, n)) continue;
+        if (int64_t(kind) != begunKind || !hooks.setUpCurrent) {
+            if (begunKind >= 0 && hooks.end) hooks.end();
+            begunKind = -1;
+            if (!hooks.begin(kind, view, world, *this, material, n)) continue;
+            begunKind = int64_t(kind);
+        } else {
+            hooks.setUpCurrent(world, *this, material, n);
+        }
         if (skinned && uint32_t(node.skin) < record.paletteOffsets.size() && hooks.setSkin) {
             const uint32_t first = record.paletteOffsets[uint32_t(node.skin)];
             const uint32_t count = record.paletteSizes[uint32_t(node.skin)];
@@ -238,10 +248,10 @@ void wsVisual3dContext::drawShadow(wsRenderView& view, uint32_t frame) {
         const uint32_t triangles = mesh.indexCount / 3;
         rd->device->drawIndexedPrimitive(hostgpu::PT_TRIANGLELIST, 0, mesh.minVertex, mesh.vertexCount,
                                          mesh.firstIndex, triangles);
-        if (hooks.end) hooks.end();
         rd->drawStatistics[5].calls += 1;
         rd->drawStatistics[5].triangles += triangles;
         rd->drawStatistics[0].calls += 1;
         rd->drawStatistics[0].triangles += triangles;
     }
+    if (begunKind >= 0 && hooks.end) hooks.end();
 }

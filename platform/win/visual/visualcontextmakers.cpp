@@ -2,6 +2,7 @@
 
 #include "engine/visual/visualkinds.h"
 #include "platform/win/graphics/graphicsdevice.h"
+#include "platform/win/graphics/shaders/shader.h"
 #include "platform/win/visual/combinedcontext.h"
 #include "platform/win/visual/customcontext.h"
 #include "platform/win/visual/lightcontext.h"
@@ -41,7 +42,27 @@ wsVisualContext* makeLight(elVisual& visual) {
 
 }  // namespace
 
+const wsShadowObject* wsShadowObjectOf(wsVisualContext* context) {
+    // Custom and particle visuals receive shadows through the model context
+    // built from their model name; without one they bind none.
+    wsVisualContext* source = context;
+    if (auto* custom = dynamic_cast<wsCustomContextBase*>(context)) source = custom->shadowSource();
+    const auto* shadow = dynamic_cast<const wsVisualShadowContext*>(source);
+    if (!shadow) return nullptr;
+    // Read by the render thread's shaders one draw at a time.
+    thread_local wsShadowObject object;
+    const float* centre = shadow->shadowMapCentre();
+    object.position[0] = centre[0];
+    object.position[1] = centre[1];
+    object.position[2] = centre[2];
+    object.radius = shadow->shadowMapExtent();
+    object.mapId = shadow->shadowMapStamp();
+    object.mapIndex = shadow->shadowMapIndex();
+    return &object;
+}
+
 void wsInstallVisualContextMakers(wsGraphicsDevice& device) {
+    wsShader::shadowObjectOf = &wsShadowObjectOf;
     wsVisualContextMakers makers;
     makers.make3d = &make3d;
     makers.make2d = &make2d;

@@ -4,4 +4,11 @@
 
 class wsGraphicsDevice;
 
+struct wsShadowObject;
+class wsVisualContext;
+
+// The shadow-map settings a shader binds for a context: its own, or for a
+// custom or particle context those of its shadow source; null without.
+const wsShadowObject* wsShadowObjectOf(wsVisualContext* context);
+
 void wsInstallVisualContextMakers(wsGraphicsDevice& device);
