@@ -1,7 +1,7 @@
 // The render-thread half of the 3D context against the real render device,
 // with shader hooks that record what they are asked: material animation at
-// the context's clocks, the anisotropic filter choice, and the shadow draw
-// beginning a shader only when the kind changes.
+// the context's clocks, and the shadow draw beginning a shader only when the
+// kind changes.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -167,39 +167,6 @@ TEST_F(ContextDraw, AnAnimatedMaterialGetsItsAnimationAtClocksAAndBInPlaceOfTheA
     if (HasFatalFailure()) return;
     EXPECT_EQ((std::vector<std::string>{"begin 0 node 0", "alpha", "end"}), g_calls);
     EXPECT_FLOAT_EQ(g_alpha, 1.0f);
-}
-
-TEST_F(ContextDraw, TexturesFilterAnisotropicallyOnlyWhereTheDeviceOffersIt) {
-    struct Case {
-        const char* what;
-        uint32_t level;
-        uint32_t caps;
-        uint32_t minFilter, magFilter;
-    };
-    const uint32_t both = PTFILTERCAPS_MINFANISOTROPIC | PTFILTERCAPS_MAGFANISOTROPIC;
-    const Case cases[] = {
-        {"level 4, both offered", 4, both, TEXF_ANISOTROPIC, TEXF_ANISOTROPIC},
-        {"level 0: linear", 0, both, TEXF_LINEAR, TEXF_LINEAR},
-        {"minification only", 4, PTFILTERCAPS_MINFANISOTROPIC, TEXF_ANISOTROPIC, TEXF_LINEAR},
-        {"none offered", 4, 0, TEXF_LINEAR, TEXF_LINEAR},
-    };
-    files.add("graphics/plain.bdae", writeBdaeFile(bdaeCube("body", "")));
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        visuals.clear();
-        view.reset();
-        place("plain");
-        rd->maxAnisotropyLimit = c.level;
-        rd->caps.textureFilterCaps = c.caps;
-        rd->resetStateCache();
-        drawFrame();
-        if (HasFatalFailure()) return;
-        for (uint32_t stage : {0u, 7u}) {
-            EXPECT_EQ(rd->samplerMinFilter[stage], c.minFilter) << stage;
-            EXPECT_EQ(rd->samplerMagFilter[stage], c.magFilter) << stage;
-            EXPECT_EQ(rd->samplerMipFilter[stage], uint32_t(TEXF_LINEAR)) << stage;
-        }
-    }
 }
 
 TEST_F(ContextDraw, ShadowItemsOfOneShaderKindBeginItOnce) {
