@@ -1,6 +1,7 @@
 #include "game/camera/camerafixed.h"
 
 #include "engine/core/token.h"
+#include "engine/scene/scenepropertylist.h"
 #include "game/camera/cameraflow.h"
 #include "game/camera/cameraplayer.h"
 #include "game/camera/cameraset.h"
@@ -45,4 +46,14 @@ bool gaCameraFixedFactory::create(const char* entityName, const elMatrix43& tran
     if (gaCameraSet* set = gaCameraSet::instance())
         set->addSetup(elToken(entityName), transform.row[3], look, shotFov, mode == Static);
     return true;
+}
+
+int32_t gaCameraFixedFactory::create(const char*, const char* name, const elMatrix43& transform,
+                                     const elScenePropertyList& properties) {
+    const int32_t at = properties.findProperty("FOV");
+    float fov = 0.0f;
+    const bool hasFov = at >= 0 && properties[at].kind == 1;
+    if (hasFov) fov = properties.floatAt(at);
+    create(name ? name : "", transform, hasFov ? &fov : nullptr);
+    return 1;
 }

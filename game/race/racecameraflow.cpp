@@ -45,7 +45,17 @@ void gaRaceCameraFlow::publish() {
         elSSP<gaView> target = game->getView(i);
         if (!target || target->kind != 0) continue;
         target->camera.transform = views[i]->camera->transform;
+        target->camera.fov = views[i]->camera->fov;
     }
+}
+
+bool gaRaceCameraFlow::isCameraButtonPressed(int32_t player) {
+    // The pad's press holds for the whole frame: only its first sub-step counts.
+    if (subStepIndex != 0) return false;
+    gaPlayerList* list = gaPlayerList::instance();
+    if (!list || player < 0 || size_t(player) >= list->localPlayers.size()) return false;
+    const gaPlayerLocal* local = list->localPlayers[size_t(player)];
+    return local && local->controls.changeCamera != 0;
 }
 
 bool gaRaceCameraFlow::isProfileInUse(int32_t player) { return player == 0 && gaSaveGame::instance() != nullptr; }
@@ -74,6 +84,7 @@ elSSP<elViewport> gaRaceCameraFlow::getGameView(int32_t player) {
         views[player] = elSSP<elViewport>(new elViewport("RaceCamera", 10 + player, 4, player, 0));
         // The game's player views draw; this one only receives the camera.
         views[player]->viewFlags[0] = 0;
+        views[player]->camera->farDistance = kPlayerViewFar;
     }
     return views[player];
 }

@@ -12,6 +12,8 @@ class elViewport;
 class gaRaceCameraFlow : public gaCameraFlow {
 public:
     static constexpr int32_t kViews = 4;
+    // Far plane of the player views.
+    static constexpr float kPlayerViewFar = 550.0f;
 
     ~gaRaceCameraFlow() override;
 
@@ -24,6 +26,8 @@ public:
     void releaseViews();
 
     uint32_t drawRandom() override;
+    // The local player's camera-change control of this frame.
+    bool isCameraButtonPressed(int32_t player) override;
     // Player 0 plays with the one profile of the save game.
     bool isProfileInUse(int32_t player) override;
     // The camera mode kept in the current profile's settings.

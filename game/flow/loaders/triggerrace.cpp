@@ -5,6 +5,7 @@
 #include "engine/input/inputdevice.h"
 #include "engine/input/inputmanager.h"
 #include "game/audio/audiomanager.h"
+#include "game/camera/cameracontroller.h"
 #include "game/camera/cameraset.h"
 #include "game/flow/event/eventsetup.h"
 #include "game/flow/game.h"
@@ -73,9 +74,11 @@ int32_t gaRaceTriggerRace::firstLocalCar() const {
     return list && !list->localPlayers.empty() ? list->localPlayers.front()->index : -1;
 }
 
+// The view a car is seen in is the one its camera controller draws into.
 int32_t gaRaceTriggerRace::cameraView(int32_t car) const {
-    gaPlayerLocal* p = local(car);
-    return p ? p->getLocalIndex() : -1;
+    gaCameraController* c = cameraController(car);
+    if (!c || !c->view) return -1;
+    return c->view->playerIndex;
 }
 
 int32_t gaRaceTriggerRace::viewCount() const {

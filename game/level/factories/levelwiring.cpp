@@ -3,6 +3,7 @@
 #include <string>
 
 #include "game/audio/voeventmanager.h"
+#include "game/camera/camerafixed.h"
 #include "game/flow/event/eventsetup.h"
 #include "game/flow/game.h"
 #include "game/flow/steptime.h"
@@ -33,6 +34,11 @@ uint32_t* gameRandomWord() {
 }
 
 float frameSeconds() { return stepTimeScaled; }
+
+// The registry's value tells the two camera types apart: 0 "FixedCamera", 1 "StaticCamera".
+elSceneEntityFactory* makeFixedCamera(int32_t value) {
+    return new gaCameraFixedFactory(value == 1 ? gaCameraFixedFactory::Static : gaCameraFixedFactory::Fixed);
+}
 
 void addToMainView(elVisual* visual) {
     gaGame* game = gaGame::instance();
@@ -132,6 +138,7 @@ void gaInstallLevelFactories() {
     gaEntityManager::setFactoryMaker(K::gateOfDeath, &make<gaEntityGateOfDeathFactory>);
     gaEntityManager::setFactoryMaker(K::animatedObject, &make<gaEntityAnimObjFactory>);
     gaEntityManager::setFactoryMaker(K::proximityMineTarget, &make<gaProximityMineTargetFactory>);
+    gaEntityManager::setFactoryMaker(K::fixedCamera, &makeFixedCamera);
 }
 
 void gaInstallLevelGameHooks() {

@@ -1,0 +1,160 @@
+// The cameras in the loaded drag strip: the controller bound to the local
+// player follows its car into the game's view, the camera-change control
+// cycles the three modes, and the strip's fixed and static camera entities
+// become set-ups that its camera trigger switches the view to.
+#include <cmath>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "game/camera/camera.h"
+#include "game/camera/cameracontroller.h"
+#include "game/camera/cameraset.h"
+#include "game/flow/game.h"
+#include "game/flow/gameview.h"
+#include "game/flow/loaders/loaderbe.h"
+#include "game/flow/steptime.h"
+#include "game/players/playerbase.h"
+#include "game/players/playerlist.h"
+#include "game/players/playerlocal.h"
+#include "game/race/racelevel.h"
+#include "game/trigger/triggerbase.h"
+#include "game/trigger/triggermanager.h"
+#include "stripfixture.h"
+
+namespace {
+
+constexpr float kStep = 1.0f / 60.0f;
+
+std::string configSource(const char* name) {
+    const char* root = std::getenv("PELMAR_SOURCE_DIR");
+    std::ifstream in(std::string(root ? root : ".") + "/data/config/" + name);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+class RaceCameras : public StripLevelTest {
+protected:
+    void SetUp() override {
+        StripLevelTest::SetUp();
+        // The sample camera settings, as the pack holds them.
+        world.files.add("config/cameras.luac", configSource("cameras.lua"));
+        loader.begin();
+        loader.load();
+        stepTimeScaled = stepTimeScaledPrevious = stepTimeUnscaled = stepSeconds = kStep;
+        subStepIndex = 0;
+        frameStepCount = 1;
+        gaPlayerList* list = gaPlayerList::instance();
+        ASSERT_TRUE(list && !list->localPlayers.empty());
+        player = list->localPlayers[0];
+        gaCameraSet* set = gaCameraSet::instance();
+        ASSERT_NE(nullptr, set);
+        controller = set->controllers[0];
+        ASSERT_NE(nullptr, controller);
+    }
+    void TearDown() override {
+        loader.unload();
+        subStepIndex = 0;
+        StripLevelTest::TearDown();
+    }
+
+    // One race step of the camera set, as the race manager runs it.
+    void stepCameras(int32_t count = 1) {
+        for (int32_t i = 0; i < count; ++i) gaRaceLevel::current().run(gaRaceStep::updateCameras);
+    }
+    void placeCar(const elVec3& at) {
+        player->transform = elMatrix43();
+        player->transform.row[3] = at;
+    }
+    elMatrix43 viewTransform() const { return controller->view->camera->transform; }
+    elSSP<gaView> gameView() const { return gaGame::instance()->getView(0); }
+
+    gaLoaderBE loader;
+    gaPlayerLocal* player = nullptr;
+    gaCameraController* controller = nullptr;
+};
+
+TEST_F(RaceCameras, ChaseCameraFollowsTheCarIntoTheGameView) {
+    EXPECT_EQ(&player->cameraView, controller->player);
+    EXPECT_EQ(gaCameraIdChase, controller->currentId);
+    EXPECT_FLOAT_EQ(550.0f, controller->view->camera->farDistance);
+    // The car jumps along the strip; the chase camera settles behind it each time.
+    for (float z : {50.0f, 150.0f}) {
+        placeCar(elVec3(0.0f, 0.0f, z));
+        stepCameras(240);
+        const elMatrix43 eye = viewTransform();
+        EXPECT_LT(eye.row[3].z, z) << z;
+        EXPECT_GT(eye.row[3].z, z - 20.0f) << z;
+        EXPECT_GT(eye.row[3].y, 0.0f) << z;
+        EXPECT_NEAR(0.0f, eye.row[3].x, 0.5f) << z;
+        EXPECT_GT(eye.row[2].z, 0.9f) << "looks down the strip at " << z;
+        // The game's player view shows what the controller blended.
+        ASSERT_TRUE(gameView());
+        EXPECT_EQ(eye.row[3], gameView()->camera.transform.row[3]);
+        EXPECT_FLOAT_EQ(controller->view->camera->fov, gameView()->camera.fov);
+    }
+}
+
+TEST_F(RaceCameras, CameraChangeControlCyclesTheThreeModes) {
+    placeCar(elVec3(0.0f, 0.0f, 20.0f));
+    stepCameras(60);
+    for (int32_t expected : {gaCameraIdChaseFar, gaCameraIdBumper, gaCameraIdChase}) {
+        player->controls.changeCamera = 1;
+        stepCameras();
+        player->controls.changeCamera = 0;
+        // The cross-fade runs out before the next press counts.
+        stepCameras(90);
+        EXPECT_EQ(expected, controller->currentId);
+        EXPECT_EQ(1, controller->activeCount());
+    }
+    // A press held through a frame's later sub-steps counts once.
+    player->controls.changeCamera = 1;
+    subStepIndex = 1;
+    stepCameras();
+    subStepIndex = 0;
+    player->controls.changeCamera = 0;
+    stepCameras(90);
+    EXPECT_EQ(gaCameraIdChase, controller->currentId);
+}
+
+TEST_F(RaceCameras, FixedCameraEntitiesBecomeShotsTheCameraTriggerShows) {
+    const gaCameraSet* set = gaCameraSet::instance();
+    const gaCameraSetup* follow = set->findSetup(elToken("side_shot_setup"));
+    const gaCameraSetup* still = set->findSetup(elToken("side_cut_setup"));
+    ASSERT_NE(nullptr, follow);
+    ASSERT_NE(nullptr, still);
+    EXPECT_EQ(elVec3(310.0f, 12.0f, 30.0f), follow->position);
+    EXPECT_FLOAT_EQ(40.0f, follow->fov);
+    EXPECT_FALSE(follow->lookFlag);
+    EXPECT_FLOAT_EQ(65.0f, still->fov);
+    EXPECT_TRUE(still->lookFlag);
+    EXPECT_NEAR(-1.0f, still->look.z, 1e-6f);
+
+    // Shot triggers play in the replay with its cameras on; the car drives
+    // beside the strip through the one at z 30.
+    gaTriggerManager* triggers = gaTriggerManager::instance();
+    ASSERT_NE(nullptr, triggers);
+    triggers->replayCamerasOn = 1;
+    gaRaceLevel& level = gaRaceLevel::current();
+    level.run(gaRaceStep::resetTriggers);
+    for (gaTriggerBase* t : triggers->replay) t->setEnabled(true);
+    for (float z = 20.0f; z <= 36.0f; z += 1.0f) {
+        placeCar(elVec3(300.0f, 0.0f, z));
+        level.run(gaRaceStep::updateTriggers);
+        stepCameras();
+    }
+    EXPECT_EQ(gaCameraIdFixed, controller->currentId);
+    const elMatrix43 eye = viewTransform();
+    EXPECT_EQ(elVec3(310.0f, 12.0f, 30.0f), eye.row[3]);
+    // It watches the car: down and toward -x.
+    EXPECT_LT(eye.row[2].x, 0.0f);
+    EXPECT_LT(eye.row[2].y, 0.0f);
+    EXPECT_FLOAT_EQ(40.0f, gameView()->camera.fov);
+    EXPECT_EQ(eye.row[3], gameView()->camera.transform.row[3]);
+}
+
+}  // namespace
