@@ -48,6 +48,15 @@ void gaCameraSet::update() {
         if (c) c->update();
 }
 
+void gaCameraSet::resetForRace() {
+    for (gaCameraController* c : controllers) {
+        if (!c) continue;
+        if (gaCameraModeTable[c->modeIndex] == gaCameraIdBumper) c->resetCameraMode();
+        c->resetState();
+        c->requestSwitch(gaCameraModeTable[c->modeIndex], true);
+    }
+}
+
 gaCameraSetup& gaCameraSet::addSetup(const elToken& name, const elVec3& position, const elVec3& look, float fov,
                                      bool lookFlag) {
     gaCameraSetup& s = setups[name];

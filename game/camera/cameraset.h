@@ -41,6 +41,10 @@ public:
     // list; entries without a controller or a player are skipped.
     void bindPlayers();
     void update();
+    // The race's reset: a controller whose chosen mode is the bumper camera
+    // goes back to mode 0; every controller returns to a quiet state and
+    // shows its mode's camera.
+    void resetForRace();
     gaCameraSetup& addSetup(const elToken& name, const elVec3& position, const elVec3& look, float fov,
                             bool lookFlag);
     const gaCameraSetup* findSetup(const elToken& name) const;

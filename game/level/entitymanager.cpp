@@ -153,9 +153,6 @@ void gaEntityManager::loadLevelScenes()
     char replay[128];
     scenePaths(track.c_str(), base, art, replay);
 
-    // The camera set-ups are those of the scenes loaded last.
-    if (gaCameraSet* cameras = gaCameraSet::instance())
-        cameras->clearSetups();
     for (size_t i = 0; i < m_listeners.size(); ++i)
         if (Listener* l = m_listeners[i])
             l->onScenesLoading();

@@ -82,7 +82,6 @@ public:
 
     // Reads scenes/F/T.kvsc, then T_art.kvsc and T_replay.kvsc when they
     // exist (T the event set-up's track name, F its first three characters).
-    // The camera set-ups are emptied first.
     // Before the "_replay" scene the camera set-ups and the removable
     // triggers are emptied, so it replaces them. A second call creates every
     // entity again (kept as is: the scene swapper rebuilds the manager first).

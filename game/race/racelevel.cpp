@@ -90,6 +90,9 @@ void gaRaceLevel::run(gaRaceStep step) {
     case gaRaceStep::updateCameras:
         if (gaCameraSet* cameras = gaCameraSet::instance()) cameras->update();
         break;
+    case gaRaceStep::resetCameraModes:
+        if (gaCameraSet* cameras = gaCameraSet::instance()) cameras->resetForRace();
+        break;
     case gaRaceStep::updateCars:
         gaCarList::instance().updateAll();
         break;

@@ -121,6 +121,39 @@ TEST_F(RaceCameras, CameraChangeControlCyclesTheThreeModes) {
     EXPECT_EQ(gaCameraIdChase, controller->currentId);
 }
 
+TEST_F(RaceCameras, RaceResetLeavesTheBumperModeAndEndsAShot) {
+    placeCar(elVec3(0.0f, 0.0f, 20.0f));
+    stepCameras(60);
+    // Two presses choose the bumper camera; a fixed shot then takes the view.
+    for (int i = 0; i < 2; ++i) {
+        player->controls.changeCamera = 1;
+        stepCameras();
+        player->controls.changeCamera = 0;
+        stepCameras(90);
+    }
+    ASSERT_EQ(gaCameraIdBumper, controller->currentId);
+    gaCameraSet::instance()->addSetup(elToken("shot"), elVec3(5, 5, 5), elVec3(), 30.0f, false);
+    ASSERT_TRUE(controller->startFixedShot(elToken("shot"), elVec3()));
+    controller->fovOverride = 80.0f;
+    stepCameras();
+    ASSERT_EQ(gaCameraIdFixed, controller->currentId);
+
+    gaRaceLevel::current().run(gaRaceStep::resetCameraModes);
+    stepCameras();
+    EXPECT_EQ(0, controller->modeIndex);
+    EXPECT_EQ(gaCameraIdChase, controller->currentId);
+    EXPECT_FLOAT_EQ(-1.0f, controller->fovOverride);
+    // A chosen far chase mode outlives the reset.
+    player->controls.changeCamera = 1;
+    stepCameras();
+    player->controls.changeCamera = 0;
+    stepCameras(90);
+    gaRaceLevel::current().run(gaRaceStep::resetCameraModes);
+    stepCameras();
+    EXPECT_EQ(1, controller->modeIndex);
+    EXPECT_EQ(gaCameraIdChaseFar, controller->currentId);
+}
+
 TEST_F(RaceCameras, FixedCameraEntitiesBecomeShotsTheCameraTriggerShows) {
     const gaCameraSet* set = gaCameraSet::instance();
     const gaCameraSetup* follow = set->findSetup(elToken("side_shot_setup"));
