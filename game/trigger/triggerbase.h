@@ -130,7 +130,11 @@ public:
     int16_t testStamp = 0;
     uint8_t volumeCount = 0;
     uint8_t flags = gaTriggerFlags::kEnabled | gaTriggerFlags::kEnabledAtStart;
-    uint8_t extraFlags = 0;  // bit 0: answers area queries forwarded by a volume
+    // Bit 0: answers area queries forwarded by a volume. Bit 1: listens to
+    // onCarDistance; a kind that overrides it sets the bit, and the manager
+    // skips the call for the others (whose handler does nothing).
+    uint8_t extraFlags = 0;
+    static constexpr uint8_t kExtraCarDistance = 0x02;
     std::string name;
     // Order of construction. The manager tests its general list in this order
     // (standing in for the object addresses the order once came from), so

@@ -215,10 +215,12 @@ void gaTriggerManager::testCar(gaTriggerBase* t, int32_t car, const gaTriggerCar
     const float d2 = elVec3::distanceSquared(t->position(), box.transform.row[3]);
     const float reach = t->boundingRadius + box.radius;
     bool near = d2 < reach * reach;
-    t->onCarDistance(car, d2 - reach * reach);
+    if (t->extraFlags & gaTriggerBase::kExtraCarDistance) t->onCarDistance(car, d2 - reach * reach);
+    const uint32_t bit = 1u << car;
+    // Far away and not inside: nothing to call.
+    if (!near && !(t->insideMask & bit)) return;
     elVec3 point(0, 0, 0);
     if (near) near = t->testCarBox(car, box, point);
-    const uint32_t bit = 1u << car;
     if (near) {
         if (t->insideMask & bit) {
             t->whileInside(car, point);

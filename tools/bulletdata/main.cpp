@@ -6,6 +6,9 @@
 //   box <name> <half x> <half y> <half z> <body name>   one static box body
 //   seesaw <name>    a static base and a beam on a hinge above it, bodies
 //                    "seesaw_base" and "seesaw_beam"
+//   file <path> <half x> <half y> <half z>
+//                    one static box body in graphics/<path>.bullet (a model's
+//                    own physics file, such as a gate's door)
 //
 // Usage: pelmar_bulletdata <manifest> <stage folder>
 //        pelmar_bulletdata --seeds bullet|hzc|btinfo <folder>   fuzzing seeds of a reader
@@ -21,10 +24,9 @@
 
 namespace {
 
-bool writeSet(const std::string& stage, const std::string& name, const elBulletFileDesc& desc) {
-    const std::string dir = stage + "/graphics/misc/bulletobjects/" + name;
-    std::system(("mkdir -p '" + dir + "'").c_str());
-    const std::string path = dir + "/" + name + ".bullet";
+bool writeFile(const std::string& stage, const std::string& rel, const elBulletFileDesc& desc) {
+    const std::string path = stage + "/graphics/" + rel + ".bullet";
+    std::system(("mkdir -p '" + path.substr(0, path.find_last_of('/')) + "'").c_str());
     const std::vector<uint8_t> bytes = writeBulletFile(desc);
     std::ofstream out(path, std::ios::binary);
     out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
@@ -33,6 +35,10 @@ bool writeSet(const std::string& stage, const std::string& name, const elBulletF
         return false;
     }
     return true;
+}
+
+bool writeSet(const std::string& stage, const std::string& name, const elBulletFileDesc& desc) {
+    return writeFile(stage, "misc/bulletobjects/" + name + "/" + name, desc);
 }
 
 elBulletFileDesc::Shape box(float x, float y, float z) {
@@ -98,6 +104,14 @@ int main(int argc, char** argv) {
             }
         } else if (kind == "seesaw" && (words >> name)) {
             ok = writeSet(argv[2], name, seesaw());
+        } else if (kind == "file") {
+            float x = 0, y = 0, z = 0;
+            if (words >> name >> x >> y >> z && name.find("..") == std::string::npos) {
+                elBulletFileDesc d;
+                d.shapes = {box(x, y, z)};
+                d.bodies = {body(0, 0, 0, "")};
+                ok = writeFile(argv[2], name, d);
+            }
         }
         if (!ok) {
             std::fprintf(stderr, "%s:%d: cannot make \"%s\"\n", argv[1], lineNumber, line.c_str());

@@ -1,7 +1,12 @@
 #include "game/flow/loaders/triggerrace.h"
 
+#include <cmath>
+#include <vector>
+
 #include "engine/audio/audiomanager.h"
 #include "engine/core/singleton.h"
+#include "engine/physics/physworld.h"
+#include "engine/graphics/graphicsdevice.h"
 #include "engine/input/inputdevice.h"
 #include "engine/input/inputmanager.h"
 #include "game/audio/audiomanager.h"
@@ -72,6 +77,27 @@ bool gaRaceTriggerRace::isLocal(int32_t car) const {
 int32_t gaRaceTriggerRace::firstLocalCar() const {
     gaPlayerList* list = gaPlayerList::instance();
     return list && !list->localPlayers.empty() ? list->localPlayers.front()->index : -1;
+}
+
+bool gaRaceTriggerRace::groundRay(const elVec3& from, const elVec3& to, elVec3& point, elVec3& normal) const {
+    elPhysWorld* world = elPhysWorld::instance();
+    if (!world) return false;
+    std::vector<elPhysRayHit> hits;
+    // Group 4: the level's static collision.
+    if (!world->rayTestAll(from, to, hits, 4, nullptr) || hits.empty()) return false;
+    point = hits.front().point;
+    normal = hits.front().normal;
+    return true;
+}
+
+float gaRaceTriggerRace::modelNodeWidth(const char* model, const char* node) const {
+    elGraphicsDevice* device = elGraphicsDevice::instance();
+    if (!device || !model || !*model || !node) return 0.0f;
+    elMatrix43 at;
+    elVec3 a, b;
+    if (!device->getModelNodeInfo(elModelResource(model), node, at, a, b, true)) return 0.0f;
+    const float width = std::fabs(b.x - a.x);
+    return std::isfinite(width) ? width : 0.0f;
 }
 
 // The view a car is seen in is the one its camera controller draws into.

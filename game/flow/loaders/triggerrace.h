@@ -16,6 +16,10 @@ public:
     bool isLocal(int32_t car) const override;
     int32_t firstLocalCar() const override;
     int32_t cameraView(int32_t car) const override;
+    // The level's ground under a gate: the first static hit along the ray.
+    bool groundRay(const elVec3& from, const elVec3& to, elVec3& point, elVec3& normal) const override;
+    // Width of a model node's box as the graphics device measures it.
+    float modelNodeWidth(const char* model, const char* node) const override;
     int32_t viewCount() const override;
     int32_t completedLaps(int32_t car) const override;
     int32_t currentLap(int32_t car) const override;

@@ -20,6 +20,12 @@ void gaTriggerModelLoader::onLinkChanged(int32_t, bool) {
         created = true;
         visualMatrix = placement;
         visualMatrix.orthonormalise();
+        look.model = model;
+        look.matrix = visualMatrix;
+        look.shown = true;
+        look.createVisual(nullptr, false);
     }
     shown = true;
+    look.shown = true;
+    look.sync();
 }

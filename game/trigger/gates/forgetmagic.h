@@ -7,6 +7,7 @@
 
 #include "engine/core/blockpool.h"
 #include "engine/core/pooltable.h"
+#include "game/trigger/gates/gatelook.h"
 #include "game/trigger/triggerbase.h"
 
 class gaTriggerForgetMagic : public gaTriggerBase {
@@ -20,6 +21,7 @@ EL_BLOCK_POOL_BIND(gaTriggerForgetMagic)
 class gaTriggerModelLoader : public gaTriggerBase {
 public:
     gaTriggerModelLoader(const char* name, const elMatrix43& transform, const char* model);
+    ~gaTriggerModelLoader() override { look.releaseVisual(); }
     // The model is made on the first link change and shown on every one; the
     // live value is not consulted, so once made it stays shown.
     void onLinkChanged(int32_t view, bool live) override;
@@ -30,4 +32,5 @@ public:
     bool shown = false;
     // Where the model stands: the placement orthonormalised.
     elMatrix43 visualMatrix;
+    gaGateLook look;
 };

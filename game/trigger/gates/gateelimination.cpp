@@ -73,8 +73,11 @@ gaTriggerGateElimination::gaTriggerGateElimination(const char* name_, const elMa
     }
     // A model without a measurable "GreenMain" node keeps its size and the
     // plate stays as placed: nothing divides by a zero width.
+    look.createVisual(&nodeCallback);
     if (gaTriggerRace* race = gaTriggerRace::instance()) race->loadSound("UI/MenuNav/Tally_Blit");
 }
+
+gaTriggerGateElimination::~gaTriggerGateElimination() { look.releaseVisual(); }
 
 void gaTriggerGateElimination::reset() {
     nodes.lightsOn = false;
@@ -92,6 +95,7 @@ void gaTriggerGateElimination::onLinkChanged(int32_t view, bool live) {
     else
         liveMask &= ~(1u << view);
     look.shown = liveMask != 0;
+    look.sync();
 }
 
 namespace {
@@ -106,6 +110,11 @@ int32_t racingCount(const gaTriggerRace* race) {
 
 void gaTriggerGateElimination::update() {
     if (flags & gaTriggerFlags::kDebugDraw) debugDraw();
+    updateLights();
+    look.sync();
+}
+
+void gaTriggerGateElimination::updateLights() {
     gaTriggerRace* race = gaTriggerRace::instance();
     if (!race) return;
     const int32_t racing = racingCount(race);

@@ -45,6 +45,7 @@ public:
     // modelWidth: width of the model's "GreenMain" node, 0 when unknown.
     gaTriggerGateElimination(const char* name, const elMatrix43& transform, const char* model, FinishStyle style,
                              float modelWidth);
+    ~gaTriggerGateElimination() override;
 
     void update() override;
     // Kept as is: the base reset does not run (flags, inside mask and link
@@ -53,10 +54,13 @@ public:
     void onLinkChanged(int32_t view, bool live) override;
     void onEnter(int32_t car, const elVec3& point) override;
     void finish();
+    // The lights: on while the local player is last, after two short blinks.
+    void updateLights();
 
     gaGateLook look;
     uint32_t liveMask = 0;
     gaGateEliminationNodes nodes;
+    gaGateNodeCallback<gaGateEliminationNodes> nodeCallback{nodes};
     int32_t lastLap = -1;
     int32_t finishStyle;
     bool fired = false;

@@ -1,6 +1,109 @@
 #include "game/trigger/gates/gatelook.h"
 
+#include <strings.h>
+
+#include "engine/graphics/graphicsdevice.h"
+#include "engine/visual/visual3d.h"
+#include "engine/visual/visualshadow.h"
+#include "game/level/factories/levelviews.h"
+#include "game/level/levelenvironment.h"
+#include "game/level/levelservices.h"
 #include "game/trigger/triggerrace.h"
+
+namespace {
+
+constexpr float kGateRadiusFactor = 3.3f;
+
+}  // namespace
+
+gaGateLook::~gaGateLook() { releaseVisual(); }
+
+void gaGateLook::createVisual(elVisual3dNodeCallback* nodes, bool gateLook) {
+    releaseVisual();
+    visual = elSSP<elVisual3d>(new elVisual3d());
+    if (!visual) return;
+    visual->model = elModelResource(model.c_str());
+    visual->transform = matrix;
+    visual->alpha = alpha;
+    visual->nodeCb = nodes;
+    visual->markDirty();
+    gaLevelViews::setShown(visual.get(), shown);
+    gaLevelViews::showInViews(visual.get());
+    if (gateLook) {
+        gaLevelEnvironment* env = gaLevelEnvironment::instance();
+        elSSP<elVisualShadow> shadow(new elVisualShadow());
+        if (shadow) {
+            shadow->shadowModel = visual->model;
+            if (env) {
+                shadow->setColour(env->shadowColour);
+                shadow->colours[1] = env->shadowAmbientColour;
+            }
+            visual->setShadow(shadow.get());
+        }
+        visual->radiusFactor = kGateRadiusFactor;
+        if (env) env->classifyVisual(visual.get());
+    }
+    if (elGraphicsDevice* device = gaLevelServices::graphics()) device->createVisualContext(visual.get(), 0);
+}
+
+void gaGateLook::sync() {
+    elVisual3d* v = visual.get();
+    if (!v) return;
+    bool changed = false;
+    const elModelResource token(model.c_str());
+    if (!(v->model == token)) {
+        // The device replaces the context of a visual whose model changed.
+        v->model = token;
+        changed = true;
+    }
+    if (!(v->transform == matrix)) {
+        v->transform = matrix;
+        changed = true;
+    }
+    if (v->alpha != alpha) {
+        v->alpha = alpha;
+        changed = true;
+    }
+    if ((v->shown != 0) != shown) gaLevelViews::setShown(v, shown);
+    if (changed) v->markDirty();
+}
+
+void gaGateLook::releaseVisual() {
+    if (!visual) return;
+    visual->nodeCb = nullptr;
+    gaLevelViews::hideFromViews(visual.get());
+    visual = elSSP<elVisual3d>();
+}
+
+const char* const gaSlalomNodes::kNodeNames[kSlotCount] = {"gate_body", "gate_edge_right", "gate_edge_left",
+                                                          "gate_arrows_right", "gate_arrows_left"};
+
+void gaSlalomNodes::fitToModel(const elMatrix43& t, const std::string& model) {
+    gaTriggerRace* race = gaTriggerRace::instance();
+    const float body = race ? race->modelNodeWidth(model.c_str(), "gate_body") : 0.0f;
+    const float edge = race ? race->modelNodeWidth(model.c_str(), "gate_edge_left") : 0.0f;
+    fitToWidth(t, body, edge);
+}
+
+void gaSlalomNodes::bindNodes(const std::vector<std::string>& names) {
+    for (size_t i = 0; i < names.size(); ++i) {
+        for (int s = 0; s < kSlotCount; ++s) {
+            if (node[s] == -1 && strcasecmp(names[i].c_str(), kNodeNames[s]) == 0) {
+                node[s] = static_cast<int32_t>(i);
+                break;
+            }
+        }
+    }
+}
+
+void gaSlalomNodes::updateNodes(elMatrix43* m, uint8_t*, int32_t count) const {
+    auto valid = [&](int s) { return node[s] >= 0 && node[s] < count; };
+    if (valid(kBody)) m[node[kBody]].row[0] *= bodyScale;
+    if (valid(kEdgeRight)) m[node[kEdgeRight]].row[3] += offset;
+    if (valid(kArrowsRight)) m[node[kArrowsRight]].row[3] += offset;
+    if (valid(kEdgeLeft)) m[node[kEdgeLeft]].row[3] -= offset;
+    if (valid(kArrowsLeft)) m[node[kArrowsLeft]].row[3] -= offset;
+}
 
 void gaSlalomNodes::fitToWidth(const elMatrix43& t, float bodyWidth, float edgeWidth) {
     present = true;

@@ -1,9 +1,56 @@
 #include "game/trigger/gates/gatespeedcheck.h"
 
+#include <strings.h>
+
 #include <cmath>
 
+#include <BulletDynamics/Dynamics/btRigidBody.h>
+
+#include "engine/core/vectorfast.h"
+#include "engine/graphics/graphicsdevice.h"
+#include "engine/physics/collisiondevice.h"
+#include "engine/physics/collisionprimitive.h"
+#include "engine/physics/gaphys.h"
+#include "engine/physics/physfile.h"
+#include "engine/physics/physworld.h"
+#include "engine/visual/visual3d.h"
 #include "game/flow/steptime.h"
+#include "game/level/levelenvironment.h"
+#include "game/level/levelservices.h"
 #include "game/trigger/triggerrace.h"
+
+namespace {
+
+// Collision groups and masks of the frame and the shut door.
+constexpr uint16_t kFrameGroup = 4;
+constexpr uint16_t kDoorGroup = 2;
+constexpr uint16_t kGateMask = 25;
+constexpr float kGateFriction = 4.0f;
+constexpr float kGateRestitution = 1.0f;
+
+void settle(gaPhys& body, const elMatrix43& at) {
+    btRigidBody* rb = body.rigidBody();
+    if (!rb) return;
+    rb->setFriction(kGateFriction);
+    rb->setRestitution(kGateRestitution);
+    body.setLinearVelocity(elVec3());
+    body.setAngularVelocity(elVec3());
+    body.resetTransform(at);
+}
+
+}  // namespace
+
+void gaGateSpeedCheckNodes::bindNodes(const std::vector<std::string>& names) {
+    for (size_t i = 0; i < names.size() && doorNode == -1; ++i)
+        if (strcasecmp(names[i].c_str(), "door_node") == 0) doorNode = static_cast<int32_t>(i);
+}
+
+void gaGateSpeedCheckNodes::updateNodes(elMatrix43* m, uint8_t*, int32_t count) {
+    if (doorNode < 0 || doorNode >= count) return;
+    bound = m[doorNode];
+    current = bound;
+    current.row[3] -= bound.row[1] * 0.5f;
+}
 
 void gaSpeedDigits::layout(float targetSpeed, float sw) {
     if (!(sw > 0.0f) || !std::isfinite(sw)) sw = 1.0f;
@@ -43,6 +90,23 @@ gaTriggerGateSpeedCheck::gaTriggerGateSpeedCheck(const char* name_, const elMatr
     look.matrix.orthonormalise();
     look.shown = true;
     modelSize = size;
+    readNodeFile();
+    look.createVisual(&nodeCallback);
+    if (elVisual3d* v = look.visual.get()) {
+        // The gate drives clocks 2 and 4 itself; none follows the game's time.
+        v->flags = static_cast<uint8_t>((v->flags | elVisual3d::kFlagThreeClocks) &
+                                        ~(elVisual3d::kFlagClock1Running | elVisual3d::kFlagClock2Running |
+                                          elVisual3d::kFlagClock3Running));
+        v->clocks[1] = v->clocks[3] = 0.0f;
+        elVec3 first, second;
+        if (elGraphicsDevice* device = gaLevelServices::graphics())
+            if (device->getModelBounds(v->model, first, second, true)) {
+                const elVec3 d = second - first;
+                const elVec3 measured(std::fabs(d.x), std::fabs(d.y), std::fabs(d.z));
+                if (measured.x > 0.0f && measured.y > 0.0f && measured.z > 0.0f) modelSize = measured;
+            }
+    }
+    makeBodies();
     digits.layout(targetSpeed, sheetWidth / 1024.0f);
     if (gaTriggerRace* race = gaTriggerRace::instance()) race->loadSound("UI/MenuNav/Tally_Blit");
     elMatrix43 box = look.matrix;
@@ -50,6 +114,67 @@ gaTriggerGateSpeedCheck::gaTriggerGateSpeedCheck(const char* name_, const elMatr
     box.row[1] *= modelSize.y;
     box.row[2] *= modelSize.z;
     setupShape(box);
+}
+
+gaTriggerGateSpeedCheck::~gaTriggerGateSpeedCheck() {
+    look.releaseVisual();
+    elPhysWorld* world = elPhysWorld::instance();
+    for (gaPhys* body : {doorBody.get(), frameBody.get()})
+        if (world && body && body->rigidBody() && body->isInWorld()) world->removeBody(body);
+    doorBody.reset();
+    frameBody.reset();
+    frameCollision = elSSP<elCollisionPrimitive3d>();
+}
+
+void gaTriggerGateSpeedCheck::readNodeFile() {
+    const std::string& path = look.model;
+    size_t cut = path.rfind('/');
+    if (cut == std::string::npos) cut = path.rfind('\\');
+    if (cut == std::string::npos) return;
+    const elModelResource nodeFile((path.substr(0, cut) + "/nodes").c_str());
+    elGraphicsDevice* device = gaLevelServices::graphics();
+    if (!device || !device->modelFileExists(nodeFile)) return;
+    vectorfast<elModelNodeEntry> entries;
+    device->getModelNodes(nodeFile, entries);
+    bool font = false, door = false;
+    for (const elModelNodeEntry& e : entries) {
+        const char* name = e.name ? e.name : "";
+        if (!font && strcasecmp(name, "font_node") == 0) {
+            fontNodeMatrix = look.matrix * e.transform;
+            font = true;
+        } else if (!door && strcasecmp(name, "door_node_collision") == 0) {
+            doorNodeMatrix = look.matrix * e.transform;
+            door = true;
+        }
+    }
+}
+
+void gaTriggerGateSpeedCheck::makeBodies() {
+    elPhysWorld* world = elPhysWorld::instance();
+    if (!world) return;
+    const elPhysResource doorFile((look.model + "door").c_str());
+    doorBody = std::make_unique<gaPhys>(0, "gaTriggerGateSpeedCheck door");
+    if (elPhysFile::exists(doorFile))
+        doorBody->createCompoundBodyFromFile(doorFile, doorNodeMatrix, 0.0f, elVec3(1, 1, 1), elVec3());
+    settle(*doorBody, doorNodeMatrix);
+    elCollisionDevice3d* collision = gaLevelServices::collision();
+    const elModelResource model(look.model.c_str());
+    if (!collision || !collision->modelFileExists(model)) return;
+    frameCollision = collision->createTrimesh(model, 0);
+    auto* mesh = dynamic_cast<elTrimeshPrimitive*>(frameCollision.get());
+    if (!mesh) return;
+    frameBody = std::make_unique<gaPhys>(0, "gaTriggerGateSpeedCheck frame");
+    frameBody->createTriMeshBody(mesh, look.model.c_str());
+    settle(*frameBody, look.matrix);
+    if (frameBody->rigidBody() && !frameBody->isInWorld()) world->addBody(frameBody.get(), kFrameGroup, kGateMask);
+}
+
+void gaTriggerGateSpeedCheck::setDoorInWorld(bool in) {
+    doorInWorld = in;
+    elPhysWorld* world = elPhysWorld::instance();
+    if (!world || !doorBody || !doorBody->rigidBody()) return;
+    if (in && !doorBody->isInWorld()) world->addBody(doorBody.get(), kDoorGroup, kGateMask);
+    if (!in && doorBody->isInWorld()) world->removeBody(doorBody.get());
 }
 
 void gaTriggerGateSpeedCheck::reset() {
@@ -60,7 +185,7 @@ void gaTriggerGateSpeedCheck::reset() {
     endTimer = 0.0f;
     passed = false;
     doorShut = false;
-    doorInWorld = false;
+    setDoorInWorld(false);
     showDigits();
 }
 
@@ -71,6 +196,7 @@ void gaTriggerGateSpeedCheck::onLinkChanged(int32_t view, bool live) {
     else
         liveMask &= ~(1u << view);
     if (liveMask != 0) look.shown = live;
+    look.sync();
     showDigits();
 }
 
@@ -80,7 +206,7 @@ void gaTriggerGateSpeedCheck::shutDoor() {
     doorTarget = 10.0f;
     lightLow = lightTarget = 13.0f;
     lightHigh = lightValue = 19.0f;
-    doorInWorld = true;
+    setDoorInWorld(true);
     digits.red = true;
 }
 
@@ -128,10 +254,16 @@ void gaTriggerGateSpeedCheck::update() {
     } else {
         openDoor();
     }
-    if (approach(doorValue, doorTarget, 40.0f * dt) && !doorShut) doorInWorld = false;
+    if (approach(doorValue, doorTarget, 40.0f * dt) && !doorShut) setDoorInWorld(false);
     doorClock = doorValue > 0.0f ? doorValue : 0.0f;
     if (approach(lightValue, lightTarget, dt)) lightTarget = lightTarget == lightLow ? lightHigh : lightLow;
     lightClock = lightValue > 0.0f ? lightValue : 0.0f;
+    if (elVisual3d* v = look.visual.get()) {
+        v->clocks[1] = lightClock;
+        v->clocks[3] = doorClock;
+        look.sync();
+        if (gaLevelEnvironment* env = gaLevelEnvironment::instance()) env->classifyVisual(v);
+    }
 }
 
 void gaTriggerGateSpeedCheck::onEnter(int32_t car, const elVec3&) {

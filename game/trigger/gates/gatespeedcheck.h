@@ -7,12 +7,28 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "engine/core/blockpool.h"
 #include "engine/core/pooltable.h"
+#include "engine/core/ssp.h"
 #include "game/trigger/gates/gatelook.h"
 #include "game/trigger/triggerbase.h"
+
+class elCollisionPrimitive3d;
+class gaPhys;
+
+// The gate model's node callback: finds the "door_node" and keeps its bound
+// and current matrices; it does not change the drawing.
+struct gaGateSpeedCheckNodes {
+    int32_t doorNode = -1;
+    elMatrix43 bound;
+    elMatrix43 current;
+    void bindNodes(const std::vector<std::string>& names);
+    void updateNodes(elMatrix43* matrices, uint8_t* visible, int32_t count);
+};
 
 // The digit readout: which digits show and where, computed from the target.
 struct gaSpeedDigits {
@@ -37,6 +53,7 @@ public:
     // the pixel width of the digit cut-up, 0 when unknown.
     gaTriggerGateSpeedCheck(const char* name, const elMatrix43& transform, const char* model, float targetSpeed,
                             const elVec3& modelSize = elVec3(1, 1, 1), float sheetWidth = 0.0f);
+    ~gaTriggerGateSpeedCheck() override;
 
     void update() override;
     // Kept as is: the base reset does not run.
@@ -49,10 +66,25 @@ public:
     void openDoor();
     void showDigits() { digits.show(targetSpeed, liveMask != 0); }
 
+    // The node file beside the model ("<folder>/nodes"): the digits' and the
+    // door's places, carried into world space by the model's matrix.
+    void readNodeFile();
+    // The door (a compound body from "<model>door", out of the world until it
+    // shuts) and the frame (a static mesh of the model, in the world).
+    void makeBodies();
+    void setDoorInWorld(bool in);
+
     gaGateLook look;
+    gaGateSpeedCheckNodes nodes;
+    gaGateNodeCallback<gaGateSpeedCheckNodes> nodeCallback{nodes};
     uint32_t liveMask = 0;
     gaSpeedDigits digits;
     bool doorInWorld = false;  // the shut door's collision is in the physics world
+    std::unique_ptr<gaPhys> doorBody;
+    std::unique_ptr<gaPhys> frameBody;
+    elSSP<elCollisionPrimitive3d> frameCollision;
+    elMatrix43 fontNodeMatrix;
+    elMatrix43 doorNodeMatrix;
     elVec3 modelSize{1, 1, 1};
     float lightLow = 0.0f, lightHigh = 0.0f, lightValue = 0.0f, lightTarget = 0.0f;
     float doorValue = 0.0f;
@@ -62,7 +94,8 @@ public:
     float endTimer = 0.0f;
     bool passed = false;
     bool doorShut = false;
-    // Animation clocks of the model: 2 the lights, 4 the door.
+    // Animation clocks of the model: 2 the lights, 4 the door (counted from
+    // 1: the visual's clocks one and three).
     float lightClock = 0.0f;
     float doorClock = 0.0f;
 };

@@ -2,7 +2,10 @@
 
 #include <algorithm>
 
+#include "engine/graphics/graphicsdevice.h"
+#include "engine/visual/visual3d.h"
 #include "game/flow/steptime.h"
+#include "game/level/levelservices.h"
 #include "game/trigger/triggerrace.h"
 
 namespace {
@@ -31,7 +34,7 @@ gaTriggerSlalom::gaTriggerSlalom(const char* name_, const elMatrix43& t, int32_t
     gaTriggerRace* race = gaTriggerRace::instance();
     const int32_t colour = race ? race->driverColour() : 0;
     slalomModels(colour, activeModel, inactiveModel);
-    if (colour == 0) nodes.fitToWidth(ground, 0.0f, 0.0f);
+    if (colour == 0) nodes.fitToModel(ground, activeModel);
     look.shown = false;
     look.model = inactiveModel;
     look.matrix = visualMatrix;
@@ -43,10 +46,18 @@ gaTriggerSlalom::gaTriggerSlalom(const char* name_, const elMatrix43& t, int32_t
         race->loadSound("UI/BE/Challenge/Challenge_Complete");
         race->loadSound("UI/MenuNav/TimerLow");
     }
+    // Both looks load at once: the current gate swaps between them.
+    if (elGraphicsDevice* device = gaLevelServices::graphics()) {
+        device->loadModel(elModelResource(activeModel.c_str()), false);
+        device->loadModel(elModelResource(inactiveModel.c_str()), false);
+    }
+    look.createVisual(nodes.present ? &nodeCallback : nullptr);
+    if (look.visual) look.visual->flags &= static_cast<uint8_t>(~elVisual3d::kFlagCull);
     if (gaSlalomManager* m = gaSlalomManager::instance()) m->addGate(this);
 }
 
 gaTriggerSlalom::~gaTriggerSlalom() {
+    look.releaseVisual();
     if (gaSlalomManager* m = gaSlalomManager::instance()) m->removeGate(this);
 }
 
@@ -57,9 +68,13 @@ void gaTriggerSlalom::reset() {
     look.shown = false;
     look.model = inactiveModel;
     flags &= ~kBothEnabled;
+    look.sync();
 }
 
-void gaTriggerSlalom::onLinkChanged(int32_t, bool live) { look.shown = !passed && shown && live; }
+void gaTriggerSlalom::onLinkChanged(int32_t, bool live) {
+    look.shown = !passed && shown && live;
+    look.sync();
+}
 
 void gaTriggerSlalom::onEnter(int32_t car, const elVec3&) {
     if (passed) return;
@@ -237,6 +252,11 @@ void gaSlalomManager::startFadeOut(gaTriggerSlalom* g) {
 }
 
 void gaSlalomManager::update() {
+    updateCourse();
+    for (gaTriggerSlalom* g : gates) g->look.sync();
+}
+
+void gaSlalomManager::updateCourse() {
     const uint8_t s = slalomFadeStep();
     fadingIn.erase(std::remove_if(fadingIn.begin(), fadingIn.end(),
                                   [s](gaTriggerSlalom* g) {

@@ -29,6 +29,7 @@ public:
 
     gaGateLook look;
     gaSlalomNodes nodes;
+    gaGateNodeCallback<gaSlalomNodes> nodeCallback{nodes};
     float startDistance = 0.0f;
     float trackDistance = 0.0f;
     int32_t gateIndex = 0;
@@ -52,6 +53,7 @@ public:
     void removeGate(gaTriggerSlalom* gate);
     void sortGates();
     void setCurrentGate(uint32_t index, bool wrap);
+    // The fades, the gate driven past, then every gate's look handed to its visual.
     void update();
     void onGatePassed(int32_t gateIndex, bool valid);
     void missGatesUpTo(uint32_t last);
@@ -71,6 +73,7 @@ public:
     std::vector<gaTriggerSlalom*> fadingOut;
 
 private:
+    void updateCourse();
     static inline gaSlalomManager* s_instance = nullptr;
 };
 

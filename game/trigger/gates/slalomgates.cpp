@@ -1,7 +1,12 @@
 #include "game/trigger/gates/slalomgates.h"
 
+#include <cstring>
+
 #include "engine/core/random.h"
+#include "engine/graphics/graphicsdevice.h"
+#include "engine/visual/visual3d.h"
 #include "game/flow/steptime.h"
+#include "game/level/levelservices.h"
 #include "game/trigger/triggerrace.h"
 
 namespace {
@@ -25,6 +30,17 @@ void setUpLook(gaGateLook& look, std::string& active, std::string& inactive) {
         race->loadSound("UI/BE/Challenge/Challenge_Complete");
         race->loadSound("UI/MenuNav/TimerLow");
     }
+}
+
+// The visual of the active model, hidden and left out of per-object culling;
+// both models loaded at once.
+void makeVisual(gaGateLook& look, const std::string& inactive, elVisual3dNodeCallback* nodes) {
+    if (elGraphicsDevice* device = gaLevelServices::graphics()) {
+        device->loadModel(elModelResource(look.model.c_str()), false);
+        device->loadModel(elModelResource(inactive.c_str()), false);
+    }
+    look.createVisual(nodes);
+    if (look.visual) look.visual->flags &= static_cast<uint8_t>(~elVisual3d::kFlagCull);
 }
 
 // Upright and unrotated at the entity's position, with the entity's axis lengths.
@@ -52,6 +68,11 @@ uint8_t faderByte(float value) {
     return v >= 255.0f ? 255 : static_cast<uint8_t>(v);
 }
 
+void gaGateFadeNodes::updateNodes(int32_t, elMatrix43*, uint8_t* opacity, uint32_t count) {
+    if (!opacity || count == 0) return;
+    std::memset(opacity, faderByte(m_value), count);
+}
+
 gaTriggerSlalomRand::gaTriggerSlalomRand(const char* name_, const elMatrix43& t, float showMin, float showMax,
                                          float hideMin, float hideMax)
     : gaTriggerBase(kTriggerSphere, name_, t),
@@ -61,6 +82,7 @@ gaTriggerSlalomRand::gaTriggerSlalomRand(const char* name_, const elMatrix43& t,
       hideTimeMax(hideMax) {
     setUpLook(look, activeModel, inactiveModel);
     look.matrix = uprightMatrix(t);
+    makeVisual(look, inactiveModel, &faderNodes);
 }
 
 void gaTriggerSlalomRand::reset() {
@@ -117,6 +139,7 @@ gaTriggerSlalomSkidPan::gaTriggerSlalomSkidPan(const char* name_, const elMatrix
     : gaTriggerBase(kTriggerSphere, name_, t) {
     setUpLook(look, activeModel, inactiveModel);
     look.matrix = uprightMatrix(t);
+    makeVisual(look, inactiveModel, &faderNodes);
 }
 
 void gaTriggerSlalomSkidPan::reset() {
@@ -154,11 +177,12 @@ gaTriggerSlalomSpeed::gaTriggerSlalomSpeed(const char* name_, const elMatrix43& 
     look.matrix.orthonormalise();
     gaTriggerRace* race = gaTriggerRace::instance();
     if ((race ? race->driverColour() : 0) == 0) {
-        nodes.fitToWidth(ground, 0.0f, 0.0f);
+        nodes.fitToModel(ground, activeModel);
     } else {
         const elVec3 l = ground.getAxisLengths();
         look.matrix.setAxisScale(l.x, l.y, l.z);
     }
+    makeVisual(look, inactiveModel, nodes.present ? &nodeCallback : nullptr);
 }
 
 void gaTriggerSlalomSpeed::reset() {

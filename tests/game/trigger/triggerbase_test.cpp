@@ -21,7 +21,9 @@ elMatrix43 scaled(float sx, float sy, float sz, const elVec3& p) {
 
 class Recorder : public gaTriggerBase {
 public:
-    using gaTriggerBase::gaTriggerBase;
+    Recorder(int32_t kind, const char* name, const elMatrix43& transform) : gaTriggerBase(kind, name, transform) {
+        extraFlags |= kExtraCarDistance;
+    }
     void onEnter(int32_t car, const elVec3& point) override {
         events.push_back("enter " + std::to_string(car) + (isInside(car) ? " inside" : " outside"));
     }
