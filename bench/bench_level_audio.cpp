@@ -1,7 +1,7 @@
 // One level sound manager update (the sample car's three layers in both sets, its
 // tyre loop and skid pair, 100 emitters) against 2 listeners, timed against a plain
 // loop doing the same squared-distance tests and volume writes over arrays, in the
-// same iterations.
+// same iterations; each side's fastest block of 200 frames is compared.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -128,9 +128,11 @@ void BM_LevelSoundUpdate(benchmark::State& state) {
     std::vector<float> minSq(100, 100.0f), maxSq(100, 3600.0f), volumes(100 * 4), layerVolumes(10 * 4);
     std::vector<uint8_t> playing(100);
     const elVec3 listeners[2] = {elVec3(0, 2, 0), elVec3(40, 2, 0)};
-    double ours = 0.0, plain = 0.0;
+    // Short alternating blocks, each side's fastest block kept: a block that the
+    // scheduler interrupted on a busy machine does not count.
+    double ours = 1e30, plain = 1e30;
     for (auto _ : state) {
-        const int rounds = 2000;
+        const int rounds = 200;
         Clock::time_point a = Clock::now();
         for (int r = 0; r < rounds; ++r) manager.update();
         Clock::time_point b = Clock::now();
@@ -151,16 +153,16 @@ void BM_LevelSoundUpdate(benchmark::State& state) {
             benchmark::DoNotOptimize(layerVolumes.data());
         }
         Clock::time_point c = Clock::now();
-        ours += seconds(a, b);
-        plain += seconds(b, c);
+        ours = std::min(ours, seconds(a, b));
+        plain = std::min(plain, seconds(b, c));
         state.SetIterationTime(seconds(a, b));
     }
-    state.counters["ratio_vs_plain_loop"] = plain > 0.0 ? ours / plain : 0.0;
+    state.counters["ratio_vs_plain_loop"] = plain > 0.0 && plain < 1e30 ? ours / plain : 0.0;
     manager.release();
     gaSetLevelSoundLink(nullptr);
 }
 
 }  // namespace
 
-BENCHMARK(BM_LevelSoundUpdate)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_LevelSoundUpdate)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(2000);
 BENCHMARK_MAIN();

@@ -176,8 +176,10 @@ float gaCarAudio::sampleWeight(const std::vector<float>& rpms, size_t i, float r
 
 void gaCarAudio::sampleModel(std::vector<Layer>& set, float gain, float rpm) {
     // Range layers of a mixed set take no part: the neighbours are the sample layers.
-    std::vector<Layer*> layers;
-    std::vector<float> rpms;
+    std::vector<Layer*>& layers = m_sampleLayers;
+    std::vector<float>& rpms = m_sampleRpms;
+    layers.clear();
+    rpms.clear();
     for (Layer& l : set)
         if (!l.isRange) {
             layers.push_back(&l);

@@ -101,4 +101,8 @@ private:
     void stopAll();
     int32_t wheelSurface(int32_t wheel) const;
     float skidTarget(float& s) const;
+
+    // The sample model's working lists, kept so a frame allocates nothing.
+    std::vector<Layer*> m_sampleLayers;
+    std::vector<float> m_sampleRpms;
 };

@@ -41,13 +41,16 @@ void gaSoundEmitter::stopIfPlaying() {
 void gaSoundEmitter::update() {
     elAudioManager* engine = elAudioManager::instance();
     if (!engine) return;
-    const float d = engine->nearestListener(position, nullptr);
-    const bool inside = d < maxDistanceSq;
-    const float g = engine->getGroupVolume(kEmitterGroup);
+    update(*engine, engine->getGroupVolume(kEmitterGroup));
+}
+
+inline void gaSoundEmitter::step(elAudioManager& engine, float g) {
     if (!enabled) {
         if (sound) sound->stop();
         return;
     }
+    const float d = engine.nearestListener(position, nullptr);
+    const bool inside = d < maxDistanceSq;
     if (inside && g > 0.0f) {
         if (!playing) {
             if (sound) sound->play();
@@ -71,4 +74,10 @@ void gaSoundEmitter::update() {
         if (sound) sound->stop();
         playing = false;
     }
+}
+
+void gaSoundEmitter::update(elAudioManager& engine, float g) { step(engine, g); }
+
+void gaSoundEmitter::updateAll(gaSoundEmitter* const* emitters, size_t count, elAudioManager& engine, float g) {
+    for (size_t i = 0; i < count; ++i) emitters[i]->step(engine, g);
 }

@@ -3,14 +3,21 @@
 // group 6 is audible; one fading itself sets its volume from the squared distance,
 // otherwise the engine attenuates it by distance.
 #pragma once
+#include <cstddef>
+#include <cstdint>
 
 #include "engine/audio/audio.h"
 #include "engine/core/ssp.h"
 #include "engine/core/token.h"
 #include "engine/core/vec.h"
 
+class elAudioManager;
+
 class gaSoundEmitter {
 public:
+    // Emitters play in the ambience group (mask 64).
+    static constexpr uint32_t kGroup = 6;
+
     gaSoundEmitter(const elAudioName& name, float minDistance, float maxDistance, const elVec3& position, bool looped,
                    bool ownFade);
     ~gaSoundEmitter();
@@ -18,6 +25,11 @@ public:
     gaSoundEmitter& operator=(const gaSoundEmitter&) = delete;
 
     void update();
+    // The same step with the engine and the group-6 volume the caller read once for
+    // every emitter of a frame.
+    void update(elAudioManager& engine, float groupVolume);
+    // Every emitter of a list, in order, one step each (the manager's frame).
+    static void updateAll(gaSoundEmitter* const* emitters, size_t count, elAudioManager& engine, float groupVolume);
     elSSP<elAudio> getAudio() const { return sound; }
     void stopIfPlaying();
 
@@ -32,4 +44,7 @@ public:
     bool enabled = true;
     bool ownFade = false;
     float volume = 0.0f;
+
+private:
+    void step(elAudioManager& engine, float groupVolume);
 };

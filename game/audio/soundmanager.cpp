@@ -107,7 +107,11 @@ void gaSoundManager::update() {
             carAudio->updateSkids();
         }
     }
-    for (gaSoundEmitter* e : emitters) e->update();
+    // The group volume is read once for all emitters: nothing in their step changes it.
+    if (elAudioManager* engine = elAudioManager::instance()) {
+        const float group = emitters.empty() ? 0.0f : engine->getGroupVolume(gaSoundEmitter::kGroup);
+        gaSoundEmitter::updateAll(emitters.data(), emitters.size(), *engine, group);
+    }
     updateNearestSources();
 }
 

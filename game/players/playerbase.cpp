@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "game/audio/soundmanager.h"
 #include "game/flow/event/eventsetup.h"
 #include "game/flow/steptime.h"
 #include "game/players/playerlist.h"
@@ -128,6 +129,14 @@ gaColl* gaPlayerBase::carCollisionBox() const { return collisionBox.get(); }
 void gaPlayerBase::setVisible(bool on) {
     visible = on ? 1 : 0;
     if (car) car->setGhosted(on);
+    // Level sounds: the first player's car audio follows its car being shown.
+    if (index == 0) {
+        gaSoundManager* sounds = gaSoundManager::instance();
+        if (sounds && sounds->carAudio && sounds->carAudio->enabled != on) {
+            sounds->carAudio->enabled = on;
+            if (!on) sounds->carAudio->fadeLevel = 1.0f;
+        }
+    }
     if (collisionBox) {
         collisionBox->active = visible;
         if (gaCollManager* coll = gaCollManager::instance()) coll->setActive(collisionBox.get(), on);

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "engine/core/curve.h"
+#include "game/audio/soundmanager.h"
 #include "game/flow/event/eventsetup.h"
 #include "game/flow/hotseatmultiplayermanager.h"
 #include "game/flow/statemanager.h"
@@ -69,6 +70,8 @@ void gaResults::enter(int32_t previousId) {
     buildSheet();
     createPassFailTexts();
     createButtonPrompts();
+    // The level's car audio falls silent under the sheet.
+    if (gaSoundManager* sounds = gaSoundManager::instance()) sounds->reset();
     createSnapshotPrompts();
     if (ga3dSnapShot* snap = ga3dSnapShot::current) snap->showNextSnapshot();
     if (gaLevelEnvironment* environment = gaLevelEnvironment::instance()) environment->setSceneryVisible(false);

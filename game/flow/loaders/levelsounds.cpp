@@ -1,14 +1,17 @@
 #include "game/flow/loaders/levelsounds.h"
 
 #include "game/audio/levelsoundlink.h"
+#include "game/audio/soundemitter.h"
 #include "game/audio/soundmanager.h"
 #include "game/flow/event/eventsetup.h"
 #include "game/flow/game.h"
 #include "game/flow/gameview.h"
 #include "game/flow/steptime.h"
+#include "game/level/factories/factoryservices.h"
 #include "game/players/playerbase.h"
 #include "game/players/playerlist.h"
 #include "game/players/playerlocal.h"
+#include "game/results/snapshot.h"
 #include "game/vehicle/car.h"
 
 namespace {
@@ -25,6 +28,10 @@ public:
         if (!view) return false;
         out = view->camera.transform;
         return true;
+    }
+    bool snapshotShown() override {
+        const ga3dSnapShot* snap = ga3dSnapShot::current;
+        return snap && snap->showing();
     }
     int32_t eventType() override {
         gaEventSetup* setup = gaEventSetup::instance();
@@ -77,6 +84,13 @@ private:
     gaPlayerLocal::Effects m_quiet;
 };
 
+// A scene's "audiosource": a looped emitter fading itself, owned by the manager.
+void addSceneSoundEmitter(const elAudioName& sample, float minDistance, float maxDistance, const elVec3& position) {
+    gaSoundManager* sounds = gaSoundManager::instance();
+    if (!sounds) return;
+    sounds->addEmitter(new gaSoundEmitter(sample, minDistance, maxDistance, position, true, true));
+}
+
 raceSoundLink g_link;
 raceSoundEffects g_effects;
 bool g_effectsInstalled = false;
@@ -86,6 +100,7 @@ bool g_effectsInstalled = false;
 void gaLevelSoundsCreate() {
     gaSetLevelSoundLink(&g_link);
     gaSoundManager::create();
+    gaLevelFactoryServices::addSoundEmitter = &addSceneSoundEmitter;
 }
 
 void gaLevelSoundsStart() {
@@ -102,6 +117,7 @@ void gaLevelSoundsDestroy() {
         g_effects.previous = nullptr;
         g_effectsInstalled = false;
     }
+    if (gaLevelFactoryServices::addSoundEmitter == &addSceneSoundEmitter) gaLevelFactoryServices::addSoundEmitter = nullptr;
     if (gaSoundManager* sounds = gaSoundManager::instance()) sounds->release();
     gaSoundManager::destroy();
     gaSetLevelSoundLink(nullptr);

@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "game/audio/audiomanager.h"
+#include "game/audio/soundmanager.h"
 #include "game/camera/cameracontroller.h"
 #include "game/camera/cameraset.h"
 #include "game/effects/fxmanager.h"
@@ -20,6 +21,8 @@
 #include "game/input/inputmanager.h"
 #include "game/input/inputservices.h"
 #include "engine/physics/gaanimphys.h"
+#include "game/level/entitylauncher.h"
+#include "game/level/levelenvironment.h"
 #include "game/level/obstacles/gauntlet.h"
 #include "game/players/playerlist.h"
 #include "game/players/playerlocal.h"
@@ -162,6 +165,22 @@ public:
         }
         gaRaceLevel::run(step);
         if (step == gaRaceStep::updateCameras) gaRaceFlow::publishCameras();
+    }
+    // Launcher tracks: the intro arms the start rig, and the first player's car
+    // plays the launcher pool at its position.
+    bool hasStartLauncher() override {
+        gaLevelEnvironment* environment = gaLevelEnvironment::instance();
+        return environment && environment->launcher;
+    }
+    void armLauncher() override {
+        gaLevelEnvironment* environment = gaLevelEnvironment::instance();
+        if (!environment || !environment->launcher) return;
+        gaPlayerList* list = gaPlayerList::instance();
+        gaPlayerBase* first = list && !list->allPlayers.empty() ? list->allPlayers.front() : nullptr;
+        gaSoundManager* sounds = gaSoundManager::instance();
+        if (sounds && first && first->car) sounds->playPooledSound(0, first->car->position, 2, 256, 1.0f);
+        environment->launcher->active = 1;
+        environment->launcher->barHeld = 0;
     }
 };
 

@@ -10,6 +10,7 @@
 #include "engine/input/inputdevice.h"
 #include "engine/input/inputmanager.h"
 #include "game/audio/audiomanager.h"
+#include "game/audio/soundmanager.h"
 #include "game/camera/cameracontroller.h"
 #include "game/camera/cameraset.h"
 #include "game/flow/event/eventsetup.h"
@@ -280,6 +281,16 @@ void gaRaceTriggerRace::playSound(const char* name, float volume, float pitch, f
     engine->playSound(sound, elAudioName(name), 0, volume, pitch, nullptr, 0, nullptr);
     if (sound)
         for (float& v : sound->volume) v = channelVolume;
+}
+
+void gaRaceTriggerRace::playPooledSound(int32_t groupMask, float volume) {
+    if (gaSoundManager* sounds = gaSoundManager::instance())
+        sounds->playPooledSound2d(0, static_cast<uint32_t>(groupMask), volume);
+}
+
+void gaRaceTriggerRace::playSoundAt(const char* name, const elVec3& position) {
+    gaSoundManager* sounds = gaSoundManager::instance();
+    if (sounds && name && *name) sounds->playOneShotAt(elAudioName(name), &position, true);
 }
 
 bool gaRaceTriggerRace::startLoopSound(const char* entry) {

@@ -74,6 +74,9 @@ public:
     bool startLoopSound(const char* entry) override;
     void placeLoopSound(const char* entry, const elVec3& position) override;
     void stopLoopSound(const char* entry) override;
+    // Pickup sounds through the level sound manager: pool 0 and sound-table one-shots.
+    void playPooledSound(int32_t groupMask, float volume) override;
+    void playSoundAt(const char* name, const elVec3& position) override;
 
 private:
     std::map<std::string, elSSP<elAudio>> m_loops;
