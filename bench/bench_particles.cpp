@@ -8,6 +8,7 @@
 // Each benchmark reports ratio = particle path time / reference time.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <vector>
@@ -131,7 +132,9 @@ void BM_QuadsVsMemcpy(benchmark::State& state)
     const size_t bytes = size_t(kCount) * 4 * 24;
     std::vector<uint8_t> vertices(bytes), source(bytes, 1), copy(bytes);
     std::vector<uint32_t> indices(size_t(kCount) * 6);
-    double quadSeconds = 0, copySeconds = 0;
+    // Each side's fastest run is kept: a run the scheduler interrupted on a busy
+    // machine does not count.
+    double quadSeconds = 1e30, copySeconds = 1e30;
     for (auto _ : state) {
         const auto t0 = Clock::now();
         const uint32_t drawn = wsParticleContext::buildGeometry(snap, setup, vertices.data(), indices.data(), 0);
@@ -140,11 +143,11 @@ void BM_QuadsVsMemcpy(benchmark::State& state)
         std::memcpy(copy.data(), source.data(), bytes);
         benchmark::DoNotOptimize(copy.data());
         const auto t2 = Clock::now();
-        quadSeconds += seconds(t0, t1);
-        copySeconds += seconds(t1, t2);
+        quadSeconds = std::min(quadSeconds, seconds(t0, t1));
+        copySeconds = std::min(copySeconds, seconds(t1, t2));
         state.SetIterationTime(seconds(t0, t1));
     }
-    state.counters["ratio_quads_vs_memcpy"] = copySeconds > 0 ? quadSeconds / copySeconds : 0.0;
+    state.counters["ratio_quads_vs_memcpy"] = copySeconds > 0 && copySeconds < 1e30 ? quadSeconds / copySeconds : 0.0;
 }
 
 }  // namespace

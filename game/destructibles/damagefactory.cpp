@@ -10,6 +10,7 @@
 #include "game/flow/game.h"
 #include "game/flow/steptime.h"
 #include "game/level/entitymanager.h"
+#include "game/level/levelenvironment.h"
 #include "game/level/factories/sceneprops.h"
 #include "game/players/playerbase.h"
 #include "game/players/playerlist.h"
@@ -28,6 +29,8 @@ int32_t gaDamageFactory::create(const char*, const char*, const elMatrix43& tran
     gaDamageManager* manager = gaDamageManager::create();
     if (!manager) return 0;
     manager->objects.push_back(std::make_unique<gaDamageObj>(model ? model : "", placed, place));
+    // Destructible scenery asks the level for its destruction smoke systems.
+    if (gaLevelEnvironment* environment = gaLevelEnvironment::instance()) environment->destructionSmokeWanted = 1;
     return 0;
 }
 

@@ -12,7 +12,9 @@
 
 #include "engine/effects/particleemitter.h"
 #include "game/effects/effectsservices.h"
+#include "game/effects/firetreadmanager.h"
 #include "game/effects/fxmanager.h"
+#include "game/effects/particledestruct.h"
 #include "game/effects/vfxinstance.h"
 #include "game/effects/particleflamespout.h"
 #include "game/effects/particlehotspot.h"
@@ -32,6 +34,8 @@
 #include "game/level/obstacles/steamvents.h"
 #include "game/vehicle/car.h"
 #include "game/vehicle/carlist.h"
+#include "game/vehicle/careffectservices.h"
+#include "game/vehicle/carkickup.h"
 #include "game/vehicle/carowner.h"
 #include "game/vehicle/carsparks.h"
 #include "game/vehicle/cardamageservices.h"
@@ -156,6 +160,24 @@ public:
     }
 };
 
+// Destruction smoke: no operation places particles in it, so it stays empty; it
+// steps, and lets go of its own visual at unload.
+template <class System>
+class levelDestruct : public System, public gaLevelParticleSystem {
+public:
+    bool isEmpty() const override { return this->aliveCount == 0; }
+    void update(float s) override { System::update(s); }
+    void reset() override { empty(); }
+    void empty() override
+    {
+        for (uint32_t i = 0; i < System::kCapacity; ++i)
+            if (this->isAlive(i))
+                this->setAlive(i, false);
+    }
+    void emit(const gaParticleEmit&) override {}
+    void release() override { this->releaseVisual(); }
+};
+
 class levelSnow : public gaParticleWorldSnow, public gaLevelParticleSystem {
 public:
     bool isEmpty() const override { return gaParticleWorldSnow::isEmpty(); }
@@ -193,6 +215,45 @@ public:
 
     elSSP<elParticleEmitter> emitter;
 };
+
+// A car's surface emitter (kick-up, rooster tail, wheel sparks) from its particle
+// script, drawn in the player views. It steps by the game's frame time; the car's
+// scales and reference velocity have no emitter parameter to act on.
+class carEmitter : public gaCarEmitter {
+public:
+    explicit carEmitter(elSSP<elParticleEmitter> e) : emitter(std::move(e))
+    {
+        if (emitter->visual)
+            gaEffectsServices::addToViews(emitter->visual.get());
+    }
+    ~carEmitter() override
+    {
+        if (emitter->visual)
+            gaEffectsServices::removeFromViews(emitter->visual.get());
+        emitter->releaseVisual();
+    }
+    void setEmitting(bool on) override { emitter->setEmitting(on); }
+    bool emitting() const override { return emitter->params.emit; }
+    void setTransform(const elMatrix43& m) override { emitter->setTransform(m); }
+    bool alive() const override { return emitter->params.emit || emitter->aliveCount > 0; }
+    void update(const elVec3&) override { emitter->update(stepTimeScaled); }
+    void killAllParticles() override { emitter->killAllParticles(true); }
+
+    elSSP<elParticleEmitter> emitter;
+};
+
+std::unique_ptr<gaCarEmitter> makeCarEmitter(const char* script)
+{
+    if (!script || !*script)
+        return nullptr;
+    elSSP<elParticleEmitter> e(new elParticleEmitter());
+    if (!e->loadScript(script)) {
+        e->releaseVisual();
+        return nullptr;
+    }
+    e->setEmitting(false);
+    return std::make_unique<carEmitter>(std::move(e));
+}
 
 // The steam of the vents, drawn with "particles/steam" in the player views.
 class steamSystem : public gaSteamVentManager::SteamSystem {
@@ -245,6 +306,37 @@ bool playerCarTransform(int32_t player, elMatrix43& out)
     return false;
 }
 
+// One puff of the level's side-skid smoke for a car's wheel: the car's position
+// for the drift away from it, the car's size value as the amount.
+bool emitSkidPuff(int32_t player, const elVec3& at, const elVec3& velocity, const elColour& colour, float size,
+                  int32_t surface)
+{
+    gaLevelEnvironment* env = gaLevelEnvironment::instance();
+    gaLevelParticleSystem* smoke = env ? env->system(gaLevelParticleKind::skidSmoke) : nullptr;
+    if (!smoke)
+        return false;
+    elMatrix43 car;
+    if (!playerCarTransform(player, car))
+        car.row[3] = at;
+    gaParticleEmit e;
+    e.position = at;
+    e.velocity = velocity;
+    e.colour = elVec4(colour.r, colour.g, colour.b, colour.a);
+    e.values[0] = car.row[3].x, e.values[1] = car.row[3].y, e.values[2] = car.row[3].z;
+    e.values[3] = size;
+    e.values[4] = float(surface);
+    smoke->emit(e);
+    return true;
+}
+
+// A rear wheel's point of its flame tread: trail 2 x player + wheel, owned by that
+// player, the upper quarter of the texture, half the wheel's width.
+void addTreadPoint(int32_t tread, bool fire, const elVec3& at, const elVec3& normal, float width)
+{
+    if (gaFireTreadManager* treads = gaFireTreadManager::instance())
+        treads->addTrailPoint(normal, at, tread, tread / 2, fire, elVec2(0.0f, 0.25f), width * 0.5f, 1.0f);
+}
+
 void addSnowVolume(const elMatrix43& box)
 {
     gaLevelEnvironment* env = gaLevelEnvironment::instance();
@@ -276,6 +368,8 @@ gaLevelParticleSystem* gaMakeLevelParticleSystem(gaLevelParticleKind kind)
     case K::smokeSpout: return new levelSmoke();
     case K::hotSpot: return new levelHotSpot();
     case K::snow: return new levelSnow();
+    case K::destructFoam: return new levelDestruct<gaParticleDestructFoam>();
+    case K::destructCrate: return new levelDestruct<gaParticleDestructCrate>();
     default: return nullptr;
     }
 }
@@ -311,6 +405,9 @@ void gaInstallEffects()
         gaGame* g = gaGame::instance();
         return g && g->getView(1);
     };
+    gaCarEffectServices::emitSkidPuff = &emitSkidPuff;
+    gaCarEffectServices::addTreadPoint = &addTreadPoint;
+    gaCarEmitter::make = &makeCarEmitter;
     gaCarSparks::make = []() -> std::unique_ptr<gaCarSparks> { return std::make_unique<carSparks>(); };
     elParticleEmitter::frameTime = [] { return stepTimeScaled; };
     gaEffectsServices::playerTransform = &playerCarTransform;

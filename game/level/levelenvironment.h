@@ -297,6 +297,9 @@ public:
     uint8_t flameSpoutWanted = 0;
     uint8_t smokeSpoutWanted = 0;
     uint8_t hotSpotWanted = 0;
+    // Set while the scene files load by destructible scenery: the two destruction
+    // smoke systems are made with the particle sets.
+    uint8_t destructionSmokeWanted = 0;
     elSSP<gaEntityLauncher> launcher;
     elSSP<gaLevelEmitter> smashEmitters[3];
     float smashTimer = 0.0f;

@@ -27,6 +27,8 @@ enum class gaLevelParticleKind : int32_t {
     smokeSpout,  // draws itself
     hotSpot,     // draws itself
     snow,        // the snow field
+    destructFoam,   // destruction smoke, draws itself
+    destructCrate,  // destruction smoke, draws itself
     count
 };
 

@@ -123,6 +123,10 @@ void gaLevelEnvironment::loadParticleSets()
         make(gaLevelParticleKind::smokeSpout, nullptr, viewSet::players);
     if (hotSpotWanted)
         make(gaLevelParticleKind::hotSpot, nullptr, viewSet::players);
+    if (destructionSmokeWanted) {
+        make(gaLevelParticleKind::destructFoam, nullptr, viewSet::players);
+        make(gaLevelParticleKind::destructCrate, nullptr, viewSet::players);
+    }
 
     gaEventSetup* s = gaEventSetup::instance();
     if (s && s->startType == kStartTypeLauncher)

@@ -74,6 +74,10 @@ void gaLevelEnvironment::update()
         if (gaLevelParticleSystem* s = system(k))
             if (k == gaLevelParticleKind::snow || !s->isEmpty())
                 s->update(dt);
+    // The destruction smoke runs every frame, empty or not.
+    for (gaLevelParticleKind k : {gaLevelParticleKind::destructFoam, gaLevelParticleKind::destructCrate})
+        if (gaLevelParticleSystem* s = system(k))
+            s->update(dt);
     if (steamVentsUpdate)
         steamVentsUpdate(dt);
 

@@ -17,6 +17,8 @@
 //                                         face one colour, in "<set>/batchTextures.brres"
 //   textures <set> <texture> <rgba> ...   a texture set "<set>/batchTextures.brres" of
 //                                         solid 16-pixel textures, one per name and colour
+//   mesh <name> <size>                    a closed four-sided pyramid "<name>.hzc" of that
+//                                         base width and height, wound outwards (emit shapes)
 //
 // Usage: pelmar_visualdata <manifest> <stage folder>
 //        pelmar_visualdata --dds-seeds <folder>   fuzzing seeds of the DDS reader
@@ -34,6 +36,7 @@
 #include "tools/animwriter.h"
 #include "tools/bdaewriter.h"
 #include "tools/brreswriter.h"
+#include "tools/hzcwriter.h"
 #include "tools/pwriter.h"
 #include "tools/visualdata/ddsseeds.h"
 
@@ -249,6 +252,16 @@ bool cubemap(const std::string& set, const uint32_t (&faces)[6]) {
 
 }  // namespace
 
+// A pyramid on the y = 0 plane with its apex at (0, size, 0), every face wound so
+// its normal points out of the solid.
+bool mesh(const std::string& name, float size) {
+    if (!(size > 0.0f) || !std::isfinite(size)) return false;
+    const float h = size * 0.5f;
+    const std::vector<float> vertices = {-h, 0, -h, h, 0, -h, h, 0, h, -h, 0, h, 0, size, 0};
+    const std::vector<uint16_t> triangles = {0, 1, 2, 0, 2, 3, 0, 4, 1, 1, 4, 2, 2, 4, 3, 3, 4, 0};
+    return writeFile(name + ".hzc", writeHzc(makeHzcModel(vertices, triangles, {}, 1, 1, 1)));
+}
+
 int main(int argc, char** argv) {
     if (argc == 3 && std::string(argv[1]) == "--dds-seeds") return writeDdsSeeds(argv[2]) ? 0 : 1;
     if (argc != 3) {
@@ -296,6 +309,8 @@ int main(int argc, char** argv) {
                 g_sheets[name].textures.push_back(
                     {args[i], 16, 16, 0, ddsSolid(16, 16, uint32_t(std::strtoul(args[i + 1].c_str(), nullptr, 16)), false)});
             ok = true;
+        } else if (kind == "mesh" && args.size() == 1) {
+            ok = mesh(name, std::strtof(args[0].c_str(), nullptr));
         } else if (kind == "track" && !args.empty()) {
             ok = track(name, args);
         } else {

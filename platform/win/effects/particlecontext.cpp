@@ -56,6 +56,21 @@ void forEachLive(const wsParticleContext::FrameSnapshot& s, F&& f)
 
 elVec3 particleUnit(const elVec3& v) { return v.normalised(); }
 
+// elColour::packArgb's bytes, computed here so the per-particle loop needs no call.
+inline uint32_t particleByte(float c)
+{
+    if (!(c > 0.0f))
+        return 0u;
+    if (!(c < 1.0f))
+        c = 1.0f;
+    return static_cast<uint32_t>(static_cast<int32_t>(c * 255.99f)) & 0xFFu;
+}
+
+inline uint32_t particlePackArgb(float r, float g, float b, float a)
+{
+    return (particleByte(a) << 24) | (particleByte(r) << 16) | (particleByte(g) << 8) | particleByte(b);
+}
+
 }  // namespace
 
 wsParticleContext::wsParticleContext(elVisualParticle* v)
@@ -129,9 +144,7 @@ bool wsParticleContext::syncFrame(uint32_t frame, elViewport& view, wsRenderView
     f.soft = v.soft != 0 && !playerView;
     f.screenSizeLimit = v.screenSizeLimit != 0;
 
-    // The custom base has no shader-parameter object here: shader 8 unless
-    // the visual asks for two sets or soft particles.
-    const uint32_t shader = shaderNumber(f.twoUvSets, f.soft, false, playerView);
+    const uint32_t shader = shaderNumber(f.twoUvSets, f.soft, shaderParameters.get() != nullptr, playerView);
     const uint64_t key = sortKey(v.renderOrder, shader, firstTexture ? firstTexture->slot : 0);
     wsDrawItem item;
     item.word[0] = uint32_t(key);
@@ -217,7 +230,7 @@ uint32_t wsParticleContext::buildGeometry(const FrameSnapshot& s, const DrawSetu
             g *= alpha;
             b *= alpha;
         }
-        const uint32_t colour = elColour(r, g, b, alpha).packArgb();
+        const uint32_t colour = particlePackArgb(r, g, b, alpha);
         const float uMin = p.uvRect[0] + hx, vMin = p.uvRect[1] + hy, uMax = p.uvRect[2] + hx, vMax = p.uvRect[3] + hy;
         const float u2Min = p.uvRect2[0] + hx, v2Min = p.uvRect2[1] + hy, u2Max = p.uvRect2[2] + hx,
                     v2Max = p.uvRect2[3] + hy;
@@ -225,14 +238,17 @@ uint32_t wsParticleContext::buildGeometry(const FrameSnapshot& s, const DrawSetu
                                 {uMin, vMin, u2Min, v2Min},
                                 {uMin, vMax, u2Min, v2Max},
                                 {uMax, vMax, u2Max, v2Max}};
-        for (uint32_t k = 0; k < perParticle; ++k) {
-            if (s.twoUvSets) {
-                vertex5 v{P[k].x, P[k].y, P[k].z, uv[k][0], uv[k][1], uv[k][2], uv[k][3], colour};
-                std::memcpy(out + (size_t(drawn) * perParticle + k) * sizeof v, &v, sizeof v);
-            } else {
-                vertex4 v{P[k].x, P[k].y, P[k].z, uv[k][0], uv[k][1], colour};
-                std::memcpy(out + (size_t(drawn) * perParticle + k) * sizeof v, &v, sizeof v);
-            }
+        // The particle's vertices are made in place and copied as one block.
+        if (s.twoUvSets) {
+            vertex5 q[4];
+            for (uint32_t k = 0; k < 4; ++k)
+                q[k] = vertex5{P[k].x, P[k].y, P[k].z, uv[k][0], uv[k][1], uv[k][2], uv[k][3], colour};
+            std::memcpy(out + size_t(drawn) * perParticle * sizeof(vertex5), q, perParticle * sizeof(vertex5));
+        } else {
+            vertex4 q[4];
+            for (uint32_t k = 0; k < 4; ++k)
+                q[k] = vertex4{P[k].x, P[k].y, P[k].z, uv[k][0], uv[k][1], colour};
+            std::memcpy(out + size_t(drawn) * perParticle * sizeof(vertex4), q, perParticle * sizeof(vertex4));
         }
         ++drawn;
     });
@@ -320,6 +336,9 @@ void wsParticleContext::draw(uint32_t frame, wsRenderView& view, const wsDrawIte
             rd->setSamplerAddress(1, hostgpu::TADDRESS_WRAP, hostgpu::TADDRESS_WRAP);
             rd->setTexture(1, secondTexture->texture);
         }
+        // The soft-particle constants reach the pass's shader.
+        if ((s.twoUvSets || s.soft) && hooks.setSoftParticle)
+            hooks.setSoftParticle(s.softness, s.softParam);
         if (s.soft) {
             rd->setSamplerFilter(2, hostgpu::TEXF_LINEAR, hostgpu::TEXF_LINEAR, hostgpu::TEXF_NONE, 0.0f, 1);
             rd->setSamplerAddress(2, hostgpu::TADDRESS_CLAMP, hostgpu::TADDRESS_CLAMP);

@@ -71,6 +71,9 @@ public:
                                   uint32_t firstVertex);
 
     elVisualParticle* particleVisual;
+    // The optional shader-parameter object of the visual's drawing: while one is
+    // held, plain particles draw with shader 9 instead of 8.
+    elSSP<elSSPBase> shaderParameters;
     FrameSnapshot frames[2];
 };
 EL_BLOCK_POOL_BIND(wsParticleContext)

@@ -7,6 +7,7 @@
 
 #include "engine/core/warmup.h"
 #include "engine/effects/particleemitter.h"
+#include "engine/effects/particleemitterlink.h"
 #include "engine/link/modelviewer.h"
 #include "engine/link/scenelink.h"
 #include "engine/ui/stringmanager.h"
@@ -214,6 +215,8 @@ void wsEngineServices::updateGame(int32_t steps, float seconds) {
         viewer->update(steps, seconds);
     else if (gaGame* game = gaGame::instance())
         game->update(steps, seconds);
+    // The emitters the live link made run once per frame with the frame's time.
+    elParticleManager::instance().update(seconds);
 }
 
 void wsEngineServices::updateScreenFades(int32_t steps, float seconds) {

@@ -172,6 +172,12 @@ void installModelShaderHooks() {
     hooks.setSkin = [](const hostgpu::Matrix* matrices, uint32_t count, uint32_t skin, wsVisualContext* context) {
         if (current) current->setSkinMatrices(matrices, count, skin, context);
     };
+    hooks.setSoftParticle = [](float softness, float second) {
+        if (auto* prim = dynamic_cast<wsShaderDrawPrim*>(current)) {
+            prim->setPixelFloat(prim->softness, softness);
+            prim->setPixelFloat(prim->distortionScale, second);
+        }
+    };
     hooks.end = [] {
         if (current) current->end();
         current = nullptr;

@@ -56,6 +56,9 @@ struct wsContextShaderHooks {
                     float backdropFade) = nullptr;
     // Rotation-scale pair, pivot and offset of the texture coordinates.
     void (*setTextureMatrix)(const float transform[6]) = nullptr;
+    // Soft particles: the bound shader's two soft-particle constants (softness and
+    // the second one).
+    void (*setSoftParticle)(float softness, float second) = nullptr;
 
     static wsContextShaderHooks& installed() {
         static wsContextShaderHooks hooks;

@@ -2,6 +2,7 @@
 // malformed ones are held to the limits or keep their defaults.
 #include <cmath>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 
 #include "engine/physics/collisiondevice.h"
@@ -48,7 +49,7 @@ protected:
 TEST_F(sampleScripts, EverySampleLoadsAndRuns)
 {
     for (const char* name : {"vfx/smashMetal", "vfx/smashDust", "vfx/smashSparks", "particles/meshglow",
-                             "particles/pretick"}) {
+                             "particles/pretick", "particles/kickup_dust", "particles/kickup_gravel"}) {
         SCOPED_TRACE(name);
         bool loaded = false;
         elSSP<elParticleEmitter> e = load(name, &loaded);
@@ -73,6 +74,37 @@ TEST_F(sampleScripts, TheMeshSampleEmitsFromItsMesh)
     ASSERT_TRUE(e->shapeMesh);
     run(*e, 1.0f);
     EXPECT_FLOAT_EQ(std::fabs(e->meshNormal.y), 1.0f);
+}
+
+// The build's own mesh for the sample (the visual data tool's pyramid, 2 wide and
+// 2 high): particles are born on its faces, never outside it.
+TEST_F(sampleScripts, TheStagedMeshSampleEmitsFromTheBuiltPyramid)
+{
+    const char* build = std::getenv("PELMAR_BINARY_DIR");
+    std::ifstream in(std::string(build ? build : ".") + "/data-stage/level0/graphics/particles/meshglow.hzc",
+                     std::ios::binary);
+    const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    ASSERT_FALSE(bytes.empty()) << "the sample data is built with the tests";
+    files.add("graphics/particles/meshglow.hzc", bytes);
+    elSSP<elParticleEmitter> e = load("particles/meshglow");
+    ASSERT_TRUE(e->shapeMesh);
+    e->params.speed = 0.0f;
+    e->setEmitting(true);
+    int32_t seen = 0;
+    for (int k = 0; k < 30; ++k) {
+        e->update(1.0f / 60.0f);
+        for (uint32_t i = 0; i < e->capacity(); ++i) {
+            if (!e->isAlive(i)) continue;
+            const elVec3 p = e->particles[i].position;
+            EXPECT_LE(std::fabs(p.x), 1.0001f);
+            EXPECT_LE(std::fabs(p.z), 1.0001f);
+            EXPECT_GE(p.y, -0.0001f);
+            EXPECT_LE(p.y, 2.0001f);
+            ++seen;
+        }
+    }
+    EXPECT_GT(seen, 0);
+    EXPECT_NEAR(e->meshNormal.length(), 1.0f, 1e-4f);
 }
 
 TEST_F(sampleScripts, ALoadedRunningFountainIsNotPreSimulated)

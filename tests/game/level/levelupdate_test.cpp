@@ -316,3 +316,28 @@ TEST_F(LevelUpdate, PropBreakParticlesByKind) {
 }
 
 }  // namespace
+
+// Destruction smoke exists only when destructible scenery asked for it, and steps
+// every frame although nothing places particles in it.
+TEST_F(LevelUpdate, DestructionSmokeOnlyWhenAsked) {
+    gaLevelEnvironment* env = loaded();
+    EXPECT_EQ(env->system(gaLevelParticleKind::destructFoam), nullptr);
+    EXPECT_EQ(env->system(gaLevelParticleKind::destructCrate), nullptr);
+}
+
+TEST_F(LevelUpdate, DestructionSmokeIsSteppedEveryFrame) {
+    views(1);
+    gaLevelEnvironment::setParticleMakers({&makeSystem, &makeEmitter, nullptr});
+    gaLevelEnvironment* env = make();
+    env->destructionSmokeWanted = 1;
+    env->loadTrack();
+    env->loadParticleSets();
+    for (gaLevelParticleKind k : {gaLevelParticleKind::destructFoam, gaLevelParticleKind::destructCrate}) {
+        ASSERT_NE(env->system(k), nullptr);
+        EXPECT_TRUE(env->system(k)->isEmpty());
+    }
+    env->update();
+    env->update();
+    EXPECT_EQ(counting(env, gaLevelParticleKind::destructFoam).updates, 2);
+    EXPECT_EQ(counting(env, gaLevelParticleKind::destructCrate).updates, 2);
+}

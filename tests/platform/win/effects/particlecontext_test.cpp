@@ -259,6 +259,17 @@ TEST(ParticleContextRecording, EmptySystemsAndOtherViewsRecordNothing)
     EXPECT_EQ(key, wsParticleContext::sortKey(-129, 109, 0));
     EXPECT_EQ(context->snapshot(1).particles.size(), 64u);
     EXPECT_TRUE(context->snapshot(1).soft);
+
+    // Plain particles: 8, or 9 while the context holds a shader-parameter object.
+    visual->soft = 0;
+    for (bool params : {false, true}) {
+        context->shaderParameters = params ? elSSP<elSSPBase>(new elSSPBase()) : elSSP<elSSPBase>();
+        items.clear();
+        ASSERT_TRUE(context->syncFrame(0, *view, renderView, items));
+        ASSERT_EQ(items.size(), 1u);
+        EXPECT_EQ(items[0].shaderKind(), params ? 9u : 8u);
+    }
+    context->shaderParameters.reset();
     visual->setParticleSystem(nullptr);
 }
 

@@ -1,0 +1,85 @@
+// What the effects side installs for the cars: emitters built from particle
+// scripts and the rear wheels' points reaching the level's fire treads.
+#include <gtest/gtest.h>
+
+#include "engine/core/scriptcontext.h"
+#include "engine/effects/particleemitter.h"
+#include "game/effects/firetreadmanager.h"
+#include "game/effects/levelparticlemakers.h"
+#include "game/flow/steptime.h"
+#include "game/vehicle/careffectservices.h"
+#include "game/vehicle/carkickup.h"
+#include "tests/support/memoryfiles.h"
+
+namespace {
+
+class carEffectHooks : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        elScriptContext::initPool();
+        elParticleEmitter::holdSeed(5u);
+        gaInstallEffects();
+        stepTimeScaled = 1.0f / 60.0f;
+    }
+    void TearDown() override
+    {
+        gaFireTreadManager::destroy();
+        elParticleEmitter::releaseSeed();
+    }
+    memoryFileManager files;
+};
+
+}  // namespace
+
+TEST_F(carEffectHooks, CarEmittersComeFromTheirScriptsAndNoneWithoutOne)
+{
+    files.add("scripts/particles/kickup_test.luac", "Scene = { { Emit = 0, Emit_Rate = 120, Max_Particles = 8 } }");
+    ASSERT_TRUE(gaCarEmitter::make);
+    EXPECT_EQ(gaCarEmitter::make("particles/no_such_script"), nullptr);
+    EXPECT_EQ(gaCarEmitter::make(""), nullptr);
+
+    std::unique_ptr<gaCarEmitter> e = gaCarEmitter::make("particles/kickup_test");
+    ASSERT_NE(e, nullptr);
+    EXPECT_FALSE(e->emitting()) << "built switched off";
+    EXPECT_FALSE(e->alive()) << "so the car's per-frame work skips it";
+    e->setEmitting(true);
+    EXPECT_TRUE(e->alive());
+    for (int k = 0; k < 30; ++k) e->update(elVec3(0, 0, 0));
+    e->setEmitting(false);
+    EXPECT_TRUE(e->alive()) << "its particles still live after it stops emitting";
+    e->killAllParticles();
+    EXPECT_FALSE(e->alive());
+}
+
+TEST_F(carEffectHooks, RearWheelPointsFeedTheFireTreads)
+{
+    ASSERT_TRUE(gaCarEffectServices::addTreadPoint);
+    // Without a manager (the hub) the points go nowhere.
+    gaCarEffectServices::addTreadPoint(0, true, elVec3(0, 0, 0), elVec3(0, 1, 0), 0.4f);
+
+    gaFireTreadManager* treads = gaFireTreadManager::create();
+    treads->init(8);
+    for (int k = 0; k <= 4; ++k)
+        gaCarEffectServices::addTreadPoint(1, true, elVec3(0, 0, float(k)), elVec3(0, 1, 0), 0.4f);
+    ASSERT_EQ(treads->segmentsUsed, 1);
+    const gaFireTreadManager::FireTreadSegment& s = treads->segments[0];
+    EXPECT_NEAR((s.b - s.a).length(), 0.4f, 1e-4f) << "half the wheel's width to each side";
+    EXPECT_NEAR(s.uv[0].x + s.uv[1].x, 0.25f, 1e-6f) << "the upper quarter of the texture";
+    EXPECT_TRUE(treads->states[1].active);
+}
+
+TEST_F(carEffectHooks, DestructionSmokeSystemsAreMadeAndStayEmpty)
+{
+    for (gaLevelParticleKind k : {gaLevelParticleKind::destructFoam, gaLevelParticleKind::destructCrate}) {
+        elSSP<gaLevelParticleSystem> s(gaMakeLevelParticleSystem(k));
+        ASSERT_TRUE(s);
+        EXPECT_TRUE(s->isEmpty());
+        gaParticleEmit e;
+        s->emit(e);
+        s->update(0.5f);
+        EXPECT_TRUE(s->isEmpty()) << "nothing places particles in it";
+        s->reset();
+        s->release();
+    }
+}
