@@ -9,6 +9,7 @@
 
 #include <cmath>
 #include <memory>
+#include <string>
 
 #include "engine/effects/particleemitter.h"
 #include "game/effects/effectsservices.h"
@@ -255,6 +256,30 @@ std::unique_ptr<gaCarEmitter> makeCarEmitter(const char* script)
     return std::make_unique<carEmitter>(std::move(e));
 }
 
+// A car's on-fire effect: an instance of its VFX script in the views, with no
+// distance culling; the instance leaves the views when it goes.
+class carVfx : public gaCarVfx {
+public:
+    explicit carVfx(std::unique_ptr<gaVFXInstance> v) : vfx(std::move(v)) { vfx->addToViews(); }
+    void setActive(bool active, float seconds) override { vfx->setActive(active, seconds); }
+    void setTransform(const elMatrix43& m) override { vfx->setTransform(m); }
+    void update(const elVec3& referenceVelocity) override { vfx->update(referenceVelocity); }
+
+    std::unique_ptr<gaVFXInstance> vfx;
+};
+
+std::unique_ptr<gaCarVfx> makeCarVfx(const char* script)
+{
+    if (!script || !*script)
+        return nullptr;
+    auto vfx = std::make_unique<gaVFXInstance>();
+    vfx->load(elResource((std::string("scripts/") + script).c_str()));
+    if (vfx->emitters.empty() && vfx->models.empty())
+        return nullptr;
+    vfx->cullDistance = 0.0f;
+    return std::make_unique<carVfx>(std::move(vfx));
+}
+
 // The steam of the vents, drawn with "particles/steam" in the player views.
 class steamSystem : public gaSteamVentManager::SteamSystem {
 public:
@@ -408,6 +433,7 @@ void gaInstallEffects()
     gaCarEffectServices::emitSkidPuff = &emitSkidPuff;
     gaCarEffectServices::addTreadPoint = &addTreadPoint;
     gaCarEmitter::make = &makeCarEmitter;
+    gaCarVfx::make = &makeCarVfx;
     gaCarSparks::make = []() -> std::unique_ptr<gaCarSparks> { return std::make_unique<carSparks>(); };
     elParticleEmitter::frameTime = [] { return stepTimeScaled; };
     gaEffectsServices::playerTransform = &playerCarTransform;

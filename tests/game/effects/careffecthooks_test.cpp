@@ -2,12 +2,18 @@
 // scripts and the rear wheels' points reaching the level's fire treads.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+
 #include "engine/core/scriptcontext.h"
 #include "engine/effects/particleemitter.h"
 #include "game/effects/firetreadmanager.h"
 #include "game/effects/levelparticlemakers.h"
 #include "game/flow/steptime.h"
 #include "game/vehicle/careffectservices.h"
+#include "game/vehicle/car.h"
 #include "game/vehicle/carkickup.h"
 #include "tests/support/memoryfiles.h"
 
@@ -82,4 +88,25 @@ TEST_F(carEffectHooks, DestructionSmokeSystemsAreMadeAndStayEmpty)
         s->reset();
         s->release();
     }
+}
+
+TEST_F(carEffectHooks, OnFireEffectsComeFromTheSampleScripts)
+{
+    const char* root = std::getenv("PELMAR_SOURCE_DIR");
+    const std::string source = std::string(root ? root : ".") + "/data/scripts/";
+    for (const char* name : {"vfx/green_onfire", "vfx/blue_onfire", "vfx/yellow_onfire", "vfx/red_onfire"}) {
+        SCOPED_TRACE(name);
+        std::ifstream in(source + name + ".lua");
+        std::stringstream text;
+        text << in.rdbuf();
+        ASSERT_FALSE(text.str().empty());
+        files.add(std::string("scripts/") + name + ".luac", text.str());
+        ASSERT_TRUE(gaCarVfx::make);
+        std::unique_ptr<gaCarVfx> vfx = gaCarVfx::make(name);
+        ASSERT_NE(vfx, nullptr);
+        vfx->setActive(true, 0.0f);
+        for (int k = 0; k < 10; ++k) vfx->update(elVec3(0, 0, 0));
+        vfx->setActive(false, 0.0f);
+    }
+    EXPECT_EQ(gaCarVfx::make("vfx/no_such_effect"), nullptr);
 }
