@@ -2,6 +2,7 @@
 
 #include "engine/core/scriptcontext.h"
 #include "engine/core/scriptref.h"
+#include "game/audio/soundmanager.h"
 #include "game/events/helicopter.h"
 #include "game/events/proximitymines.h"
 #include "game/flow/event/eventsetup.h"
@@ -62,6 +63,13 @@ bool gaEventLevel::flyCameraCurrent() {
 
 void gaEventLevel::setControlMask(int32_t mask) {
     if (gaRaceManager* race = gaRaceManager::instance()) race->controlMask = mask;
+}
+
+void gaEventLevel::holdCarAudio() {
+    gaSoundManager* sounds = gaSoundManager::instance();
+    if (!sounds || !sounds->carAudio) return;
+    sounds->carAudio->enabled = false;
+    sounds->carAudio->fadeLevel = 1.0f;
 }
 
 float gaEventLevel::frameTime() { return stepTimeScaled; }

@@ -25,6 +25,8 @@ public:
     // The first player's current camera is the debug fly camera.
     virtual bool flyCameraCurrent();
     virtual void setControlMask(int32_t mask);
+    // The level's car audio held: disabled, its fade level 1.0.
+    virtual void holdCarAudio();
     virtual float frameTime();
     virtual bool paused();
     virtual void setTimeScale(float scale);

@@ -93,6 +93,7 @@ void gaJetDuelRun::duel(const Inputs& in, float step) {
     }
     // g.-i.
     if (jetFrame > pathA || playerFinished) {
+        requests.holdCarAudio = true;
         if ((catchUp == 1 && jetFrame < kTouchdownFrame) || lead > 0.0f) {
             requests.clearEventFailed = true;
             requests.finale = true;
@@ -105,6 +106,7 @@ void gaJetDuelRun::duel(const Inputs& in, float step) {
             endTimer = kLoseEndTimer;
         }
     } else if (touchdownReached) {
+        requests.holdCarAudio = true;
         if (lead > kFarBehind && catchUp != 1 && !playerFinished) {
             phase = kCrash;
             crashTimer = 0.0f;
@@ -272,5 +274,6 @@ void gaRaceDuel::update() {
     if (r.writeResult) level.setEventResult(run.gauge, r.resultFlag);
     if (r.endRace) level.endRace();
     if (r.crashStarted) level.setControlMask(0);
+    if (r.holdCarAudio) level.holdCarAudio();
     if (run.timeScale != scaleBefore) level.setTimeScale(run.timeScale);
 }

@@ -85,6 +85,8 @@ public:
         bool explode = false;
         bool showCameraFeed = false;
         bool hideFeed = false;
+        // The level's car audio is held: disabled, fading from full level.
+        bool holdCarAudio = false;
         int32_t fireworks[2] = {-1, -1};
     } requests;
 

@@ -45,6 +45,7 @@ TEST_F(JetDuelTest, CrossingTheFinishAtFrame924Wins) {
     EXPECT_TRUE(run.requests.finale);
     EXPECT_TRUE(run.requests.clearEventFailed);
     EXPECT_FLOAT_EQ(run.endTimer, 5.0f);
+    EXPECT_TRUE(run.requests.holdCarAudio) << "the car audio is held once the duel is decided";
 }
 
 TEST_F(JetDuelTest, TouchdownWithThePlayerCloseBehindStartsTheCrash) {
@@ -57,6 +58,7 @@ TEST_F(JetDuelTest, TouchdownWithThePlayerCloseBehindStartsTheCrash) {
     EXPECT_NEAR(run.jetFrame, 925.0f, 0.01f);
     EXPECT_EQ(run.phase, gaJetDuelRun::kCrash);
     EXPECT_TRUE(run.requests.crashStarted);
+    EXPECT_TRUE(run.requests.holdCarAudio);
 }
 
 TEST_F(JetDuelTest, FarBehindAtTouchdownLosesWithOneExtension) {
