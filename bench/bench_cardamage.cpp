@@ -11,10 +11,10 @@
 
 #include "engine/visual/skeletal.h"
 #include "engine/visual/visual3d.h"
-#include "game/vehicle/carskeletal.h"
+#include "game/vehicle/damage/carskeletal.h"
 #include "platform/win/core/filemanager.h"
-#include "platform/win/visual/animationblender.h"
-#include "platform/win/visual/model.h"
+#include "platform/win/visual/resources/animationblender.h"
+#include "platform/win/visual/resources/model.h"
 #include "tools/animwriter.h"
 #include "tools/bdaewriter.h"
 #include "tools/packwriter.h"

@@ -19,7 +19,7 @@
 #include "platform/win/core/filemanager.h"
 #include "platform/win/graphics/device/renderview.h"
 #include "platform/win/graphics/drawprim.h"
-#include "platform/win/visual/visual3dcontext.h"
+#include "platform/win/visual/contexts/visual3dcontext.h"
 #include "tools/bdaewriter.h"
 #include "tools/packwriter.h"
 

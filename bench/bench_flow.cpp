@@ -25,7 +25,7 @@
 #include "game/level/factories/entityfactories.h"
 #include "game/players/playerlist.h"
 #include "game/race/racemanager.h"
-#include "game/vehicle/vehiclemanager.h"
+#include "game/vehicle/handling/vehiclemanager.h"
 #include "platform/win/core/filemanager.h"
 #include "support/flowworld.h"
 

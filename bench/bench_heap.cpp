@@ -5,7 +5,7 @@
 // for each and the ratio (engine / malloc; below 1 means the engine heap is
 // faster). On four threads the time is the wall time of the whole run
 // divided by all pairs of all threads.
-#include "engine/core/heap.h"
+#include "engine/core/memory/heap.h"
 
 #include <benchmark/benchmark.h>
 

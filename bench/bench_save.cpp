@@ -17,7 +17,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-#include "engine/core/checkvalue.h"
+#include "engine/core/math/checkvalue.h"
 #include "game/save/savegame.h"
 #include "platform/win/core/savedevice.h"
 

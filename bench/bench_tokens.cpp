@@ -3,7 +3,7 @@
 // looked up by text as callers write it (capitals, either case), folded while
 // hashing; the map gets the stored text exactly. Reports nanoseconds per
 // lookup for each and the ratio (tokens / map).
-#include "engine/core/token.h"
+#include "engine/core/names/token.h"
 
 #include <benchmark/benchmark.h>
 

@@ -7,9 +7,9 @@
 #include <random>
 #include <vector>
 
-#include "engine/core/mathfn.h"
-#include "engine/core/matrix43.h"
-#include "engine/core/quat.h"
+#include "engine/core/math/mathfn.h"
+#include "engine/core/math/matrix43.h"
+#include "engine/core/math/quat.h"
 
 namespace {
 

@@ -21,9 +21,9 @@
 #include "engine/physics/gaphys.h"
 #include "engine/physics/physworld.h"
 #include "game/vehicle/car.h"
-#include "game/vehicle/vehiclegame.h"
-#include "game/vehicle/vehiclemanager.h"
-#include "game/vehicle/vehiclephys.h"
+#include "game/vehicle/handling/vehiclegame.h"
+#include "game/vehicle/handling/vehiclemanager.h"
+#include "game/vehicle/handling/vehiclephys.h"
 #include "tests/support/memoryfiles.h"
 #include "tools/hzcwriter.h"
 

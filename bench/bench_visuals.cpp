@@ -14,8 +14,8 @@
 #include <vector>
 
 #include "platform/win/core/filemanager.h"
-#include "platform/win/visual/animationblender.h"
-#include "platform/win/visual/model.h"
+#include "platform/win/visual/resources/animationblender.h"
+#include "platform/win/visual/resources/model.h"
 #include "tools/animwriter.h"
 #include "tools/bdaewriter.h"
 #include "tools/brreswriter.h"

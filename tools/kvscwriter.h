@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/core/matrix43.h"
+#include "engine/core/math/matrix43.h"
 
 struct kvscProperty {
     enum Kind : int32_t { kNumber = 1, kText = 2, kValues = 3, kWord = 4 };

@@ -7,11 +7,11 @@
 
 #include "engine/audio/audio.h"
 #include "engine/audio/music.h"
-#include "engine/core/matrix43.h"
+#include "engine/core/math/matrix43.h"
 #include "engine/core/singleton.h"
-#include "engine/core/ssp.h"
-#include "engine/core/token.h"
-#include "engine/core/vec.h"
+#include "engine/core/memory/ssp.h"
+#include "engine/core/names/token.h"
+#include "engine/core/math/vec.h"
 
 
 class elAudioManager {

@@ -3,8 +3,8 @@
 #pragma once
 #include <cstdint>
 
-#include "engine/core/ssp.h"
-#include "engine/core/token.h"
+#include "engine/core/memory/ssp.h"
+#include "engine/core/names/token.h"
 
 class elMusic : public virtual elSSPBase {
 public:

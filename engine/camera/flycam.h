@@ -6,7 +6,7 @@
 // queries it over the live link ("camPos", "camPosGet"). The model viewer and
 // the game's fly camera each own one.
 
-#include "engine/core/matrix43.h"
+#include "engine/core/math/matrix43.h"
 #include "engine/link/scenelink.h"
 
 class elFlyCam : public elSceneLink::listener {

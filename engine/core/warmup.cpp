@@ -1,6 +1,6 @@
 #include "engine/core/warmup.h"
 
-#include "engine/core/pooltable.h"
+#include "engine/core/memory/pooltable.h"
 
 namespace {
 

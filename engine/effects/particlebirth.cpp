@@ -3,7 +3,7 @@
 #include <cmath>
 #include <vector>
 
-#include "engine/core/random.h"
+#include "engine/core/math/random.h"
 #include "engine/effects/particleemitter.h"
 #include "engine/physics/collisionprimitive.h"
 

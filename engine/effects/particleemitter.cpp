@@ -7,7 +7,7 @@
 
 #include "engine/camera/camera.h"
 #include "engine/core/clock.h"
-#include "engine/core/random.h"
+#include "engine/core/math/random.h"
 #include "engine/effects/particleemitterlink.h"
 #include "engine/visual/viewport.h"
 #include "engine/visual/viewportmanager.h"

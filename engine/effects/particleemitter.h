@@ -12,9 +12,9 @@
 #include <string>
 #include <vector>
 
-#include "engine/core/matrix43.h"
-#include "engine/core/ssp.h"
-#include "engine/core/vec.h"
+#include "engine/core/math/matrix43.h"
+#include "engine/core/memory/ssp.h"
+#include "engine/core/math/vec.h"
 #include "engine/effects/particle.h"
 #include "engine/effects/particleparams.h"
 #include "engine/physics/collisionprimitive.h"

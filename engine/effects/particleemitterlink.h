@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/core/ssp.h"
+#include "engine/core/memory/ssp.h"
 #include "engine/link/link.h"
 
 class elParticleEmitter;

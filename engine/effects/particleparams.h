@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <string>
 
-#include "engine/core/vec.h"
+#include "engine/core/math/vec.h"
 #include "engine/link/link.h"
 
 struct elParticleEmitterParams {

@@ -9,13 +9,13 @@
 #pragma once
 #include <cstdint>
 
-#include "engine/core/colour.h"
-#include "engine/core/matrix43.h"
+#include "engine/core/math/colour.h"
+#include "engine/core/math/matrix43.h"
 #include "engine/core/singleton.h"
-#include "engine/core/ssp.h"
-#include "engine/core/token.h"
-#include "engine/core/vec.h"
-#include "engine/core/vectorfast.h"
+#include "engine/core/memory/ssp.h"
+#include "engine/core/names/token.h"
+#include "engine/core/math/vec.h"
+#include "engine/core/memory/vectorfast.h"
 #include "engine/graphics/levelrendersettings.h"
 
 class elCamera;

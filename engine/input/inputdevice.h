@@ -1,7 +1,7 @@
 #pragma once
 // One player's input: pad and keyboard/mouse merged into a button mask, a
 // direction mask, two sticks and two analogue axes.
-#include "engine/core/vec.h"
+#include "engine/core/math/vec.h"
 
 class elInputDeviceX360;
 class elInputDevicePC;

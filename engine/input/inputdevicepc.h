@@ -4,7 +4,7 @@
 // Input codes: 0..255 are virtual-key codes; 256 left mouse button, 257
 // middle, 258 right, 259 first extra button, 260 second extra button. Any
 // other code is never down.
-#include "engine/core/vec.h"
+#include "engine/core/math/vec.h"
 
 class elInputDevice;
 

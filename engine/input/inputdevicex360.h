@@ -1,7 +1,7 @@
 #pragma once
 // The game pad behind a player device. Button masks here are the pad's own
 // button word bits, not engine bits.
-#include "engine/core/vec.h"
+#include "engine/core/math/vec.h"
 
 class elInputDevice;
 

@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "engine/core/vec.h"
+#include "engine/core/math/vec.h"
 
 const char* elLinkParamTypeFormat(elLinkParamType type)
 {

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/core/matrix43.h"
-#include "engine/core/ssp.h"
+#include "engine/core/math/matrix43.h"
+#include "engine/core/memory/ssp.h"
 
 enum class elLinkParamType : int32_t {
     Bool = 0,

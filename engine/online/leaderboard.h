@@ -2,7 +2,7 @@
 #pragma once
 #include <cstdint>
 
-#include "engine/core/ssp.h"
+#include "engine/core/memory/ssp.h"
 
 // A leaderboard row with the score in thousandths turned into a float.
 struct elLeaderboardRow {

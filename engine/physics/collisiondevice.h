@@ -7,9 +7,9 @@
 #include <vector>
 
 #include "engine/core/singleton.h"
-#include "engine/core/ssp.h"
-#include "engine/core/token.h"
-#include "engine/core/vec.h"
+#include "engine/core/memory/ssp.h"
+#include "engine/core/names/token.h"
+#include "engine/core/math/vec.h"
 #include "engine/physics/collisionprimitive.h"
 
 class elCollisionDevice3d {

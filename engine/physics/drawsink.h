@@ -3,8 +3,8 @@
 // primitive drawer in the game, a recorder in tests. Nothing is drawn while
 // no sink is set.
 
-#include "engine/core/colour.h"
-#include "engine/core/vec.h"
+#include "engine/core/math/colour.h"
+#include "engine/core/math/vec.h"
 
 class elPhysDrawSink {
 public:

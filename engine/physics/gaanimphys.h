@@ -5,7 +5,7 @@
 // an always-active kinematic sphere placed around that visual, sized from the
 // graphics device's model bounds and the visual's transform.
 
-#include "engine/core/ssp.h"
+#include "engine/core/memory/ssp.h"
 #include "engine/physics/gaphys.h"
 #include "engine/visual/visual3d.h"
 

@@ -7,9 +7,9 @@
 #include <cstdint>
 #include <string>
 
-#include "engine/core/resourceinstance.h"
-#include "engine/core/resourceregistry.h"
-#include "engine/core/token.h"
+#include "engine/core/files/resourceinstance.h"
+#include "engine/core/files/resourceregistry.h"
+#include "engine/core/names/token.h"
 
 class btBulletWorldImporter;
 class btCollisionShape;

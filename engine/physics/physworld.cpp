@@ -8,7 +8,7 @@
 #include <BulletSoftBody/btSoftRigidDynamicsWorld.h>
 #include <btBulletDynamicsCommon.h>
 
-#include "engine/core/matrix43.h"
+#include "engine/core/math/matrix43.h"
 #include "engine/physics/btconvert.h"
 #include "engine/physics/drawsink.h"
 #include "engine/physics/physbody.h"

@@ -14,9 +14,9 @@
 #include <BulletCollision/CollisionDispatch/btCollisionDispatcher.h>
 #include <LinearMath/btIDebugDraw.h>
 
-#include "engine/core/colour.h"
-#include "engine/core/token.h"
-#include "engine/core/vec.h"
+#include "engine/core/math/colour.h"
+#include "engine/core/names/token.h"
+#include "engine/core/math/vec.h"
 
 // Seconds of the current game sub-step after the time scale: the game object
 // writes it before every sub-step; step() and kinematic moves read it.

@@ -1,6 +1,6 @@
 #include "engine/physics/readfile.h"
 
-#include "engine/core/filemanager.h"
+#include "engine/core/files/filemanager.h"
 #include "engine/core/singleton.h"
 
 bool physReadWholeFile(const char* path, std::vector<uint8_t>& out) {

@@ -9,7 +9,7 @@
 
 #include <cstdint>
 
-#include "engine/core/matrix43.h"
+#include "engine/core/math/matrix43.h"
 
 class elScenePropertyList;
 

@@ -28,7 +28,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/core/matrix43.h"
+#include "engine/core/math/matrix43.h"
 #include "engine/scene/scenepropertylist.h"
 
 constexpr uint32_t kSceneFileMagic = 0x4B565343u;  // 'K' 'V' 'S' 'C', K highest

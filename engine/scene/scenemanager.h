@@ -17,7 +17,7 @@
 #include <string>
 #include <string_view>
 
-#include "engine/core/matrix43.h"
+#include "engine/core/math/matrix43.h"
 #include "engine/scene/sceneentityfactory.h"
 #include "engine/scene/scenepropertylist.h"
 

@@ -7,9 +7,9 @@
 
 #include <cstdint>
 
-#include "engine/core/colour.h"
-#include "engine/core/matrix43.h"
-#include "engine/core/vec.h"
+#include "engine/core/math/colour.h"
+#include "engine/core/math/matrix43.h"
+#include "engine/core/math/vec.h"
 
 class elDrawPrim {
 public:

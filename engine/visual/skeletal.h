@@ -4,10 +4,10 @@
 
 #include <cstdint>
 
-#include "engine/core/pooltable.h"
-#include "engine/core/ssp.h"
-#include "engine/core/token.h"
-#include "engine/core/vectorfast.h"
+#include "engine/core/memory/pooltable.h"
+#include "engine/core/memory/ssp.h"
+#include "engine/core/names/token.h"
+#include "engine/core/memory/vectorfast.h"
 
 class elSkeletalCallback;
 

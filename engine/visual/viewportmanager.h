@@ -4,7 +4,7 @@
 // unregister themselves.
 #pragma once
 
-#include "engine/core/vectorfast.h"
+#include "engine/core/memory/vectorfast.h"
 
 class elViewport;
 

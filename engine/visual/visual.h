@@ -9,7 +9,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "engine/core/ssp.h"
+#include "engine/core/memory/ssp.h"
 
 class elVisualContext;
 

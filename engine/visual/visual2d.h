@@ -8,12 +8,12 @@
 
 #include <cstdint>
 
-#include "engine/core/matrix43.h"
-#include "engine/core/pooltable.h"
-#include "engine/core/ssp.h"
-#include "engine/core/token.h"
-#include "engine/core/vec.h"
-#include "engine/core/vectorfast.h"
+#include "engine/core/math/matrix43.h"
+#include "engine/core/memory/pooltable.h"
+#include "engine/core/memory/ssp.h"
+#include "engine/core/names/token.h"
+#include "engine/core/math/vec.h"
+#include "engine/core/memory/vectorfast.h"
 #include "engine/visual/visual.h"
 
 class elCamera;

@@ -4,11 +4,11 @@
 
 #include <cstdint>
 
-#include "engine/core/matrix43.h"
-#include "engine/core/objcounter.h"
-#include "engine/core/pooltable.h"
-#include "engine/core/token.h"
-#include "engine/core/vec.h"
+#include "engine/core/math/matrix43.h"
+#include "engine/core/memory/objcounter.h"
+#include "engine/core/memory/pooltable.h"
+#include "engine/core/names/token.h"
+#include "engine/core/math/vec.h"
 #include "engine/visual/skeletal.h"
 #include "engine/visual/visual.h"
 #include "engine/visual/visualcallbacks.h"

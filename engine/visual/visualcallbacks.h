@@ -8,7 +8,7 @@
 
 #include <cstdint>
 
-#include "engine/core/matrix43.h"
+#include "engine/core/math/matrix43.h"
 #include "engine/visual/modelnode.h"
 
 class elVisual3dNodeCallback {

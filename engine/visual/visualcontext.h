@@ -1,7 +1,7 @@
 // The base of the rendering contexts the graphics device makes for visuals.
 #pragma once
 
-#include "engine/core/ssp.h"
+#include "engine/core/memory/ssp.h"
 
 class elVisualContext : public virtual elSSPBase {
 public:

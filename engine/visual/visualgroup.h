@@ -2,8 +2,8 @@
 // points back at the group without counting it.
 #pragma once
 
-#include "engine/core/pooltable.h"
-#include "engine/core/vectorfast.h"
+#include "engine/core/memory/pooltable.h"
+#include "engine/core/memory/vectorfast.h"
 #include "engine/visual/visual.h"
 
 class elVisualGroup : public elVisual {

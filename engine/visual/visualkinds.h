@@ -3,10 +3,10 @@
 // defaults.
 #pragma once
 
-#include "engine/core/matrix43.h"
-#include "engine/core/pooltable.h"
-#include "engine/core/token.h"
-#include "engine/core/vec.h"
+#include "engine/core/math/matrix43.h"
+#include "engine/core/memory/pooltable.h"
+#include "engine/core/names/token.h"
+#include "engine/core/math/vec.h"
 #include "engine/visual/visual.h"
 
 class elVisualDecal : public elVisual {

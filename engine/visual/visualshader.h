@@ -6,9 +6,9 @@
 #include <cstdint>
 #include <string>
 
-#include "engine/core/pooltable.h"
-#include "engine/core/ssp.h"
-#include "engine/core/vectorfast.h"
+#include "engine/core/memory/pooltable.h"
+#include "engine/core/memory/ssp.h"
+#include "engine/core/memory/vectorfast.h"
 
 class elVisualShader : public virtual elSSPBase {
     EL_BLOCK_POOLED(elVisualShader, elPoolId::elVisualShader)

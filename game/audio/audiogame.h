@@ -6,9 +6,9 @@
 #pragma once
 #include <cstdint>
 
-#include "engine/core/random.h"
-#include "engine/core/token.h"
-#include "engine/core/vec.h"
+#include "engine/core/math/random.h"
+#include "engine/core/names/token.h"
+#include "engine/core/math/vec.h"
 
 class gaAudioGame {
 public:

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "engine/core/scriptcontext.h"
+#include "engine/core/scripts/scriptcontext.h"
 #include "engine/core/singleton.h"
 #include "game/audio/audiogame.h"
 #include "game/audio/voeventmanager.h"

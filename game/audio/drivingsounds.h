@@ -4,7 +4,7 @@
 #pragma once
 #include <cstdint>
 
-#include "engine/core/token.h"
+#include "engine/core/names/token.h"
 
 // Surface ids of wheel contacts run 0..15 (-1 none).
 constexpr int32_t kSurfaceCount = 16;

@@ -5,7 +5,7 @@
 #include <cstring>
 #include <utility>
 
-#include "engine/core/scriptcontext.h"
+#include "engine/core/scripts/scriptcontext.h"
 
 bool gaJukebox::isSafeTrackName(const char* name) {
     if (!name || !name[0] || name[0] == '/' || name[0] == '\\') return false;

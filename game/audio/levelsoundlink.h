@@ -5,7 +5,7 @@
 #pragma once
 #include <cstdint>
 
-#include "engine/core/matrix43.h"
+#include "engine/core/math/matrix43.h"
 
 class gaCar;
 

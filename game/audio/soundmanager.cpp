@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "engine/audio/audiomanager.h"
-#include "engine/core/random.h"
+#include "engine/core/math/random.h"
 #include "game/audio/audiomanager.h"
 #include "game/audio/drivingsounds.h"
 #include "game/audio/levelsoundlink.h"

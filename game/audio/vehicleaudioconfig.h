@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/core/scriptref.h"
+#include "engine/core/scripts/scriptref.h"
 
 struct gaVehicleAudioLayerDesc {
     std::string sample;  // at most 255 characters

@@ -5,8 +5,8 @@
 #include <cstring>
 
 #include "engine/audio/audiomanager.h"
-#include "engine/core/random.h"
-#include "engine/core/scriptcontext.h"
+#include "engine/core/math/random.h"
+#include "engine/core/scripts/scriptcontext.h"
 #include "engine/core/singleton.h"
 #include "game/audio/audiogame.h"
 #include "game/audio/audiomanager.h"

@@ -11,10 +11,10 @@
 #include <vector>
 
 #include "engine/audio/audio.h"
-#include "engine/core/matrix43.h"
-#include "engine/core/scriptref.h"
-#include "engine/core/ssp.h"
-#include "engine/core/token.h"
+#include "engine/core/math/matrix43.h"
+#include "engine/core/scripts/scriptref.h"
+#include "engine/core/memory/ssp.h"
+#include "engine/core/names/token.h"
 #include "game/flow/singleton.h"
 
 class gaSubtitle;

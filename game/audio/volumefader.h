@@ -4,7 +4,7 @@
 #include <cstdint>
 
 #include "engine/audio/music.h"
-#include "engine/core/ssp.h"
+#include "engine/core/memory/ssp.h"
 
 class gaVolumeFader {
 public:

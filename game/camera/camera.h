@@ -8,8 +8,8 @@
 
 #include <cstdint>
 
-#include "engine/core/matrix43.h"
-#include "engine/core/vec.h"
+#include "engine/core/math/matrix43.h"
+#include "engine/core/math/vec.h"
 
 class gaCameraController;
 class gaCameraPlayer;

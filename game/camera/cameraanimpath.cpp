@@ -4,7 +4,7 @@
 #include <cmath>
 #include <vector>
 
-#include "engine/core/curve.h"
+#include "engine/core/math/curve.h"
 #include "game/camera/cameraflow.h"
 
 namespace {

@@ -10,8 +10,8 @@
 
 #include <vector>
 
-#include "engine/core/matrix43.h"
-#include "engine/core/spring.h"
+#include "engine/core/math/matrix43.h"
+#include "engine/core/math/spring.h"
 #include "engine/physics/collisionprimitive.h"
 
 class gaCameraPlayer;

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "engine/core/curve.h"
-#include "engine/core/random.h"
+#include "engine/core/math/curve.h"
+#include "engine/core/math/random.h"
 #include "game/camera/cameraconfig.h"
 #include "game/camera/cameracontroller.h"
 #include "game/camera/cameraflow.h"

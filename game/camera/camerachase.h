@@ -11,7 +11,7 @@
 
 #include <cstdint>
 
-#include "engine/core/spring.h"
+#include "engine/core/math/spring.h"
 #include "game/camera/camera.h"
 #include "game/camera/cameraavoid.h"
 

@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <strings.h>
 
-#include "engine/core/token.h"
+#include "engine/core/names/token.h"
 
 namespace {
 

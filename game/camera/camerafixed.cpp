@@ -1,6 +1,6 @@
 #include "game/camera/camerafixed.h"
 
-#include "engine/core/token.h"
+#include "engine/core/names/token.h"
 #include "engine/scene/scenepropertylist.h"
 #include "game/camera/cameraflow.h"
 #include "game/camera/cameraplayer.h"

@@ -4,7 +4,7 @@
 // the factory that turns "FixedCamera" and "StaticCamera" scene entities into
 // set-ups.
 
-#include "engine/core/matrix43.h"
+#include "engine/core/math/matrix43.h"
 #include "engine/scene/sceneentityfactory.h"
 #include "game/camera/camera.h"
 

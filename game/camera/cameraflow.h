@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "engine/visual/viewport.h"
-#include "engine/core/matrix43.h"
-#include "engine/core/ssp.h"
+#include "engine/core/math/matrix43.h"
+#include "engine/core/memory/ssp.h"
 
 class gaCameraPlayer;
 

@@ -6,8 +6,8 @@
 #include <cstdint>
 #include <map>
 
-#include "engine/core/token.h"
-#include "engine/core/vec.h"
+#include "engine/core/names/token.h"
+#include "engine/core/math/vec.h"
 
 class gaCameraController;
 

@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "engine/core/curve.h"
+#include "engine/core/math/curve.h"
 #include "game/camera/cameraflow.h"
 
 gaCameraSplined::gaCameraSplined() : gaCamera(gaCameraIdSplined) { gaCameraSplined::reset(); }

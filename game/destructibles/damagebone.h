@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/core/matrix43.h"
-#include "engine/core/vec.h"
+#include "engine/core/math/matrix43.h"
+#include "engine/core/math/vec.h"
 #include "engine/physics/gaanimphys.h"
 #include "engine/visual/visualcallbacks.h"
 

@@ -17,8 +17,8 @@
 #include "game/props/propservices.h"
 #include "game/race/raceclocks.h"
 #include "game/stats/datatracker.h"
-#include "game/vehicle/cardamageservices.h"
-#include "game/vehicle/vehiclephys.h"
+#include "game/vehicle/damage/cardamageservices.h"
+#include "game/vehicle/handling/vehiclephys.h"
 
 int32_t gaDamageFactory::create(const char*, const char*, const elMatrix43& transform,
                                 const elScenePropertyList& properties) {

@@ -6,7 +6,7 @@
 #include <memory>
 #include <vector>
 
-#include "engine/core/vec.h"
+#include "engine/core/math/vec.h"
 #include "game/flow/singleton.h"
 
 class gaDamageObj;

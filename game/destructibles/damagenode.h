@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/core/matrix43.h"
-#include "engine/core/vec.h"
+#include "engine/core/math/matrix43.h"
+#include "engine/core/math/vec.h"
 #include "engine/visual/visual3d.h"
 #include "game/destructibles/damagebone.h"
 #include "game/destructibles/damagepart.h"

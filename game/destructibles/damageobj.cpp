@@ -8,7 +8,7 @@
 
 #include <BulletDynamics/Dynamics/btRigidBody.h>
 
-#include "engine/core/random.h"
+#include "engine/core/math/random.h"
 #include "engine/physics/collisiondevice.h"
 #include "engine/physics/collisionprimitive.h"
 #include "engine/physics/physworld.h"

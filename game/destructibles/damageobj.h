@@ -7,9 +7,9 @@
 #include <cstdint>
 #include <memory>
 
-#include "engine/core/matrix43.h"
-#include "engine/core/ssp.h"
-#include "engine/core/vec.h"
+#include "engine/core/math/matrix43.h"
+#include "engine/core/memory/ssp.h"
+#include "engine/core/math/vec.h"
 #include "engine/physics/gaphys.h"
 #include "engine/visual/visual3d.h"
 

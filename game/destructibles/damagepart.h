@@ -5,8 +5,8 @@
 #include <cstdint>
 #include <memory>
 
-#include "engine/core/matrix43.h"
-#include "engine/core/vec.h"
+#include "engine/core/math/matrix43.h"
+#include "engine/core/math/vec.h"
 #include "engine/physics/gaphys.h"
 
 class gaDamagePart {

@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "engine/core/vec.h"
+#include "engine/core/math/vec.h"
 
 class elMatrix43;
 class elRandomMT;

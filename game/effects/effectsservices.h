@@ -7,7 +7,7 @@
 
 #include <cstdint>
 
-#include "engine/core/matrix43.h"
+#include "engine/core/math/matrix43.h"
 
 class elVisual;
 

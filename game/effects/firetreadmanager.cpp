@@ -1,6 +1,6 @@
 #include "game/effects/firetreadmanager.h"
 
-#include "engine/core/colour.h"
+#include "engine/core/math/colour.h"
 #include "game/effects/effectsservices.h"
 
 namespace {

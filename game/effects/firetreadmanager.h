@@ -6,10 +6,10 @@
 #include <cstdint>
 #include <vector>
 
-#include "engine/core/ssp.h"
-#include "engine/core/vec.h"
+#include "engine/core/memory/ssp.h"
+#include "engine/core/math/vec.h"
 #include "engine/visual/visualcustom.h"
-#include "game/effects/particlefiretread.h"
+#include "game/effects/particles/particlefiretread.h"
 
 class gaFireTreadManager {
 public:

@@ -9,9 +9,9 @@
 #include <cstdint>
 #include <vector>
 
-#include "engine/core/matrix43.h"
-#include "engine/core/ssp.h"
-#include "engine/core/vec.h"
+#include "engine/core/math/matrix43.h"
+#include "engine/core/memory/ssp.h"
+#include "engine/core/math/vec.h"
 
 class elVisual3d;
 class elVisual2d;

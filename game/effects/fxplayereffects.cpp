@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "engine/core/curve.h"
-#include "engine/core/random.h"
+#include "engine/core/math/curve.h"
+#include "engine/core/math/random.h"
 #include "engine/graphics/graphicsdevice.h"
 #include "engine/visual/visual2d.h"
 #include "game/camera/camera.h"

@@ -2,8 +2,8 @@
 
 #include <cstring>
 
-#include "engine/core/scriptcontext.h"
-#include "engine/core/scriptref.h"
+#include "engine/core/scripts/scriptcontext.h"
+#include "engine/core/scripts/scriptref.h"
 #include "engine/effects/particleemitter.h"
 #include "engine/visual/visual3d.h"
 #include "engine/visual/visualcustom.h"

@@ -5,7 +5,7 @@
 // the race state (33) connects it to the level.
 #include <cstdint>
 
-#include "engine/core/vec.h"
+#include "engine/core/math/vec.h"
 #include "game/events/specialevent.h"
 
 class gaBulletTrainRun {

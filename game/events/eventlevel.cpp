@@ -1,7 +1,7 @@
 #include "game/events/eventlevel.h"
 
-#include "engine/core/scriptcontext.h"
-#include "engine/core/scriptref.h"
+#include "engine/core/scripts/scriptcontext.h"
+#include "engine/core/scripts/scriptref.h"
 #include "game/audio/soundmanager.h"
 #include "game/events/helicopter.h"
 #include "game/events/proximitymines.h"
@@ -23,7 +23,7 @@
 #include "game/race/racelevel.h"
 #include "game/race/racemanager.h"
 #include "game/stats/datatracker.h"
-#include "game/vehicle/vehiclephys.h"
+#include "game/vehicle/handling/vehiclephys.h"
 
 namespace {
 

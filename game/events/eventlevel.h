@@ -7,7 +7,7 @@
 
 #include <vector>
 
-#include "engine/core/vec.h"
+#include "engine/core/math/vec.h"
 
 struct gaProximityMinesConfig;
 struct gaHeliNode;

@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "engine/core/vec.h"
+#include "engine/core/math/vec.h"
 #include "game/events/proximitymines.h"
 #include "game/events/specialevent.h"
 

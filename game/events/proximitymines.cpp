@@ -3,7 +3,7 @@
 #include <cmath>
 #include <limits>
 
-#include "engine/core/scriptref.h"
+#include "engine/core/scripts/scriptref.h"
 
 int32_t gaScriptInteger(float value) {
     if (std::isnan(value)) return 0;

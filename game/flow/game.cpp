@@ -3,9 +3,9 @@
 #include <cstdio>
 
 #include "engine/core/clock.h"
-#include "engine/core/script.h"
-#include "engine/core/scriptcontext.h"
-#include "engine/core/token.h"
+#include "engine/core/scripts/script.h"
+#include "engine/core/scripts/scriptcontext.h"
+#include "engine/core/names/token.h"
 #include "engine/graphics/graphicsdevice.h"
 #include "engine/physics/physfile.h"
 #include "engine/ui/stringmanager.h"

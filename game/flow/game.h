@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "engine/core/game.h"
-#include "engine/core/random.h"
-#include "engine/core/ssp.h"
+#include "engine/core/math/random.h"
+#include "engine/core/memory/ssp.h"
 #include "engine/visual/visual.h"
 #include "game/flow/gameview.h"
 

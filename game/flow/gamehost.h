@@ -6,7 +6,7 @@
 #pragma once
 #include <cstdint>
 
-#include "engine/core/colour.h"
+#include "engine/core/math/colour.h"
 
 class gaGameHost {
 public:

@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "engine/core/colour.h"
-#include "engine/core/matrix43.h"
-#include "engine/core/ssp.h"
-#include "engine/core/vec.h"
+#include "engine/core/math/colour.h"
+#include "engine/core/math/matrix43.h"
+#include "engine/core/memory/ssp.h"
+#include "engine/core/math/vec.h"
 
 class elVisual;
 class elViewport;

@@ -1,7 +1,7 @@
 #include "game/flow/startinggrid.h"
 
-#include "engine/core/scriptcontext.h"
-#include "engine/core/scriptref.h"
+#include "engine/core/scripts/scriptcontext.h"
+#include "engine/core/scripts/scriptref.h"
 
 void gaStartingGrid::load(const char* name) {
     gridName = name ? name : "";

@@ -3,8 +3,8 @@
 #pragma once
 #include <vector>
 
-#include "engine/core/token.h"
-#include "engine/core/vec.h"
+#include "engine/core/names/token.h"
+#include "engine/core/math/vec.h"
 #include "game/flow/singleton.h"
 
 class elScriptRef;

@@ -3,7 +3,7 @@
 #pragma once
 #include <cstdint>
 
-#include "engine/core/vec.h"
+#include "engine/core/math/vec.h"
 
 // Seconds of the current sub-step after the time scale (defined beside the physics
 // world, which reads it too).

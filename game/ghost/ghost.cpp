@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "engine/core/filemanager.h"
+#include "engine/core/files/filemanager.h"
 #include "engine/core/singleton.h"
 #include "game/ghost/ghostfile.h"
 #include "game/ghost/ghoststream.h"

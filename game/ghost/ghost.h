@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "engine/core/ssp.h"
+#include "engine/core/memory/ssp.h"
 #include "game/ghost/ghoststate.h"
 
 class gaPlayerBase;

@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "game/vehicle/car.h"
-#include "game/vehicle/vehiclephys.h"
+#include "game/vehicle/handling/vehiclephys.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #pragma once
 #include <cstdint>
 
-#include "engine/core/vec.h"
+#include "engine/core/math/vec.h"
 
 struct gaGhostCarState {
     static constexpr int32_t kLayers = 26;

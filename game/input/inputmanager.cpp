@@ -1,6 +1,6 @@
 #include "game/input/inputmanager.h"
 
-#include "engine/core/curve.h"
+#include "engine/core/math/curve.h"
 #include "engine/input/inputdevice.h"
 #include "engine/input/inputdevicepc.h"
 #include "engine/input/inputdevicex360.h"

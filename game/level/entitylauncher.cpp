@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "engine/core/random.h"
+#include "engine/core/math/random.h"
 #include "engine/graphics/graphicsdevice.h"
 #include "engine/visual/visual3d.h"
 #include "engine/visual/visualkinds.h"

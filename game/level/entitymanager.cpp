@@ -4,7 +4,7 @@
 #include <cstring>
 #include <string>
 
-#include "engine/core/filemanager.h"
+#include "engine/core/files/filemanager.h"
 #include "engine/core/singleton.h"
 #include "engine/core/utilities.h"
 #include "engine/scene/scenemanager.h"

@@ -20,7 +20,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "engine/core/pooltable.h"
+#include "engine/core/memory/pooltable.h"
 #include "engine/scene/sceneentityfactory.h"
 #include "game/flow/singleton.h"
 #include "game/level/entitytypes.h"

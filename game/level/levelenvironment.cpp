@@ -6,13 +6,13 @@
 #include <cstdio>
 #include <cstring>
 
-#include "engine/core/filemanager.h"
+#include "engine/core/files/filemanager.h"
 #include "engine/core/singleton.h"
 #include "engine/visual/visualcustom.h"
 #include "engine/visual/visualkinds.h"
-#include "engine/core/script.h"
-#include "engine/core/scriptcontext.h"
-#include "engine/core/scriptref.h"
+#include "engine/core/scripts/script.h"
+#include "engine/core/scripts/scriptcontext.h"
+#include "engine/core/scripts/scriptref.h"
 #include "engine/graphics/graphicsdevice.h"
 #include "engine/physics/collisiondevice.h"
 #include "engine/physics/gaphys.h"

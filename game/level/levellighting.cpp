@@ -3,9 +3,9 @@
 #include <cfloat>
 #include <cstdio>
 
-#include "engine/core/script.h"
-#include "engine/core/scriptcontext.h"
-#include "engine/core/scriptref.h"
+#include "engine/core/scripts/script.h"
+#include "engine/core/scripts/scriptcontext.h"
+#include "engine/core/scripts/scriptref.h"
 #include "engine/graphics/graphicsdevice.h"
 #include "engine/visual/visual3d.h"
 #include "engine/visual/visualkinds.h"

@@ -3,7 +3,7 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "engine/core/random.h"
+#include "engine/core/math/random.h"
 #include "engine/graphics/graphicsdevice.h"
 #include "engine/physics/gaphys.h"
 #include "engine/physics/physworld.h"

@@ -4,9 +4,9 @@
 #include <cstdio>
 #include <limits>
 
-#include "engine/core/script.h"
-#include "engine/core/scriptcontext.h"
-#include "engine/core/scriptref.h"
+#include "engine/core/scripts/script.h"
+#include "engine/core/scripts/scriptcontext.h"
+#include "engine/core/scripts/scriptref.h"
 #include "engine/visual/visual3d.h"
 #include "engine/visual/visualcustom.h"
 #include "engine/visual/visualshadow.h"

@@ -2,7 +2,7 @@
 // visuals by distance and height from the main camera.
 #include <cmath>
 
-#include "engine/core/random.h"
+#include "engine/core/math/random.h"
 #include "engine/physics/gaphys.h"
 #include "engine/physics/physworld.h"
 #include "engine/visual/visual3d.h"

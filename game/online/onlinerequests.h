@@ -4,8 +4,8 @@
 #pragma once
 #include <cstdint>
 
-#include "engine/core/pooltable.h"
-#include "engine/core/ssp.h"
+#include "engine/core/memory/pooltable.h"
+#include "engine/core/memory/ssp.h"
 #include "engine/online/leaderboard.h"
 #include "game/flow/singleton.h"
 

@@ -3,13 +3,13 @@
 #include <cmath>
 #include <cstdio>
 
-#include "engine/core/random.h"
+#include "engine/core/math/random.h"
 #include "game/flow/game.h"
 #include "game/players/playerlocal.h"
 #include "game/race/racelevel.h"
 #include "game/race/racemanager.h"
 #include "game/vehicle/car.h"
-#include "game/vehicle/vehiclephys.h"
+#include "game/vehicle/handling/vehiclephys.h"
 
 namespace {
 

@@ -14,9 +14,9 @@
 #include "game/ghost/ghostfile.h"
 #include "game/race/raceclocks.h"
 #include "game/vehicle/car.h"
-#include "game/vehicle/collbox.h"
-#include "game/vehicle/vehiclemanager.h"
-#include "game/vehicle/vehiclephys.h"
+#include "game/vehicle/handling/collbox.h"
+#include "game/vehicle/handling/vehiclemanager.h"
+#include "game/vehicle/handling/vehiclephys.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include "game/players/playerghost.h"
 #include "game/players/playerlocal.h"
 #include "game/vehicle/car.h"
-#include "game/vehicle/vehiclephys.h"
+#include "game/vehicle/handling/vehiclephys.h"
 
 namespace {
 

@@ -13,10 +13,10 @@
 #include "game/race/racelevel.h"
 #include "game/race/racemanager.h"
 #include "game/vehicle/car.h"
-#include "game/vehicle/collbox.h"
-#include "game/vehicle/vehiclecontrols.h"
-#include "game/vehicle/vehiclemanager.h"
-#include "game/vehicle/vehiclephys.h"
+#include "game/vehicle/handling/collbox.h"
+#include "game/vehicle/handling/vehiclecontrols.h"
+#include "game/vehicle/handling/vehiclemanager.h"
+#include "game/vehicle/handling/vehiclephys.h"
 #include "game/stunts/stunttracker.h"
 
 namespace {

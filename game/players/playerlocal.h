@@ -6,7 +6,7 @@
 // Crashes, skid-outs and forced stops are in crashes.cpp.
 #include <cstdint>
 
-#include "engine/core/ssp.h"
+#include "engine/core/memory/ssp.h"
 #include "game/input/playercontrols.h"
 #include "game/players/playerbase.h"
 

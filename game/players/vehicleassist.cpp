@@ -10,7 +10,7 @@
 #include "game/level/path/pathnode.h"
 #include "game/players/playerbase.h"
 #include "game/players/playertracking.h"
-#include "game/vehicle/vehiclephys.h"
+#include "game/vehicle/handling/vehiclephys.h"
 
 namespace {
 

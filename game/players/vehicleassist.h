@@ -9,10 +9,10 @@
 #pragma once
 #include <vector>
 
-#include "engine/core/matrix43.h"
+#include "engine/core/math/matrix43.h"
 #include "engine/physics/collisionprimitive.h"
 #include "game/level/path/nodetrackable.h"
-#include "game/vehicle/vehicleassistbase.h"
+#include "game/vehicle/handling/vehicleassistbase.h"
 
 class gaPlayerBase;
 class gaNodeTrackerState;

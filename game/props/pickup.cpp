@@ -5,8 +5,8 @@
 
 #include <BulletDynamics/Dynamics/btRigidBody.h>
 
-#include "engine/core/scriptcontext.h"
-#include "engine/core/scriptref.h"
+#include "engine/core/scripts/scriptcontext.h"
+#include "engine/core/scripts/scriptref.h"
 #include "engine/graphics/graphicsdevice.h"
 #include "game/level/factories/levelviews.h"
 #include "game/level/factories/sceneprops.h"

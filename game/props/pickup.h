@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-#include "engine/core/token.h"
+#include "engine/core/names/token.h"
 #include "game/flow/singleton.h"
 #include "game/props/propbase.h"
 

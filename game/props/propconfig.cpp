@@ -1,7 +1,7 @@
 #include "game/props/propconfig.h"
 
-#include "engine/core/scriptcontext.h"
-#include "engine/core/scriptref.h"
+#include "engine/core/scripts/scriptcontext.h"
+#include "engine/core/scripts/scriptref.h"
 #include "game/level/factories/sceneprops.h"
 
 namespace {

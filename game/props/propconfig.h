@@ -7,9 +7,9 @@
 #include <cstdint>
 #include <vector>
 
-#include "engine/core/colour.h"
-#include "engine/core/token.h"
-#include "engine/core/vec.h"
+#include "engine/core/math/colour.h"
+#include "engine/core/names/token.h"
+#include "engine/core/math/vec.h"
 
 class elScriptRef;
 

@@ -6,7 +6,7 @@
 
 #include <BulletDynamics/Dynamics/btRigidBody.h>
 
-#include "engine/core/random.h"
+#include "engine/core/math/random.h"
 #include "game/level/factories/levelviews.h"
 #include "game/props/propbase.h"
 #include "game/props/propconfig.h"

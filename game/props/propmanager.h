@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "engine/core/vec.h"
+#include "engine/core/math/vec.h"
 #include "engine/physics/collisionprimitive.h"
 #include "game/flow/singleton.h"
 #include "game/props/propconfig.h"

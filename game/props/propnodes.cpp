@@ -5,7 +5,7 @@
 #include <cmath>
 #include <cstring>
 
-#include "engine/core/random.h"
+#include "engine/core/math/random.h"
 #include "engine/graphics/graphicsdevice.h"
 #include "engine/physics/collisiondevice.h"
 #include "engine/physics/gaphys.h"

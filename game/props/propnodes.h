@@ -10,10 +10,10 @@
 #include <string>
 #include <vector>
 
-#include "engine/core/matrix43.h"
-#include "engine/core/ssp.h"
-#include "engine/core/token.h"
-#include "engine/core/vec.h"
+#include "engine/core/math/matrix43.h"
+#include "engine/core/memory/ssp.h"
+#include "engine/core/names/token.h"
+#include "engine/core/math/vec.h"
 #include "engine/physics/collisionprimitive.h"
 #include "engine/visual/visual3d.h"
 

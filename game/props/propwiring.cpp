@@ -5,7 +5,7 @@
 #include <cstdio>
 
 #include "engine/audio/audiomanager.h"
-#include "engine/core/random.h"
+#include "engine/core/math/random.h"
 
 #include "game/audio/audiomanager.h"
 #include "game/audio/soundmanager.h"
@@ -28,7 +28,7 @@
 #include "game/props/propservices.h"
 #include "game/save/savegame.h"
 #include "game/stats/datatracker.h"
-#include "game/vehicle/vehiclephys.h"
+#include "game/vehicle/handling/vehiclephys.h"
 
 namespace {
 

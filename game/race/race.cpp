@@ -5,8 +5,8 @@
 #include <cstdio>
 #include <cstring>
 
-#include "engine/core/matrix43.h"
-#include "engine/core/random.h"
+#include "engine/core/math/matrix43.h"
+#include "engine/core/math/random.h"
 #include "game/flow/event/eventsetup.h"
 #include "game/flow/game.h"
 #include "game/flow/statemanager.h"
@@ -23,9 +23,9 @@
 #include "game/stats/datatracker.h"
 #include "game/vehicle/car.h"
 #include "game/vehicle/carlist.h"
-#include "game/vehicle/vehicleengine.h"
-#include "game/vehicle/vehiclephys.h"
-#include "game/vehicle/vehiclewheel.h"
+#include "game/vehicle/handling/vehicleengine.h"
+#include "game/vehicle/handling/vehiclephys.h"
+#include "game/vehicle/handling/vehiclewheel.h"
 #include "game/stunts/stunttracker.h"
 
 const char* const gaRace::kSceneVariants[3] = {"acc_alt1", "acc_alt2", "acc"};

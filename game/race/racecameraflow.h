@@ -4,7 +4,7 @@
 // views take over each sub-step.
 #include <cstdint>
 
-#include "engine/core/ssp.h"
+#include "engine/core/memory/ssp.h"
 #include "game/camera/cameraflow.h"
 
 class elViewport;

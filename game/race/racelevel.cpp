@@ -35,8 +35,8 @@
 #include "game/level/path/nodemanager.h"
 #include "game/vehicle/car.h"
 #include "game/vehicle/carlist.h"
-#include "game/vehicle/vehiclemanager.h"
-#include "game/vehicle/vehiclephys.h"
+#include "game/vehicle/handling/vehiclemanager.h"
+#include "game/vehicle/handling/vehiclephys.h"
 
 namespace {
 gaRaceLevel g_defaultLevel;

@@ -7,8 +7,8 @@
 // manager is not part of the game yet does nothing.
 #include <cstdint>
 
-#include "engine/core/matrix43.h"
-#include "engine/core/vec.h"
+#include "engine/core/math/matrix43.h"
+#include "engine/core/math/vec.h"
 
 class gaInputManager;
 

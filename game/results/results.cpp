@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "engine/core/curve.h"
+#include "engine/core/math/curve.h"
 #include "game/audio/soundmanager.h"
 #include "game/flow/event/eventsetup.h"
 #include "game/flow/hotseatmultiplayermanager.h"

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/core/ssp.h"
+#include "engine/core/memory/ssp.h"
 #include "engine/online/leaderboard.h"
 #include "game/flow/state.h"
 #include "game/online/onlinerequests.h"

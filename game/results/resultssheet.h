@@ -8,7 +8,7 @@
 #include <deque>
 #include <string>
 
-#include "engine/core/ssp.h"
+#include "engine/core/memory/ssp.h"
 
 #include "engine/visual/visual2d.h"
 

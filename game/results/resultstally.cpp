@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "engine/core/mathfn.h"
+#include "engine/core/math/mathfn.h"
 
 namespace {
 

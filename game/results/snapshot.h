@@ -11,8 +11,8 @@
 #include <map>
 #include <vector>
 
-#include "engine/core/matrix43.h"
-#include "engine/core/vec.h"
+#include "engine/core/math/matrix43.h"
+#include "engine/core/math/vec.h"
 #include "game/results/snapshotvisuals.h"
 
 struct gaSurfaceSegment {

@@ -5,9 +5,9 @@
 #include <cstdint>
 #include <vector>
 
-#include "engine/core/matrix43.h"
-#include "engine/core/ssp.h"
-#include "engine/core/token.h"
+#include "engine/core/math/matrix43.h"
+#include "engine/core/memory/ssp.h"
+#include "engine/core/names/token.h"
 #include "engine/visual/visual.h"
 
 class elSkeletalCallback;

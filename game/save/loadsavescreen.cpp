@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <thread>
 
-#include "engine/core/savedevice.h"
+#include "engine/core/files/savedevice.h"
 #include "engine/core/singleton.h"
 #include "engine/graphics/graphicsdevice.h"
 #include "engine/input/inputdevice.h"

@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "engine/core/token.h"
+#include "engine/core/names/token.h"
 
 class elScriptRef;
 

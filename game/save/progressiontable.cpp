@@ -4,7 +4,7 @@
 #include <cmath>
 #include <cstring>
 
-#include "engine/core/scriptref.h"
+#include "engine/core/scripts/scriptref.h"
 
 namespace {
 

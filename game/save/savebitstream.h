@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-#include "engine/core/checkvalue.h"
+#include "engine/core/math/checkvalue.h"
 
 struct gaSaveBitStream {
     uint8_t* buffer = nullptr;

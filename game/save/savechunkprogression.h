@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "engine/core/token.h"
+#include "engine/core/names/token.h"
 #include "game/save/savegamechunk.h"
 
 // Pickups found already collected while a level registers its pickups; the

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "engine/core/vec.h"
+#include "engine/core/math/vec.h"
 #include "game/flow/singleton.h"
 
 class gaPropBase;

@@ -21,8 +21,8 @@
 #include "game/save/unlockmanager.h"
 #include "game/stats/datatracker.h"
 #include "game/vehicle/car.h"
-#include "game/vehicle/vehiclephys.h"
-#include "game/vehicle/vehiclewheel.h"
+#include "game/vehicle/handling/vehiclephys.h"
+#include "game/vehicle/handling/vehiclewheel.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 // not exist yet leaves its call inert.
 #include <cstdint>
 
-#include "engine/core/vec.h"
+#include "engine/core/math/vec.h"
 
 // One local player's car as the precision bonus sees it.
 struct gaPrecisionCar {

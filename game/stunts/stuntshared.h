@@ -3,7 +3,7 @@
 #include <cmath>
 #include <cstdint>
 
-#include "engine/core/vec.h"
+#include "engine/core/math/vec.h"
 #include "game/stunts/stunthost.h"
 
 inline constexpr float kHalfTurn = 3.14159265f;

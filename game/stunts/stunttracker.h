@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "engine/core/vec.h"
+#include "engine/core/math/vec.h"
 #include "game/flow/singleton.h"
 #include "game/stunts/driftgracetimer.h"
 

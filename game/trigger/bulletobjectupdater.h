@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/core/blockpool.h"
-#include "engine/core/pooltable.h"
+#include "engine/core/memory/blockpool.h"
+#include "engine/core/memory/pooltable.h"
 #include "game/trigger/triggerbase.h"
 
 // The level's physics-driven objects as the updater finds and moves them

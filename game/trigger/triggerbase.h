@@ -11,9 +11,9 @@
 #include <cstdint>
 #include <string>
 
-#include "engine/core/matrix43.h"
-#include "engine/core/plane.h"
-#include "engine/core/vec.h"
+#include "engine/core/math/matrix43.h"
+#include "engine/core/math/plane.h"
+#include "engine/core/math/vec.h"
 
 // Shape kinds (32-bit signed).
 enum TriggerShapeKind : int32_t {

@@ -2,7 +2,7 @@
 #include <cmath>
 
 #include "game/trigger/triggerbase.h"
-#include "game/vehicle/collbox.h"
+#include "game/vehicle/handling/collbox.h"
 
 namespace {
 

@@ -13,8 +13,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/core/matrix43.h"
-#include "engine/core/pooltable.h"
+#include "engine/core/math/matrix43.h"
+#include "engine/core/memory/pooltable.h"
 #include "game/trigger/triggerproperties.h"
 
 class gaTriggerEntityFactory {

@@ -2,7 +2,7 @@
 // Helpers shared by the trigger kinds and their factories.
 #include <cmath>
 
-#include "engine/core/vec.h"
+#include "engine/core/math/vec.h"
 #include "game/trigger/triggerbase.h"
 #include "game/trigger/triggermanager.h"
 #include "game/trigger/triggerrace.h"

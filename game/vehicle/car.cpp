@@ -8,7 +8,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "engine/core/mathfn.h"
+#include "engine/core/math/mathfn.h"
 #include "engine/graphics/graphicsdevice.h"
 #include "engine/physics/gaphys.h"
 #include "engine/visual/animcontroller.h"
@@ -16,13 +16,13 @@
 #include "engine/visual/visualkinds.h"
 #include "engine/visual/visualshader.h"
 #include "engine/visual/visualshadow.h"
-#include "game/vehicle/airresist.h"
+#include "game/vehicle/damage/airresist.h"
 #include "game/vehicle/carnode.h"
 #include "game/vehicle/carowner.h"
-#include "game/vehicle/drivercallbacks.h"
-#include "game/vehicle/parachute.h"
-#include "game/vehicle/vehiclegame.h"
-#include "game/vehicle/vehiclephys.h"
+#include "game/vehicle/driver/drivercallbacks.h"
+#include "game/vehicle/driver/parachute.h"
+#include "game/vehicle/handling/vehiclegame.h"
+#include "game/vehicle/handling/vehiclephys.h"
 
 namespace {
 

@@ -11,21 +11,21 @@
 #include <memory>
 #include <vector>
 
-#include "engine/core/colour.h"
-#include "engine/core/matrix43.h"
-#include "engine/core/ssp.h"
-#include "engine/core/token.h"
-#include "engine/core/vec.h"
+#include "engine/core/math/colour.h"
+#include "engine/core/math/matrix43.h"
+#include "engine/core/memory/ssp.h"
+#include "engine/core/names/token.h"
+#include "engine/core/math/vec.h"
 #include "engine/physics/collisionprimitive.h"
 #include "engine/physics/physworld.h"
 #include "engine/visual/skeletal.h"
 #include "engine/visual/visual3d.h"
 #include "engine/visual/visualkinds.h"
-#include "game/vehicle/carkickup.h"
+#include "game/vehicle/effects/carkickup.h"
 #include "game/vehicle/carpartslot.h"
-#include "game/vehicle/carsparks.h"
-#include "game/vehicle/driveranim.h"
-#include "game/vehicle/driveranimstate.h"
+#include "game/vehicle/effects/carsparks.h"
+#include "game/vehicle/driver/driveranim.h"
+#include "game/vehicle/driver/driveranimstate.h"
 
 class gaAirResistNode;
 class gaCarNode;

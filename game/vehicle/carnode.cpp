@@ -4,14 +4,14 @@
 
 #include <cstring>
 
-#include "engine/core/mathfn.h"
-#include "engine/core/random.h"
-#include "engine/core/vectorfast.h"
+#include "engine/core/math/mathfn.h"
+#include "engine/core/math/random.h"
+#include "engine/core/memory/vectorfast.h"
 #include "engine/graphics/graphicsdevice.h"
 #include "engine/visual/visual3d.h"
-#include "game/vehicle/cardamageservices.h"
+#include "game/vehicle/damage/cardamageservices.h"
 #include "game/vehicle/carowner.h"
-#include "game/vehicle/carskeletal.h"
+#include "game/vehicle/damage/carskeletal.h"
 
 namespace {
 

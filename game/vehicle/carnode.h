@@ -12,9 +12,9 @@
 #include <string>
 #include <vector>
 
-#include "engine/core/matrix43.h"
-#include "engine/core/token.h"
-#include "engine/core/vec.h"
+#include "engine/core/math/matrix43.h"
+#include "engine/core/names/token.h"
+#include "engine/core/math/vec.h"
 #include "engine/physics/gaphys.h"
 #include "engine/visual/visualcallbacks.h"
 

@@ -2,8 +2,8 @@
 // model, the per-frame values and the fans.
 #include <algorithm>
 
-#include "engine/core/mathfn.h"
-#include "engine/core/random.h"
+#include "engine/core/math/mathfn.h"
+#include "engine/core/math/random.h"
 #include "engine/graphics/graphicsdevice.h"
 #include "engine/visual/visual3d.h"
 #include "game/vehicle/car.h"

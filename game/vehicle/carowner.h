@@ -8,8 +8,8 @@
 
 #include <cstdint>
 
-#include "engine/core/token.h"
-#include "game/vehicle/vehiclegame.h"
+#include "engine/core/names/token.h"
+#include "game/vehicle/handling/vehiclegame.h"
 
 class elVisual;
 class gaColl;

@@ -5,11 +5,11 @@
 
 #include <cstdint>
 
-#include "engine/core/matrix43.h"
-#include "engine/core/ssp.h"
-#include "engine/core/vec.h"
+#include "engine/core/math/matrix43.h"
+#include "engine/core/memory/ssp.h"
+#include "engine/core/math/vec.h"
 #include "engine/visual/visual3d.h"
-#include "game/vehicle/careffectservices.h"
+#include "game/vehicle/effects/careffectservices.h"
 
 
 class gaCarPartSlot {

@@ -1,6 +1,6 @@
 // The car's wheel records and rider pose: what the handling model hands over
 // after each world step, and the pose the car makes itself when it did not.
-#include "engine/core/mathfn.h"
+#include "engine/core/math/mathfn.h"
 #include "game/vehicle/car.h"
 #include "game/vehicle/carnode.h"
 #include "game/vehicle/carowner.h"

@@ -3,18 +3,18 @@
 #include <algorithm>
 #include <cmath>
 
-#include "engine/core/mathfn.h"
+#include "engine/core/math/mathfn.h"
 #include "engine/graphics/graphicsdevice.h"
 #include "engine/visual/visual3d.h"
 #include "engine/visual/visualkinds.h"
 #include "engine/visual/visualshader.h"
-#include "game/vehicle/airresist.h"
+#include "game/vehicle/damage/airresist.h"
 #include "game/vehicle/car.h"
 #include "game/vehicle/carnode.h"
 #include "game/vehicle/carowner.h"
-#include "game/vehicle/collbox.h"
+#include "game/vehicle/handling/collbox.h"
 #include "game/vehicle/vehicleframe.h"
-#include "game/vehicle/vehiclephys.h"
+#include "game/vehicle/handling/vehiclephys.h"
 
 namespace {
 

@@ -1,9 +1,9 @@
 #pragma once
 // Small helpers shared by the car's per-frame code.
 
-#include "engine/core/mathfn.h"
-#include "engine/core/matrix43.h"
-#include "engine/core/vec.h"
+#include "engine/core/math/mathfn.h"
+#include "engine/core/math/matrix43.h"
+#include "engine/core/math/vec.h"
 #include "engine/graphics/graphicsdevice.h"
 
 // The length of the frame the car's per-frame work steps by: the graphics

@@ -3,13 +3,13 @@
 // the rider-pose matrices of the bike-like vehicles.
 #include <cmath>
 
-#include "engine/core/curve.h"
-#include "engine/core/mathfn.h"
+#include "engine/core/math/curve.h"
+#include "engine/core/math/mathfn.h"
 #include "game/vehicle/car.h"
 #include "game/vehicle/carnode.h"
-#include "game/vehicle/vehiclegame.h"
-#include "game/vehicle/vehiclephys.h"
-#include "game/vehicle/vehiclewheel.h"
+#include "game/vehicle/handling/vehiclegame.h"
+#include "game/vehicle/handling/vehiclephys.h"
+#include "game/vehicle/handling/vehiclewheel.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/core/filemanager.h"
+#include "engine/core/files/filemanager.h"
 #include "engine/core/singleton.h"
 
 class memoryFile : public elFile {

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/core/savedevice.h"
+#include "engine/core/files/savedevice.h"
 #include "engine/core/singleton.h"
 
 class memorySaveDevice : public elSaveDevice, public elSingleton<elSaveDevice> {

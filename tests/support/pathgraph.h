@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "engine/core/matrix43.h"
+#include "engine/core/math/matrix43.h"
 #include "game/level/path/nodemanager.h"
 #include "game/level/path/nodetrackable.h"
 #include "game/level/path/pathnode.h"

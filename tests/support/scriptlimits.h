@@ -9,7 +9,7 @@ extern "C" {
 #include <lua.h>
 }
 
-#include "engine/core/scriptcontext.h"
+#include "engine/core/scripts/scriptcontext.h"
 
 namespace scriptlimits {
 

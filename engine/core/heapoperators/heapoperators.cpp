@@ -4,7 +4,7 @@
 //
 // The heap reports exhaustion by null; these operators must not return null,
 // so the throwing forms raise std::bad_alloc and the nothrow forms return null.
-#include "engine/core/heap.h"
+#include "engine/core/memory/heap.h"
 
 #include <cstdlib>
 #include <new>

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "engine/core/token.h"
+#include "engine/core/names/token.h"
 
 // The global default of the combo chain duration in seconds.
 inline constexpr float kDefaultChainDuration = 7.0f;

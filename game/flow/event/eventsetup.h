@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/core/token.h"
+#include "engine/core/names/token.h"
 #include "game/flow/event/eventinfo.h"
 #include "game/flow/singleton.h"
 

@@ -2,7 +2,7 @@
 #pragma once
 #include <cstdint>
 
-#include "engine/core/token.h"
+#include "engine/core/names/token.h"
 #include "game/flow/singleton.h"
 
 class gaPlayerSetup : public gaSingleton<gaPlayerSetup> {

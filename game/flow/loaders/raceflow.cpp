@@ -33,7 +33,7 @@
 #include "game/race/racemanager.h"
 #include "game/results/preresults.h"
 #include "game/results/results.h"
-#include "game/vehicle/vehiclephys.h"
+#include "game/vehicle/handling/vehiclephys.h"
 #include "game/results/snapshot.h"
 #include "game/flow/steptime.h"
 #include "game/stunts/stuntwiring.h"

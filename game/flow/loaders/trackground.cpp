@@ -3,9 +3,9 @@
 #include <cstdio>
 #include <string>
 
-#include "engine/core/filemanager.h"
+#include "engine/core/files/filemanager.h"
 #include "engine/core/singleton.h"
-#include "engine/core/token.h"
+#include "engine/core/names/token.h"
 #include "engine/physics/collisiondevice.h"
 #include "engine/physics/collisionprimitive.h"
 #include "engine/physics/gaphys.h"

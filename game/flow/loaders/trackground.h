@@ -5,7 +5,7 @@
 // that a race on an empty level still starts and ends.
 #include <memory>
 
-#include "engine/core/ssp.h"
+#include "engine/core/memory/ssp.h"
 #include "engine/physics/gaphys.h"
 
 class elCollisionPrimitive3d;

@@ -34,7 +34,7 @@
 #include "game/save/savegame.h"
 #include "game/stats/datatracker.h"
 #include "game/vehicle/car.h"
-#include "game/vehicle/vehiclephys.h"
+#include "game/vehicle/handling/vehiclephys.h"
 
 namespace {
 

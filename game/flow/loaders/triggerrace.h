@@ -5,7 +5,7 @@
 #include <string>
 
 #include "engine/audio/audio.h"
-#include "engine/core/ssp.h"
+#include "engine/core/memory/ssp.h"
 #include "game/trigger/triggerrace.h"
 
 class gaRaceTriggerRace final : public gaTriggerRace {

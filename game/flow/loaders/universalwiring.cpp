@@ -3,7 +3,7 @@
 // table.
 #include "game/flow/loaders/triggerrace.h"
 
-#include "engine/core/ssp.h"
+#include "engine/core/memory/ssp.h"
 #include "game/audio/audiomanager.h"
 #include "game/effects/vfxinstance.h"
 #include "game/level/factories/factoryservices.h"

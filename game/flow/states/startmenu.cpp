@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "engine/core/token.h"
+#include "engine/core/names/token.h"
 #include "game/flow/statemanager.h"
 #include "game/online/achievementmanager.h"
 #include "game/save/progression.h"

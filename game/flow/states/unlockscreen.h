@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "engine/core/token.h"
+#include "engine/core/names/token.h"
 #include "game/flow/state.h"
 
 class gaUnlockScreen : public gaState {

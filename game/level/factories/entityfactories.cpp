@@ -4,7 +4,7 @@
 #include <cstring>
 #include <string>
 
-#include "engine/core/pooltable.h"
+#include "engine/core/memory/pooltable.h"
 #include "engine/scene/scenepropertylist.h"
 #include "engine/visual/visual3d.h"
 #include "game/level/obstacles/animobject.h"

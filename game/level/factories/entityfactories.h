@@ -4,7 +4,7 @@
 #pragma once
 #include <cstdint>
 
-#include "engine/core/token.h"
+#include "engine/core/names/token.h"
 #include "engine/scene/sceneentityfactory.h"
 
 class elScenePropertyList;

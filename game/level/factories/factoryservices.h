@@ -5,8 +5,8 @@
 #pragma once
 #include <cstdint>
 
-#include "engine/core/matrix43.h"
-#include "engine/core/token.h"
+#include "engine/core/math/matrix43.h"
+#include "engine/core/names/token.h"
 
 struct gaVfxCue;
 

@@ -5,7 +5,7 @@
 #pragma once
 #include <cstdint>
 
-#include "engine/core/vec.h"
+#include "engine/core/math/vec.h"
 
 class elScenePropertyList;
 

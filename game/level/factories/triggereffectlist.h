@@ -6,8 +6,8 @@
 #include <cstdint>
 #include <string>
 
-#include "engine/core/matrix43.h"
-#include "engine/core/ssp.h"
+#include "engine/core/math/matrix43.h"
+#include "engine/core/memory/ssp.h"
 
 class elScenePropertyList;
 

@@ -8,7 +8,7 @@
 #include <new>
 #include <strings.h>
 
-#include "engine/core/token.h"
+#include "engine/core/names/token.h"
 #include "engine/graphics/graphicsdevice.h"
 #include "engine/physics/physbody.h"
 #include "engine/physics/physworld.h"

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/core/matrix43.h"
-#include "engine/core/ssp.h"
+#include "engine/core/math/matrix43.h"
+#include "engine/core/memory/ssp.h"
 #include "engine/visual/visual3d.h"
 
 class btBulletWorldImporter;

@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "engine/core/matrix43.h"
-#include "engine/core/pooltable.h"
-#include "engine/core/ssp.h"
-#include "engine/core/token.h"
+#include "engine/core/math/matrix43.h"
+#include "engine/core/memory/pooltable.h"
+#include "engine/core/memory/ssp.h"
+#include "engine/core/names/token.h"
 #include "engine/visual/visual3d.h"
 #include "game/level/gatlsingleton.h"
 

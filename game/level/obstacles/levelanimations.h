@@ -4,8 +4,8 @@
 #pragma once
 #include <cstdint>
 
-#include "engine/core/matrix43.h"
-#include "engine/core/token.h"
+#include "engine/core/math/matrix43.h"
+#include "engine/core/names/token.h"
 
 struct gaLevelAnimations {
     static inline int32_t (*frameCountHook)(const elAnimationResource& animation) = nullptr;

@@ -3,7 +3,7 @@
 #include <map>
 #include <string>
 
-#include "engine/core/vec.h"
+#include "engine/core/math/vec.h"
 #include "game/level/gatlsingleton.h"
 
 class gaProximityMineTargetManager : public gatl::gaSingleton<gaProximityMineTargetManager> {

@@ -3,7 +3,7 @@
 #include <cmath>
 #include <new>
 
-#include "engine/core/random.h"
+#include "engine/core/math/random.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <memory>
 #include <vector>
 
-#include "engine/core/matrix43.h"
+#include "engine/core/math/matrix43.h"
 #include "game/level/entitymanager.h"
 
 struct gaSteamVent {

@@ -3,8 +3,8 @@
 #include <cmath>
 #include <new>
 
-#include "engine/core/curve.h"
-#include "engine/core/random.h"
+#include "engine/core/math/curve.h"
+#include "engine/core/math/random.h"
 #include "engine/visual/visual3d.h"
 
 namespace {

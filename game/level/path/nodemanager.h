@@ -5,7 +5,7 @@
 #include <deque>
 #include <vector>
 
-#include "engine/core/vec.h"
+#include "engine/core/math/vec.h"
 #include "game/level/entitymanager.h"
 #include "game/level/path/pathnode.h"
 

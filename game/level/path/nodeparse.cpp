@@ -1,7 +1,7 @@
 // Building a path node from its scene entity.
 #include <cstdio>
 
-#include "engine/core/matrix43.h"
+#include "engine/core/math/matrix43.h"
 #include "engine/scene/scenepropertylist.h"
 #include "game/level/path/nodemanager.h"
 #include "game/level/factories/sceneprops.h"

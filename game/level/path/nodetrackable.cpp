@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "engine/core/random.h"
+#include "engine/core/math/random.h"
 #include "game/level/path/nodemanager.h"
 #include "game/level/path/nodetrackerstate.h"
 #include "game/level/path/pathnode.h"

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "engine/core/matrix43.h"
+#include "engine/core/math/matrix43.h"
 
 struct gaPathNode;
 class gaNodeTrackerState;

@@ -4,8 +4,8 @@
 #include <cmath>
 #include <cstdint>
 
-#include "engine/core/matrix43.h"
-#include "engine/core/random.h"
+#include "engine/core/math/matrix43.h"
+#include "engine/core/math/random.h"
 #include "game/level/path/nodemanager.h"
 #include "game/level/path/nodetrackable.h"
 #include "game/level/path/pathnode.h"

@@ -3,7 +3,7 @@
 #pragma once
 #include <cstdint>
 
-#include "engine/core/vec.h"
+#include "engine/core/math/vec.h"
 
 struct gaPathNode;
 class gaNodeTrackable;

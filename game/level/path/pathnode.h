@@ -2,7 +2,7 @@
 #pragma once
 #include <cstdint>
 
-#include "engine/core/vec.h"
+#include "engine/core/math/vec.h"
 
 // A preferred line across the track at a node: its chance and its world position.
 struct gaPathHotSpot {

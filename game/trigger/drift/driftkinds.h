@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/core/blockpool.h"
-#include "engine/core/pooltable.h"
+#include "engine/core/memory/blockpool.h"
+#include "engine/core/memory/pooltable.h"
 #include "game/trigger/drift/driftzone.h"
 
 // The donut pad's node callback: the ring segments and the glow nodes.

@@ -6,7 +6,7 @@
 #include <memory>
 #include <utility>
 
-#include "engine/core/pooltable.h"
+#include "engine/core/memory/pooltable.h"
 #include "game/trigger/triggerfactories.h"
 #include "game/trigger/triggerhelpers.h"
 #include "game/trigger/triggerproperties.h"

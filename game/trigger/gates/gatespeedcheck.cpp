@@ -6,7 +6,7 @@
 
 #include <BulletDynamics/Dynamics/btRigidBody.h>
 
-#include "engine/core/vectorfast.h"
+#include "engine/core/memory/vectorfast.h"
 #include "engine/graphics/graphicsdevice.h"
 #include "engine/physics/collisiondevice.h"
 #include "engine/physics/collisionprimitive.h"

@@ -11,9 +11,9 @@
 #include <string>
 #include <vector>
 
-#include "engine/core/blockpool.h"
-#include "engine/core/pooltable.h"
-#include "engine/core/ssp.h"
+#include "engine/core/memory/blockpool.h"
+#include "engine/core/memory/pooltable.h"
+#include "engine/core/memory/ssp.h"
 #include "game/trigger/gates/gatelook.h"
 #include "game/trigger/triggerbase.h"
 

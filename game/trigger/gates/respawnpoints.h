@@ -8,8 +8,8 @@
 
 #include <vector>
 
-#include "engine/core/blockpool.h"
-#include "engine/core/pooltable.h"
+#include "engine/core/memory/blockpool.h"
+#include "engine/core/memory/pooltable.h"
 #include "game/trigger/triggerbase.h"
 
 struct gaRespawnPoint {

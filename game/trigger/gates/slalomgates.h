@@ -5,8 +5,8 @@
 
 #include <string>
 
-#include "engine/core/blockpool.h"
-#include "engine/core/pooltable.h"
+#include "engine/core/memory/blockpool.h"
+#include "engine/core/memory/pooltable.h"
 #include "game/trigger/gates/gatelook.h"
 #include "game/trigger/triggerbase.h"
 

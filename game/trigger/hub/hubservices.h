@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/core/vec.h"
+#include "engine/core/math/vec.h"
 
 class gaTriggerInteractZone;
 

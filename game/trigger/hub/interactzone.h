@@ -10,9 +10,9 @@
 #include <cstdint>
 #include <string>
 
-#include "engine/core/blockpool.h"
-#include "engine/core/pooltable.h"
-#include "engine/core/ssp.h"
+#include "engine/core/memory/blockpool.h"
+#include "engine/core/memory/pooltable.h"
+#include "engine/core/memory/ssp.h"
 #include "engine/visual/visual3d.h"
 #include "game/trigger/triggerbase.h"
 

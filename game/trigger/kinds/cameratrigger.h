@@ -8,9 +8,9 @@
 
 #include <cstdint>
 
-#include "engine/core/blockpool.h"
-#include "engine/core/pooltable.h"
-#include "engine/core/token.h"
+#include "engine/core/memory/blockpool.h"
+#include "engine/core/memory/pooltable.h"
+#include "engine/core/names/token.h"
 #include "game/trigger/triggerbase.h"
 
 class gaTriggerCameraTrigger : public gaTriggerBase {

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "engine/core/random.h"
+#include "engine/core/math/random.h"
 #include "game/camera/camera.h"
 #include "game/camera/camerachase.h"
 #include "game/camera/cameracontroller.h"

@@ -8,8 +8,8 @@
 #include <cstdint>
 #include <map>
 
-#include "engine/core/blockpool.h"
-#include "engine/core/pooltable.h"
+#include "engine/core/memory/blockpool.h"
+#include "engine/core/memory/pooltable.h"
 #include "game/trigger/triggerbase.h"
 
 class gaTriggerExitTrigger : public gaTriggerBase {

@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "engine/core/random.h"
+#include "engine/core/math/random.h"
 #include "game/camera/camera.h"
 #include "game/camera/cameracontroller.h"
 #include "game/flow/steptime.h"

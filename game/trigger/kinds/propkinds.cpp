@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "engine/core/random.h"
+#include "engine/core/math/random.h"
 #include "game/trigger/triggerhelpers.h"
 #include "game/trigger/triggerrace.h"
 

@@ -5,8 +5,8 @@
 #include <cstdint>
 #include <string>
 
-#include "engine/core/blockpool.h"
-#include "engine/core/pooltable.h"
+#include "engine/core/memory/blockpool.h"
+#include "engine/core/memory/pooltable.h"
 #include "game/trigger/triggerbase.h"
 
 class gaPropBase;

@@ -2,9 +2,9 @@
 
 #include <cstring>
 
-#include "engine/core/token.h"
-#include "engine/core/scriptcontext.h"
-#include "engine/core/scriptref.h"
+#include "engine/core/names/token.h"
+#include "engine/core/scripts/scriptcontext.h"
+#include "engine/core/scripts/scriptref.h"
 
 namespace {
 

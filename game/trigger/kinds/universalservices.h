@@ -8,8 +8,8 @@
 // until they are, no effect is found or created and effect cues never start.
 #pragma once
 
-#include "engine/core/matrix43.h"
-#include "engine/core/vec.h"
+#include "engine/core/math/matrix43.h"
+#include "engine/core/math/vec.h"
 
 struct gaUniversalServices {
     // Effects of the level VFX map, by name; create makes one from

@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/core/blockpool.h"
-#include "engine/core/pooltable.h"
+#include "engine/core/memory/blockpool.h"
+#include "engine/core/memory/pooltable.h"
 #include "game/trigger/triggerbase.h"
 
 // The universal trigger's cues (the level factories' cue records carry what the

@@ -12,9 +12,9 @@
 #include <memory>
 #include <string>
 
-#include "engine/core/blockpool.h"
-#include "engine/core/pooltable.h"
-#include "engine/core/ssp.h"
+#include "engine/core/memory/blockpool.h"
+#include "engine/core/memory/pooltable.h"
+#include "engine/core/memory/ssp.h"
 #include "engine/visual/visual3d.h"
 #include "engine/visual/visualcallbacks.h"
 #include "game/level/obstacles/wallofdeath.h"

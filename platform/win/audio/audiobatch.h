@@ -4,10 +4,10 @@
 #include <cstdint>
 #include <vector>
 
-#include "engine/core/resourceinstance.h"
-#include "engine/core/resourceregistry.h"
-#include "engine/core/ssp.h"
-#include "engine/core/token.h"
+#include "engine/core/files/resourceinstance.h"
+#include "engine/core/files/resourceregistry.h"
+#include "engine/core/memory/ssp.h"
+#include "engine/core/names/token.h"
 #include "platform/host/audio/audiotypes.h"
 
 // One entry of a batch. It does not own its data: the batch does, and whoever holds

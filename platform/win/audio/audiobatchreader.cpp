@@ -7,8 +7,8 @@
 #include <cstring>
 #include <memory>
 
-#include "engine/core/file.h"
-#include "engine/core/filemanager.h"
+#include "engine/core/files/file.h"
+#include "engine/core/files/filemanager.h"
 #include "engine/core/singleton.h"
 #include "platform/win/audio/audiobatch.h"
 

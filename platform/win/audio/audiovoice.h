@@ -6,7 +6,7 @@
 #include <atomic>
 #include <cstdint>
 
-#include "engine/core/vec.h"
+#include "engine/core/math/vec.h"
 #include "platform/host/audio/positional.h"
 #include "platform/host/audio/reverb.h"
 #include "platform/host/audio/sourcevoice.h"

@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "engine/core/filemanager.h"
+#include "engine/core/files/filemanager.h"
 #include "engine/core/singleton.h"
 #include "platform/win/audio/audiomanager.h"
 #include "platform/win/audio/audiovoice.h"

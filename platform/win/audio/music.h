@@ -17,7 +17,7 @@
 #include <vorbis/vorbisfile.h>
 
 #include "engine/audio/music.h"
-#include "engine/core/ssp.h"
+#include "engine/core/memory/ssp.h"
 #include "platform/host/os/event.h"
 #include "platform/win/audio/audioobject.h"
 #include "platform/win/audio/vorbissetupguard.h"

@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/core/filemanager.h"
-#include "engine/core/resourcefileinstancebase.h"
+#include "engine/core/files/filemanager.h"
+#include "engine/core/files/resourcefileinstancebase.h"
 #include "engine/core/singleton.h"
 #include "platform/host/os/criticalsection.h"
 #include "platform/host/os/event.h"

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string>
 
-#include "engine/core/file.h"
+#include "engine/core/files/file.h"
 #include "platform/host/os/asyncfile.h"
 
 class wsHostFile : public elFile {

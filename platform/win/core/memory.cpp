@@ -1,6 +1,6 @@
 #include "platform/win/core/memory.h"
 
-#include "engine/core/heap.h"
+#include "engine/core/memory/heap.h"
 #include "platform/host/os/virtualmemory.h"
 
 #include <mutex>

@@ -2,7 +2,7 @@
 // arena.
 #pragma once
 
-#include "engine/core/memory.h"
+#include "engine/core/memory/memory.h"
 
 #include <cstddef>
 

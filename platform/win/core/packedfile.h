@@ -9,7 +9,7 @@
 #include <memory>
 #include <vector>
 
-#include "engine/core/file.h"
+#include "engine/core/files/file.h"
 #include "platform/win/core/packstream.h"
 
 class wsFileManager;

@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "engine/core/file.h"
+#include "engine/core/files/file.h"
 #include "platform/host/os/asyncfile.h"
 
 class wsRawFile : public elFile {

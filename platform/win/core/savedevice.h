@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/core/savedevice.h"
+#include "engine/core/files/savedevice.h"
 #include "engine/core/singleton.h"
 
 class wsSaveDevice : public elSaveDevice, public elSingleton<elSaveDevice>, public elSaveDevicePC {

@@ -9,9 +9,9 @@
 #include "platform/win/graphics/device/renderview.h"
 #include "platform/win/graphics/graphicsdevice.h"
 #include "platform/win/graphics/renderdevice.h"
-#include "platform/win/visual/contextshaderhooks.h"
-#include "platform/win/visual/modelfile.h"
-#include "platform/win/visual/textureset.h"
+#include "platform/win/visual/contexts/contextshaderhooks.h"
+#include "platform/win/visual/files/modelfile.h"
+#include "platform/win/visual/resources/textureset.h"
 
 namespace {
 

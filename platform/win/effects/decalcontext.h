@@ -8,9 +8,9 @@
 #include <cstdint>
 #include <vector>
 
-#include "engine/core/matrix43.h"
-#include "engine/core/ssp.h"
-#include "engine/core/vec.h"
+#include "engine/core/math/matrix43.h"
+#include "engine/core/memory/ssp.h"
+#include "engine/core/math/vec.h"
 #include "engine/physics/collisionprimitive.h"
 #include "platform/win/graphics/device/visualcontext.h"
 

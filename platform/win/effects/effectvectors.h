@@ -2,7 +2,7 @@
 // Vector helpers shared by the effect renderers.
 #include <cmath>
 
-#include "engine/core/vec.h"
+#include "engine/core/math/vec.h"
 
 // `v` scaled to unit length, or `fallback` when its length is zero or not finite.
 inline elVec3 unitOr(const elVec3& v, const elVec3& fallback) {

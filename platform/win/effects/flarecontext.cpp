@@ -2,7 +2,7 @@
 
 #include "engine/visual/visualkinds.h"
 #include "platform/win/graphics/graphicsdevice.h"
-#include "platform/win/visual/textureset.h"
+#include "platform/win/visual/resources/textureset.h"
 
 namespace {
 

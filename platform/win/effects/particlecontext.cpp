@@ -5,13 +5,13 @@
 #include <cstring>
 
 #include "engine/camera/camera.h"
-#include "engine/core/colour.h"
+#include "engine/core/math/colour.h"
 #include "engine/visual/viewport.h"
 #include "platform/win/graphics/device/renderview.h"
 #include "platform/win/graphics/graphicsdevice.h"
 #include "platform/win/graphics/renderdevice.h"
-#include "platform/win/visual/contextshaderhooks.h"
-#include "platform/win/visual/modelfile.h"
+#include "platform/win/visual/contexts/contextshaderhooks.h"
+#include "platform/win/visual/files/modelfile.h"
 
 namespace {
 

@@ -9,10 +9,10 @@
 #include <cstdint>
 #include <vector>
 
-#include "engine/core/matrix43.h"
+#include "engine/core/math/matrix43.h"
 #include "engine/effects/particle.h"
 #include "platform/host/gpu/gpumatrix.h"
-#include "platform/win/visual/customcontext.h"
+#include "platform/win/visual/contexts/customcontext.h"
 
 class wsGraphicsDevice;
 

@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "engine/core/matrix43.h"
+#include "engine/core/math/matrix43.h"
 #include "platform/win/effects/flarecontext.h"
 #include "platform/win/effects/postfxmanager.h"
 #include "platform/win/graphics/device/renderview.h"
@@ -13,8 +13,8 @@
 #include "platform/win/graphics/renderdevice.h"
 #include "platform/win/graphics/shaders/shadermanager.h"
 #include "platform/win/graphics/shaders/shaderscreen.h"
-#include "platform/win/visual/contextshaderhooks.h"
-#include "platform/win/visual/modelfile.h"
+#include "platform/win/visual/contexts/contextshaderhooks.h"
+#include "platform/win/visual/files/modelfile.h"
 
 using namespace hostgpu;
 

@@ -11,7 +11,7 @@
 #include "platform/win/graphics/passes/passhelpers.h"
 #include "platform/win/graphics/renderdevice.h"
 #include "platform/win/graphics/shaders/shaderscreen.h"
-#include "platform/win/visual/lightcontext.h"
+#include "platform/win/visual/contexts/lightcontext.h"
 
 using namespace hostgpu;
 

@@ -8,7 +8,7 @@
 #include <cstring>
 
 #include "platform/win/graphics/renderdevice.h"
-#include "platform/win/visual/textureset.h"
+#include "platform/win/visual/resources/textureset.h"
 
 using namespace hostgpu;
 

@@ -5,13 +5,13 @@
 #include <climits>
 #include <cmath>
 
-#include "engine/core/matrix43.h"
+#include "engine/core/math/matrix43.h"
 #include "platform/win/graphics/device/renderview.h"
 #include "platform/win/graphics/passes/passhelpers.h"
 #include "platform/win/graphics/renderdevice.h"
 #include "platform/win/graphics/shaders/shaderdepth.h"
 #include "platform/win/graphics/shaders/shadermanager.h"
-#include "platform/win/visual/visualshadowcontext.h"
+#include "platform/win/visual/contexts/visualshadowcontext.h"
 
 using namespace hostgpu;
 

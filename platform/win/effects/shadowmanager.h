@@ -9,7 +9,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "engine/core/vec.h"
+#include "engine/core/math/vec.h"
 #include "engine/physics/collisionprimitive.h"
 #include "platform/host/gpu/gpumatrix.h"
 #include "platform/win/graphics/dynamicgeometrybuffer.h"

@@ -6,7 +6,7 @@
 #include "platform/win/graphics/device/renderview.h"
 #include "platform/win/graphics/renderdevice.h"
 #include "platform/win/graphics/shaders/shader.h"
-#include "platform/win/visual/textureset.h"
+#include "platform/win/visual/resources/textureset.h"
 
 using namespace hostgpu;
 

@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "engine/core/savedevice.h"
+#include "engine/core/files/savedevice.h"
 
 namespace {
 

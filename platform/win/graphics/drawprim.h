@@ -10,7 +10,7 @@
 
 #include <cstdint>
 
-#include "engine/core/vectorfast.h"
+#include "engine/core/memory/vectorfast.h"
 #include "engine/visual/drawprim.h"
 
 struct wsDrawPrimLine {

@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "engine/core/singleton.h"
-#include "engine/core/vectorfast.h"
+#include "engine/core/memory/vectorfast.h"
 #include "engine/graphics/graphicsdevice.h"
 #include "engine/graphics/graphicsdevicepc.h"
 #include "platform/win/core/threadproxy.h"

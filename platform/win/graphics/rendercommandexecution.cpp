@@ -3,7 +3,7 @@
 // display settings back to "graphics.dat".
 #include <cmath>
 
-#include "engine/core/savedevice.h"
+#include "engine/core/files/savedevice.h"
 #include "engine/core/singleton.h"
 #include "platform/host/window/window.h"
 #include "platform/win/core/errortext.h"

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/core/vectorfast.h"
+#include "engine/core/memory/vectorfast.h"
 #include "platform/host/gpu/device.h"
 #include "platform/host/os/criticalsection.h"
 #include "platform/win/graphics/lostdevicecallback.h"

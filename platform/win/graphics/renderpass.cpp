@@ -6,7 +6,7 @@
 // record frames into the two frame records and hand them over.
 #include <algorithm>
 
-#include "engine/core/heap.h"
+#include "engine/core/memory/heap.h"
 #include "platform/host/os/counter.h"
 #include "platform/host/os/thread.h"
 #include "platform/win/core/window.h"

@@ -5,11 +5,11 @@
 
 #include <algorithm>
 
-#include "engine/core/resourceregistry.h"
+#include "engine/core/files/resourceregistry.h"
 #include "game/level/obstacles/levelanimations.h"
 #include "game/props/propservices.h"
-#include "game/vehicle/cardamageservices.h"
-#include "platform/win/visual/animation.h"
+#include "game/vehicle/damage/cardamageservices.h"
+#include "platform/win/visual/resources/animation.h"
 
 void wsInstallCarDamageWiring() {
     gaCarDamageServices::sampleBonePose = [](const char* name, const char* channel, float frame, elMatrix43& out) {

@@ -16,7 +16,7 @@
 #include "engine/physics/drawsink.h"
 #include "engine/physics/physics.h"
 #include "engine/visual/screenfade.h"
-#include "game/effects/levelparticlemakers.h"
+#include "game/effects/particles/levelparticlemakers.h"
 #include "game/flow/game.h"
 #include "game/flow/loaders/raceflow.h"
 #include "game/flow/stateboot.h"
@@ -44,8 +44,8 @@
 #include "platform/win/online/network.h"
 #include "platform/win/online/simpletcp.h"
 #include "platform/win/visual/physdrawadapter.h"
-#include "platform/win/visual/visualcontextmakers.h"
-#include "platform/win/visual/visualresources.h"
+#include "platform/win/visual/contexts/visualcontextmakers.h"
+#include "platform/win/visual/resources/visualresources.h"
 
 uint8_t g_statisticsResetSwitch = 0;
 uint8_t g_sceneLinkSwitch = 0;

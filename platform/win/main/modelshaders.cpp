@@ -7,13 +7,13 @@
 #include "platform/win/graphics/shaders/shadercar.h"
 #include "platform/win/graphics/shaders/shadermanager.h"
 #include "platform/win/graphics/shaders/shaderworld.h"
-#include "engine/core/filemanager.h"
+#include "engine/core/files/filemanager.h"
 #include "engine/core/singleton.h"
 #include "engine/visual/visual3d.h"
-#include "platform/win/visual/textureset.h"
-#include "platform/win/visual/model.h"
-#include "platform/win/visual/contextshaderhooks.h"
-#include "platform/win/visual/visual3dcontext.h"
+#include "platform/win/visual/resources/textureset.h"
+#include "platform/win/visual/resources/model.h"
+#include "platform/win/visual/contexts/contextshaderhooks.h"
+#include "platform/win/visual/contexts/visual3dcontext.h"
 
 #include <memory>
 #include <unordered_map>

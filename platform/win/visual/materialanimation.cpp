@@ -1,6 +1,6 @@
 #include "platform/win/visual/materialanimation.h"
 
-#include "platform/win/visual/animation.h"
+#include "platform/win/visual/resources/animation.h"
 
 namespace {
 

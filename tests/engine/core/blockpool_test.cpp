@@ -1,6 +1,6 @@
-#include "engine/core/blockpool.h"
-#include "engine/core/pooltable.h"
-#include "engine/core/ssp.h"
+#include "engine/core/memory/blockpool.h"
+#include "engine/core/memory/pooltable.h"
+#include "engine/core/memory/ssp.h"
 #include "engine/core/warmup.h"
 
 #include <gtest/gtest.h>

@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "engine/core/constants.h"
-#include "engine/core/spring.h"
+#include "engine/core/math/constants.h"
+#include "engine/core/math/spring.h"
 
 namespace {
 

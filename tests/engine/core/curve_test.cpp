@@ -3,8 +3,8 @@
 
 #include <gtest/gtest.h>
 
-#include "engine/core/curve.h"
-#include "engine/core/spring.h"
+#include "engine/core/math/curve.h"
+#include "engine/core/math/spring.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 // Any sequence of allocations, releases, resizes and aligned requests keeps
 // the heap consistent, and blocks keep their contents.
-#include "engine/core/heap.h"
+#include "engine/core/memory/heap.h"
 
 #include <cstdint>
 #include <cstdlib>

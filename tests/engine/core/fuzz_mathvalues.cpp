@@ -6,13 +6,13 @@
 #include <cstdint>
 #include <cstring>
 
-#include "engine/core/colour.h"
-#include "engine/core/curve.h"
-#include "engine/core/matrix43.h"
-#include "engine/core/plane.h"
-#include "engine/core/quat.h"
-#include "engine/core/random.h"
-#include "engine/core/spring.h"
+#include "engine/core/math/colour.h"
+#include "engine/core/math/curve.h"
+#include "engine/core/math/matrix43.h"
+#include "engine/core/math/plane.h"
+#include "engine/core/math/quat.h"
+#include "engine/core/math/random.h"
+#include "engine/core/math/spring.h"
 
 namespace {
 

@@ -15,8 +15,8 @@ extern "C" {
 #include <lua.h>
 }
 
-#include "engine/core/scriptcontext.h"
-#include "engine/core/scriptref.h"
+#include "engine/core/scripts/scriptcontext.h"
+#include "engine/core/scripts/scriptref.h"
 #include "tests/support/memoryfiles.h"
 #include "tests/support/scriptlimits.h"
 

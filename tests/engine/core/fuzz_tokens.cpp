@@ -1,8 +1,8 @@
 // Names read from data files become tokens: any bytes, any lengths, in any
 // order of interning and release. Each input is a script of operations on a
 // table over its own arena; the table must agree with a simple model.
-#include "engine/core/tokentable.h"
-#include "engine/core/tokentextarena.h"
+#include "engine/core/names/tokentable.h"
+#include "engine/core/names/tokentextarena.h"
 
 #include <cstdint>
 #include <cstdlib>

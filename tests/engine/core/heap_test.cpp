@@ -1,4 +1,4 @@
-#include "engine/core/heap.h"
+#include "engine/core/memory/heap.h"
 
 #include <gtest/gtest.h>
 

@@ -4,8 +4,8 @@
 
 #include <cmath>
 
-#include "engine/core/matrix43.h"
-#include "engine/core/quat.h"
+#include "engine/core/math/matrix43.h"
+#include "engine/core/math/quat.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 
 #include <cmath>
 
-#include "engine/core/matrix43.h"
+#include "engine/core/math/matrix43.h"
 
 namespace {
 

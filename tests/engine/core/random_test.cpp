@@ -6,7 +6,7 @@
 #include <limits>
 #include <random>
 
-#include "engine/core/random.h"
+#include "engine/core/math/random.h"
 
 namespace {
 

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/core/resourceinstance.h"
-#include "engine/core/resourceregistry.h"
+#include "engine/core/files/resourceinstance.h"
+#include "engine/core/files/resourceregistry.h"
 
 namespace {
 

@@ -8,9 +8,9 @@ extern "C" {
 #include <lua.h>
 }
 
-#include "engine/core/script.h"
-#include "engine/core/scriptcontext.h"
-#include "engine/core/scriptref.h"
+#include "engine/core/scripts/script.h"
+#include "engine/core/scripts/scriptcontext.h"
+#include "engine/core/scripts/scriptref.h"
 #include "support/memoryfiles.h"
 
 namespace {

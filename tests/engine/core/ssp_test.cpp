@@ -1,4 +1,4 @@
-#include "engine/core/ssp.h"
+#include "engine/core/memory/ssp.h"
 
 #include <gtest/gtest.h>
 

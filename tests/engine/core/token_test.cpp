@@ -1,4 +1,4 @@
-#include "engine/core/token.h"
+#include "engine/core/names/token.h"
 
 #include <gtest/gtest.h>
 

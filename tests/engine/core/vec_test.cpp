@@ -5,10 +5,10 @@
 #include <cmath>
 #include <limits>
 
-#include "engine/core/colour.h"
-#include "engine/core/mathfn.h"
-#include "engine/core/plane.h"
-#include "engine/core/vec.h"
+#include "engine/core/math/colour.h"
+#include "engine/core/math/mathfn.h"
+#include "engine/core/math/plane.h"
+#include "engine/core/math/vec.h"
 
 namespace {
 

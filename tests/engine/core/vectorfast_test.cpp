@@ -1,7 +1,7 @@
-#include "engine/core/vectorfast.h"
+#include "engine/core/memory/vectorfast.h"
 
-#include "engine/core/bitarray.h"
-#include "engine/core/ssp.h"
+#include "engine/core/memory/bitarray.h"
+#include "engine/core/memory/ssp.h"
 
 #include <gtest/gtest.h>
 

@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "engine/core/scriptcontext.h"
+#include "engine/core/scripts/scriptcontext.h"
 #include "engine/effects/particleemitter.h"
 #include "tests/support/memoryfiles.h"
 

@@ -8,7 +8,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "engine/core/scriptcontext.h"
+#include "engine/core/scripts/scriptcontext.h"
 #include "engine/effects/particleemitter.h"
 #include "tests/support/memoryfiles.h"
 

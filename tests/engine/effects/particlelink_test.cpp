@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "engine/core/scriptcontext.h"
+#include "engine/core/scripts/scriptcontext.h"
 #include "engine/core/singleton.h"
 #include "engine/effects/particleemitter.h"
 #include "engine/effects/particleemitterlink.h"

@@ -7,7 +7,7 @@
 #include <cmath>
 #include <string>
 
-#include "engine/core/scriptcontext.h"
+#include "engine/core/scripts/scriptcontext.h"
 #include "game/camera/camera.h"
 #include "game/camera/cameracontroller.h"
 #include "support/fakecameraflow.h"

@@ -7,7 +7,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "engine/core/scriptcontext.h"
+#include "engine/core/scripts/scriptcontext.h"
 #include "game/camera/cameracontroller.h"
 #include "tests/support/fakecameraflow.h"
 #include "tests/support/memoryfiles.h"

@@ -16,7 +16,7 @@
 #include "game/destructibles/damagenode.h"
 #include "game/destructibles/damageobj.h"
 #include "game/destructibles/damageservices.h"
-#include "game/vehicle/cardamageservices.h"
+#include "game/vehicle/damage/cardamageservices.h"
 
 namespace {
 

@@ -7,14 +7,14 @@
 #include <sstream>
 #include <string>
 
-#include "engine/core/scriptcontext.h"
+#include "engine/core/scripts/scriptcontext.h"
 #include "engine/effects/particleemitter.h"
 #include "game/effects/firetreadmanager.h"
-#include "game/effects/levelparticlemakers.h"
+#include "game/effects/particles/levelparticlemakers.h"
 #include "game/flow/steptime.h"
-#include "game/vehicle/careffectservices.h"
+#include "game/vehicle/effects/careffectservices.h"
 #include "game/vehicle/car.h"
-#include "game/vehicle/carkickup.h"
+#include "game/vehicle/effects/carkickup.h"
 #include "tests/support/memoryfiles.h"
 
 namespace {

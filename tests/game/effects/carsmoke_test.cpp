@@ -1,8 +1,8 @@
 // Car sparks and skid smoke.
 #include <gtest/gtest.h>
 
-#include "game/effects/particlespark.h"
-#include "game/effects/particleworldsmoke.h"
+#include "game/effects/particles/particlespark.h"
+#include "game/effects/particles/particleworldsmoke.h"
 
 namespace {
 

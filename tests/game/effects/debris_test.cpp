@@ -3,8 +3,8 @@
 
 #include <cmath>
 
-#include "game/effects/particleworlddebris.h"
-#include "game/effects/particleworldgeneric.h"
+#include "game/effects/particles/particleworlddebris.h"
+#include "game/effects/particles/particleworldgeneric.h"
 
 namespace {
 

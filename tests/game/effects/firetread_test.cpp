@@ -3,7 +3,7 @@
 
 #include <cmath>
 
-#include "engine/core/colour.h"
+#include "engine/core/math/colour.h"
 #include "game/effects/effectsservices.h"
 #include "game/effects/firetreadmanager.h"
 

@@ -3,9 +3,9 @@
 
 #include <cmath>
 
-#include "game/effects/particleflamespout.h"
-#include "game/effects/particlehotspot.h"
-#include "game/effects/particlesmokespout.h"
+#include "game/effects/particles/particleflamespout.h"
+#include "game/effects/particles/particlehotspot.h"
+#include "game/effects/particles/particlesmokespout.h"
 
 namespace {
 

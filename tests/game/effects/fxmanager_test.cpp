@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/core/scriptcontext.h"
+#include "engine/core/scripts/scriptcontext.h"
 #include "engine/effects/particleemitter.h"
 #include "engine/visual/visual2d.h"
 #include "engine/visual/visual3d.h"

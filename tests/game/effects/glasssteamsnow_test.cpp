@@ -1,9 +1,9 @@
 // Glass shards, steam puffs and the snow field's volumes.
 #include <gtest/gtest.h>
 
-#include "game/effects/particlesteam.h"
-#include "game/effects/particlewindow.h"
-#include "game/effects/particleworldsnow.h"
+#include "game/effects/particles/particlesteam.h"
+#include "game/effects/particles/particlewindow.h"
+#include "game/effects/particles/particleworldsnow.h"
 
 namespace {
 

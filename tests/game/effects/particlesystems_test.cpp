@@ -2,16 +2,16 @@
 // clearing, and the counted pair of a system and its own visual.
 #include <gtest/gtest.h>
 
-#include "game/effects/particleflamespout.h"
-#include "game/effects/particlehotspot.h"
-#include "game/effects/particlesmokespout.h"
-#include "game/effects/particlespark.h"
-#include "game/effects/particlesteam.h"
-#include "game/effects/particlewindow.h"
-#include "game/effects/particleworlddebris.h"
-#include "game/effects/particleworldgeneric.h"
-#include "game/effects/particleworldsmoke.h"
-#include "game/effects/particleworldsnow.h"
+#include "game/effects/particles/particleflamespout.h"
+#include "game/effects/particles/particlehotspot.h"
+#include "game/effects/particles/particlesmokespout.h"
+#include "game/effects/particles/particlespark.h"
+#include "game/effects/particles/particlesteam.h"
+#include "game/effects/particles/particlewindow.h"
+#include "game/effects/particles/particleworlddebris.h"
+#include "game/effects/particles/particleworldgeneric.h"
+#include "game/effects/particles/particleworldsmoke.h"
+#include "game/effects/particles/particleworldsnow.h"
 
 namespace {
 

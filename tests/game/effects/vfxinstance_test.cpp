@@ -5,7 +5,7 @@
 #include <cmath>
 #include <string>
 
-#include "engine/core/scriptcontext.h"
+#include "engine/core/scripts/scriptcontext.h"
 #include "engine/effects/particleemitter.h"
 #include "engine/visual/visual3d.h"
 #include "engine/visual/visualcustom.h"

@@ -8,7 +8,7 @@
 #include <sstream>
 #include <string>
 
-#include "engine/core/scriptcontext.h"
+#include "engine/core/scripts/scriptcontext.h"
 #include "engine/effects/particleemitter.h"
 #include "engine/visual/visual3d.h"
 #include "game/effects/vfxinstance.h"

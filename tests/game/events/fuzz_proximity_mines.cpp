@@ -9,8 +9,8 @@ extern "C" {
 #include <lua.h>
 }
 
-#include "engine/core/scriptcontext.h"
-#include "engine/core/scriptref.h"
+#include "engine/core/scripts/scriptcontext.h"
+#include "engine/core/scripts/scriptref.h"
 #include "game/events/proximitymines.h"
 #include "tests/support/fuzzscripttable.h"
 

@@ -18,8 +18,8 @@ extern "C" {
 #include <lua.h>
 }
 
-#include "engine/core/scriptcontext.h"
-#include "engine/core/scriptref.h"
+#include "engine/core/scripts/scriptcontext.h"
+#include "engine/core/scripts/scriptref.h"
 #include "game/audio/audiogame.h"
 #include "game/audio/jukebox.h"
 #include "game/audio/soundtable.h"

@@ -1,7 +1,7 @@
 // Steam vents: puff timing, chances, the particle grid of a patch and its cap.
 #include <gtest/gtest.h>
 
-#include "engine/core/random.h"
+#include "engine/core/math/random.h"
 #include "game/level/obstacles/steamvents.h"
 
 namespace {

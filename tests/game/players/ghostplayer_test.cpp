@@ -18,7 +18,7 @@
 #include "game/race/racelevel.h"
 #include "game/race/racemanager.h"
 #include "game/stats/datatracker.h"
-#include "game/vehicle/collbox.h"
+#include "game/vehicle/handling/collbox.h"
 #include "game/vehicle/vehiclefixture.h"
 #include "support/flowworld.h"
 #include "tools/ghostwriter/ghostrecording.h"

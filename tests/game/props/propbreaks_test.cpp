@@ -3,7 +3,7 @@
 #include <cmath>
 #include <set>
 
-#include "engine/core/random.h"
+#include "engine/core/math/random.h"
 #include "engine/physics/collisiondevice.h"
 #include "game/props/propbase.h"
 #include "game/props/propnodes.h"

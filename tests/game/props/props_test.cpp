@@ -4,7 +4,7 @@
 #include <cstring>
 #include <set>
 
-#include "engine/core/random.h"
+#include "engine/core/math/random.h"
 #include "engine/scene/scenepropertylist.h"
 #include "game/props/propbase.h"
 #include "game/props/propfactory.h"

@@ -11,8 +11,8 @@ extern "C" {
 #include <lua.h>
 }
 
-#include "engine/core/scriptcontext.h"
-#include "engine/core/scriptref.h"
+#include "engine/core/scripts/scriptcontext.h"
+#include "engine/core/scripts/scriptref.h"
 #include "game/save/lockedtable.h"
 #include "game/save/progressiontable.h"
 #include "tests/support/memoryfiles.h"

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "engine/core/scriptcontext.h"
+#include "engine/core/scripts/scriptcontext.h"
 #include "game/save/lockedtable.h"
 #include "support/memoryfiles.h"
 

@@ -4,7 +4,7 @@
 #include <random>
 #include <vector>
 
-#include "engine/core/checkvalue.h"
+#include "engine/core/math/checkvalue.h"
 #include "game/save/savebitstream.h"
 #include "game/save/savegamechunk.h"
 

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/core/checkvalue.h"
+#include "engine/core/math/checkvalue.h"
 #include "game/save/savegame.h"
 #include "support/memorysavedevice.h"
 #include "tools/savewriter.h"

@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "engine/core/scriptcontext.h"
+#include "engine/core/scripts/scriptcontext.h"
 #include "game/save/savegame.h"
 #include "game/save/unlockmanager.h"
 #include "support/memoryfiles.h"

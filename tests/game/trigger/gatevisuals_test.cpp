@@ -11,7 +11,7 @@
 
 #include <gtest/gtest.h>
 
-#include "engine/core/vectorfast.h"
+#include "engine/core/memory/vectorfast.h"
 #include "engine/physics/physfixture.h"
 #include "engine/visual/visual3d.h"
 #include "game/flow/steptime.h"

@@ -8,8 +8,8 @@
 #include "carfixture.h"
 #include "engine/visual/visual3d.h"
 #include "engine/visual/visualshader.h"
-#include "game/vehicle/cardamageservices.h"
-#include "game/vehicle/carskeletal.h"
+#include "game/vehicle/damage/cardamageservices.h"
+#include "game/vehicle/damage/carskeletal.h"
 #include "vehiclefixture.h"
 
 namespace {

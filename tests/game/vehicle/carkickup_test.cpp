@@ -3,9 +3,9 @@
 #include <gtest/gtest.h>
 
 #include "driverfixture.h"
-#include "game/vehicle/careffectservices.h"
-#include "game/vehicle/carkickup.h"
-#include "game/vehicle/vehiclegame.h"
+#include "game/vehicle/effects/careffectservices.h"
+#include "game/vehicle/effects/carkickup.h"
+#include "game/vehicle/handling/vehiclegame.h"
 
 namespace {
 

@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "engine/core/scriptcontext.h"
-#include "engine/core/scriptref.h"
-#include "game/vehicle/carparams.h"
+#include "engine/core/scripts/scriptcontext.h"
+#include "engine/core/scripts/scriptref.h"
+#include "game/vehicle/handling/carparams.h"
 #include "support/memoryfiles.h"
 
 namespace {

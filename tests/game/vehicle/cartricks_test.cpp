@@ -3,11 +3,11 @@
 #include <gtest/gtest.h>
 
 #include "driverfixture.h"
-#include "engine/core/random.h"
-#include "game/vehicle/cartricks.h"
-#include "game/vehicle/driveranim.h"
-#include "game/vehicle/drivercallbacks.h"
-#include "game/vehicle/vehiclegame.h"
+#include "engine/core/math/random.h"
+#include "game/vehicle/driver/cartricks.h"
+#include "game/vehicle/driver/driveranim.h"
+#include "game/vehicle/driver/drivercallbacks.h"
+#include "game/vehicle/handling/vehiclegame.h"
 
 namespace {
 

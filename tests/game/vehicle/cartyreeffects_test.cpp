@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "driverfixture.h"
-#include "game/vehicle/careffectservices.h"
+#include "game/vehicle/effects/careffectservices.h"
 
 namespace {
 

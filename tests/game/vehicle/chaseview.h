@@ -4,7 +4,7 @@
 // along the car), through the render device's own view and projection
 // matrices: the ones the 3D passes draw with.
 
-#include "engine/core/matrix43.h"
+#include "engine/core/math/matrix43.h"
 #include "platform/win/graphics/device/renderview.h"
 #include "platform/win/graphics/renderdevice.h"
 

@@ -2,10 +2,10 @@
 
 #include <memory>
 
-#include "engine/core/matrix43.h"
+#include "engine/core/math/matrix43.h"
 #include "engine/physics/gaphys.h"
 #include "engine/physics/physworld.h"
-#include "game/vehicle/collbox.h"
+#include "game/vehicle/handling/collbox.h"
 
 namespace {
 

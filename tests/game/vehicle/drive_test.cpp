@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "chaseview.h"
-#include "game/vehicle/vehicleengine.h"
+#include "game/vehicle/handling/vehicleengine.h"
 #include "vehiclefixture.h"
 
 namespace {

@@ -10,11 +10,11 @@
 #include <string>
 
 #include "driverfixture.h"
-#include "engine/core/random.h"
+#include "engine/core/math/random.h"
 #include "engine/visual/animcontroller.h"
 #include "engine/visual/visual3d.h"
-#include "game/vehicle/drivercallbacks.h"
-#include "game/vehicle/vehiclegame.h"
+#include "game/vehicle/driver/drivercallbacks.h"
+#include "game/vehicle/handling/vehiclegame.h"
 
 namespace {
 

@@ -5,8 +5,8 @@
 #include <cmath>
 
 #include "driverfixture.h"
-#include "game/vehicle/driveranim.h"
-#include "game/vehicle/vehiclegame.h"
+#include "game/vehicle/driver/driveranim.h"
+#include "game/vehicle/handling/vehiclegame.h"
 
 namespace {
 

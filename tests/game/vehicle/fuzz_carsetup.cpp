@@ -11,7 +11,7 @@
 #include "game/vehicle/car.h"
 #include "game/vehicle/carnode.h"
 #include "game/vehicle/carowner.h"
-#include "game/vehicle/vehiclegame.h"
+#include "game/vehicle/handling/vehiclegame.h"
 
 namespace {
 

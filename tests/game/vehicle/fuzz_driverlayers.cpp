@@ -11,7 +11,7 @@
 #include "../../support/fakegraphicsdevice.h"
 #include "game/vehicle/car.h"
 #include "game/vehicle/carowner.h"
-#include "game/vehicle/drivercallbacks.h"
+#include "game/vehicle/driver/drivercallbacks.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 #include <cmath>
 
-#include "game/vehicle/vehicleengine.h"
+#include "game/vehicle/handling/vehicleengine.h"
 #include "vehiclefixture.h"
 
 namespace {

@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "driverfixture.h"
-#include "game/vehicle/parachute.h"
-#include "game/vehicle/vehiclegame.h"
+#include "game/vehicle/driver/parachute.h"
+#include "game/vehicle/handling/vehiclegame.h"
 
 namespace {
 

@@ -12,9 +12,9 @@
 #include "carfixture.h"
 #include "chaseview.h"
 #include "platform/win/core/filemanager.h"
-#include "platform/win/visual/model.h"
-#include "platform/win/visual/textureset.h"
-#include "platform/win/visual/visualresources.h"
+#include "platform/win/visual/resources/model.h"
+#include "platform/win/visual/resources/textureset.h"
+#include "platform/win/visual/resources/visualresources.h"
 
 namespace {
 

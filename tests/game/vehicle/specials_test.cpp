@@ -6,7 +6,7 @@
 #include <memory>
 
 #include "carfixture.h"
-#include "game/vehicle/airresist.h"
+#include "game/vehicle/damage/airresist.h"
 #include "vehiclefixture.h"
 
 TEST(AirResistNode, FadesShowHideAndKeepsItsRate) {

@@ -7,7 +7,7 @@
 #include <btBulletDynamicsCommon.h>
 
 #include "game/vehicle/vehiclefixture.h"
-#include "game/vehicle/vehiclewheel.h"
+#include "game/vehicle/handling/vehiclewheel.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include <vector>
 
 #include "engine/physics/surfacekind.h"
-#include "game/vehicle/vehicleengine.h"
+#include "game/vehicle/handling/vehicleengine.h"
 #include "vehiclefixture.h"
 
 namespace {

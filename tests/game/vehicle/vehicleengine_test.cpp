@@ -3,9 +3,9 @@
 #include <cmath>
 
 #include "engine/physics/physworld.h"
-#include "game/vehicle/carparams.h"
-#include "game/vehicle/vehicleengine.h"
-#include "game/vehicle/vehiclegame.h"
+#include "game/vehicle/handling/carparams.h"
+#include "game/vehicle/handling/vehicleengine.h"
+#include "game/vehicle/handling/vehiclegame.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 #include <cmath>
 
-#include "game/vehicle/vehicleengine.h"
-#include "game/vehicle/vehiclepowerram.h"
+#include "game/vehicle/handling/vehicleengine.h"
+#include "game/vehicle/handling/vehiclepowerram.h"
 #include "vehiclefixture.h"
 
 namespace {

@@ -9,7 +9,7 @@
 #include <cstring>
 #include <string>
 
-#include "engine/core/filemanager.h"
+#include "engine/core/files/filemanager.h"
 #include "platform/win/graphics/graphicsdevice.h"
 
 namespace {

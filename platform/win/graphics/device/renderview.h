@@ -7,9 +7,9 @@
 
 #include <cstdint>
 
-#include "engine/core/matrix43.h"
-#include "engine/core/ssp.h"
-#include "engine/core/vectorfast.h"
+#include "engine/core/math/matrix43.h"
+#include "engine/core/memory/ssp.h"
+#include "engine/core/memory/vectorfast.h"
 #include "platform/host/gpu/gpumatrix.h"
 #include "platform/win/graphics/device/drawitem.h"
 #include "platform/win/graphics/device/viewfx.h"

@@ -7,10 +7,10 @@
 
 #include <cstdint>
 
-#include "engine/core/matrix43.h"
-#include "engine/core/token.h"
-#include "engine/core/vec.h"
-#include "engine/core/vectorfast.h"
+#include "engine/core/math/matrix43.h"
+#include "engine/core/names/token.h"
+#include "engine/core/math/vec.h"
+#include "engine/core/memory/vectorfast.h"
 #include "engine/graphics/graphicsdevice.h"
 
 class wsGraphicsResourceAccess {

@@ -5,9 +5,9 @@
 
 #include <cstdint>
 
-#include "engine/core/ssp.h"
-#include "engine/core/token.h"
-#include "engine/core/vectorfast.h"
+#include "engine/core/memory/ssp.h"
+#include "engine/core/names/token.h"
+#include "engine/core/memory/vectorfast.h"
 #include "engine/visual/visualcontext.h"
 #include "platform/win/graphics/device/drawitem.h"
 

@@ -9,7 +9,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "engine/core/vectorfast.h"
+#include "engine/core/memory/vectorfast.h"
 
 class wsShader;
 class wsVisualContext;

@@ -1,5 +1,5 @@
 // The global operators over the engine heap, in a binary of their own.
-#include "engine/core/heap.h"
+#include "engine/core/memory/heap.h"
 
 #include <gtest/gtest.h>
 

@@ -3,7 +3,7 @@
 // every per-level manager gone afterwards, and the front-end loader.
 #include <gtest/gtest.h>
 
-#include "engine/core/token.h"
+#include "engine/core/names/token.h"
 #include "engine/physics/physworld.h"
 #include "game/camera/cameraset.h"
 #include "game/flow/loaders/loaderbe.h"
@@ -15,7 +15,7 @@
 #include "game/race/racelevel.h"
 #include "game/race/racemanager.h"
 #include "game/race/sceneswapper.h"
-#include "game/vehicle/collbox.h"
+#include "game/vehicle/handling/collbox.h"
 #include "game/vehicle/vehiclefixture.h"
 #include "support/flowworld.h"
 

@@ -28,7 +28,7 @@
 #include "game/players/playertracking.h"
 #include "game/race/racelevel.h"
 #include "game/race/racemanager.h"
-#include "game/vehicle/collbox.h"
+#include "game/vehicle/handling/collbox.h"
 #include "game/vehicle/vehiclefixture.h"
 #include "support/flowworld.h"
 

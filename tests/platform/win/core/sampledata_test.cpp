@@ -7,8 +7,8 @@
 #include <filesystem>
 #include <string>
 
-#include "engine/core/scriptcontext.h"
-#include "engine/core/scriptref.h"
+#include "engine/core/scripts/scriptcontext.h"
+#include "engine/core/scripts/scriptref.h"
 #include "platform/win/core/filemanager.h"
 
 TEST(sampleDataTest, VersionScriptRunsFromTheBuiltPacks) {

@@ -9,7 +9,7 @@
 #include "engine/visual/visualkinds.h"
 #include "platform/win/effects/decalcontext.h"
 #include "platform/win/graphics/graphicsdevice.h"
-#include "platform/win/visual/textureset.h"
+#include "platform/win/visual/resources/textureset.h"
 
 namespace {
 

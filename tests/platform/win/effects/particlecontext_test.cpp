@@ -6,7 +6,7 @@
 #include <cstring>
 #include <vector>
 
-#include "engine/core/colour.h"
+#include "engine/core/math/colour.h"
 #include "engine/visual/viewport.h"
 #include "platform/win/effects/particlecontext.h"
 #include "platform/win/graphics/device/renderview.h"

@@ -12,7 +12,7 @@
 
 #include "platform/win/effects/shadowmanager.h"
 #include "platform/win/graphics/device/renderview.h"
-#include "platform/win/visual/visualshadowcontext.h"
+#include "platform/win/visual/contexts/visualshadowcontext.h"
 #include "support/shaderdevice.h"
 
 using namespace hostgpu;

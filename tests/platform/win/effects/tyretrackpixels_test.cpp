@@ -12,7 +12,7 @@
 #include "platform/win/graphics/device/renderview.h"
 #include "platform/win/graphics/renderdevice.h"
 #include "platform/win/graphics/renderpassdevice.h"
-#include "platform/win/visual/textureset.h"
+#include "platform/win/visual/resources/textureset.h"
 #include "support/passpixelshaders.h"
 
 using namespace hostgpu;

@@ -15,8 +15,8 @@
 #include "platform/win/graphics/renderdevice.h"
 #include "platform/win/graphics/renderpassdevice.h"
 #include "platform/win/main/modelshaders.h"
-#include "platform/win/visual/contextshaderhooks.h"
-#include "platform/win/visual/visualcontextmakers.h"
+#include "platform/win/visual/contexts/contextshaderhooks.h"
+#include "platform/win/visual/contexts/visualcontextmakers.h"
 #include "support/graphicsdoubles.h"
 
 using namespace hostgpu;

@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "platform/win/visual/animation.h"
+#include "platform/win/visual/resources/animation.h"
 #include "support/memoryfiles.h"
 #include "tools/animwriter.h"
 

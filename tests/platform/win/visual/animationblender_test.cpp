@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/win/visual/animationblender.h"
+#include "platform/win/visual/resources/animationblender.h"
 #include "support/memoryfiles.h"
 #include "tools/animwriter.h"
 #include "tools/bdaewriter.h"

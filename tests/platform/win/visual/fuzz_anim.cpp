@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "platform/win/visual/animation.h"
+#include "platform/win/visual/resources/animation.h"
 #include "tools/animwriter.h"
 
 namespace {

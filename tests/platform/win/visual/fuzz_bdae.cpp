@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <vector>
 
-#include "platform/win/visual/model.h"
+#include "platform/win/visual/resources/model.h"
 #include "tools/bdaewriter.h"
 
 namespace {

@@ -5,8 +5,8 @@
 #include <cstdlib>
 #include <vector>
 
-#include "platform/win/visual/textureset.h"
-#include "platform/win/visual/texturesetfile.h"
+#include "platform/win/visual/resources/textureset.h"
+#include "platform/win/visual/files/texturesetfile.h"
 #include "tools/brreswriter.h"
 
 namespace {

@@ -6,7 +6,7 @@
 #include <cstring>
 #include <vector>
 
-#include "platform/win/visual/pvs.h"
+#include "platform/win/visual/resources/pvs.h"
 #include "tools/pwriter.h"
 
 namespace {

@@ -9,7 +9,7 @@
 
 #include "engine/physics/physfile.h"
 #include "platform/win/core/filemanager.h"
-#include "platform/win/visual/model.h"
+#include "platform/win/visual/resources/model.h"
 
 namespace {
 

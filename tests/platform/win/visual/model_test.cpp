@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "platform/win/visual/model.h"
+#include "platform/win/visual/resources/model.h"
 #include "support/memoryfiles.h"
 #include "tools/animwriter.h"
 #include "tools/bdaewriter.h"

@@ -7,7 +7,7 @@
 
 #include "platform/host/os/thread.h"
 #include "platform/win/core/filemanager.h"
-#include "platform/win/visual/model.h"
+#include "platform/win/visual/resources/model.h"
 #include "tools/animwriter.h"
 #include "tools/bdaewriter.h"
 #include "tools/brreswriter.h"

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/visual/viewport.h"
-#include "platform/win/visual/pvs.h"
+#include "platform/win/visual/resources/pvs.h"
 #include "support/memoryfiles.h"
 #include "tools/pwriter.h"
 

@@ -6,10 +6,10 @@
 #include "platform/win/core/filemanager.h"
 #include "engine/visual/viewport.h"
 #include "platform/win/graphics/device/renderview.h"
-#include "platform/win/visual/animationblender.h"
-#include "platform/win/visual/visual2dcontext.h"
-#include "platform/win/visual/model.h"
-#include "platform/win/visual/pvs.h"
+#include "platform/win/visual/resources/animationblender.h"
+#include "platform/win/visual/contexts/visual2dcontext.h"
+#include "platform/win/visual/resources/model.h"
+#include "platform/win/visual/resources/pvs.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "platform/win/visual/textureset.h"
+#include "platform/win/visual/resources/textureset.h"
 #include "support/memoryfiles.h"
 #include "tools/brreswriter.h"
 

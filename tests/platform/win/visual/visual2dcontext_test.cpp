@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "platform/win/visual/visual2dcontext.h"
+#include "platform/win/visual/contexts/visual2dcontext.h"
 #include "support/fakegraphicsdevice.h"
 #include "support/graphicsdoubles.h"
 #include "support/memoryfiles.h"

@@ -6,11 +6,11 @@
 #include <vector>
 
 #include "platform/win/graphics/graphicsdevice.h"
-#include "platform/win/visual/animation.h"
-#include "platform/win/visual/model.h"
-#include "platform/win/visual/pvs.h"
-#include "platform/win/visual/textureset.h"
-#include "platform/win/visual/visualresources.h"
+#include "platform/win/visual/resources/animation.h"
+#include "platform/win/visual/resources/model.h"
+#include "platform/win/visual/resources/pvs.h"
+#include "platform/win/visual/resources/textureset.h"
+#include "platform/win/visual/resources/visualresources.h"
 #include "support/memoryfiles.h"
 #include "tools/animwriter.h"
 #include "tools/bdaewriter.h"

@@ -6,9 +6,9 @@
 #include <vector>
 
 #include "engine/physics/collisionprimitive.h"
-#include "platform/win/visual/combinedcontext.h"
-#include "platform/win/visual/customcontext.h"
-#include "platform/win/visual/visual3dcontext.h"
+#include "platform/win/visual/contexts/combinedcontext.h"
+#include "platform/win/visual/contexts/customcontext.h"
+#include "platform/win/visual/contexts/visual3dcontext.h"
 #include "support/graphicsdoubles.h"
 #include "support/memoryfiles.h"
 #include "tools/bdaewriter.h"

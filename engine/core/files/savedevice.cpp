@@ -1,0 +1,3 @@
+#include "engine/core/files/savedevice.h"
+
+elSaveDevice::~elSaveDevice() = default;

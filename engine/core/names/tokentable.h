@@ -1,0 +1,155 @@
+// The table behind one kind of interned name.
+//
+// Token indices are handed out from a sparse index; the live entries sit
+// packed in dense slots 0..count-1, each holding its text's arena offset and
+// its use count. A removed entry's index is reused first (stack of free
+// indices); the last live entry moves into the hole, and its text is copied
+// to a new arena block, so text pointers of a kind may move whenever another
+// name of that kind goes away.
+//
+// Lookups are exact byte comparisons of normalised texts; a hash index kept
+// beside the entries finds them without scanning the whole kind.
+//
+// Used on the main game thread only; no locks.
+#pragma once
+
+#include "engine/core/memory/vectorfast.h"
+
+#include <cstdint>
+#include <string>
+
+class elTokenTextArena;
+
+struct elTokenTraits {
+    bool caseSensitive = false;
+    bool mapBackslash = true;
+    char separator = '\\';
+};
+
+class elTokenTable {
+public:
+    struct Entry {
+        uint32_t textOffset = 0;
+        int32_t useCount = 0;
+    };
+
+    elTokenTable(const elTokenTraits& traits, const char* debugName, elTokenTextArena* arena = nullptr);
+    ~elTokenTable();
+    elTokenTable(const elTokenTable&) = delete;
+    elTokenTable& operator=(const elTokenTable&) = delete;
+
+    // A copy of text with capitals A-Z lowered (unless case-sensitive) and
+    // backslashes turned into the separator (when mapped).
+    std::string normalise(const char* text) const;
+
+    // Token index of the live entry with exactly this normalised text, or -1.
+    int32_t find(const char* normalised) const;
+
+    // Token index of the live entry whose text equals this text once
+    // normalised, or -1. Folds case and maps the separator on the fly, in one
+    // pass, without making a copy.
+    int32_t findText(const char* text) const;
+
+    // Adds a new entry with use count 0 and returns its token index. Slots
+    // and indices are 16-bit: a kind that already holds kMaxLive names adds
+    // nothing and returns -1 (the none token) rather than overflow them.
+    int32_t addEntry(const char* normalised);
+
+    static constexpr int16_t kMaxLive = 32767;
+
+    // Removes the entry of a token index (its last use has gone).
+    void removeEntry(int32_t index);
+
+    // Reserves room for n elements in each of the four index vectors.
+    void reserve(uint32_t n);
+
+    // When no name is live, empties the vectors (keeping their room) and
+    // starts handing out indices from 0 again; otherwise nothing.
+    void resetIfEmpty();
+
+    // The entry of a live token index. An index outside the vectors is a
+    // programming error reported as std::out_of_range.
+    Entry& entry(int32_t index);
+    const Entry& entry(int32_t index) const;
+
+    const char* text(int32_t index) const;
+
+    // Takes and drops one use of a token index; the last drop removes it.
+    void addUse(int32_t index);
+    void releaseUse(int32_t index);
+
+    int16_t count() const { return m_count; }
+    int16_t highWater() const { return m_highWater; }
+    int16_t nextIndex() const { return m_nextIndex; }
+    const char* debugName() const { return m_debugName.c_str(); }
+    const elTokenTraits& traits() const { return m_normTraits; }
+    elTokenTextArena& arena() const { return *m_arena; }
+
+    // Dense slot of a token index, and token index of a dense slot.
+    int16_t slotOf(int32_t index) const;
+    int16_t tokenAt(int32_t slot) const;
+
+    uint32_t sparseSize() const { return m_sparse.size(); }
+    uint32_t denseSize() const { return m_denseToToken.size(); }
+    uint32_t freeIndexCount() const { return m_freeIndices.size(); }
+    uint32_t sparseCapacity() const { return m_sparse.capacity(); }
+
+private:
+    static int16_t checkedAt(const vectorfast<int16_t>& v, int32_t i);
+
+    // Hash index over the live entries' texts (open addressing, linear
+    // probing, token indices; -1 marks an empty slot). Each slot keeps the
+    // text's hash, length and place beside its token index, so a probe
+    // compares those before it reads any text, and reads the text directly.
+    struct Key {
+        uint32_t hash;
+        uint32_t length;
+    };
+    // Texts are hashed and compared eight bytes at a time, normalised as
+    // they are read; a text of up to kFoldedWords words keeps its normalised
+    // words for the comparisons.
+    static constexpr uint32_t kFoldedWords = 32;
+    struct Folded {
+        uint64_t words[kFoldedWords];
+        bool kept;
+    };
+    // Hash and length of a text's bytes, or (with fold) of the text as
+    // normalised by this table's traits: the same for a text folded and for
+    // its normalised copy taken as it is.
+    Key keyOf(const char* text, bool fold, Folded* folded = nullptr) const;
+    uint64_t foldedWord(const char* text, uint32_t length, uint32_t word, bool fold) const;
+    bool sameText(const char* text, const Folded& folded, bool fold, const char* stored, uint32_t length) const;
+    // The entry whose stored text equals the text, byte for byte or (with
+    // fold) once the text is normalised.
+    int32_t lookup(const char* text, bool fold) const;
+    void indexInsert(int32_t token, const Key& key, uint32_t textOffset);
+    void indexRemove(int32_t token, const Key& key);
+    void indexMoveText(int32_t token, const Key& key, uint32_t textOffset);
+    void indexRebuild(uint32_t slots);
+
+    elTokenTraits m_traits;
+    vectorfast<int16_t> m_sparse;
+    vectorfast<int16_t> m_denseToToken;
+    vectorfast<int16_t> m_freeIndices;
+    vectorfast<Entry> m_entries;
+    int16_t m_count = 0;
+    int16_t m_highWater = 0;
+    int16_t m_nextIndex = 0;
+    std::string m_debugName;
+    elTokenTraits m_normTraits;
+
+    elTokenTextArena* m_arena;
+    // The normalisation as word masks: 0x20 per byte when capitals are
+    // lowered, and whether backslashes change at all.
+    uint64_t m_lowerMask = 0;
+    bool m_mapsBackslash = false;
+    uint64_t m_separatorWord = 0;
+    struct IndexSlot {
+        int16_t token;
+        uint16_t length;      // the text's length, 0xFFFF for that or more
+        uint32_t hash;
+        uint32_t textOffset;  // where the entry's text is, kept as the entry moves
+    };
+    vectorfast<IndexSlot> m_index;
+    uint32_t m_indexUsed = 0;
+};

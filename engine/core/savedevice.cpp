@@ -1,3 +1,0 @@
-#include "engine/core/savedevice.h"
-
-elSaveDevice::~elSaveDevice() = default;

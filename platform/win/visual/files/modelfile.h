@@ -1,0 +1,91 @@
+// Reader of ".bdae" model files: header, materials with their parameters,
+// nodes, meshes, mesh lists, skins, vertex streams and indices, decoded into
+// our own records with every section, index and name checked.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "engine/core/math/matrix43.h"
+#include "engine/core/math/vec.h"
+
+inline constexpr uint32_t kModelMagic = 0x42444145u;  // "EADB"
+inline constexpr uint32_t kModelVersion = 36;
+inline constexpr uint32_t kModelHeaderBytes = 128;
+inline constexpr uint32_t kModelNodeBytes = 156;
+inline constexpr uint32_t kModelMeshBytes = 48;
+inline constexpr uint32_t kModelMaterialBytes = 424;
+inline constexpr uint32_t kModelParameterBytes = 96;
+inline constexpr uint16_t kMeshListEnd = 0xFFFF;
+
+struct wsModelMaterial {
+    std::string name;
+    std::array<std::string, 8> textures;
+    float samplerValues[8] = {};
+    // The material type from the file (1-89; 0 for none): it chooses the
+    // shader. The draw pass comes from `drawClass`, never from the type.
+    uint32_t kind = 0;
+    // The draw bucket the chosen shader gives the material (0, or 1, 3 or 4
+    // from its classification): it chooses the pass the 3D context draws in.
+    uint32_t drawClass = 0;
+    uint8_t priority = 0;
+    uint32_t cullMode = 0;
+    uint32_t addressing = 0;
+    uint32_t parameterCount = 0;
+    uint32_t firstParameter = 0;
+};
+
+struct wsModelNode {
+    std::string name;
+    elMatrix43 local;
+    elVec3 boundsMin, boundsMax;
+    elVec3 sphereCentre;
+    float sphereRadius = 0;
+    uint32_t meshListStart = 0;
+    int32_t parent = -1;
+    int32_t skin = -1;
+    uint8_t flags = 0;
+    std::vector<uint16_t> meshes;  // the node's mesh list, without its terminator
+};
+
+struct wsModelMesh {
+    uint32_t word = 0;  // bits 0-11 material, 12-25 vertex format, 28-29 skinned, 31 force-blended
+    uint16_t stride = 0;
+    uint16_t stream = 0;
+    uint32_t minVertex = 0;
+    uint32_t vertexCount = 0;
+    uint32_t firstIndex = 0;
+    uint32_t indexCount = 0;
+
+    uint32_t material() const { return word & 0xFFF; }
+    uint32_t vertexFormat() const { return word & 0x3FFF000; }
+    bool skinned() const { return (word & 0x30000000u) != 0; }
+};
+
+struct wsModelSkin {
+    std::vector<int32_t> boneNodes;
+    std::vector<elMatrix43> inverseBind;
+};
+
+struct wsModelFileData {
+    bool index16 = false;
+    uint32_t streamWords[8] = {};
+    uint32_t indexCount = 0;
+    elVec3 boundsSize, boundsCentre;
+    float halfExtent = 0;
+    std::vector<wsModelMaterial> materials;
+    std::vector<std::string> parameters;
+    std::vector<wsModelNode> nodes;
+    std::vector<wsModelMesh> meshes;
+    std::vector<wsModelSkin> skins;
+    std::array<std::vector<uint8_t>, 8> streams;
+    std::vector<uint8_t> indices;
+};
+
+bool wsReadModelFile(const uint8_t* data, size_t size, wsModelFileData& out, std::string* error);
+
+// The vertex declaration number of a vertex format; 0 when it has none.
+uint32_t wsVertexDeclaration(uint32_t vertexFormat, bool skinned);

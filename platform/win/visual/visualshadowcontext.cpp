@@ -1,5 +1,0 @@
-#include "platform/win/visual/visualshadowcontext.h"
-
-wsVisualShadowContext::~wsVisualShadowContext() {
-    for (wsShadowSnapshot& s : snapshots) s.clearLists();
-}
