@@ -3,9 +3,9 @@
 #pragma once
 #include <cstdint>
 
+#include "engine/core/math/vec.h"
 #include "engine/core/memory/ssp.h"
 #include "engine/core/names/token.h"
-#include "engine/core/math/vec.h"
 
 class elAudio : public virtual elSSPBase {
 public:

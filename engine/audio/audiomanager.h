@@ -8,10 +8,10 @@
 #include "engine/audio/audio.h"
 #include "engine/audio/music.h"
 #include "engine/core/math/matrix43.h"
-#include "engine/core/singleton.h"
+#include "engine/core/math/vec.h"
 #include "engine/core/memory/ssp.h"
 #include "engine/core/names/token.h"
-#include "engine/core/math/vec.h"
+#include "engine/core/singleton.h"
 
 
 class elAudioManager {

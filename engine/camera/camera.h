@@ -10,8 +10,8 @@
 #include <cstdint>
 
 #include "engine/core/math/matrix43.h"
-#include "engine/core/memory/ssp.h"
 #include "engine/core/math/vec.h"
+#include "engine/core/memory/ssp.h"
 
 class elCamera : public virtual elSSPBase {
 public:

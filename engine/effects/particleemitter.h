@@ -13,8 +13,8 @@
 #include <vector>
 
 #include "engine/core/math/matrix43.h"
-#include "engine/core/memory/ssp.h"
 #include "engine/core/math/vec.h"
+#include "engine/core/memory/ssp.h"
 #include "engine/effects/particle.h"
 #include "engine/effects/particleparams.h"
 #include "engine/physics/collisionprimitive.h"

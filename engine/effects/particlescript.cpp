@@ -7,10 +7,10 @@
 #include <cstring>
 
 #include "engine/core/files/filemanager.h"
+#include "engine/core/names/token.h"
 #include "engine/core/scripts/scriptcontext.h"
 #include "engine/core/scripts/scriptref.h"
 #include "engine/core/singleton.h"
-#include "engine/core/names/token.h"
 #include "engine/effects/particleemitter.h"
 #include "engine/effects/particleemitterlink.h"
 #include "engine/graphics/graphicsdevice.h"

@@ -11,11 +11,11 @@
 
 #include "engine/core/math/colour.h"
 #include "engine/core/math/matrix43.h"
-#include "engine/core/singleton.h"
-#include "engine/core/memory/ssp.h"
-#include "engine/core/names/token.h"
 #include "engine/core/math/vec.h"
+#include "engine/core/memory/ssp.h"
 #include "engine/core/memory/vectorfast.h"
+#include "engine/core/names/token.h"
+#include "engine/core/singleton.h"
 #include "engine/graphics/levelrendersettings.h"
 
 class elCamera;

@@ -6,10 +6,10 @@
 #include <cstdint>
 #include <vector>
 
-#include "engine/core/singleton.h"
+#include "engine/core/math/vec.h"
 #include "engine/core/memory/ssp.h"
 #include "engine/core/names/token.h"
-#include "engine/core/math/vec.h"
+#include "engine/core/singleton.h"
 #include "engine/physics/collisionprimitive.h"
 
 class elCollisionDevice3d {

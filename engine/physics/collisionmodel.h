@@ -11,12 +11,12 @@
 #include <cstdint>
 #include <vector>
 
-#include "engine/core/math/matrix43.h"
 #include "engine/core/files/resourceinstance.h"
 #include "engine/core/files/resourceregistry.h"
+#include "engine/core/math/matrix43.h"
+#include "engine/core/math/vec.h"
 #include "engine/core/memory/ssp.h"
 #include "engine/core/names/token.h"
-#include "engine/core/math/vec.h"
 #include "engine/physics/hzcfile.h"
 
 struct elCollisionLine;

@@ -5,14 +5,14 @@
 #include <cstdint>
 #include <vector>
 
+#include "engine/core/files/resourceregistry.h"
 #include "engine/core/math/colour.h"
 #include "engine/core/math/matrix43.h"
 #include "engine/core/math/plane.h"
+#include "engine/core/math/vec.h"
 #include "engine/core/memory/pooltable.h"
-#include "engine/core/files/resourceregistry.h"
 #include "engine/core/memory/ssp.h"
 #include "engine/core/names/token.h"
-#include "engine/core/math/vec.h"
 
 class elCollisionPrimitive3d;
 class wsCollisionModel;

@@ -11,9 +11,9 @@
 
 #include "engine/core/math/colour.h"
 #include "engine/core/math/matrix43.h"
-#include "engine/core/names/token.h"
 #include "engine/core/math/vec.h"
 #include "engine/core/memory/objcounter.h"
+#include "engine/core/names/token.h"
 #include "engine/physics/physfile.h"
 #include "engine/physics/physworld.h"
 

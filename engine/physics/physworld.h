@@ -15,8 +15,8 @@
 #include <LinearMath/btIDebugDraw.h>
 
 #include "engine/core/math/colour.h"
-#include "engine/core/names/token.h"
 #include "engine/core/math/vec.h"
+#include "engine/core/names/token.h"
 
 // Seconds of the current game sub-step after the time scale: the game object
 // writes it before every sub-step; step() and kinematic moves read it.

@@ -6,8 +6,8 @@
 #include <cstdint>
 
 #include "engine/core/memory/ssp.h"
-#include "engine/core/names/token.h"
 #include "engine/core/memory/vectorfast.h"
+#include "engine/core/names/token.h"
 #include "engine/visual/skeletal.h"
 #include "engine/visual/visual3d.h"
 

@@ -6,8 +6,8 @@
 
 #include "engine/core/memory/pooltable.h"
 #include "engine/core/memory/ssp.h"
-#include "engine/core/names/token.h"
 #include "engine/core/memory/vectorfast.h"
+#include "engine/core/names/token.h"
 
 class elSkeletalCallback;
 

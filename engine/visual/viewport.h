@@ -5,10 +5,10 @@
 #include <cstdint>
 
 #include "engine/camera/camera.h"
-#include "engine/core/memory/ssp.h"
-#include "engine/core/names/token.h"
 #include "engine/core/math/vec.h"
+#include "engine/core/memory/ssp.h"
 #include "engine/core/memory/vectorfast.h"
+#include "engine/core/names/token.h"
 #include "engine/visual/visual.h"
 
 // The owned object a view deletes with itself.

@@ -9,11 +9,11 @@
 #include <cstdint>
 
 #include "engine/core/math/matrix43.h"
+#include "engine/core/math/vec.h"
 #include "engine/core/memory/pooltable.h"
 #include "engine/core/memory/ssp.h"
-#include "engine/core/names/token.h"
-#include "engine/core/math/vec.h"
 #include "engine/core/memory/vectorfast.h"
+#include "engine/core/names/token.h"
 #include "engine/visual/visual.h"
 
 class elCamera;

@@ -5,10 +5,10 @@
 #include <cstdint>
 
 #include "engine/core/math/matrix43.h"
+#include "engine/core/math/vec.h"
 #include "engine/core/memory/objcounter.h"
 #include "engine/core/memory/pooltable.h"
 #include "engine/core/names/token.h"
-#include "engine/core/math/vec.h"
 #include "engine/visual/skeletal.h"
 #include "engine/visual/visual.h"
 #include "engine/visual/visualcallbacks.h"

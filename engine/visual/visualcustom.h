@@ -2,11 +2,11 @@
 // the particle visual an effect draws through (elVisualParticle).
 #pragma once
 
+#include "engine/core/math/vec.h"
 #include "engine/core/memory/objcounter.h"
 #include "engine/core/memory/pooltable.h"
-#include "engine/core/names/token.h"
-#include "engine/core/math/vec.h"
 #include "engine/core/memory/vectorfast.h"
+#include "engine/core/names/token.h"
 #include "engine/visual/visual.h"
 
 class elVisualCustomBase : public elVisual {

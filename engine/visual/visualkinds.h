@@ -4,9 +4,9 @@
 #pragma once
 
 #include "engine/core/math/matrix43.h"
+#include "engine/core/math/vec.h"
 #include "engine/core/memory/pooltable.h"
 #include "engine/core/names/token.h"
-#include "engine/core/math/vec.h"
 #include "engine/visual/visual.h"
 
 class elVisualDecal : public elVisual {

@@ -4,10 +4,10 @@
 
 #include <cstdint>
 
+#include "engine/core/math/vec.h"
 #include "engine/core/memory/pooltable.h"
 #include "engine/core/memory/ssp.h"
 #include "engine/core/names/token.h"
-#include "engine/core/math/vec.h"
 
 class elVisualShadow : public virtual elSSPBase {
     EL_BLOCK_POOLED(elVisualShadow, elPoolId::elVisualShadow)

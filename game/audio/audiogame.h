@@ -7,8 +7,8 @@
 #include <cstdint>
 
 #include "engine/core/math/random.h"
-#include "engine/core/names/token.h"
 #include "engine/core/math/vec.h"
+#include "engine/core/names/token.h"
 
 class gaAudioGame {
 public:

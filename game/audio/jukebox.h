@@ -5,8 +5,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "engine/core/scripts/scriptref.h"
 #include "engine/core/names/token.h"
+#include "engine/core/scripts/scriptref.h"
 
 class gaJukebox {
 public:

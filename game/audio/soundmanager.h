@@ -9,9 +9,9 @@
 #include <vector>
 
 #include "engine/audio/audio.h"
+#include "engine/core/math/vec.h"
 #include "engine/core/memory/ssp.h"
 #include "engine/core/names/token.h"
-#include "engine/core/math/vec.h"
 #include "game/audio/caraudio.h"
 
 class elAudioManager;

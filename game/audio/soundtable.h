@@ -4,8 +4,8 @@
 #include <cstdint>
 #include <map>
 
-#include "engine/core/scripts/scriptref.h"
 #include "engine/core/names/token.h"
+#include "engine/core/scripts/scriptref.h"
 
 struct gaSoundRecord {
     elAudioName key;

@@ -4,8 +4,8 @@
 #include <cmath>
 #include <cstring>
 
-#include "engine/core/scripts/scriptcontext.h"
 #include "engine/core/names/token.h"
+#include "engine/core/scripts/scriptcontext.h"
 
 namespace {
 

@@ -12,9 +12,9 @@
 
 #include "engine/audio/audio.h"
 #include "engine/core/math/matrix43.h"
-#include "engine/core/scripts/scriptref.h"
 #include "engine/core/memory/ssp.h"
 #include "engine/core/names/token.h"
+#include "engine/core/scripts/scriptref.h"
 #include "game/flow/singleton.h"
 
 class gaSubtitle;

@@ -6,9 +6,9 @@
 // else "default". A key missing from the section, or of a type that is not a
 // number, reads as 0: kept as is, the tuned tables rely on it.
 
+#include "engine/core/math/vec.h"
 #include "engine/core/scripts/scriptcontext.h"
 #include "engine/core/scripts/scriptref.h"
-#include "engine/core/math/vec.h"
 
 class gaCameraConfig {
 public:

@@ -9,10 +9,10 @@
 
 #include <cstdint>
 
-#include "engine/visual/viewport.h"
 #include "engine/core/math/spring.h"
 #include "engine/core/memory/ssp.h"
 #include "engine/core/names/token.h"
+#include "engine/visual/viewport.h"
 #include "game/camera/camera.h"
 
 class gaCameraPlayer;

@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "engine/visual/viewport.h"
 #include "engine/core/math/matrix43.h"
 #include "engine/core/memory/ssp.h"
+#include "engine/visual/viewport.h"
 
 class gaCameraPlayer;
 

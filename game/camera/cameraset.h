@@ -6,8 +6,8 @@
 #include <cstdint>
 #include <map>
 
-#include "engine/core/names/token.h"
 #include "engine/core/math/vec.h"
+#include "engine/core/names/token.h"
 
 class gaCameraController;
 

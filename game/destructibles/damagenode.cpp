@@ -9,8 +9,8 @@
 #include <BulletDynamics/Dynamics/btRigidBody.h>
 
 #include "engine/core/files/filemanager.h"
-#include "engine/core/singleton.h"
 #include "engine/core/math/random.h"
+#include "engine/core/singleton.h"
 #include "engine/graphics/graphicsdevice.h"
 #include "engine/physics/physworld.h"
 #include "game/destructibles/damageobj.h"

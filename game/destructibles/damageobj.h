@@ -8,8 +8,8 @@
 #include <memory>
 
 #include "engine/core/math/matrix43.h"
-#include "engine/core/memory/ssp.h"
 #include "engine/core/math/vec.h"
+#include "engine/core/memory/ssp.h"
 #include "engine/physics/gaphys.h"
 #include "engine/visual/visual3d.h"
 

@@ -6,8 +6,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "engine/core/memory/ssp.h"
 #include "engine/core/math/vec.h"
+#include "engine/core/memory/ssp.h"
 #include "engine/visual/visualcustom.h"
 #include "game/effects/particles/particlefiretread.h"
 

@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "engine/core/math/matrix43.h"
-#include "engine/core/memory/ssp.h"
 #include "engine/core/math/vec.h"
+#include "engine/core/memory/ssp.h"
 
 class elVisual3d;
 class elVisual2d;

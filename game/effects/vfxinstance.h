@@ -8,9 +8,9 @@
 #include <map>
 
 #include "engine/core/math/matrix43.h"
+#include "engine/core/math/vec.h"
 #include "engine/core/memory/ssp.h"
 #include "engine/core/names/token.h"
-#include "engine/core/math/vec.h"
 
 class elParticleEmitter;
 class elVisual3d;

@@ -3,9 +3,9 @@
 #include <cstdio>
 
 #include "engine/core/clock.h"
+#include "engine/core/names/token.h"
 #include "engine/core/scripts/script.h"
 #include "engine/core/scripts/scriptcontext.h"
-#include "engine/core/names/token.h"
 #include "engine/graphics/graphicsdevice.h"
 #include "engine/physics/physfile.h"
 #include "engine/ui/stringmanager.h"
@@ -15,10 +15,10 @@
 #include "game/flow/audiolink.h"
 #include "game/flow/carhost.h"
 #include "game/flow/event/eventsetup.h"
+#include "game/flow/event/playersetup.h"
 #include "game/flow/gamehost.h"
 #include "game/flow/hotseatmultiplayermanager.h"
 #include "game/flow/loadermanager.h"
-#include "game/flow/event/playersetup.h"
 #include "game/flow/raceachievementflags.h"
 #include "game/flow/statemanager.h"
 #include "game/flow/steptime.h"

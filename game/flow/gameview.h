@@ -9,8 +9,8 @@
 
 #include "engine/core/math/colour.h"
 #include "engine/core/math/matrix43.h"
-#include "engine/core/memory/ssp.h"
 #include "engine/core/math/vec.h"
+#include "engine/core/memory/ssp.h"
 
 class elVisual;
 class elViewport;

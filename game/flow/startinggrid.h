@@ -3,8 +3,8 @@
 #pragma once
 #include <vector>
 
-#include "engine/core/names/token.h"
 #include "engine/core/math/vec.h"
+#include "engine/core/names/token.h"
 #include "game/flow/singleton.h"
 
 class elScriptRef;

@@ -10,9 +10,9 @@
 #include <cstdint>
 
 #include "engine/core/math/matrix43.h"
+#include "engine/core/math/vec.h"
 #include "engine/core/memory/ssp.h"
 #include "engine/core/names/token.h"
-#include "engine/core/math/vec.h"
 #include "game/level/levelparticles.h"
 
 class elVisual3d;

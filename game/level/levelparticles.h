@@ -10,8 +10,8 @@
 #include <cstdint>
 
 #include "engine/core/math/matrix43.h"
-#include "engine/core/memory/ssp.h"
 #include "engine/core/math/vec.h"
+#include "engine/core/memory/ssp.h"
 
 // The shared systems of a level, in the order they are made.
 enum class gaLevelParticleKind : int32_t {

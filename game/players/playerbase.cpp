@@ -4,10 +4,15 @@
 #include <cmath>
 #include <cstring>
 
+#include "engine/core/math/matrix43.h"
 #include "game/audio/soundmanager.h"
 #include "game/flow/event/eventsetup.h"
 #include "game/flow/steptime.h"
+#include "game/level/path/nodemanager.h"
+#include "game/level/path/nodetrackerstate.h"
+#include "game/level/path/pathnode.h"
 #include "game/players/playerlist.h"
+#include "game/players/playertracking.h"
 #include "game/race/raceclocks.h"
 #include "game/race/racelevel.h"
 #include "game/race/racemanager.h"
@@ -16,11 +21,6 @@
 #include "game/vehicle/handling/collbox.h"
 #include "game/vehicle/handling/vehiclemanager.h"
 #include "game/vehicle/handling/vehiclephys.h"
-#include "engine/core/math/matrix43.h"
-#include "game/level/path/nodemanager.h"
-#include "game/level/path/pathnode.h"
-#include "game/level/path/nodetrackerstate.h"
-#include "game/players/playertracking.h"
 
 namespace {
 

@@ -9,8 +9,8 @@
 #include <memory>
 
 #include "engine/core/math/matrix43.h"
-#include "engine/core/names/token.h"
 #include "engine/core/math/vec.h"
+#include "engine/core/names/token.h"
 #include "game/camera/cameraplayer.h"
 #include "game/vehicle/carowner.h"
 

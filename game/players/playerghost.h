@@ -5,8 +5,8 @@
 // it and the event's scripted ghosts, whose recordings are the event's ghost files.
 #include <cstdint>
 
-#include "engine/core/memory/ssp.h"
 #include "engine/core/math/vec.h"
+#include "engine/core/memory/ssp.h"
 #include "game/players/playerbase.h"
 
 class gaGhost;

@@ -12,12 +12,12 @@
 #include "game/race/raceclocks.h"
 #include "game/race/racelevel.h"
 #include "game/race/racemanager.h"
+#include "game/stunts/stunttracker.h"
 #include "game/vehicle/car.h"
 #include "game/vehicle/handling/collbox.h"
 #include "game/vehicle/handling/vehiclecontrols.h"
 #include "game/vehicle/handling/vehiclemanager.h"
 #include "game/vehicle/handling/vehiclephys.h"
-#include "game/stunts/stunttracker.h"
 
 namespace {
 gaPlayerLocal::Effects g_quietEffects;

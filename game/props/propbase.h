@@ -10,9 +10,9 @@
 
 #include "engine/audio/audio.h"
 #include "engine/core/math/matrix43.h"
+#include "engine/core/math/vec.h"
 #include "engine/core/memory/ssp.h"
 #include "engine/core/names/token.h"
-#include "engine/core/math/vec.h"
 #include "engine/physics/gaphys.h"
 #include "engine/visual/visual3d.h"
 #include "engine/visual/visualshadow.h"

@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "engine/core/math/colour.h"
-#include "engine/core/names/token.h"
 #include "engine/core/math/vec.h"
+#include "engine/core/names/token.h"
 
 class elScriptRef;
 

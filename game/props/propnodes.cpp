@@ -14,9 +14,9 @@
 #include "game/level/levelenvironment.h"
 #include "game/level/levelservices.h"
 #include "game/props/propbase.h"
+#include "game/props/propconfig.h"
 #include "game/props/propmanager.h"
 #include "game/props/propservices.h"
-#include "game/props/propconfig.h"
 
 namespace {
 

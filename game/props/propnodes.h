@@ -11,9 +11,9 @@
 #include <vector>
 
 #include "engine/core/math/matrix43.h"
+#include "engine/core/math/vec.h"
 #include "engine/core/memory/ssp.h"
 #include "engine/core/names/token.h"
-#include "engine/core/math/vec.h"
 #include "engine/physics/collisionprimitive.h"
 #include "engine/visual/visual3d.h"
 

@@ -7,9 +7,9 @@
 
 #include "engine/audio/audio.h"
 #include "engine/core/math/matrix43.h"
+#include "engine/core/math/vec.h"
 #include "engine/core/memory/ssp.h"
 #include "engine/core/names/token.h"
-#include "engine/core/math/vec.h"
 
 class gaPropBase;
 class gaVFXInstance;

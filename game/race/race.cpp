@@ -12,21 +12,21 @@
 #include "game/flow/statemanager.h"
 #include "game/flow/steptime.h"
 #include "game/input/inputmanager.h"
+#include "game/level/obstacles/wallofdeath.h"
 #include "game/players/playerghost.h"
 #include "game/players/playerlist.h"
 #include "game/players/playerlocal.h"
 #include "game/race/raceclocks.h"
 #include "game/race/racelevel.h"
 #include "game/race/racemanager.h"
-#include "game/level/obstacles/wallofdeath.h"
 #include "game/race/sceneswapper.h"
 #include "game/stats/datatracker.h"
+#include "game/stunts/stunttracker.h"
 #include "game/vehicle/car.h"
 #include "game/vehicle/carlist.h"
 #include "game/vehicle/handling/vehicleengine.h"
 #include "game/vehicle/handling/vehiclephys.h"
 #include "game/vehicle/handling/vehiclewheel.h"
-#include "game/stunts/stunttracker.h"
 
 const char* const gaRace::kSceneVariants[3] = {"acc_alt1", "acc_alt2", "acc"};
 

@@ -13,13 +13,13 @@
 #include "game/level/levelenvironment.h"
 #include "game/race/racelevel.h"
 #include "game/race/racemanager.h"
+#include "game/results/preresults.h"
 #include "game/results/resultshost.h"
 #include "game/results/resultvalues.h"
 #include "game/results/snapshot.h"
-#include "game/results/preresults.h"
+#include "game/save/savegame.h"
 #include "game/stats/datatracker.h"
 #include "game/stats/racestats.h"
-#include "game/save/savegame.h"
 
 namespace {
 

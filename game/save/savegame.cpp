@@ -4,8 +4,8 @@
 #include <strings.h>
 #include <vector>
 
-#include "engine/core/math/checkvalue.h"
 #include "engine/core/files/savedevice.h"
+#include "engine/core/math/checkvalue.h"
 #include "engine/core/singleton.h"
 #include "game/save/progression.h"
 #include "game/save/unlockmanager.h"

@@ -2,17 +2,17 @@
 
 #include "game/trigger/bulletobjectupdater.h"
 #include "game/trigger/cullingvolume.h"
+#include "game/trigger/factories/triggerfactorycamera.h"
+#include "game/trigger/factories/triggerfactoryevents.h"
+#include "game/trigger/factories/triggerfactorykinds.h"
+#include "game/trigger/factories/triggerfactorypickup.h"
+#include "game/trigger/factories/triggerfactorysmall.h"
 #include "game/trigger/gates/finishline.h"
 #include "game/trigger/gates/forgetmagic.h"
 #include "game/trigger/gates/gate.h"
+#include "game/trigger/gates/respawnpoints.h"
 #include "game/trigger/hub/interactzonefactory.h"
 #include "game/trigger/phys/physpropfactory.h"
-#include "game/trigger/gates/respawnpoints.h"
-#include "game/trigger/factories/triggerfactorycamera.h"
-#include "game/trigger/factories/triggerfactoryevents.h"
-#include "game/trigger/factories/triggerfactorypickup.h"
-#include "game/trigger/factories/triggerfactorykinds.h"
-#include "game/trigger/factories/triggerfactorysmall.h"
 #include "game/trigger/triggermanager.h"
 
 void prepareTriggerPool(elPoolId id, int32_t count) {

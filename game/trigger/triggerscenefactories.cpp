@@ -9,11 +9,11 @@
 #include "game/level/factories/factoryservices.h"
 #include "game/trigger/drift/driftkinds.h"
 #include "game/trigger/drift/hotspotpads.h"
-#include "game/trigger/phys/physpropfactory.h"
 #include "game/trigger/kinds/pickups.h"
-#include "game/trigger/triggerrace.h"
+#include "game/trigger/phys/physpropfactory.h"
 #include "game/trigger/triggerfactories.h"
 #include "game/trigger/triggermanager.h"
+#include "game/trigger/triggerrace.h"
 
 float gaScenePropertiesView::getFloat(int32_t index) const {
     if (index < 0 || index >= m_list.size()) return 0.0f;

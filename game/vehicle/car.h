@@ -13,19 +13,19 @@
 
 #include "engine/core/math/colour.h"
 #include "engine/core/math/matrix43.h"
+#include "engine/core/math/vec.h"
 #include "engine/core/memory/ssp.h"
 #include "engine/core/names/token.h"
-#include "engine/core/math/vec.h"
 #include "engine/physics/collisionprimitive.h"
 #include "engine/physics/physworld.h"
 #include "engine/visual/skeletal.h"
 #include "engine/visual/visual3d.h"
 #include "engine/visual/visualkinds.h"
-#include "game/vehicle/effects/carkickup.h"
 #include "game/vehicle/carpartslot.h"
-#include "game/vehicle/effects/carsparks.h"
 #include "game/vehicle/driver/driveranim.h"
 #include "game/vehicle/driver/driveranimstate.h"
+#include "game/vehicle/effects/carkickup.h"
+#include "game/vehicle/effects/carsparks.h"
 
 class gaAirResistNode;
 class gaCarNode;

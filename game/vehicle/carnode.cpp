@@ -9,8 +9,8 @@
 #include "engine/core/memory/vectorfast.h"
 #include "engine/graphics/graphicsdevice.h"
 #include "engine/visual/visual3d.h"
-#include "game/vehicle/damage/cardamageservices.h"
 #include "game/vehicle/carowner.h"
+#include "game/vehicle/damage/cardamageservices.h"
 #include "game/vehicle/damage/carskeletal.h"
 
 namespace {

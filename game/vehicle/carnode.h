@@ -13,8 +13,8 @@
 #include <vector>
 
 #include "engine/core/math/matrix43.h"
-#include "engine/core/names/token.h"
 #include "engine/core/math/vec.h"
+#include "engine/core/names/token.h"
 #include "engine/physics/gaphys.h"
 #include "engine/visual/visualcallbacks.h"
 

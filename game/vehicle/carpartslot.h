@@ -6,8 +6,8 @@
 #include <cstdint>
 
 #include "engine/core/math/matrix43.h"
-#include "engine/core/memory/ssp.h"
 #include "engine/core/math/vec.h"
+#include "engine/core/memory/ssp.h"
 #include "engine/visual/visual3d.h"
 #include "game/vehicle/effects/careffectservices.h"
 

@@ -8,13 +8,13 @@
 #include "engine/visual/visual3d.h"
 #include "engine/visual/visualkinds.h"
 #include "engine/visual/visualshader.h"
-#include "game/vehicle/damage/airresist.h"
 #include "game/vehicle/car.h"
 #include "game/vehicle/carnode.h"
 #include "game/vehicle/carowner.h"
+#include "game/vehicle/damage/airresist.h"
 #include "game/vehicle/handling/collbox.h"
-#include "game/vehicle/vehicleframe.h"
 #include "game/vehicle/handling/vehiclephys.h"
+#include "game/vehicle/vehicleframe.h"
 
 namespace {
 

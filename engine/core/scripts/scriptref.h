@@ -8,9 +8,9 @@
 #include <cstdint>
 
 #include "engine/core/math/colour.h"
-#include "engine/core/scripts/scriptcontext.h"
-#include "engine/core/memory/ssp.h"
 #include "engine/core/math/vec.h"
+#include "engine/core/memory/ssp.h"
+#include "engine/core/scripts/scriptcontext.h"
 
 struct lua_State;
 

@@ -16,7 +16,6 @@
 #include "game/effects/firetreadmanager.h"
 #include "game/effects/fxmanager.h"
 #include "game/effects/particles/particledestruct.h"
-#include "game/effects/vfxinstance.h"
 #include "game/effects/particles/particleflamespout.h"
 #include "game/effects/particles/particlehotspot.h"
 #include "game/effects/particles/particlesmokespout.h"
@@ -27,6 +26,7 @@
 #include "game/effects/particles/particleworldgeneric.h"
 #include "game/effects/particles/particleworldsmoke.h"
 #include "game/effects/particles/particleworldsnow.h"
+#include "game/effects/vfxinstance.h"
 #include "game/flow/event/eventsetup.h"
 #include "game/flow/game.h"
 #include "game/flow/steptime.h"
@@ -35,11 +35,11 @@
 #include "game/level/obstacles/steamvents.h"
 #include "game/vehicle/car.h"
 #include "game/vehicle/carlist.h"
+#include "game/vehicle/carowner.h"
+#include "game/vehicle/damage/cardamageservices.h"
 #include "game/vehicle/effects/careffectservices.h"
 #include "game/vehicle/effects/carkickup.h"
-#include "game/vehicle/carowner.h"
 #include "game/vehicle/effects/carsparks.h"
-#include "game/vehicle/damage/cardamageservices.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
 #include "game/flow/loaders/loaderfe.h"
 
 #include "engine/core/files/resourceregistry.h"
-#include "engine/core/scripts/script.h"
 #include "engine/core/names/token.h"
+#include "engine/core/scripts/script.h"
 #include "engine/graphics/graphicsdevice.h"
 #include "engine/physics/physfile.h"
 #include "game/audio/audiomanager.h"

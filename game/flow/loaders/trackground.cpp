@@ -4,8 +4,8 @@
 #include <string>
 
 #include "engine/core/files/filemanager.h"
-#include "engine/core/singleton.h"
 #include "engine/core/names/token.h"
+#include "engine/core/singleton.h"
 #include "engine/physics/collisiondevice.h"
 #include "engine/physics/collisionprimitive.h"
 #include "engine/physics/gaphys.h"

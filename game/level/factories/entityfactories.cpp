@@ -7,17 +7,17 @@
 #include "engine/core/memory/pooltable.h"
 #include "engine/scene/scenepropertylist.h"
 #include "engine/visual/visual3d.h"
+#include "game/level/factories/factoryservices.h"
+#include "game/level/factories/scenepath.h"
+#include "game/level/factories/sceneprops.h"
+#include "game/level/factories/triggereffectlist.h"
 #include "game/level/obstacles/animobject.h"
 #include "game/level/obstacles/bulletobject.h"
 #include "game/level/obstacles/gauntlet.h"
-#include "game/level/factories/factoryservices.h"
-#include "game/level/path/nodemanager.h"
 #include "game/level/obstacles/proximityminetargets.h"
-#include "game/level/factories/sceneprops.h"
-#include "game/level/factories/scenepath.h"
 #include "game/level/obstacles/steamvents.h"
-#include "game/level/factories/triggereffectlist.h"
 #include "game/level/obstacles/wallofdeath.h"
+#include "game/level/path/nodemanager.h"
 
 using namespace gaSceneProps;
 

@@ -8,18 +8,18 @@
 #include "game/flow/game.h"
 #include "game/flow/steptime.h"
 #include "game/level/entitymanager.h"
-#include "game/level/levelenvironment.h"
-#include "game/level/obstacles/steamvents.h"
-#include "game/trigger/gates/finishline.h"
-#include "game/trigger/gates/respawnpoints.h"
-#include "game/trigger/triggermanager.h"
 #include "game/level/factories/entityfactories.h"
 #include "game/level/factories/factoryservices.h"
 #include "game/level/factories/levelviews.h"
+#include "game/level/levelenvironment.h"
 #include "game/level/obstacles/animobject.h"
 #include "game/level/obstacles/gauntlet.h"
+#include "game/level/obstacles/steamvents.h"
 #include "game/level/obstacles/wallofdeath.h"
 #include "game/level/path/nodemanager.h"
+#include "game/trigger/gates/finishline.h"
+#include "game/trigger/gates/respawnpoints.h"
+#include "game/trigger/triggermanager.h"
 
 namespace {
 

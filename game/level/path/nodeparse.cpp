@@ -3,8 +3,8 @@
 
 #include "engine/core/math/matrix43.h"
 #include "engine/scene/scenepropertylist.h"
-#include "game/level/path/nodemanager.h"
 #include "game/level/factories/sceneprops.h"
+#include "game/level/path/nodemanager.h"
 
 using namespace gaSceneProps;
 

@@ -12,9 +12,9 @@
 #include <memory>
 #include <vector>
 
+#include "engine/core/math/vec.h"
 #include "engine/core/memory/blockpool.h"
 #include "engine/core/memory/pooltable.h"
-#include "engine/core/math/vec.h"
 #include "game/trigger/drift/driftzone.h"
 
 class gaNodeDriftHpad : public gaNodeDrift {

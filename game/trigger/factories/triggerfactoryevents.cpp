@@ -2,15 +2,15 @@
 
 #include "game/trigger/factories/simplefactory.h"
 
+#include "game/trigger/factories/triggerfactorysmall.h"
 #include "game/trigger/kinds/exittrigger.h"
 #include "game/trigger/kinds/flamegate.h"
+#include "game/trigger/kinds/tripwire.h"
+#include "game/trigger/kinds/universaltrigger.h"
 #include "game/trigger/triggerfactories.h"
-#include "game/trigger/factories/triggerfactorysmall.h"
 #include "game/trigger/triggerhelpers.h"
 #include "game/trigger/triggermanager.h"
 #include "game/trigger/triggerrace.h"
-#include "game/trigger/kinds/tripwire.h"
-#include "game/trigger/kinds/universaltrigger.h"
 
 namespace {
 

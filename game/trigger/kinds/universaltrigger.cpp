@@ -1,10 +1,10 @@
 #include "game/trigger/kinds/universaltrigger.h"
 
 #include "game/flow/steptime.h"
-#include "game/trigger/triggermanager.h"
-#include "game/trigger/triggerrace.h"
 #include "game/trigger/kinds/universalconfig.h"
 #include "game/trigger/kinds/universalservices.h"
+#include "game/trigger/triggermanager.h"
+#include "game/trigger/triggerrace.h"
 
 void gaUniversalServices::clear() {
     findEffect = nullptr;

@@ -8,10 +8,10 @@
 
 #include "engine/graphics/graphicsdevice.h"
 #include "engine/physics/collisiondevice.h"
+#include "engine/physics/collisionprimitive.h"
 #include "engine/physics/gaanimphys.h"
 #include "engine/physics/physfile.h"
 #include "engine/physics/physworld.h"
-#include "engine/physics/collisionprimitive.h"
 #include "engine/visual/skeletal.h"
 #include "game/flow/steptime.h"
 #include "game/level/factories/levelviews.h"

@@ -18,8 +18,8 @@
 #include "engine/visual/visual3d.h"
 #include "engine/visual/visualcallbacks.h"
 #include "game/level/obstacles/wallofdeath.h"
-#include "game/trigger/triggerbase.h"
 #include "game/trigger/kinds/universaltrigger.h"
+#include "game/trigger/triggerbase.h"
 
 class gaAnimCollidingObj;
 class gaTriggerPhys;

@@ -6,10 +6,10 @@
 #include "game/level/factories/factoryservices.h"
 #include "game/level/factories/triggereffectlist.h"
 #include "game/level/obstacles/wallofdeath.h"
+#include "game/trigger/factories/triggerfactorysmall.h"
 #include "game/trigger/phys/physprop.h"
 #include "game/trigger/phys/physpropmanager.h"
 #include "game/trigger/triggerfactories.h"
-#include "game/trigger/factories/triggerfactorysmall.h"
 #include "game/trigger/triggerproperties.h"
 
 namespace {

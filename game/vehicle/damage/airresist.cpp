@@ -12,8 +12,8 @@
 #include "engine/visual/visualshader.h"
 #include "game/vehicle/car.h"
 #include "game/vehicle/carowner.h"
-#include "game/vehicle/vehicleframe.h"
 #include "game/vehicle/handling/vehiclephys.h"
+#include "game/vehicle/vehicleframe.h"
 
 namespace {
 

@@ -10,9 +10,9 @@
 #include "engine/input/inputmanager.h"
 #include "engine/visual/visual3d.h"
 #include "game/vehicle/car.h"
-#include "game/vehicle/damage/cardamageservices.h"
 #include "game/vehicle/carnode.h"
 #include "game/vehicle/carowner.h"
+#include "game/vehicle/damage/cardamageservices.h"
 #include "game/vehicle/damage/carskeletal.h"
 
 namespace {

@@ -18,11 +18,11 @@
 #include "engine/physics/physworld.h"
 #include "engine/visual/visual3d.h"
 #include "game/vehicle/car.h"
-#include "game/vehicle/damage/cardamageservices.h"
 #include "game/vehicle/carnode.h"
 #include "game/vehicle/carowner.h"
-#include "game/vehicle/vehicleframe.h"
+#include "game/vehicle/damage/cardamageservices.h"
 #include "game/vehicle/handling/vehiclephys.h"
+#include "game/vehicle/vehicleframe.h"
 
 namespace {
 

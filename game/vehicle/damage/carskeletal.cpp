@@ -11,8 +11,8 @@
 #include "engine/visual/skeletal.h"
 #include "engine/visual/visual3d.h"
 #include "game/vehicle/car.h"
-#include "game/vehicle/damage/cardamageservices.h"
 #include "game/vehicle/carnode.h"
+#include "game/vehicle/damage/cardamageservices.h"
 
 void gaCar::setupDamageSkeleton(gaCarNode* nodes, elVisual3d* body) {
     elGraphicsDevice* device = elGraphicsDevice::instance();

@@ -8,8 +8,8 @@
 #include "game/vehicle/car.h"
 #include "game/vehicle/carnode.h"
 #include "game/vehicle/carowner.h"
-#include "game/vehicle/vehicleframe.h"
 #include "game/vehicle/handling/vehiclephys.h"
+#include "game/vehicle/vehicleframe.h"
 
 
 void gaCar::updateFireMode() {

@@ -13,9 +13,9 @@
 #include "game/vehicle/car.h"
 #include "game/vehicle/carnode.h"
 #include "game/vehicle/carowner.h"
-#include "game/vehicle/vehicleframe.h"
 #include "game/vehicle/handling/vehiclemanager.h"
 #include "game/vehicle/handling/vehiclephys.h"
+#include "game/vehicle/vehicleframe.h"
 
 namespace {
 

@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "engine/core/math/matrix43.h"
-#include "engine/core/memory/ssp.h"
 #include "engine/core/math/vec.h"
+#include "engine/core/memory/ssp.h"
 #include "engine/visual/visual3d.h"
 #include "engine/visual/visualcallbacks.h"
 #include "game/vehicle/car.h"

@@ -10,9 +10,9 @@
 #include "game/vehicle/car.h"
 #include "game/vehicle/carowner.h"
 #include "game/vehicle/driver/parachute.h"
-#include "game/vehicle/vehicleframe.h"
 #include "game/vehicle/handling/vehiclegame.h"
 #include "game/vehicle/handling/vehiclephys.h"
+#include "game/vehicle/vehicleframe.h"
 
 namespace {
 

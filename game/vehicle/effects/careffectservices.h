@@ -7,8 +7,8 @@
 #include <cstdint>
 
 #include "engine/core/math/colour.h"
-#include "engine/core/memory/ssp.h"
 #include "engine/core/math/vec.h"
+#include "engine/core/memory/ssp.h"
 #include "engine/visual/visual3d.h"
 
 struct gaCarEffectServices {

@@ -5,9 +5,9 @@
 
 #include "engine/core/math/mathfn.h"
 #include "game/vehicle/car.h"
+#include "game/vehicle/carowner.h"
 #include "game/vehicle/effects/careffectservices.h"
 #include "game/vehicle/effects/carkickup.h"
-#include "game/vehicle/carowner.h"
 #include "game/vehicle/handling/vehiclegame.h"
 #include "game/vehicle/handling/vehiclephys.h"
 

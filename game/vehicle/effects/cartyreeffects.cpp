@@ -8,13 +8,13 @@
 #include "engine/graphics/graphicsdevice.h"
 #include "engine/physics/collisiondevice.h"
 #include "game/vehicle/car.h"
-#include "game/vehicle/effects/careffectservices.h"
 #include "game/vehicle/carnode.h"
 #include "game/vehicle/carowner.h"
-#include "game/vehicle/vehicleframe.h"
+#include "game/vehicle/effects/careffectservices.h"
 #include "game/vehicle/handling/vehiclegame.h"
 #include "game/vehicle/handling/vehiclephys.h"
 #include "game/vehicle/handling/vehiclewheel.h"
+#include "game/vehicle/vehicleframe.h"
 
 namespace {
 

@@ -6,10 +6,10 @@
 #include <cmath>
 
 #include "engine/core/math/curve.h"
-#include "game/vehicle/vehicleframe.h"
 #include "game/vehicle/handling/vehiclegame.h"
 #include "game/vehicle/handling/vehiclephys.h"
 #include "game/vehicle/handling/vehiclewheel.h"
+#include "game/vehicle/vehicleframe.h"
 
 namespace {
 

@@ -9,13 +9,13 @@
 
 #include "engine/physics/collisiondevice.h"
 #include "game/vehicle/car.h"
-#include "game/vehicle/damage/cardamageservices.h"
 #include "game/vehicle/carnode.h"
+#include "game/vehicle/damage/cardamageservices.h"
 #include "game/vehicle/damage/carskeletal.h"
-#include "game/vehicle/vehicleframe.h"
 #include "game/vehicle/handling/vehiclegame.h"
 #include "game/vehicle/handling/vehiclephys.h"
 #include "game/vehicle/handling/vehiclewheel.h"
+#include "game/vehicle/vehicleframe.h"
 
 namespace {
 

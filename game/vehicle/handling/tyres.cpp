@@ -12,10 +12,10 @@
 #include "engine/core/math/curve.h"
 #include "game/vehicle/car.h"
 #include "game/vehicle/handling/vehicleengine.h"
-#include "game/vehicle/vehicleframe.h"
 #include "game/vehicle/handling/vehiclegame.h"
 #include "game/vehicle/handling/vehiclephys.h"
 #include "game/vehicle/handling/vehiclewheel.h"
+#include "game/vehicle/vehicleframe.h"
 
 namespace {
 

@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "engine/core/math/matrix43.h"
-#include "engine/core/memory/ssp.h"
 #include "engine/core/math/vec.h"
+#include "engine/core/memory/ssp.h"
 #include "engine/physics/collisionprimitive.h"
 #include "platform/win/graphics/device/visualcontext.h"
 

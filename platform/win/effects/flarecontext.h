@@ -7,9 +7,9 @@
 
 #include <cstdint>
 
+#include "engine/core/math/vec.h"
 #include "engine/core/memory/ssp.h"
 #include "engine/core/names/token.h"
-#include "engine/core/math/vec.h"
 #include "platform/win/effects/postfxmanager.h"
 #include "platform/win/graphics/device/visualcontext.h"
 

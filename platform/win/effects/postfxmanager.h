@@ -15,8 +15,8 @@
 #include <mutex>
 #include <vector>
 
-#include "engine/core/memory/ssp.h"
 #include "engine/core/math/vec.h"
+#include "engine/core/memory/ssp.h"
 #include "platform/host/gpu/device.h"
 #include "platform/host/gpu/gpumatrix.h"
 #include "platform/win/graphics/device/viewfx.h"

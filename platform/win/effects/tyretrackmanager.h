@@ -10,8 +10,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "engine/core/memory/ssp.h"
 #include "engine/core/math/vec.h"
+#include "engine/core/memory/ssp.h"
 #include "platform/win/graphics/dynamicgeometrybuffer.h"
 #include "platform/win/graphics/framerecord.h"
 #include "platform/win/graphics/lostdevicecallback.h"

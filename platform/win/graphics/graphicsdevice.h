@@ -14,8 +14,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "engine/core/singleton.h"
 #include "engine/core/memory/vectorfast.h"
+#include "engine/core/singleton.h"
 #include "engine/graphics/graphicsdevice.h"
 #include "engine/graphics/graphicsdevicepc.h"
 #include "platform/win/core/threadproxy.h"

@@ -11,9 +11,9 @@
 #include "platform/host/os/thread.h"
 #include "platform/win/core/window.h"
 #include "platform/win/graphics/device/renderview.h"
+#include "platform/win/graphics/passes/passhelpers.h"
 #include "platform/win/graphics/renderdevice.h"
 #include "platform/win/graphics/renderframe.h"
-#include "platform/win/graphics/passes/passhelpers.h"
 #include "platform/win/graphics/renderpassdevice.h"
 
 using namespace hostgpu;

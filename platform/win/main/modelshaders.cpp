@@ -1,5 +1,8 @@
 #include "platform/win/main/modelshaders.h"
 
+#include "engine/core/files/filemanager.h"
+#include "engine/core/singleton.h"
+#include "engine/visual/visual3d.h"
 #include "platform/host/gpu/gpumatrix.h"
 #include "platform/win/graphics/renderdevice.h"
 #include "platform/win/graphics/shaders/carrecord.h"
@@ -7,13 +10,10 @@
 #include "platform/win/graphics/shaders/shadercar.h"
 #include "platform/win/graphics/shaders/shadermanager.h"
 #include "platform/win/graphics/shaders/shaderworld.h"
-#include "engine/core/files/filemanager.h"
-#include "engine/core/singleton.h"
-#include "engine/visual/visual3d.h"
-#include "platform/win/visual/resources/textureset.h"
-#include "platform/win/visual/resources/model.h"
 #include "platform/win/visual/contexts/contextshaderhooks.h"
 #include "platform/win/visual/contexts/visual3dcontext.h"
+#include "platform/win/visual/resources/model.h"
+#include "platform/win/visual/resources/textureset.h"
 
 #include <memory>
 #include <unordered_map>

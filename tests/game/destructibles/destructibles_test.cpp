@@ -9,8 +9,8 @@
 
 #include <BulletDynamics/Dynamics/btRigidBody.h>
 
-#include "engine/physics/physworld.h"
 #include "engine/physics/gaanimphys.h"
+#include "engine/physics/physworld.h"
 #include "game/destructibles/damagefactory.h"
 #include "game/destructibles/damagemanager.h"
 #include "game/destructibles/damagenode.h"

@@ -12,8 +12,8 @@
 #include "game/effects/firetreadmanager.h"
 #include "game/effects/particles/levelparticlemakers.h"
 #include "game/flow/steptime.h"
-#include "game/vehicle/effects/careffectservices.h"
 #include "game/vehicle/car.h"
+#include "game/vehicle/effects/careffectservices.h"
 #include "game/vehicle/effects/carkickup.h"
 #include "tests/support/memoryfiles.h"
 

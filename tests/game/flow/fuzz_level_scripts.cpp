@@ -34,8 +34,8 @@ extern "C" {
 #include "game/save/lockedtable.h"
 #include "game/save/progression.h"
 #include "game/save/progressiontable.h"
-#include "tests/support/memoryfiles.h"
 #include "tests/support/fuzzscripttable.h"
+#include "tests/support/memoryfiles.h"
 
 namespace {
 

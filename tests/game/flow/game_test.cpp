@@ -6,8 +6,8 @@
 #include <limits>
 #include <vector>
 
-#include "engine/core/scripts/script.h"
 #include "engine/core/names/token.h"
+#include "engine/core/scripts/script.h"
 #include "engine/visual/viewport.h"
 #include "engine/visual/viewportmanager.h"
 #include "engine/visual/visual3d.h"

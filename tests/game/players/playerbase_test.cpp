@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "game/flow/startinggrid.h"
 #include "game/players/playerbase.h"
 #include "game/players/playerlist.h"
 #include "game/players/playerlocal.h"
@@ -15,7 +16,6 @@
 #include "game/vehicle/car.h"
 #include "game/vehicle/handling/collbox.h"
 #include "game/vehicle/handling/vehiclemanager.h"
-#include "game/flow/startinggrid.h"
 #include "support/flowworld.h"
 #include "support/pathgraph.h"
 

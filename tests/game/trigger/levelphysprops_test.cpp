@@ -14,9 +14,9 @@
 #include "game/props/propmanager.h"
 #include "game/race/racemanager.h"
 #include "game/trigger/hub/interactzone.h"
+#include "game/trigger/kinds/propkinds.h"
 #include "game/trigger/phys/physprop.h"
 #include "game/trigger/phys/physpropmanager.h"
-#include "game/trigger/kinds/propkinds.h"
 #include "game/trigger/triggermanager.h"
 
 namespace {

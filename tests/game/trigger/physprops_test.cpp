@@ -13,11 +13,11 @@
 #include "game/level/factories/triggereffectlist.h"
 #include "game/level/obstacles/levelanimations.h"
 #include "game/level/obstacles/wallofdeath.h"
+#include "game/trigger/kinds/universalservices.h"
 #include "game/trigger/phys/physprop.h"
 #include "game/trigger/phys/physpropfactory.h"
 #include "game/trigger/phys/physpropmanager.h"
 #include "game/trigger/triggerfactories.h"
-#include "game/trigger/kinds/universalservices.h"
 #include "tools/bulletwriter.h"
 
 namespace {

@@ -11,9 +11,9 @@
 
 #include "game/flow/steptime.h"
 #include "game/trigger/gates/gate.h"
-#include "game/trigger/phys/physpropmanager.h"
 #include "game/trigger/gates/respawnpoints.h"
 #include "game/trigger/gates/slalom.h"
+#include "game/trigger/phys/physpropmanager.h"
 #include "game/trigger/triggerfactories.h"
 #include "game/trigger/triggermanager.h"
 #include "tests/support/triggerracedouble.h"

@@ -9,8 +9,8 @@
 #include "carfixture.h"
 #include "engine/visual/visual3d.h"
 #include "engine/visual/visualkinds.h"
-#include "game/vehicle/effects/careffectservices.h"
 #include "game/vehicle/carlist.h"
+#include "game/vehicle/effects/careffectservices.h"
 #include "game/vehicle/handling/collbox.h"
 
 namespace {

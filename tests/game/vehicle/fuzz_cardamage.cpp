@@ -11,9 +11,9 @@
 
 #include "../../support/fakegraphicsdevice.h"
 #include "game/vehicle/car.h"
-#include "game/vehicle/damage/cardamageservices.h"
 #include "game/vehicle/carnode.h"
 #include "game/vehicle/carowner.h"
+#include "game/vehicle/damage/cardamageservices.h"
 #include "game/vehicle/damage/carskeletal.h"
 #include "game/vehicle/handling/vehiclegame.h"
 

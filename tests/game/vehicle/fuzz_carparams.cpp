@@ -14,12 +14,12 @@
 
 #include <btBulletDynamicsCommon.h>
 
+#include "../../support/memoryfiles.h"
 #include "engine/physics/physworld.h"
 #include "game/vehicle/car.h"
 #include "game/vehicle/handling/vehiclegame.h"
 #include "game/vehicle/handling/vehiclemanager.h"
 #include "game/vehicle/handling/vehiclephys.h"
-#include "../../support/memoryfiles.h"
 
 namespace {
 

@@ -6,8 +6,8 @@
 
 #include <btBulletDynamicsCommon.h>
 
-#include "game/vehicle/vehiclefixture.h"
 #include "game/vehicle/handling/vehiclewheel.h"
+#include "game/vehicle/vehiclefixture.h"
 
 namespace {
 

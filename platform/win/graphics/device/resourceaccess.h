@@ -8,9 +8,9 @@
 #include <cstdint>
 
 #include "engine/core/math/matrix43.h"
-#include "engine/core/names/token.h"
 #include "engine/core/math/vec.h"
 #include "engine/core/memory/vectorfast.h"
+#include "engine/core/names/token.h"
 #include "engine/graphics/graphicsdevice.h"
 
 class wsGraphicsResourceAccess {

@@ -11,8 +11,8 @@
 #include "engine/core/memory/pooltable.h"
 #include "engine/core/names/token.h"
 #include "engine/visual/visualcustom.h"
-#include "platform/win/visual/resources/textureset.h"
 #include "platform/win/visual/contexts/visualshadowcontext.h"
+#include "platform/win/visual/resources/textureset.h"
 
 class wsVisual3dContext;
 

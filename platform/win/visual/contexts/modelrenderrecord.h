@@ -7,10 +7,10 @@
 #include <cstdint>
 
 #include "engine/core/math/matrix43.h"
-#include "engine/core/memory/ssp.h"
-#include "engine/core/names/token.h"
 #include "engine/core/math/vec.h"
+#include "engine/core/memory/ssp.h"
 #include "engine/core/memory/vectorfast.h"
+#include "engine/core/names/token.h"
 #include "platform/host/gpu/gpumatrix.h"
 #include "platform/win/visual/resources/animationblender.h"
 #include "platform/win/visual/resources/model.h"

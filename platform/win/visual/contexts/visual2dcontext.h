@@ -9,8 +9,8 @@
 
 #include "engine/core/math/matrix43.h"
 #include "engine/core/memory/pooltable.h"
-#include "engine/core/names/token.h"
 #include "engine/core/memory/vectorfast.h"
+#include "engine/core/names/token.h"
 #include "engine/visual/visual2d.h"
 #include "platform/host/gpu/gpumatrix.h"
 #include "platform/win/graphics/device/visualcontext.h"

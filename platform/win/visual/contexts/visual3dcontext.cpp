@@ -6,8 +6,8 @@
 #include "engine/camera/camera.h"
 #include "engine/graphics/graphicsdevice.h"
 #include "engine/visual/viewport.h"
-#include "platform/win/visual/contexts/drawitemkey.h"
 #include "platform/win/visual/contexts/contextshaderhooks.h"
+#include "platform/win/visual/contexts/drawitemkey.h"
 #include "platform/win/visual/files/visualfile.h"
 
 namespace {

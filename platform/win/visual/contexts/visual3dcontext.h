@@ -14,8 +14,8 @@
 #include "engine/visual/visual3d.h"
 #include "engine/visual/visualshader.h"
 #include "platform/win/visual/contexts/modelrenderrecord.h"
-#include "platform/win/visual/resources/pvs.h"
 #include "platform/win/visual/contexts/visualshadowcontext.h"
+#include "platform/win/visual/resources/pvs.h"
 
 class elCamera;
 

@@ -6,8 +6,8 @@
 #include "platform/win/graphics/renderdevice.h"
 #include "platform/win/visual/contexts/contextshaderhooks.h"
 #include "platform/win/visual/contexts/drawitemkey.h"
-#include "platform/win/visual/materialanimation.h"
 #include "platform/win/visual/contexts/visual3dcontext.h"
+#include "platform/win/visual/materialanimation.h"
 
 namespace {
 

@@ -7,8 +7,8 @@
 #include <cstdint>
 
 #include "engine/core/math/matrix43.h"
-#include "engine/core/memory/ssp.h"
 #include "engine/core/math/vec.h"
+#include "engine/core/memory/ssp.h"
 #include "engine/core/memory/vectorfast.h"
 #include "platform/win/graphics/device/visualcontext.h"
 

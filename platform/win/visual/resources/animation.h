@@ -7,9 +7,9 @@
 #include <vector>
 
 #include "engine/core/files/file.h"
-#include "engine/core/math/matrix43.h"
 #include "engine/core/files/resourceinstance.h"
 #include "engine/core/files/resourceregistry.h"
+#include "engine/core/math/matrix43.h"
 #include "engine/core/names/token.h"
 #include "platform/win/visual/files/animfile.h"
 

@@ -6,15 +6,15 @@
 #include <string>
 #include <vector>
 
-#include "engine/core/memory/bitarray.h"
 #include "engine/core/files/file.h"
 #include "engine/core/files/resourceinstance.h"
 #include "engine/core/files/resourceregistry.h"
+#include "engine/core/memory/bitarray.h"
 #include "engine/core/names/token.h"
 #include "engine/visual/modelnode.h"
 #include "platform/host/gpu/device.h"
-#include "platform/win/visual/resources/animation.h"
 #include "platform/win/visual/files/modelfile.h"
+#include "platform/win/visual/resources/animation.h"
 #include "platform/win/visual/resources/textureset.h"
 
 class wsModel : public elResourceFileInstance<elModelResource> {

@@ -8,8 +8,8 @@
 
 #include "engine/core/files/resourceinstance.h"
 #include "engine/core/files/resourceregistry.h"
-#include "engine/core/names/token.h"
 #include "engine/core/math/vec.h"
+#include "engine/core/names/token.h"
 #include "platform/win/visual/files/pvsfile.h"
 
 class elViewport;

@@ -3,8 +3,8 @@
 #include <cstdio>
 
 #include "engine/core/files/resourceregistry.h"
-#include "engine/core/scripts/script.h"
 #include "engine/core/names/token.h"
+#include "engine/core/scripts/script.h"
 #include "engine/physics/physfile.h"
 #include "platform/win/visual/resources/animation.h"
 #include "platform/win/visual/resources/model.h"

@@ -5,8 +5,8 @@
 #include <cstdlib>
 #include <vector>
 
-#include "platform/win/visual/resources/textureset.h"
 #include "platform/win/visual/files/texturesetfile.h"
+#include "platform/win/visual/resources/textureset.h"
 #include "tools/brreswriter.h"
 
 namespace {

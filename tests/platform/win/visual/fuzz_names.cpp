@@ -5,8 +5,8 @@
 #include <cstring>
 #include <string>
 
-#include "platform/win/visual/resources/textureset.h"
 #include "platform/win/visual/files/visualfile.h"
+#include "platform/win/visual/resources/textureset.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string name(reinterpret_cast<const char*>(data), size);

@@ -3,11 +3,11 @@
 #include <cstdlib>
 #include <string>
 
-#include "platform/win/core/filemanager.h"
 #include "engine/visual/viewport.h"
+#include "platform/win/core/filemanager.h"
 #include "platform/win/graphics/device/renderview.h"
-#include "platform/win/visual/resources/animationblender.h"
 #include "platform/win/visual/contexts/visual2dcontext.h"
+#include "platform/win/visual/resources/animationblender.h"
 #include "platform/win/visual/resources/model.h"
 #include "platform/win/visual/resources/pvs.h"
 

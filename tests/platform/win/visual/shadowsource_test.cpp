@@ -8,9 +8,9 @@
 #include "platform/win/graphics/shaders/shader.h"
 #include "platform/win/graphics/shaders/shadersources.h"
 #include "platform/win/visual/contexts/customcontext.h"
-#include "platform/win/visual/resources/model.h"
 #include "platform/win/visual/contexts/visual3dcontext.h"
 #include "platform/win/visual/contexts/visualcontextmakers.h"
+#include "platform/win/visual/resources/model.h"
 #include "support/memoryfiles.h"
 #include "tools/bdaewriter.h"
 
