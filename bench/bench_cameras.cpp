@@ -7,7 +7,7 @@
 #include <chrono>
 #include <vector>
 
-#include "engine/physics/collisiondevice.h"
+#include "engine/physics/collision/collisiondevice.h"
 #include "game/camera/cameraavoid.h"
 #include "game/camera/cameraflow.h"
 #include "game/camera/cameraplayer.h"

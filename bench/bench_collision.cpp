@@ -14,7 +14,7 @@
 #include <random>
 #include <vector>
 
-#include "engine/physics/collisiondevice.h"
+#include "engine/physics/collision/collisiondevice.h"
 #include "tests/support/memoryfiles.h"
 #include "tools/hzcwriter.h"
 

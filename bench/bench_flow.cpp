@@ -17,7 +17,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/physics/collisiondevice.h"
+#include "engine/physics/collision/collisiondevice.h"
 #include "engine/physics/physworld.h"
 #include "game/flow/loaders/loaderbe.h"
 #include "game/flow/loaders/raceflow.h"

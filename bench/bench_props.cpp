@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "engine/graphics/graphicsdevice.h"
-#include "engine/physics/collisiondevice.h"
+#include "engine/physics/collision/collisiondevice.h"
 #include "engine/physics/physworld.h"
 #include "game/props/propbase.h"
 #include "game/props/propmanager.h"

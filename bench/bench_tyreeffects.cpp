@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "engine/graphics/graphicsdevice.h"
-#include "engine/physics/collisiondevice.h"
+#include "engine/physics/collision/collisiondevice.h"
 #include "game/vehicle/car.h"
 #include "game/vehicle/carowner.h"
 

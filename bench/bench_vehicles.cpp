@@ -17,7 +17,7 @@
 
 #include <btBulletDynamicsCommon.h>
 
-#include "engine/physics/collisiondevice.h"
+#include "engine/physics/collision/collisiondevice.h"
 #include "engine/physics/gaphys.h"
 #include "engine/physics/physworld.h"
 #include "game/vehicle/car.h"

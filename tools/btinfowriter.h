@@ -2,7 +2,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "engine/physics/btinfofile.h"
+#include "engine/physics/files/btinfofile.h"
 
 // Writer for ".btinfo" triangle-info files, used to make test fixtures and
 // sample data.

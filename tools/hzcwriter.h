@@ -2,7 +2,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "engine/physics/hzcfile.h"
+#include "engine/physics/files/hzcfile.h"
 
 // Writer for ".hzc" collision models, used to make test fixtures and sample
 // data. writeHzc serialises the record exactly as given (so malformed models

@@ -5,7 +5,7 @@
 
 #include "engine/core/math/random.h"
 #include "engine/effects/particleemitter.h"
-#include "engine/physics/collisionprimitive.h"
+#include "engine/physics/collision/collisionprimitive.h"
 
 namespace {
 

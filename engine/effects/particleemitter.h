@@ -17,7 +17,7 @@
 #include "engine/core/memory/ssp.h"
 #include "engine/effects/particle.h"
 #include "engine/effects/particleparams.h"
-#include "engine/physics/collisionprimitive.h"
+#include "engine/physics/collision/collisionprimitive.h"
 #include "engine/visual/visualcustom.h"
 
 class elScriptRef;

@@ -14,7 +14,7 @@
 #include "engine/effects/particleemitter.h"
 #include "engine/effects/particleemitterlink.h"
 #include "engine/graphics/graphicsdevice.h"
-#include "engine/physics/collisiondevice.h"
+#include "engine/physics/collision/collisiondevice.h"
 #include "engine/visual/viewport.h"
 #include "engine/visual/viewportmanager.h"
 #include "engine/visual/visualcustom.h"

@@ -8,7 +8,7 @@
 #include <btBulletDynamicsCommon.h>
 
 #include "engine/physics/btconvert.h"
-#include "engine/physics/collisionprimitive.h"
+#include "engine/physics/collision/collisionprimitive.h"
 
 namespace {
 

@@ -14,7 +14,7 @@
 #include "engine/core/math/vec.h"
 #include "engine/core/memory/objcounter.h"
 #include "engine/core/names/token.h"
-#include "engine/physics/physfile.h"
+#include "engine/physics/files/physfile.h"
 #include "engine/physics/physworld.h"
 
 class btBvhTriangleMeshShape;

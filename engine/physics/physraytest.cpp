@@ -4,7 +4,7 @@
 #include <btBulletDynamicsCommon.h>
 
 #include "engine/physics/btconvert.h"
-#include "engine/physics/collisionprimitive.h"
+#include "engine/physics/collision/collisionprimitive.h"
 #include "engine/physics/physbody.h"
 #include "engine/physics/physworld.h"
 

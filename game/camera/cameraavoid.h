@@ -12,7 +12,7 @@
 
 #include "engine/core/math/matrix43.h"
 #include "engine/core/math/spring.h"
-#include "engine/physics/collisionprimitive.h"
+#include "engine/physics/collision/collisionprimitive.h"
 
 class gaCameraPlayer;
 

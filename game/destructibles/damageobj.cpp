@@ -9,8 +9,8 @@
 #include <BulletDynamics/Dynamics/btRigidBody.h>
 
 #include "engine/core/math/random.h"
-#include "engine/physics/collisiondevice.h"
-#include "engine/physics/collisionprimitive.h"
+#include "engine/physics/collision/collisiondevice.h"
+#include "engine/physics/collision/collisionprimitive.h"
 #include "engine/physics/physworld.h"
 #include "game/destructibles/damagemanager.h"
 #include "game/destructibles/damagenode.h"

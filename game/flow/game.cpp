@@ -7,7 +7,7 @@
 #include "engine/core/scripts/script.h"
 #include "engine/core/scripts/scriptcontext.h"
 #include "engine/graphics/graphicsdevice.h"
-#include "engine/physics/physfile.h"
+#include "engine/physics/files/physfile.h"
 #include "engine/ui/stringmanager.h"
 #include "game/audio/audiomanager.h"
 #include "game/audio/subtitle.h"

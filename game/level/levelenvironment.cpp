@@ -12,7 +12,7 @@
 #include "engine/core/scripts/scriptref.h"
 #include "engine/core/singleton.h"
 #include "engine/graphics/graphicsdevice.h"
-#include "engine/physics/collisiondevice.h"
+#include "engine/physics/collision/collisiondevice.h"
 #include "engine/physics/gaphys.h"
 #include "engine/physics/physworld.h"
 #include "engine/visual/visual3d.h"

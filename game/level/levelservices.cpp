@@ -6,7 +6,7 @@
 
 #include "engine/core/singleton.h"
 #include "engine/graphics/graphicsdevice.h"
-#include "engine/physics/collisiondevice.h"
+#include "engine/physics/collision/collisiondevice.h"
 #include "game/flow/game.h"
 
 namespace gaLevelServices {

@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "engine/core/singleton.h"
-#include "engine/physics/collisiondevice.h"
+#include "engine/physics/collision/collisiondevice.h"
 #include "game/level/path/nodemanager.h"
 #include "game/level/path/nodetrackerstate.h"
 #include "game/level/path/pathnode.h"

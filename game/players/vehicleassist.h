@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "engine/core/math/matrix43.h"
-#include "engine/physics/collisionprimitive.h"
+#include "engine/physics/collision/collisionprimitive.h"
 #include "game/level/path/nodetrackable.h"
 #include "game/vehicle/handling/vehicleassistbase.h"
 

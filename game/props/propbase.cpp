@@ -8,8 +8,8 @@
 
 #include <BulletDynamics/Dynamics/btRigidBody.h>
 
-#include "engine/physics/collisiondevice.h"
-#include "engine/physics/collisionprimitive.h"
+#include "engine/physics/collision/collisiondevice.h"
+#include "engine/physics/collision/collisionprimitive.h"
 #include "engine/physics/physworld.h"
 #include "game/level/factories/levelviews.h"
 #include "game/level/levelenvironment.h"

@@ -7,7 +7,7 @@
 #include <BulletDynamics/Dynamics/btRigidBody.h>
 
 #include "engine/core/math/random.h"
-#include "engine/physics/collisiondevice.h"
+#include "engine/physics/collision/collisiondevice.h"
 #include "engine/physics/gaphys.h"
 #include "engine/physics/physworld.h"
 #include "game/level/factories/levelviews.h"

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "engine/core/math/vec.h"
-#include "engine/physics/collisionprimitive.h"
+#include "engine/physics/collision/collisionprimitive.h"
 #include "game/flow/singleton.h"
 #include "game/props/propconfig.h"
 

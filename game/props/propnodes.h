@@ -14,7 +14,7 @@
 #include "engine/core/math/vec.h"
 #include "engine/core/memory/ssp.h"
 #include "engine/core/names/token.h"
-#include "engine/physics/collisionprimitive.h"
+#include "engine/physics/collision/collisionprimitive.h"
 #include "engine/visual/visual3d.h"
 
 class gaPhys;

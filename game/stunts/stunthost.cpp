@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <vector>
 
-#include "engine/physics/collisiondevice.h"
+#include "engine/physics/collision/collisiondevice.h"
 #include "engine/physics/gaphys.h"
 #include "game/audio/audiomanager.h"
 #include "game/audio/voeventmanager.h"

@@ -16,7 +16,7 @@
 #include "engine/core/math/vec.h"
 #include "engine/core/memory/ssp.h"
 #include "engine/core/names/token.h"
-#include "engine/physics/collisionprimitive.h"
+#include "engine/physics/collision/collisionprimitive.h"
 #include "engine/physics/physworld.h"
 #include "engine/visual/skeletal.h"
 #include "engine/visual/visual3d.h"

@@ -4,7 +4,7 @@
 #include "engine/core/names/token.h"
 #include "engine/core/scripts/script.h"
 #include "engine/graphics/graphicsdevice.h"
-#include "engine/physics/physfile.h"
+#include "engine/physics/files/physfile.h"
 #include "game/audio/audiomanager.h"
 #include "game/audio/voeventmanager.h"
 #include "game/flow/event/eventsetup.h"

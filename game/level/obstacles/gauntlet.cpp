@@ -8,13 +8,13 @@
 #include <vector>
 
 #include "engine/graphics/graphicsdevice.h"
+#include "engine/physics/files/physfilecheck.h"
+#include "engine/physics/files/readfile.h"
 #include "engine/physics/gaanimphys.h"
-#include "engine/physics/physfilecheck.h"
 #include "engine/physics/physworld.h"
-#include "engine/physics/readfile.h"
-#include "game/level/obstacles/levelanimations.h"
 #include "game/level/factories/levelviews.h"
 #include "game/level/factories/scenepath.h"
+#include "game/level/obstacles/levelanimations.h"
 
 namespace {
 

@@ -8,10 +8,10 @@
 
 #include "engine/core/memory/vectorfast.h"
 #include "engine/graphics/graphicsdevice.h"
-#include "engine/physics/collisiondevice.h"
-#include "engine/physics/collisionprimitive.h"
+#include "engine/physics/collision/collisiondevice.h"
+#include "engine/physics/collision/collisionprimitive.h"
+#include "engine/physics/files/physfile.h"
 #include "engine/physics/gaphys.h"
-#include "engine/physics/physfile.h"
 #include "engine/physics/physworld.h"
 #include "engine/visual/visual3d.h"
 #include "game/flow/steptime.h"

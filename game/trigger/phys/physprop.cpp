@@ -7,10 +7,10 @@
 #include <strings.h>
 
 #include "engine/graphics/graphicsdevice.h"
-#include "engine/physics/collisiondevice.h"
-#include "engine/physics/collisionprimitive.h"
+#include "engine/physics/collision/collisiondevice.h"
+#include "engine/physics/collision/collisionprimitive.h"
+#include "engine/physics/files/physfile.h"
 #include "engine/physics/gaanimphys.h"
-#include "engine/physics/physfile.h"
 #include "engine/physics/physworld.h"
 #include "engine/visual/skeletal.h"
 #include "game/flow/steptime.h"

@@ -6,7 +6,7 @@
 #include "engine/core/math/curve.h"
 #include "engine/core/math/mathfn.h"
 #include "engine/graphics/graphicsdevice.h"
-#include "engine/physics/collisiondevice.h"
+#include "engine/physics/collision/collisiondevice.h"
 #include "game/vehicle/car.h"
 #include "game/vehicle/carnode.h"
 #include "game/vehicle/carowner.h"

@@ -7,7 +7,7 @@
 
 #include <btBulletDynamicsCommon.h>
 
-#include "engine/physics/collisiondevice.h"
+#include "engine/physics/collision/collisiondevice.h"
 #include "game/vehicle/car.h"
 #include "game/vehicle/carnode.h"
 #include "game/vehicle/damage/cardamageservices.h"

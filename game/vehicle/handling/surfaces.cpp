@@ -9,8 +9,8 @@
 #include <btBulletDynamicsCommon.h>
 
 #include "engine/core/math/random.h"
-#include "engine/physics/collisiondevice.h"
-#include "engine/physics/surfacekind.h"
+#include "engine/physics/collision/collisiondevice.h"
+#include "engine/physics/collision/surfacekind.h"
 #include "game/vehicle/handling/vehiclegame.h"
 #include "game/vehicle/handling/vehiclephys.h"
 #include "game/vehicle/handling/vehiclewheel.h"

@@ -10,7 +10,7 @@
 
 #include "engine/core/math/spring.h"
 #include "engine/core/names/token.h"
-#include "engine/physics/collisionprimitive.h"
+#include "engine/physics/collision/collisionprimitive.h"
 #include "engine/physics/physworld.h"
 #include "game/vehicle/handling/vehicleassistbase.h"
 #include "game/vehicle/handling/vehiclecontrols.h"

@@ -5,7 +5,7 @@
 
 #include <btBulletDynamicsCommon.h>
 
-#include "engine/physics/collisionmodel.h"
+#include "engine/physics/collision/collisionmodel.h"
 #include "engine/physics/drawsink.h"
 #include "engine/physics/physworld.h"
 #include "game/vehicle/car.h"

@@ -7,7 +7,7 @@
 
 #include <btBulletDynamicsCommon.h>
 
-#include "engine/physics/surfacekind.h"
+#include "engine/physics/collision/surfacekind.h"
 #include "game/vehicle/car.h"
 #include "game/vehicle/handling/vehiclegame.h"
 #include "game/vehicle/handling/vehiclephys.h"

@@ -11,7 +11,7 @@
 #include "engine/core/math/matrix43.h"
 #include "engine/core/math/vec.h"
 #include "engine/core/memory/ssp.h"
-#include "engine/physics/collisionprimitive.h"
+#include "engine/physics/collision/collisionprimitive.h"
 #include "platform/win/graphics/device/visualcontext.h"
 
 class elVisual;

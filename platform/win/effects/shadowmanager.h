@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "engine/core/math/vec.h"
-#include "engine/physics/collisionprimitive.h"
+#include "engine/physics/collision/collisionprimitive.h"
 #include "platform/host/gpu/gpumatrix.h"
 #include "platform/win/graphics/dynamicgeometrybuffer.h"
 #include "platform/win/graphics/lostdevicecallback.h"

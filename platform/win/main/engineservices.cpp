@@ -10,7 +10,7 @@
 #include "engine/effects/particleemitterlink.h"
 #include "engine/link/modelviewer.h"
 #include "engine/link/scenelink.h"
-#include "engine/physics/collisiondevice.h"
+#include "engine/physics/collision/collisiondevice.h"
 #include "engine/physics/drawsink.h"
 #include "engine/physics/physics.h"
 #include "engine/ui/stringmanager.h"

@@ -2,7 +2,7 @@
 // their limits, render orders, and what the values do to new particles.
 #include <cmath>
 
-#include "engine/physics/collisiondevice.h"
+#include "engine/physics/collision/collisiondevice.h"
 #include "tests/engine/effects/emitterfixture.h"
 #include "tools/hzcwriter.h"
 

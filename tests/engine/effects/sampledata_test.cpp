@@ -5,7 +5,7 @@
 #include <iterator>
 #include <sstream>
 
-#include "engine/physics/collisiondevice.h"
+#include "engine/physics/collision/collisiondevice.h"
 #include "tests/engine/effects/emitterfixture.h"
 #include "tools/hzcwriter.h"
 

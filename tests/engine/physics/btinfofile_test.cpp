@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "engine/physics/btinfofile.h"
+#include "engine/physics/files/btinfofile.h"
 #include "tools/btinfowriter.h"
 
 namespace {

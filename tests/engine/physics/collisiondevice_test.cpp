@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <memory>
 
-#include "engine/physics/collisiondevice.h"
-#include "engine/physics/collisionmodel.h"
+#include "engine/physics/collision/collisiondevice.h"
+#include "engine/physics/collision/collisionmodel.h"
 #include "support/memoryfiles.h"
 #include "tools/hzcwriter.h"
 

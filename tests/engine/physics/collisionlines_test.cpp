@@ -11,7 +11,7 @@
 #include <random>
 #include <vector>
 
-#include "engine/physics/collisiondevice.h"
+#include "engine/physics/collision/collisiondevice.h"
 #include "support/memoryfiles.h"
 #include "tools/hzcwriter.h"
 

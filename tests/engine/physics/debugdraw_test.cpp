@@ -2,8 +2,8 @@
 
 #include <vector>
 
-#include "engine/physics/collisiondevice.h"
-#include "engine/physics/collisionmodel.h"
+#include "engine/physics/collision/collisiondevice.h"
+#include "engine/physics/collision/collisionmodel.h"
 #include "engine/physics/drawsink.h"
 #include "engine/physics/physworld.h"
 #include "support/memoryfiles.h"

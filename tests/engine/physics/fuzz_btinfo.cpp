@@ -4,7 +4,7 @@
 
 #include <BulletCollision/CollisionShapes/btTriangleInfoMap.h>
 
-#include "engine/physics/btinfofile.h"
+#include "engine/physics/files/btinfofile.h"
 
 // Decodes a triangle-info file and builds the library's map from it the way
 // triangle-mesh bodies do.

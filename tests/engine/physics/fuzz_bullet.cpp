@@ -2,8 +2,8 @@
 #include <cstdint>
 #include <string>
 
-#include "engine/physics/physfile.h"
-#include "engine/physics/physfilecheck.h"
+#include "engine/physics/files/physfile.h"
+#include "engine/physics/files/physfilecheck.h"
 
 // Checks a ".bullet" file and, when the check accepts it, hands it to the
 // physics library's importer through the physics-file resource: whatever the

@@ -3,9 +3,9 @@
 #include <string>
 #include <vector>
 
-#include "engine/physics/collisionmodel.h"
-#include "engine/physics/collisionprimitive.h"
-#include "engine/physics/hzcfile.h"
+#include "engine/physics/collision/collisionmodel.h"
+#include "engine/physics/collision/collisionprimitive.h"
+#include "engine/physics/files/hzcfile.h"
 
 // Decodes a collision model and runs the grid traversals over it: a model the
 // reader accepts must be safe to query anywhere.

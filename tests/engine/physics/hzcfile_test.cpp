@@ -5,7 +5,7 @@
 #include <functional>
 #include <string>
 
-#include "engine/physics/hzcfile.h"
+#include "engine/physics/files/hzcfile.h"
 #include "tools/hzcwriter.h"
 
 namespace {

@@ -1,8 +1,8 @@
 #include <btBulletWorldImporter.h>
 
-#include "engine/physics/collisiondevice.h"
-#include "engine/physics/physfile.h"
-#include "engine/physics/physfilecheck.h"
+#include "engine/physics/collision/collisiondevice.h"
+#include "engine/physics/files/physfile.h"
+#include "engine/physics/files/physfilecheck.h"
 #include "physfixture.h"
 #include "tools/btinfowriter.h"
 #include "tools/bulletwriter.h"

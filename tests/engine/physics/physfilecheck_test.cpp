@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/physics/physfile.h"
-#include "engine/physics/physfilecheck.h"
+#include "engine/physics/files/physfile.h"
+#include "engine/physics/files/physfilecheck.h"
 #include "tools/bulletwriter.h"
 
 namespace {

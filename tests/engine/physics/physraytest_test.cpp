@@ -1,4 +1,4 @@
-#include "engine/physics/collisiondevice.h"
+#include "engine/physics/collision/collisiondevice.h"
 #include "physfixture.h"
 #include "tools/hzcwriter.h"
 

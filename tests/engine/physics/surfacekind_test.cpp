@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "engine/physics/surfacekind.h"
+#include "engine/physics/collision/surfacekind.h"
 
 TEST(SurfaceKind, NamesOfEveryKindAndTheEdges) {
     struct Case { int32_t kind; const char* name; };

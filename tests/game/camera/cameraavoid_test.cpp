@@ -2,7 +2,7 @@
 // push, and how many candidates are tried.
 
 #include "camerafixture.h"
-#include "engine/physics/collisiondevice.h"
+#include "engine/physics/collision/collisiondevice.h"
 #include "game/camera/cameraavoid.h"
 #include "tools/hzcwriter.h"
 

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/physics/collisiondevice.h"
+#include "engine/physics/collision/collisiondevice.h"
 #include "engine/physics/physworld.h"
 #include "game/flow/event/eventsetup.h"
 #include "game/flow/game.h"

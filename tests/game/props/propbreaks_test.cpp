@@ -4,7 +4,7 @@
 #include <set>
 
 #include "engine/core/math/random.h"
-#include "engine/physics/collisiondevice.h"
+#include "engine/physics/collision/collisiondevice.h"
 #include "game/props/propbase.h"
 #include "game/props/propnodes.h"
 #include "propfixture.h"

@@ -1,6 +1,6 @@
 #include <cmath>
 
-#include "engine/physics/surfacekind.h"
+#include "engine/physics/collision/surfacekind.h"
 #include "vehiclefixture.h"
 
 namespace {

@@ -2,7 +2,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/physics/surfacekind.h"
+#include "engine/physics/collision/surfacekind.h"
 #include "game/vehicle/handling/vehicleengine.h"
 #include "vehiclefixture.h"
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "engine/physics/collisiondevice.h"
+#include "engine/physics/collision/collisiondevice.h"
 #include "engine/visual/viewport.h"
 #include "platform/win/graphics/device/renderview.h"
 #include "platform/win/graphics/renderdevice.h"

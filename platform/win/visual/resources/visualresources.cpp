@@ -5,7 +5,7 @@
 #include "engine/core/files/resourceregistry.h"
 #include "engine/core/names/token.h"
 #include "engine/core/scripts/script.h"
-#include "engine/physics/physfile.h"
+#include "engine/physics/files/physfile.h"
 #include "platform/win/visual/resources/animation.h"
 #include "platform/win/visual/resources/model.h"
 #include "platform/win/visual/resources/pvs.h"

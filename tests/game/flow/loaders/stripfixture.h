@@ -10,7 +10,7 @@
 #include <sstream>
 #include <string>
 
-#include "engine/physics/collisiondevice.h"
+#include "engine/physics/collision/collisiondevice.h"
 #include "engine/physics/physworld.h"
 #include "game/flow/event/eventsetup.h"
 #include "game/flow/loaders/raceflow.h"

@@ -7,7 +7,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "engine/physics/physfile.h"
+#include "engine/physics/files/physfile.h"
 #include "platform/win/core/filemanager.h"
 #include "platform/win/visual/resources/model.h"
 

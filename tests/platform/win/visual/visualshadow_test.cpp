@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/physics/collisionprimitive.h"
+#include "engine/physics/collision/collisionprimitive.h"
 #include "platform/win/visual/contexts/combinedcontext.h"
 #include "platform/win/visual/contexts/customcontext.h"
 #include "platform/win/visual/contexts/visual3dcontext.h"

@@ -1,4 +1,4 @@
-#include "engine/physics/physfilecheck.h"
+#include "engine/physics/files/physfilecheck.h"
 
 #include <algorithm>
 #include <cstring>
@@ -10,7 +10,7 @@
 #include <BulletDynamics/ConstraintSolver/btTypedConstraint.h>
 #include <LinearMath/btSerializer.h>
 
-#include "engine/physics/physfiledna.h"
+#include "engine/physics/files/physfiledna.h"
 
 namespace {
 

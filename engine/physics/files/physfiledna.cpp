@@ -1,4 +1,4 @@
-#include "engine/physics/physfiledna.h"
+#include "engine/physics/files/physfiledna.h"
 
 #include <cstring>
 

@@ -1,4 +1,4 @@
-#include "engine/physics/btinfofile.h"
+#include "engine/physics/files/btinfofile.h"
 
 #include <cstring>
 

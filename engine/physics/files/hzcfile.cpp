@@ -1,4 +1,4 @@
-#include "engine/physics/hzcfile.h"
+#include "engine/physics/files/hzcfile.h"
 
 #include <cmath>
 #include <cstring>

@@ -1,4 +1,4 @@
-#include "engine/physics/readfile.h"
+#include "engine/physics/files/readfile.h"
 
 #include "engine/core/files/filemanager.h"
 #include "engine/core/singleton.h"

@@ -1,11 +1,11 @@
-#include "engine/physics/collisiondevice.h"
+#include "engine/physics/collision/collisiondevice.h"
 
 #include <algorithm>
 #include <string>
 
-#include "engine/physics/collisionmodel.h"
+#include "engine/physics/collision/collisionmodel.h"
 #include "engine/physics/drawsink.h"
-#include "engine/physics/readfile.h"
+#include "engine/physics/files/readfile.h"
 
 namespace {
 

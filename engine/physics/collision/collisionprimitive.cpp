@@ -1,6 +1,6 @@
-#include "engine/physics/collisionprimitive.h"
+#include "engine/physics/collision/collisionprimitive.h"
 
-#include "engine/physics/collisionmodel.h"
+#include "engine/physics/collision/collisionmodel.h"
 
 elCollisionLine elCollisionLine::fromPoints(const elVec3& start, const elVec3& end) {
     elCollisionLine line;

@@ -1,4 +1,4 @@
-#include "engine/physics/physfile.h"
+#include "engine/physics/files/physfile.h"
 
 #include <cstdio>
 #include <cstring>
@@ -10,11 +10,11 @@
 #include <btBulletDynamicsCommon.h>
 #include <btBulletWorldImporter.h>
 
-#include "engine/physics/btinfofile.h"
-#include "engine/physics/physfilecheck.h"
+#include "engine/physics/files/btinfofile.h"
+#include "engine/physics/files/physfilecheck.h"
+#include "engine/physics/files/readfile.h"
 #include "engine/physics/physbody.h"
 #include "engine/physics/physworld.h"
-#include "engine/physics/readfile.h"
 
 namespace {
 constexpr float kWorldScale = 0.01f;

@@ -10,7 +10,7 @@
 #include "engine/core/memory/ssp.h"
 #include "engine/core/names/token.h"
 #include "engine/core/singleton.h"
-#include "engine/physics/collisionprimitive.h"
+#include "engine/physics/collision/collisionprimitive.h"
 
 class elCollisionDevice3d {
 public:

@@ -1,4 +1,4 @@
-#include "engine/physics/surfacekind.h"
+#include "engine/physics/collision/surfacekind.h"
 
 namespace {
 const char* const kKindNames[16] = {

@@ -1,13 +1,13 @@
-#include "engine/physics/collisionmodel.h"
+#include "engine/physics/collision/collisionmodel.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <string>
 
-#include "engine/physics/collisionprimitive.h"
+#include "engine/physics/collision/collisionprimitive.h"
 #include "engine/physics/drawsink.h"
-#include "engine/physics/readfile.h"
+#include "engine/physics/files/readfile.h"
 
 namespace {
 constexpr uint32_t kMaxLineWalkSteps = 1u << 22;

@@ -17,7 +17,7 @@
 #include "engine/core/math/vec.h"
 #include "engine/core/memory/ssp.h"
 #include "engine/core/names/token.h"
-#include "engine/physics/hzcfile.h"
+#include "engine/physics/files/hzcfile.h"
 
 struct elCollisionLine;
 
