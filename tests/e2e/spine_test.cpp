@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "support/testtime.h"
 #include "tools/packwriter.h"
 
 extern char** environ;
@@ -88,7 +89,7 @@ public:
 
     // Reads stderr until `text` appears or the time is up.
     bool waitFor(const std::string& text, int seconds = 120) {
-        auto end = Clock::now() + std::chrono::seconds(seconds);
+        auto end = Clock::now() + std::chrono::seconds(scaledTestSeconds(seconds));
         while (Clock::now() < end) {
             if (output.find(text) != std::string::npos) return true;
             if (!readSome(50) && exited()) return output.find(text) != std::string::npos;
@@ -97,7 +98,7 @@ public:
     }
     // The exit status (-1000 when it did not end in time).
     int exitCode(int seconds = 120) {
-        auto end = Clock::now() + std::chrono::seconds(seconds);
+        auto end = Clock::now() + std::chrono::seconds(scaledTestSeconds(seconds));
         while (Clock::now() < end) {
             readSome(20);
             if (exited()) {

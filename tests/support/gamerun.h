@@ -16,6 +16,8 @@
 #include <string>
 #include <vector>
 
+#include "support/testtime.h"
+
 extern char** environ;
 
 namespace e2e {
@@ -99,7 +101,7 @@ public:
     }
 
     bool waitFor(const std::string& text, int seconds = 120) {
-        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(scaledTestSeconds(seconds));
         while (std::chrono::steady_clock::now() < end) {
             if (output.find(text) != std::string::npos) return true;
             pollfd p{m_fd, POLLIN, 0};
@@ -118,7 +120,7 @@ public:
     int closeAndWait(int seconds = 120) {
         if (m_pid <= 0) return -2000;
         kill(m_pid, SIGTERM);
-        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(scaledTestSeconds(seconds));
         int status = 0;
         while (std::chrono::steady_clock::now() < end) {
             pollfd p{m_fd, POLLIN, 0};
