@@ -235,18 +235,19 @@ progression = {
       opponents = 1,
       goals = { {30, 0, 60}, {30, 0, 45}, {30, 0, 35} },
     },
-    -- Drag race on the straight level.
+    -- Drag race on the straight level, laid out by the strip's own scene: the
+    -- result is the distance (feet) still to go to its end line at z 400.
     tst_dragrace = {
       game = 1,
       vehicle = "quontel",
       art = "tst_d1",
-      design = "tst",
+      design = "tst_d1",
       time = 60,
       Laps = 1,
       HudIcon = 14,
       showInProgression = true,
       eventOrder = 2,
-      goals = { {14, 1, 12}, {14, 2, 10}, {14, 3, 9} },
+      goals = { {14, 1, 1100}, {14, 2, 1050}, {14, 3, 1000} },
       predecessors = { { "tst_timetrial" } },
     },
     -- The first leaderboard's event: a top-speed run on the straight level that

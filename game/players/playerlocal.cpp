@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "game/flow/event/eventsetup.h"
+#include "game/flow/statemanager.h"
 #include "game/flow/steptime.h"
 #include "game/ghost/ghost.h"
 #include "game/ghost/ghostcar.h"
@@ -12,7 +13,11 @@
 #include "game/race/raceclocks.h"
 #include "game/race/racelevel.h"
 #include "game/race/racemanager.h"
+#include "game/stats/datatracker.h"
+#include "game/stats/racestats.h"
 #include "game/stunts/stunttracker.h"
+#include "game/trigger/triggerbase.h"
+#include "game/trigger/triggermanager.h"
 #include "game/vehicle/car.h"
 #include "game/vehicle/handling/collbox.h"
 #include "game/vehicle/handling/vehiclecontrols.h"
@@ -24,6 +29,11 @@ gaPlayerLocal::Effects g_quietEffects;
 gaPlayerLocal::Effects* g_effects = &g_quietEffects;
 
 constexpr float kRespawnFadeOut = 0.2f;
+constexpr int32_t kDragRaceType = 14;
+constexpr int32_t kHubStateId = 30;
+constexpr float kNoEndLineYards = 777.0f;
+constexpr float kYardsPerMetre = 1.0936133f;
+constexpr float kFeetPerYard = 3.0f;
 }  // namespace
 
 gaPlayerLocal::Effects& gaPlayerLocal::effects() { return *g_effects; }
@@ -221,6 +231,8 @@ void gaPlayerLocal::update(float dt) {
         // No top speed is kept in the free-roam types, nor while airborne.
         if (live && !airborne && type != 25 && type != 31) topSpeed = std::max(topSpeed, speed());
     }
+    // 5.
+    if (!(race && race->paused)) updateGoalDistances();
     // 6. A crashed car rolls back down.
     if (crashed && vehicle) {
         if (!vehicle->contactFlag()) {
@@ -269,6 +281,31 @@ void gaPlayerLocal::stepGhost(float dt) {
     }
     if ((driveMode != 0 && driveMode != 3) || ghost->mode != 0) return;
     if (ghost->recordFrame(gaGhostSampleOfCar(*car), dt, 1)) ++ghost->frameCount;
+}
+
+float gaPlayerLocal::dragRaceDistanceFeet(const gaTriggerBase* endLine, const elVec3& carPosition, float boxRadius,
+                                          bool done, int32_t mode) {
+    float yards = kNoEndLineYards;
+    if (endLine) {
+        float metres = 0.0f;
+        if (!(done && mode != 1)) metres = std::fabs(endLine->plane.distanceTo(carPosition)) - boxRadius;
+        yards = metres * kYardsPerMetre;
+    }
+    return yards * kFeetPerYard;
+}
+
+void gaPlayerLocal::updateGoalDistances() {
+    gaEventSetup* setup = gaEventSetup::instance();
+    if (!setup || setup->eventType() != kDragRaceType) return;
+    if (gaStateManager* states = gaStateManager::instance())
+        if (states->currentId() == kHubStateId) return;
+    gaDataTracker* tracker = gaDataTracker::instance();
+    gaRaceStats* stats = tracker ? tracker->getPlayerStats(index) : nullptr;
+    if (!stats) return;
+    gaTriggerManager* triggers = gaTriggerManager::instance();
+    const gaTriggerBase* line = triggers ? triggers->dragRaceEndLine : nullptr;
+    const float radius = collisionBox ? collisionBox->radius : 0.0f;
+    stats->distance = dragRaceDistanceFeet(line, position(), radius, stats->dragRaceFinished != 0, driveMode);
 }
 
 void gaPlayerLocal::updateTimers(float dt) {

@@ -11,6 +11,7 @@
 #include "game/players/playerbase.h"
 
 class gaGhost;
+class gaTriggerBase;
 
 class gaPlayerLocal : public gaPlayerBase {
 public:
@@ -48,6 +49,13 @@ public:
     gaGhost* getGhost() const { return ghost.get(); }
     // One frame of the player's ghost: recorded in drive modes 0 and 3 while it records.
     void stepGhost(float dt);
+    // The drag race's distance still to go, in feet: the distance from the car to
+    // the plane of the level's end line less the collision box radius; 0 for a
+    // player over the line (unless its ghost drives it), 777 yards without a line.
+    static float dragRaceDistanceFeet(const gaTriggerBase* endLine, const elVec3& carPosition, float boxRadius,
+                                      bool done, int32_t driveMode);
+    // The goal distances of this frame into the race statistics (drag race).
+    void updateGoalDistances();
 
     // Crashes, skid-outs and forced stops.
     void crash(bool on);

@@ -79,7 +79,10 @@ public:
     uint8_t resultFlag = 0;
     uint8_t resultInvalid = 0;
     float baseResult = -1.0f;
+    // Distance travelled; in the drag race the distance still to go (feet).
     float distance = 0.0f;
+    // The car crossed the drag race's end line.
+    uint8_t dragRaceFinished = 0;
     float longestWheelie = 0.0f;
     float longestStoppie = 0.0f;
     float longestTwoWheel = 0.0f;

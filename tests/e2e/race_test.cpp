@@ -80,7 +80,17 @@ void expectSettled(const std::string& output) {
     int invalid = -1, grade = -1;
     line >> word >> result >> word >> invalid >> word >> grade >> word >> best;
     EXPECT_EQ(0, invalid);
-    EXPECT_GE(result, 0.0f);
+    // The result is the distance (feet) still to go from where the car stopped to the
+    // strip's end line at z 400, less the car's collision radius (a few metres).
+    const size_t over = output.find("pelmar: race over time ");
+    ASSERT_NE(std::string::npos, over) << output;
+    std::istringstream end(output.substr(over + std::string("pelmar: race over time ").size()));
+    float time = 0, finish = 0, x = 0, y = 0, z = 0;
+    end >> time >> word >> finish >> word >> x >> y >> z;
+    const float toLineFeet = (400.0f - z) * 3.2808399f;
+    EXPECT_GT(z, 50.0f) << output.substr(over, 90);
+    EXPECT_LT(result, toLineFeet) << output.substr(over, 90);
+    EXPECT_GT(result, toLineFeet - 5.0f * 3.2808399f) << output.substr(over, 90);
     // Every goal of the sample drag race reached: grade 3, raised to 4 for a race
     // not restarted from the pause menu; the result is the best.
     EXPECT_EQ(4, grade);

@@ -29,6 +29,7 @@
 #include "game/race/racemanager.h"
 #include "game/save/savegame.h"
 #include "game/stats/datatracker.h"
+#include "game/stats/racestats.h"
 #include "game/trigger/kinds/pickups.h"
 #include "game/trigger/kinds/propkinds.h"
 #include "game/trigger/kinds/tripwire.h"
@@ -177,6 +178,15 @@ bool gaRaceTriggerRace::isForcedStopDone(int32_t car) const {
 
 void gaRaceTriggerRace::setSkidOut(int32_t car, bool on) {
     if (gaPlayerLocal* p = local(car)) p->setSkidOut(on);
+}
+
+void gaRaceTriggerRace::setFinishTimer(int32_t car, float seconds) {
+    if (gaPlayerLocal* p = local(car)) p->failTimer = seconds;
+}
+
+void gaRaceTriggerRace::setDragRaceFinished() {
+    if (gaDataTracker* tracker = gaDataTracker::instance())
+        if (gaRaceStats* stats = tracker->getPlayerStats(0)) stats->dragRaceFinished = 1;
 }
 
 void gaRaceTriggerRace::wipeOut(int32_t car) {

@@ -35,6 +35,10 @@ public:
     bool isForcedStopDone(int32_t car) const override;
     void setSkidOut(int32_t car, bool on) override;
     void wipeOut(int32_t car) override;
+    // The drag race's end line: the local player's finish timer and player 0's
+    // finished mark.
+    void setFinishTimer(int32_t car, float seconds) override;
+    void setDragRaceFinished() override;
     void requestReset(int32_t car, bool on) override;
     bool hasStats(int32_t car) const override;
     bool firstLocalTransform(elMatrix43& out) const override;

@@ -11,6 +11,9 @@
 #include "game/race/racelevel.h"
 #include "game/race/racemanager.h"
 #include "game/stats/datatracker.h"
+#include "game/stats/racestats.h"
+#include "game/trigger/triggerbase.h"
+#include "game/trigger/triggermanager.h"
 #include "game/vehicle/handling/collbox.h"
 #include "game/vehicle/vehiclefixture.h"
 #include "support/flowworld.h"
@@ -334,3 +337,73 @@ TEST_F(LocalPlayerTest, AFullBurnoutMeterEndsTheRaceWithTheClockAndTheCarSkidsOu
 }
 
 }  // namespace
+
+namespace {
+
+// The sample strip's end line: a rectangle 120 wide and 8 high across the road at z 400.
+elMatrix43 endLineTransform() {
+    elMatrix43 t;
+    t.row[0] = elVec3(120.0f, 0.0f, 0.0f);
+    t.row[1] = elVec3(0.0f, 8.0f, 0.0f);
+    t.row[2] = elVec3(0.0f, 0.0f, 1.0f);
+    t.row[3] = elVec3(0.0f, 2.0f, 400.0f);
+    return t;
+}
+
+}  // namespace
+
+TEST(DragRaceDistance, MeasuredToTheEndLinePlaneLessTheBoxRadiusInFeet) {
+    gaTriggerBase line(kTriggerRectangle, "drag_end", endLineTransform());
+    constexpr float kFeetPerMetre = 1.0936133f * 3.0f;
+    struct Case {
+        bool hasLine;
+        float z;
+        bool done;
+        int32_t mode;
+        float feet;
+    } cases[] = {
+        {false, 100.0f, false, 0, 777.0f * 3.0f},            // no end line: 777 yards
+        {true, 100.0f, false, 0, 298.0f * kFeetPerMetre},    // 300 m before the line
+        {true, 410.0f, false, 0, 8.0f * kFeetPerMetre},      // past it: the distance either side
+        {true, 399.0f, false, 0, -1.0f * kFeetPerMetre},     // the radius reaches over the line
+        {true, 100.0f, true, 0, 0.0f},                       // over the line: nothing to go
+        {true, 100.0f, true, 1, 298.0f * kFeetPerMetre},     // a ghost-driven car keeps measuring
+    };
+    for (const Case& c : cases) {
+        const float feet = gaPlayerLocal::dragRaceDistanceFeet(c.hasLine ? &line : nullptr,
+                                                               elVec3(-6.0f, 0.5f, c.z), 2.0f, c.done, c.mode);
+        EXPECT_NEAR(c.feet, feet, 1e-3f * std::fabs(c.feet) + 1e-3f) << c.z << " " << c.done << " " << c.mode;
+    }
+}
+
+TEST_F(LocalPlayerTest, DragRaceKeepsTheDistanceToGoInTheStatisticsUnlessPaused) {
+    gaPlayerLocal& p = makePlayer();
+    gaDataTracker::create()->claimStats(0);
+    gaTriggerManager* triggers = gaTriggerManager::create();
+    auto* line = new gaTriggerBase(kTriggerRectangle, "drag_end", endLineTransform());
+    triggers->addTrigger(line);
+    triggers->dragRaceEndLine = line;
+    gaRaceStats* stats = gaDataTracker::instance()->getPlayerStats(0);
+    ASSERT_NE(nullptr, stats);
+    const float radius = p.collisionBox ? p.collisionBox->radius : 0.0f;
+    p.update(1.0f / 60.0f);
+    const float expected = (400.0f - p.position().z - radius) * 1.0936133f * 3.0f;
+    EXPECT_NEAR(expected, stats->distance, 0.05f);
+    // Paused: the readout stays.
+    stats->distance = 5.0f;
+    race->paused = 1;
+    p.update(1.0f / 60.0f);
+    EXPECT_FLOAT_EQ(5.0f, stats->distance);
+    race->paused = 0;
+    // Over the line the player has nothing left to go.
+    stats->dragRaceFinished = 1;
+    p.update(1.0f / 60.0f);
+    EXPECT_FLOAT_EQ(0.0f, stats->distance);
+    // Another event type leaves the statistic alone.
+    gaEventSetup::instance()->event.goals[0].type = 13;
+    stats->distance = 7.0f;
+    p.update(1.0f / 60.0f);
+    EXPECT_FLOAT_EQ(7.0f, stats->distance);
+    gaTriggerManager::destroy();
+    gaDataTracker::destroy();
+}
