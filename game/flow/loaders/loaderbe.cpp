@@ -53,6 +53,7 @@
 #include "game/race/racemanager.h"
 #include "game/race/sceneswapper.h"
 #include "game/results/snapshot.h"
+#include "game/results/snapshotscene.h"
 #include "game/stunts/stuntwiring.h"
 #include "game/trigger/drift/hotspotpads.h"
 #include "game/trigger/gates/gate.h"
@@ -234,6 +235,7 @@ void gaLoaderBE::load() {
     gaRaceManager::create();
     gaSceneSwapper::create();
     if (!g_snapshot) g_snapshot = std::make_unique<ga3dSnapShot>();
+    gaInstallSnapshotScene(g_snapshot.get());
     // The snapshots reach the level's props.
     ga3dSnapShot::propsBeforeCapture = [] {
         if (gaPropManager* props = gaPropManager::instance()) props->setTreeLod(5);

@@ -1,0 +1,116 @@
+#include "game/results/snapshotscene.h"
+
+#include <algorithm>
+
+#include "engine/core/memory/ssp.h"
+#include "game/camera/camera.h"
+#include "game/camera/cameracontroller.h"
+#include "game/camera/cameraorbit.h"
+#include "game/camera/cameraset.h"
+#include "game/flow/game.h"
+#include "game/flow/gameview.h"
+#include "game/players/playerbase.h"
+#include "game/players/playerlist.h"
+#include "game/players/playerlocal.h"
+#include "game/vehicle/car.h"
+#include "game/vehicle/handling/carparams.h"
+#include "game/vehicle/handling/collbox.h"
+#include "game/vehicle/handling/vehiclephys.h"
+#include "game/vehicle/handling/vehiclewheel.h"
+
+namespace {
+
+gaRaceSnapshotScene g_scene;
+
+elSSP<gaView> mainView() {
+    gaGame* game = gaGame::instance();
+    return game ? game->getView(0) : elSSP<gaView>();
+}
+
+// The top speed of the car's highest gear (metres per second), 0 when unknown.
+float topSpeedOf(const gaPlayerBase& player) {
+    const gaCarParams* params = player.vehicleParams;
+    if (!params || params->gearCount <= 0) return 0.0f;
+    // Slot 0 is reverse; the forward gears follow.
+    const int32_t gear = std::min(params->gearCount, int32_t(gaCarParams::kGearSlots) - 1);
+    return params->gearTopSpeedMs[gear];
+}
+
+}  // namespace
+
+gaPlayerBase* gaRaceSnapshotScene::first() {
+    gaPlayerList* list = gaPlayerList::instance();
+    return list && !list->allPlayers.empty() ? list->allPlayers.front() : nullptr;
+}
+
+gaCameraController* gaRaceSnapshotScene::firstController() {
+    gaPlayerBase* player = first();
+    gaCameraSet* set = gaCameraSet::instance();
+    if (!player || !set) return nullptr;
+    for (int32_t i = 0; i < gaCameraSet::kMaxControllers; ++i)
+        if (set->playerSlots[i] == player->index && set->controllers[i]) return set->controllers[i];
+    return nullptr;
+}
+
+bool gaRaceSnapshotScene::firstPlayer(elVec3& position, elMatrix43& transform, elVec3& up, float& boxHeight,
+                                      float& speedRatio) {
+    gaPlayerBase* player = first();
+    if (!player) return false;
+    position = player->position();
+    gaVehiclePhys* vehicle = player->getVehicle();
+    transform = vehicle ? vehicle->m_transform : elMatrix43();
+    // The wheels' ground contact stands for the body's contact plane.
+    up = elVec3();
+    if (vehicle)
+        for (const gaVehicleWheel* wheel : vehicle->wheels)
+            if (wheel && wheel->onGround) up += wheel->contactNormal;
+    if (up.length() <= 0.0f) up = transform.row[1];
+    boxHeight = player->collisionBox ? player->collisionBox->halfExtents.y * 2.0f : 0.0f;
+    const float top = topSpeedOf(*player);
+    speedRatio = top > 0.0f ? player->speed() / top : 0.0f;
+    return true;
+}
+
+void gaRaceSnapshotScene::captureVisuals(gaSnapshotEntry& entry) {
+    const elSSP<gaView> view = mainView();
+    if (!view) return;
+    gaSnapshotCaptureVisuals(view->visuals.data(), view->visuals.size(), entry.visualCopies);
+}
+
+void gaRaceSnapshotScene::restoreVisuals(const gaSnapshotEntry& entry) {
+    // Nothing of the live scene shows but what the moment held.
+    if (const elSSP<gaView> view = mainView()) gaSnapshotHideVisuals(view->visuals.data(), view->visuals.size());
+    gaSnapshotRestoreVisuals(entry.visualCopies);
+    if (gaPlayerList* list = gaPlayerList::instance())
+        for (gaPlayerBase* player : list->localPlayers)
+            if (player && player->car) player->car->setVisible(true);
+}
+
+void gaRaceSnapshotScene::showCamera(const gaSnapshotEntry& entry, float distance) {
+    gaCameraController* controller = firstController();
+    if (!controller) return;
+    controller->requestSwitch(gaCameraIdOrbit, true);
+    controller->applyPendingSwitch();
+    auto* camera = dynamic_cast<gaCameraOrbit*>(controller->getCamera(gaCameraIdOrbit));
+    if (!camera) return;
+    if (gaPlayerBase* player = first())
+        if (gaVehiclePhys* vehicle = player->getVehicle()) vehicle->resetTransform(entry.carTransform);
+    elVec3 up = entry.up.normalised();
+    if (up.length() <= 0.0f) up = elVec3(0.0f, 0.0f, 1.0f);
+    camera->orbitCentre = entry.lookAt;
+    camera->setOrbit(ga3dSnapShot::kStickOrbit, distance, up);
+    for (int32_t i = 0; i < kSettleSteps; ++i) camera->orbitStep(true);
+}
+
+void gaRaceSnapshotScene::orbit(float speed, float distance, const elVec3& lookAt) {
+    gaCameraController* controller = firstController();
+    auto* camera = controller ? dynamic_cast<gaCameraOrbit*>(controller->getCamera(gaCameraIdOrbit)) : nullptr;
+    if (!camera) return;
+    camera->orbitCentre = lookAt;
+    camera->setOrbit(speed, distance, camera->orbitAxis);
+    camera->orbitStep(false);
+}
+
+void gaInstallSnapshotScene(ga3dSnapShot* snap) {
+    if (snap) snap->scene = &g_scene;
+}

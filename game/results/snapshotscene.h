@@ -1,0 +1,29 @@
+// The race's side of the snapshots: the first player's car for the camera set-up,
+// the visuals of view 0 taken into a moment and given back when it is shown, and
+// the orbit camera (camera 20) of the first player's camera controller.
+#pragma once
+
+#include "game/results/snapshot.h"
+
+class gaCameraController;
+class gaPlayerBase;
+
+class gaRaceSnapshotScene final : public gaSnapshotScene {
+public:
+    bool firstPlayer(elVec3& position, elMatrix43& transform, elVec3& up, float& boxHeight,
+                     float& speedRatio) override;
+    void captureVisuals(gaSnapshotEntry& entry) override;
+    void restoreVisuals(const gaSnapshotEntry& entry) override;
+    void showCamera(const gaSnapshotEntry& entry, float distance) override;
+    void orbit(float speed, float distance, const elVec3& lookAt) override;
+
+    // Steps the orbit camera takes at once when a moment is shown, to settle.
+    static constexpr int32_t kSettleSteps = 60;
+
+private:
+    static gaPlayerBase* first();
+    static gaCameraController* firstController();
+};
+
+// Hands the level's snapshot system the race's scene (null clears it).
+void gaInstallSnapshotScene(ga3dSnapShot* snap);
