@@ -60,17 +60,54 @@ uint32_t chooseModelMaterialShader(uint32_t vertexFlags, wsModelMaterial& source
 // The override record of a drawn 3D context, read from the copy of the
 // half being drawn (render thread only): one record per context, so a
 // context's record keeps its address from draw to draw.
+struct DrawnOverrides {
+    wsShaderOverrides record;
+    // The context's two copies when the record was made: a new context at a
+    // freed one's address has other copies and starts a fresh record.
+    const elVisualShader* copies[2] = {nullptr, nullptr};
+};
+
+std::unordered_map<const wsVisualContext*, std::unique_ptr<DrawnOverrides>>& overrideRecords() {
+    static std::unordered_map<const wsVisualContext*, std::unique_ptr<DrawnOverrides>>* records =
+        new std::unordered_map<const wsVisualContext*, std::unique_ptr<DrawnOverrides>>();
+    return *records;
+}
+
 wsShaderOverrides* drawnOverrides(wsVisualContext* context) {
     wsVisual3dContext* c = dynamic_cast<wsVisual3dContext*>(context);
     const elVisualShader* copy = c ? c->shaderCopy(c->drawnHalf) : nullptr;
     if (!copy) return nullptr;
-    static std::unordered_map<const wsVisualContext*, std::unique_ptr<wsShaderOverrides>>* records =
-        new std::unordered_map<const wsVisualContext*, std::unique_ptr<wsShaderOverrides>>();
-    std::unique_ptr<wsShaderOverrides>& r = (*records)[context];
-    if (!r) r = std::make_unique<wsShaderOverrides>();
+    std::unique_ptr<DrawnOverrides>& d = overrideRecords()[context];
+    const bool fresh = !d || d->copies[0] != c->shaderCopy(0) || d->copies[1] != c->shaderCopy(1);
+    if (fresh) {
+        d = std::make_unique<DrawnOverrides>();
+        d->copies[0] = c->shaderCopy(0);
+        d->copies[1] = c->shaderCopy(1);
+    }
+    wsShaderOverrides* r = &d->record;
+    // The visible-pixel count is the last finished query's: it lives in the
+    // record from draw to draw. Read from the copy, it would fall back to the
+    // other half's older word on the draws between two results (the query
+    // begins on one draw and is read on a later one).
+    const uint32_t lastCount = r->occlusionPixels;
     wsReadShaderOverrides(*copy, *r);
+    if (!fresh) r->occlusionPixels = lastCount;
     wsCarRecords::instance().copyTextures(static_cast<const elVisual*>(c->visual), *r);
-    return r.get();
+    return r;
+}
+
+// After a draw: the sky's visible-pixel count goes into the copy of the half
+// being drawn, whose word the context's next sync hands back to the visual's
+// record (render thread only; the game thread reads that half only at sync).
+void writeBackOverrides(wsVisualContext& context) {
+    wsVisual3dContext* c = dynamic_cast<wsVisual3dContext*>(&context);
+    const elVisualShader* copy = c ? c->shaderCopy(c->drawnHalf) : nullptr;
+    if (!copy) return;
+    auto it = overrideRecords().find(&context);
+    if (it == overrideRecords().end() || !it->second) return;
+    const int32_t pixels = int32_t(it->second->record.occlusionPixels);
+    // The copy is the context's own object; only its shader side is const.
+    if (copy->syncedWord != pixels) const_cast<elVisualShader*>(copy)->syncedWord = pixels;
 }
 
 const char* visualModelName(const void* visual) {
@@ -143,11 +180,14 @@ void installModelShaderHooks() {
         // The material's parameter records are not carried into the draw yet:
         // the shader draws with its per-view defaults.
         current->setObject(toMatrix(world), &context, nullptr, int32_t(node));
+        writeBackOverrides(context);
         return true;
     };
     hooks.setUp = [](wsShader* shader, const elMatrix43& world, wsVisualContext& context, const wsModelMaterial&, uint32_t node) {
         current = shader;
-        if (current) current->setObject(toMatrix(world), &context, nullptr, int32_t(node));
+        if (!current) return;
+        current->setObject(toMatrix(world), &context, nullptr, int32_t(node));
+        writeBackOverrides(context);
     };
     hooks.begin2d = [](uint32_t kind, wsRenderView& view, const hostgpu::Matrix& projection, int32_t mode, float) {
         wsShaderManager* m = manager();

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/visual/visualshader.h"
 #include "platform/host/gpu/device.h"
 #include "platform/win/graphics/device/renderview.h"
 #include "platform/win/graphics/graphicsdevice.h"
@@ -189,4 +190,32 @@ TEST_F(ModelPixels, SkyAndCarBodyMaterialsDrawTheirColours) {
         EXPECT_NEAR(int((p >> 8) & 0xFF), c.green, 6) << std::hex << p;
         EXPECT_NEAR(int(p & 0xFF), c.blue, 6) << std::hex << p;
     }
+}
+
+TEST_F(ModelPixels, SkyVisiblePixelsReachTheVisualsRecord) {
+    // A sky with an override record: its first draw starts the occlusion
+    // query, a later draw reads the count into the drawn half's copy, and the
+    // context's next sync hands it back to the visual's record. The count is
+    // the last finished query's: it stays on the frames that only begin a
+    // new query, whichever half they draw.
+    view = gfxtest::makeView(0, 0x3, 0, 0, int32_t(kSize) - 1, int32_t(kSize) - 1);
+    view->camera->computeFrustumPlanes();
+    place("tst/sky");
+    visuals.back()->setShader(new elVisualShader());
+    const elVisualShader& record = *visuals.back()->getShader();
+    for (int frame = 0; frame < 4 && record.syncedWord == 0; ++frame) {
+        drawFrame();
+        if (HasFatalFailure()) return;
+    }
+    // The sky's pixels on the black clear: what the query counted.
+    int32_t drawn = 0;
+    for (uint32_t p : pixels) drawn += (p & 0xFFFFFFu) != 0;
+    ASSERT_GT(drawn, 0);
+    for (int frame = 0; frame < 4; ++frame) {
+        graphics.endFrame();
+        EXPECT_EQ(record.syncedWord, drawn) << "sync " << frame;
+        drawFrame();
+        if (HasFatalFailure()) return;
+    }
+    EXPECT_LE(record.syncedWord, int32_t(kSize * kSize));
 }
