@@ -51,4 +51,16 @@ void createContext(elVisual* visual)
         gd->createVisualContext(visual, 0);
 }
 
+void snapshotRegister(const elParticleSystem* system)
+{
+    if (system && registerWithSnapshots)
+        registerWithSnapshots(system);
+}
+
+void snapshotUnregister(const elParticleSystem* system)
+{
+    if (system && unregisterFromSnapshots)
+        unregisterFromSnapshots(system);
+}
+
 }  // namespace gaEffectsServices

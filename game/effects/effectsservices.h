@@ -9,6 +9,7 @@
 
 #include "engine/core/math/matrix43.h"
 
+class elParticleSystem;
 class elVisual;
 
 namespace gaEffectsServices {
@@ -31,5 +32,13 @@ void createContext(elVisual* visual);
 inline bool (*playerTransform)(int32_t player, elMatrix43& out) = nullptr;
 inline int32_t (*eventType)() = nullptr;
 inline int32_t (*driverColour)() = nullptr;
+
+// Installed by the level loader: the race snapshots keep the particle systems
+// of the cars, the scripted effects and the level's sets (only in event mode),
+// and drop each when it goes. Without the hooks nothing is kept.
+inline void (*registerWithSnapshots)(const elParticleSystem* system) = nullptr;
+inline void (*unregisterFromSnapshots)(const elParticleSystem* system) = nullptr;
+void snapshotRegister(const elParticleSystem* system);
+void snapshotUnregister(const elParticleSystem* system);
 
 }  // namespace gaEffectsServices

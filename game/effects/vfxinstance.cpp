@@ -74,8 +74,10 @@ gaVFXInstance::~gaVFXInstance()
 {
     removeFromViews();
     for (auto& [name, emitter] : emitters)
-        if (emitter)
+        if (emitter) {
+            gaEffectsServices::snapshotUnregister(emitter.get());
             emitter->releaseVisual();
+        }
     emitters.clear();
     models.clear();
     localTransforms.clear();
@@ -116,12 +118,15 @@ void gaVFXInstance::load(const elResource& script)
             // from rest so that switching it on arms its emission.
             emitter->params.emit = false;
             auto found = emitters.find(name);
-            if (found != emitters.end() && found->second && found->second != emitter)
+            if (found != emitters.end() && found->second && found->second != emitter) {
+                gaEffectsServices::snapshotUnregister(found->second.get());
                 found->second->releaseVisual();
+            }
             emitters[name] = emitter;
             float emit = 0.0f;
             readNumberToken(fieldText(entry, "Emit"), emit);
             emitter->setEmitting(emit > 0.0f);
+            gaEffectsServices::snapshotRegister(emitter.get());
         } else if (std::strcmp(linkType, "MODEL") == 0) {
             const char* file = fieldText(entry, "Model_File");
             elSSP<elVisual3d> model(new elVisual3d());

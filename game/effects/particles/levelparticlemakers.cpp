@@ -63,6 +63,7 @@ template <class System>
 class levelAdapter : public System, public gaLevelParticleSystem {
 public:
     using System::System;
+    ~levelAdapter() override { gaEffectsServices::snapshotUnregister(this); }
     bool isEmpty() const override { return System::isEmpty(); }
     void update(float s) override { System::update(s); }
     void reset() override { this->clear(); }
@@ -181,6 +182,7 @@ public:
 
 class levelSnow : public gaParticleWorldSnow, public gaLevelParticleSystem {
 public:
+    ~levelSnow() override { gaEffectsServices::snapshotUnregister(this); }
     bool isEmpty() const override { return gaParticleWorldSnow::isEmpty(); }
     void update(float) override {}
     void reset() override {}
@@ -226,9 +228,11 @@ public:
     {
         if (emitter->visual)
             gaEffectsServices::addToViews(emitter->visual.get());
+        gaEffectsServices::snapshotRegister(emitter.get());
     }
     ~carEmitter() override
     {
+        gaEffectsServices::snapshotUnregister(emitter.get());
         if (emitter->visual)
             gaEffectsServices::removeFromViews(emitter->visual.get());
         emitter->releaseVisual();
@@ -307,8 +311,12 @@ public:
 
 class carSparks : public gaCarSparks {
 public:
-    carSparks() : system(new gaParticleSpark()) {}
-    ~carSparks() override { system->releaseVisual(); }
+    carSparks() : system(new gaParticleSpark()) { gaEffectsServices::snapshotRegister(system.get()); }
+    ~carSparks() override
+    {
+        gaEffectsServices::snapshotUnregister(system.get());
+        system->releaseVisual();
+    }
     void emit(int32_t count, const elVec3& localPosition, const elVec3& direction, float speedScale,
               bool precise) override
     {
@@ -373,7 +381,9 @@ void addSnowVolume(const elMatrix43& box)
 
 }  // namespace
 
-gaLevelParticleSystem* gaMakeLevelParticleSystem(gaLevelParticleKind kind)
+namespace {
+
+gaLevelParticleSystem* makeLevelSystem(gaLevelParticleKind kind)
 {
     using K = gaLevelParticleKind;
     switch (kind) {
@@ -397,6 +407,18 @@ gaLevelParticleSystem* gaMakeLevelParticleSystem(gaLevelParticleKind kind)
     case K::destructCrate: return new levelDestruct<gaParticleDestructCrate>();
     default: return nullptr;
     }
+}
+
+}  // namespace
+
+gaLevelParticleSystem* gaMakeLevelParticleSystem(gaLevelParticleKind kind)
+{
+    gaLevelParticleSystem* made = makeLevelSystem(kind);
+    // The level's sets join the race snapshots; the destruction smoke asked
+    // for later by scenery is no set of the level's.
+    if (made && kind != gaLevelParticleKind::destructFoam && kind != gaLevelParticleKind::destructCrate)
+        gaEffectsServices::snapshotRegister(dynamic_cast<const elParticleSystem*>(made));
+    return made;
 }
 
 gaLevelEmitter* gaMakeLevelEmitter(const char* script) { return new levelEmitter(script); }

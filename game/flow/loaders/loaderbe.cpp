@@ -19,6 +19,7 @@
 #include "game/camera/cameracontroller.h"
 #include "game/camera/cameraset.h"
 #include "game/destructibles/damagemanager.h"
+#include "game/effects/effectsservices.h"
 #include "game/effects/firetreadmanager.h"
 #include "game/effects/fxmanager.h"
 #include "game/effects/vfxinstance.h"
@@ -247,6 +248,18 @@ void gaLoaderBE::load() {
     ga3dSnapShot::propsClearTrees = [] {
         if (gaPropManager* props = gaPropManager::instance()) props->clearTrees();
     };
+    // The snapshots keep the particle systems of the cars, the scripted
+    // effects and the level's sets.
+    gaEffectsServices::registerWithSnapshots = [](const elParticleSystem* s) {
+        if (ga3dSnapShot::current) ga3dSnapShot::current->registerEmitter(s);
+    };
+    gaEffectsServices::unregisterFromSnapshots = [](const elParticleSystem* s) {
+        if (ga3dSnapShot::current) ga3dSnapShot::current->unregisterEmitter(s);
+    };
+    // Started before the cars are made, so that their particle systems are
+    // kept in event mode.
+    if (ga3dSnapShot* snap = ga3dSnapShot::current)
+        snap->start(setup && setup->mode == 1, setup ? setup->event.vehicle.c_str() : "", true);
     // 7. The sound front is in a level.
     if (gaAudioManager* audio = gaAudioManager::instance()) {
         audio->inLevel = 1;
@@ -275,8 +288,6 @@ void gaLoaderBE::load() {
     // The level sound manager once the vehicles exist: car audio, pools, listeners.
     gaLevelSoundsStart();
     gaRaceFlow::bindCameras();
-    if (ga3dSnapShot* snap = ga3dSnapShot::current)
-        snap->start(setup && setup->mode == 1, setup ? setup->event.vehicle.c_str() : "", true);
 
     // 12. The level's scene files.
     if (gaEntityManager* entities = gaEntityManager::instance()) entities->loadLevelScenes();

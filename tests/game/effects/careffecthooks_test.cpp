@@ -1,16 +1,20 @@
 // What the effects side installs for the cars: emitters built from particle
-// scripts and the rear wheels' points reaching the level's fire treads.
+// scripts and the rear wheels' points reaching the level's fire treads; the
+// particle systems the race snapshots keep.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <fstream>
+#include <set>
 #include <sstream>
 #include <string>
 
 #include "engine/core/scripts/scriptcontext.h"
 #include "engine/effects/particleemitter.h"
+#include "game/effects/effectsservices.h"
 #include "game/effects/firetreadmanager.h"
 #include "game/effects/particles/levelparticlemakers.h"
+#include "game/effects/vfxinstance.h"
 #include "game/flow/steptime.h"
 #include "game/vehicle/car.h"
 #include "game/vehicle/effects/careffectservices.h"
@@ -109,4 +113,41 @@ TEST_F(carEffectHooks, OnFireEffectsComeFromTheSampleScripts)
         vfx->setActive(false, 0.0f);
     }
     EXPECT_EQ(gaCarVfx::make("vfx/no_such_effect"), nullptr);
+}
+
+TEST_F(carEffectHooks, SnapshotsKeepTheParticleSystemsWhileTheyLive)
+{
+    // The loader's hooks, recorded: each system is kept once while it lives.
+    static std::multiset<const elParticleSystem*> kept;
+    kept.clear();
+    gaEffectsServices::registerWithSnapshots = [](const elParticleSystem* s) { kept.insert(s); };
+    gaEffectsServices::unregisterFromSnapshots = [](const elParticleSystem* s) {
+        auto it = kept.find(s);
+        if (it != kept.end())
+            kept.erase(it);
+    };
+    files.add("scripts/particles/kickup_test.luac", "Scene = { { Emit = 0, Emit_Rate = 120, Max_Particles = 8 } }");
+    files.add("scripts/vfx/two.luac", "Scene = { { Name = \"a\", Link_Type = \"PARTICLE\", Emit = \"0\" },"
+                                      " { Name = \"b\", Link_Type = \"PARTICLE\", Emit = \"0\" },"
+                                      " { Name = \"a\", Link_Type = \"PARTICLE\", Emit = \"0\" } }");
+    {
+        std::unique_ptr<gaCarEmitter> kickup = gaCarEmitter::make("particles/kickup_test");
+        std::unique_ptr<gaCarSparks> sparks = gaCarSparks::make();
+        ASSERT_TRUE(kickup && sparks);
+        EXPECT_EQ(kept.size(), 2u) << "a car's emitter and its sparks";
+        gaVFXInstance vfx;
+        vfx.load(elResource("scripts/vfx/two"));
+        ASSERT_EQ(vfx.emitters.size(), 2u);
+        EXPECT_EQ(kept.size(), 4u) << "the scripted effect's two emitters; the replaced one is dropped";
+        for (const auto& [name, emitter] : vfx.emitters)
+            EXPECT_EQ(kept.count(emitter.get()), 1u);
+        elSSP<gaLevelParticleSystem> smoke(gaMakeLevelParticleSystem(gaLevelParticleKind::skidSmoke));
+        elSSP<gaLevelParticleSystem> foam(gaMakeLevelParticleSystem(gaLevelParticleKind::destructFoam));
+        EXPECT_EQ(kept.size(), 5u) << "the level's skid smoke, not the scenery's destruction smoke";
+        EXPECT_EQ(kept.count(dynamic_cast<const elParticleSystem*>(smoke.get())), 1u);
+        foam->release();
+    }
+    EXPECT_TRUE(kept.empty()) << "every system left the snapshots when it went";
+    gaEffectsServices::registerWithSnapshots = nullptr;
+    gaEffectsServices::unregisterFromSnapshots = nullptr;
 }
