@@ -106,6 +106,10 @@ public:
     virtual void setUpLevelRendering(const elLevelRenderSettings& settings) {}
     virtual void unloadLevelRendering(bool shaders, bool shadows, bool tyreTracks, bool unused) {}
     virtual void createVisualContext(elVisual* visual, int32_t player) {}
+    // The environment name the reflective surface shaders look their cube maps
+    // up by (game thread): the track's name while a level loads, "fe" in the
+    // front end, empty for none.
+    virtual void setEnvironmentName(const char* name) {}
 
     // --- debug output (game thread and proxy thread) ---
     virtual void drawText3d(elViewport* view, const elVec3& position, int32_t colourCode, const char* format, ...) {}

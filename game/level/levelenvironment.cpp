@@ -193,6 +193,8 @@ void gaLevelEnvironment::loadTrack()
     const bool reflection = reflectionViewOn();
     char path[128];
     trackLoaded = true;
+    // The reflective surfaces look up the track's cube maps by its name.
+    if (gd) gd->setEnvironmentName(trackName.c_str());
 
     // Sky, one per player view.
     const int32_t views = playerViewCount();

@@ -74,6 +74,8 @@ void gaLoaderFE::load() {
         vo->load();
     }
     gaOnline::frontEndLoaded();
+    // The front end's reflective surfaces use the "fe" cube maps.
+    if (elGraphicsDevice* graphics = elGraphicsDevice::instance()) graphics->setEnvironmentName("fe");
     stage = kLoaded;
 }
 

@@ -87,6 +87,8 @@ public:
 
     void setUpLevelRendering(const elLevelRenderSettings& settings) override;
     void unloadLevelRendering(bool shaders, bool shadows, bool tyreTracks, bool unused) override;
+    // Kept as a 32-character text: longer names are cut at 31 characters.
+    void setEnvironmentName(const char* name) override;
     void createVisualContext(elVisual* visual, int32_t player) override;
 
     void drawText3d(elViewport* view, const elVec3& position, int32_t colourCode, const char* format, ...) override;

@@ -27,6 +27,7 @@ TEST_F(TrackLoading, SplitScreenFolderServesTheTrackButNotTheRingFloorOrIntro) {
     gaLevelEnvironment* env = make();
     env->loadTrack();
 
+    EXPECT_EQ(graphics.environment, "tst_e1") << "the track's name, for the cube maps";
     EXPECT_STREQ(env->trackModel.c_str(), "tracks/tst_mp/tst_e1");
     ASSERT_TRUE(env->trackVisual);
     EXPECT_STREQ(env->trackVisual->model.c_str(), "tracks/tst_mp/tst_e1");

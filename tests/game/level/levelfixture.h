@@ -32,6 +32,7 @@ public:
         return true;
     }
     void loadTextureSet(const elTextureResource& token, bool) override { textureSets.push_back(token.c_str()); }
+    void setEnvironmentName(const char* name) override { environment = name ? name : "(null)"; }
     bool getModelBounds(const elModelResource& token, elVec3& first, elVec3& second, bool) override {
         if (!models.count(token.c_str())) return false;
         first = elVec3(400, 100, 400);
@@ -55,6 +56,7 @@ public:
     std::map<std::string, elMatrix43> nodes;  // "model#node"
     std::vector<std::string> loaded;
     std::vector<std::string> textureSets;
+    std::string environment = "(unset)";
 };
 
 class LevelWorld : public ::testing::Test {

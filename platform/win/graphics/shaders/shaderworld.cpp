@@ -1,10 +1,13 @@
 #include "platform/win/graphics/shaders/shaderworld.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <strings.h>
 
 #include "platform/win/graphics/device/capturetile.h"
 #include "platform/win/graphics/device/renderview.h"
+#include "platform/win/graphics/graphicsdevice.h"
 #include "platform/win/graphics/renderdevice.h"
 #include "platform/win/graphics/shaders/carpaths.h"
 
@@ -67,6 +70,12 @@ void* (*wsCubeMapSource::acquire)(const char*, wsTextureEntry**) = nullptr;
 void (*wsCubeMapSource::release)(void*) = nullptr;
 const char* (*wsCubeMapSource::modelNameOf)(const void*) = nullptr;
 std::string wsCubeMapSource::environmentName;
+
+void wsGraphicsDevice::setEnvironmentName(const char* name) {
+    // Read by the cube-map search, which also runs on the game thread.
+    const size_t length = name ? std::min<size_t>(std::strlen(name), 31) : 0;
+    wsCubeMapSource::environmentName.assign(name ? name : "", length);
+}
 
 bool wsCubeMapHold::take(const std::string& path, bool testExists) {
     release();

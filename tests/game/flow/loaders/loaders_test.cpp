@@ -92,8 +92,10 @@ public:
     void unloadLevelRendering(bool a, bool b, bool c, bool d) override {
         log += (a && b && c && d) ? "unload " : "unload-partly ";
     }
+    void setEnvironmentName(const char* name) override { environment = name ? name : "(null)"; }
     uint8_t last[44] = {};
     std::string log;
+    std::string environment;
 };
 
 int32_t wordAt(const uint8_t* bytes, size_t offset) {
@@ -138,6 +140,8 @@ TEST_F(LoaderTest, BeginHandsTheLevelRenderRecordToTheDeviceAndUnloadReleasesIt)
     gaLoaderFE frontEnd;
     graphics.log.clear();
     frontEnd.begin();
+    frontEnd.load();
+    EXPECT_EQ("fe", graphics.environment) << "the front end's cube maps";
     EXPECT_EQ(1, wordAt(graphics.last, 0));
     EXPECT_EQ(0, wordAt(graphics.last, 4)) << "no shadow maps in the menus";
     EXPECT_EQ(0, wordAt(graphics.last, 8));

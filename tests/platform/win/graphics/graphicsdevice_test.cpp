@@ -9,6 +9,7 @@
 #include "platform/win/graphics/framerecord.h"
 #include "platform/win/graphics/graphicsdevice.h"
 #include "platform/win/graphics/rendercommands.h"
+#include "platform/win/graphics/shaders/shaderworld.h"
 
 namespace {
 
@@ -161,4 +162,22 @@ TEST(GraphicsDevice, PublishedGameThreadTimingsTravelWithTheNextFrameWhileDebugF
         seen = render.profileNames;
     }
     EXPECT_EQ(seen, std::vector<std::string>{"update:6:5"});
+}
+
+TEST(GraphicsDevice, TheEnvironmentNameReachesTheCubeMapSearchAsA32CharacterText) {
+    wsGraphicsDevice device;
+    const struct {
+        const char* name;
+        std::string kept;
+    } cases[] = {
+        {"tst_d1", "tst_d1"},
+        {"fe", "fe"},
+        {"abcdefghijklmnopqrstuvwxyz0123456789", "abcdefghijklmnopqrstuvwxyz01234"},
+        {nullptr, ""},
+        {"", ""},
+    };
+    for (const auto& c : cases) {
+        device.setEnvironmentName(c.name);
+        EXPECT_EQ(wsCubeMapSource::environmentName, c.kept) << (c.name ? c.name : "(null)");
+    }
 }
