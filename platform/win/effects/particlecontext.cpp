@@ -238,17 +238,26 @@ uint32_t wsParticleContext::buildGeometry(const FrameSnapshot& s, const DrawSetu
                                 {uMin, vMin, u2Min, v2Min},
                                 {uMin, vMax, u2Min, v2Max},
                                 {uMax, vMax, u2Max, v2Max}};
-        // The particle's vertices are made in place and copied as one block.
+        // The particle's vertices are made in place and copied as one block of
+        // a fixed size, so the copy is a few stores rather than a call.
         if (s.twoUvSets) {
             vertex5 q[4];
             for (uint32_t k = 0; k < 4; ++k)
                 q[k] = vertex5{P[k].x, P[k].y, P[k].z, uv[k][0], uv[k][1], uv[k][2], uv[k][3], colour};
-            std::memcpy(out + size_t(drawn) * perParticle * sizeof(vertex5), q, perParticle * sizeof(vertex5));
+            uint8_t* at = out + size_t(drawn) * perParticle * sizeof(vertex5);
+            if (s.triangleMode)
+                std::memcpy(at, q, 3 * sizeof(vertex5));
+            else
+                std::memcpy(at, q, 4 * sizeof(vertex5));
         } else {
             vertex4 q[4];
             for (uint32_t k = 0; k < 4; ++k)
                 q[k] = vertex4{P[k].x, P[k].y, P[k].z, uv[k][0], uv[k][1], colour};
-            std::memcpy(out + size_t(drawn) * perParticle * sizeof(vertex4), q, perParticle * sizeof(vertex4));
+            uint8_t* at = out + size_t(drawn) * perParticle * sizeof(vertex4);
+            if (s.triangleMode)
+                std::memcpy(at, q, 3 * sizeof(vertex4));
+            else
+                std::memcpy(at, q, 4 * sizeof(vertex4));
         }
         ++drawn;
     });
