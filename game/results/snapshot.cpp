@@ -17,6 +17,41 @@ uint32_t defaultRandom() {
 
 }  // namespace
 
+void gaSnapshotEmitter::take() {
+    if (!system) return;
+    aliveCount = system->aliveCount;
+    aliveBits = system->aliveBits;
+    groupBits = system->groupBits;
+    if (aliveCount > 0)
+        particles = system->particles;
+    else
+        particles.clear();
+}
+
+void gaSnapshotEmitter::giveBack() const {
+    if (!system) return;
+    // A system that changed its size since keeps its own: only the copy's count of
+    // records and bit words goes back.
+    if (aliveCount > 0 && particles.size() == system->particles.size() &&
+        aliveBits.size() == system->aliveBits.size() && groupBits.size() == system->groupBits.size()) {
+        system->particles = particles;
+        system->aliveBits = aliveBits;
+        system->groupBits = groupBits;
+        system->aliveCount = aliveCount;
+        return;
+    }
+    std::fill(system->aliveBits.begin(), system->aliveBits.end(), 0u);
+    std::fill(system->groupBits.begin(), system->groupBits.end(), 0u);
+    system->aliveCount = 0;
+}
+
+void gaSnapshotEmitter::dropCopies() {
+    particles.clear();
+    aliveBits.clear();
+    groupBits.clear();
+    aliveCount = 0;
+}
+
 void gaSnapshotEntry::clear() {
     reason = 0;
     lookAt = elVec3();
@@ -60,6 +95,7 @@ void ga3dSnapShot::unload() {
 }
 
 void ga3dSnapShot::reset() {
+    for (gaSnapshotEmitter& emitter : emitters) emitter.dropCopies();
     viewIndex = -1;
     captureTimer = kPeriodic;
     capturePending = 0;
@@ -143,6 +179,7 @@ void ga3dSnapShot::capture(int32_t reason) {
         entry.cameraDistance = near + (10.0f - near) * u;
     }
     if (scene) scene->captureVisuals(entry);
+    for (gaSnapshotEmitter& emitter : emitters) emitter.take();
     entry.emitters = emitters;
     entry.surfaceSegments.insert(entry.surfaceSegments.end(), surfaceSegments.begin(), surfaceSegments.end());
     lastCaptureFrame = frameCounter;
@@ -182,10 +219,9 @@ void ga3dSnapShot::showNextSnapshot() {
     if (viewIndex < 0 || viewIndex >= int32_t(captured.size())) viewIndex = 0;
     const gaSnapshotEntry& entry = entries[captured[size_t(viewIndex)]];
     viewDistance = entry.cameraDistance;
-    if (scene) {
-        scene->restoreVisuals(entry);
-        scene->showCamera(entry, viewDistance);
-    }
+    if (scene) scene->restoreVisuals(entry);
+    for (const gaSnapshotEmitter& emitter : entry.emitters) emitter.giveBack();
+    if (scene) scene->showCamera(entry, viewDistance);
     orbitSign = -orbitSign;
     viewTimer = 0.0f;
 }
@@ -209,15 +245,19 @@ void ga3dSnapShot::updateViewer(float dt, float a, float b, float c) {
     if (viewTimer >= kShowSeconds) showNextSnapshot();
 }
 
-void ga3dSnapShot::registerEmitter(const void* system) {
+void ga3dSnapShot::registerEmitter(const elParticleSystem* system) {
     if (!eventMode || !system) return;
-    if (std::find(emitters.begin(), emitters.end(), system) == emitters.end()) emitters.push_back(system);
+    for (const gaSnapshotEmitter& emitter : emitters)
+        if (emitter.system.get() == system) return;
+    // A shown moment writes its particles back into the system.
+    emitters.emplace_back().system = const_cast<elParticleSystem*>(system);
 }
 
-void ga3dSnapShot::unregisterEmitter(const void* system) {
-    emitters.erase(std::remove(emitters.begin(), emitters.end(), system), emitters.end());
+void ga3dSnapShot::unregisterEmitter(const elParticleSystem* system) {
+    const auto held = [system](const gaSnapshotEmitter& e) { return e.system.get() == system; };
+    emitters.erase(std::remove_if(emitters.begin(), emitters.end(), held), emitters.end());
     for (gaSnapshotEntry& entry : entries)
-        entry.emitters.erase(std::remove(entry.emitters.begin(), entry.emitters.end(), system), entry.emitters.end());
+        entry.emitters.erase(std::remove_if(entry.emitters.begin(), entry.emitters.end(), held), entry.emitters.end());
 }
 
 void ga3dSnapShot::addSurfaceSegment(const gaSurfaceSegment& segment) {

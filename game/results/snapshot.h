@@ -13,6 +13,8 @@
 
 #include "engine/core/math/matrix43.h"
 #include "engine/core/math/vec.h"
+#include "engine/core/memory/ssp.h"
+#include "engine/effects/particle.h"
 #include "game/results/snapshotvisuals.h"
 
 struct gaSurfaceSegment {
@@ -22,6 +24,23 @@ struct gaSurfaceSegment {
     int32_t material = 0;
     float width = 0.0f;
     float values[4] = {};
+};
+
+// A registered particle system and, once a moment was taken, a copy of its live
+// particles with their alive and group bits.
+struct gaSnapshotEmitter {
+    elSSP<elParticleSystem> system;
+    std::vector<elParticle> particles;
+    std::vector<uint32_t> aliveBits;
+    std::vector<uint32_t> groupBits;
+    int32_t aliveCount = 0;
+
+    // Copies the system's particles as they stand.
+    void take();
+    // Writes the copy back into the system; without live particles the system's
+    // bits are cleared instead.
+    void giveBack() const;
+    void dropCopies();
 };
 
 struct gaSnapshotEntry {
@@ -38,7 +57,7 @@ struct gaSnapshotEntry {
     elMatrix43 carTransform;
     elVec3 up;
     float cameraDistance = 10.0f;
-    std::vector<const void*> emitters;
+    std::vector<gaSnapshotEmitter> emitters;
     std::deque<gaSurfaceSegment> surfaceSegments;
     std::map<const void*, Nodes> nodes;
     uint8_t carFlags[2] = {};
@@ -121,9 +140,10 @@ public:
     void showNextSnapshot();
     bool showing() const { return viewIndex != -1; }
 
-    // Emitters are kept once each and dropped when their system goes.
-    void registerEmitter(const void* system);
-    void unregisterEmitter(const void* system);
+    // Particle systems are registered once each (a counted reference, so a moment
+    // never points at a freed system) and dropped by their owner or at unload.
+    void registerEmitter(const elParticleSystem* system);
+    void unregisterEmitter(const elParticleSystem* system);
     void addSurfaceSegment(const gaSurfaceSegment& segment);
 
     // The shown entry, or null.
@@ -134,7 +154,7 @@ public:
     // The game's 32-bit generator (replaceable for tests).
     uint32_t (*random)() = nullptr;
 
-    std::vector<const void*> emitters;
+    std::vector<gaSnapshotEmitter> emitters;
     gaSnapshotEntry entries[kEntries];
     // Indices into entries, oldest first.
     std::deque<int32_t> captured;

@@ -4,6 +4,7 @@
 
 #include <vector>
 
+#include "engine/effects/particle.h"
 #include "game/results/snapshot.h"
 
 namespace {
@@ -117,19 +118,55 @@ TEST_F(snapshots, FullSurfaceSegmentListDropsItsOldest) {
 }
 
 TEST_F(snapshots, EmittersAreKeptOnceAndDroppedWithTheirSystem) {
-    int a = 0, b = 0;
-    snap.registerEmitter(&a);
-    snap.registerEmitter(&a);
-    snap.registerEmitter(&b);
+    elSSP<elParticleSystem> a(new elParticleSystem());
+    elSSP<elParticleSystem> b(new elParticleSystem());
+    snap.registerEmitter(a.get());
+    snap.registerEmitter(a.get());
+    snap.registerEmitter(b.get());
     EXPECT_EQ(2u, snap.emitters.size());
     fill({3});
-    snap.unregisterEmitter(&a);
-    EXPECT_EQ(std::vector<const void*>{&b}, snap.emitters);
-    EXPECT_EQ(std::vector<const void*>{&b}, snap.entries[snap.captured[0]].emitters);
+    snap.unregisterEmitter(a.get());
+    ASSERT_EQ(1u, snap.emitters.size());
+    EXPECT_EQ(b.get(), snap.emitters[0].system.get());
+    ASSERT_EQ(1u, snap.entries[snap.captured[0]].emitters.size());
+    EXPECT_EQ(b.get(), snap.entries[snap.captured[0]].emitters[0].system.get());
     ga3dSnapShot outside;
     outside.start(false, "quontel", true);
-    outside.registerEmitter(&a);
+    outside.registerEmitter(a.get());
     EXPECT_TRUE(outside.emitters.empty());
+}
+
+TEST_F(snapshots, ShownMomentPutsItsParticlesBackAndAnEmptyOneClearsTheSystem) {
+    elSSP<elParticleSystem> sparks(new elParticleSystem());
+    sparks->resizeParticles(64);
+    sparks->resizeBits(64);
+    sparks->setAlive(3, true);
+    sparks->setAlive(40, true);
+    sparks->particles[3].position = elVec3(1.0f, 2.0f, 3.0f);
+    snap.registerEmitter(sparks.get());
+    fill({3});
+    // Later the sparks die out and a moment without any is taken.
+    sparks->clearAllAlive();
+    sparks->particles[3].position = elVec3(9.0f, 9.0f, 9.0f);
+    fill({4});
+    // The race goes on with a new spark.
+    sparks->setAlive(7, true);
+
+    snap.showNextSnapshot();  // the first moment
+    EXPECT_EQ(2, sparks->aliveCount);
+    EXPECT_TRUE(sparks->isAlive(3));
+    EXPECT_TRUE(sparks->isAlive(40));
+    EXPECT_FALSE(sparks->isAlive(7));
+    EXPECT_FLOAT_EQ(2.0f, sparks->particles[3].position.y);
+    snap.showNextSnapshot();  // the second: nothing alive
+    EXPECT_EQ(0, sparks->aliveCount);
+    EXPECT_FALSE(sparks->isAlive(3));
+    // A race reset drops the registration's copies but keeps the registration.
+    snap.reset();
+    ASSERT_EQ(1u, snap.emitters.size());
+    EXPECT_TRUE(snap.emitters[0].particles.empty());
+    snap.unload();
+    EXPECT_TRUE(snap.emitters.empty());
 }
 
 TEST_F(snapshots, NodePosesAreStoredAfterACaptureAndShownLater) {

@@ -27,7 +27,8 @@ TEST_F(SnapshotEmitters, EventModeKeepsTheCarsParticleSystems) {
     gaLevelEnvironment* environment = gaLevelEnvironment::instance();
     ASSERT_NE(environment, nullptr);
     size_t levelSets = 0, carSystems = 0;
-    for (const void* e : snap->emitters) {
+    for (const gaSnapshotEmitter& registration : snap->emitters) {
+        const void* e = registration.system.get();
         bool level = false;
         for (int32_t k = 0; k < int32_t(gaLevelParticleKind::count); ++k)
             if (gaLevelParticleSystem* s = environment->system(gaLevelParticleKind(k)))
