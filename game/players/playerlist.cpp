@@ -130,6 +130,26 @@ void gaPlayerList::buildPlayers() {
         trace("ghost players past ten or past the eighth player skipped");
 }
 
+int32_t gaPlayerList::handRecordingToTestGhosts() {
+    gaPlayerLocal* me = localPlayers.empty() ? nullptr : localPlayers.front();
+    const gaGhost* recorded = me ? me->getGhost() : nullptr;
+    if (!recorded || !recorded->hasData || recorded->dataSize == 0 || !(recorded->frameStep > 0.0f)) return 0;
+    int32_t handed = 0;
+    for (gaPlayerBase* p : ghostPlayers) {
+        auto* ghost = dynamic_cast<gaPlayerGhost*>(p);
+        gaGhost* target = ghost && ghost->kind == 0 ? ghost->getGhost() : nullptr;
+        if (!target || target == recorded) continue;
+        if (!target->loadOwnGhost(recorded->data(), recorded->dataSize, 1.0f / recorded->frameStep, recorded->elapsed,
+                                  true))
+            continue;
+        target->lapCount = recorded->lapCount;
+        ghost->loaded = 1;
+        ghost->setVisible(true);
+        ++handed;
+    }
+    return handed;
+}
+
 gaPlayerGhost* gaPlayerList::addGhostPlayer(int32_t number) {
     if (number < 0 || number >= kMaxGhosts || int32_t(allPlayers.size()) >= kMaxPlayers) return nullptr;
     gaPlayerGhost* p = new gaPlayerGhost(int32_t(allPlayers.size()), number);

@@ -38,6 +38,10 @@ public:
     gaPlayerLocal* addLocalPlayer();
     // A ghost player with that number (0..9); null past ten ghosts or eight players.
     gaPlayerGhost* addGhostPlayer(int32_t number);
+    // Before a new attempt each test ghost takes a copy of the first local player's
+    // last recording, so the player races the run just driven; the local player's
+    // next recording then cannot change it. Answers how many ghosts took one.
+    int32_t handRecordingToTestGhosts();
     // The vehicle the ghosts take: the first local player's, else "qmx".
     const char* ghostVehicleId() const;
     // Sorts `ranking` (stable) and writes every moved player's rank.

@@ -11,6 +11,7 @@
 #include "game/flow/statemanager.h"
 #include "game/flow/steptime.h"
 #include "game/level/levelenvironment.h"
+#include "game/players/playerlist.h"
 #include "game/race/racelevel.h"
 #include "game/race/racemanager.h"
 #include "game/results/preresults.h"
@@ -261,6 +262,8 @@ void gaResults::retry() {
         hotSeat->restartRound();
         standingsShown = false;
     }
+    // The new attempt races the run just driven when the event has a test ghost.
+    if (gaPlayerList* players = gaPlayerList::instance()) players->handRecordingToTestGhosts();
     gaRaceLevel& level = gaRaceLevel::current();
     for (int32_t reason : kHudReasons) level.showHuds(true, reason);
     if (gaRaceManager* race = gaRaceManager::instance()) {

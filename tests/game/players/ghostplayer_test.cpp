@@ -228,6 +228,38 @@ TEST_F(GhostPlayerTest, TheLocalPlayerRecordsItsRunAndATestGhostPlaysItBack) {
     }
 }
 
+TEST_F(GhostPlayerTest, ARetryHandsTheTestGhostACopyOfTheRunJustDriven) {
+    gaPlayerList& list = buildList(0, true);
+    gaPlayerLocal* me = list.localPlayers.front();
+    auto* ghost = static_cast<gaPlayerGhost*>(list.ghostPlayers[0]);
+    EXPECT_EQ(0, list.handRecordingToTestGhosts()) << "nothing recorded yet";
+    EXPECT_EQ(0, ghost->loaded);
+    startRace(list);
+    std::vector<elVec3> driven;
+    for (int i = 0; i < 120; ++i) {
+        me->controlsDisabled = 0;
+        gaPlayerControls throttle;
+        throttle.accelerate = 1.0f;
+        me->controls = throttle;
+        step(list);
+        driven.push_back(me->car->transform.row[3]);
+    }
+    ASSERT_EQ(1, list.handRecordingToTestGhosts());
+    EXPECT_EQ(1, ghost->loaded);
+    EXPECT_EQ(me->getGhost()->dataSize, ghost->getGhost()->dataSize);
+    EXPECT_NE(me->getGhost()->data(), ghost->getGhost()->data()) << "a copy, not the recorder's buffer";
+    // The next attempt: the player records anew (standing still) while the ghost
+    // drives the first run.
+    startRace(list);
+    for (int i = 0; i < 120; ++i) {
+        me->controlsDisabled = 0;
+        me->controls = gaPlayerControls();
+        step(list);
+        const elVec3 d = ghost->position() - driven[size_t(i)];
+        EXPECT_LT(d.length(), 0.05f) << "frame " << i;
+    }
+}
+
 TEST_F(GhostPlayerTest, TheGhostDriverRuleScoresEveryThreeSecondsNearTheGhost) {
     gaEventSetup::instance()->event.goals[0].type = 22;
     gaMsgGroupManager::create();
