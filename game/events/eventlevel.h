@@ -12,6 +12,8 @@
 struct gaProximityMinesConfig;
 struct gaHeliNode;
 
+class elVisual3d;
+
 class gaEventLevel {
 public:
     virtual ~gaEventLevel() = default;
@@ -60,4 +62,7 @@ public:
     // The level's "chopper" touches the first player; `stopped` tells whether it
     // has stopped (true without a chopper).
     virtual bool chopperTouchesPlayer(bool& stopped);
+    // The helicopter model of the helicopter events, shown in the views; none while
+    // the level has no such model (the flight then stays still).
+    virtual elVisual3d* helicopterModel() { return nullptr; }
 };

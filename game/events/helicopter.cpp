@@ -4,6 +4,8 @@
 #include <cstring>
 
 #include "game/events/eventlevel.h"
+#include "game/events/helicopterflight.h"
+#include "game/flow/game.h"
 
 namespace {
 
@@ -153,7 +155,7 @@ void gaHelicopterRoute::update(const elVec3& helicopter, float helicopterDistanc
     }
 }
 
-gaRaceYellowVorgat::gaRaceYellowVorgat() : gaRaceSpecialEvent(32) {}
+gaRaceYellowVorgat::gaRaceYellowVorgat() : gaRaceSpecialEvent(32), flight(std::make_unique<gaHelicopterFlight>()) {}
 
 gaRaceYellowVorgat::~gaRaceYellowVorgat() = default;
 
@@ -165,10 +167,15 @@ void gaRaceYellowVorgat::activate(int32_t value) {
     level.readProximityMines(route.config);
     level.pathNodes(route.nodes);
     route.restart();
+    gaGame* game = gaGame::instance();
+    flight->bind(level.helicopterModel(), game ? &game->randomMT : &m_random);
+    flight->hoverAtLastNode = route.config.hoverAtLastNode ? 1 : 0;
+    flight->restart(route);
 }
 
 void gaRaceYellowVorgat::deactivate(int32_t value) {
     levelKind = gaHelicopterLevel::none;
+    flight->release();
     route = gaHelicopterRoute();
     gaRaceSpecialEvent::deactivate(value);
 }
@@ -178,12 +185,18 @@ void gaRaceYellowVorgat::restart() {
     if (!level.paused()) gaRaceSpecialEvent::restart();
     chopper.outcome = 0;
     route.restart();
+    flight->restart(route);
 }
 
 void gaRaceYellowVorgat::update() {
     gaRaceSpecialEvent::update();
-    if (levelKind != gaHelicopterLevel::y29) return;
     gaEventLevel& level = gaEventLevel::current();
+    if (levelKind != gaHelicopterLevel::none && flight->model && !level.paused()) {
+        const elVec3 player = level.playerPosition();
+        flight->update(route, level.trackDistance(flight->position()), level.trackDistance(player), player,
+                       level.frameTime());
+    }
+    if (levelKind != gaHelicopterLevel::y29) return;
     bool stopped = true;
     const bool touching = level.chopperTouchesPlayer(stopped);
     switch (chopper.update(touching, level.playerCrashed(), level.goingToResults(),

@@ -5,11 +5,15 @@
 // three levels told apart by a part of the level name; the "y29" level adds an
 // animated chopper that can crush the player.
 #include <cstdint>
+#include <memory>
 #include <vector>
 
+#include "engine/core/math/random.h"
 #include "engine/core/math/vec.h"
 #include "game/events/proximitymines.h"
 #include "game/events/specialevent.h"
+
+class gaHelicopterFlight;
 
 // Which helicopter level a level name is: the names are matched as parts of it.
 enum class gaHelicopterLevel : int32_t { none, y21, y25, y29 };
@@ -92,7 +96,11 @@ public:
     gaHelicopterLevel level() const { return levelKind; }
     gaHelicopterRoute route;
     gaChopperRule chopper;
+    // The helicopter's flight; it moves only once the level has a helicopter model.
+    std::unique_ptr<gaHelicopterFlight> flight;
 
 private:
     gaHelicopterLevel levelKind = gaHelicopterLevel::none;
+    // The hover's generator when the game has none (tests).
+    elRandomMT m_random;
 };
