@@ -106,6 +106,11 @@ gaEntityLauncher::gaEntityLauncher()
     barModel->setAnimFrame(0.0f);
     pipesModel = makeModel(kPipesModel, transform);
 
+    if (makeFireSound)
+        fireSound = makeFireSound(kFireSound);
+    if (fireSound)
+        fireSound->position = transform.row[3];
+
     if (carHooks.length)
         carOffset = elVec3(0.0f, 0.0f, carHooks.length() * 0.5f);
 }
@@ -125,8 +130,9 @@ gaEntityLauncher::~gaEntityLauncher()
         if (pipesModel)
             g->removeVisualFromViews(pipesModel.get());
     }
-    if (firePlaying && fireSound)
-        fireSound(false, transform.row[3]);
+    if (fireSound)
+        fireSound->stop();
+    fireSound = elSSP<elAudio>();
 }
 
 void gaEntityLauncher::reset()
@@ -134,9 +140,8 @@ void gaEntityLauncher::reset()
     active = 0;
     barHeld = 1;
     fired = 0;
-    if (firePlaying && fireSound)
-        fireSound(false, transform.row[3]);
-    firePlaying = false;
+    if (fireSound)
+        fireSound->stop();
     barTime = 0.0f;
     if (barModel)
         barModel->setAnimFrame(0.0f);
@@ -176,8 +181,7 @@ void gaEntityLauncher::setSteamLeaks(bool on)
 void gaEntityLauncher::playFire()
 {
     if (fireSound)
-        fireSound(true, transform.row[3]);
-    firePlaying = true;
+        fireSound->play();
     fired = 1;
 }
 

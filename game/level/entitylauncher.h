@@ -9,6 +9,7 @@
 
 #include <cstdint>
 
+#include "engine/audio/audio.h"
 #include "engine/core/math/matrix43.h"
 #include "engine/core/math/vec.h"
 #include "engine/core/memory/ssp.h"
@@ -41,8 +42,10 @@ public:
 
     using CarHooks = gaLauncherCarHooks;
     static inline CarHooks carHooks;
-    // The fire sound "launcherFire", played and stopped through the audio side.
-    static inline void (*fireSound)(bool play, const elVec3& position) = nullptr;
+    static constexpr const char* kFireSound = "launcherFire";
+    // Makes the fire sound from the game's sound table; installed by the audio side.
+    // Unset, or a name the table lacks, leaves the launcher silent.
+    static inline elSSP<elAudio> (*makeFireSound)(const char* name) = nullptr;
 
     gaEntityLauncher();
     ~gaEntityLauncher() override;
@@ -73,5 +76,5 @@ public:
     elVec3 carPosition;
     elVec3 compressedCarPosition;
     elVec3 carOffset;
-    bool firePlaying = false;
+    elSSP<elAudio> fireSound;
 };

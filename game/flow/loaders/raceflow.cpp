@@ -16,6 +16,7 @@
 #include "game/flow/game.h"
 #include "game/flow/hotseatmultiplayermanager.h"
 #include "game/flow/loadermanager.h"
+#include "game/flow/loaders/levelracewiring.h"
 #include "game/flow/loaders/loaderbe.h"
 #include "game/flow/loaders/loaderfe.h"
 #include "game/flow/loaders/racecarhost.h"
@@ -179,9 +180,10 @@ public:
         gaPlayerBase* first = list && !list->allPlayers.empty() ? list->allPlayers.front() : nullptr;
         gaSoundManager* sounds = gaSoundManager::instance();
         if (sounds && first && first->car) sounds->playPooledSound(0, first->car->position, 2, 256, 1.0f);
-        environment->launcher->active = 1;
-        environment->launcher->barHeld = 0;
+        gaLauncherArm();
     }
+    void burnLauncher(float seconds, bool last) override { gaLauncherBurn(seconds, last); }
+    void clearLauncher() override { gaLauncherClear(); }
 };
 
 std::unique_ptr<RaceInputServices> g_input;
@@ -210,6 +212,7 @@ void gaRaceFlow::install() {
     gaCarHost::install(&gaRaceCarHost::instance());
     gaVehicleAssist::install();
     gaVehiclePhys::collectSpinners = &levelSpinners;
+    gaInstallLevelRaceHooks();
     gaInstallPropTriggers();
     gaInstallStuntWiring();
     if (gaLoaderManager* loaders = gaLoaderManager::instance()) {
@@ -256,6 +259,7 @@ void gaRaceFlow::uninstall() {
         gaCarHost::install(gaGame::instance() ? &gaGameCarHost::instance() : nullptr);
     gaVehicleAssist::uninstall();
     gaVehiclePhys::collectSpinners = nullptr;
+    gaRemoveLevelRaceHooks();
     if (g_triggerRace) gaTriggerRace::setInstance(nullptr);
     g_triggerRace.reset();
     if (g_triggerHub) gaTriggerHub::setInstance(nullptr);

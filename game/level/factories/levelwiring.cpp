@@ -2,6 +2,7 @@
 // to the game object: its views, its shared generator, its step time and its event.
 #include <string>
 
+#include "engine/visual/visual3d.h"
 #include "game/audio/voeventmanager.h"
 #include "game/camera/camerafixed.h"
 #include "game/flow/event/eventsetup.h"
@@ -11,6 +12,7 @@
 #include "game/level/factories/entityfactories.h"
 #include "game/level/factories/factoryservices.h"
 #include "game/level/factories/levelviews.h"
+#include "game/level/factories/obstaclesounds.h"
 #include "game/level/levelenvironment.h"
 #include "game/level/obstacles/animobject.h"
 #include "game/level/obstacles/gauntlet.h"
@@ -114,6 +116,31 @@ void addRespawnPoint(const elVec3& position, const elVec3& direction) {
     if (gaRespawnPointList* points = gaRespawnPointList::instance()) points->add(direction, position);
 }
 
+// The level's standard shadow for a placed object: its own model casts, in the
+// environment's shadow colours. Gauntlet objects (kind 0) keep the extra flag set
+// and no shadow index; animated objects (kind 1) also get the shadow distance and
+// their draw priority.
+void addShadow(elVisual3d* visual, int kind) {
+    if (!visual) return;
+    elSSP<elVisualShadow> shadow(new elVisualShadow());
+    shadow->shadowModel = visual->model;
+    shadow->flags2[2] = 1;
+    gaLevelEnvironment* env = gaLevelEnvironment::instance();
+    if (env) {
+        shadow->setColour(env->shadowColour);
+        shadow->colours[1] = env->shadowAmbientColour;
+    }
+    if (kind == 0) {
+        shadow->flags1[0] = 1;
+        shadow->shadowTag = -1;
+    }
+    visual->setShadow(shadow.get());
+    if (kind == 1) {
+        visual->radiusFactor = 3.3f;
+        if (env) env->classifyVisual(visual);
+    }
+}
+
 }  // namespace
 
 void gaInstallLevelFactories() {
@@ -146,6 +173,8 @@ void gaInstallLevelGameHooks() {
     gaLevelViews::removeFromMainView = &removeFromMainView;
     gaLevelViews::addToViews = &addToViews;
     gaLevelViews::removeFromViews = &removeFromViews;
+    gaLevelViews::addShadow = &addShadow;
+    gaInstallLevelSoundHooks();
     gaNodeManager::randomWordHook = &gameRandomWord;
     gaGauntletManager::frameSecondsHook = &frameSeconds;
     gaAnimObject::frameSecondsHook = &frameSeconds;

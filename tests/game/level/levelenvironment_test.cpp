@@ -2,10 +2,23 @@
 // shadow meshes, grid positions.
 #include "levelfixture.h"
 
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
 #include "engine/physics/gaphys.h"
 #include "engine/visual/visual3d.h"
 
 namespace {
+
+// The data stage of this build, where the sample levels' collision models are written.
+std::filesystem::path dataStage() {
+    const char* env = std::getenv("PELMAR_BINARY_DIR");
+    std::filesystem::path build = env ? std::filesystem::path(env)
+                                      : std::filesystem::read_symlink("/proc/self/exe").parent_path() / "../../../..";
+    return (build / "data-stage/level0").lexically_normal();
+}
 
 using TrackLoading = LevelWorld;
 
@@ -86,6 +99,34 @@ TEST_F(TrackLoading, CollisionScriptMeansNoLandscapeBody) {
     const elVec3 p = env->snapToGround(elVec3(3, 1, 4), &hit);
     EXPECT_TRUE(hit);
     EXPECT_FLOAT_EQ(p.y, 0.0f);
+}
+
+// The wall-of-death sample level as written into the data stage: its landscape and its
+// removable ring floor, which stands above the pit while it is in place.
+TEST_F(TrackLoading, WallOfDeathSampleLevelHasItsRingFloor) {
+    const std::filesystem::path folder = dataStage() / "graphics/tracks/wod";
+    if (!std::filesystem::exists(folder / "ring_bottom.hzc")) GTEST_SKIP() << "sample data not built";
+    for (const char* name : {"wod_a1", "ring_bottom"}) {
+        std::ifstream in(folder / (std::string(name) + ".hzc"), std::ios::binary);
+        files.add(std::string("graphics/tracks/wod/") + name + ".hzc",
+                  std::vector<uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()));
+    }
+    views(1);
+    setup->levelName = elName("wod_a1");
+    setup->trackName = elName("wod_a1");
+    setup->event.goals[0].type = 25;
+    gaLevelEnvironment* env = make();
+    env->loadTrack();
+    ASSERT_EQ(env->collisionPrimitives.size(), 2u);
+    EXPECT_EQ(env->ringFloorIndex, 1);
+    ASSERT_NE(env->ringFloorBody, nullptr);
+    bool hit = false;
+    EXPECT_FLOAT_EQ(env->snapToGround(elVec3(0, 5, 0), &hit).y, 0.0f);
+    EXPECT_TRUE(hit);
+    EXPECT_FLOAT_EQ(env->snapToGround(elVec3(60, 5, 60), &hit).y, -4.0f);
+    // Without the floor the car falls into the pit.
+    env->collisionPrimitives[1]->m_enabled = false;
+    EXPECT_FLOAT_EQ(env->snapToGround(elVec3(0, 5, 0), &hit).y, -4.0f);
 }
 
 TEST_F(TrackLoading, CollisionFlagsAreTheOrOfTheModels) {
