@@ -2,11 +2,13 @@
 // applying the same body transforms to the same visuals; the piece budget of
 // addAnimatedTree with 200 pieces moving against std::partial_sort choosing the same
 // farthest pieces; the kinematic pass over 64 trees of 16 pieces against the same
-// collision-device sweeps called in a plain loop. Each reports its ratio.
+// collision-device sweeps called in a plain loop. Each reports its ratio. Both
+// sides are timed with the thread's CPU clock, so a busy machine does not charge
+// one side for the time the thread spent waiting.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
-#include <chrono>
+#include <ctime>
 #include <map>
 #include <memory>
 #include <string>
@@ -23,6 +25,13 @@
 #include "tests/support/memoryfiles.h"
 
 namespace {
+
+// Nanoseconds of processor time this thread has used.
+double threadNs() {
+    timespec t;
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) * 1e9 + double(t.tv_nsec);
+}
 
 class benchGraphics : public FakeGraphicsDevice {
 public:
@@ -70,14 +79,14 @@ void BM_PropUpdateVersusPlainLoop(benchmark::State& state) {
     scene.manager->resetForRace();
     double managerNs = 0, plainNs = 0;
     for (auto _ : state) {
-        auto t0 = std::chrono::steady_clock::now();
+        auto t0 = threadNs();
         scene.manager->update();
-        auto t1 = std::chrono::steady_clock::now();
+        auto t1 = threadNs();
         for (gaPropBase* prop : scene.manager->active) prop->visual->transform = prop->m_transform;
         benchmark::ClobberMemory();
-        auto t2 = std::chrono::steady_clock::now();
-        managerNs += std::chrono::duration<double, std::nano>(t1 - t0).count();
-        plainNs += std::chrono::duration<double, std::nano>(t2 - t1).count();
+        auto t2 = threadNs();
+        managerNs += (t1 - t0);
+        plainNs += (t2 - t1);
     }
     state.counters["active_props"] = double(scene.manager->active.size());
     state.counters["update_ns"] = managerNs / double(state.iterations());
@@ -123,9 +132,9 @@ void BM_PieceBudgetVersusPartialSort(benchmark::State& state) {
             if (prop->nodes.get() != last) scene.manager->animatedTrees.push_back(prop->nodes.get());
         }
         state.ResumeTiming();
-        auto t0 = std::chrono::steady_clock::now();
+        auto t0 = threadNs();
         scene.manager->addAnimatedTree(last);
-        auto t1 = std::chrono::steady_clock::now();
+        auto t1 = threadNs();
         // The reference: every moving piece's distance, the farthest 24 by partial_sort.
         std::vector<std::pair<float, gaPropNodes::DamagePiece*>> all;
         all.reserve(256);
@@ -137,9 +146,9 @@ void BM_PieceBudgetVersusPartialSort(benchmark::State& state) {
         std::partial_sort(all.begin(), all.begin() + std::ptrdiff_t(keep), all.end(),
                           [](const auto& a, const auto& b) { return a.first > b.first; });
         benchmark::DoNotOptimize(all.data());
-        auto t2 = std::chrono::steady_clock::now();
-        budgetNs += std::chrono::duration<double, std::nano>(t1 - t0).count();
-        sortNs += std::chrono::duration<double, std::nano>(t2 - t1).count();
+        auto t2 = threadNs();
+        budgetNs += (t1 - t0);
+        sortNs += (t2 - t1);
     }
     gaPropServices::cameraPositions = nullptr;
     state.counters["budget_ns"] = budgetNs / double(state.iterations());
@@ -164,10 +173,10 @@ void BM_KinematicPassVersusPlainSweeps(benchmark::State& state) {
             }
         }
         state.ResumeTiming();
-        auto t0 = std::chrono::steady_clock::now();
+        auto t0 = threadNs();
         scene.manager->treeCursor = 0;
         scene.manager->runKinematicPass();
-        auto t1 = std::chrono::steady_clock::now();
+        auto t1 = threadNs();
         for (gaPropBase* prop : props) {
             const elVec3 centre = prop->restTransform.translation() - elVec3(0, 0.5f, 0);
             device.setQueueFilter(1, 0);
@@ -179,9 +188,9 @@ void BM_KinematicPassVersusPlainSweeps(benchmark::State& state) {
             device.runQueuedLineTests();
         }
         benchmark::DoNotOptimize(hits.data());
-        auto t2 = std::chrono::steady_clock::now();
-        passNs += std::chrono::duration<double, std::nano>(t1 - t0).count();
-        plainNs += std::chrono::duration<double, std::nano>(t2 - t1).count();
+        auto t2 = threadNs();
+        passNs += (t1 - t0);
+        plainNs += (t2 - t1);
     }
     state.counters["pass_ns"] = passNs / double(state.iterations());
     state.counters["plain_sweeps_ns"] = plainNs / double(state.iterations());

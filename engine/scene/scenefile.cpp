@@ -46,6 +46,50 @@ bool floatOffset(float stored, uint64_t limit, uint64_t& offset)
     return offset < limit;
 }
 
+// The areas of a checked header, as offsets in the data block.
+struct areas {
+    uint64_t size, stringBase, valueBase, recordBase;
+    explicit areas(const elSceneFileHeader& h)
+        : size(h.dataSize), stringBase(h.stringAreaOffset), valueBase(stringBase + h.stringAreaSize),
+          recordBase(valueBase + h.areaSizeA + h.areaSizeB)
+    {
+    }
+};
+
+// One {keyWord, valueWord} of a record: its kind, key and value pointer, or the
+// reason it lies outside its area. Without `check` the property is known to have
+// passed the checks before (its block was accepted) and only its pointers are made.
+template <bool check>
+const char* readProperty(const elSceneFileHeader& header, const areas& a, const uint8_t* data, const uint8_t* prop,
+                         elScenePropertyEntry& p)
+{
+    const uint32_t keyWord = u32At(prop);
+    const uint64_t keyOffset = a.stringBase + (keyWord & 0x3FFFFFFFu);
+    if (check && !textEndsBefore(data, keyOffset, a.valueBase))
+        return "scene property key outside the string area or without its end";
+    p.kind = int32_t(keyWord >> 30) + 1;
+    p.key = reinterpret_cast<const char*>(data + keyOffset);
+    uint64_t offset = 0;
+    switch (p.kind) {
+        case 2:
+            if (!floatOffset(f32At(prop + 4), header.stringAreaSize, offset) ||
+                (check && !textEndsBefore(data, a.stringBase + offset, a.valueBase)))
+                return "scene text value outside the string area or without its end";
+            p.value = data + a.stringBase + offset;
+            break;
+        case 3:
+            if (!floatOffset(f32At(prop + 4), a.recordBase - a.valueBase, offset) ||
+                (check && (a.valueBase + offset + 4 > a.recordBase || a.valueBase + offset + kSceneMaxValueBytes > a.size)))
+                return "scene multi-word value outside the value area";
+            p.value = data + a.valueBase + offset;
+            break;
+        default:
+            p.value = prop + 4;
+            break;
+    }
+    return nullptr;
+}
+
 }  // namespace
 
 void elSceneFileContents::propertiesOf(size_t index, elScenePropertyList& list) const
@@ -53,8 +97,12 @@ void elSceneFileContents::propertiesOf(size_t index, elScenePropertyList& list) 
     const elSceneFileEntity& e = entities[index];
     list.clear();
     list.reserve(e.propertyCount);
+    // The block was accepted as a whole, so every property passed its checks.
+    const areas a(header);
+    const uint8_t* data = block.data();
+    elScenePropertyEntry p;
     for (uint32_t i = 0; i < e.propertyCount; ++i) {
-        const elScenePropertyEntry& p = properties[e.firstProperty + i];
+        readProperty<false>(header, a, data, data + e.firstProperty + uint64_t(kScenePropertySize) * i, p);
         list.add(p.kind, p.key, p.value);
     }
 }
@@ -93,10 +141,11 @@ bool decodeSceneBlock(const elSceneFileHeader& header, std::vector<uint8_t> bloc
     if (block.size() != header.dataSize)
         return fail(error, "scene data block has the wrong size");
 
-    const uint64_t size = header.dataSize;
-    const uint64_t stringBase = header.stringAreaOffset;
-    const uint64_t valueBase = stringBase + header.stringAreaSize;
-    const uint64_t recordBase = valueBase + header.areaSizeA + header.areaSizeB;
+    const areas a(header);
+    const uint64_t size = a.size;
+    const uint64_t stringBase = a.stringBase;
+    const uint64_t valueBase = a.valueBase;
+    const uint64_t recordBase = a.recordBase;
     if (recordBase > size)
         return fail(error, "scene areas do not fit in the data block");
     if (header.entityCount > (size - recordBase) / kSceneRecordSize)
@@ -104,7 +153,6 @@ bool decodeSceneBlock(const elSceneFileHeader& header, std::vector<uint8_t> bloc
 
     const uint8_t* data = block.data();
     std::vector<elSceneFileEntity> entities;
-    std::vector<elScenePropertyEntry> properties;
     entities.reserve(header.entityCount);
 
     uint64_t cursor = recordBase;
@@ -136,36 +184,13 @@ bool decodeSceneBlock(const elSceneFileHeader& header, std::vector<uint8_t> bloc
         e.transform = elMatrix43(elVec3(f[3], f[4], f[5]), elVec3(f[6], f[7], f[8]), elVec3(f[9], f[10], f[11]),
                                  elVec3(f[0], f[1], f[2]));
 
-        e.firstProperty = uint32_t(properties.size());
+        e.firstProperty = uint32_t(cursor + kSceneRecordSize);
         e.propertyCount = propertyCount;
+        elScenePropertyEntry p;
         for (uint32_t i = 0; i < propertyCount; ++i) {
             const uint8_t* prop = rec + kSceneRecordSize + kScenePropertySize * i;
-            const uint32_t keyWord = u32At(prop);
-            const uint64_t keyOffset = stringBase + (keyWord & 0x3FFFFFFFu);
-            if (!textEndsBefore(data, keyOffset, valueBase))
-                return fail(error, "scene property key outside the string area or without its end");
-            elScenePropertyEntry p;
-            p.kind = int32_t(keyWord >> 30) + 1;
-            p.key = reinterpret_cast<const char*>(data + keyOffset);
-            uint64_t offset = 0;
-            switch (p.kind) {
-                case 2:
-                    if (!floatOffset(f32At(prop + 4), header.stringAreaSize, offset) ||
-                        !textEndsBefore(data, stringBase + offset, valueBase))
-                        return fail(error, "scene text value outside the string area or without its end");
-                    p.value = data + stringBase + offset;
-                    break;
-                case 3:
-                    if (!floatOffset(f32At(prop + 4), recordBase - valueBase, offset) ||
-                        valueBase + offset + 4 > recordBase || valueBase + offset + kSceneMaxValueBytes > size)
-                        return fail(error, "scene multi-word value outside the value area");
-                    p.value = data + valueBase + offset;
-                    break;
-                default:
-                    p.value = prop + 4;
-                    break;
-            }
-            properties.push_back(p);
+            if (const char* why = readProperty<true>(header, a, data, prop, p))
+                return fail(error, why);
         }
         entities.push_back(e);
         cursor += kSceneRecordSize + uint64_t(kScenePropertySize) * propertyCount;
@@ -174,7 +199,6 @@ bool decodeSceneBlock(const elSceneFileHeader& header, std::vector<uint8_t> bloc
     out.header = header;
     out.block = std::move(block);
     out.entities = std::move(entities);
-    out.properties = std::move(properties);
     return true;
 }
 

@@ -58,7 +58,7 @@ struct elSceneFileEntity {
     const char* typeName = nullptr;
     const char* name = nullptr;  // "" when the entity has no name
     elMatrix43 transform;
-    uint32_t firstProperty = 0;  // index into elSceneFileContents::properties
+    uint32_t firstProperty = 0;  // offset in `block` of the entity's first {keyWord, valueWord}
     uint32_t propertyCount = 0;
 };
 

@@ -182,9 +182,19 @@ void gaLevelEnvironment::resetForRace()
     updateLightingBlend(true);
 }
 
-void gaLevelEnvironment::computeVisualPriority(const elVec3& c, const elVec3& f, const elVec3& p, int32_t viewIndex,
-                                               int32_t& lowestRender, int32_t& lowestShadow, int32_t& renderView,
-                                               int32_t& shadowView, bool& nearFlag) const
+namespace {
+
+// The ranking of one visual against one camera (see computeVisualPriority); kept
+// inline so that ranking a visual costs no calls.
+struct priorityScene {
+    bool reflection;
+    float reflectionHeight;
+    int32_t specialTrack;
+};
+
+inline void rankVisual(const priorityScene& scene, const elVec3& c, const elVec3& f, const elVec3& p,
+                       int32_t viewIndex, int32_t& lowestRender, int32_t& lowestShadow, int32_t& renderView,
+                       int32_t& shadowView, bool& nearFlag)
 {
     const elVec3 d = p - c;
     const float dist2 = d.lengthSquared();
@@ -193,11 +203,11 @@ void gaLevelEnvironment::computeVisualPriority(const elVec3& c, const elVec3& f,
     int32_t r;
     if (std::fabs(dy) > 20.0f)
         r = 98;
-    else if (hasReflection && reflectionMode == 0 && p.y < reflectionHeight)
+    else if (scene.reflection && p.y < scene.reflectionHeight)
         r = 97;
-    else if (specialTrack == 1 && dy < -2.0f)
+    else if (scene.specialTrack == 1 && dy < -2.0f)
         r = 96;
-    else if (specialTrack == 2 && (p.y < 54.2f || p.y > 55.0f))
+    else if (scene.specialTrack == 2 && (p.y < 54.2f || p.y > 55.0f))
         r = 95;
     else if (dist2 < 225.0f)
         r = 0, nearFlag = true;
@@ -234,6 +244,16 @@ void gaLevelEnvironment::computeVisualPriority(const elVec3& c, const elVec3& f,
     }
 }
 
+}  // namespace
+
+void gaLevelEnvironment::computeVisualPriority(const elVec3& c, const elVec3& f, const elVec3& p, int32_t viewIndex,
+                                               int32_t& lowestRender, int32_t& lowestShadow, int32_t& renderView,
+                                               int32_t& shadowView, bool& nearFlag) const
+{
+    const priorityScene scene{hasReflection && reflectionMode == 0, reflectionHeight, specialTrack};
+    rankVisual(scene, c, f, p, viewIndex, lowestRender, lowestShadow, renderView, shadowView, nearFlag);
+}
+
 bool gaLevelEnvironment::classifyVisual(elVisual3d* visual)
 {
     if (!visual || !visual->shown)
@@ -243,9 +263,11 @@ bool gaLevelEnvironment::classifyVisual(elVisual3d* visual)
         return false;
     int32_t lowestRender = 99, lowestShadow = 99, renderView = 0, shadowView = 0;
     bool nearFlag = false;
-    if (gaView* v = view(0))
-        computeVisualPriority(v->camera.transform.row[3], v->camera.transform.row[2], visual->transform.row[3],
-                              v->playerIndex, lowestRender, lowestShadow, renderView, shadowView, nearFlag);
+    if (gaView* v = view(0)) {
+        const priorityScene scene{hasReflection && reflectionMode == 0, reflectionHeight, specialTrack};
+        rankVisual(scene, v->camera.transform.row[3], v->camera.transform.row[2], visual->transform.row[3],
+                   v->playerIndex, lowestRender, lowestShadow, renderView, shadowView, nearFlag);
+    }
     const int32_t R = lowestRender > 89 ? 99 : lowestRender + 7 * renderView;
     const int32_t S = lowestShadow > 89 ? 99 : lowestShadow + 2 * shadowView;
     shadow->renderEnabled = R < 90;

@@ -1,0 +1,216 @@
+// The sample loop level drawn headless: its staged track, loaded by the level
+// environment into the game's main view, is recorded by the real graphics device,
+// drawn by the render device under the offscreen driver and read back. The frame
+// must show the track, not the cleared target alone.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <strings.h>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "engine/physics/collisiondevice.h"
+#include "engine/visual/viewport.h"
+#include "engine/visual/visual3d.h"
+#include "engine/visual/visualkinds.h"
+#include "game/flow/event/eventsetup.h"
+#include "game/flow/game.h"
+#include "game/flow/gameview.h"
+#include "game/level/entitylauncher.h"
+#include "game/level/levelenvironment.h"
+#include "platform/host/gpu/device.h"
+#include "platform/win/graphics/device/renderview.h"
+#include "platform/win/graphics/graphicsdevice.h"
+#include "platform/win/graphics/renderdevice.h"
+#include "platform/win/main/modelshaders.h"
+#include "platform/win/visual/contexts/contextshaderhooks.h"
+#include "platform/win/visual/contexts/visualcontextmakers.h"
+#include "platform/win/visual/resources/model.h"
+#include "platform/win/visual/resources/textureset.h"
+#include "platform/win/visual/resources/visualresources.h"
+#include "support/memoryfiles.h"
+#include "tools/bdaewriter.h"
+
+using namespace hostgpu;
+
+// The GL driver keeps allocations past exit that leak checking would report.
+extern "C" const char* __asan_default_options() { return "detect_leaks=0"; }
+
+namespace {
+
+constexpr uint32_t kSize = 96;
+constexpr uint32_t kClear = 0xFF000000u;
+
+std::filesystem::path dataStage() {
+    const char* env = std::getenv("PELMAR_BINARY_DIR");
+    std::filesystem::path build = env ? std::filesystem::path(env)
+                                      : std::filesystem::read_symlink("/proc/self/exe").parent_path() / "../../../../..";
+    return (build / "data-stage/level0").lexically_normal();
+}
+
+class LevelPixels : public ::testing::Test {
+protected:
+    void SetUp() override {
+        hooks = wsContextShaderHooks::installed();
+        rd = new wsRenderDevice();
+        wsRenderDevice::instance = rd;
+        ASSERT_TRUE(rd->init(nullptr, "-window", 1)) << rd->errorText;
+        installModelShaderHooks();
+        graphics.attachRenderer(nullptr, 0.5f);
+        wsInstallVisualContextMakers(graphics);
+        graphics.setResourceAccess(&wsVisualResources::instance());
+        Device& d = *rd->device;
+        ASSERT_EQ(d.createTexture(kSize, kSize, 1, USAGE_RENDERTARGET, FMT_A8R8G8B8, POOL_DEFAULT, &target), kOk);
+        ASSERT_EQ(target->getSurfaceLevel(0, &surface), kOk);
+
+        setup = gaEventSetup::create();
+        setup->levelName = elName("tst_e1");
+        setup->trackName = elName("tst_e1");
+        setup->mode = 1;
+        gaGame::create()->createViews(1, false, false, false);
+    }
+    void TearDown() override {
+        gaLevelEnvironment::destroy();
+        gaEventSetup::destroy();
+        delete gaGame::instance();
+        gaGame::levelReflectionMode = nullptr;
+        collision.removeAll();
+        if (!rd) return;
+        graphics.drainFrames();
+        elResourceRegistry<wsModel>::instance().freeAll(true);
+        elResourceRegistry<wsTextureSet>::instance().freeAll(true);
+        if (surface) surface->release();
+        if (target) target->release();
+        rd->resourceQueue.flush();
+        rd->resourceQueue.releaseDevice();
+        rd->shutdown();
+        delete rd;
+        wsRenderDevice::instance = nullptr;
+        wsContextShaderHooks::installed() = hooks;
+    }
+
+    // The staged files of the sample loop level's track folder; false when the
+    // sample data is not built.
+    bool addStagedTrack() {
+        const std::filesystem::path stage = dataStage();
+        const std::filesystem::path tracks = stage / "graphics/tracks/tst";
+        if (!std::filesystem::exists(tracks / "tst_e1.bdae")) return false;
+        for (const auto& entry : std::filesystem::recursive_directory_iterator(tracks)) {
+            if (!entry.is_regular_file()) continue;
+            std::ifstream in(entry.path(), std::ios::binary);
+            files.add(entry.path().lexically_relative(stage).generic_string(),
+                      std::vector<uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()));
+        }
+        return true;
+    }
+
+    // Records a frame of the main view and draws its items the way the scene pass
+    // does; the number of items drawn.
+    size_t drawFrame(const char* viewName) {
+        graphics.endFrame();
+        rd->resourceQueue.service();
+        const wsFrameRecord& frame = graphics.frameRecords[1 - graphics.bufferIndex];
+        Device& d = *rd->device;
+        d.beginScene();
+        d.setRenderTarget(0, surface);
+        d.setDepthStencilSurface(nullptr);
+        d.setViewport(Viewport{0, 0, kSize, kSize, 0.0f, 1.0f});
+        d.clear(0, nullptr, CLEAR_TARGET, kClear, 1.0f, 0);
+        size_t drawn = 0;
+        for (const auto& view : frame.views) {
+            wsRenderView& rv = *view;
+            // The recorded view keeps its name in lower case.
+            if (strcasecmp(rv.name, viewName) != 0) continue;
+            rd->buildViewMatrices(rv, false);
+            for (const wsDrawItem& item : rv.drawItems3d) {
+                rd->applyDrawItemState(item, rv);
+                rd->setRenderState(RS_ZENABLE, 0);
+                if (item.contextIndex() >= rv.contextList.size()) continue;
+                rv.contextList[item.contextIndex()]->draw(1 - graphics.bufferIndex, rv, item);
+                ++drawn;
+            }
+        }
+        d.endScene();
+        std::vector<uint8_t> bytes;
+        EXPECT_EQ(d.readSurface(surface, bytes), kOk);
+        pixels.assign(bytes.size() / 4, 0);
+        std::memcpy(pixels.data(), bytes.data(), pixels.size() * 4);
+        return drawn;
+    }
+
+    wsContextShaderHooks hooks;
+    memoryFileManager files;
+    wsCollisionDevice3d collision;
+    wsRenderDevice* rd = nullptr;
+    wsGraphicsDevice graphics;
+    Texture* target = nullptr;
+    Surface* surface = nullptr;
+    gaEventSetup* setup = nullptr;
+    std::vector<uint32_t> pixels;
+};
+
+TEST_F(LevelPixels, TheLoadedSampleLevelDrawsMoreThanTheClearedFrame) {
+    if (!addStagedTrack()) GTEST_SKIP() << "sample data not built";
+    gaLevelEnvironment* env = gaLevelEnvironment::create();
+    env->loadTrack();
+    ASSERT_TRUE(env->trackVisual);
+    EXPECT_STREQ(env->trackVisual->model.c_str(), "tracks/tst/tst_e1");
+
+    // The main view looks at the track from six units in front of it, lit by the
+    // level's lights.
+    elSSP<gaView> view = gaGame::instance()->getView(0);
+    ASSERT_TRUE(view);
+    view->setRect(0, 0, int32_t(kSize) - 1, int32_t(kSize) - 1);
+    view->camera.transform.setPositionAndLookDirection(elVec3(0, 0, -6), elVec3(0, 0, 1), elVec3(0, 1, 0));
+    view->camera.fov = 1.0f;
+    view->camera.aspect = 1.0f;
+    view->camera.nearPlane = 0.1f;
+    view->camera.farPlane = 100.0f;
+    env->applyViewLighting();
+    view->publishToEngine();
+    ASSERT_NE(view->engineView(), nullptr);
+    view->engineView()->camera->computeFrustumPlanes();
+
+    const size_t drawn = drawFrame(view->name.c_str());
+    if (HasFatalFailure()) return;
+    EXPECT_GE(drawn, 1u);
+    size_t changed = 0;
+    for (uint32_t p : pixels)
+        if (p != kClear) ++changed;
+    // The track shows: the frame is not the cleared target.
+    EXPECT_GT(changed, size_t(kSize));
+}
+
+// The start rig's node model read through the real device: of two nodes with one
+// slot's name the first places the slot, the second is ignored.
+TEST_F(LevelPixels, LauncherSlotTakesTheFirstOfTwoNodesOfItsName) {
+    bdaeWriterFile model = bdaeCube("launcher_nodes", "node.dds");
+    const struct {
+        const char* name;
+        float x;
+    } placed[] = {{"VFX_Right1", 1.0f}, {"VFX_Right1", 5.0f}, {"CarPosition", 2.0f}, {"CarPosition", 7.0f}};
+    for (const auto& p : placed) {
+        bdaeWriterNode n;
+        n.name = p.name;
+        n.local[9] = p.x;
+        n.parent = 0;
+        model.nodes.push_back(n);
+    }
+    files.add(std::string("graphics/") + gaEntityLauncher::kNodesModel + ".bdae", writeBdaeFile(model));
+    gaLevelEnvironment::setParticleMakers({nullptr, nullptr, [](const char*, float, const elMatrix43&) -> gaLevelEffect* {
+                                               return nullptr;
+                                           }});
+    gaLevelEnvironment::create();
+    elSSP<gaEntityLauncher> launcher(new gaEntityLauncher());
+    ASSERT_TRUE(launcher->lights[0]);
+    EXPECT_FLOAT_EQ(launcher->lights[0]->position.x, 1.0f);
+    EXPECT_FLOAT_EQ(launcher->carPosition.x, 2.0f);
+    launcher.reset();
+    gaLevelEnvironment::setParticleMakers({});
+}
+
+}  // namespace
