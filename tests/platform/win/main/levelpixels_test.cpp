@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/physics/collisiondevice.h"
+#include "engine/physics/collision/collisiondevice.h"
 #include "engine/visual/viewport.h"
 #include "engine/visual/visual3d.h"
 #include "engine/visual/visualkinds.h"
