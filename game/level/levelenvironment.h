@@ -120,10 +120,6 @@ public:
                                         int32_t phase) = nullptr;
     // Whether the race is under way (the launcher's bar runs on then).
     static inline bool (*raceUnderWay)() = nullptr;
-    // The race snapshots' registration of particle systems: every shared system
-    // and smash emitter is registered when made and given back before release.
-    static inline void (*registerWithSnapshots)(const void* system) = nullptr;
-    static inline void (*unregisterFromSnapshots)(const void* system) = nullptr;
 
     // ---- track loading ------------------------------------------------------
     void resolveTrackModels();

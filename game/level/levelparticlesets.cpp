@@ -82,8 +82,6 @@ void gaLevelEnvironment::loadParticleSets()
         if (!system)
             return nullptr;
         systems[int(kind)] = system;
-        if (registerWithSnapshots)
-            registerWithSnapshots(system.get());
         if (!texture)
             return nullptr;
         elSSP<elVisualParticle> visual(new elVisualParticle());
@@ -138,11 +136,8 @@ void gaLevelEnvironment::loadParticleSets()
         if (!g_particleMakers.emitter)
             break;
         smashEmitters[i] = g_particleMakers.emitter(kSmashScripts[i]);
-        if (smashEmitters[i]) {
+        if (smashEmitters[i])
             smashEmitters[i]->setEmitting(false);
-            if (registerWithSnapshots)
-                registerWithSnapshots(smashEmitters[i].get());
-        }
     }
 }
 
@@ -155,18 +150,13 @@ void gaLevelEnvironment::releaseParticleSets()
         if (visuals[i] && g)
             g->removeVisualFromViews(visuals[i].get());
         visuals[i].reset();
-        if (systems[i] && unregisterFromSnapshots)
-            unregisterFromSnapshots(systems[i].get());
         if (systems[i])
             systems[i]->release();
         systems[i].reset();
     }
     launcher.reset();
-    for (auto& e : smashEmitters) {
-        if (e && unregisterFromSnapshots)
-            unregisterFromSnapshots(e.get());
+    for (auto& e : smashEmitters)
         e.reset();
-    }
     smashTimer = 0.0f;
 }
 

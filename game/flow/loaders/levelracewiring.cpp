@@ -1,7 +1,6 @@
 // What the level environment and its start rig ask of the race around them: whether
 // the race is under way, the first player's car for the launcher and its wing-trail
-// livery, and the race snapshots that record the shared particle systems. The race
-// intro drives the launcher through the level the race steps.
+// livery. The race intro drives the launcher through the level the race steps.
 #include "game/flow/loaders/levelracewiring.h"
 
 #include "game/level/entitylauncher.h"
@@ -10,7 +9,6 @@
 #include "game/players/playerlist.h"
 #include "game/players/playerlocal.h"
 #include "game/race/racemanager.h"
-#include "game/results/snapshot.h"
 #include "game/vehicle/car.h"
 #include "game/vehicle/handling/vehiclephys.h"
 
@@ -47,14 +45,6 @@ int32_t wingTrailLivery() {
     return local && local->car ? local->car->getLiveryKind() : -1;
 }
 
-void registerWithSnapshots(const void* system) {
-    if (ga3dSnapShot* snap = ga3dSnapShot::current) snap->registerEmitter(system);
-}
-
-void unregisterFromSnapshots(const void* system) {
-    if (ga3dSnapShot* snap = ga3dSnapShot::current) snap->unregisterEmitter(system);
-}
-
 // The launcher pulls the first player's vehicle back; the car's length is the
 // length of its body box.
 float carLength() {
@@ -76,8 +66,6 @@ void placeVehicle(const elMatrix43& transform) {
 void gaInstallLevelRaceHooks() {
     gaLevelEnvironment::raceUnderWay = &raceUnderWay;
     gaLevelEnvironment::wingTrailLivery = &wingTrailLivery;
-    gaLevelEnvironment::registerWithSnapshots = &registerWithSnapshots;
-    gaLevelEnvironment::unregisterFromSnapshots = &unregisterFromSnapshots;
     gaEntityLauncher::carHooks.length = &carLength;
     gaEntityLauncher::carHooks.transform = &vehicleTransform;
     gaEntityLauncher::carHooks.place = &placeVehicle;
@@ -86,8 +74,6 @@ void gaInstallLevelRaceHooks() {
 void gaRemoveLevelRaceHooks() {
     gaLevelEnvironment::raceUnderWay = nullptr;
     gaLevelEnvironment::wingTrailLivery = nullptr;
-    gaLevelEnvironment::registerWithSnapshots = nullptr;
-    gaLevelEnvironment::unregisterFromSnapshots = nullptr;
     gaEntityLauncher::carHooks = {};
 }
 

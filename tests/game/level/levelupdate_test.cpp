@@ -316,33 +316,6 @@ TEST_F(LevelUpdate, PropBreakParticlesByKind) {
     }
 }
 
-// The shared systems and the smash emitters are registered with the race snapshots
-// as they are made, and given back before they are released.
-TEST_F(LevelUpdate, SystemsAreRegisteredWithTheSnapshotsUntilReleased) {
-    static std::vector<const void*> registered;
-    registered.clear();
-    gaLevelEnvironment::registerWithSnapshots = [](const void* s) { registered.push_back(s); };
-    gaLevelEnvironment::unregisterFromSnapshots = [](const void* s) {
-        registered.erase(std::remove(registered.begin(), registered.end(), s), registered.end());
-    };
-    gaLevelEnvironment* env = loaded();
-    std::vector<const void*> expected;
-    // The snow belongs to the track, not to the particle sets.
-    for (int k = 0; k < int(gaLevelParticleKind::count); ++k)
-        if (env->systems[k] && k != int(gaLevelParticleKind::snow)) expected.push_back(env->systems[k].get());
-    for (const auto& e : env->smashEmitters)
-        if (e) expected.push_back(e.get());
-    EXPECT_EQ(expected.size(), 10u);  // glass, damage, parts, aerial, skid smoke, foam balls, balls; three smash
-    std::vector<const void*> got = registered;
-    std::sort(got.begin(), got.end());
-    std::sort(expected.begin(), expected.end());
-    EXPECT_EQ(got, expected);
-    env->releaseParticleSets();
-    EXPECT_TRUE(registered.empty());
-    gaLevelEnvironment::registerWithSnapshots = nullptr;
-    gaLevelEnvironment::unregisterFromSnapshots = nullptr;
-}
-
 }  // namespace
 
 // Destruction smoke exists only when destructible scenery asked for it, and steps

@@ -1,15 +1,11 @@
 // The level environment's links to the race: the start rig driven by the intro's
-// calls, the race-under-way answer, the wing-trail livery and the snapshot
-// registration of the shared particle systems.
+// calls, the race-under-way answer and the wing-trail livery.
 #include "game/level/levelfixture.h"
-
-#include <algorithm>
 
 #include "game/flow/loaders/levelracewiring.h"
 #include "game/level/entitylauncher.h"
 #include "game/players/playerlist.h"
 #include "game/race/racemanager.h"
-#include "game/results/snapshot.h"
 
 namespace {
 
@@ -107,19 +103,6 @@ TEST_F(LevelRaceWiring, NoJetMeansNoWingTrails) {
     gaLevelEnvironment* env = make();
     env->loadParticleSets();
     EXPECT_EQ(env->system(gaLevelParticleKind::wingTrail), nullptr);
-}
-
-TEST_F(LevelRaceWiring, EventSnapshotsRecordTheSharedSystems) {
-    ga3dSnapShot snap;
-    ASSERT_EQ(ga3dSnapShot::current, &snap);
-    snap.start(true, "qmx", true);
-    gaLevelEnvironment* env = make();
-    env->loadParticleSets();
-    const void* glass = env->system(gaLevelParticleKind::glass);
-    ASSERT_NE(glass, nullptr);
-    EXPECT_NE(std::find(snap.emitters.begin(), snap.emitters.end(), glass), snap.emitters.end());
-    env->releaseParticleSets();
-    EXPECT_TRUE(snap.emitters.empty());
 }
 
 }  // namespace
