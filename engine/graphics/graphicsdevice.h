@@ -98,9 +98,19 @@ public:
     virtual bool animationFileExists(const elAnimationResource& token) { return false; }
     virtual bool getAnimationInfo(const elAnimationResource& token, int32_t& frameCount, float& seconds,
                                   vectorfast<elName>* trackNames, bool loadNow) { return false; }
-    virtual bool sampleAnimation(const elAnimationResource& token, elPoseTarget* target, float frame, float a,
-                                 float b) { return false; }
+    // Samples the animation (loaded at once when needed) at frame / 30
+    // seconds into the target's nodes, looped when `loop` is not 0; the last
+    // value is not read. False when the animation is not loaded or no target
+    // is given.
+    virtual bool sampleAnimation(const elAnimationResource& token, elPoseTarget* target, float frame, float loop,
+                                 float unused) { return false; }
     virtual bool movieFileExists(const elToken& token) { return false; }
+    // The transform of track `node` of the animation at a frame (30 per
+    // second), looping or clamped to the length; false, `out` untouched, when
+    // the animation is not loaded or has no such track. Animation tracks have
+    // no parents, so this is the node's whole transform.
+    virtual bool sampleAnimationNode(const elAnimationResource& token, int32_t node, float frame, bool loop,
+                                     elMatrix43& out) { return false; }
 
     // --- levels and contexts ---
     virtual void setUpLevelRendering(const elLevelRenderSettings& settings) {}

@@ -84,6 +84,8 @@ public:
     bool sampleAnimation(const elAnimationResource& token, elPoseTarget* target, float frame, float a,
                          float b) override;
     bool movieFileExists(const elToken& token) override;
+    bool sampleAnimationNode(const elAnimationResource& token, int32_t node, float frame, bool loop,
+                             elMatrix43& out) override;
 
     void setUpLevelRendering(const elLevelRenderSettings& settings) override;
     void unloadLevelRendering(bool shaders, bool shadows, bool tyreTracks, bool unused) override;

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "engine/core/files/filemanager.h"
+#include "engine/graphics/posetarget.h"
 #include "platform/win/graphics/graphicsdevice.h"
 
 namespace {
@@ -167,8 +168,18 @@ bool wsGraphicsDevice::getAnimationInfo(const elAnimationResource& token, int32_
 
 bool wsGraphicsDevice::sampleAnimation(const elAnimationResource& token, elPoseTarget* target, float frame, float a,
                                        float b) {
-    if (!token.isValid() || !m_resources) return false;
+    if (!token.isValid() || !m_resources || !target) return false;
     return m_resources->sampleAnimation(token, target, frame / 30.0f, a, b);
+}
+
+bool wsGraphicsDevice::sampleAnimationNode(const elAnimationResource& token, int32_t node, float frame, bool loop,
+                                           elMatrix43& out) {
+    if (node < 0) return false;
+    elPoseTarget pose;
+    pose.addTrack(node);
+    if (!sampleAnimation(token, &pose, frame, loop ? 1.0f : 0.0f, 0.0f) || !pose.nodes[0].sampled) return false;
+    out = pose.nodes[0].transform;
+    return true;
 }
 
 void* wsGraphicsDevice::getModelRegistry() { return nullptr; }

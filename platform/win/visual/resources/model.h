@@ -49,6 +49,13 @@ public:
     const wsModelNode& node(uint32_t i) const { return m_file.nodes[i]; }
     // Whether node i is drawn (every node is, until game code switches it off).
     bool nodeBit(uint32_t i) const { return i < m_nodeBits.bitCount() && m_nodeBits.test(i); }
+    // Sets or clears bit i of the node-flag bits (shared by every visual of
+    // the model); false, nothing changed, for a bit past the array.
+    bool setNodeBit(uint32_t i, bool on) {
+        if (i >= m_nodeBits.bitCount()) return false;
+        on ? m_nodeBits.set(i) : m_nodeBits.clear(i);
+        return true;
+    }
     const elModelNodeRecord* nodeRecords() const { return m_nodeRecords.data(); }
     const int32_t* parentIndices() const { return m_parents.data(); }
     int32_t findNode(const char* name) const;
@@ -60,6 +67,11 @@ public:
     uint32_t meshShader(uint32_t mesh) const { return mesh < m_meshShaders.size() ? m_meshShaders[mesh] : 0; }
     uint32_t materialMarker(uint32_t m) const { return m < m_materialMarkers.size() ? m_materialMarkers[m] : 0; }
     wsTexture* materialTexture(uint32_t m, uint32_t slot) const;
+    // Material m as the shaders see it (name, type, texture slots, its range
+    // of the parameter records); null past the list.
+    wsShaderMaterial* shaderMaterial(uint32_t m) {
+        return m < m_shaderMaterials.size() ? &m_shaderMaterials[m] : nullptr;
+    }
     const float* samplerValues(uint32_t m) const { return m_file.materials[m].samplerValues; }
 
     // Materials whose name (cut at "_FB") equals the name (":" turned into
@@ -100,6 +112,9 @@ private:
     std::vector<uint32_t> m_meshShaders;
     std::vector<uint32_t> m_materialMarkers;
     std::vector<std::array<wsTexture*, 8>> m_materialTextures;
+    // One per file material, made once by finishLoad (the file's materials
+    // point at them, so the vector never grows afterwards).
+    std::vector<wsShaderMaterial> m_shaderMaterials;
     elBitArray m_nodeBits;
     hostgpu::IndexBuffer* m_indexBuffer = nullptr;
     hostgpu::VertexBuffer* m_vertexBuffers[8] = {};

@@ -5,6 +5,7 @@
 #include "engine/core/files/resourceregistry.h"
 #include "engine/core/names/token.h"
 #include "engine/core/scripts/script.h"
+#include "engine/graphics/posetarget.h"
 #include "engine/physics/files/physfile.h"
 #include "platform/win/visual/resources/animation.h"
 #include "platform/win/visual/resources/model.h"
@@ -111,9 +112,16 @@ void wsVisualResources::appendModelNodes(const elModelResource& token, int32_t s
     }
 }
 
-bool wsVisualResources::setVisibilitySetNodeFlag(const elModelResource&, uint32_t, uint32_t, bool) {
-    // The models keep their node flags to themselves so far.
-    return false;
+bool wsVisualResources::setVisibilitySetNodeFlag(const elModelResource& token, uint32_t index, uint32_t bit,
+                                                 bool on) {
+    elModelResource modelName;
+    {
+        wsPVSHandle set = loadedSet(token);
+        if (!set || index >= set->objectCount()) return false;
+        modelName = set->objectModel(index);
+    }
+    wsModelHandle model = elResourceRegistry<wsModel>::instance().acquire(modelName, false);
+    return model.isLoaded() && model->setNodeBit(bit, on);
 }
 
 void wsVisualResources::setMaterialMipBias(const char* cutName, float bias) {
@@ -154,8 +162,15 @@ void wsVisualResources::acquireAnimation(const elAnimationResource& animation, b
 void wsVisualResources::releaseAnimation(const elAnimationResource& animation) { dropEntry<wsAnimation>(animation); }
 
 int32_t wsVisualResources::releaseUnusedAnimations() {
-    elResourceRegistry<wsAnimation>::instance().releaseUnused();
-    return 0;
+    auto& animations = elResourceRegistry<wsAnimation>::instance();
+    auto held = [&animations] {
+        int32_t n = 0;
+        for (uint32_t i = 0; i < animations.entryCount(); ++i) n += animations.entryAt(i).resource ? 1 : 0;
+        return n;
+    };
+    const int32_t before = held();
+    animations.releaseUnused();
+    return before - held();
 }
 
 bool wsVisualResources::animationInfo(const elAnimationResource& token, float& seconds, vectorfast<elName>* trackNames,
@@ -170,10 +185,16 @@ bool wsVisualResources::animationInfo(const elAnimationResource& token, float& s
     return true;
 }
 
-bool wsVisualResources::sampleAnimation(const elAnimationResource& token, elPoseTarget*, float, float, float) {
-    // Pose targets arrive with the skeleton's blending; nothing to sample into yet.
+bool wsVisualResources::sampleAnimation(const elAnimationResource& token, elPoseTarget* target, float seconds,
+                                        float loop, float) {
     wsAnimationHandle animation = elResourceRegistry<wsAnimation>::instance().acquire(token, false);
-    return false;
+    if (!animation.isLoaded() || !target) return false;
+    for (uint32_t i = 0; i < target->nodes.size(); ++i) {
+        elPoseNode& node = target->nodes[i];
+        const int32_t channel = node.track && node.track[0] ? animation->findChannel(node.track) : node.index;
+        node.sampled = animation->sampleNode(channel, seconds, loop != 0.0f, nullptr, node.transform);
+    }
+    return true;
 }
 
 void wsVisualResources::traceRoom() {

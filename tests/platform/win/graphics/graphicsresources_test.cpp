@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/graphics/posetarget.h"
 #include "platform/win/graphics/device/resourceaccess.h"
 #include "platform/win/graphics/graphicsdevice.h"
 #include "support/graphicsdoubles.h"
@@ -167,7 +168,8 @@ TEST(GraphicsResources, NamesAndPaths) {
     EXPECT_EQ(res.calls.back(), "mip a_b 1.500000");
     device.setMaterialMipBias(std::string(100, 'm').c_str(), 1.0f);
     EXPECT_EQ(res.calls.back(), "mip " + std::string(64, 'm') + " 1.000000") << "names are cut at 64";
-    device.sampleAnimation(elAnimationResource("run"), nullptr, 15.0f, 0, 0);
+    elPoseTarget pose;
+    device.sampleAnimation(elAnimationResource("run"), &pose, 15.0f, 0, 0);
     EXPECT_EQ(res.calls.back(), "sample 0.500000");
     device.setVisibilitySetNodeFlag(elModelResource("level/pvs"), -1, 3, true);
     device.setVisibilitySetNodeFlag(elModelResource("level/pvs"), 0, -2, true);

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/graphics/posetarget.h"
 #include "platform/win/graphics/graphicsdevice.h"
 #include "platform/win/visual/resources/animation.h"
 #include "platform/win/visual/resources/model.h"
@@ -152,6 +153,112 @@ TEST_F(VisualResources, AnimationInfoFrameCount) {
     float seconds = -1;
     EXPECT_FALSE(device.getAnimationInfo(elAnimationResource("missing"), frames, seconds, nullptr, true));
     EXPECT_EQ(frames, -1);
+}
+
+// Two tracks over two seconds: "Root" moves x from 0 to 10 in the first
+// second and then holds, "Cam" moves y from 0 to 20 over both.
+animWriterFile twoTracks() {
+    animWriterFile f;
+    f.lengthSeconds = 2;
+    const char* names[] = {"Root", "Cam"};
+    const int tracks[] = {12, 13};
+    const float ends[][2] = {{1, 10}, {2, 20}};
+    for (int i = 0; i < 2; ++i) {
+        animWriterChannel ch;
+        ch.name = names[i];
+        animWriterTrack& t = ch.tracks[size_t(tracks[i])];
+        t.times = {0, ends[i][0]};
+        t.values = {0, ends[i][1]};
+        f.channels.push_back(ch);
+        animWriterJoint j;
+        j.name = names[i];
+        f.joints.push_back(j);
+    }
+    return f;
+}
+
+TEST_F(VisualResources, SampleAnimationPosesTheTargetsTracksByNameOrIndex) {
+    files.add("graphics/paths/intro.anim.bdae", writeAnimFile(twoTracks()));
+    const elAnimationResource intro("paths/intro");
+    elPoseTarget pose;
+    pose.addTrack("CAM");
+    pose.addTrack(0);
+    pose.addTrack("missing");
+    pose.addTrack(7);
+    ASSERT_TRUE(device.sampleAnimation(intro, &pose, 15.0f, 0.0f, 0.0f)) << "frame 15 is half a second";
+    EXPECT_TRUE(pose.nodes[0].sampled);
+    EXPECT_EQ(pose.nodes[0].transform.row[3], elVec3(0, 5, 0));
+    EXPECT_TRUE(pose.nodes[1].sampled);
+    EXPECT_EQ(pose.nodes[1].transform.row[3], elVec3(5, 0, 0));
+    EXPECT_FALSE(pose.nodes[2].sampled) << "no track of that name";
+    EXPECT_FALSE(pose.nodes[3].sampled) << "no track of that index";
+
+    // Frame 75 is 2.5 s: clamped it is the end, looped half a second.
+    struct Case {
+        bool loop;
+        float y;
+    } cases[] = {{false, 20}, {true, 5}};
+    for (const Case& c : cases) {
+        elMatrix43 m;
+        ASSERT_TRUE(device.sampleAnimationNode(intro, 1, 75.0f, c.loop, m)) << c.loop;
+        EXPECT_NEAR(m.row[3].y, c.y, 1e-4) << c.loop;
+    }
+
+    // Nothing to sample: false and the output untouched.
+    elMatrix43 untouched;
+    untouched.row[3] = elVec3(7, 7, 7);
+    EXPECT_FALSE(device.sampleAnimationNode(intro, 2, 0.0f, false, untouched));
+    EXPECT_FALSE(device.sampleAnimationNode(intro, -1, 0.0f, false, untouched));
+    EXPECT_FALSE(device.sampleAnimationNode(elAnimationResource("paths/missing"), 0, 0.0f, false, untouched));
+    EXPECT_FALSE(device.sampleAnimationNode(elAnimationResource(), 0, 0.0f, false, untouched));
+    EXPECT_EQ(untouched.row[3], elVec3(7, 7, 7));
+    EXPECT_FALSE(device.sampleAnimation(intro, nullptr, 0.0f, 0.0f, 0.0f));
+}
+
+TEST_F(VisualResources, ReleasingUnusedAnimationsCountsThoseReleased) {
+    for (const char* name : {"a", "b", "c"})
+        files.add(std::string("graphics/") + name + ".anim.bdae", writeAnimFile(twoTracks()));
+    for (const char* name : {"a", "b", "c"}) device.loadAnimation(elAnimationResource(name), false);
+    wsAnimationHandle held = elResourceRegistry<wsAnimation>::instance().acquire(elAnimationResource("b"), false);
+    ASSERT_TRUE(held.isLoaded());
+    EXPECT_EQ(device.releaseAnimationsNotInUse(), 2);
+    EXPECT_EQ(device.releaseAnimationsNotInUse(), 0);
+    EXPECT_TRUE(held.isLoaded());
+}
+
+TEST_F(VisualResources, VisibilitySetNodeFlagsReachTheModelOfThatIndex) {
+    pWriterFile set;
+    set.objects = {"road", "barn"};
+    pWriterCell cell;
+    cell.visible = {1, 1};
+    set.cells = {cell};
+    files.add("graphics/tracks/farm.p", writePFile(set));
+    for (const char* name : {"road", "barn"})
+        files.add(std::string("graphics/tracks/") + name + ".bdae", writeBdaeFile(bdaeCube(name, "")));
+    const elModelResource farm("tracks/farm");
+    wsPVSHandle loaded = elResourceRegistry<wsPVS>::instance().acquire(farm, false);
+    ASSERT_TRUE(loaded.isLoaded());
+    device.loadModel(farm, false);
+    const uint32_t barnIndex = std::string(loaded->objectModel(0).c_str()) == "tracks/barn" ? 0 : 1;
+    wsModelHandle barn = elResourceRegistry<wsModel>::instance().acquire(elModelResource("tracks/barn"), false);
+    wsModelHandle road = elResourceRegistry<wsModel>::instance().acquire(elModelResource("tracks/road"), false);
+    ASSERT_TRUE(barn.isLoaded() && road.isLoaded());
+    ASSERT_TRUE(barn->nodeBit(0));
+
+    device.setVisibilitySetNodeFlag(farm, int32_t(barnIndex), 0, false);
+    EXPECT_FALSE(barn->nodeBit(0));
+    EXPECT_TRUE(road->nodeBit(0)) << "only the model of that index";
+    device.setVisibilitySetNodeFlag(farm, int32_t(barnIndex), 0, true);
+    EXPECT_TRUE(barn->nodeBit(0));
+
+    // Out of range: ignored.
+    device.setVisibilitySetNodeFlag(farm, int32_t(barnIndex), 0, false);
+    device.setVisibilitySetNodeFlag(farm, 2, 0, true);
+    device.setVisibilitySetNodeFlag(farm, int32_t(barnIndex), 100000, true);
+    device.setVisibilitySetNodeFlag(farm, int32_t(barnIndex), -1, true);
+    EXPECT_FALSE(barn->nodeBit(0));
+    EXPECT_FALSE(barn->nodeBit(100000));
+    EXPECT_FALSE(resources.setVisibilitySetNodeFlag(elModelResource("tracks/nothing"), 0, 0, true));
 }
 
 }  // namespace
