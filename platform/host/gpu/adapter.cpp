@@ -1,7 +1,10 @@
 // The adapter over SDL's displays and the OpenGL driver's limits.
 #include <SDL2/SDL.h>
 
+#include <cctype>
+#include <cstring>
 #include <mutex>
+#include <string>
 
 #include "platform/host/gpu/device.h"
 #include "platform/host/gpu/gl.h"
@@ -21,6 +24,20 @@ struct DriverLimits {
   float maxAnisotropy = 1.0f;
 };
 
+}  // namespace
+
+uint32_t offeredAnisotropy(const char* renderer, float driverMaximum) {
+  if (renderer) {
+    std::string name(renderer);
+    for (char& c : name) c = char(std::tolower(static_cast<unsigned char>(c)));
+    for (const char* software : {"llvmpipe", "softpipe", "swrast", "software rasterizer", "swiftshader"})
+      if (name.find(software) != std::string::npos) return 0;
+  }
+  return driverMaximum >= 2.0f && driverMaximum < 1024.0f ? uint32_t(driverMaximum) : 0;
+}
+
+namespace {
+
 // Reads the driver's limits once through a small hidden window.
 const DriverLimits& driverLimits() {
   static DriverLimits limits;
@@ -39,6 +56,8 @@ const DriverLimits& driverLimits() {
       glGetIntegerv(GL_MAX_DRAW_BUFFERS, &limits.maxDrawBuffers);
       glGetIntegerv(GL_MAX_SAMPLES, &limits.maxSamples);
       glGetFloatv(kMaxAnisotropyLimit, &limits.maxAnisotropy);
+      limits.maxAnisotropy =
+          float(offeredAnisotropy(reinterpret_cast<const char*>(glGetString(GL_RENDERER)), limits.maxAnisotropy));
       limits.valid = true;
       SDL_GL_DeleteContext(context);
     }
@@ -124,7 +143,7 @@ class SdlAdapter final : public Adapter {
     caps = DeviceCaps{};
     caps.devCaps = DEVCAPS_HWTRANSFORMANDLIGHT | DEVCAPS_PUREDEVICE;
     caps.textureCaps = PTEXTURECAPS_MIPMAP | PTEXTURECAPS_CUBEMAP;
-    caps.textureFilterCaps = PTFILTERCAPS_MINFANISOTROPIC | PTFILTERCAPS_MAGFANISOTROPIC;
+    if (limits.maxAnisotropy >= 2.0f) caps.textureFilterCaps = PTFILTERCAPS_MINFANISOTROPIC | PTFILTERCAPS_MAGFANISOTROPIC;
     caps.maxTextureWidth = caps.maxTextureHeight = uint32_t(limits.maxTextureSize);
     caps.maxAnisotropy = uint32_t(limits.maxAnisotropy);
     caps.numSimultaneousRTs = uint32_t(std::min(limits.maxDrawBuffers, 4));

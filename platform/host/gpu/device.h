@@ -478,4 +478,9 @@ class Adapter : public Object {
 // video system cannot start.
 Adapter* createAdapter();
 
+// The anisotropy level the stand-in reports for a driver (its renderer name
+// and its own maximum): none for software rasterisers, where anisotropic
+// sampling costs several times the linear filter, and none below 2.
+uint32_t offeredAnisotropy(const char* renderer, float driverMaximum);
+
 }  // namespace hostgpu

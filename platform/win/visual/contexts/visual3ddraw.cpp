@@ -64,13 +64,27 @@ void wsVisual3dContext::drawItem(uint32_t frame, wsRenderView& view, const wsDra
     elMatrix43 world = record.nodeMatrices[half][nodeIndex];
     if (node.flags & 1) world = billboard(world, view.camera.row[3]);
 
+    // Anisotropic filtering where the device offers it and the quality setting
+    // asks for it, else linear. The host's software rasteriser offers none, so
+    // headless runs filter linearly.
+    const uint32_t anisotropy = rd->maxAnisotropyLimit;
+    const uint32_t filterCaps = rd->caps.textureFilterCaps;
+    const uint32_t minFilter = anisotropy && (filterCaps & hostgpu::PTFILTERCAPS_MINFANISOTROPIC)
+                                   ? hostgpu::TEXF_ANISOTROPIC
+                                   : hostgpu::TEXF_LINEAR;
+    const uint32_t magFilter = anisotropy && (filterCaps & hostgpu::PTFILTERCAPS_MAGFANISOTROPIC)
+                                   ? hostgpu::TEXF_ANISOTROPIC
+                                   : hostgpu::TEXF_LINEAR;
     for (uint32_t j = 0; j < 8; ++j) {
         const wsTexture* texture = model.materialTexture(m, j);
         // A slot without a texture (none named, or missing from the set)
         // samples the white blank texture, so untextured materials show
         // their lit or vertex colour instead of black.
         rd->setTexture(j, texture && texture->texture ? texture->texture : rd->blankTexture);
-        rd->setSamplerFilter(j, hostgpu::TEXF_LINEAR, hostgpu::TEXF_LINEAR, hostgpu::TEXF_LINEAR, material.samplerValues[j], 1);
+        // The shaders that bind a slot themselves see the same texture (the
+        // set's textures arrive after the model, so this is kept current here).
+        if (material.shaderMaterial) material.shaderMaterial->textures[j] = texture ? texture->texture : nullptr;
+        rd->setSamplerFilter(j, minFilter, magFilter, hostgpu::TEXF_LINEAR, material.samplerValues[j], anisotropy);
         const uint32_t u = (material.addressing >> (2 * j + 1)) & 1, v = (material.addressing >> (2 * j)) & 1;
         rd->setSamplerAddress(j, u ? 3 : 1, v ? 3 : 1);
     }

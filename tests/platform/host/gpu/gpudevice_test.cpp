@@ -879,3 +879,25 @@ TEST_F(GpuDeviceTest, BlockTexturesMatchTheSoftwareDecoder) {
     tex->release();
   }
 }
+
+TEST(GpuAdapter, AnisotropyIsOfferedOnlyByHardwareDriversThatHaveIt) {
+    struct Case {
+        const char* renderer;
+        float driverMaximum;
+        uint32_t offered;
+    } cases[] = {
+        {"llvmpipe (LLVM 15.0.6, 256 bits)", 16.0f, 0},
+        {"Mesa softpipe", 16.0f, 0},
+        {"Software Rasterizer", 16.0f, 0},
+        {"SwiftShader Device (Subzero)", 16.0f, 0},
+        {"AMD Radeon RX 6600 (radeonsi, navi23)", 16.0f, 16},
+        {"Mesa Intel(R) UHD Graphics 620", 8.5f, 8},
+        {"Some GPU", 1.0f, 0},
+        {"Some GPU", 0.0f, 0},
+        {"Some GPU", 1e30f, 0},
+        {nullptr, 4.0f, 4},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(hostgpu::offeredAnisotropy(c.renderer, c.driverMaximum), c.offered)
+            << (c.renderer ? c.renderer : "(none)") << " " << c.driverMaximum;
+}

@@ -1,13 +1,14 @@
 // The render-thread half of the 3D context against the real render device,
 // with shader hooks that record what they are asked: material animation at
-// the context's clocks, and the shadow draw beginning a shader only when the
-// kind changes.
+// the context's clocks, the anisotropic filter choice, and the shadow draw
+// beginning a shader only when the kind changes.
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
 #include "platform/host/gpu/device.h"
+#include "platform/host/gpu/gl.h"
 #include "platform/win/graphics/device/renderview.h"
 #include "platform/win/graphics/graphicsdevice.h"
 #include "platform/win/graphics/renderdevice.h"
@@ -167,6 +168,53 @@ TEST_F(ContextDraw, AnAnimatedMaterialGetsItsAnimationAtClocksAAndBInPlaceOfTheA
     if (HasFatalFailure()) return;
     EXPECT_EQ((std::vector<std::string>{"begin 0 node 0", "alpha", "end"}), g_calls);
     EXPECT_FLOAT_EQ(g_alpha, 1.0f);
+}
+
+TEST_F(ContextDraw, TexturesFilterAnisotropicallyOnlyWhereTheDeviceOffersIt) {
+    struct Case {
+        const char* what;
+        uint32_t level;
+        uint32_t caps;
+        uint32_t minFilter, magFilter;
+    };
+    const uint32_t both = PTFILTERCAPS_MINFANISOTROPIC | PTFILTERCAPS_MAGFANISOTROPIC;
+    const Case cases[] = {
+        {"level 4, both offered", 4, both, TEXF_ANISOTROPIC, TEXF_ANISOTROPIC},
+        {"level 0: linear", 0, both, TEXF_LINEAR, TEXF_LINEAR},
+        {"minification only", 4, PTFILTERCAPS_MINFANISOTROPIC, TEXF_ANISOTROPIC, TEXF_LINEAR},
+        {"none offered", 4, 0, TEXF_LINEAR, TEXF_LINEAR},
+    };
+    files.add("graphics/plain.bdae", writeBdaeFile(bdaeCube("body", "")));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        visuals.clear();
+        view.reset();
+        place("plain");
+        rd->maxAnisotropyLimit = c.level;
+        rd->caps.textureFilterCaps = c.caps;
+        rd->resetStateCache();
+        drawFrame();
+        if (HasFatalFailure()) return;
+        for (uint32_t stage : {0u, 7u}) {
+            EXPECT_EQ(rd->samplerMinFilter[stage], c.minFilter) << stage;
+            EXPECT_EQ(rd->samplerMagFilter[stage], c.magFilter) << stage;
+            EXPECT_EQ(rd->samplerMipFilter[stage], uint32_t(TEXF_LINEAR)) << stage;
+        }
+    }
+}
+
+TEST_F(ContextDraw, ASoftwareRasteriserOffersNoAnisotropySoHeadlessRunsFilterLinearly) {
+    const char* renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+    if (!renderer || offeredAnisotropy(renderer, 16.0f) != 0) GTEST_SKIP() << "a hardware driver: " << renderer;
+    EXPECT_EQ(rd->caps.maxAnisotropy, 0u) << renderer;
+    EXPECT_EQ(rd->caps.textureFilterCaps & (PTFILTERCAPS_MINFANISOTROPIC | PTFILTERCAPS_MAGFANISOTROPIC), 0u);
+    EXPECT_EQ(rd->maxAnisotropyLimit, 0u) << "the settings' level 8 is cut to what the device offers";
+    files.add("graphics/plain.bdae", writeBdaeFile(bdaeCube("body", "")));
+    place("plain");
+    drawFrame();
+    if (HasFatalFailure()) return;
+    EXPECT_EQ(rd->samplerMinFilter[0], uint32_t(TEXF_LINEAR));
+    EXPECT_EQ(rd->samplerMagFilter[0], uint32_t(TEXF_LINEAR));
 }
 
 TEST_F(ContextDraw, ShadowItemsOfOneShaderKindBeginItOnce) {

@@ -18,6 +18,7 @@
 #include "engine/visual/skeletal.h"
 #include "engine/visual/visual2d.h"
 #include "engine/visual/visual3d.h"
+#include "engine/visual/visualcustom.h"
 #include "game/vehicle/car.h"
 #include "game/vehicle/carlist.h"
 #include "game/vehicle/carowner.h"
@@ -232,6 +233,58 @@ protected:
         return picture;
     }
 
+    // Records the view twice, then draws its 2D layer over the whole target
+    // the way the scene pass does, and reads the target back.
+    Picture drawSprites() {
+        Picture p;
+        rd->areaX = rd->areaY = 0;
+        rd->areaWidth = rd->areaHeight = kSize;
+        for (int frame = 0; frame < 2; ++frame) {
+            graphics.endFrame();
+            rd->resourceQueue.service();
+        }
+        const wsFrameRecord& record = graphics.frameRecords[1 - graphics.bufferIndex];
+        EXPECT_EQ(record.views.size(), 1u);
+        if (record.views.empty()) return p;
+        wsRenderView& rv = *record.views[0];
+        EXPECT_EQ(rv.drawItems2d.size(), 2u);
+        Device& d = *rd->device;
+        d.beginScene();
+        d.setRenderTarget(0, surface);
+        d.setDepthStencilSurface(nullptr);
+        d.clear(0, nullptr, CLEAR_TARGET, 0xFF202020u, 1.0f, 0);
+        rd->drawLayer2d(rv, false, false, 1 - graphics.bufferIndex);
+        d.endScene();
+        std::vector<uint8_t> bytes;
+        EXPECT_EQ(d.readSurface(surface, bytes), kOk);
+        p.width = p.height = kSize;
+        p.pixels.assign(bytes.size() / 4, 0);
+        std::memcpy(p.pixels.data(), bytes.data(), p.pixels.size() * 4);
+        for (uint32_t& v : p.pixels) v &= 0xFFFFFFu;
+        return p;
+    }
+
+    // The two sprites of the sample sheet the sprite pictures show.
+    std::vector<elSSP<elVisual2d>> placeSprites() {
+        view->flags |= 0x4;
+        std::vector<elSSP<elVisual2d>> sprites;
+        for (int i = 0; i < 2; ++i) {
+            elSSP<elVisual2d> s(new elVisual2d(elTextureResource("test"), elTextureResource("sprites")));
+            s->setFrameGrid(2, 4);
+            s->setFrame(i == 0 ? 1 : 6);
+            s->pixelSpace = i == 0 ? 1 : 0;
+            if (i == 0) {
+                s->setPosition(8, 8);  // pixels 8..23 of the 64-pixel view
+            } else {
+                s->setPosition(640, 360);  // the virtual screen's centre
+                s->setScale(10, 10);       // 160 x 160 virtual pixels: 8 x 14 of the view's
+            }
+            view->addVisual(s.get());
+            sprites.push_back(s);
+        }
+        return sprites;
+    }
+
     wsContextShaderHooks hooks;
     wsFileManager* files = nullptr;
     wsRenderDevice* rd = nullptr;
@@ -313,47 +366,10 @@ TEST_F(StoredImages, ALostAndResetDeviceDrawsTheSamePicture) {
 // Sprites from the sample sheet: one placed in the view's own pixels, one on
 // the 1280 x 720 virtual screen that the view's area stands for.
 TEST_F(StoredImages, SpritesInPixelSpaceAndOnTheVirtualScreen) {
-    view->flags |= 0x4;
-    std::vector<elSSP<elVisual2d>> sprites;
-    for (int i = 0; i < 2; ++i) {
-        elSSP<elVisual2d> s(new elVisual2d(elTextureResource("test"), elTextureResource("sprites")));
-        s->setFrameGrid(2, 4);
-        s->setFrame(i == 0 ? 1 : 6);
-        s->pixelSpace = i == 0 ? 1 : 0;
-        if (i == 0) {
-            s->setPosition(8, 8);  // pixels 8..23 of the 64-pixel view
-        } else {
-            s->setPosition(640, 360);  // the virtual screen's centre
-            s->setScale(10, 10);       // 160 x 160 virtual pixels: 8 x 14 of the view's
-        }
-        view->addVisual(s.get());
-        sprites.push_back(s);
-    }
-    rd->areaX = rd->areaY = 0;
-    rd->areaWidth = rd->areaHeight = kSize;
-    for (int frame = 0; frame < 2; ++frame) {
-        graphics.endFrame();
-        rd->resourceQueue.service();
-    }
-    const wsFrameRecord& record = graphics.frameRecords[1 - graphics.bufferIndex];
-    ASSERT_EQ(record.views.size(), 1u);
-    wsRenderView& rv = *record.views[0];
-    ASSERT_EQ(rv.drawItems2d.size(), 2u);
-    Device& d = *rd->device;
-    d.beginScene();
-    d.setRenderTarget(0, surface);
-    d.setDepthStencilSurface(nullptr);
-    d.clear(0, nullptr, CLEAR_TARGET, 0xFF202020u, 1.0f, 0);
-    rd->drawLayer2d(rv, false, false, 1 - graphics.bufferIndex);
-    d.endScene();
-    std::vector<uint8_t> bytes;
-    ASSERT_EQ(d.readSurface(surface, bytes), kOk);
-    Picture p;
-    p.width = p.height = kSize;
-    p.pixels.assign(bytes.size() / 4, 0);
-    std::memcpy(p.pixels.data(), bytes.data(), p.pixels.size() * 4);
-    for (uint32_t& v : p.pixels) v &= 0xFFFFFFu;
+    std::vector<elSSP<elVisual2d>> sprites = placeSprites();
+    const Picture p = drawSprites();
     for (elSSP<elVisual2d>& s : sprites) view->removeVisual(s.get());
+    if (HasFailure()) return;
     // The pixel-space sprite covers its 16 pixels and stops there.
     EXPECT_NE(p.pixels[16 * kSize + 16], 0x202020u);
     EXPECT_EQ(p.pixels[30 * kSize + 16], 0x202020u);
@@ -361,4 +377,42 @@ TEST_F(StoredImages, SpritesInPixelSpaceAndOnTheVirtualScreen) {
     EXPECT_NE(p.pixels[(kSize / 2 + 4) * kSize + kSize / 2 + 3], 0x202020u);
     EXPECT_EQ(p.pixels[(kSize / 2 - 3) * kSize + kSize / 2 - 3], 0x202020u);
     expectMatches(p, "sprites");
+}
+
+// The 2D contexts keep drawing their sprites after the device is lost and reset.
+TEST_F(StoredImages, ALostAndResetDeviceDrawsTheSameSprites) {
+    std::vector<elSSP<elVisual2d>> sprites = placeSprites();
+    const Picture before = drawSprites();
+    rd->onDeviceLost();
+    const bool reset = rd->onDeviceReset();
+    const Picture after = drawSprites();
+    for (elSSP<elVisual2d>& s : sprites) view->removeVisual(s.get());
+    ASSERT_TRUE(reset);
+    if (HasFailure()) return;
+    expectMatches(after, "sprites");
+    EXPECT_EQ(before.pixels, after.pixels);
+}
+
+// A custom mesh (a textured quad through the geometry ring) draws the same
+// picture after the device is lost and reset, ring and texture made again.
+TEST_F(StoredImages, ALostAndResetDeviceDrawsTheSameCustomMesh) {
+    view->flags |= 0x10;
+    elSSP<elVisualCustom> mesh(new elVisualCustom());
+    mesh->textureSet1 = elModelResource("test");
+    mesh->texture1 = elModelResource("sprites");
+    mesh->position = elVec3(0, 0, 5);
+    const float corners[4][4] = {{-1, -1, 0, 1}, {-1, 1, 0, 0}, {1, 1, 1, 0}, {1, -1, 1, 1}};
+    for (const auto& c : corners) mesh->vertices.push_back({c[0], c[1], 0.0f, c[2], c[3], 0xFFFFFFFFu});
+    mesh->triangles.push_back({{0, 1, 2}});
+    mesh->triangles.push_back({{0, 2, 3}});
+    view->addVisual(mesh.get());
+    const Picture before = drawFrame();
+    rd->onDeviceLost();
+    const bool reset = rd->onDeviceReset();
+    const Picture after = drawFrame();
+    view->removeVisual(mesh.get());
+    ASSERT_TRUE(reset);
+    if (HasFailure()) return;
+    EXPECT_GT(coveredPixels(before), kSize * kSize / 8) << "the quad is drawn";
+    EXPECT_EQ(before.pixels, after.pixels);
 }
