@@ -23,9 +23,11 @@ std::vector<uint8_t> writeBdaeFile(const bdaeWriterFile& f, bdaeWriterLayout* la
         w.zeros(12);
     }
     l.parameters = uint32_t(w.size());
-    for (const std::string& p : f.parameters) {
-        w.name(p, 60);
-        w.zeros(36);
+    for (const bdaeWriterParameter& p : f.parameters) {
+        w.name(p.name, 44);
+        w.zeros(32);
+        w.u32(uint32_t(p.type));
+        for (float v : p.value) w.f32(v);
     }
     // Mesh lists, laid out per node in order.
     std::vector<uint16_t> lists;

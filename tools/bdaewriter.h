@@ -4,6 +4,7 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 struct bdaeWriterMaterial {
@@ -16,6 +17,17 @@ struct bdaeWriterMaterial {
     uint32_t addressing = 0;
     uint32_t parameterCount = 0;
     uint32_t firstParameter = 0;
+};
+
+// A material parameter record: name (44 bytes), eight handle words written
+// 0, the value type (2 one float; 3, 4, 5 four floats) and four floats.
+struct bdaeWriterParameter {
+    bdaeWriterParameter() = default;
+    bdaeWriterParameter(const char* n) : name(n) {}
+    bdaeWriterParameter(std::string n, int32_t t = 0, std::array<float, 4> v = {}) : name(std::move(n)), type(t), value(v) {}
+    std::string name;
+    int32_t type = 0;
+    std::array<float, 4> value{};
 };
 
 struct bdaeWriterNode {
@@ -50,7 +62,7 @@ struct bdaeWriterFile {
     uint32_t version = 36;
     bool index16 = true;
     std::vector<bdaeWriterMaterial> materials;
-    std::vector<std::string> parameters;
+    std::vector<bdaeWriterParameter> parameters;
     std::vector<bdaeWriterNode> nodes;
     std::vector<bdaeWriterMesh> meshes;
     std::vector<bdaeWriterSkin> skins;

@@ -3,7 +3,9 @@
 // comment). Model names are relative to "graphics/"; each model directory gets
 // one "textures/batchTextures.brres" holding the textures its models name.
 //
-//   cube <name> <texture> <rgba hex>      a textured unit cube
+//   cube <name> <texture> <rgba hex> [<parameter>=<v>[,<v>,<v>,<v>]]...
+//                                         a textured unit cube; its material carries
+//                                         the parameters (one float or four)
 //   skinned <name> <texture> <rgba hex>   a two-bone skinned bar with its animation
 //   prop <name> <texture> <rgba hex> <node>...
 //                                         a textured unit cube with further named nodes:
@@ -71,9 +73,34 @@ void addTexture(const std::string& model, const std::string& texture, uint32_t r
     set.textures.push_back({texture, 16, 16, (rgba & 0xFF) < 0xFF ? 2u : 0u, ddsSolid(16, 16, rgba, true)});
 }
 
-bool cube(const std::string& name, const std::string& texture, uint32_t rgba) {
+// Material parameters "<name>=<value>" (one float, type 2) or
+// "<name>=<v>,<v>,<v>,<v>" (four floats, type 4); false for anything else.
+bool parseParameters(const std::vector<std::string>& args, std::vector<bdaeWriterParameter>& out) {
+    for (const std::string& arg : args) {
+        const size_t eq = arg.find('=');
+        if (eq == 0 || eq == std::string::npos || eq > 43) return false;
+        std::vector<float> values;
+        std::istringstream list(arg.substr(eq + 1));
+        for (std::string v; std::getline(list, v, ',');) {
+            char* end = nullptr;
+            values.push_back(std::strtof(v.c_str(), &end));
+            if (v.empty() || *end) return false;
+        }
+        if (values.size() != 1 && values.size() != 4) return false;
+        bdaeWriterParameter p(arg.substr(0, eq), values.size() == 1 ? 2 : 4);
+        std::copy(values.begin(), values.end(), p.value.begin());
+        out.push_back(p);
+    }
+    return true;
+}
+
+bool cube(const std::string& name, const std::string& texture, uint32_t rgba,
+          const std::vector<bdaeWriterParameter>& parameters = {}) {
     addTexture(name, texture, rgba);
-    return writeFile(name + ".bdae", writeBdaeFile(bdaeCube(name.substr(name.find_last_of('/') + 1), texture + ".dds")));
+    bdaeWriterFile f = bdaeCube(name.substr(name.find_last_of('/') + 1), texture + ".dds");
+    f.parameters = parameters;
+    f.materials[0].parameterCount = uint32_t(parameters.size());
+    return writeFile(name + ".bdae", writeBdaeFile(f));
 }
 
 bool prop(const std::string& name, const std::string& texture, uint32_t rgba, const std::vector<std::string>& nodes) {
@@ -289,9 +316,16 @@ int main(int argc, char** argv) {
         std::vector<std::string> args;
         for (std::string w; words >> w;) args.push_back(w);
         bool ok = false;
-        if ((kind == "cube" || kind == "skinned") && args.size() == 2) {
+        if (kind == "cube" && args.size() >= 2) {
             const uint32_t rgba = uint32_t(std::strtoul(args[1].c_str(), nullptr, 16));
-            ok = kind == "cube" ? cube(name, args[0], rgba) : skinned(name, args[0], rgba);
+            std::vector<bdaeWriterParameter> parameters;
+            if (!parseParameters(std::vector<std::string>(args.begin() + 2, args.end()), parameters)) {
+                std::fprintf(stderr, "%s:%d: bad material parameter\n", argv[1], lineNumber);
+                return 1;
+            }
+            ok = cube(name, args[0], rgba, parameters);
+        } else if (kind == "skinned" && args.size() == 2) {
+            ok = skinned(name, args[0], uint32_t(std::strtoul(args[1].c_str(), nullptr, 16)));
         } else if (kind == "prop" && args.size() >= 2) {
             const uint32_t rgba = uint32_t(std::strtoul(args[1].c_str(), nullptr, 16));
             ok = prop(name, args[0], rgba, std::vector<std::string>(args.begin() + 2, args.end()));

@@ -112,17 +112,14 @@ const hostgpu::Matrix& wsGraphicsDevice::cameraViewProjection(const elCamera& ca
     const elVec3& up = camera.transform.row[1];
     const elVec3& forward = camera.transform.row[2];
     const elVec3& eye = camera.transform.row[3];
-    const float* k = m_projectionKey;
-    if (m_projectionValid && k[0] == up.x && k[1] == up.y && k[2] == up.z && k[3] == forward.x &&
-        k[4] == forward.y && k[5] == forward.z && k[6] == eye.x && k[7] == eye.y && k[8] == eye.z &&
-        k[9] == camera.fov && k[10] == camera.aspect && k[11] == camera.nearDistance &&
-        k[12] == camera.farDistance && k[13] == (camera.orthographic ? 1.0f : 0.0f) &&
-        k[14] == camera.orthographicScale)
-        return m_projection;
     const float key[15] = {up.x,      up.y,        up.z,           forward.x,       forward.y,
                            forward.z, eye.x,       eye.y,          eye.z,           camera.fov,
                            camera.aspect, camera.nearDistance, camera.farDistance, camera.orthographic ? 1.0f : 0.0f,
                            camera.orthographicScale};
+    // Compared bit for bit, one block compare instead of fifteen branches:
+    // equal bits make the same matrix (NaN included), and a key differing only
+    // in the sign of a zero makes it again with the same result.
+    if (m_projectionValid && std::memcmp(key, m_projectionKey, sizeof key) == 0) return m_projection;
     const hostgpu::Matrix view = hostgpu::matrixLookAtRH(hv(eye), hv(eye + forward), hv(up));
     hostgpu::Matrix projection;
     if (camera.orthographic) {
@@ -134,7 +131,6 @@ const hostgpu::Matrix& wsGraphicsDevice::cameraViewProjection(const elCamera& ca
     }
     m_projection = hostgpu::matrixMultiply(view, projection);
     std::memcpy(m_projectionKey, key, sizeof key);
-    // A key holding NaN never compares equal: such a camera is made again each time.
     m_projectionValid = true;
     return m_projection;
 }

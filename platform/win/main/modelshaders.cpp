@@ -48,13 +48,26 @@ hostgpu::Matrix toMatrix(const elMatrix43& w) {
 uint32_t chooseModelMaterialShader(uint32_t vertexFlags, wsModelMaterial& source) {
     wsShaderManager* m = manager();
     if (!m) return 0;
-    wsShaderMaterial material;
-    material.setName(source.name.c_str(), source.name.size());
-    material.type = source.kind;
-    for (size_t slot = 0; slot < 8; ++slot) material.hasTexture[slot] = !source.textures[slot].empty();
+    wsShaderMaterial scratch;
+    if (!source.shaderMaterial) {
+        scratch.setName(source.name.c_str(), source.name.size());
+        scratch.type = source.kind;
+        for (size_t slot = 0; slot < 8; ++slot) scratch.hasTexture[slot] = !source.textures[slot].empty();
+    }
+    wsShaderMaterial& material = source.shaderMaterial ? *source.shaderMaterial : scratch;
     const uint32_t kind = chooseMaterialShader(vertexFlags, *m, material);
     source.drawClass = material.drawClass;
     return kind;
+}
+
+// A model's material meets the shaders of its kind in the main table and
+// table 3 once (render thread, when the model's buffers are made): each binds
+// the constant handles of the parameters it knows.
+void bindModelMaterial(uint32_t kind, const wsModelMaterial& source) {
+    wsShaderManager* m = manager();
+    if (!m || !source.shaderMaterial) return;
+    for (int32_t table : {int32_t(wsShaderManager::tableMain), 3})
+        if (wsShader* shader = m->tableShader(table, int32_t(kind))) shader->bindMaterialParameters(*source.shaderMaterial);
 }
 
 // The override record of a drawn 3D context, read from the copy of the
@@ -172,21 +185,21 @@ void installModelShaderHooks() {
         wsCarRecords::instance().prepare(static_cast<const elVisual*>(visual), *record,
                                          [&] { m->prepareForModel(int32_t(kind), static_cast<const elVisual*>(visual)); });
     };
-    hooks.begin = [](uint32_t kind, wsRenderView&, const elMatrix43& world, wsVisualContext& context, const wsModelMaterial&,
-                     uint32_t node) {
+    hooks.setMaterial = &bindModelMaterial;
+    hooks.begin = [](uint32_t kind, wsRenderView&, const elMatrix43& world, wsVisualContext& context,
+                     const wsModelMaterial& material, uint32_t node) {
         wsShaderManager* m = manager();
         current = m ? m->getShader(int32_t(kind)) : nullptr;
         if (!current) return false;
-        // The material's parameter records are not carried into the draw yet:
-        // the shader draws with its per-view defaults.
-        current->setObject(toMatrix(world), &context, nullptr, int32_t(node));
+        current->setObject(toMatrix(world), &context, material.shaderMaterial, int32_t(node));
         writeBackOverrides(context);
         return true;
     };
-    hooks.setUp = [](wsShader* shader, const elMatrix43& world, wsVisualContext& context, const wsModelMaterial&, uint32_t node) {
+    hooks.setUp = [](wsShader* shader, const elMatrix43& world, wsVisualContext& context, const wsModelMaterial& material,
+                     uint32_t node) {
         current = shader;
         if (!current) return;
-        current->setObject(toMatrix(world), &context, nullptr, int32_t(node));
+        current->setObject(toMatrix(world), &context, material.shaderMaterial, int32_t(node));
         writeBackOverrides(context);
     };
     hooks.begin2d = [](uint32_t kind, wsRenderView& view, const hostgpu::Matrix& projection, int32_t mode, float) {
@@ -197,8 +210,9 @@ void installModelShaderHooks() {
         current->setObject(projection, nullptr, nullptr, mode);
         return true;
     };
-    hooks.setUpCurrent = [](const elMatrix43& world, wsVisualContext& context, const wsModelMaterial&, uint32_t node) {
-        if (current) current->setObject(toMatrix(world), &context, nullptr, int32_t(node));
+    hooks.setUpCurrent = [](const elMatrix43& world, wsVisualContext& context, const wsModelMaterial& material,
+                            uint32_t node) {
+        if (current) current->setObject(toMatrix(world), &context, material.shaderMaterial, int32_t(node));
     };
     hooks.setAlpha = [](float alpha) {
         if (current) current->setAlpha(alpha);

@@ -72,10 +72,14 @@ bool wsReadModelFile(const uint8_t* data, size_t size, wsModelFileData& out, std
     if (!r.has(indexOffset, indexBytes)) return modelFail(error, "index data outside the file");
     if (listOffset > size) return modelFail(error, "mesh lists outside the file");
 
+    // Names are copied bounded and always terminated (43 characters at most).
+    out.parameterRecords.resize(parameterCount);
     out.parameters.resize(parameterCount);
-    for (uint32_t p = 0; p < parameterCount; ++p)
-        if (!r.name(parameterOffset + size_t(p) * kModelParameterBytes, 60, out.parameters[p]))
-            return modelFail(error, "unterminated parameter name");
+    for (uint32_t p = 0; p < parameterCount; ++p) {
+        wsMaterialParameter::read(data + parameterOffset + size_t(p) * kModelParameterBytes, kModelParameterBytes,
+                                  out.parameterRecords[p]);
+        out.parameters[p] = out.parameterRecords[p].name;
+    }
 
     out.materials.resize(materialCount);
     for (uint32_t m = 0; m < materialCount; ++m) {

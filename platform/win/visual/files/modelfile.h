@@ -11,6 +11,7 @@
 
 #include "engine/core/math/matrix43.h"
 #include "engine/core/math/vec.h"
+#include "platform/win/graphics/shaders/shadermaterial.h"
 
 inline constexpr uint32_t kModelMagic = 0x42444145u;  // "EADB"
 inline constexpr uint32_t kModelVersion = 36;
@@ -36,6 +37,9 @@ struct wsModelMaterial {
     uint32_t addressing = 0;
     uint32_t parameterCount = 0;
     uint32_t firstParameter = 0;
+    // The material as the shaders see it, owned by the model that loaded the
+    // file (null for file data alone).
+    wsShaderMaterial* shaderMaterial = nullptr;
 };
 
 struct wsModelNode {
@@ -77,6 +81,9 @@ struct wsModelFileData {
     elVec3 boundsSize, boundsCentre;
     float halfExtent = 0;
     std::vector<wsModelMaterial> materials;
+    // The material parameter records (name, type, value) in file order, and
+    // their names; a material's parameters are a range of them.
+    std::vector<wsMaterialParameter> parameterRecords;
     std::vector<std::string> parameters;
     std::vector<wsModelNode> nodes;
     std::vector<wsModelMesh> meshes;

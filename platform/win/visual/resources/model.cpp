@@ -198,8 +198,18 @@ bool wsModel::finishLoad() {
     m_materialTextures.assign(materials, {});
     m_materialChannels.assign(materials, -1);
     m_materialMarkers.assign(materials, 0);
+    m_shaderMaterials.assign(materials, wsShaderMaterial());
+    const uint32_t parameters = static_cast<uint32_t>(m_file.parameterRecords.size());
     for (uint32_t i = 0; i < materials; ++i) {
-        const wsModelMaterial& mat = m_file.materials[i];
+        wsModelMaterial& mat = m_file.materials[i];
+        wsShaderMaterial& shaderMaterial = m_shaderMaterials[i];
+        shaderMaterial.setName(mat.name.c_str(), mat.name.size());
+        shaderMaterial.type = mat.kind;
+        for (size_t t = 0; t < 8; ++t) shaderMaterial.hasTexture[t] = !mat.textures[t].empty();
+        // The reader checked the range; a material outside it gets none.
+        shaderMaterial.setParameters(m_file.parameterRecords.data(), parameters, mat.firstParameter,
+                                     mat.parameterCount);
+        mat.shaderMaterial = &shaderMaterial;
         if (m_textureSet) {
             for (size_t t = 0; t < 8; ++t)
                 if (!mat.textures[t].empty())
@@ -221,6 +231,8 @@ bool wsModel::finishLoad() {
             m_meshShaders[meshIndex] = chooseMaterialShader ? chooseMaterialShader(mesh.vertexFormat(), mat) : 0;
         }
     }
+    // The materials belong to this model once their shaders are chosen.
+    for (wsShaderMaterial& shaderMaterial : m_shaderMaterials) shaderMaterial.model = this;
     return m_file.streamWords[0] != 0 && m_file.indexCount != 0;
 }
 

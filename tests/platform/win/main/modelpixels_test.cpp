@@ -10,9 +10,12 @@
 
 #include "engine/visual/visualshader.h"
 #include "platform/host/gpu/device.h"
+#include "platform/host/gpu/gl.h"
 #include "platform/win/graphics/device/renderview.h"
 #include "platform/win/graphics/graphicsdevice.h"
 #include "platform/win/graphics/renderdevice.h"
+#include "platform/win/graphics/shaders/shader.h"
+#include "platform/win/graphics/shaders/shadermanager.h"
 #include "platform/win/main/modelshaders.h"
 #include "platform/win/visual/contexts/contextshaderhooks.h"
 #include "platform/win/visual/contexts/visual3dcontext.h"
@@ -218,4 +221,59 @@ TEST_F(ModelPixels, SkyVisiblePixelsReachTheVisualsRecord) {
         if (HasFatalFailure()) return;
     }
     EXPECT_LE(record.syncedWord, int32_t(kSize * kSize));
+}
+
+// The 96-byte parameter records of a model's material reach the constants of
+// the shader that draws it: names match ignoring case, unknown names bind
+// nothing, and each material sends its own values.
+TEST_F(ModelPixels, MaterialParameterRecordsReachTheirShadersConstants) {
+    bdaeWriterFile f = bdaeCube("body", "");
+    f.materials[0].kind = 12;  // normal-mapped and lit: its pair declares the specular constants
+    f.parameters = {{"G_SPECULARPOWER", 2, {12.5f, 0, 0, 0}},
+                    {"g_specularColor", 4, {0.25f, 0.5f, 0.75f, 1.0f}},
+                    {"g_somethingElse", 4, {9, 9, 9, 9}}};
+    f.materials[0].parameterCount = 3;
+    files.add("graphics/tst/shiny.bdae", writeBdaeFile(f));
+    f.parameters[0].value = {3.0f, 0, 0, 0};
+    f.parameters[1].value = {1.0f, 0.0f, 0.0f, 1.0f};
+    files.add("graphics/tst/dull.bdae", writeBdaeFile(f));
+
+    struct Expected {
+        const char* model;
+        float power;
+        float colour[4];
+    } cases[] = {{"tst/shiny", 12.5f, {0.25f, 0.5f, 0.75f, 1.0f}},
+                 {"tst/dull", 3.0f, {1.0f, 0.0f, 0.0f, 1.0f}},
+                 {"tst/shiny", 12.5f, {0.25f, 0.5f, 0.75f, 1.0f}}};
+    for (const Expected& c : cases) {
+        SCOPED_TRACE(c.model);
+        visuals.clear();
+        view = gfxtest::makeView(0, 0x3, 0, 0, int32_t(kSize) - 1, int32_t(kSize) - 1);
+        view->camera->computeFrustumPlanes();
+        place(c.model);
+        drawFrame();
+        if (HasFatalFailure()) return;
+        wsShader* shader = rd->shaderManager->getShader(45);
+        ASSERT_TRUE(shader && shader->pixelShader);
+        const GLuint program = shader->pixelShader->glProgram();
+        float power = -1.0f, colour[4] = {-1, -1, -1, -1};
+        glGetnUniformfv(program, glGetUniformLocation(program, "g_specularPower"), sizeof power, &power);
+        glGetnUniformfv(program, glGetUniformLocation(program, "g_specularColor"), sizeof colour, colour);
+        EXPECT_FLOAT_EQ(power, c.power);
+        for (int i = 0; i < 4; ++i) EXPECT_FLOAT_EQ(colour[i], c.colour[i]) << i;
+    }
+
+    // The handles sit beside the records, in the shader's slot column.
+    wsModelHandle shiny = elResourceRegistry<wsModel>::instance().acquire(elModelResource("tst/shiny"), false);
+    ASSERT_TRUE(shiny.isLoaded());
+    wsShaderMaterial* material = shiny->shaderMaterial(0);
+    ASSERT_TRUE(material);
+    EXPECT_EQ(shiny->file().materials[0].shaderMaterial, material);
+    EXPECT_EQ(material->model, shiny.get());
+    ASSERT_EQ(material->parameterCount, 3u);
+    EXPECT_STREQ(material->parameters[0].name, "G_SPECULARPOWER");
+    EXPECT_NE(material->parameters[0].pixelHandles[0], nullptr);
+    EXPECT_NE(material->parameters[1].pixelHandles[0], nullptr);
+    EXPECT_EQ(material->parameters[2].pixelHandles[0], nullptr) << "no constant of that name";
+    EXPECT_EQ(shiny->shaderMaterial(1), nullptr);
 }

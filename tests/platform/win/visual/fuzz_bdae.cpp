@@ -3,6 +3,7 @@
 // and skin queries must stay inside it.
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <vector>
 
 #include "platform/win/visual/resources/model.h"
@@ -51,6 +52,19 @@ void exercise(const uint8_t* data, size_t size) {
             if (node >= int32_t(nodes)) std::abort();
         }
     m.setMaterialValue("a:b_FB", 1);
+    // Each material's parameters are a range of the file's records, with
+    // terminated names.
+    const std::vector<wsMaterialParameter>& records = m.file().parameterRecords;
+    for (uint32_t i = 0; i < m.file().materials.size(); ++i) {
+        const wsShaderMaterial* material = m.shaderMaterial(i);
+        if (!material || material->name[wsShaderMaterial::kNameBytes - 1] != 0) std::abort();
+        if (material->parameterCount == 0) continue;
+        if (material->parameters < records.data() ||
+            material->parameters + material->parameterCount > records.data() + records.size())
+            std::abort();
+        for (uint32_t p = 0; p < material->parameterCount; ++p)
+            if (std::strlen(material->parameters[p].name) >= wsMaterialParameter::kNameBytes) std::abort();
+    }
 }
 
 }  // namespace

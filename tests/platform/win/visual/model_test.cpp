@@ -66,6 +66,38 @@ TEST(ModelFile, RecordSizesAndRoundTrip) {
     EXPECT_EQ(d.indices.size(), 144u);
 }
 
+TEST(ModelFile, ParameterRecordsKeepTypeAndValueAndCutNamesBounded) {
+    bdaeWriterFile f = bdaeCube("box", "");
+    f.parameters = {{"g_specularPower", 2, {16, 0, 0, 0}}, {"g_diffuseColor", 4, {0.5f, 0.25f, 1, 1}}};
+    f.materials[0].parameterCount = 1;
+    f.materials[0].firstParameter = 1;
+    bdaeWriterLayout layout;
+    std::vector<uint8_t> bytes = writeBdaeFile(f, &layout);
+    // The first record's 44-byte name field filled to its end, unterminated.
+    std::memset(bytes.data() + layout.parameters, 'x', 44);
+    wsModelFileData d;
+    std::string error;
+    ASSERT_TRUE(wsReadModelFile(bytes.data(), bytes.size(), d, &error)) << error;
+    ASSERT_EQ(d.parameterRecords.size(), 2u);
+    EXPECT_EQ(std::string(d.parameterRecords[0].name), std::string(43, 'x')) << "cut and terminated";
+    EXPECT_EQ(d.parameters[0], std::string(43, 'x'));
+    EXPECT_EQ(d.parameterRecords[0].type, 2);
+    EXPECT_EQ(d.parameterRecords[0].value[0], 16.0f);
+    EXPECT_STREQ(d.parameterRecords[1].name, "g_diffuseColor");
+    EXPECT_EQ(d.parameterRecords[1].type, 4);
+    EXPECT_EQ(d.parameterRecords[1].value[1], 0.25f);
+
+    // The model points its material at its range of the records.
+    auto m = bound(f);
+    ASSERT_TRUE(m->finishLoad());
+    wsShaderMaterial* material = m->shaderMaterial(0);
+    ASSERT_TRUE(material);
+    ASSERT_EQ(material->parameterCount, 1u);
+    EXPECT_STREQ(material->parameters[0].name, "g_diffuseColor");
+    EXPECT_EQ(material->model, m.get());
+    EXPECT_EQ(material->type, 1u);
+}
+
 TEST(ModelFile, DeclarationTable) {
     struct Row {
         uint32_t format, plain, skinned;

@@ -43,6 +43,24 @@ TEST_F(SampleVisuals, CubeAndTextMeshCubeLoadWithTheirTextures) {
     }
 }
 
+TEST_F(SampleVisuals, ShinyCubeCarriesItsMaterialParameters) {
+    wsModelHandle m = elResourceRegistry<wsModel>::instance().acquire(elModelResource("test/shinycube"), false);
+    ASSERT_TRUE(m.isLoaded());
+    const wsShaderMaterial* material = m->shaderMaterial(0);
+    ASSERT_TRUE(material);
+    ASSERT_EQ(material->parameterCount, 2u);
+    EXPECT_STREQ(material->parameters[0].name, "g_specularPower");
+    EXPECT_EQ(material->parameters[0].type, 2);
+    EXPECT_EQ(material->parameters[0].value[0], 16.0f);
+    EXPECT_STREQ(material->parameters[1].name, "g_specularColor");
+    EXPECT_EQ(material->parameters[1].type, 4);
+    EXPECT_EQ(material->parameters[1].value[3], 1.0f);
+    // The plain sample cube stays without parameters.
+    wsModelHandle plain = elResourceRegistry<wsModel>::instance().acquire(elModelResource("test/cube"), false);
+    ASSERT_TRUE(plain.isLoaded());
+    EXPECT_EQ(plain->shaderMaterial(0)->parameterCount, 0u);
+}
+
 TEST_F(SampleVisuals, SkinnedModelBendsWithItsAnimation) {
     wsModelHandle m = elResourceRegistry<wsModel>::instance().acquire(elModelResource("test/twobone"), false);
     ASSERT_TRUE(m.isLoaded());
