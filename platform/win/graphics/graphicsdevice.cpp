@@ -116,10 +116,15 @@ const hostgpu::Matrix& wsGraphicsDevice::cameraViewProjection(const elCamera& ca
                            forward.z, eye.x,       eye.y,          eye.z,           camera.fov,
                            camera.aspect, camera.nearDistance, camera.farDistance, camera.orthographic ? 1.0f : 0.0f,
                            camera.orthographicScale};
-    // Compared bit for bit, one block compare instead of fifteen branches:
-    // equal bits make the same matrix (NaN included), and a key differing only
-    // in the sign of a zero makes it again with the same result.
-    if (m_projectionValid && std::memcmp(key, m_projectionKey, sizeof key) == 0) return m_projection;
+    // Compared bit for bit without a branch per field: equal bits make the
+    // same matrix (NaN included), and a key differing only in the sign of a
+    // zero makes it again with the same result.
+    uint32_t words[15], kept[15];
+    std::memcpy(words, key, sizeof words);
+    std::memcpy(kept, m_projectionKey, sizeof kept);
+    uint32_t differs = 0;
+    for (int i = 0; i < 15; ++i) differs |= words[i] ^ kept[i];
+    if (m_projectionValid && differs == 0) return m_projection;
     const hostgpu::Matrix view = hostgpu::matrixLookAtRH(hv(eye), hv(eye + forward), hv(up));
     hostgpu::Matrix projection;
     if (camera.orthographic) {

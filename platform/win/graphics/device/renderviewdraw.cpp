@@ -157,16 +157,26 @@ bool wsRenderView::sameDrawState(uint64_t previousKey, const wsDrawItem& item) {
 }
 
 void wsRenderView::sortDrawItems() {
-    auto by = [](bool (*less)(const uint32_t*, const uint32_t*)) {
-        return [less](const wsDrawItem& a, const wsDrawItem& b) { return less(a.word, b.word); };
-    };
-    if (!drawItems3d.empty()) std::stable_sort(drawItems3d.begin(), drawItems3d.end(), by(drawitemorder::less3d));
+    // The orderings are called directly (not through a pointer), so the
+    // sort inlines them.
+    if (!drawItems3d.empty())
+        std::stable_sort(drawItems3d.begin(), drawItems3d.end(),
+                         [](const wsDrawItem& a, const wsDrawItem& b) { return drawitemorder::less3d(a.word, b.word); });
+    // The keys now ascend: the blended tail starts at the first blended key.
     const uint64_t firstBlendedKey = uint64_t(drawitemorder::kBlendedKeyHigh) << 32;
-    uint32_t first = 0;
-    while (first < drawItems3d.size() && drawitemorder::sortKey(drawItems3d[first].word) < firstBlendedKey) ++first;
+    const wsDrawItem* begin = drawItems3d.cbegin();
+    const wsDrawItem* tail = std::partition_point(begin, drawItems3d.cend(), [](const wsDrawItem& i) {
+        return drawitemorder::sortKey(i.word) < firstBlendedKey;
+    });
+    const uint32_t first = uint32_t(tail - begin);
     firstBlendedItem = first;
-    if (first < drawItems3d.size()) std::stable_sort(drawItems3d.begin() + first, drawItems3d.end(), by(drawitemorder::lessBlended));
-    if (!drawItems2d.empty()) std::stable_sort(drawItems2d.begin(), drawItems2d.end(), by(drawitemorder::less2d));
+    if (first < drawItems3d.size())
+        std::stable_sort(drawItems3d.begin() + first, drawItems3d.end(), [](const wsDrawItem& a, const wsDrawItem& b) {
+            return drawitemorder::lessBlended(a.word, b.word);
+        });
+    if (!drawItems2d.empty())
+        std::stable_sort(drawItems2d.begin(), drawItems2d.end(),
+                         [](const wsDrawItem& a, const wsDrawItem& b) { return drawitemorder::less2d(a.word, b.word); });
     sorted = 1;
 }
 
