@@ -1,5 +1,8 @@
 #include "game/flow/loaders/levelsounds.h"
 
+#include "engine/audio/audiomanager.h"
+#include "game/audio/audiomanager.h"
+#include "game/audio/drivingsounds.h"
 #include "game/audio/levelsoundlink.h"
 #include "game/audio/soundemitter.h"
 #include "game/audio/soundmanager.h"
@@ -13,6 +16,7 @@
 #include "game/players/playerlocal.h"
 #include "game/results/snapshot.h"
 #include "game/vehicle/car.h"
+#include "game/vehicle/damage/cardamageservices.h"
 
 namespace {
 
@@ -91,6 +95,17 @@ void addSceneSoundEmitter(const elAudioName& sample, float minDistance, float ma
     sounds->addEmitter(new gaSoundEmitter(sample, minDistance, maxDistance, position, true, true));
 }
 
+// A car's breaking glass: an entry of the driving-sound table at the profile's
+// sound-effect volume, in the impacts group, the handle let go at once.
+void playCarDrivingSound(int32_t entry, const elVec3& position, float pitch) {
+    elAudioManager* engine = elAudioManager::instance();
+    if (!engine || entry < 0 || entry >= gaDrivingSounds::kCount) return;
+    gaAudioManager* game = gaAudioManager::instance();
+    elSSP<elAudio> sound;
+    engine->playSound(sound, gaDrivingSounds::instance()->name(entry), 1, game ? game->generalVolume : 1.0f, pitch,
+                      &position, 32, nullptr);
+}
+
 raceSoundLink g_link;
 raceSoundEffects g_effects;
 bool g_effectsInstalled = false;
@@ -101,6 +116,7 @@ void gaLevelSoundsCreate() {
     gaSetLevelSoundLink(&g_link);
     gaSoundManager::create();
     gaLevelFactoryServices::addSoundEmitter = &addSceneSoundEmitter;
+    gaCarDamageServices::playDrivingSound = &playCarDrivingSound;
 }
 
 void gaLevelSoundsStart() {
@@ -118,6 +134,7 @@ void gaLevelSoundsDestroy() {
         g_effectsInstalled = false;
     }
     if (gaLevelFactoryServices::addSoundEmitter == &addSceneSoundEmitter) gaLevelFactoryServices::addSoundEmitter = nullptr;
+    if (gaCarDamageServices::playDrivingSound == &playCarDrivingSound) gaCarDamageServices::playDrivingSound = nullptr;
     if (gaSoundManager* sounds = gaSoundManager::instance()) sounds->release();
     gaSoundManager::destroy();
     gaSetLevelSoundLink(nullptr);

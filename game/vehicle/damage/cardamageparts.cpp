@@ -432,8 +432,9 @@ void gaCarNode::loosenPiece(int32_t k) {
     if (!p.loose) {
         if (p.breakSound == 0) {
             const float pitch = elRandom::nextRange(randomState, -1.0f, 1.0f);
-            if (gaCarDamageServices::playSound)
-                gaCarDamageServices::playSound("env/glass_shatter", v ? v->m_transform.row[3] : elVec3(), pitch);
+            if (gaCarDamageServices::playDrivingSound)
+                gaCarDamageServices::playDrivingSound(gaCarDamageServices::kGlassSound,
+                                                      v ? v->m_transform.row[3] : elVec3(), pitch);
         }
         if (p.isGlass)
             spawnGlassParticles(p);
@@ -585,9 +586,10 @@ void gaCarNode::spawnGlassParticles(const DamagePiece& p) {
     const uint32_t u1 = elRandom::advance(rs), u2 = elRandom::advance(rs), u3 = elRandom::advance(rs);
     if (!v || !gaCarDamageServices::glassParticles) return;
     const elVec3 position = transformPoint(v->m_transform, p.restPosition);
-    const elVec3 direction = (position - v->m_transform.row[3]).normalised();
+    const elVec3 offset = position - v->m_transform.row[3];
+    const elVec3 direction = offset.lengthSquared() > 1e-12f ? offset.normalised() : elVec3(0.0f, 0.0f, 1.0f);
     const elVec3 velocity = (v->hasRigidBody() ? v->linearVelocity() : elVec3()) + direction * impactStrength;
-    gaCarDamageServices::glassParticles(position, velocity, 0.25f + 0.2f * elRandom::unitOf(u1),
+    gaCarDamageServices::glassParticles(position, direction, velocity, 0.25f + 0.2f * elRandom::unitOf(u1),
                                         0.25f + 0.2f * elRandom::unitOf(u2), 125 + static_cast<int32_t>(u3 % 51u),
                                         v->m_transform.row[3].y - 2.0f, p.colour);
 }

@@ -23,11 +23,14 @@ struct gaCarDamageServices {
     static inline void (*collisionScreenEffect)(int32_t view, float strength) = nullptr;
     // False while the race holds pad rumble back.
     static inline bool (*rumbleAllowed)() = nullptr;
-    // A one-shot sound at a position with a pitch offset.
-    static inline void (*playSound)(const char* name, const elVec3& position, float pitch) = nullptr;
+    // A one-shot of the driving-sound table at a position with a pitch offset
+    // (entry 6 is breaking glass), at the profile's sound-effect volume.
+    static constexpr int32_t kGlassSound = 6;
+    static inline void (*playDrivingSound)(int32_t entry, const elVec3& position, float pitch) = nullptr;
     // The level environment's bursts.
-    static inline void (*glassParticles)(const elVec3& position, const elVec3& velocity, float sizeMin, float sizeMax,
-                                         int32_t count, float groundHeight, const float colour[4]) = nullptr;
+    static inline void (*glassParticles)(const elVec3& position, const elVec3& direction, const elVec3& velocity,
+                                         float sizeMin, float sizeMax, int32_t count, float groundHeight,
+                                         const float colour[4]) = nullptr;
     static inline void (*partsParticles)(const elVec3& position, const elVec3& velocity, const elVec3& normal,
                                          float strength) = nullptr;
     static inline void (*damageParticles)(const elVec3& position, const elVec3& velocity, float strength) = nullptr;

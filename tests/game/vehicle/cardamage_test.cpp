@@ -35,6 +35,7 @@ struct HookGuard {
         gaCarDamageServices::collisionScreenEffect = nullptr;
         gaCarDamageServices::rumbleAllowed = nullptr;
         gaCarDamageServices::sampleBonePose = nullptr;
+        gaCarDamageServices::playDrivingSound = nullptr;
     }
 };
 
@@ -274,6 +275,36 @@ TEST(CarDamageLevel, OnlyFiftyOrNinetyPercentLoosens) {
         }
         EXPECT_FLOAT_EQ(rig.visual->getShader()->nodeDamage[0], c.x);
     }
+}
+
+namespace {
+
+struct PlayedSound {
+    int32_t entry;
+    float pitch;
+};
+std::vector<PlayedSound> g_played;
+
+}  // namespace
+
+TEST(CarDamageLevel, LooseningGlassPlaysTheGlassEntryOncePerPiece) {
+    HookGuard hooks;
+    g_played.clear();
+    gaCarDamageServices::playDrivingSound = [](int32_t entry, const elVec3&, float pitch) {
+        g_played.push_back({entry, pitch});
+    };
+    PieceRig rig({"window_l_damage", "brakelight_glass_damage", "bonnet_damage"});
+    rig.node->setDamageLevel(0.5f, false);
+    // Two glass pieces; the bonnet breaks silently.
+    ASSERT_EQ(g_played.size(), 2u);
+    for (const PlayedSound& s : g_played) {
+        EXPECT_EQ(s.entry, gaCarDamageServices::kGlassSound);
+        EXPECT_GE(s.pitch, -1.0f);
+        EXPECT_LE(s.pitch, 1.0f);
+    }
+    // Already loose: a second loosening plays nothing.
+    rig.node->setDamageLevel(0.9f, false);
+    EXPECT_EQ(g_played.size(), 2u);
 }
 
 namespace {
