@@ -139,6 +139,7 @@ gaCar::gaCar(const gaVehicleInfo& info, gaCarOwner* owner) : player(owner), vehi
         std::fprintf(stderr, "vehicle id \"%.40s\" cannot name a resource folder: the car has no models\n", id);
     isGrumboModel = std::strstr(id, "grumbo") ? 1 : 0;
     followPosition = 1;
+    followStartTime = gaVehicleGame.raceClock;
     badgeView = player && player->isLocal() ? player->viewIndex() : 12;
     buildBody(id, idUsable);
     bodyVisual = lodVisual[0];

@@ -311,6 +311,8 @@ public:
     void releaseKickupEmitters();
     void resetKickupEmitters();
     void updateKickupEffects(bool drawn);
+    // Engine smoke of a badly damaged car on the ground (part of the kick-up step).
+    void updateDamageSmoke(float first, float second);
     // Per surface kind and wheel; sparks per entry; rooster tails per kind and
     // entry (only entries 0 and 1, used by the rear wheels, are built).
     std::unique_ptr<gaCarEmitter> kickup[kKickupKinds][4];
@@ -409,6 +411,10 @@ public:
     float opacity = 1.0f, opacityTarget = 1.0f;
     uint8_t opacityFading = 0;
     uint8_t followPosition = 1;
+    float followStartTime = 0.0f;  // the game clock when followPosition was last set
+    // Damage smoke: when it last puffed, the wait before the next, a puff forced.
+    float smokeLastTime = 0.0f, smokeInterval = 0.0f;
+    uint8_t smokeForce = 0;
     uint8_t downshifted = 0;
     uint8_t isGrumboModel = 0;
     uint8_t reverseAllowed = 0;  // a bike may ride backwards

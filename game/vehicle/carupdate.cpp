@@ -314,6 +314,7 @@ void gaCar::reset() {
     snapLean = 1;
     resetDriver();
     followPosition = 1;
+    followStartTime = gaVehicleGame.raceClock;
     downshifted = 0;
     resetSlowMotionJump();
     resetWings();

@@ -17,6 +17,7 @@
 #include "game/flow/hotseatmultiplayermanager.h"
 #include "game/flow/loadermanager.h"
 #include "game/flow/loaders/levelracewiring.h"
+#include "game/flow/loaders/carwiring.h"
 #include "game/flow/loaders/loaderbe.h"
 #include "game/flow/loaders/loaderfe.h"
 #include "game/flow/loaders/racecarhost.h"
@@ -215,6 +216,7 @@ void gaRaceFlow::install() {
     gaInstallLevelRaceHooks();
     gaInstallPropTriggers();
     gaInstallStuntWiring();
+    gaInstallCarWiring();
     if (gaLoaderManager* loaders = gaLoaderManager::instance()) {
         loaders->replaceLoader(gaLoader::kFrontEnd, new gaLoaderFE());
         loaders->replaceLoader(gaLoader::kInGame, new gaLoaderBE());
@@ -260,6 +262,7 @@ void gaRaceFlow::uninstall() {
     gaVehicleAssist::uninstall();
     gaVehiclePhys::collectSpinners = nullptr;
     gaRemoveLevelRaceHooks();
+    gaUninstallCarWiring();
     if (g_triggerRace) gaTriggerRace::setInstance(nullptr);
     g_triggerRace.reset();
     if (g_triggerHub) gaTriggerHub::setInstance(nullptr);

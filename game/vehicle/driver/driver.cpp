@@ -271,6 +271,7 @@ void gaCar::placeDriver(const elMatrix43& m) {
 
 void gaCar::resetDriverAnimation() {
     followPosition = 1;
+    followStartTime = gaVehicleGame.raceClock;
     riderActive = 0;
     steerPose = 0.0f;
     uint32_t& shared = gaVehicleGame.randomState;

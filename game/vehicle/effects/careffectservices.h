@@ -29,6 +29,9 @@ struct gaCarEffectServices {
     // The OR of the surface flags of the level's surfaces (0x2 dirt, 0x10 snow
     // and ice, 0x200 sand, 0x800 gravel).
     static inline uint32_t (*surfaceMask)() = nullptr;
+    // A puff of the level's engine smoke at a point, standing still, with the two
+    // values the smoke takes (the second window's minimum and the window's range).
+    static inline void (*emitEngineSmoke)(const elVec3& at, float first, float second) = nullptr;
     // The level's kick-up speed window and second window, in mph.
     static inline void (*kickupWindows)(float& min, float& max, float& min2, float& max2) = nullptr;
 };

@@ -4,7 +4,9 @@
 #include <cmath>
 
 #include "engine/core/math/mathfn.h"
+#include "engine/core/math/random.h"
 #include "game/vehicle/car.h"
+#include "game/vehicle/carnode.h"
 #include "game/vehicle/carowner.h"
 #include "game/vehicle/effects/careffectservices.h"
 #include "game/vehicle/effects/carkickup.h"
@@ -94,6 +96,12 @@ void gaCar::resetKickupEmitters() {
 }
 
 void gaCar::updateKickupEffects(bool drawn) {
+    // The position stops snapping to the body a quarter second after a reset.
+    const float clock = gaVehicleGame.raceClock;
+    if (followPosition && clock - followStartTime >= 0.25f) {
+        followStartTime = clock;
+        followPosition = 0;
+    }
     if (!drawn || (player && player->isGhost())) return;
     const float mph = velocity.length() * 2.2369363f;
     gaVehiclePhys* phys = player ? player->vehicle() : nullptr;
@@ -173,4 +181,26 @@ void gaCar::updateKickupEffects(bool drawn) {
     for (auto& kind : rooster)
         for (int32_t e = 0; e < 2; ++e)
             if (kind[e] && kind[e]->alive()) kind[e]->update(reference);
+    updateDamageSmoke(lo2, range);
+}
+
+void gaCar::updateDamageSmoke(float first, float second) {
+    const gaVehiclePhys* phys = player ? player->vehicle() : nullptr;
+    if (!bodyNodes || !phys || !phys->contactFlag() || phys->decayingLevel > 0.0f || !bodyNodes->showSmoke) return;
+    uint32_t& shared = gaVehicleGame.randomState;
+    const float clock = gaVehicleGame.raceClock;
+    if (clock - smokeLastTime >= smokeInterval || smokeForce) {
+        smokeLastTime = clock;
+        // Kept as is: the interval is drawn from an empty range, always 0, and the
+        // draw still advances the shared generator, so the smoke puffs every frame.
+        smokeInterval = 0.0f + elRandom::nextRange(shared, -0.0f, 0.0f);
+        smokeForce = 0;
+    }
+    const elVec3 up = transform.row[1], forward = transform.row[2], right = transform.row[0];
+    const elVec3 base = position + forward + up * 0.25f;
+    const float r = elRandom::nextRange(shared, -0.25f, 0.25f);
+    if (!gaCarEffectServices::emitEngineSmoke) return;
+    gaCarEffectServices::emitEngineSmoke(base + right * r, first, second);
+    for (float side : {0.35f, -0.35f})
+        for (int k = 0; k < 2; ++k) gaCarEffectServices::emitEngineSmoke(base + right * side, first, second);
 }

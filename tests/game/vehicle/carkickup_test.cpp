@@ -5,7 +5,10 @@
 #include "driverfixture.h"
 #include "game/vehicle/effects/careffectservices.h"
 #include "game/vehicle/effects/carkickup.h"
+#include "engine/core/math/random.h"
+#include "game/vehicle/carnode.h"
 #include "game/vehicle/handling/vehiclegame.h"
+#include "game/vehicle/handling/vehiclephys.h"
 
 namespace {
 
@@ -150,4 +153,59 @@ TEST(CarKickup, SpeedWindowAndSurfacesWithoutRules) {
         r.car->updateKickupEffects(true);
         EXPECT_NEAR(r.kick(0, 0)->scale[0], 0.5f, 1e-4f);
     }
+}
+
+// A badly damaged car on the ground puffs engine smoke every frame (the interval is
+// always 0): five puffs and two draws of the shared generator per frame; in the air,
+// or without the heavy-damage flag, nothing and no draws.
+TEST(CarKickup, DamageSmokeEveryFrameWithTwoDrawsOfTheSharedGenerator) {
+    KickupRig rig;
+    static int puffs;
+    puffs = 0;
+    gaCarEffectServices::emitEngineSmoke = [](const elVec3&, float, float) { ++puffs; };
+    gaVehiclePhys vehicle(&rig.owner);
+    vehicle.m_contactFlag = true;
+    rig.owner.phys = &vehicle;
+    ASSERT_TRUE(rig.car->bodyNodes);
+    rig.car->bodyNodes->showSmoke = 1;
+    for (int frame = 0; frame < 3; ++frame) {
+        uint32_t expected = gaVehicleGame.randomState;
+        elRandom::nextRange(expected, -0.0f, 0.0f);
+        elRandom::nextRange(expected, -0.25f, 0.25f);
+        rig.car->updateKickupEffects(true);
+        EXPECT_EQ(gaVehicleGame.randomState, expected) << frame;
+    }
+    EXPECT_EQ(puffs, 15);
+    struct Case {
+        const char* what;
+        bool contact;
+        uint8_t smoke;
+    };
+    for (const Case& c : {Case{"in the air", false, 1}, Case{"not damaged enough", true, 0}}) {
+        vehicle.m_contactFlag = c.contact;
+        rig.car->bodyNodes->showSmoke = c.smoke;
+        const uint32_t state = gaVehicleGame.randomState;
+        rig.car->updateKickupEffects(true);
+        EXPECT_EQ(puffs, 15) << c.what;
+        EXPECT_EQ(gaVehicleGame.randomState, state) << c.what;
+    }
+    rig.owner.phys = nullptr;
+    gaCarEffectServices::emitEngineSmoke = nullptr;
+}
+
+// After a reset the position follows the body until the game clock is 0.25 s on.
+TEST(CarKickup, PositionFollowsTheBodyForAQuarterSecondAfterAReset) {
+    KickupRig rig;
+    const float saved = gaVehicleGame.raceClock;
+    gaVehicleGame.raceClock = 10.0f;
+    rig.car->resetDriverAnimation();
+    ASSERT_EQ(rig.car->followPosition, 1);
+    gaVehicleGame.raceClock = 10.2f;
+    rig.car->updateKickupEffects(false);  // runs whether or not the car is drawn
+    EXPECT_EQ(rig.car->followPosition, 1);
+    gaVehicleGame.raceClock = 10.25f;
+    rig.car->updateKickupEffects(false);
+    EXPECT_EQ(rig.car->followPosition, 0);
+    EXPECT_FLOAT_EQ(rig.car->followStartTime, 10.25f);
+    gaVehicleGame.raceClock = saved;
 }

@@ -1,0 +1,252 @@
+#include "game/flow/loaders/carwiring.h"
+
+#include <cmath>
+#include <memory>
+
+#include "engine/audio/audio.h"
+#include "engine/core/math/random.h"
+#include "game/audio/audiomanager.h"
+#include "game/audio/voeventmanager.h"
+#include "game/camera/cameracontroller.h"
+#include "game/effects/fxmanager.h"
+#include "game/flow/game.h"
+#include "game/flow/raceachievementflags.h"
+#include "game/level/levelenvironment.h"
+#include "game/level/levelparticles.h"
+#include "game/players/playerlist.h"
+#include "game/players/playerlocal.h"
+#include "game/race/raceclocks.h"
+#include "game/race/racemanager.h"
+#include "game/results/snapshot.h"
+#include "game/stats/datatracker.h"
+#include "game/stunts/stunttracker.h"
+#include "game/vehicle/damage/cardamageservices.h"
+#include "game/vehicle/driver/cartricks.h"
+#include "game/vehicle/driver/driveranim.h"
+#include "game/vehicle/driver/parachute.h"
+#include "game/vehicle/effects/careffectservices.h"
+#include "game/vehicle/handling/vehiclephys.h"
+
+namespace {
+
+gaPlayerLocal* firstLocal() {
+    gaPlayerList* list = gaPlayerList::instance();
+    return list && !list->localPlayers.empty() ? list->localPlayers.front() : nullptr;
+}
+
+// ---- effects -----------------------------------------------------------------
+
+elSSP<elVisual3d> acquireModel(int32_t pool) {
+    gaFxManager* fx = gaFxManager::instance();
+    return fx ? fx->acquirePooledModel(pool) : elSSP<elVisual3d>();
+}
+
+void releaseModel(int32_t pool, const elSSP<elVisual3d>& model) {
+    if (gaFxManager* fx = gaFxManager::instance()) fx->releasePooledModel(pool, 0, model);
+}
+
+// The scene's "dirt<n>" pairs: the build-up speed and the rate (stored inverted).
+bool buildUpOf(int32_t surface, float& speed, float& rate) {
+    const gaLevelEnvironment* env = gaLevelEnvironment::instance();
+    if (!env || surface < 0 || surface > 15) return false;
+    speed = env->dirt[surface].x;
+    rate = env->dirt[surface].y;
+    return true;
+}
+
+void kickupWindows(float& min, float& max, float& min2, float& max2) {
+    const gaLevelEnvironment* env = gaLevelEnvironment::instance();
+    if (!env) return;
+    min = env->minSpeedEmitKickup;
+    max = env->maxSpeedEmitKickup;
+    min2 = env->minSpeedEmitKickupAlpha;
+    max2 = env->maxSpeedEmitKickupAlpha;
+}
+
+// Puffs of the level's smoke: each moved by up to 1.5 m from the point.
+void spawnPuffs(const elVec3& at, int32_t count, const float colour[4], float size) {
+    gaLevelEnvironment* env = gaLevelEnvironment::instance();
+    gaLevelParticleSystem* smoke = env ? env->system(gaLevelParticleKind::skidSmoke) : nullptr;
+    gaGame* game = gaGame::instance();
+    if (!smoke || count <= 0) return;
+    static uint32_t fallbackWord = 0x2468ACEu;
+    uint32_t& word = game ? game->randomWord : fallbackWord;
+    for (int32_t i = 0; i < count && i < 64; ++i) {
+        gaParticleEmit e;
+        e.position = at + elRandom::pointInSphere(word, 1.5f);
+        e.colour = elVec4(colour[0], colour[1], colour[2], colour[3]);
+        e.values[0] = at.x;
+        e.values[1] = at.y;
+        e.values[2] = at.z;
+        e.values[3] = size;
+        e.values[4] = 0.0f;
+        smoke->emit(e);
+    }
+}
+
+// A damaged car's engine smoke: the level has no engine-smoke system of its own,
+// so the puffs go into its side-skid smoke, grey and standing still.
+void emitEngineSmoke(const elVec3& at, float, float) {
+    gaLevelEnvironment* env = gaLevelEnvironment::instance();
+    gaLevelParticleSystem* smoke = env ? env->system(gaLevelParticleKind::skidSmoke) : nullptr;
+    if (!smoke) return;
+    gaParticleEmit e;
+    e.position = at;
+    e.colour = elVec4(0.35f, 0.35f, 0.35f, 0.8f);
+    e.values[0] = at.x;
+    e.values[1] = at.y;
+    e.values[2] = at.z;
+    e.values[3] = 1.0f;
+    smoke->emit(e);
+}
+
+// ---- damage particles --------------------------------------------------------
+
+void glassParticles(const elVec3& position, const elVec3& direction, const elVec3& velocity, float sizeMin,
+                    float sizeMax, int32_t count, float groundHeight, const float colour[4]) {
+    gaLevelEnvironment* env = gaLevelEnvironment::instance();
+    if (!env) return;
+    gaParticleEmit e;
+    e.position = position;
+    e.velocity = velocity;
+    e.floorHeight = groundHeight;
+    e.count = count;
+    e.colour = elVec4(colour[0], colour[1], colour[2], colour[3]);
+    e.values[0] = direction.x;
+    e.values[1] = direction.y;
+    e.values[2] = direction.z;
+    e.values[3] = sizeMin;
+    e.values[4] = sizeMax;
+    env->emitGlass(e);
+}
+
+void partsParticles(const elVec3& position, const elVec3& velocity, const elVec3&, float strength) {
+    gaLevelEnvironment* env = gaLevelEnvironment::instance();
+    if (!env) return;
+    const float values[2] = {1.0f, 0.0f};
+    env->spawnPartsParticles(position, velocity, strength, elVec4(1, 1, 1, 1), values);
+}
+
+void damageParticles(const elVec3& position, const elVec3& velocity, float strength) {
+    gaLevelEnvironment* env = gaLevelEnvironment::instance();
+    if (!env) return;
+    const float values[2] = {6.0f, 1.0f};
+    env->spawnDamageParticles(position, velocity, strength, elVec4(1, 1, 1, 1), 1.0f, true, values);
+}
+
+// ---- tricks ------------------------------------------------------------------
+
+bool scoreTrick(int32_t player, int32_t message, float value) {
+    gaDataTracker* tracker = gaDataTracker::instance();
+    return tracker && tracker->scoreMessage(message, player, value) > 0;
+}
+
+void scoreTrickWithVoice(int32_t player, int32_t message, float value, int32_t voice) {
+    if (gaDataTracker* tracker = gaDataTracker::instance()) tracker->scoreMessageWithVoice(message, player, value, voice);
+}
+
+void trickVoice(int32_t, int32_t voice) {
+    if (gaVoEventManager* vo = gaVoEventManager::instance()) vo->triggerEvent(voice);
+}
+
+// The stunt tracker watches the first local player only.
+bool readTrickRequests(int32_t player, uint8_t flags[4], float& heldTime) {
+    const gaStuntTracker* stunts = gaStuntTracker::instance();
+    const gaPlayerLocal* local = firstLocal();
+    if (!stunts || !local || local->index != player) return false;
+    for (int32_t i = 0; i < 4; ++i) flags[i] = stunts->trickRequested[i];
+    heldTime = stunts->trickHoldTime;
+    return true;
+}
+
+// ---- parachute ---------------------------------------------------------------
+
+class tableSound final : public gaCarSound {
+public:
+    explicit tableSound(elSSP<elAudio> s) : sound(std::move(s)) {}
+    void play() override { sound->play(); }
+    void stop() override { sound->stop(); }
+    void setPosition(const elVec3& position) override { sound->position = position; }
+    elSSP<elAudio> sound;
+};
+
+class raceParachuteServices final : public gaParachuteServices {
+public:
+    gaVehiclePhys* firstLocalVehicle() override {
+        gaPlayerLocal* local = firstLocal();
+        return local ? local->getVehicle() : nullptr;
+    }
+    float gameClock() const override { return raceClock; }
+    bool presentation() const override {
+        const gaRaceManager* race = gaRaceManager::instance();
+        return race && race->presentation;
+    }
+    int32_t currentCamera() const override {
+        const gaCameraController* c = controller();
+        return c ? c->currentId : -1;
+    }
+    void blendCameraTo(int32_t camera, float rate) override {
+        if (gaCameraController* c = controller()) c->blendTo(camera, rate, false);
+    }
+    void applyPendingCameraSwitch() override {
+        if (gaCameraController* c = controller()) c->applyPendingSwitch();
+    }
+    std::unique_ptr<gaCarSound> createSound(const char* name) override {
+        gaAudioManager* audio = gaAudioManager::instance();
+        if (!audio || !name) return nullptr;
+        elSSP<elAudio> sound = audio->createSound(elAudioName(name), true);
+        if (!sound) return nullptr;
+        return std::make_unique<tableSound>(sound);
+    }
+    // Snapshot moment 3 follows the parachute's opening by a second.
+    void armSnapshotMoment(int32_t moment) override {
+        if (ga3dSnapShot* snap = ga3dSnapShot::current; snap && moment >= 0 && moment < 4) snap->delayedRequest[moment] = 0.0f;
+    }
+    void setParachuteAchievement() override {
+        if (gaRaceAchievementFlags* flags = gaRaceAchievementFlags::instance()) flags->parachuteUsed = 1;
+    }
+
+private:
+    static gaCameraController* controller() {
+        gaPlayerLocal* local = firstLocal();
+        return local ? local->cameraView.cameraController : nullptr;
+    }
+};
+
+raceParachuteServices g_parachute;
+
+}  // namespace
+
+void gaInstallCarWiring() {
+    gaCarEffectServices::acquirePooledModel = &acquireModel;
+    gaCarEffectServices::releasePooledModel = &releaseModel;
+    gaCarEffectServices::buildUpOf = &buildUpOf;
+    gaCarEffectServices::kickupWindows = &kickupWindows;
+    gaCarEffectServices::spawnPuffs = &spawnPuffs;
+    gaCarEffectServices::emitEngineSmoke = &emitEngineSmoke;
+    gaCarDamageServices::glassParticles = &glassParticles;
+    gaCarDamageServices::partsParticles = &partsParticles;
+    gaCarDamageServices::damageParticles = &damageParticles;
+    gaCarTrickScoring::scoreMessage = &scoreTrick;
+    gaCarTrickScoring::scoreMessageWithVoice = &scoreTrickWithVoice;
+    gaCarTrickScoring::voiceEvent = &trickVoice;
+    gaCarTrickRequests::read = &readTrickRequests;
+    gaParachuteServices::install(&g_parachute);
+}
+
+void gaUninstallCarWiring() {
+    gaCarEffectServices::acquirePooledModel = nullptr;
+    gaCarEffectServices::releasePooledModel = nullptr;
+    gaCarEffectServices::buildUpOf = nullptr;
+    gaCarEffectServices::kickupWindows = nullptr;
+    gaCarEffectServices::spawnPuffs = nullptr;
+    gaCarEffectServices::emitEngineSmoke = nullptr;
+    gaCarDamageServices::glassParticles = nullptr;
+    gaCarDamageServices::partsParticles = nullptr;
+    gaCarDamageServices::damageParticles = nullptr;
+    gaCarTrickScoring::scoreMessage = nullptr;
+    gaCarTrickScoring::scoreMessageWithVoice = nullptr;
+    gaCarTrickScoring::voiceEvent = nullptr;
+    gaCarTrickRequests::read = nullptr;
+    if (&gaParachuteServices::get() == &g_parachute) gaParachuteServices::install(nullptr);
+}
