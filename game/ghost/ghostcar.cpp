@@ -30,6 +30,15 @@ gaGhostSample gaGhostSampleOfCar(const gaCar& car) {
     s.driving = car.braking;
     s.reversing = car.reversing;
     s.throttleOn = car.throttleOn;
+    // The driver's animation layers, when the car seats a driver; -1 marks a layer
+    // that is not running.
+    sample.layersActive = static_cast<bool>(car.driverAnim);
+    for (int32_t i = 0; i < gaGhostCarState::kLayers; ++i) {
+        float time = -1.0f, weight = -1.0f;
+        if (!car.getAnimLayer(i, time, weight)) time = weight = -1.0f;
+        s.layerTime[i] = time;
+        s.layerWeight[i] = weight;
+    }
     return sample;
 }
 
@@ -61,6 +70,8 @@ void gaGhostApplyToCar(gaGhost& ghost, gaCar* car, gaVehiclePhys* vehicle, int32
         car->velocity = velocity;
         car->forwardSpeed = std::fabs(elVec3::dot(velocity, at.row[2]));
         car->lateralSpeed = std::fabs(elVec3::dot(velocity, at.row[0]));
+        // 6. Every animation layer from the recording (a layer not running disables).
+        for (int32_t i = 0; i < gaGhostCarState::kLayers; ++i) car->setAnimLayer(i, s.layerTime[i], s.layerWeight[i]);
     }
     if (vehicle) {
         vehicle->setLinearVelocity(velocity);

@@ -123,7 +123,7 @@ void gaPlayerLocal::resetForRace(bool) {
     crashed = wipedOut = skidOut = forcedStop = 0;
     topSpeed = 0.0f;
     carNode = -1;
-    promptActive = promptShown = 0;
+    promptActive = promptShown = actionHeld = 0;
     failTimer = 0.0f;
     gaPlayerBase::resetForRace(true);
     playerIndexCopy = index;
@@ -196,6 +196,19 @@ void gaPlayerLocal::applyControls(float dt) {
         c.trick1 = 0;
     }
     if (vehicle) vehicle->setControlInput(gaVehicleControls::fromPlayer(c, true));
+    // The action button, on its press: inside the drag race's parachute zone it
+    // deploys the car's parachute; once the parachute is out it releases it.
+    const bool pressed = c.action != 0 && !actionHeld;
+    actionHeld = c.action != 0;
+    if (pressed && car) {
+        if (promptActive) {
+            car->deployParachute();
+            promptShown = 1;
+            promptActive = 0;
+        } else if (car->parachuteDeployed && !car->parachuteReleased) {
+            car->releaseParachute();
+        }
+    }
     const bool any = c.steer != 0.0f || c.pitch != 0.0f || c.spareValue != 0.0f || c.brake != 0.0f ||
                      c.accelerate != 0.0f || c.leanPitch != 0.0f || c.roll != 0.0f || c.trick1 != 0;
     idleTime = any ? 0.0f : idleTime + dt;

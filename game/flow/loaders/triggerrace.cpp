@@ -81,6 +81,13 @@ int32_t gaRaceTriggerRace::firstLocalCar() const {
     return list && !list->localPlayers.empty() ? list->localPlayers.front()->index : -1;
 }
 
+void gaRaceTriggerRace::setParachuteAllowed(int32_t car, bool allowed) {
+    gaPlayerList* list = gaPlayerList::instance();
+    if (!list) return;
+    for (gaPlayerLocal* local : list->localPlayers)
+        if (local && local->index == car) local->promptActive = allowed ? 1 : 0;
+}
+
 bool gaRaceTriggerRace::groundRay(const elVec3& from, const elVec3& to, elVec3& point, elVec3& normal) const {
     elPhysWorld* world = elPhysWorld::instance();
     if (!world) return false;

@@ -15,6 +15,8 @@ public:
                  elVec3& velocity) const override;
     bool isLocal(int32_t car) const override;
     int32_t firstLocalCar() const override;
+    // The drag race's parachute zone arms the first local player's deploy button.
+    void setParachuteAllowed(int32_t car, bool allowed) override;
     int32_t cameraView(int32_t car) const override;
     // The level's ground under a gate: the first static hit along the ray.
     bool groundRay(const elVec3& from, const elVec3& to, elVec3& point, elVec3& normal) const override;

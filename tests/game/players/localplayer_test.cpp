@@ -407,3 +407,28 @@ TEST_F(LocalPlayerTest, DragRaceKeepsTheDistanceToGoInTheStatisticsUnlessPaused)
     gaTriggerManager::destroy();
     gaDataTracker::destroy();
 }
+
+// The action button deploys the parachute once the drag race's zone armed it, and a
+// second press releases it; holding the button does nothing more.
+TEST_F(LocalPlayerTest, ActionButtonDeploysThenReleasesTheParachute) {
+    gaPlayerLocal& p = makePlayer();
+    ASSERT_TRUE(p.car);
+    const auto press = [&p](uint8_t action) {
+        p.controls = gaPlayerControls();
+        p.controls.action = action;
+        p.applyControls(1.0f / 60.0f);
+    };
+    press(1);  // not armed: nothing
+    EXPECT_EQ(p.car->parachuteDeployed, 0);
+    press(0);
+    p.promptActive = 1;
+    press(1);
+    EXPECT_EQ(p.car->parachuteDeployed, 1);
+    EXPECT_EQ(p.promptShown, 1);
+    EXPECT_EQ(p.car->parachuteReleased, 0);
+    press(1);  // still held: no second press
+    EXPECT_EQ(p.car->parachuteReleased, 0);
+    press(0);
+    press(1);
+    EXPECT_EQ(p.car->parachuteReleased, 1);
+}
