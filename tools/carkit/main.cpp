@@ -4,7 +4,9 @@
 // "shadow" (".bdae"), the texture set "textures/batchTextures.brres" (with
 // the livery shader's "effects" layer), one livery set
 // "textures/livery<n>/batchTextures.brres" per livery (its texture named
-// "livery") and the collision hull "collision.hzc". Every model carries the
+// "livery") and the collision hull "collision.hzc"; with "bend" lines the
+// damage animation "lod0_damage.anim.bdae", and with "wheeldamage" the four
+// damaged wheel models "wheel_{front|rear}_{l|r}_damage.bdae". Every model carries the
 // same node tree, so the node queries, the drawn models and the shadow
 // agree. The body of the livery models draws with the livery shader, the
 // body of the paint models with the painted-body shader.
@@ -22,6 +24,14 @@
 //                                        of those half extents when given
 //   wheel NAME PARENT X Y Z RADIUS WIDTH a wheel node with its tyre
 //   exhaust NAME X Y Z                   an exhaust pipe facing backwards
+//   bend NAME DX DY DZ                   the damage animation moves node NAME from
+//                                        its rest position (frame 0) by this much
+//                                        at its last frame (1 s, frame 30)
+//   wheeldamage                          write the damaged wheel models, each the
+//                                        first wheel's tyre box
+//   wing NAME HX HY HZ                   a loose body part drawn as its own model:
+//                                        "NAME_livery.bdae" and "NAME_paint.bdae",
+//                                        one box of those half extents
 //
 // usage: pelmar_carkit <kit file> <stage folder>
 #include <cstdio>
@@ -33,6 +43,7 @@
 #include <string>
 #include <vector>
 
+#include "tools/animwriter.h"
 #include "tools/bdaewriter.h"
 #include "tools/brreswriter.h"
 #include "tools/hzcwriter.h"
@@ -55,6 +66,17 @@ struct Kit {
     std::map<int, uint32_t> liveries;
     float box[4] = {2.0f, 1.0f, 4.0f, 0.15f};
     std::vector<KitNode> nodes;
+    struct Bend {
+        std::string node;
+        float by[3] = {0, 0, 0};
+    };
+    std::vector<Bend> bends;
+    struct Part {
+        std::string name;
+        float half[3] = {0, 0, 0};
+    };
+    std::vector<Part> parts;
+    bool wheelDamage = false;
 };
 
 bool fail(const std::string& where, const std::string& what) {
@@ -113,6 +135,16 @@ bool readKit(const std::string& path, Kit& kit) {
             for (const KitNode& other : kit.nodes)
                 if (other.name == n.name) return fail(where, "node " + n.name + " given twice");
             kit.nodes.push_back(n);
+        } else if (key == "bend") {
+            Kit::Bend b;
+            if (!(words >> b.node) || !readNumbers(words, b.by, 3)) return fail(where, "bend wants NAME DX DY DZ");
+            kit.bends.push_back(b);
+        } else if (key == "wing") {
+            Kit::Part part;
+            if (!(words >> part.name) || !readNumbers(words, part.half, 3)) return fail(where, "wing wants NAME HX HY HZ");
+            kit.parts.push_back(part);
+        } else if (key == "wheeldamage") {
+            kit.wheelDamage = true;
         } else {
             return fail(where, "unknown line " + key);
         }
@@ -123,7 +155,37 @@ bool readKit(const std::string& path, Kit& kit) {
         for (const KitNode& p : kit.nodes) found = found || (&p != &n && p.name == n.parent && &p < &n);
         if (!found) return fail(path, "node " + n.name + ": parent " + n.parent + " must be listed before it");
     }
+    for (const Kit::Bend& b : kit.bends) {
+        bool found = false;
+        for (const KitNode& n : kit.nodes) found = found || n.name == b.node;
+        if (!found) return fail(path, "bend names no node " + b.node);
+    }
     return true;
+}
+
+// The damage animation: one channel per bent node, its translation keyed from the
+// rest position at 0 s to the moved one at 1 s, and a joint record with the rest
+// position.
+animWriterFile damageAnimation(const Kit& kit) {
+    animWriterFile a;
+    a.lengthSeconds = 1.0f;
+    for (const Kit::Bend& b : kit.bends) {
+        const KitNode* node = nullptr;
+        for (const KitNode& n : kit.nodes)
+            if (n.name == b.node) node = &n;
+        animWriterChannel c;
+        c.name = b.node;
+        c.tracks[15].times = {0.0f, 1.0f};
+        c.tracks[15].values = {node->at[0], node->at[1], node->at[2], node->at[0] + b.by[0], node->at[1] + b.by[1],
+                               node->at[2] + b.by[2]};
+        a.channels.push_back(c);
+        animWriterJoint j;
+        j.name = b.node;
+        j.flags = 0x38;
+        for (int k = 0; k < 3; ++k) j.restTranslation[k] = node->at[k];
+        a.joints.push_back(j);
+    }
+    return a;
 }
 
 // A box mesh of the given half extents around the node's origin, appended to
@@ -196,6 +258,29 @@ bdaeWriterFile model(const Kit& kit, const std::string& bodyTexture, uint32_t bo
     return f;
 }
 
+// A model of one box around its origin, drawn with one material.
+bdaeWriterFile boxModel(const std::string& nodeName, const float half[3], const std::string& texture,
+                        const std::string& material, uint32_t type) {
+    bdaeWriterFile f;
+    bdaeWriterMaterial m;
+    m.name = material;
+    m.kind = type;
+    m.textures[0] = texture + ".dds";
+    f.materials = {m};
+    f.index16 = false;
+    bdaeWriterNode node;
+    node.name = nodeName;
+    for (int k = 0; k < 3; ++k) {
+        node.boundsMin[k] = -half[k];
+        node.boundsMax[k] = half[k];
+        f.boundsSize[k] = half[k];
+    }
+    node.meshes = {addBox(f, half, 0u)};
+    f.nodes.push_back(node);
+    f.halfExtent = half[2];
+    return f;
+}
+
 bool writeFile(const std::filesystem::path& path, const std::vector<uint8_t>& bytes) {
     std::filesystem::create_directories(path.parent_path());
     std::ofstream out(path, std::ios::binary);
@@ -243,5 +328,19 @@ int main(int argc, char** argv) {
         ok = ok && writeFile(dir / "textures" / ("livery" + std::to_string(number)) / "batchTextures.brres", writeBrresFile(livery));
     }
     ok = ok && writeFile(dir / "collision.hzc", hull(kit));
+    if (!kit.bends.empty()) ok = ok && writeFile(dir / "lod0_damage.anim.bdae", writeAnimFile(damageAnimation(kit)));
+    const KitNode* firstWheel = nullptr;
+    for (const KitNode& n : kit.nodes)
+        if (n.tyre && !firstWheel) firstWheel = &n;
+    if (kit.wheelDamage && firstWheel)
+        for (const char* name : {"wheel_front_l_damage", "wheel_front_r_damage", "wheel_rear_l_damage", "wheel_rear_r_damage"})
+            ok = ok && writeFile(dir / (std::string(name) + ".bdae"),
+                                 writeBdaeFile(boxModel("wheel", firstWheel->half, kit.id + "_tyre", "tyre", 1)));
+    for (const Kit::Part& part : kit.parts) {
+        ok = ok && writeFile(dir / (part.name + "_livery.bdae"),
+                             writeBdaeFile(boxModel(part.name, part.half, kit.id + "_livery", "body", kLiveryType)));
+        ok = ok && writeFile(dir / (part.name + "_paint.bdae"),
+                             writeBdaeFile(boxModel(part.name, part.half, kit.id + "_paint", "body", kPaintedType)));
+    }
     return ok ? 0 : 1;
 }

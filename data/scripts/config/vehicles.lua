@@ -115,3 +115,24 @@ carParams = {
 		BoostPercent = 0.4, ExplosionPercent = 1.2,
 	},
 }
+
+-- The jet car: the road car's handling with its own mass and box, and one set per
+-- wing state as the events name them (wings up, wings down, one wing up, one wing
+-- down, no wings). Wings that are out add grip and air control.
+local function withChanges(base, changes)
+	local t = {}
+	for k, v in pairs(base) do t[k] = v end
+	for k, v in pairs(changes) do t[k] = v end
+	return t
+end
+
+carParams.skyvrolt = withChanges(carParams.quontel, {
+	Mass = 1100, RI_BoxWidth = 1.8, RI_BoxHeight = 0.8, RI_BoxLength = 4.6, TopSpeed5 = 150,
+})
+carParams.skyvrolt_up = withChanges(carParams.skyvrolt, {})
+carParams.skyvrolt_down = withChanges(carParams.skyvrolt, {
+	AirPitch = 4, AirRoll = 4, LatGripF = 390, LatGripB = 370, Gravity = 20,
+})
+carParams.skyvrolt_one_up = withChanges(carParams.skyvrolt, { LatGripF = 340, SelfSteering = 10 })
+carParams.skyvrolt_one_down = withChanges(carParams.skyvrolt_down, { LatGripB = 330, SelfSteering = 10 })
+carParams.skyvrolt_none = withChanges(carParams.skyvrolt, { AirPitch = 2, AirRoll = 2, LatGripF = 330 })

@@ -3,6 +3,8 @@
 // frame 0 are not damage and keep the rest pose.
 #include "game/vehicle/damage/carskeletal.h"
 
+#include <strings.h>
+
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -52,8 +54,10 @@ void gaCar::setupDamageSkeleton(gaCarNode* nodes, elVisual3d* body) {
         for (size_t c = 0; c < channels.size(); ++c) {
             const char* channel = channels[c].c_str();
             gaCarDamageBone* b = nullptr;
+            // Channel names come back as tokens, lower-cased: the node names keep
+            // their case ("nose_damageBone"), so they are matched without it.
             for (gaCarDamageBone& candidate : callback->bones)
-                if (candidate.name == channel) {
+                if (strcasecmp(candidate.name.c_str(), channel) == 0) {
                     b = &candidate;
                     break;
                 }

@@ -5,13 +5,24 @@
 // behind, the left wheels draw on the screen's left.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <memory>
 #include <string>
 
 #include "carfixture.h"
 #include "chaseview.h"
+#include "engine/physics/gaphys.h"
+#include "engine/physics/physworld.h"
+#include "game/vehicle/handling/vehiclegame.h"
+#include "game/vehicle/handling/vehiclemanager.h"
+#include "game/vehicle/handling/vehiclephys.h"
+#include "engine/core/files/filemanager.h"
+#include "engine/core/singleton.h"
 #include "platform/win/core/filemanager.h"
+#include "game/vehicle/damage/cardamageservices.h"
+#include "game/vehicle/damage/carskeletal.h"
+#include "platform/win/visual/resources/animation.h"
 #include "platform/win/visual/resources/model.h"
 #include "platform/win/visual/resources/textureset.h"
 #include "platform/win/visual/resources/visualresources.h"
@@ -36,6 +47,17 @@ public:
     }
     bool getModelBounds(const elModelResource& token, elVec3& a, elVec3& b, bool loadNow) override {
         return token.isValid() && wsVisualResources::instance().getModelBounds(token, a, b, loadNow);
+    }
+    bool animationFileExists(const elAnimationResource& token) override {
+        elFileManager* files = elSingleton<elFileManager>::instance();
+        return token.isValid() && files && files->exists(("graphics/" + std::string(token.c_str()) + ".anim.bdae").c_str());
+    }
+    bool getAnimationInfo(const elAnimationResource& token, int32_t& frames, float& seconds,
+                          vectorfast<elName>* channels, bool loadNow) override {
+        if (!token.isValid() || !wsVisualResources::instance().animationInfo(token, seconds, channels, loadNow))
+            return false;
+        frames = static_cast<int32_t>(seconds * 30.0f + 0.5f);
+        return true;
     }
 };
 
@@ -117,4 +139,85 @@ TEST_F(SampleCars, SeenFromBehindTheLeftWheelsDrawOnTheScreensLeft) {
         EXPECT_GT(y[0], y[2]) << heading;
         EXPECT_GT(y[1], y[3]) << heading;
     }
+}
+
+namespace {
+
+// The packed sample data with the damaged pose sampled from the animation registry,
+// the way the game's wiring does it.
+class SampleCarDamage : public SampleCars {
+protected:
+    void SetUp() override {
+        SampleCars::SetUp();
+        gaCarDamageServices::sampleBonePose = [](const char* name, const char* channel, float frame, elMatrix43& out) {
+            wsAnimationHandle a = elResourceRegistry<wsAnimation>::instance().acquire(elAnimationResource(name), false);
+            if (!a.isLoaded()) return false;
+            const int32_t c = a->findChannel(channel);
+            return c >= 0 && a->sampleNode(c, frame / 30.0f, false, nullptr, out);
+        };
+    }
+    void TearDown() override {
+        gaCarDamageServices::sampleBonePose = nullptr;
+        elResourceRegistry<wsAnimation>::instance().freeAll(true);
+        SampleCars::TearDown();
+    }
+};
+
+}  // namespace
+
+TEST_F(SampleCarDamage, QuontelHasPiecesAndANoseBoneBentByItsDamageAnimation) {
+    TestCarOwner owner;
+    gaCar car(gaVehicleInfo{elName("quontel")}, &owner);
+    ASSERT_TRUE(car.bodyNodes && car.bodyVisual);
+    ASSERT_TRUE(car.bodyNodes->skeleton) << "no damage skeleton from vehicles/quontel/lod0_damage";
+    const gaCarDamageBone* nose = nullptr;
+    for (const gaCarDamageBone& b : car.bodyNodes->skeleton->bones)
+        if (b.name == "nose_damageBone") nose = &b;
+    ASSERT_NE(nose, nullptr);
+    EXPECT_TRUE(nose->isDamageBone);
+    // Frame 0 is the rest pose; the last frame moves the nose back and down.
+    expectNear(nose->restPose.row[3], elVec3(0, 0, 1.2f));
+    expectNear(nose->damagedPose.row[3], elVec3(0, -0.12f, 0.9f));
+
+    // Bound as the blender binds the drawn model: the kit's pieces with their behaviour.
+    vectorfast<elModelNodeEntry> list;
+    device.getModelNodes(car.bodyVisual->model, list);
+    std::vector<std::string> names;
+    for (const elModelNodeEntry& e : list) names.push_back(e.name ? e.name : "");
+    BoundModel model(names);
+    model.bind(*car.bodyNodes);
+    struct Expect {
+        const char* name;
+        int32_t mode;
+        bool glass;
+    };
+    for (const Expect& e : {Expect{"bonnet_damage", 1, false}, Expect{"bumper_front_damage", 1, false},
+                            Expect{"bumper_rear_damage", 1, false}, Expect{"door_l_damage", 1, false},
+                            Expect{"window_l_damage", 0, true}}) {
+        const int32_t at = model.index(e.name);
+        ASSERT_GE(at, 0) << e.name;
+        const int32_t role = car.bodyNodes->nodeRoles[static_cast<size_t>(at)].damagePiece;
+        ASSERT_GE(role, 0) << e.name;
+        const gaCarNode::DamagePiece& p = car.bodyNodes->damagePieces[static_cast<size_t>(role)];
+        EXPECT_EQ(p.mode, e.mode) << e.name;
+        EXPECT_EQ(p.isGlass != 0, e.glass) << e.name;
+    }
+}
+
+TEST_F(SampleCarDamage, DamagedWheelsWingsAndAirResistanceArePacked) {
+    elVec3 a, b;
+    for (const char* model : {"vehicles/quontel/wheel_front_l_damage", "vehicles/quontel/wheel_front_r_damage",
+                              "vehicles/quontel/wheel_rear_l_damage", "vehicles/quontel/wheel_rear_r_damage",
+                              "vehicles/skyvrolt/wing_l_livery", "vehicles/skyvrolt/wing_l_paint",
+                              "vehicles/skyvrolt/wing_r_livery", "vehicles/skyvrolt/wing_r_paint",
+                              "misc/airresist/airresist"})
+        EXPECT_TRUE(device.getModelBounds(elModelResource(model), a, b, true)) << model;
+    for (const char* animation : {"misc/airresist/airresist_good", "misc/airresist/airresist_bad"})
+        EXPECT_TRUE(device.animationFileExists(elAnimationResource(animation))) << animation;
+    // The jet car's wings hang on its two pivots.
+    TestCarOwner owner;
+    gaCar jet(gaVehicleInfo{elName("skyvrolt")}, &owner);
+    ASSERT_TRUE(jet.bodyNodes);
+    expectNear(jet.bodyNodes->getLeftWingPivot().row[3], elVec3(0.9f, 0.6f, -0.4f));
+    expectNear(jet.bodyNodes->getRightWingPivot().row[3], elVec3(-0.9f, 0.6f, -0.4f));
 }
