@@ -176,8 +176,8 @@ TEST_F(SampleCarDamage, QuontelHasPiecesAndANoseBoneBentByItsDamageAnimation) {
     ASSERT_NE(nose, nullptr);
     EXPECT_TRUE(nose->isDamageBone);
     // Frame 0 is the rest pose; the last frame moves the nose back and down.
-    expectNear(nose->restPose.row[3], elVec3(0, 0, 1.2f));
-    expectNear(nose->damagedPose.row[3], elVec3(0, -0.12f, 0.9f));
+    expectNear(nose->restPose.row[3], elVec3(0, 0, 2.0f));
+    expectNear(nose->damagedPose.row[3], elVec3(0, -0.12f, 1.7f));
 
     // Bound as the blender binds the drawn model: the kit's pieces with their behaviour.
     vectorfast<elModelNodeEntry> list;
@@ -193,7 +193,7 @@ TEST_F(SampleCarDamage, QuontelHasPiecesAndANoseBoneBentByItsDamageAnimation) {
     };
     for (const Expect& e : {Expect{"bonnet_damage", 1, false}, Expect{"bumper_front_damage", 1, false},
                             Expect{"bumper_rear_damage", 1, false}, Expect{"door_l_damage", 1, false},
-                            Expect{"window_l_damage", 0, true}}) {
+                            Expect{"windshield_glass_damage", 0, true}}) {
         const int32_t at = model.index(e.name);
         ASSERT_GE(at, 0) << e.name;
         const int32_t role = car.bodyNodes->nodeRoles[static_cast<size_t>(at)].damagePiece;
@@ -220,4 +220,124 @@ TEST_F(SampleCarDamage, DamagedWheelsWingsAndAirResistanceArePacked) {
     ASSERT_TRUE(jet.bodyNodes);
     expectNear(jet.bodyNodes->getLeftWingPivot().row[3], elVec3(0.9f, 0.6f, -0.4f));
     expectNear(jet.bodyNodes->getRightWingPivot().row[3], elVec3(-0.9f, 0.6f, -0.4f));
+}
+
+namespace {
+
+// A local player with health, for the crash.
+class CrashOwner : public TestCarOwner {
+public:
+    float health() const override { return healthValue; }
+    float maxHealth() const override { return 100.0f; }
+    void setHealth(float v) override { healthValue = std::clamp(v, 0.0f, 100.0f); }
+    float healthValue = 100.0f;
+};
+
+}  // namespace
+
+// The sample car driven at full throttle into a wall in a real physics world: its
+// handling model reports the hit, the damage reaches the pieces and the nose bone,
+// and the skeleton's blender hooks then hand out a nose pushed back from its rest
+// pose; front pieces hang loose.
+TEST_F(SampleCarDamage, DrivenIntoAWallTheCarShowsLoosePiecesAndABentNose) {
+    elPhysWorld world(1.0f / 120.0f);
+    world.setGravity(25.0f);
+    const float savedStep = stepTimeScaled, savedRate = simulationRate;
+    stepTimeScaled = 1.0f / 120.0f;
+    simulationRate = 120.0f;
+    gaVehicleGame = gaVehicleGameState();
+    elMatrix43 groundAt, wallAt;
+    groundAt.row[3] = elVec3(0, -1.0f, 0);
+    wallAt.row[3] = elVec3(0, 2.0f, 30.0f);
+    gaPhys ground(2, "ground"), wall(2, "wall");
+    ground.createBoxBody(elVec3(200, 1, 200), groundAt, 0.0f, elVec3(1, 1, 1), elVec3());
+    wall.createBoxBody(elVec3(20, 2, 1), wallAt, 0.0f, elVec3(1, 1, 1), elVec3());
+    world.addBody(&ground, 2, 0x7FFF);
+    world.addBody(&wall, 2, 0x7FFF);
+
+    gaVehicleManager manager;
+    gaCarParams* params = manager.findCarParams(elName("quontel"), false);
+    ASSERT_NE(params, nullptr);
+    CrashOwner owner;
+    gaCar car(gaVehicleInfo{elName("quontel")}, &owner);
+    ASSERT_TRUE(car.bodyNodes && car.bodyNodes->skeleton && car.bodyVisual);
+    vectorfast<elModelNodeEntry> list;
+    device.getModelNodes(car.bodyVisual->model, list);
+    std::vector<std::string> names;
+    for (const elModelNodeEntry& e : list) names.push_back(e.name ? e.name : "");
+    BoundModel model(names);
+    gaCarSkeletal& skeleton = *car.bodyNodes->skeleton;
+    // The blender's pass over the drawn model: each node's local matrix through the
+    // local hook, composed with its parent's, then through the world hook. Answers the
+    // model-space matrices.
+    const auto blend = [&] {
+        std::vector<elMatrix43> world(list.size());
+        for (size_t i = 0; i < list.size(); ++i) {
+            elModelNodeRecord record;
+            record.name = list[i].name;
+            elMatrix43 local = list[i].transform;
+            skeleton.adjustLocalBone(&record, static_cast<int32_t>(i), local);
+            const int32_t parent = list[i].parent;
+            world[i] = parent >= 0 && static_cast<size_t>(parent) < i ? world[static_cast<size_t>(parent)] * local : local;
+            skeleton.adjustWorldBone(&record, static_cast<int32_t>(i), world[i]);
+        }
+        return world;
+    };
+    const size_t noseNode = static_cast<size_t>(model.index("nose_damageBone"));
+    // Bound with the model-space rest matrices, as the blender binds.
+    const std::vector<elMatrix43> rest = blend();
+    model.binds = rest;
+    model.bind(*car.bodyNodes);
+    const std::vector<elMatrix43> before = blend();
+
+    gaVehiclePhys vehicle(&owner);
+    owner.phys = &vehicle;
+    vehicle.carParams = *params;
+    vehicle.setVehicleModel(elName("quontel"), &car);
+    elMatrix43 start;
+    start.row[3] = elVec3(0, 0.3f, 0);
+    vehicle.resetTransform(vehicle.modelToBodyTransform(start), true);
+    vehicle.resetContactState();
+    manager.vehicles.push_back(&vehicle);
+    // Frames of one physics step each: the node update sees every hit.
+    const auto frame = [&] {
+        vehicle.postStep();
+        manager.stepSimulation();
+        car.takeVehicleState(vehicle);
+        blend();
+        car.bodyNodes->updateDamage();
+    };
+    vehicle.setControlInput(gaVehicleControls());
+    for (int i = 0; i < 120; ++i) frame();
+    gaVehicleControls full;
+    full.accelerate = 1.0f;
+    vehicle.setControlInput(full);
+    float fastest = 0.0f;
+    for (int i = 0; i < 720 && owner.healthValue >= 100.0f; ++i) {
+        frame();
+        fastest = std::max(fastest, car.velocity.length());
+    }
+    for (int i = 0; i < 60; ++i) frame();
+    manager.vehicles.clear();
+    stepTimeScaled = savedStep;
+    simulationRate = savedRate;
+    EXPECT_GT(fastest, 10.0f);
+    EXPECT_LT(owner.healthValue, 100.0f) << "the car stopped at z " << car.transform.row[3].z;
+
+    // Loose pieces: the hit reached the front of the car.
+    int32_t loose = 0;
+    for (const gaCarNode::DamagePiece& p : car.bodyNodes->damagePieces) loose += p.loose;
+    EXPECT_GT(loose, 0);
+    // Read back through the blender's hooks: the nose is pushed back and down from
+    // where it stood before the crash.
+    const gaCarDamageBone* nose = nullptr;
+    for (const gaCarDamageBone& b : skeleton.bones)
+        if (b.name == "nose_damageBone") nose = &b;
+    ASSERT_NE(nose, nullptr);
+    EXPECT_GT(nose->damage, 0.0f);
+    const std::vector<elMatrix43> after = blend();
+    EXPECT_LT(after[noseNode].row[3].z, before[noseNode].row[3].z - 0.01f);
+    EXPECT_LT(after[noseNode].row[3].y, before[noseNode].row[3].y);
+    world.removeBody(&wall);
+    world.removeBody(&ground);
 }
