@@ -198,9 +198,11 @@ public:
         if (!sound) return nullptr;
         return std::make_unique<tableSound>(sound);
     }
-    // Snapshot moment 3 follows the parachute's opening by a second.
-    void armSnapshotMoment(int32_t moment) override {
-        if (ga3dSnapShot* snap = ga3dSnapShot::current; snap && moment >= 0 && moment < 4) snap->delayedRequest[moment] = 0.0f;
+    // The snapshot's delayed requests: reason 5 + n is timer n (the parachute asks
+    // for reason 8, a capture a second after it opens).
+    void armSnapshotMoment(int32_t reason) override {
+        const int32_t timer = reason - 5;
+        if (ga3dSnapShot* snap = ga3dSnapShot::current; snap && timer >= 0 && timer < 4) snap->delayedRequest[timer] = 0.0f;
     }
     void setParachuteAchievement() override {
         if (gaRaceAchievementFlags* flags = gaRaceAchievementFlags::instance()) flags->parachuteUsed = 1;

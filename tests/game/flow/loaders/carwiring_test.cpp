@@ -120,15 +120,16 @@ TEST_F(carWiringTest, TrickRequestsOnlyForTheFirstLocalPlayer) {
     EXPECT_FLOAT_EQ(held, -1.0f);
 }
 
-TEST_F(carWiringTest, ParachuteArmsSnapshotMomentThreeAndSetsItsFlag) {
+TEST_F(carWiringTest, ParachuteArmsTheSnapshotTimerOfReasonEightAndSetsItsFlag) {
     gaParachuteServices& services = gaParachuteServices::get();
-    services.armSnapshotMoment(3);  // no snapshot: nothing happens
+    services.armSnapshotMoment(8);  // no snapshot: nothing happens
     services.setParachuteAchievement();
     ga3dSnapShot snapshot;
     ga3dSnapShot* previous = ga3dSnapShot::current;
     ga3dSnapShot::current = &snapshot;
-    services.armSnapshotMoment(3);
-    services.armSnapshotMoment(7);  // outside the four timers
+    services.armSnapshotMoment(8);
+    services.armSnapshotMoment(4);  // outside the four timers (reasons 5 to 8)
+    services.armSnapshotMoment(9);
     EXPECT_FLOAT_EQ(snapshot.delayedRequest[3], 0.0f);
     EXPECT_FLOAT_EQ(snapshot.delayedRequest[0], -1.0f);
     ga3dSnapShot::current = previous;
