@@ -5,6 +5,7 @@
 #include <strings.h>
 
 #include "engine/core/names/token.h"
+#include "game/camera/cameraset.h"
 
 namespace {
 
@@ -13,8 +14,16 @@ bool sameName(const char* a, const char* b) { return a && b && *b && strcasecmp(
 }  // namespace
 
 gaCameraConfig::gaCameraConfig(const char* eventId, const char* vehicleId) {
-    elScriptContext::initPool();
-    m_context = elScriptContext::create(elResource("config/cameras"));
+    gaCameraSet* set = gaCameraSet::instance();
+    if (set && set->configContext) {
+        m_context = set->configContext;
+    } else {
+        elScriptContext::initPool();
+        m_context = elScriptContext::create(elResource("config/cameras"));
+        // A script that failed to load (no "cameras" table) is tried again by
+        // the next camera.
+        if (set && m_context && m_context->getGlobal("cameras").type() == kScriptTable) set->configContext = m_context;
+    }
     m_section = selectCameraSection(m_context.get(), eventId, vehicleId);
 }
 

@@ -16,6 +16,7 @@ public:
     static constexpr float kMph = 0.44704f;
 
     // Loads "config/cameras" and picks the section for this event and vehicle.
+    // While a camera set exists its cameras share one loaded context.
     gaCameraConfig(const char* eventId, const char* vehicleId);
     ~gaCameraConfig();
 
@@ -30,6 +31,7 @@ public:
     bool getBool(const char* name) const;
     // An array of three numbers; zero when missing.
     elVec3 getVec3(const char* name) const;
+    const elScriptContext* context() const { return m_context.get(); }
 
 private:
     elSSP<elScriptContext> m_context;

@@ -7,7 +7,9 @@
 #include <map>
 
 #include "engine/core/math/vec.h"
+#include "engine/core/memory/ssp.h"
 #include "engine/core/names/token.h"
+#include "engine/core/scripts/scriptcontext.h"
 
 class gaCameraController;
 
@@ -54,6 +56,9 @@ public:
     gaCameraController* controllers[kMaxControllers] = {};
     int32_t playerSlots[kMaxControllers];
     std::map<elToken, gaCameraSetup> setups;
+    // The one script context of "config/cameras" every camera of the level
+    // reads its settings from; made by the first camera that reads them.
+    elSSP<elScriptContext> configContext;
 
 private:
     static inline gaCameraSet* s_instance = nullptr;

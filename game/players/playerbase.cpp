@@ -66,6 +66,11 @@ bool gaPlayerCameraView::isBrakeHeld() {
 }
 float gaPlayerCameraView::getCrashTime() { return player.isCrashed() ? 0.0f : -1.0f; }
 bool gaPlayerCameraView::isInActiveState() { return player.isInActiveState(); }
+int32_t gaPlayerCameraView::getVehicleIdentity() { return player.vehicleGeneration; }
+bool gaPlayerCameraView::isWrecked() {
+    gaVehiclePhys* v = player.getVehicle();
+    return v && v->wrecked != 0;
+}
 
 // --- the player ---
 
@@ -82,6 +87,7 @@ gaPlayerBase::~gaPlayerBase() {
 void gaPlayerBase::setHealth(float v) { healthValue = std::clamp(v, 0.0f, healthMax); }
 
 void gaPlayerBase::setVehicleInfo(const elName& id, int32_t newLivery, int32_t newVariant) {
+    if (!(vehicleId == id)) ++vehicleGeneration;
     vehicleId = id;
     livery = newLivery;
     variant = newVariant;
@@ -101,6 +107,7 @@ void gaPlayerBase::createVehicle() {
         info.vehicleId = vehicleId;
         car = gaCarList::instance().createCar(this, info);
         car->setGhosted(visible != 0);
+        ++vehicleGeneration;
     }
     // The car-parameter record holds no start speed yet: start type 2 pushes with 0.
     startSpeed = 0.0f;

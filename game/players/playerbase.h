@@ -39,6 +39,9 @@ public:
     bool isBrakeHeld() override;
     float getCrashTime() override;
     bool isInActiveState() override;
+    // Cameras: a new vehicle or vehicle record gives a new identity.
+    int32_t getVehicleIdentity() override;
+    bool isWrecked() override;
     gaPlayerBase& player;
 };
 
@@ -118,6 +121,8 @@ public:
     float respawnTimer = 0.0f;
     float healthValue = 400.0f;
     float healthMax = 400.0f;
+    // Counts the vehicles the player was given (the cameras reset on a change).
+    int32_t vehicleGeneration = 0;
     int32_t index = 0;
     float contactRate = 0.0f;
     float hitRate = 0.0f;

@@ -1,6 +1,14 @@
 #include "game/race/racecameraflow.h"
 
+#include <algorithm>
+#include <cmath>
+
+#include "engine/visual/screenfade.h"
 #include "engine/visual/viewport.h"
+#include "game/camera/cameracontroller.h"
+#include "game/camera/cameracountdown.h"
+#include "game/camera/cameraset.h"
+#include "game/effects/fxmanager.h"
 #include "game/flow/event/eventsetup.h"
 #include "game/flow/game.h"
 #include "game/flow/gamehost.h"
@@ -87,4 +95,72 @@ elSSP<elViewport> gaRaceCameraFlow::getGameView(int32_t player) {
         views[player]->camera->farDistance = kPlayerViewFar;
     }
     return views[player];
+}
+
+bool gaRaceCameraFlow::animationExists(const char* name) {
+    float seconds = 0.0f;
+    std::vector<std::string> nodes;
+    return name && name[0] && pathSource.info && pathSource.info(name, seconds, nodes);
+}
+
+bool gaRaceCameraFlow::getAnimationInfo(const char* name, int32_t& frames, float& seconds,
+                                        std::vector<std::string>& nodes) {
+    nodes.clear();
+    if (!name || !name[0] || !pathSource.info || !pathSource.info(name, seconds, nodes)) return false;
+    if (!std::isfinite(seconds) || seconds < 0.0f || seconds > 86400.0f) return false;
+    // The device's rounding: whole frames at 30 per second.
+    frames = int32_t(std::floor(seconds * 30.0f + 0.5f));
+    return true;
+}
+
+elMatrix43 gaRaceCameraFlow::sampleAnimationNode(const char* name, int32_t node, float frame, bool loop) {
+    elMatrix43 out;
+    if (!name || !pathSource.sample || !std::isfinite(frame) || !pathSource.sample(name, node, frame, loop, out))
+        return elMatrix43();
+    return out;
+}
+
+void gaRaceCameraFlow::setPathFade(float level) {
+    elScreenFade* fade = elScreenFade::instance();
+    if (!fade || !std::isfinite(level)) return;
+    for (int32_t view = 0; view < 2; ++view) fade->startFade(view, level, 0.0f, 0);
+}
+
+void gaRaceCameraFlow::setPathDepthOfField(bool on, float focal, float nearRange, float farRange, float farLimit,
+                                           float confusionScale, float bias) {
+    gaFxManager* fx = gaFxManager::instance();
+    if (!fx) return;
+    fx->dofOn = on;
+    const float values[6] = {focal, nearRange, farRange, farLimit, confusionScale, bias};
+    for (int32_t i = 0; i < 6; ++i) fx->dofDefaults[i] = values[i];
+}
+
+void gaRaceCameraFlow::switchLevelDepthOfField(bool on) {
+    if (gaFxManager* fx = gaFxManager::instance()) fx->dofOn = on;
+}
+
+float gaRaceCameraFlow::pathLength(int32_t cameraId) const {
+    if (cameraId < gaCameraIdPreIntro || cameraId > gaCameraIdCountdown) return 0.0f;
+    gaCameraSet* set = gaCameraSet::instance();
+    gaCameraController* first = set ? set->controllers[0] : nullptr;
+    auto* stage = first ? dynamic_cast<gaCameraCountdown*>(first->getCamera(cameraId)) : nullptr;
+    return stage && stage->endFrame > 0.0f ? stage->length : 0.0f;
+}
+
+void gaRaceCameraFlow::followIntro(int32_t camera, float cameraTime) {
+    const bool again = camera >= 0 && camera == followedCamera && cameraTime < followedTime;
+    const bool changed = camera != followedCamera || again;
+    followedCamera = camera;
+    followedTime = cameraTime;
+    if (!changed) return;
+    gaCameraSet* set = gaCameraSet::instance();
+    gaCameraController* first = set ? set->controllers[0] : nullptr;
+    if (!first) return;
+    if (camera >= 0) {
+        if (pathLength(camera) > 0.0f) first->requestSwitch(camera, true);
+        return;
+    }
+    const int32_t shown = first->pendingId != 0 ? first->pendingId : first->currentId;
+    if (shown >= gaCameraIdPreIntro && shown <= gaCameraIdCountdown)
+        first->requestSwitch(gaCameraModeTable[std::clamp(first->modeIndex, 0, 2)], true);
 }

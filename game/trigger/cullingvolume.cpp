@@ -4,6 +4,8 @@
 #include <strings.h>
 
 #include "engine/visual/drawprim.h"
+#include "engine/visual/visualgroup.h"
+#include "game/level/factories/levelviews.h"
 #include "game/trigger/triggermanager.h"
 #include "game/trigger/triggerproperties.h"
 #include "game/trigger/triggerrace.h"
@@ -11,13 +13,24 @@
 gaTriggerCullingVolume::gaTriggerCullingVolume(const char* name_, const elMatrix43& t, const char* links)
     : gaTriggerBase(kTriggerBox, name_, t), linksText(links ? links : "") {
     members.reserve(128);
+    props.reserve(128);
     extraFlags |= 1;
+    group = elSSP<elVisualGroup>(new elVisualGroup(128));
+    if (group) {
+        gaLevelViews::setShown(group.get(), false);
+        gaLevelViews::showInViews(group.get());
+    }
 }
 
 gaTriggerCullingVolume::~gaTriggerCullingVolume() {
     for (gaTriggerBase* m : members) {
         if (m->volumeCount > 0) --m->volumeCount;
         if (m->volumeCount == 0) delete m;
+    }
+    if (group) {
+        gaLevelViews::hideFromViews(group.get());
+        group->removeAll();
+        group = elSSP<elVisualGroup>();
     }
 }
 
@@ -46,10 +59,14 @@ void gaTriggerCullingVolume::reset() {
     insideMask = 0;
     for (uint16_t& c : linkCount) c = 0;
     for (int32_t v = 0; v < kTriggerMaxViews; ++v) forgetView(v, -1);
+    // With every link counter cleared the group is hidden.
+    if (group && group->shown) gaLevelViews::setShown(group.get(), false);
     for (gaTriggerBase* m : members) {
         m->reset();
         m->applyStartEnabled();
     }
+    if (propOps.installed())
+        for (gaPropBase* p : props) propOps.changeVolumeCount(p, false);
     active = false;
 }
 
@@ -91,10 +108,19 @@ void gaTriggerCullingVolume::onSegmentQuery(const elVec3& a, const elVec3& b) {
 
 void gaTriggerCullingVolume::onLinkChanged(int32_t v, bool live) {
     for (gaTriggerBase* m : members) m->setLinked(v, live);
+    bool anyLink = false;
+    for (uint16_t c : linkCount) anyLink = anyLink || c != 0;
+    if (group && (group->shown != 0) != anyLink) gaLevelViews::setShown(group.get(), anyLink);
+    if (propOps.installed())
+        for (gaPropBase* p : props) propOps.changeCullingCount(p, v, live);
 }
 
 void gaTriggerCullingVolume::onEnter(int32_t car, const elVec3& point) {
-    if (!active) active = true;
+    if (!active) {
+        active = true;
+        if (propOps.installed())
+            for (gaPropBase* p : props) propOps.changeVolumeCount(p, true);
+    }
     gaTriggerRace* race = gaTriggerRace::instance();
     gaTriggerManager* manager = gaTriggerManager::instance();
     if (!race || !manager) return;
@@ -105,7 +131,11 @@ void gaTriggerCullingVolume::onEnter(int32_t car, const elVec3& point) {
 }
 
 void gaTriggerCullingVolume::onExit(int32_t car) {
-    if (active && insideMask == 0) active = false;
+    if (active && insideMask == 0) {
+        active = false;
+        if (propOps.installed())
+            for (gaPropBase* p : props) propOps.changeVolumeCount(p, false);
+    }
     gaTriggerRace* race = gaTriggerRace::instance();
     gaTriggerManager* manager = gaTriggerManager::instance();
     if (!race || !manager) return;
@@ -165,6 +195,8 @@ void gaTriggerCullingVolume::forgetView(int32_t v, int32_t previousPlayer) {
                 m->onLinkChanged(v, false);
             }
         }
+        if (propOps.installed())
+            for (gaPropBase* p : props) propOps.changeCullingCount(p, v, false);
     }
     ringCount[v] = 0;
     if (previousPlayer >= 0) {
@@ -212,4 +244,43 @@ void gaTriggerCullingVolume::takeReplayMembers(std::vector<gaTriggerBase*>& out)
         }
     }
     members.swap(kept);
+}
+
+void gaTriggerCullingVolume::linkProp(gaPropBase* p) {
+    if (!p || !propOps.installed()) return;
+    props.push_back(p);
+    if (group)
+        if (elVisual* visual = propOps.visual(p)) group->add(visual);
+    for (int32_t v = 0; v < kTriggerMaxViews; ++v) propOps.changeCullingCount(p, v, linkCount[v] != 0);
+    if (active) propOps.changeVolumeCount(p, true);
+    propOps.addVolumeLink(p, 1);
+}
+
+void gaTriggerCullingVolume::unlinkProp(gaPropBase* p) {
+    if (!p || !propOps.installed()) return;
+    auto it = std::find(props.begin(), props.end(), p);
+    if (it == props.end() || propOps.volumeLinks(p) == 0) return;
+    propOps.addVolumeLink(p, -1);
+    for (int32_t v = 0; v < kTriggerMaxViews; ++v)
+        if (linkCount[v] != 0) propOps.changeCullingCount(p, v, false);
+    if (active) propOps.changeVolumeCount(p, false);
+    props.erase(it);
+    if (group)
+        if (elVisual* visual = propOps.visual(p)) group->remove(visual);
+}
+
+void gaTriggerCullingVolume::endActivations() {
+    if (!propOps.installed()) {
+        props.clear();
+        return;
+    }
+    for (gaPropBase* p : props) {
+        if (propOps.volumeLinks(p) != 0) propOps.addVolumeLink(p, -1);
+        for (int32_t v = 0; v < kTriggerMaxViews; ++v)
+            if (linkCount[v] != 0) propOps.changeCullingCount(p, v, false);
+        if (active) propOps.changeVolumeCount(p, false);
+        if (group)
+            if (elVisual* visual = propOps.visual(p)) group->remove(visual);
+    }
+    props.clear();
 }

@@ -4,7 +4,9 @@
 // car is inside the volume; per player view they are live while the view's
 // car is inside the volume, inside one of its neighbours (named in "Links"),
 // or has just left it and entered no other. Members with flag 0x80 also
-// follow the neighbours of the neighbours.
+// follow the neighbours of the neighbours. Cullable props inside it follow
+// the same views, and their models sit in the volume's visual group, shown
+// while the volume is live for some view.
 #pragma once
 
 #include <string>
@@ -12,7 +14,30 @@
 
 #include "engine/core/memory/blockpool.h"
 #include "engine/core/memory/pooltable.h"
+#include "engine/core/memory/ssp.h"
 #include "game/trigger/triggerbase.h"
+
+class elVisual;
+class elVisualGroup;
+class gaPropBase;
+
+// What the volumes do to the props they hold. Props belong to another part of
+// the game, which installs these; unset, no prop is ever linked.
+struct gaCullingPropOps {
+    elVec3 (*position)(gaPropBase* prop) = nullptr;
+    // The prop's per-view culling counter.
+    void (*changeCullingCount)(gaPropBase* prop, int32_t view, bool on) = nullptr;
+    // The prop's active-volume count, raised or lowered (never below 0).
+    void (*changeVolumeCount)(gaPropBase* prop, bool raise) = nullptr;
+    // Changes the number of volumes holding the prop; answers the new number.
+    int32_t (*addVolumeLink)(gaPropBase* prop, int32_t delta) = nullptr;
+    int32_t (*volumeLinks)(gaPropBase* prop) = nullptr;
+    elVisual* (*visual)(gaPropBase* prop) = nullptr;
+
+    bool installed() const {
+        return position && changeCullingCount && changeVolumeCount && addVolumeLink && volumeLinks && visual;
+    }
+};
 
 class gaTriggerCullingVolume : public gaTriggerBase {
     EL_BLOCK_POOLED(gaTriggerCullingVolume, elPoolId::gaTriggerCullingVolume)
@@ -38,8 +63,11 @@ public:
     void resolveLinks();
     void linkTrigger(gaTriggerBase* trigger);
     bool unlinkTrigger(gaTriggerBase* trigger);
-    // Props are not yet part of the level: the volume keeps no prop state.
-    void endActivations() {}
+    void linkProp(gaPropBase* prop);
+    void unlinkProp(gaPropBase* prop);
+    // Race begin: every prop lets go of the volume; the props' own race-begin
+    // pass links them again.
+    void endActivations();
     void forgetView(int32_t view, int32_t previousPlayer);
     void notifyNeighbours(int32_t view, bool on);
     void changeRingCount(int32_t view, bool on);
@@ -48,7 +76,11 @@ public:
     // lowered) and gives them to the caller, which deletes each once.
     void takeReplayMembers(std::vector<gaTriggerBase*>& out);
 
+    static inline gaCullingPropOps propOps;
+
     std::vector<gaTriggerBase*> members;
+    std::vector<gaPropBase*> props;
+    elSSP<elVisualGroup> group;
     std::vector<gaTriggerCullingVolume*> neighbours;
     std::string linksText;
     bool linksResolved = false;

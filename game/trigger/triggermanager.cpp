@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <limits>
 #include <unordered_set>
 
 #include "game/trigger/bulletobjectupdater.h"
@@ -189,6 +190,14 @@ void gaTriggerManager::refreshCars() {
         box.velocity = velocity;
     }
     for (int32_t i = presentCarCount; i < kTriggerMaxCars; ++i) carPresent[i] = false;
+    for (int32_t i = 0; i < kTriggerMaxCars; ++i) {
+        const elVec3& at = carBoxes[i].transform.row[3];
+        carX[i] = at.x;
+        carY[i] = at.y;
+        carZ[i] = at.z;
+        // NaN never compares as near, as in testCar.
+        carReach[i] = carPresent[i] ? carBoxes[i].radius : std::numeric_limits<float>::quiet_NaN();
+    }
 }
 
 void gaTriggerManager::refreshViewPlayers() {
@@ -242,8 +251,22 @@ void gaTriggerManager::testList(const std::vector<gaTriggerBase*>& list, bool fo
         t->testStamp = static_cast<int16_t>(frameStamp);
         if (!(t->flags & gaTriggerFlags::kEnabled)) continue;
         if (!force && (t->flags & gaTriggerFlags::kAlwaysTested)) continue;
-        for (int32_t c = 0; c < presentCarCount; ++c) {
-            if (carPresent[c]) testCar(t, c, carBoxes[c]);
+        // A trigger no car is inside, near or told its distance to has
+        // nothing to hear from the cars this frame.
+        bool anyNear = t->insideMask != 0 || (t->extraFlags & gaTriggerBase::kExtraCarDistance);
+        if (!anyNear) {
+            const elVec3& p = t->position();
+            const float r = t->boundingRadius;
+            for (int32_t c = 0; c < presentCarCount; ++c) {
+                const float dx = p.x - carX[c], dy = p.y - carY[c], dz = p.z - carZ[c];
+                const float reach = r + carReach[c];
+                anyNear |= dx * dx + dy * dy + dz * dz < reach * reach;
+            }
+        }
+        if (anyNear) {
+            for (int32_t c = 0; c < presentCarCount; ++c) {
+                if (carPresent[c]) testCar(t, c, carBoxes[c]);
+            }
         }
         t->update();
     }
@@ -318,4 +341,20 @@ void gaTriggerManager::exitCullingVolume(gaTriggerCullingVolume* volume, int32_t
     }
     volume->setLinked(v, false);
     volume->notifyNeighbours(v, false);
+}
+
+bool gaTriggerManager::linkPropToCullingVolume(gaPropBase* prop) {
+    const gaCullingPropOps& ops = gaTriggerCullingVolume::propOps;
+    if (!prop || !ops.installed()) return false;
+    const elVec3 at = ops.position(prop);
+    for (gaTriggerCullingVolume* v : cullingVolumes) {
+        if (!v->containsPoint(at, 0.0f)) continue;
+        v->linkProp(prop);
+        return true;
+    }
+    return false;
+}
+
+void gaTriggerManager::unlinkPropFromCullingVolumes(gaPropBase* prop) {
+    for (gaTriggerCullingVolume* v : cullingVolumes) v->unlinkProp(prop);
 }

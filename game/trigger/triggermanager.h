@@ -15,6 +15,7 @@
 #include "game/trigger/triggerbase.h"
 
 class gaTriggerCullingVolume;
+class gaPropBase;
 
 class gaTriggerManager : public gaEntityManager::Listener {
 public:
@@ -51,6 +52,10 @@ public:
     void enterCullingVolume(gaTriggerCullingVolume* volume, int32_t view);
     // A car left a volume: the view side of the volume's exit.
     void exitCullingVolume(gaTriggerCullingVolume* volume, int32_t view);
+    // The first volume, in the manager's order, that contains the prop's
+    // position takes the prop; false when none does.
+    bool linkPropToCullingVolume(gaPropBase* prop);
+    void unlinkPropFromCullingVolumes(gaPropBase* prop);
 
     std::vector<gaTriggerBase*> general;
     std::vector<gaTriggerBase*> universal;
@@ -72,6 +77,10 @@ public:
     int32_t presentCarCount = 0;
     gaTriggerCarBox carBoxes[kTriggerMaxCars];
     bool carPresent[kTriggerMaxCars] = {};
+    // The present cars' box centres and radii side by side, for the quick
+    // distance pass over each trigger (absent cars never reach).
+    float carX[kTriggerMaxCars] = {}, carY[kTriggerMaxCars] = {}, carZ[kTriggerMaxCars] = {};
+    float carReach[kTriggerMaxCars] = {};
 
 private:
     void clearViews(int32_t player);

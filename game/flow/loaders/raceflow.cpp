@@ -147,12 +147,19 @@ private:
     gaInputServices& m_before;
 };
 
+std::unique_ptr<gaRaceCameraFlow> g_cameras;
+
 // The level the race steps: the default one, with the cameras' frame values
 // filled in around the camera update.
 class GameRaceLevel final : public gaRaceLevel {
 public:
     void run(gaRaceStep step) override {
-        if (step == gaRaceStep::updateCameras) gaRaceFlow::refreshCameras();
+        if (step == gaRaceStep::updateCameras) {
+            gaRaceFlow::refreshCameras();
+            // The intro's stage cameras play on the first player's controller.
+            gaRaceManager* race = gaRaceManager::instance();
+            if (g_cameras && race) g_cameras->followIntro(race->intro.camera, race->intro.cameraTime);
+        }
         if (ga3dSnapShot* snap = ga3dSnapShot::current) {
             if (step == gaRaceStep::resetSnapshots) snap->reset();
             if (step == gaRaceStep::updateSnapshots) {
@@ -168,6 +175,8 @@ public:
         gaRaceLevel::run(step);
         if (step == gaRaceStep::updateCameras) gaRaceFlow::publishCameras();
     }
+    // The intro waits for the first controller's stage paths.
+    float cameraPathLength(int32_t cameraId) override { return g_cameras ? g_cameras->pathLength(cameraId) : 0.0f; }
     // Launcher tracks: the intro arms the start rig, and the first player's car
     // plays the launcher pool at its position.
     bool hasStartLauncher() override {
@@ -188,7 +197,6 @@ public:
 };
 
 std::unique_ptr<RaceInputServices> g_input;
-std::unique_ptr<gaRaceCameraFlow> g_cameras;
 std::unique_ptr<GameRaceLevel> g_level;
 std::unique_ptr<gaRaceTriggerRace> g_triggerRace;
 std::unique_ptr<gaGameTriggerHub> g_triggerHub;

@@ -1,5 +1,6 @@
 #include "game/flow/loaders/triggerrace.h"
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -16,6 +17,7 @@
 #include "game/camera/cameraset.h"
 #include "game/flow/event/eventsetup.h"
 #include "game/flow/game.h"
+#include "game/flow/gamehost.h"
 #include "game/input/inputmanager.h"
 #include "game/players/playerlist.h"
 #include "game/players/playerlocal.h"
@@ -27,9 +29,11 @@
 #include "game/race/raceclocks.h"
 #include "game/race/racelevel.h"
 #include "game/race/racemanager.h"
+#include "game/results/snapshot.h"
 #include "game/save/savegame.h"
 #include "game/stats/datatracker.h"
 #include "game/stats/racestats.h"
+#include "game/trigger/cullingvolume.h"
 #include "game/trigger/kinds/pickups.h"
 #include "game/trigger/kinds/propkinds.h"
 #include "game/trigger/kinds/tripwire.h"
@@ -341,6 +345,18 @@ void gaRaceTriggerRace::setReverb(bool on, float intensity) {
     if (elAudioManager* audio = elAudioManager::instance()) audio->setReverb(on, intensity, 48, 0.25f);
 }
 
+void gaRaceTriggerRace::setTimeScale(float scale) {
+    if (std::isfinite(scale) && scale > 0.0f) gaGameHost::current().setTimeScale(scale);
+}
+
+void gaRaceTriggerRace::setControlMask(uint32_t mask) {
+    if (gaRaceManager* race = gaRaceManager::instance()) race->controlMask = int32_t(mask & uint32_t(gaRaceManager::kAllControls));
+}
+
+void gaRaceTriggerRace::requestSnapshot(int32_t kind) {
+    if (ga3dSnapShot* snap = ga3dSnapShot::current) snap->request(kind);
+}
+
 bool gaRaceTriggerRace::actionPressed(int32_t device) const {
     elInputManager* input = elInputManager::instance();
     elInputDevice* d = input && device >= 0 ? input->getDevice(device) : nullptr;
@@ -348,6 +364,29 @@ bool gaRaceTriggerRace::actionPressed(int32_t device) const {
 }
 
 void gaInstallPropTriggers() {
+    // Cullable props join the culling volume that contains them; a prop in no
+    // volume is seen by every car, as on a level without volumes.
+    gaTriggerCullingVolume::propOps.position = [](gaPropBase* prop) { return prop->position(); };
+    gaTriggerCullingVolume::propOps.changeCullingCount = [](gaPropBase* prop, int32_t view, bool on) {
+        prop->changeCullingCount(view, on);
+    };
+    gaTriggerCullingVolume::propOps.changeVolumeCount = [](gaPropBase* prop, bool raise) {
+        prop->changeVolumeCount(raise);
+    };
+    gaTriggerCullingVolume::propOps.addVolumeLink = [](gaPropBase* prop, int32_t delta) {
+        prop->volumeLinks = uint8_t(std::clamp(int32_t(prop->volumeLinks) + delta, 0, 255));
+        return int32_t(prop->volumeLinks);
+    };
+    gaTriggerCullingVolume::propOps.volumeLinks = [](gaPropBase* prop) { return int32_t(prop->volumeLinks); };
+    gaTriggerCullingVolume::propOps.visual = [](gaPropBase* prop) -> elVisual* { return prop->visual.get(); };
+    gaPropBase::relinkCulling = [](gaPropBase* prop) {
+        gaTriggerManager* manager = gaTriggerManager::instance();
+        if (manager && manager->linkPropToCullingVolume(prop)) return;
+        prop->setCulled(false, true);
+    };
+    gaPropBase::unlinkCulling = [](gaPropBase* prop) {
+        if (gaTriggerManager* manager = gaTriggerManager::instance()) manager->unlinkPropFromCullingVolumes(prop);
+    };
     gaPropServices::makePropTrigger = [](const char* name, gaPropBase* prop, const elMatrix43& transform) {
         gaTriggerManager* manager = gaTriggerManager::instance();
         if (!manager || !prop) return;

@@ -65,6 +65,10 @@ public:
     // The small trigger kinds' calls that reach a built side today.
     void enterDeathPlane(int32_t car) override;
     void setReverb(bool on, float intensity) override;
+    // The camera cuts' time scale and control mask; the snapshot triggers' capture.
+    void setTimeScale(float scale) override;
+    void setControlMask(uint32_t mask) override;
+    void requestSnapshot(int32_t kind) override;
     bool actionPressed(int32_t device) const override;
     gaCameraController* cameraController(int32_t car) const override;
     bool hasControls(int32_t car) const override;

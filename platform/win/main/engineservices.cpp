@@ -150,6 +150,7 @@ bool wsEngineServices::startUp(const char* commandLine) {
     gaInstallPropWiring();
     gaInstallDestructiblesWiring();
     wsInstallCarDamageWiring();
+    wsInstallCameraPathWiring();
     // The particle systems, their makers and the cars' sparks.
     gaInstallEffects();
     if (game && host::fixedStep().on) game->holdSeed(host::fixedStep().seed);

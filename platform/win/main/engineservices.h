@@ -16,6 +16,8 @@ extern elPhysics* g_physicsInterface;
 
 // Hooks the car damage needs of the visual resources.
 void wsInstallCarDamageWiring();
+// The race cameras' animated paths read through the visual resources.
+void wsInstallCameraPathWiring();
 
 class wsEngineServices : public wsMainThreadServices {
 public:

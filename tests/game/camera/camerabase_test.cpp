@@ -4,6 +4,7 @@
 #include "camerafixture.h"
 #include "game/camera/camerachase.h"
 #include "game/camera/cameraconfig.h"
+#include "game/camera/cameraset.h"
 
 namespace {
 
@@ -161,6 +162,42 @@ TEST_F(CameraBase, NoScriptNoSection) {
     setCameras("cameras = 5");
     const gaCameraConfig odd("x", "y");
     EXPECT_EQ(odd.getFloat("Chase1", "Height"), 0.0f);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(CameraBase, TheCamerasOfASetShareOneScriptContext) {
+    setCameras(kSections);
+    {
+        // Without a camera set each reader loads the script itself.
+        const gaCameraConfig a("", ""), b("", "");
+        EXPECT_NE(a.context(), b.context());
+    }
+    gaCameraSet* set = gaCameraSet::create(1);
+    ASSERT_NE(nullptr, set);
+    const gaCameraConfig first("eventone", "");
+    const gaCameraConfig second("", "carx");
+    ASSERT_NE(nullptr, first.context());
+    EXPECT_EQ(first.context(), second.context());
+    EXPECT_EQ(first.context(), set->configContext.get());
+    // Each still picks its own section.
+    EXPECT_EQ(first.getFloat("Chase1", "Height"), 2.0f);
+    EXPECT_EQ(second.getFloat("Chase1", "Height"), 3.0f);
+    gaCameraSet::destroy();
+    // The readers keep their context after the set is gone.
+    EXPECT_EQ(second.getFloat("Chase1", "Height"), 3.0f);
+}
+
+TEST_F(CameraBase, ASetRetriesAScriptThatFailedToLoad) {
+    gaCameraSet::create(1);
+    const gaCameraConfig missing("", "");
+    EXPECT_EQ(missing.getFloat("Chase1", "Height"), 0.0f);
+    setCameras(kSections);
+    const gaCameraConfig later("", "");
+    EXPECT_EQ(later.getFloat("Chase1", "Height"), 1.0f);
+    gaCameraSet::destroy();
 }
 
 }  // namespace

@@ -7,22 +7,28 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
 #include "game/camera/camera.h"
+#include "game/camera/camerachase.h"
 #include "game/camera/cameracontroller.h"
 #include "game/camera/cameraset.h"
 #include "game/flow/game.h"
+#include "game/flow/gamehost.h"
 #include "game/flow/gameview.h"
 #include "game/flow/loaders/loaderbe.h"
 #include "game/flow/steptime.h"
 #include "game/players/playerbase.h"
 #include "game/players/playerlist.h"
 #include "game/players/playerlocal.h"
+#include "game/race/racecameraflow.h"
 #include "game/race/racelevel.h"
+#include "game/race/racemanager.h"
 #include "game/trigger/triggerbase.h"
 #include "game/trigger/triggermanager.h"
+#include "game/trigger/triggerrace.h"
 #include "stripfixture.h"
 
 namespace {
@@ -188,6 +194,128 @@ TEST_F(RaceCameras, FixedCameraEntitiesBecomeShotsTheCameraTriggerShows) {
     EXPECT_LT(eye.row[2].y, 0.0f);
     EXPECT_FLOAT_EQ(40.0f, gameView()->camera.fov);
     EXPECT_EQ(eye.row[3], gameView()->camera.transform.row[3]);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(RaceCameras, ThePlayersVehicleIdentityReachesTheChaseCamera) {
+    // The chase camera resets when the identity it saw last changes (its own
+    // tests show the reset); here the race's player gives it one.
+    gaCameraPlayer& view = player->cameraView;
+    auto* chase = dynamic_cast<gaCameraChase*>(controller->getCamera(gaCameraIdChase));
+    ASSERT_NE(nullptr, chase);
+    placeCar(elVec3(0.0f, 0.0f, 50.0f));
+    stepCameras(2);
+    const int32_t before = view.getVehicleIdentity();
+    EXPECT_NE(0, before) << "the player's car was made";
+    EXPECT_EQ(before, chase->vehicleStamp);
+    // The same vehicle again is no change.
+    player->setVehicleInfo(player->vehicleId, player->livery, player->variant);
+    EXPECT_EQ(before, view.getVehicleIdentity());
+    // Another vehicle is.
+    player->setVehicleInfo(elName("grumbo"), 0, 0);
+    EXPECT_NE(before, view.getVehicleIdentity());
+    stepCameras(1);
+    EXPECT_EQ(view.getVehicleIdentity(), chase->vehicleStamp);
+    EXPECT_FALSE(view.isWrecked());
+}
+
+}  // namespace
+
+namespace {
+
+// A shared countdown path of 3 s: the camera 10 m ahead of the car and 3 m up
+// (looking back along -z), the target's z scale a 50-degree view.
+bool pathInfo(const char* name, float& seconds, std::vector<std::string>& nodes) {
+    if (std::string(name) != "misc/countdown/countdown_camera") return false;
+    seconds = 3.0f;
+    nodes = {"anim_camera", "anim_target"};
+    return true;
+}
+bool pathSample(const char*, int32_t node, float, bool, elMatrix43& out) {
+    out = elMatrix43();
+    if (node == 0) out.row[3] = elVec3(0.0f, 3.0f, 10.0f);
+    if (node == 1) out.row[2] = elVec3(0.0f, 0.0f, 50.0f);
+    return true;
+}
+
+class RaceIntroCameras : public RaceCameras {
+protected:
+    void SetUp() override {
+        gaRaceCameraFlow::pathSource = {&pathInfo, &pathSample};
+        RaceCameras::SetUp();
+    }
+    void TearDown() override {
+        RaceCameras::TearDown();
+        gaRaceCameraFlow::pathSource = {};
+    }
+};
+
+TEST_F(RaceIntroCameras, TheIntroPlaysTheCountdownPathThenHandsBackToTheChaseCamera) {
+    gaRaceManager* race = gaRaceManager::instance();
+    ASSERT_NE(nullptr, race);
+    EXPECT_FLOAT_EQ(3.0f, gaRaceLevel::current().cameraPathLength(gaCameraIdCountdown));
+    EXPECT_FLOAT_EQ(0.0f, gaRaceLevel::current().cameraPathLength(gaCameraIdIntro));
+    placeCar(elVec3(0.0f, 0.0f, 40.0f));
+
+    race->intro.prepare();
+    race->intro.start(1, 0);
+    ASSERT_EQ(gaRaceIntro::kCameraCountdown, race->intro.camera);
+    stepCameras(2);
+    EXPECT_EQ(gaCameraIdCountdown, controller->currentId);
+    EXPECT_NEAR(3.0f, viewTransform().row[3].y, 0.01f);
+    EXPECT_NEAR(50.0f, viewTransform().row[3].z, 0.01f);
+    EXPECT_LT(viewTransform().row[2].z, -0.9f);
+    EXPECT_NEAR(50.0f, gameView()->camera.fov, 0.01f);
+
+    // A restart of the same stage starts the path again; nothing else switches.
+    race->intro.cameraTime = 2.0f;
+    stepCameras(1);
+    race->intro.cameraTime = 0.0f;
+    stepCameras(1);
+    EXPECT_EQ(gaCameraIdCountdown, controller->currentId);
+
+    // The race starts: the chase camera again, behind the car.
+    race->intro.raceStart();
+    stepCameras(240);
+    EXPECT_EQ(gaCameraIdChase, controller->currentId);
+    EXPECT_LT(viewTransform().row[3].z, 40.0f);
+}
+
+TEST_F(RaceCameras, WithoutPathsTheIntroLeavesTheChaseCamera) {
+    gaRaceManager* race = gaRaceManager::instance();
+    ASSERT_NE(nullptr, race);
+    EXPECT_FLOAT_EQ(0.0f, gaRaceLevel::current().cameraPathLength(gaCameraIdCountdown));
+    race->intro.prepare();
+    race->intro.start(1, 0);
+    stepCameras(2);
+    EXPECT_EQ(gaCameraIdChase, controller->currentId);
+    race->intro.raceStart();
+    stepCameras(2);
+    EXPECT_EQ(gaCameraIdChase, controller->currentId);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(RaceCameras, CameraCutsReachTheGamesTimeScaleAndControlMask) {
+    gaTriggerRace* r = gaTriggerRace::instance();
+    gaRaceManager* race = gaRaceManager::instance();
+    ASSERT_TRUE(r && race);
+    const float before = gaGameHost::current().timeScale();
+    r->setTimeScale(0.25f);
+    EXPECT_FLOAT_EQ(0.25f, gaGameHost::current().timeScale());
+    r->setTimeScale(NAN);
+    r->setTimeScale(0.0f);
+    EXPECT_FLOAT_EQ(0.25f, gaGameHost::current().timeScale());
+    r->setTimeScale(before);
+    r->setControlMask(0);
+    EXPECT_EQ(0, race->controlMask);
+    r->setControlMask(0xFFFFu);
+    EXPECT_EQ(gaRaceManager::kAllControls, race->controlMask);
 }
 
 }  // namespace
