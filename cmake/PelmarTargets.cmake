@@ -35,6 +35,28 @@ function(pelmar_executable target)
   target_link_libraries(${target} PRIVATE pelmar_flags ${ARG_DEPS})
 endfunction()
 
+# pelmar_stage_manifests(<tool> <glob under data/> <comment>): runs <tool> on every
+# matching manifest, writing into the level-0 data stage, once per manifest change.
+function(pelmar_stage_manifests tool glob comment)
+  set(stage "${PROJECT_BINARY_DIR}/data-stage/level0")
+  file(GLOB_RECURSE manifests CONFIGURE_DEPENDS "${PROJECT_SOURCE_DIR}/data/${glob}")
+  set(stamps)
+  foreach(manifest IN LISTS manifests)
+    file(RELATIVE_PATH rel "${PROJECT_SOURCE_DIR}/data" "${manifest}")
+    string(MAKE_C_IDENTIFIER "${rel}" id)
+    set(stamp "${CMAKE_CURRENT_BINARY_DIR}/${id}.stamp")
+    add_custom_command(OUTPUT "${stamp}"
+      COMMAND $<TARGET_FILE:${tool}> "${manifest}" "${stage}"
+      COMMAND ${CMAKE_COMMAND} -E touch "${stamp}"
+      DEPENDS "${manifest}" ${tool}
+      COMMENT "${comment} ${rel}"
+      VERBATIM)
+    list(APPEND stamps "${stamp}")
+  endforeach()
+  add_custom_target(${tool}_stage DEPENDS ${stamps})
+  set_property(GLOBAL APPEND PROPERTY PELMAR_DATA_STAGE_TARGETS ${tool}_stage)
+endfunction()
+
 # Environment of the fuzz runs: headless video and audio, a private save folder.
 set(PELMAR_TEST_ENV
   "SDL_VIDEODRIVER=offscreen"
