@@ -8,6 +8,7 @@
 #include "engine/core/files/filemanager.h"
 #include "engine/core/files/resourceregistry.h"
 #include "engine/core/singleton.h"
+#include "engine/graphics/graphicsdevice.h"
 #include "game/race/racecameraflow.h"
 #include "platform/win/visual/resources/animation.h"
 
@@ -34,8 +35,13 @@ void wsInstallCameraPathWiring() {
         for (uint32_t i = 0; i < animation->channelCount(); ++i) nodes.emplace_back(animation->channelName(i));
         return true;
     };
+    // A path is sampled through the graphics device when one runs (it owns the
+    // loaded animations); tools and tests without a device read the file directly.
     gaRaceCameraFlow::pathSource.sample = [](const char* name, int32_t node, float frame, bool loop, elMatrix43& out) {
         wsAnimationHandle animation = pathAnimation(name);
-        return animation.isLoaded() && animation->sampleNode(node, frame / 30.0f, loop, nullptr, out);
+        if (!animation.isLoaded()) return false;
+        if (elGraphicsDevice* device = elGraphicsDevice::instance())
+            return device->sampleAnimationNode(elAnimationResource(name), node, frame, loop, out);
+        return animation->sampleNode(node, frame / 30.0f, loop, nullptr, out);
     };
 }
