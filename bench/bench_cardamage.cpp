@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/visual/skeletal.h"
+#include "engine/visual/animation/skeletal.h"
 #include "engine/visual/visual3d.h"
 #include "game/vehicle/damage/carskeletal.h"
 #include "platform/win/core/filemanager.h"

@@ -15,10 +15,10 @@
 #include <vector>
 
 #include "engine/camera/camera.h"
-#include "engine/visual/viewport.h"
+#include "engine/visual/viewports/viewport.h"
 #include "platform/win/core/filemanager.h"
 #include "platform/win/graphics/device/renderview.h"
-#include "platform/win/graphics/drawprim.h"
+#include "platform/win/graphics/geometry/drawprim.h"
 #include "platform/win/visual/contexts/visual3dcontext.h"
 #include "tools/bdaewriter.h"
 #include "tools/packwriter.h"

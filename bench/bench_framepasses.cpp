@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/win/graphics/renderdevice.h"
-#include "platform/win/graphics/renderpassdevice.h"
+#include "platform/win/graphics/frames/renderpassdevice.h"
+#include "platform/win/graphics/renderdevice/renderdevice.h"
 #include "tests/support/passpixelshaders.h"
 
 using namespace hostgpu;

@@ -13,7 +13,7 @@
 #include <cstring>
 #include <vector>
 
-#include "engine/visual/skeletal.h"
+#include "engine/visual/animation/skeletal.h"
 #include "engine/visual/visual3d.h"
 #include "engine/visual/visualgroup.h"
 #include "engine/visual/visualkinds.h"

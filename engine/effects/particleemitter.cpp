@@ -9,8 +9,8 @@
 #include "engine/core/clock.h"
 #include "engine/core/math/random.h"
 #include "engine/effects/particleemitterlink.h"
-#include "engine/visual/viewport.h"
-#include "engine/visual/viewportmanager.h"
+#include "engine/visual/viewports/viewport.h"
+#include "engine/visual/viewports/viewportmanager.h"
 #include "engine/visual/visualcustom.h"
 
 namespace {

@@ -15,8 +15,8 @@
 #include "engine/effects/particleemitterlink.h"
 #include "engine/graphics/graphicsdevice.h"
 #include "engine/physics/collision/collisiondevice.h"
-#include "engine/visual/viewport.h"
-#include "engine/visual/viewportmanager.h"
+#include "engine/visual/viewports/viewport.h"
+#include "engine/visual/viewports/viewportmanager.h"
 #include "engine/visual/visualcustom.h"
 
 uint32_t elParticleEmitterSeed();

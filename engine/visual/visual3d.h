@@ -9,7 +9,7 @@
 #include "engine/core/memory/objcounter.h"
 #include "engine/core/memory/pooltable.h"
 #include "engine/core/names/token.h"
-#include "engine/visual/skeletal.h"
+#include "engine/visual/animation/skeletal.h"
 #include "engine/visual/visual.h"
 #include "engine/visual/visualcallbacks.h"
 #include "engine/visual/visualshader.h"

@@ -9,7 +9,7 @@
 #include <cstdint>
 
 #include "engine/core/math/matrix43.h"
-#include "engine/visual/modelnode.h"
+#include "engine/visual/animation/modelnode.h"
 
 class elVisual3dNodeCallback {
 public:

@@ -12,7 +12,7 @@
 #include "engine/core/math/spring.h"
 #include "engine/core/memory/ssp.h"
 #include "engine/core/names/token.h"
-#include "engine/visual/viewport.h"
+#include "engine/visual/viewports/viewport.h"
 #include "game/camera/camera.h"
 
 class gaCameraPlayer;

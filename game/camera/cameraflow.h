@@ -12,7 +12,7 @@
 
 #include "engine/core/math/matrix43.h"
 #include "engine/core/memory/ssp.h"
-#include "engine/visual/viewport.h"
+#include "engine/visual/viewports/viewport.h"
 
 class gaCameraPlayer;
 

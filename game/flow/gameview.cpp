@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "engine/visual/viewport.h"
+#include "engine/visual/viewports/viewport.h"
 #include "engine/visual/visual.h"
 
 namespace {

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "engine/visual/screenfade.h"
-#include "engine/visual/viewport.h"
+#include "engine/visual/viewports/screenfade.h"
+#include "engine/visual/viewports/viewport.h"
 #include "game/camera/cameracontroller.h"
 #include "game/camera/cameracountdown.h"
 #include "game/camera/cameraset.h"

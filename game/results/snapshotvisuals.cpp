@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "engine/visual/skeletal.h"
+#include "engine/visual/animation/skeletal.h"
 #include "engine/visual/visual3d.h"
 #include "engine/visual/visualgroup.h"
 #include "engine/visual/visualkinds.h"

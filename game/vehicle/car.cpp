@@ -11,7 +11,7 @@
 #include "engine/core/math/mathfn.h"
 #include "engine/graphics/graphicsdevice.h"
 #include "engine/physics/gaphys.h"
-#include "engine/visual/animcontroller.h"
+#include "engine/visual/animation/animcontroller.h"
 #include "engine/visual/visual3d.h"
 #include "engine/visual/visualkinds.h"
 #include "engine/visual/visualshader.h"

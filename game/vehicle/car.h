@@ -18,7 +18,7 @@
 #include "engine/core/names/token.h"
 #include "engine/physics/collision/collisionprimitive.h"
 #include "engine/physics/physworld.h"
-#include "engine/visual/skeletal.h"
+#include "engine/visual/animation/skeletal.h"
 #include "engine/visual/visual3d.h"
 #include "engine/visual/visualkinds.h"
 #include "game/vehicle/carpartslot.h"

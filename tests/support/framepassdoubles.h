@@ -13,9 +13,9 @@
 
 #include "platform/win/graphics/device/renderview.h"
 #include "platform/win/graphics/device/visualcontext.h"
-#include "platform/win/graphics/drawitemorder.h"
+#include "platform/win/graphics/geometry/drawitemorder.h"
 #include "platform/win/graphics/passes/framepassservices.h"
-#include "platform/win/graphics/renderdevice.h"
+#include "platform/win/graphics/renderdevice/renderdevice.h"
 
 namespace passtest {
 

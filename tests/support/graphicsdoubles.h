@@ -12,14 +12,14 @@
 #include <vector>
 
 #include "engine/camera/camera.h"
-#include "engine/visual/viewport.h"
-#include "engine/visual/viewportmanager.h"
+#include "engine/visual/viewports/viewport.h"
+#include "engine/visual/viewports/viewportmanager.h"
 #include "engine/visual/visual.h"
 #include "platform/win/graphics/device/renderview.h"
 #include "platform/win/graphics/device/visualcontext.h"
-#include "platform/win/graphics/framehandover.h"
-#include "platform/win/graphics/framerecord.h"
-#include "platform/win/graphics/rendercommands.h"
+#include "platform/win/graphics/frames/framehandover.h"
+#include "platform/win/graphics/frames/framerecord.h"
+#include "platform/win/graphics/frames/rendercommands.h"
 
 namespace gfxtest {
 

@@ -9,8 +9,8 @@
 #include <string>
 
 #include "platform/host/gpu/device.h"
-#include "platform/win/graphics/dynamicgeometrybuffer.h"
-#include "platform/win/graphics/renderdevice.h"
+#include "platform/win/graphics/geometry/dynamicgeometrybuffer.h"
+#include "platform/win/graphics/renderdevice/renderdevice.h"
 #include "tests/support/framepassdoubles.h"
 
 namespace passtest {

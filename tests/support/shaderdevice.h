@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "platform/host/gpu/device.h"
-#include "platform/win/graphics/renderdevice.h"
+#include "platform/win/graphics/renderdevice/renderdevice.h"
 #include "platform/win/graphics/shaders/shadermanager.h"
 
 namespace gfxtest {

@@ -4,7 +4,7 @@
 
 #include "engine/input/inputdevice.h"
 #include "engine/input/inputmanager.h"
-#include "engine/visual/screenfade.h"
+#include "engine/visual/viewports/screenfade.h"
 #include "game/audio/audiomanager.h"
 #include "game/effects/fxmanager.h"
 #include "game/flow/event/eventsetup.h"

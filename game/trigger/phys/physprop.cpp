@@ -12,7 +12,7 @@
 #include "engine/physics/files/physfile.h"
 #include "engine/physics/gaanimphys.h"
 #include "engine/physics/physworld.h"
-#include "engine/visual/skeletal.h"
+#include "engine/visual/animation/skeletal.h"
 #include "game/flow/steptime.h"
 #include "game/level/factories/levelviews.h"
 #include "game/level/levelservices.h"

@@ -8,7 +8,7 @@
 #include "engine/core/math/curve.h"
 #include "engine/core/math/mathfn.h"
 #include "engine/graphics/graphicsdevice.h"
-#include "engine/visual/skeletal.h"
+#include "engine/visual/animation/skeletal.h"
 #include "engine/visual/visualshader.h"
 #include "game/vehicle/car.h"
 #include "game/vehicle/carowner.h"

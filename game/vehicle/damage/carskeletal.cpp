@@ -10,7 +10,7 @@
 #include <string>
 
 #include "engine/graphics/graphicsdevice.h"
-#include "engine/visual/skeletal.h"
+#include "engine/visual/animation/skeletal.h"
 #include "engine/visual/visual3d.h"
 #include "game/vehicle/car.h"
 #include "game/vehicle/carnode.h"

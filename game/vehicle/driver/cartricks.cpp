@@ -6,7 +6,7 @@
 #include "engine/core/math/curve.h"
 #include "engine/core/math/mathfn.h"
 #include "engine/core/math/random.h"
-#include "engine/visual/animcontroller.h"
+#include "engine/visual/animation/animcontroller.h"
 #include "game/vehicle/car.h"
 #include "game/vehicle/carnode.h"
 #include "game/vehicle/carowner.h"

@@ -11,7 +11,7 @@
 #include "engine/graphics/graphicsdevice.h"
 #include "engine/physics/gaphys.h"
 #include "engine/physics/physworld.h"
-#include "engine/visual/animcontroller.h"
+#include "engine/visual/animation/animcontroller.h"
 #include "engine/visual/visual3d.h"
 #include "engine/visual/visualshader.h"
 #include "engine/visual/visualshadow.h"

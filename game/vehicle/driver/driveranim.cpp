@@ -12,7 +12,7 @@
 #include "engine/core/math/random.h"
 #include "engine/graphics/graphicsdevice.h"
 #include "engine/physics/gaphys.h"
-#include "engine/visual/animcontroller.h"
+#include "engine/visual/animation/animcontroller.h"
 #include "game/vehicle/car.h"
 #include "game/vehicle/carowner.h"
 #include "game/vehicle/driver/driveranim.h"

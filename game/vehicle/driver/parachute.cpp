@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "engine/graphics/graphicsdevice.h"
-#include "engine/visual/animcontroller.h"
+#include "engine/visual/animation/animcontroller.h"
 #include "engine/visual/visual3d.h"
 #include "engine/visual/visualshadow.h"
 #include "game/vehicle/car.h"

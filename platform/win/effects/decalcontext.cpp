@@ -4,11 +4,11 @@
 #include <cmath>
 
 #include "engine/camera/camera.h"
-#include "engine/visual/viewport.h"
+#include "engine/visual/viewports/viewport.h"
 #include "engine/visual/visualkinds.h"
 #include "platform/win/graphics/device/renderview.h"
 #include "platform/win/graphics/graphicsdevice.h"
-#include "platform/win/graphics/renderdevice.h"
+#include "platform/win/graphics/renderdevice/renderdevice.h"
 #include "platform/win/visual/contexts/contextshaderhooks.h"
 #include "platform/win/visual/files/modelfile.h"
 #include "platform/win/visual/resources/textureset.h"

@@ -9,7 +9,7 @@
 #include "platform/win/effects/postfxmanager.h"
 #include "platform/win/graphics/passes/passhelpers.h"
 #include "platform/win/graphics/passes/screenquads.h"
-#include "platform/win/graphics/renderdevice.h"
+#include "platform/win/graphics/renderdevice/renderdevice.h"
 #include "platform/win/graphics/shaders/shadermanager.h"
 #include "platform/win/graphics/shaders/shadermanifest.h"
 #include "platform/win/graphics/shaders/shaderscreen.h"

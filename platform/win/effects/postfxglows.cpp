@@ -10,7 +10,7 @@
 #include "platform/win/graphics/device/renderview.h"
 #include "platform/win/graphics/passes/passhelpers.h"
 #include "platform/win/graphics/passes/screenquads.h"
-#include "platform/win/graphics/renderdevice.h"
+#include "platform/win/graphics/renderdevice/renderdevice.h"
 #include "platform/win/graphics/shaders/shadermanager.h"
 #include "platform/win/graphics/shaders/shaderscreen.h"
 #include "platform/win/visual/contexts/contextshaderhooks.h"

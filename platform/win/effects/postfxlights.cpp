@@ -9,7 +9,7 @@
 #include "platform/win/effects/postfxmanager.h"
 #include "platform/win/graphics/device/renderview.h"
 #include "platform/win/graphics/passes/passhelpers.h"
-#include "platform/win/graphics/renderdevice.h"
+#include "platform/win/graphics/renderdevice/renderdevice.h"
 #include "platform/win/graphics/shaders/shaderscreen.h"
 #include "platform/win/visual/contexts/lightcontext.h"
 

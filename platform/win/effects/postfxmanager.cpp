@@ -7,7 +7,7 @@
 #include <cmath>
 #include <cstring>
 
-#include "platform/win/graphics/renderdevice.h"
+#include "platform/win/graphics/renderdevice/renderdevice.h"
 #include "platform/win/visual/resources/textureset.h"
 
 using namespace hostgpu;

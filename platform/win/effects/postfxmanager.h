@@ -20,8 +20,8 @@
 #include "platform/host/gpu/device.h"
 #include "platform/host/gpu/gpumatrix.h"
 #include "platform/win/graphics/device/viewfx.h"
-#include "platform/win/graphics/lostdevicecallback.h"
 #include "platform/win/graphics/passes/framepassservices.h"
+#include "platform/win/graphics/renderdevice/lostdevicecallback.h"
 #include "platform/win/graphics/shaders/shadersources.h"
 
 class wsPostFxFlareContext;

@@ -8,7 +8,7 @@
 #include "platform/win/graphics/device/renderview.h"
 #include "platform/win/graphics/passes/passhelpers.h"
 #include "platform/win/graphics/passes/screenquads.h"
-#include "platform/win/graphics/renderdevice.h"
+#include "platform/win/graphics/renderdevice/renderdevice.h"
 #include "platform/win/graphics/shaders/shaderscreen.h"
 
 using namespace hostgpu;

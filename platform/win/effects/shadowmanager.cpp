@@ -8,7 +8,7 @@
 #include "engine/core/math/matrix43.h"
 #include "platform/win/graphics/device/renderview.h"
 #include "platform/win/graphics/passes/passhelpers.h"
-#include "platform/win/graphics/renderdevice.h"
+#include "platform/win/graphics/renderdevice/renderdevice.h"
 #include "platform/win/graphics/shaders/shaderdepth.h"
 #include "platform/win/graphics/shaders/shadermanager.h"
 #include "platform/win/visual/contexts/visualshadowcontext.h"

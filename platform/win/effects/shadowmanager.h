@@ -12,9 +12,9 @@
 #include "engine/core/math/vec.h"
 #include "engine/physics/collision/collisionprimitive.h"
 #include "platform/host/gpu/gpumatrix.h"
-#include "platform/win/graphics/dynamicgeometrybuffer.h"
-#include "platform/win/graphics/lostdevicecallback.h"
+#include "platform/win/graphics/geometry/dynamicgeometrybuffer.h"
 #include "platform/win/graphics/passes/framepassservices.h"
+#include "platform/win/graphics/renderdevice/lostdevicecallback.h"
 #include "platform/win/graphics/shaders/shadersources.h"
 
 class wsRenderDevice;

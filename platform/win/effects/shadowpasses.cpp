@@ -9,7 +9,7 @@
 #include "platform/win/effects/shadowmanager.h"
 #include "platform/win/graphics/device/renderview.h"
 #include "platform/win/graphics/passes/passhelpers.h"
-#include "platform/win/graphics/renderdevice.h"
+#include "platform/win/graphics/renderdevice/renderdevice.h"
 #include "platform/win/graphics/shaders/shaderdepth.h"
 #include "platform/win/graphics/shaders/shadermanager.h"
 #include "platform/win/visual/contexts/visualshadowcontext.h"

@@ -12,10 +12,10 @@
 
 #include "engine/core/math/vec.h"
 #include "engine/core/memory/ssp.h"
-#include "platform/win/graphics/dynamicgeometrybuffer.h"
-#include "platform/win/graphics/framerecord.h"
-#include "platform/win/graphics/lostdevicecallback.h"
+#include "platform/win/graphics/frames/framerecord.h"
+#include "platform/win/graphics/geometry/dynamicgeometrybuffer.h"
 #include "platform/win/graphics/passes/framepassservices.h"
+#include "platform/win/graphics/renderdevice/lostdevicecallback.h"
 
 class wsTextureSet;
 struct wsTexture;

@@ -5,14 +5,14 @@
 #include <cstring>
 
 #include "engine/camera/camera.h"
-#include "engine/visual/viewport.h"
-#include "engine/visual/viewportmanager.h"
+#include "engine/visual/viewports/viewport.h"
+#include "engine/visual/viewports/viewportmanager.h"
 #include "platform/host/gpu/gpumatrix.h"
 #include "platform/host/os/thread.h"
 #include "platform/win/core/window.h"
 #include "platform/win/graphics/displaylayout.h"
-#include "platform/win/graphics/framehandover.h"
-#include "platform/win/graphics/renderdevice.h"
+#include "platform/win/graphics/frames/framehandover.h"
+#include "platform/win/graphics/renderdevice/renderdevice.h"
 
 void createGraphicsDevice() {
     if (!wsGraphicsDevice::instance()) new wsGraphicsDevice();

@@ -23,9 +23,9 @@
 #include "platform/win/graphics/device/resourceaccess.h"
 #include "platform/win/graphics/device/viewfx.h"
 #include "platform/win/graphics/device/visualcontext.h"
-#include "platform/win/graphics/framerecord.h"
+#include "platform/win/graphics/frames/framerecord.h"
+#include "platform/win/graphics/frames/rendercommands.h"
 #include "platform/win/graphics/graphicsdeviceasync.h"
-#include "platform/win/graphics/rendercommands.h"
 
 class wsFrameHandOver;
 class wsRenderDevice;

@@ -4,7 +4,7 @@
 #include "engine/core/singleton.h"
 #include "engine/visual/visual3d.h"
 #include "platform/host/gpu/gpumatrix.h"
-#include "platform/win/graphics/renderdevice.h"
+#include "platform/win/graphics/renderdevice/renderdevice.h"
 #include "platform/win/graphics/shaders/carrecord.h"
 #include "platform/win/graphics/shaders/shader.h"
 #include "platform/win/graphics/shaders/shadercar.h"

@@ -11,7 +11,7 @@
 #include "platform/win/effects/shadowmanager.h"
 #include "platform/win/effects/tyretrackmanager.h"
 #include "platform/win/graphics/device/viewpasses.h"
-#include "platform/win/graphics/renderdevice.h"
+#include "platform/win/graphics/renderdevice/renderdevice.h"
 #include "platform/win/main/modelshaders.h"
 #include "platform/win/main/renderstandin.h"
 

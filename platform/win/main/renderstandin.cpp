@@ -5,8 +5,8 @@
 #include "platform/host/os/counter.h"
 #include "platform/host/os/fixedstep.h"
 #include "platform/host/os/thread.h"
-#include "platform/win/graphics/framerecord.h"
-#include "platform/win/graphics/rendercommands.h"
+#include "platform/win/graphics/frames/framerecord.h"
+#include "platform/win/graphics/frames/rendercommands.h"
 
 wsRenderStandIn* wsRenderStandIn::create() {
     if (!s_self) s_self = new wsRenderStandIn();

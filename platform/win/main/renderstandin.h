@@ -7,9 +7,9 @@
 #include <cstdint>
 
 #include "platform/win/core/window.h"
-#include "platform/win/graphics/framehandover.h"
-#include "platform/win/graphics/framepacing.h"
-#include "platform/win/graphics/renderframe.h"
+#include "platform/win/graphics/frames/framehandover.h"
+#include "platform/win/graphics/frames/framepacing.h"
+#include "platform/win/graphics/frames/renderframe.h"
 
 class wsRenderStandIn : private wsFrameExecutor, private wsPacingClock {
 public:

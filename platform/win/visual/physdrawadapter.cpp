@@ -2,7 +2,7 @@
 
 #include "engine/graphics/graphicsdevice.h"
 #include "engine/visual/drawprim.h"
-#include "engine/visual/viewportmanager.h"
+#include "engine/visual/viewports/viewportmanager.h"
 
 void wsPhysDrawAdapter::setColour(const elColour& c) {
     if (elDrawPrim* drawer = elDrawPrim::instance()) drawer->setColour(c);

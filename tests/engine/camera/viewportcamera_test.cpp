@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "engine/visual/viewport.h"
+#include "engine/visual/viewports/viewport.h"
 #include "support/fakegraphicsdevice.h"
 
 namespace {

@@ -10,8 +10,8 @@
 #include "engine/effects/particleemitter.h"
 #include "engine/effects/particleemitterlink.h"
 #include "engine/graphics/graphicsdevice.h"
-#include "engine/visual/viewport.h"
-#include "engine/visual/viewportmanager.h"
+#include "engine/visual/viewports/viewport.h"
+#include "engine/visual/viewports/viewportmanager.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "engine/visual/animcontroller.h"
+#include "engine/visual/animation/animcontroller.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/visual/screenfade.h"
+#include "engine/visual/viewports/screenfade.h"
 #include "support/fakegraphicsdevice.h"
 
 namespace {

@@ -5,8 +5,8 @@
 
 #include "engine/core/singleton.h"
 #include "engine/graphics/graphicsdevice.h"
-#include "engine/visual/viewport.h"
-#include "engine/visual/viewportmanager.h"
+#include "engine/visual/viewports/viewport.h"
+#include "engine/visual/viewports/viewportmanager.h"
 #include "engine/visual/visual3d.h"
 #include "engine/visual/visualgroup.h"
 

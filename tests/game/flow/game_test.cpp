@@ -8,8 +8,8 @@
 
 #include "engine/core/names/token.h"
 #include "engine/core/scripts/script.h"
-#include "engine/visual/viewport.h"
-#include "engine/visual/viewportmanager.h"
+#include "engine/visual/viewports/viewport.h"
+#include "engine/visual/viewports/viewportmanager.h"
 #include "engine/visual/visual3d.h"
 #include "support/flowworld.h"
 

@@ -5,7 +5,7 @@
 
 #include <vector>
 
-#include "engine/visual/skeletal.h"
+#include "engine/visual/animation/skeletal.h"
 #include "engine/visual/visual3d.h"
 #include "engine/visual/visualgroup.h"
 #include "engine/visual/visualkinds.h"

@@ -6,7 +6,7 @@
 
 #include "engine/core/math/matrix43.h"
 #include "platform/win/graphics/device/renderview.h"
-#include "platform/win/graphics/renderdevice.h"
+#include "platform/win/graphics/renderdevice/renderdevice.h"
 
 class ChaseView {
 public:

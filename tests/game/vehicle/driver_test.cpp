@@ -11,7 +11,7 @@
 
 #include "driverfixture.h"
 #include "engine/core/math/random.h"
-#include "engine/visual/animcontroller.h"
+#include "engine/visual/animation/animcontroller.h"
 #include "engine/visual/visual3d.h"
 #include "game/vehicle/driver/drivercallbacks.h"
 #include "game/vehicle/handling/vehiclegame.h"

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "carfixture.h"
-#include "engine/visual/animcontroller.h"
+#include "engine/visual/animation/animcontroller.h"
 #include "game/vehicle/car.h"
 
 class DriverDevice : public CarModelDevice {

@@ -1,6 +1,6 @@
 #include "platform/win/graphics/device/capturetile.h"
 
-#include "platform/win/graphics/renderdevice.h"
+#include "platform/win/graphics/renderdevice/renderdevice.h"
 
 bool captureTileActive(const wsRenderDevice& rd) { return rd.captureTileIndex >= 0 && rd.captureTileCount > 0; }
 

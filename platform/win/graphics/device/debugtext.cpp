@@ -7,9 +7,9 @@
 #include <cstdio>
 #include <cstring>
 
-#include "engine/visual/viewport.h"
+#include "engine/visual/viewports/viewport.h"
 #include "platform/host/os/thread.h"
-#include "platform/win/graphics/drawprim.h"
+#include "platform/win/graphics/geometry/drawprim.h"
 #include "platform/win/graphics/graphicsdevice.h"
 
 namespace {

@@ -10,17 +10,17 @@
 
 #include "engine/camera/camera.h"
 #include "engine/core/clock.h"
-#include "engine/visual/viewport.h"
-#include "engine/visual/viewportmanager.h"
+#include "engine/visual/viewports/viewport.h"
+#include "engine/visual/viewports/viewportmanager.h"
 #include "engine/visual/visual3d.h"
 #include "engine/visual/visualcustom.h"
 #include "engine/visual/visualgroup.h"
 #include "platform/host/os/fixedstep.h"
 #include "platform/host/os/thread.h"
-#include "platform/win/graphics/drawprim.h"
-#include "platform/win/graphics/framehandover.h"
+#include "platform/win/graphics/frames/framehandover.h"
+#include "platform/win/graphics/geometry/drawprim.h"
 #include "platform/win/graphics/graphicsdevice.h"
-#include "platform/win/graphics/renderdevice.h"
+#include "platform/win/graphics/renderdevice/renderdevice.h"
 
 namespace {
 

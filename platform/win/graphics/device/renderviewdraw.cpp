@@ -7,8 +7,8 @@
 
 #include "platform/win/graphics/device/capturetile.h"
 #include "platform/win/graphics/device/renderview.h"
-#include "platform/win/graphics/drawitemorder.h"
-#include "platform/win/graphics/renderdevice.h"
+#include "platform/win/graphics/geometry/drawitemorder.h"
+#include "platform/win/graphics/renderdevice/renderdevice.h"
 #include "platform/win/graphics/shaders/shader.h"
 #include "platform/win/graphics/shaders/shadermanager.h"
 #include "platform/win/graphics/shaders/shaderscreen.h"

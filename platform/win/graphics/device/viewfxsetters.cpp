@@ -4,9 +4,9 @@
 
 #include <cstring>
 
-#include "platform/win/graphics/framehandover.h"
+#include "platform/win/graphics/frames/framehandover.h"
 #include "platform/win/graphics/graphicsdevice.h"
-#include "platform/win/graphics/renderdevice.h"
+#include "platform/win/graphics/renderdevice/renderdevice.h"
 
 namespace {
 

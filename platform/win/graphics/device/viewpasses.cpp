@@ -3,7 +3,7 @@
 #include "platform/host/gpu/gpumatrix.h"
 #include "platform/win/graphics/device/drawitem.h"
 #include "platform/win/graphics/device/renderview.h"
-#include "platform/win/graphics/renderdevice.h"
+#include "platform/win/graphics/renderdevice/renderdevice.h"
 #include "platform/win/graphics/shaders/shader.h"
 #include "platform/win/graphics/shaders/shadermanager.h"
 

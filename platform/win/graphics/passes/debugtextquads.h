@@ -7,7 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "platform/win/graphics/framerecord.h"
+#include "platform/win/graphics/frames/framerecord.h"
 #include "platform/win/graphics/passes/screenquads.h"
 
 // Debug colour table entry of a colour index, taken modulo 8 (unsigned, so a

@@ -8,8 +8,8 @@
 
 #include "platform/win/graphics/device/drawitem.h"
 #include "platform/win/graphics/device/renderview.h"
-#include "platform/win/graphics/drawitemorder.h"
-#include "platform/win/graphics/renderdevice.h"
+#include "platform/win/graphics/geometry/drawitemorder.h"
+#include "platform/win/graphics/renderdevice/renderdevice.h"
 
 namespace passes {
 

@@ -5,7 +5,7 @@
 // and blended items.
 #include <cfloat>
 
-#include "platform/win/graphics/drawprim.h"
+#include "platform/win/graphics/geometry/drawprim.h"
 #include "platform/win/graphics/passes/passhelpers.h"
 
 using namespace hostgpu;

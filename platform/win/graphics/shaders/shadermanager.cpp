@@ -2,7 +2,7 @@
 
 #include <new>
 
-#include "platform/win/graphics/renderdevice.h"
+#include "platform/win/graphics/renderdevice/renderdevice.h"
 #include "platform/win/graphics/shaders/shader.h"
 #include "platform/win/graphics/shaders/shaderbasic3d.h"
 #include "platform/win/graphics/shaders/shadercar.h"

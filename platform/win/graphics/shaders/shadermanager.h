@@ -8,7 +8,7 @@
 #include <cstdint>
 
 #include "platform/host/gpu/device.h"
-#include "platform/win/graphics/lostdevicecallback.h"
+#include "platform/win/graphics/renderdevice/lostdevicecallback.h"
 #include "platform/win/graphics/shaders/shadermanifest.h"
 #include "platform/win/graphics/shaders/shadermaterial.h"
 

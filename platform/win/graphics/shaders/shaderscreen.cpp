@@ -5,7 +5,7 @@
 
 #include "platform/win/graphics/device/capturetile.h"
 #include "platform/win/graphics/device/renderview.h"
-#include "platform/win/graphics/renderdevice.h"
+#include "platform/win/graphics/renderdevice/renderdevice.h"
 #include "platform/win/graphics/shaders/shadermanager.h"
 
 using namespace hostgpu;

@@ -8,7 +8,7 @@
 #include "platform/win/graphics/device/capturetile.h"
 #include "platform/win/graphics/device/renderview.h"
 #include "platform/win/graphics/graphicsdevice.h"
-#include "platform/win/graphics/renderdevice.h"
+#include "platform/win/graphics/renderdevice/renderdevice.h"
 #include "platform/win/graphics/shaders/carpaths.h"
 
 using namespace hostgpu;

@@ -5,9 +5,9 @@
 
 #include "engine/camera/camera.h"
 #include "engine/graphics/graphicsdevice.h"
-#include "engine/visual/viewport.h"
+#include "engine/visual/viewports/viewport.h"
 #include "platform/win/graphics/device/renderview.h"
-#include "platform/win/graphics/renderdevice.h"
+#include "platform/win/graphics/renderdevice/renderdevice.h"
 #include "platform/win/visual/contexts/contextshaderhooks.h"
 
 namespace {

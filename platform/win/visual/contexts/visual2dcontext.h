@@ -14,7 +14,7 @@
 #include "engine/visual/visual2d.h"
 #include "platform/host/gpu/gpumatrix.h"
 #include "platform/win/graphics/device/visualcontext.h"
-#include "platform/win/graphics/lostdevicecallback.h"
+#include "platform/win/graphics/renderdevice/lostdevicecallback.h"
 #include "platform/win/visual/resources/textureset.h"
 
 struct ws2dChildQuad {

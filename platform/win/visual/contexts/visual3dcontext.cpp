@@ -5,7 +5,7 @@
 
 #include "engine/camera/camera.h"
 #include "engine/graphics/graphicsdevice.h"
-#include "engine/visual/viewport.h"
+#include "engine/visual/viewports/viewport.h"
 #include "platform/win/visual/contexts/contextshaderhooks.h"
 #include "platform/win/visual/contexts/drawitemkey.h"
 #include "platform/win/visual/files/visualfile.h"

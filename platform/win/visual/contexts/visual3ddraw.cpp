@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "platform/win/graphics/device/renderview.h"
-#include "platform/win/graphics/renderdevice.h"
+#include "platform/win/graphics/renderdevice/renderdevice.h"
 #include "platform/win/visual/contexts/contextshaderhooks.h"
 #include "platform/win/visual/contexts/drawitemkey.h"
 #include "platform/win/visual/contexts/visual3dcontext.h"

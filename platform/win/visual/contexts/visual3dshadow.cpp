@@ -4,9 +4,9 @@
 #include <cmath>
 
 #include "engine/physics/collision/collisiondevice.h"
-#include "engine/visual/viewport.h"
+#include "engine/visual/viewports/viewport.h"
 #include "platform/win/graphics/device/renderview.h"
-#include "platform/win/graphics/renderdevice.h"
+#include "platform/win/graphics/renderdevice/renderdevice.h"
 #include "platform/win/visual/contexts/contextshaderhooks.h"
 #include "platform/win/visual/contexts/visual3dcontext.h"
 

@@ -11,7 +11,7 @@
 #include "engine/core/files/resourceregistry.h"
 #include "engine/core/memory/bitarray.h"
 #include "engine/core/names/token.h"
-#include "engine/visual/modelnode.h"
+#include "engine/visual/animation/modelnode.h"
 #include "platform/host/gpu/device.h"
 #include "platform/win/visual/files/modelfile.h"
 #include "platform/win/visual/resources/animation.h"

@@ -3,7 +3,7 @@
 // device's deferred-release queue.
 #include <cstring>
 
-#include "platform/win/graphics/renderdevice.h"
+#include "platform/win/graphics/renderdevice/renderdevice.h"
 #include "platform/win/visual/contexts/contextshaderhooks.h"
 #include "platform/win/visual/resources/model.h"
 

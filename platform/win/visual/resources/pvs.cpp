@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "engine/visual/viewport.h"
+#include "engine/visual/viewports/viewport.h"
 #include "platform/win/visual/files/visualfile.h"
 
 elSSP<wsPVS> wsPVS::create(const elModelResource& token, bool) {

@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "platform/win/core/filemanager.h"
-#include "platform/win/graphics/renderdevice.h"
+#include "platform/win/graphics/renderdevice/renderdevice.h"
 #include "platform/win/visual/files/texturesetfile.h"
 #include "platform/win/visual/files/visualfile.h"
 

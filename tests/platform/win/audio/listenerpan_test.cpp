@@ -7,7 +7,7 @@
 
 #include "audiofixture.h"
 #include "engine/camera/camera.h"
-#include "engine/visual/viewport.h"
+#include "engine/visual/viewports/viewport.h"
 #include "platform/win/graphics/graphicsdevice.h"
 
 namespace {

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "engine/core/math/colour.h"
-#include "engine/visual/viewport.h"
+#include "engine/visual/viewports/viewport.h"
 #include "platform/win/effects/particlecontext.h"
 #include "platform/win/graphics/device/renderview.h"
 

@@ -10,8 +10,8 @@
 #include "platform/host/gpu/device.h"
 #include "platform/win/effects/tyretrackmanager.h"
 #include "platform/win/graphics/device/renderview.h"
-#include "platform/win/graphics/renderdevice.h"
-#include "platform/win/graphics/renderpassdevice.h"
+#include "platform/win/graphics/frames/renderpassdevice.h"
+#include "platform/win/graphics/renderdevice/renderdevice.h"
 #include "platform/win/visual/resources/textureset.h"
 #include "support/passpixelshaders.h"
 

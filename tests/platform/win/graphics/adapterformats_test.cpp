@@ -6,7 +6,7 @@
 #include <set>
 #include <tuple>
 
-#include "platform/win/graphics/renderdevice.h"
+#include "platform/win/graphics/renderdevice/renderdevice.h"
 
 using namespace hostgpu;
 

@@ -9,7 +9,7 @@
 #include "platform/win/graphics/passes/debugoverlay.h"
 #include "platform/win/graphics/passes/debugtextquads.h"
 #include "platform/win/graphics/passes/statisticsoverlay.h"
-#include "platform/win/graphics/renderdevice.h"
+#include "platform/win/graphics/renderdevice/renderdevice.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "platform/win/graphics/drawitemorder.h"
+#include "platform/win/graphics/geometry/drawitemorder.h"
 
 #include <gtest/gtest.h>
 

@@ -8,7 +8,7 @@
 
 #include "platform/host/os/thread.h"
 #include "platform/win/core/threadproxy.h"
-#include "platform/win/graphics/drawprim.h"
+#include "platform/win/graphics/geometry/drawprim.h"
 
 namespace {
 

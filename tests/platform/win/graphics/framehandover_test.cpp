@@ -1,4 +1,4 @@
-#include "platform/win/graphics/framehandover.h"
+#include "platform/win/graphics/frames/framehandover.h"
 
 #include <gtest/gtest.h>
 
@@ -7,9 +7,9 @@
 #include <thread>
 #include <vector>
 
-#include "platform/win/graphics/framerecord.h"
-#include "platform/win/graphics/rendercommands.h"
-#include "platform/win/graphics/renderframe.h"
+#include "platform/win/graphics/frames/framerecord.h"
+#include "platform/win/graphics/frames/rendercommands.h"
+#include "platform/win/graphics/frames/renderframe.h"
 
 namespace {
 

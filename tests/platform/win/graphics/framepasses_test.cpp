@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "platform/host/gpu/device.h"
+#include "platform/win/graphics/frames/renderpassdevice.h"
 #include "platform/win/graphics/passes/screenquads.h"
-#include "platform/win/graphics/renderdevice.h"
-#include "platform/win/graphics/renderpassdevice.h"
+#include "platform/win/graphics/renderdevice/renderdevice.h"
 #include "support/framepassdoubles.h"
 
 using namespace hostgpu;

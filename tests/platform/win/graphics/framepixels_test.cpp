@@ -10,10 +10,10 @@
 #include "platform/host/gpu/device.h"
 #include "platform/host/gpu/gpumatrix.h"
 #include "platform/win/graphics/device/viewpasses.h"
-#include "platform/win/graphics/renderdevice.h"
+#include "platform/win/graphics/frames/renderpassdevice.h"
+#include "platform/win/graphics/renderdevice/renderdevice.h"
 #include "platform/win/graphics/shaders/shader.h"
 #include "platform/win/graphics/shaders/shadermanager.h"
-#include "platform/win/graphics/renderpassdevice.h"
 #include "support/passpixelshaders.h"
 
 using namespace hostgpu;

@@ -7,16 +7,16 @@
 #include <new>
 #include <string>
 
-#include "support/graphicsdoubles.h"
 #include "engine/visual/visual2d.h"
 #include "engine/visual/visual3d.h"
 #include "engine/visual/visualcustom.h"
 #include "engine/visual/visualgroup.h"
 #include "engine/visual/visualkinds.h"
 #include "platform/host/os/thread.h"
-#include "platform/win/graphics/drawprim.h"
+#include "platform/win/graphics/geometry/drawprim.h"
 #include "platform/win/graphics/graphicsdevice.h"
-#include "platform/win/graphics/renderdevice.h"
+#include "platform/win/graphics/renderdevice/renderdevice.h"
+#include "support/graphicsdoubles.h"
 
 using gfxtest::CallLog;
 using gfxtest::Makers;

@@ -1,4 +1,4 @@
-#include "platform/win/graphics/geometryring.h"
+#include "platform/win/graphics/geometry/geometryring.h"
 
 #include <gtest/gtest.h>
 

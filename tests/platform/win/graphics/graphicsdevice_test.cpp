@@ -5,10 +5,10 @@
 #include <thread>
 #include <vector>
 
-#include "platform/win/graphics/framehandover.h"
-#include "platform/win/graphics/framerecord.h"
+#include "platform/win/graphics/frames/framehandover.h"
+#include "platform/win/graphics/frames/framerecord.h"
+#include "platform/win/graphics/frames/rendercommands.h"
 #include "platform/win/graphics/graphicsdevice.h"
-#include "platform/win/graphics/rendercommands.h"
 #include "platform/win/graphics/shaders/shaderworld.h"
 
 namespace {

@@ -8,9 +8,9 @@
 #include <thread>
 #include <vector>
 
-#include "platform/win/graphics/framehandover.h"
-#include "platform/win/graphics/framerecord.h"
-#include "platform/win/graphics/renderframe.h"
+#include "platform/win/graphics/frames/framehandover.h"
+#include "platform/win/graphics/frames/framerecord.h"
+#include "platform/win/graphics/frames/renderframe.h"
 
 namespace {
 

@@ -4,9 +4,9 @@
 #include <cmath>
 #include <cstring>
 
-#include "support/graphicsdoubles.h"
 #include "platform/win/graphics/graphicsdevice.h"
-#include "platform/win/graphics/renderdevice.h"
+#include "platform/win/graphics/renderdevice/renderdevice.h"
+#include "support/graphicsdoubles.h"
 
 using gfxtest::RenderThread;
 

@@ -8,7 +8,7 @@
 #include "platform/host/gpu/device.h"
 #include "platform/host/gpu/image.h"
 #include "platform/win/core/window.h"
-#include "platform/win/graphics/renderdevice.h"
+#include "platform/win/graphics/renderdevice/renderdevice.h"
 #include "platform/win/graphics/shaders/shadermanager.h"
 
 using namespace hostgpu;

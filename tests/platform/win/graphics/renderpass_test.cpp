@@ -15,7 +15,7 @@
 #include "platform/win/core/savedevice.h"
 #include "platform/win/core/window.h"
 #include "platform/win/graphics/displaysettingsfile.h"
-#include "platform/win/graphics/renderdevice.h"
+#include "platform/win/graphics/renderdevice/renderdevice.h"
 
 using namespace hostgpu;
 namespace fs = std::filesystem;

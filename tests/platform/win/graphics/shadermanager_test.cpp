@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/win/graphics/renderdevice.h"
+#include "platform/win/graphics/renderdevice/renderdevice.h"
 #include "platform/win/graphics/shaders/shader.h"
 #include "platform/win/graphics/shaders/shadermanager.h"
 

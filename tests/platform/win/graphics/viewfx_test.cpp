@@ -3,9 +3,9 @@
 
 #include <cstring>
 
-#include "support/graphicsdoubles.h"
 #include "platform/win/graphics/graphicsdevice.h"
-#include "platform/win/graphics/renderdevice.h"
+#include "platform/win/graphics/renderdevice/renderdevice.h"
+#include "support/graphicsdoubles.h"
 
 using gfxtest::RenderThread;
 

@@ -9,7 +9,7 @@
 #include <memory>
 #include <string>
 
-#include "engine/visual/screenfade.h"
+#include "engine/visual/viewports/screenfade.h"
 #include "game/camera/cameracountdown.h"
 #include "game/camera/cameraplayer.h"
 #include "game/effects/fxmanager.h"

@@ -11,7 +11,7 @@
 #include "platform/host/gpu/gl.h"
 #include "platform/win/graphics/device/renderview.h"
 #include "platform/win/graphics/graphicsdevice.h"
-#include "platform/win/graphics/renderdevice.h"
+#include "platform/win/graphics/renderdevice/renderdevice.h"
 #include "platform/win/visual/contexts/contextshaderhooks.h"
 #include "platform/win/visual/contexts/visual3dcontext.h"
 #include "platform/win/visual/contexts/visualcontextmakers.h"

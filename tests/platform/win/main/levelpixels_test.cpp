@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "engine/physics/collision/collisiondevice.h"
-#include "engine/visual/viewport.h"
+#include "engine/visual/viewports/viewport.h"
 #include "engine/visual/visual3d.h"
 #include "engine/visual/visualkinds.h"
 #include "game/flow/event/eventsetup.h"
@@ -25,7 +25,7 @@
 #include "platform/host/gpu/device.h"
 #include "platform/win/graphics/device/renderview.h"
 #include "platform/win/graphics/graphicsdevice.h"
-#include "platform/win/graphics/renderdevice.h"
+#include "platform/win/graphics/renderdevice/renderdevice.h"
 #include "platform/win/main/modelshaders.h"
 #include "platform/win/visual/contexts/contextshaderhooks.h"
 #include "platform/win/visual/contexts/visualcontextmakers.h"

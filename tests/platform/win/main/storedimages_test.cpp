@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/visual/skeletal.h"
+#include "engine/visual/animation/skeletal.h"
 #include "engine/visual/visual2d.h"
 #include "engine/visual/visual3d.h"
 #include "engine/visual/visualcustom.h"
@@ -26,7 +26,7 @@
 #include "platform/win/core/filemanager.h"
 #include "platform/win/graphics/device/renderview.h"
 #include "platform/win/graphics/graphicsdevice.h"
-#include "platform/win/graphics/renderdevice.h"
+#include "platform/win/graphics/renderdevice/renderdevice.h"
 #include "platform/win/main/modelshaders.h"
 #include "platform/win/visual/contexts/contextshaderhooks.h"
 #include "platform/win/visual/contexts/visualcontextmakers.h"

@@ -4,8 +4,8 @@
 #include <cstdarg>
 #include <string>
 
-#include "engine/visual/viewportmanager.h"
-#include "platform/win/graphics/drawprim.h"
+#include "engine/visual/viewports/viewportmanager.h"
+#include "platform/win/graphics/geometry/drawprim.h"
 #include "platform/win/visual/physdrawadapter.h"
 #include "support/fakegraphicsdevice.h"
 #include "support/graphicsdoubles.h"

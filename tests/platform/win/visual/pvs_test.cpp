@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "engine/visual/viewport.h"
+#include "engine/visual/viewports/viewport.h"
 #include "platform/win/visual/resources/pvs.h"
 #include "support/memoryfiles.h"
 #include "tools/pwriter.h"

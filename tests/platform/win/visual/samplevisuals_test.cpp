@@ -3,7 +3,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "engine/visual/viewport.h"
+#include "engine/visual/viewports/viewport.h"
 #include "platform/win/core/filemanager.h"
 #include "platform/win/graphics/device/renderview.h"
 #include "platform/win/visual/contexts/visual2dcontext.h"

@@ -5,8 +5,8 @@
 
 #include <cstdint>
 
-#include "platform/win/graphics/framehandover.h"
-#include "platform/win/graphics/framepacing.h"
+#include "platform/win/graphics/frames/framehandover.h"
+#include "platform/win/graphics/frames/framepacing.h"
 
 struct wsFrameRecord;
 struct wsRenderCommand;

@@ -11,14 +11,14 @@
 #include "platform/host/gpu/device.h"
 #include "platform/host/os/criticalsection.h"
 #include "platform/win/graphics/deviceresourcequeue.h"
-#include "platform/win/graphics/dynamicgeometrybuffer.h"
-#include "platform/win/graphics/framehandover.h"
-#include "platform/win/graphics/framepacing.h"
-#include "platform/win/graphics/framerecord.h"
-#include "platform/win/graphics/lostdevicecallback.h"
+#include "platform/win/graphics/frames/framehandover.h"
+#include "platform/win/graphics/frames/framepacing.h"
+#include "platform/win/graphics/frames/framerecord.h"
+#include "platform/win/graphics/frames/rendercommands.h"
+#include "platform/win/graphics/geometry/dynamicgeometrybuffer.h"
 #include "platform/win/graphics/passes/framepassservices.h"
-#include "platform/win/graphics/rendercommands.h"
-#include "platform/win/graphics/vertexformats.h"
+#include "platform/win/graphics/renderdevice/lostdevicecallback.h"
+#include "platform/win/graphics/renderdevice/vertexformats.h"
 
 // One display mode as the settings screens read it: 16 bytes, the last word 0.
 struct wsDisplayModeEntry {

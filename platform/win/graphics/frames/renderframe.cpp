@@ -1,7 +1,7 @@
-#include "platform/win/graphics/renderframe.h"
+#include "platform/win/graphics/frames/renderframe.h"
 
 #include "platform/host/os/fixedstep.h"
-#include "platform/win/graphics/framerecord.h"
+#include "platform/win/graphics/frames/framerecord.h"
 
 void renderOneFrame(wsFrameHandOver& handOver, wsFramePacer& pacer, wsPacingClock& clock,
                     wsFrameExecutor& executor, uint32_t timeoutMs) {

@@ -1,4 +1,4 @@
-#include "engine/visual/animcontroller.h"
+#include "engine/visual/animation/animcontroller.h"
 
 #include <cmath>
 

@@ -1,9 +1,9 @@
-#include "engine/visual/viewport.h"
+#include "engine/visual/viewports/viewport.h"
 
 #include <cfloat>
 
 #include "engine/graphics/graphicsdevice.h"
-#include "engine/visual/viewportmanager.h"
+#include "engine/visual/viewports/viewportmanager.h"
 
 elViewport::elViewport(const char* viewName, int32_t prio, uint32_t visualCapacity, int32_t player, int32_t viewKind)
     : playerIndex(player), kind(viewKind), name(viewName), priority(prio) {

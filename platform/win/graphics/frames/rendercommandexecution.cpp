@@ -9,9 +9,9 @@
 #include "platform/win/core/errortext.h"
 #include "platform/win/core/window.h"
 #include "platform/win/graphics/displaysettingsfile.h"
+#include "platform/win/graphics/frames/renderpassdevice.h"
 #include "platform/win/graphics/graphicsdevice.h"
-#include "platform/win/graphics/renderdevice.h"
-#include "platform/win/graphics/renderpassdevice.h"
+#include "platform/win/graphics/renderdevice/renderdevice.h"
 #include "platform/win/graphics/shaders/shadermanager.h"
 
 using namespace hostgpu;

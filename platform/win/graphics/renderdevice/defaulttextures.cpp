@@ -1,4 +1,4 @@
-#include "platform/win/graphics/defaulttextures.h"
+#include "platform/win/graphics/renderdevice/defaulttextures.h"
 
 #include "platform/host/gpu/image.h"
 

@@ -1,7 +1,7 @@
 // Listeners of device loss, and the loss and reset of the render device's own objects.
-#include "platform/win/graphics/lostdevicecallback.h"
+#include "platform/win/graphics/renderdevice/lostdevicecallback.h"
 
-#include "platform/win/graphics/renderdevice.h"
+#include "platform/win/graphics/renderdevice/renderdevice.h"
 
 wsLostDeviceCallback::wsLostDeviceCallback(bool registerWithDevice) {
     if (registerWithDevice && wsRenderDevice::instance) {

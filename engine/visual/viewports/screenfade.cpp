@@ -1,4 +1,4 @@
-#include "engine/visual/screenfade.h"
+#include "engine/visual/viewports/screenfade.h"
 
 #include <algorithm>
 

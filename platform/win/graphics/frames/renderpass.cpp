@@ -11,10 +11,10 @@
 #include "platform/host/os/thread.h"
 #include "platform/win/core/window.h"
 #include "platform/win/graphics/device/renderview.h"
+#include "platform/win/graphics/frames/renderframe.h"
+#include "platform/win/graphics/frames/renderpassdevice.h"
 #include "platform/win/graphics/passes/passhelpers.h"
-#include "platform/win/graphics/renderdevice.h"
-#include "platform/win/graphics/renderframe.h"
-#include "platform/win/graphics/renderpassdevice.h"
+#include "platform/win/graphics/renderdevice/renderdevice.h"
 
 using namespace hostgpu;
 

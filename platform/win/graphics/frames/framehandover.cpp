@@ -1,4 +1,4 @@
-#include "platform/win/graphics/framehandover.h"
+#include "platform/win/graphics/frames/framehandover.h"
 
 wsFrameHandOver::wsFrameHandOver()
     : frameReady{host::Event(false, false), host::Event(false, false)},

@@ -9,7 +9,7 @@
 #include <cstdint>
 
 #include "platform/host/gpu/device.h"
-#include "platform/win/graphics/geometryring.h"
+#include "platform/win/graphics/geometry/geometryring.h"
 
 // What a lock hands the caller. Indices are absolute: the caller adds
 // `firstVertex` to every index it writes (draws use base vertex 0).

@@ -1,7 +1,7 @@
 // Cached setters of device state: a value reaches the device only when it differs.
 #include <cstring>
 
-#include "platform/win/graphics/renderdevice.h"
+#include "platform/win/graphics/renderdevice/renderdevice.h"
 
 using namespace hostgpu;
 

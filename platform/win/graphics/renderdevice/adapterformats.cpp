@@ -2,7 +2,7 @@
 #include <cerrno>
 
 #include "platform/win/core/errortext.h"
-#include "platform/win/graphics/renderdevice.h"
+#include "platform/win/graphics/renderdevice/renderdevice.h"
 
 using namespace hostgpu;
 

@@ -8,7 +8,7 @@
 #include "engine/core/memory/ssp.h"
 #include "engine/core/memory/vectorfast.h"
 #include "engine/core/names/token.h"
-#include "engine/visual/skeletal.h"
+#include "engine/visual/animation/skeletal.h"
 #include "engine/visual/visual3d.h"
 
 // The target of a time marker: an object with an enabled byte, told the

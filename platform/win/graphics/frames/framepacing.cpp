@@ -1,4 +1,4 @@
-#include "platform/win/graphics/framepacing.h"
+#include "platform/win/graphics/frames/framepacing.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "engine/visual/skeletal.h"
+#include "engine/visual/animation/skeletal.h"
 
 elSkeletalBlendLayer::~elSkeletalBlendLayer() { animation.reset(); }
 

@@ -1,6 +1,6 @@
 // The render device: creation of the graphics device with its targets, default
 // textures and vertex formats, the state-cache reset, and shutdown.
-#include "platform/win/graphics/renderdevice.h"
+#include "platform/win/graphics/renderdevice/renderdevice.h"
 
 #include "platform/win/graphics/graphicsdevice.h"
 
@@ -13,8 +13,8 @@
 #include "platform/host/window/window.h"
 #include "platform/win/core/errortext.h"
 #include "platform/win/core/window.h"
-#include "platform/win/graphics/defaulttextures.h"
 #include "platform/win/graphics/displaylayout.h"
+#include "platform/win/graphics/renderdevice/defaulttextures.h"
 #include "platform/win/graphics/shaders/shadermanager.h"
 
 using namespace hostgpu;

@@ -1,9 +1,9 @@
-#include "engine/visual/viewportmanager.h"
+#include "engine/visual/viewports/viewportmanager.h"
 
 #include <algorithm>
 
 #include "engine/graphics/graphicsdevice.h"
-#include "engine/visual/viewport.h"
+#include "engine/visual/viewports/viewport.h"
 
 elViewportManager& elViewportManager::instance() {
     static elViewportManager* manager = new elViewportManager();

@@ -1,11 +1,11 @@
-#include "platform/win/graphics/drawprim.h"
+#include "platform/win/graphics/geometry/drawprim.h"
 
 #include <cmath>
 
 #include "engine/graphics/graphicsdevice.h"
 #include "platform/host/os/thread.h"
 #include "platform/win/core/threadproxy.h"
-#include "platform/win/graphics/renderdevice.h"
+#include "platform/win/graphics/renderdevice/renderdevice.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "platform/win/graphics/vertexformats.h"
+#include "platform/win/graphics/renderdevice/vertexformats.h"
 
 using namespace hostgpu;
 

@@ -1,7 +1,7 @@
-#include "platform/win/graphics/dynamicgeometrybuffer.h"
+#include "platform/win/graphics/geometry/dynamicgeometrybuffer.h"
 
-#include "platform/win/graphics/renderdevice.h"
-#include "platform/win/graphics/vertexformats.h"
+#include "platform/win/graphics/renderdevice/renderdevice.h"
+#include "platform/win/graphics/renderdevice/vertexformats.h"
 
 using namespace hostgpu;
 

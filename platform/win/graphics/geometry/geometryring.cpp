@@ -1,4 +1,4 @@
-#include "platform/win/graphics/geometryring.h"
+#include "platform/win/graphics/geometry/geometryring.h"
 
 wsGeometryRing::VertexRange wsGeometryRing::nextVertices(uint32_t count, uint32_t stride) {
     VertexRange range{};
