@@ -2,7 +2,9 @@
 
 #include <algorithm>
 
+#include "engine/core/math/colour.h"
 #include "engine/core/memory/ssp.h"
+#include "engine/graphics/graphicsdevice.h"
 #include "game/camera/camera.h"
 #include "game/camera/cameracontroller.h"
 #include "game/camera/cameraorbit.h"
@@ -81,6 +83,14 @@ void gaRaceSnapshotScene::restoreVisuals(const gaSnapshotEntry& entry) {
     // Nothing of the live scene shows but what the moment held.
     if (const elSSP<gaView> view = mainView()) gaSnapshotHideVisuals(view->visuals.data(), view->visuals.size());
     gaSnapshotRestoreVisuals(entry.visualCopies);
+    // The tyre tracks laid up to the moment (segments as the cars record them:
+    // slot, on-ground flag, point, normal, (u right, u left, v per unit), half width, colour).
+    if (elGraphicsDevice* device = elGraphicsDevice::instance()) {
+        device->resetTyreTracks();
+        for (const gaSurfaceSegment& s : entry.surfaceSegments)
+            device->addTyreTrackPoint(s.kind, s.flag != 0, s.points[0], s.points[1], s.points[2].x, s.points[2].y,
+                                      s.width, s.points[2].z, elColour(s.values[0], s.values[1], s.values[2], s.values[3]));
+    }
     if (gaPlayerList* list = gaPlayerList::instance())
         for (gaPlayerBase* player : list->localPlayers)
             if (player && player->car) player->car->setVisible(true);

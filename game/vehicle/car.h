@@ -297,6 +297,8 @@ public:
     int32_t resetCountSeen = 0;
     int32_t vehicleResetCount = 0;  // the vehicle body's reset counter, handed over with its state
     uint8_t tyreTracksOn = 1;
+    // While 0 the car's tyre-track points are not handed to the race snapshots (1 after construction and reset).
+    uint8_t surfaceMarksEnabled = 1;
     uint8_t pushingFlag = 0;  // handed over by the player every frame
     uint8_t forceMarks = 0;   // the local player skids out or finished a forced stop
     std::vector<elCollisionHit> trackHits[4];

@@ -17,6 +17,7 @@
 #include "engine/core/names/token.h"
 #include "engine/physics/gaphys.h"
 #include "engine/visual/visualcallbacks.h"
+#include "game/vehicle/carsnapshots.h"
 
 class elVisual3d;
 class gaCar;
@@ -148,6 +149,8 @@ public:
     void releaseEffects() {}
 
     // --- per frame (carnodeupdate.cpp) ---
+    // The frame's node edits of pass 0..3 (updateNodes runs them unless a snapshot is shown).
+    void editNodes(int32_t pass, elMatrix43* matrices, uint8_t* alphaBytes, uint32_t count);
     void update(bool doDamage, bool throttleOn, float buildUp);
     void updateFan(Fan& fan, bool throttleOn);
     void getBodyTransform(elMatrix43& out) const;
@@ -181,6 +184,8 @@ public:
     const elMatrix43& bindMatrixOf(Part p) const { return m_bind[p]; }
     // The car whose opacity fades the nodes (set by the car).
     gaCar* car = nullptr;
+    // The race snapshots' record of this callback's poses (made on first use).
+    std::unique_ptr<gaCarNodeSnapshot> snapshotNodes;
 
     elVisual3d* bodyVisual = nullptr;
     std::vector<Wheel> wheels;

@@ -68,8 +68,16 @@ void gaCarNode::setNodeMask(uint8_t* maskBytes, uint32_t count) {
     }
 }
 
+// While a snapshot moment is shown the node edits pause and its stored poses are
+// replayed; otherwise the edits run and the snapshots may store their result.
 void gaCarNode::updateNodes(int32_t pass, elMatrix43* matrices, uint8_t* alpha, uint32_t count) {
     if (!matrices || !alpha) return;
+    if (!gaCarSnapshots::showing()) editNodes(pass, matrices, alpha, count);
+    if (!snapshotNodes && gaCarSnapshots::makeNodes) snapshotNodes = gaCarSnapshots::makeNodes();
+    if (snapshotNodes) snapshotNodes->onNodes(0.0f, matrices, alpha, static_cast<int32_t>(count));
+}
+
+void gaCarNode::editNodes(int32_t pass, elMatrix43* matrices, uint8_t* alpha, uint32_t count) {
     const float opacity = car ? car->opacity : 1.0f;
     std::fill(alpha, alpha + count, static_cast<uint8_t>(opacity * 255.0f));
     for (const DamagePiece& p : damagePieces) {
@@ -273,7 +281,7 @@ void gaCarNode::updateNodes(int32_t pass, elMatrix43* matrices, uint8_t* alpha, 
 }
 
 void gaCarNode::updateAltNodes(int32_t pass, elMatrix43* matrices, uint8_t*, uint32_t count) {
-    if (!matrices) return;
+    if (!matrices || gaCarSnapshots::showing()) return;
     const elMatrix43 w = car ? car->transform : elMatrix43();
     elMatrix43 winv = w;
     winv.invert();

@@ -118,7 +118,7 @@ void gaCar::update() {
     const float dt = frameSeconds();
     screenHitHold += dt;
     if (sparks) sparks->update(position, dt);
-    if (driverAnim) updateDriverAnimation(readDriverInputs());
+    if (driverAnim && !gaCarSnapshots::showing()) updateDriverAnimation(readDriverInputs());
     const bool hideForCamera = bumperFade();
     if (!(player && player->isGhost())) setVisible(shown && !hideForCamera);
     applyBodyMaterial(dt);
@@ -290,6 +290,7 @@ void gaCar::reset() {
     }
     opacityFading = 0;
     opacity = opacityTarget = 1.0f;
+    surfaceMarksEnabled = 1;
     for (int i = 0; i < 4; ++i) {
         skidLevel[i] = 0.0f;
         skidHold[i] = 0;

@@ -24,6 +24,7 @@
 #include "game/vehicle/driver/cartricks.h"
 #include "game/vehicle/driver/driveranim.h"
 #include "game/vehicle/driver/parachute.h"
+#include "game/vehicle/carsnapshots.h"
 #include "game/vehicle/effects/careffectservices.h"
 #include "game/vehicle/handling/vehiclephys.h"
 
@@ -177,6 +178,24 @@ public:
         return local ? local->getVehicle() : nullptr;
     }
     float gameClock() const override { return raceClock; }
+    // The parachute zone arms the first local player's action button: that is the
+    // ready flag; deploying clears it.
+    bool parachuteReady() const override {
+        const gaPlayerLocal* local = firstLocal();
+        return local && local->promptActive;
+    }
+    void clearParachuteReady() override {
+        if (gaPlayerLocal* local = firstLocal()) local->promptActive = 0;
+    }
+    // The distance still to go to the end line (feet), as the player measures it each frame.
+    bool dragDistance(float& out) const override {
+        const gaPlayerLocal* local = firstLocal();
+        gaDataTracker* tracker = gaDataTracker::instance();
+        const gaRaceStats* stats = local && tracker ? tracker->getPlayerStats(local->index) : nullptr;
+        if (!stats) return false;
+        out = stats->distance;
+        return true;
+    }
     bool presentation() const override {
         const gaRaceManager* race = gaRaceManager::instance();
         return race && race->presentation;
@@ -217,6 +236,40 @@ private:
 
 raceParachuteServices g_parachute;
 
+// ---- snapshots ---------------------------------------------------------------
+
+bool snapshotShowing() { return ga3dSnapShot::current && ga3dSnapShot::current->showing(); }
+
+// A car body's node callback as the snapshots know it: one record of poses per car.
+class carNodeSnapshot final : public gaCarNodeSnapshot, public snapshotNodeCallback {
+public:
+    void onNodes(float frameValue, elMatrix43* matrices, uint8_t* visibility, int32_t count) override {
+        snapshotNodeCallback::onNodes(frameValue, matrices, visibility, count);
+    }
+};
+
+std::unique_ptr<gaCarNodeSnapshot> makeNodeSnapshot() { return std::make_unique<carNodeSnapshot>(); }
+
+// A tyre-track point becomes a surface segment: slot, on-ground flag, point,
+// normal, (u right, u left, v per unit), half width and colour; the results'
+// snapshot scene hands it back to the device the same way.
+void recordTrackPoint(const gaCarTrackPoint& p) {
+    ga3dSnapShot* snap = ga3dSnapShot::current;
+    if (!snap) return;
+    gaSurfaceSegment s;
+    s.kind = p.slot;
+    s.flag = p.onGround ? 1 : 0;
+    s.points[0] = p.point;
+    s.points[1] = p.normal;
+    s.points[2] = elVec3(p.uRight, p.uLeft, p.vPerUnit);
+    s.width = p.halfWidth;
+    s.values[0] = p.colour.r;
+    s.values[1] = p.colour.g;
+    s.values[2] = p.colour.b;
+    s.values[3] = p.colour.a;
+    snap->addSurfaceSegment(s);
+}
+
 }  // namespace
 
 void gaInstallCarWiring() {
@@ -234,6 +287,9 @@ void gaInstallCarWiring() {
     gaCarTrickScoring::voiceEvent = &trickVoice;
     gaCarTrickRequests::read = &readTrickRequests;
     gaParachuteServices::install(&g_parachute);
+    gaCarSnapshots::showingHook = &snapshotShowing;
+    gaCarSnapshots::makeNodes = &makeNodeSnapshot;
+    gaCarSnapshots::recordTrackPoint = &recordTrackPoint;
 }
 
 void gaUninstallCarWiring() {
@@ -251,4 +307,7 @@ void gaUninstallCarWiring() {
     gaCarTrickScoring::voiceEvent = nullptr;
     gaCarTrickRequests::read = nullptr;
     if (&gaParachuteServices::get() == &g_parachute) gaParachuteServices::install(nullptr);
+    gaCarSnapshots::showingHook = nullptr;
+    gaCarSnapshots::makeNodes = nullptr;
+    gaCarSnapshots::recordTrackPoint = nullptr;
 }

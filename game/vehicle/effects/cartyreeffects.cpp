@@ -134,6 +134,9 @@ void gaCar::updateTyreEffects(bool drawn) {
                                     : 0.3f;
             // The strip is as wide as the wheel: the renderer takes half of it.
             device->addTyreTrackPoint(index * 4 + i, mark[i], point, normal, r, r + 0.0625f, width * 0.5f, 1.0f, colour);
+            if (surfaceMarksEnabled && gaCarSnapshots::recordTrackPoint)
+                gaCarSnapshots::recordTrackPoint(
+                    gaCarTrackPoint{index * 4 + i, mark[i], point, normal, r, r + 0.0625f, width * 0.5f, 1.0f, colour});
         }
     }
     bool fire = fireTreadsOn != 0;

@@ -243,3 +243,62 @@ TEST(CarNodeUpdate, LooseHingedPieceWithZeroPivotIsNotRotated) {
     node.updateNodes(0, m.data(), alpha.data(), 1);
     EXPECT_NE(m[0], elMatrix43());
 }
+
+namespace {
+
+// Records what the snapshots are handed and, while a moment shows, writes a stored pose.
+struct SnapshotDouble : gaCarNodeSnapshot {
+    static inline int made = 0, calls = 0;
+    static inline bool shown = false;
+    void onNodes(float, elMatrix43* matrices, uint8_t* visibility, int32_t count) override {
+        ++calls;
+        if (shown && count > 0) {
+            matrices[0].row[3] = elVec3(7, 8, 9);
+            visibility[0] = 42;
+        }
+    }
+};
+
+}  // namespace
+
+TEST(CarNodeUpdate, AShownSnapshotReplacesTheNodeEditsAndEveryFrameReachesTheSnapshots) {
+    CarModelDevice device;
+    device.models["vehicles/quontel/nodes"] = carNodes();
+    TestCarHost host;
+    TestCarOwner owner;
+    gaCar car(gaVehicleInfo{elName("quontel")}, &owner);
+    gaCarNode& node = *car.bodyNodes;
+    BoundModel model({"wheel_front_l", "door"});
+    model.bind(node);
+    SnapshotDouble::made = SnapshotDouble::calls = 0;
+    SnapshotDouble::shown = false;
+    gaCarSnapshots::makeNodes = [] {
+        ++SnapshotDouble::made;
+        return std::unique_ptr<gaCarNodeSnapshot>(new SnapshotDouble);
+    };
+    gaCarSnapshots::showingHook = [] { return SnapshotDouble::shown; };
+    std::vector<elMatrix43> m(2);
+    std::vector<uint8_t> alpha(2, 7);
+    node.wheels[0].matrix.row[3] = elVec3(1, 2, 3);
+    node.updateNodes(0, m.data(), alpha.data(), 2);
+    EXPECT_EQ(m[0].row[3], elVec3(1, 2, 3));  // the edits ran
+    EXPECT_EQ(alpha[1], 255);
+    node.updateNodes(0, m.data(), alpha.data(), 2);
+    EXPECT_EQ(SnapshotDouble::made, 1);  // one record per callback
+    EXPECT_EQ(SnapshotDouble::calls, 2);
+    // Shown: no edits (the door keeps its byte), the stored pose goes in.
+    SnapshotDouble::shown = true;
+    alpha.assign(2, 7);
+    node.updateNodes(0, m.data(), alpha.data(), 2);
+    EXPECT_EQ(m[0].row[3], elVec3(7, 8, 9));
+    EXPECT_EQ(alpha[0], 42);
+    EXPECT_EQ(alpha[1], 7);
+    EXPECT_EQ(SnapshotDouble::calls, 3);
+    // The shadow model is left alone too.
+    node.wobblePrevious = 0.3f;
+    std::vector<elMatrix43> shadow(1);
+    node.updateAltNodes(0, shadow.data(), nullptr, 1);
+    EXPECT_EQ(shadow[0], elMatrix43());
+    gaCarSnapshots::makeNodes = nullptr;
+    gaCarSnapshots::showingHook = nullptr;
+}

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "driverfixture.h"
+#include "game/vehicle/carsnapshots.h"
 #include "game/vehicle/effects/careffectservices.h"
 
 namespace {
@@ -203,4 +204,30 @@ TEST(TyreEffects, BuildUpOnlyForKnownSurfaces) {
         t.frame();
         EXPECT_EQ(t.car->buildUp > 0.0f, surface == 1) << surface;
     }
+}
+
+TEST(TyreEffects, TheSnapshotsGetEveryTrackPointWhileSurfaceMarksAreOn) {
+    static std::vector<gaCarTrackPoint> recorded;
+    recorded.clear();
+    gaCarSnapshots::recordTrackPoint = [](const gaCarTrackPoint& p) { recorded.push_back(p); };
+    TyreCar t(0, 1);
+    t.car->wheels[1].touching = 0;  // one wheel off the ground: an off point
+    t.frame();
+    ASSERT_EQ(recorded.size(), t.device.points.size());
+    for (size_t i = 0; i < recorded.size(); ++i) {
+        EXPECT_EQ(recorded[i].slot, t.device.points[i].slot);
+        EXPECT_EQ(recorded[i].onGround, t.device.points[i].on);
+        EXPECT_EQ(recorded[i].point, t.device.points[i].at);
+        EXPECT_FLOAT_EQ(recorded[i].uLeft - recorded[i].uRight, 0.0625f);
+    }
+    EXPECT_FALSE(recorded[1].onGround);
+    // Switched off the device still gets the points, the snapshots none; a reset switches it on again.
+    recorded.clear();
+    t.car->surfaceMarksEnabled = 0;
+    t.frame();
+    EXPECT_EQ(t.device.points.size(), 4u);
+    EXPECT_TRUE(recorded.empty());
+    t.car->reset();
+    EXPECT_EQ(t.car->surfaceMarksEnabled, 1);
+    gaCarSnapshots::recordTrackPoint = nullptr;
 }

@@ -10,8 +10,12 @@
 #include "game/flow/loaders/raceflow.h"
 #include "game/flow/raceachievementflags.h"
 #include "game/level/levelenvironment.h"
+#include "game/players/playerlist.h"
+#include "game/players/playerlocal.h"
 #include "game/results/snapshot.h"
+#include "game/stats/datatracker.h"
 #include "game/stunts/stunttracker.h"
+#include "game/vehicle/carsnapshots.h"
 #include "game/vehicle/damage/cardamageservices.h"
 #include "game/vehicle/driver/cartricks.h"
 #include "game/vehicle/driver/driveranim.h"
@@ -139,6 +143,83 @@ TEST_F(carWiringTest, ParachuteArmsTheSnapshotTimerOfReasonEightAndSetsItsFlag) 
     EXPECT_EQ(flags->parachuteUsed, 1);
     // Without a sound table the parachute has no sounds.
     EXPECT_EQ(services.createSound("parachuteFire"), nullptr);
+}
+
+TEST_F(carWiringTest, CarsRecordTrackSegmentsAndNodePosesIntoTheSnapshots) {
+    gaCarTrackPoint p;
+    p.slot = 6;
+    p.onGround = true;
+    p.point = elVec3(1, 2, 3);
+    p.normal = elVec3(0, 1, 0);
+    p.uRight = 0.25f;
+    p.uLeft = 0.3125f;
+    p.halfWidth = 0.15f;
+    p.vPerUnit = 1.0f;
+    p.colour = elColour(0.1f, 0.2f, 0.3f, 0.4f);
+    gaCarSnapshots::recordTrackPoint(p);  // no snapshot system: nothing kept
+    EXPECT_FALSE(gaCarSnapshots::showing());
+    ga3dSnapShot snapshot;
+    ga3dSnapShot* previous = ga3dSnapShot::current;
+    ga3dSnapShot::current = &snapshot;
+    snapshot.eventMode = 1;
+    snapshot.ready = 1;
+    gaCarSnapshots::recordTrackPoint(p);
+    ASSERT_EQ(snapshot.surfaceSegments.size(), 1u);
+    const gaSurfaceSegment& s = snapshot.surfaceSegments.front();
+    EXPECT_EQ(s.kind, 6);
+    EXPECT_EQ(s.flag, 1);
+    EXPECT_EQ(s.points[0], p.point);
+    EXPECT_EQ(s.points[1], p.normal);
+    EXPECT_EQ(s.points[2], elVec3(0.25f, 0.3125f, 1.0f));
+    EXPECT_FLOAT_EQ(s.width, 0.15f);
+    EXPECT_FLOAT_EQ(s.values[3], 0.4f);
+    // A car's node poses: stored on the frame after a capture, replayed while it shows.
+    std::unique_ptr<gaCarNodeSnapshot> nodes = gaCarSnapshots::makeNodes();
+    ASSERT_NE(nodes, nullptr);
+    snapshot.captured.push_back(0);
+    snapshot.justCaptured = 1;
+    elMatrix43 m[2];
+    m[1].row[3] = elVec3(4, 5, 6);
+    uint8_t bytes[2] = {255, 128};
+    nodes->onNodes(0.0f, m, bytes, 2);
+    EXPECT_EQ(snapshot.nodeDataTaken, 1);
+    snapshot.viewIndex = 0;
+    EXPECT_TRUE(gaCarSnapshots::showing());
+    elMatrix43 live[2];
+    uint8_t liveBytes[2] = {0, 0};
+    nodes->onNodes(0.0f, live, liveBytes, 2);
+    EXPECT_EQ(live[1].row[3], elVec3(4, 5, 6));
+    EXPECT_EQ(liveBytes[1], 128);
+    ga3dSnapShot::current = previous;
+}
+
+TEST_F(carWiringTest, ParachuteReadyFlagAndDragDistanceAreTheFirstLocalPlayers) {
+    gaParachuteServices& services = gaParachuteServices::get();
+    float distance = -1.0f;
+    EXPECT_FALSE(services.parachuteReady());
+    EXPECT_FALSE(services.dragDistance(distance));
+    gaPlayerLocal player(1);
+    gaPlayerList& list = *gaPlayerList::create();
+    list.allPlayers.push_back(&player);
+    list.localPlayers.push_back(&player);
+    // Without race statistics there is no distance.
+    EXPECT_FALSE(services.dragDistance(distance));
+    gaDataTracker* tracker = gaDataTracker::instance() ? gaDataTracker::instance() : gaDataTracker::create();
+    tracker->claimStats(1);
+    gaRaceStats* stats = tracker->getPlayerStats(1);
+    ASSERT_NE(stats, nullptr);
+    stats->distance = 42.5f;
+    ASSERT_TRUE(services.dragDistance(distance));
+    EXPECT_FLOAT_EQ(distance, 42.5f);
+    // The parachute zone arms the button: that is the ready flag, and deploying clears it.
+    player.promptActive = 1;
+    EXPECT_TRUE(services.parachuteReady());
+    services.clearParachuteReady();
+    EXPECT_EQ(player.promptActive, 0);
+    EXPECT_FALSE(services.parachuteReady());
+    list.allPlayers.clear();
+    list.localPlayers.clear();
+    gaPlayerList::destroy();
 }
 
 }  // namespace

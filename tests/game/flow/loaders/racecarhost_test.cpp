@@ -1,18 +1,21 @@
 // The cars' services during a race: the level environment's dirt, mud, shadow colours
 // and shadow-map model, the first camera controller's bumper camera, the player list's
-// distances and the race manager's showroom flag, each with its quiet answer while the
+// distances, the race manager's showroom flag, the snapshot moments, the on-fire
+// overlay and the effects' reference velocity, each with its quiet answer while the
 // level object behind it is missing.
 #include <gtest/gtest.h>
 
 #include "game/camera/cameraboom.h"
 #include "game/camera/cameracontroller.h"
 #include "game/camera/cameraset.h"
+#include "game/effects/fxmanager.h"
 #include "game/flow/loaders/racecarhost.h"
 #include "game/flow/loaders/raceflow.h"
 #include "game/level/levelenvironment.h"
 #include "game/players/playerbase.h"
 #include "game/players/playerlist.h"
 #include "game/race/racemanager.h"
+#include "game/results/snapshot.h"
 #include "support/flowworld.h"
 
 namespace {
@@ -21,6 +24,7 @@ class raceCarHostTest : public ::testing::Test {
 protected:
     void SetUp() override { world.initGame(); }
     void TearDown() override {
+        gaFxManager::destroy();
         gaCameraSet::destroy();
         gaLevelEnvironment::destroy();
         gaRaceManager::destroy();
@@ -95,6 +99,62 @@ TEST_F(raceCarHostTest, DistancesAndTheShowroomFlag) {
     gaRaceManager* race = gaRaceManager::create();
     race->presentation = 1;
     EXPECT_TRUE(host.showroom());
+}
+
+TEST_F(raceCarHostTest, SnapshotMomentsArmTheirDelayedTimer) {
+    host.armSnapshotMoment(6);  // no snapshot system: nothing to arm
+    ga3dSnapShot snap;
+    ga3dSnapShot::current = &snap;
+    struct armCase {
+        int32_t reason;
+        int32_t timer;  // -1: no timer
+    };
+    for (const armCase c : {armCase{6, 1}, armCase{8, 3}, armCase{5, 0}, armCase{4, -1}, armCase{9, -1}}) {
+        for (float& t : snap.delayedRequest) t = -1.0f;
+        host.armSnapshotMoment(c.reason);
+        for (int32_t i = 0; i < 4; ++i)
+            EXPECT_FLOAT_EQ(i == c.timer ? 0.0f : -1.0f, snap.delayedRequest[i]) << "reason " << c.reason << " timer " << i;
+    }
+    ga3dSnapShot::current = nullptr;
+}
+
+TEST_F(raceCarHostTest, TheOnFireOverlayCyclesUntilTheFireEnds) {
+    host.onFireOverlay(0, true);  // no effects manager: nothing happens
+    gaFxManager* fx = gaFxManager::create();
+    ASSERT_NE(nullptr, fx);
+    fx->fireIntensity = 0.3f;
+    fx->fireCycles = 4;
+    gaFxPlayerState& s = fx->playerStates[1];
+    s.time = 0.7f;
+    s.delay = 0.2f;
+    host.onFireOverlay(1, true);
+    EXPECT_EQ(gaFxPlayerState::onFire, s.state);
+    EXPECT_FLOAT_EQ(0.0f, s.delay);
+    EXPECT_FLOAT_EQ(0.0f, s.time);
+    EXPECT_FLOAT_EQ(1.0f, s.value);
+    EXPECT_FLOAT_EQ(1.0f, fx->fireIntensity);
+    EXPECT_EQ(0, fx->fireCycles);
+    // The end lets the running cycle finish: the cycle time is left alone.
+    s.time = 0.9f;
+    fx->fireCycles = 2;
+    fx->fireIntensity = 0.5f;
+    host.onFireOverlay(1, false);
+    EXPECT_EQ(gaFxPlayerState::onFire, s.state);
+    EXPECT_FLOAT_EQ(0.9f, s.time);
+    EXPECT_FLOAT_EQ(0.0f, s.value);
+    EXPECT_FLOAT_EQ(0.5f, fx->fireIntensity);
+    EXPECT_EQ(0, fx->fireCycles);
+    // Views outside the twelve are ignored.
+    host.onFireOverlay(12, true);
+    host.onFireOverlay(-1, true);
+    EXPECT_FLOAT_EQ(0.5f, fx->fireIntensity);
+    EXPECT_EQ(gaFxPlayerState::idle, fx->playerStates[0].state);
+}
+
+TEST_F(raceCarHostTest, WithoutALocalPlayerTheReferenceVelocityIsZero) {
+    EXPECT_EQ(elVec3(), host.referenceVelocity());
+    gaPlayerList::create();
+    EXPECT_EQ(elVec3(), host.referenceVelocity());
 }
 
 TEST_F(raceCarHostTest, TheRaceFlowInstallsIt) {
