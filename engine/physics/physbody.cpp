@@ -246,6 +246,10 @@ bool elPhysBody::createConvexHullBody(const std::vector<elVec3>& points, const e
     releaseShape();
     btConvexHullShape* hull = new btConvexHullShape();
     for (const elVec3& p : points) hull->addPoint(toBt(p));
+    // A hull without points has nothing to collide with: the physics library
+    // reads its first point on every contact test and fails. It becomes one
+    // point at the origin (a ball of the shape's margin).
+    if (points.empty()) hull->addPoint(btVector3(0, 0, 0));
     return createRigidBody(centreOffset, hull, transform, mass, inertiaScale);
 }
 

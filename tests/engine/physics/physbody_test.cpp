@@ -189,3 +189,16 @@ TEST_F(PhysWorldTest, StaticBodyGivenALargerShapeIsFoundOverItsWholeShape) {
     EXPECT_EQ(hits[0].body, ground);
     EXPECT_NEAR(hits[0].point.y, 0.5f, 1e-3f);
 }
+
+TEST_F(PhysWorldTest, AnEmptyHullStillCollidesWithoutFailing) {
+    box(elVec3(10, 1, 10), at(0, -1, 0), 0);
+    auto hull = std::make_unique<RecordingBody>("hull");
+    hull->createConvexHullBody({}, at(0, 2, 0), 1.0f, elVec3(1, 1, 1), elVec3());
+    ASSERT_TRUE(hull->rigidBody());
+    world->addBody(hull.get(), 1, 0xFFFF);
+    RecordingBody* body = hull.get();
+    bodies.push_back(std::move(hull));
+    stepTimes(240);
+    // Resting on the ground on its margin.
+    EXPECT_NEAR(body->m_transform.row[3].y, 0.0f, 0.1f);
+}
