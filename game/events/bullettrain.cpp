@@ -59,6 +59,7 @@ void gaRaceRedVorgat::activate(int32_t value) {
     const char* level = gaEventLevel::current().levelName();
     setUp = level && std::strcmp(level, "r26_event") == 0;
     run.restart();
+    gaEventTrace("bullet train set up %d", setUp ? 1 : 0);
 }
 
 void gaRaceRedVorgat::deactivate(int32_t value) {

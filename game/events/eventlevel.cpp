@@ -12,6 +12,7 @@
 #include <algorithm>
 #include "game/flow/game.h"
 #include "game/flow/steptime.h"
+#include "game/level/factories/levelviews.h"
 #include "game/level/levelenvironment.h"
 #include "game/level/obstacles/proximityminetargets.h"
 #include "game/level/path/nodemanager.h"
@@ -23,6 +24,8 @@
 #include "game/race/racelevel.h"
 #include "game/race/racemanager.h"
 #include "game/stats/datatracker.h"
+#include "game/trigger/kinds/universaltrigger.h"
+#include "game/trigger/triggermanager.h"
 #include "game/vehicle/handling/vehiclephys.h"
 
 namespace {
@@ -123,6 +126,13 @@ float gaEventLevel::playerSpeed() {
     return v ? v->linearVelocity().length() : 0.0f;
 }
 
+float gaEventLevel::playerExtraRadius() {
+    gaPlayerBase* player = firstPlayer();
+    if (!player || !player->car) return 0.0f;
+    const elVec3& e = player->car->bodyExtent;
+    return 0.5f * std::max(e.x, std::max(e.y, e.z));
+}
+
 void gaEventLevel::setEventFailed(bool failed) {
     if (gaDataTracker* tracker = gaDataTracker::instance()) tracker->setResultInvalid(0, failed);
 }
@@ -208,10 +218,49 @@ bool gaEventLevel::chopperTouchesPlayer(bool& stopped) {
     if (elGraphicsDevice* gd = elGraphicsDevice::instance())
         if (chopper->model.isValid() && gd->getModelBounds(chopper->model, half, centre, true))
             hit = std::max(half.x, std::max(half.y, half.z));
-    float extra = 0.0f;
-    gaPlayerBase* player = firstPlayer();
-    if (player && player->car)
-        extra = 0.5f * std::max(player->car->bodyExtent.x, std::max(player->car->bodyExtent.y, player->car->bodyExtent.z));
-    const float reach = hit + extra;
+    const float reach = hit + playerExtraRadius();
     return elVec3::distanceSquared(at, playerPosition()) < reach * reach;
+}
+
+bool gaEventLevel::hookUniversalTrigger(const char* name, void (*callback)(void*, gaTriggerBase*), void* context) {
+    gaTriggerManager* triggers = gaTriggerManager::instance();
+    if (!triggers || !name) return false;
+    for (const std::vector<gaTriggerBase*>* list : {&triggers->general, &triggers->alwaysTested, &triggers->universal}) {
+        auto it = gaTriggerManager::findTriggerByName(list->begin(), list->end(), name);
+        if (it == list->end()) continue;
+        auto* universal = dynamic_cast<gaTriggerUniversal*>(*it);
+        if (!universal) continue;
+        universal->activationCallback = callback;
+        universal->activationContext = callback ? context : nullptr;
+        return true;
+    }
+    return false;
+}
+
+elSSP<elVisual3d> gaEventLevel::loadHelicopter(const char* modelName, elVec3 (&mounts)[4]) {
+    elGraphicsDevice* gd = elGraphicsDevice::instance();
+    if (!gd || !modelName || !*modelName) return {};
+    const elModelResource model(modelName);
+    if (!gd->modelFileExists(model)) return {};
+    gd->loadModel(model, false);
+    elSSP<elVisual3d> visual(new elVisual3d());
+    if (!visual) return {};
+    visual->model = model;
+    visual->flags &= uint8_t(~elVisual3d::kFlagThreeClocks);
+    visual->markDirty();
+    gaLevelViews::setShown(visual.get(), true);
+    gd->createVisualContext(visual.get(), 0);
+    gaLevelViews::showInViews(visual.get());
+    static const char* const kMounts[4] = {"Mount0", "Mount1", "Mount2", "Mount3"};
+    const elModelResource nodes("misc/qel_Helicopter/nodes");
+    for (int i = 0; i < 4; ++i) {
+        elMatrix43 at;
+        elVec3 a, b;
+        if (gd->getModelNodeInfo(nodes, kMounts[i], at, a, b, true)) mounts[i] = at.row[3];
+    }
+    return visual;
+}
+
+void gaEventLevel::releaseHelicopter(elVisual3d* model) {
+    if (model) gaLevelViews::hideFromViews(model);
 }

@@ -8,11 +8,13 @@
 #include <vector>
 
 #include "engine/core/math/vec.h"
+#include "engine/core/memory/ssp.h"
+#include "engine/visual/visual3d.h"
 
 struct gaProximityMinesConfig;
 struct gaHeliNode;
 
-class elVisual3d;
+class gaTriggerBase;
 
 class gaEventLevel {
 public:
@@ -44,6 +46,9 @@ public:
     virtual elVec3 playerPosition();
     // The first player's vehicle speed (m/s).
     virtual float playerSpeed();
+    // Half the first player's car size: what a ball or the chopper must come
+    // within, beyond its own radius, to touch the car.
+    virtual float playerExtraRadius();
     // The first player's statistics: the event-failed flag and the event result.
     virtual void setEventFailed(bool failed);
     virtual void setEventResult(float value, bool flag);
@@ -62,7 +67,15 @@ public:
     // The level's "chopper" touches the first player; `stopped` tells whether it
     // has stopped (true without a chopper).
     virtual bool chopperTouchesPlayer(bool& stopped);
-    // The helicopter model of the helicopter events, shown in the views; none while
-    // the level has no such model (the flight then stays still).
-    virtual elVisual3d* helicopterModel() { return nullptr; }
+    // The helicopter model of the helicopter events: a visual of the named model
+    // shown in every player view, none without a graphics device or the model
+    // (the flight then stays still). The four mine mounts "Mount0".."Mount3" of
+    // "misc/qel_Helicopter/nodes" are written into `mounts` where found.
+    virtual elSSP<elVisual3d> loadHelicopter(const char* modelName, elVec3 (&mounts)[4]);
+    // Takes the helicopter's visual out of the views.
+    virtual void releaseHelicopter(elVisual3d* model);
+    // Gives the level's universal trigger of that name a callback run when it
+    // fires (null clears it); false when the level has no such trigger.
+    virtual bool hookUniversalTrigger(const char* name, void (*callback)(void* context, gaTriggerBase* trigger),
+                                      void* context);
 };

@@ -159,6 +159,19 @@ gaRaceYellowVorgat::gaRaceYellowVorgat() : gaRaceSpecialEvent(32), flight(std::m
 
 gaRaceYellowVorgat::~gaRaceYellowVorgat() = default;
 
+namespace {
+
+// The y29 level's "ANIM_trigger": when it fires the helicopter stops where it
+// is and its route is done.
+void animTriggerFired(void* context, gaTriggerBase*) {
+    auto* event = static_cast<gaRaceYellowVorgat*>(context);
+    if (!event) return;
+    event->flight->moveTo.active = 0;
+    event->route.state = gaHelicopterRoute::kDone;
+}
+
+}  // namespace
+
 void gaRaceYellowVorgat::activate(int32_t value) {
     gaRaceSpecialEvent::activate(value);
     gaEventLevel& level = gaEventLevel::current();
@@ -168,13 +181,22 @@ void gaRaceYellowVorgat::activate(int32_t value) {
     level.pathNodes(route.nodes);
     route.restart();
     gaGame* game = gaGame::instance();
-    flight->bind(level.helicopterModel(), game ? &game->randomMT : &m_random);
+    // The helicopter's look by level; its mounts carry the mines.
+    const char* model = levelKind == gaHelicopterLevel::y25 ? kModelSouth : kModelNorth;
+    flight->bind(level.loadHelicopter(model, route.detachPoints).get(), game ? &game->randomMT : &m_random);
     flight->hoverAtLastNode = route.config.hoverAtLastNode ? 1 : 0;
     flight->restart(route);
+    if (levelKind == gaHelicopterLevel::y29) level.hookUniversalTrigger(kAnimTrigger, &animTriggerFired, this);
+    size_t drops = 0;
+    for (const auto& node : route.config.nodes) drops += node.second.size();
+    gaEventTrace("helicopter set up level %d nodes %zu drops %zu model %d", int(levelKind), route.nodes.size(), drops,
+                 flight->model ? 1 : 0);
 }
 
 void gaRaceYellowVorgat::deactivate(int32_t value) {
+    if (levelKind == gaHelicopterLevel::y29) gaEventLevel::current().hookUniversalTrigger(kAnimTrigger, nullptr, nullptr);
     levelKind = gaHelicopterLevel::none;
+    gaEventLevel::current().releaseHelicopter(flight->model.get());
     flight->release();
     route = gaHelicopterRoute();
     gaRaceSpecialEvent::deactivate(value);

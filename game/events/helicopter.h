@@ -92,6 +92,11 @@ public:
     void update() override;
     void restart() override;
     const char* className() const override { return "gaRaceYellowVorgat"; }
+    // The y29 level's universal trigger that ends the helicopter's route.
+    static constexpr const char* kAnimTrigger = "ANIM_trigger";
+    // The helicopter's two looks: y21 and y29 fly the first, y25 the second.
+    static constexpr const char* kModelNorth = "misc/qel_helicopter/qel_helicopter_n";
+    static constexpr const char* kModelSouth = "misc/qel_helicopter/qel_helicopter_s";
 
     gaHelicopterLevel level() const { return levelKind; }
     gaHelicopterRoute route;

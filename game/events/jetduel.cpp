@@ -1,6 +1,7 @@
 #include "game/events/jetduel.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 
 #include "game/events/eventlevel.h"
@@ -230,13 +231,44 @@ void gaRaceDuel::activate(int32_t value) {
     gaEventLevel& level = gaEventLevel::current();
     const char* name = level.levelName();
     // Only the jet-duel race type on its own level; elsewhere a plain race.
-    setUp = level.eventType() == 6 && name && std::strcmp(name, "g8_event") == 0 && jetDistanceAt != nullptr;
+    setUp = level.eventType() == 6 && name && std::strcmp(name, "g8_event") == 0;
+    if (setUp && !jetDistanceAt) setUp = loadPaths(name);
     run.restart(level.raceStarted());
+    gaEventTrace("jet duel set up %d landing %.0f touch-and-go %.0f crash camera %.0f", setUp ? 1 : 0, run.pathA,
+                 run.touchAndGo, run.crashCameraPath);
+}
+
+bool gaRaceDuel::loadPaths(const char* levelName) {
+    // The track id is the level name's first three characters.
+    char id[4] = {};
+    for (int i = 0; i < 3 && levelName[i]; ++i) id[i] = levelName[i];
+    char name[64];
+    std::snprintf(name, sizeof name, "tracks/%s/jet_land", id);
+    landing.load(name);
+    std::snprintf(name, sizeof name, "tracks/%s/jet_tng", id);
+    touchAndGo.load(name);
+    std::snprintf(name, sizeof name, "tracks/%s/acg_g8_crash_camera", id);
+    crashCamera.load(name);
+    run.pathA = run.pathB = landing.frames;
+    run.touchAndGo = touchAndGo.frames;
+    run.crashCameraPath = crashCamera.frames;
+    return landing.node("jet") >= 0;
+}
+
+bool gaRaceDuel::jetPosition(int32_t phase, float frame, elVec3& out) const {
+    const gaEventPath& path = phase == gaJetDuelRun::kPlayerWon && touchAndGo.valid() ? touchAndGo : landing;
+    elMatrix43 m;
+    if (!path.sample(path.node("jet"), frame, m)) return false;
+    out = m.row[3];
+    return true;
 }
 
 void gaRaceDuel::deactivate(int32_t value) {
     if (setUp) gaEventLevel::current().setTimeScale(1.0f);
     setUp = false;
+    landing.clear();
+    touchAndGo.clear();
+    crashCamera.clear();
     gaRaceSpecialEvent::deactivate(value);
 }
 
@@ -264,7 +296,12 @@ void gaRaceDuel::update() {
     in.raceStarted = level.raceStarted();
     in.goToResults = level.goingToResults();
     in.finishDistance = level.trackDistance(level.finishLinePosition());
-    in.jetDistance = jetDistanceAt(run.phase, run.jetFrame);
+    if (jetDistanceAt) {
+        in.jetDistance = jetDistanceAt(run.phase, run.jetFrame);
+    } else {
+        elVec3 jet;
+        in.jetDistance = jetPosition(run.phase, run.jetFrame, jet) ? level.trackDistance(jet) : 0.0f;
+    }
     in.playerDistance = level.trackDistance(level.playerPosition());
     in.playerSpeed = level.playerSpeed();
     const float scaleBefore = run.timeScale;

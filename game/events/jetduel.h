@@ -6,6 +6,8 @@
 // touches down with the player close behind.
 #include <cstdint>
 
+#include "engine/core/math/vec.h"
+#include "game/events/eventpaths.h"
 #include "game/events/specialevent.h"
 
 class gaJetDuelRun {
@@ -111,10 +113,20 @@ public:
     bool isSetUp() const { return setUp; }
     gaJetDuelRun run;
 
-    // The jet's track distance at a jet frame of the current path; without it
-    // (no path animation) the duel stays a plain race.
+    // The jet's track distance at a jet frame of the current path. Installed
+    // by tests; when none is, the level's path animations are sampled, and a
+    // level without them leaves the duel a plain race.
     static inline float (*jetDistanceAt)(int32_t phase, float frame) = nullptr;
 
+    // The level's paths ("tracks/<track id>/jet_land", "jet_tng",
+    // "acg_g8_crash_camera"): landing path A (also B), touch-and-go, crash camera.
+    gaEventPath landing, touchAndGo, crashCamera;
+    // The jet's position on the path of a phase at a frame: landing in phases
+    // 0-3 and 5, touch-and-go in 4; false without that path or its "jet" node.
+    bool jetPosition(int32_t phase, float frame, elVec3& out) const;
+
 private:
+    bool loadPaths(const char* levelName);
+
     bool setUp = false;
 };

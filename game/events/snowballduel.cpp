@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "game/events/eventlevel.h"
+#include "game/events/eventpaths.h"
 
 namespace {
 
@@ -109,22 +110,35 @@ gaRaceDuelG13::~gaRaceDuelG13() = default;
 void gaRaceDuelG13::activate(int32_t value) {
     gaRaceSpecialEvent::activate(value);
     const char* name = gaEventLevel::current().levelName();
-    setUp = paths && name && std::strcmp(name, "g13_event") == 0;
+    setUp = name && std::strcmp(name, "g13_event") == 0;
+    m_paths = paths;
+    if (setUp && !m_paths) {
+        m_levelPaths = std::make_unique<gaSnowballLevelPaths>();
+        m_levelPaths->load();
+        m_paths = m_levelPaths.get();
+    }
+    setUp = setUp && m_paths;
     if (setUp) {
         for (int32_t k = 0; k < gaSnowballDuelRun::kBalls; ++k) {
             gaSnowballDuelRun::Ball& b = run.balls[k];
-            b.pathLength = paths->pathLength(k);
+            b.pathLength = m_paths->pathLength(k);
             float current = 0.0f;
-            b.hasSlide = paths->slide(k, b.slideLastFrame, current);
+            b.hasSlide = m_paths->slide(k, b.slideLastFrame, current);
         }
         // A level lacking the ball paths leaves the duel a plain race.
         for (const gaSnowballDuelRun::Ball& b : run.balls) setUp = setUp && b.pathLength > 0.0f;
     }
     run.restart();
+    poseBalls();
+    gaEventTrace("snowball duel set up %d paths %.0f %.0f %.0f slides %d %d %d", setUp ? 1 : 0,
+                 run.balls[0].pathLength, run.balls[1].pathLength, run.balls[2].pathLength,
+                 run.balls[0].hasSlide ? 1 : 0, run.balls[1].hasSlide ? 1 : 0, run.balls[2].hasSlide ? 1 : 0);
 }
 
 void gaRaceDuelG13::deactivate(int32_t value) {
     setUp = false;
+    m_paths = nullptr;
+    m_levelPaths.reset();
     gaRaceSpecialEvent::deactivate(value);
 }
 
@@ -133,11 +147,21 @@ void gaRaceDuelG13::restart() {
     if (!level.paused()) gaRaceSpecialEvent::restart();
     level.setTimeScale(1.0f);
     run.restart();
+    if (m_levelPaths) m_levelPaths->resetSlides();
+    poseBalls();
+}
+
+void gaRaceDuelG13::poseBalls() {
+    if (!m_levelPaths) return;
+    for (int32_t k = 0; k < gaSnowballDuelRun::kBalls; ++k) {
+        const float frame = k < run.current ? run.balls[k].pathLength : (k == run.current ? run.frame : 0.0f);
+        m_levelPaths->poseBall(k, frame, run.balls[k].smashed);
+    }
 }
 
 void gaRaceDuelG13::update() {
     gaRaceSpecialEvent::update();
-    if (!setUp || !paths) return;
+    if (!setUp || !m_paths) return;
     gaEventLevel& level = gaEventLevel::current();
     const int32_t k = run.current;
     gaSnowballDuelRun::Inputs in;
@@ -146,19 +170,23 @@ void gaRaceDuelG13::update() {
     in.raceStarted = level.raceStarted();
     in.goToResults = level.goingToResults();
     in.playerDistance = level.trackDistance(level.playerPosition());
-    in.trackerDistance = paths->trackerDistance(k, run.frame);
+    in.trackerDistance = m_paths->trackerDistance(k, run.frame);
     in.playerSpeed = level.playerSpeed();
-    in.ballOverlapsPlayer = paths->overlapsPlayer(k, run.frame);
+    in.ballOverlapsPlayer = m_paths->overlapsPlayer(k, run.frame);
     in.playerCrashed = level.playerCrashed();
-    in.ballDistanceSq = paths->ballDistanceSq(k, run.frame);
+    in.ballDistanceSq = m_paths->ballDistanceSq(k, run.frame);
     float last = 0.0f, slideFrame = 0.0f;
-    if (paths->slide(k, last, slideFrame)) in.slideFrame = slideFrame;
+    if (m_paths->slide(k, last, slideFrame)) in.slideFrame = slideFrame;
+    const int32_t phaseBefore = run.phase;
     run.update(in);
     const gaSnowballDuelRun::Requests& r = run.requests;
-    if (r.smash >= 0) paths->playSlide(r.smash);
+    if (run.phase != phaseBefore || run.current != k)
+        gaEventTrace("snowball duel phase %d ball %d frame %.1f lead %.2f", run.phase, run.current, run.frame, run.lead);
+    if (r.smash >= 0) m_paths->playSlide(r.smash);
     if (run.phase == gaSnowballDuelRun::kRolling || r.crushed) level.setEventResult(run.gauge, false);
     if (r.crashPlayer) level.crashPlayer();
     if (r.crushed) level.crushPlayer();
     if (r.shake) level.shakeCamera(r.shakeAmplitude);
     if (r.storeResult) level.setEventResult(run.gauge, true);
+    poseBalls();
 }

@@ -6,8 +6,11 @@
 // with the race's distances and the level's slide objects; the race state (31)
 // connects it to the level.
 #include <cstdint>
+#include <memory>
 
 #include "game/events/specialevent.h"
+
+class gaSnowballLevelPaths;
 
 class gaSnowballDuelRun {
 public:
@@ -111,8 +114,16 @@ public:
         virtual float ballDistanceSq(int32_t ball, float frame) = 0;
         virtual bool overlapsPlayer(int32_t ball, float frame) = 0;
     };
+    // Installed by tests; when none is, the level's own paths are read at
+    // set-up (`gaSnowballLevelPaths`).
     static inline Paths* paths = nullptr;
 
 private:
+    // The level's ball models follow their paths.
+    void poseBalls();
+
     bool setUp = false;
+    // The paths in use: the installed ones or the level's.
+    Paths* m_paths = nullptr;
+    std::unique_ptr<gaSnowballLevelPaths> m_levelPaths;
 };

@@ -1,5 +1,10 @@
 #include "game/events/specialevent.h"
 
+#include <cstdarg>
+#include <cstdio>
+
+#include "game/flow/statemanager.h"
+
 float gaDuelGaugeValue(float lead, float divisor) {
     const float g = divisor != 0.0f ? lead / divisor : 0.0f;
     if (g >= 0.0f && g < 0.1f) return 0.1f;
@@ -11,4 +16,14 @@ float gaApproach(float value, float target, float maxStep) {
     if (value < target) return value + maxStep >= target ? target : value + maxStep;
     if (value > target) return value - maxStep <= target ? target : value - maxStep;
     return value;
+}
+
+void gaEventTrace(const char* format, ...) {
+    if (!gaStateManager::traceChanges) return;
+    char line[256];
+    va_list args;
+    va_start(args, format);
+    std::vsnprintf(line, sizeof line, format, args);
+    va_end(args);
+    std::fprintf(stderr, "pelmar: %s\n", line);
 }

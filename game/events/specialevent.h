@@ -19,5 +19,8 @@ public:
 // The duel gauge: lead over a divisor, with values just either side of zero
 // shown as 0.1 and -0.1 so that the gauge never reads level.
 float gaDuelGaugeValue(float lead, float divisor);
+// A line of the game's state trace ("pelmar: ..." on the error stream, only
+// while state changes are traced): what a special event set up and how it ended.
+void gaEventTrace(const char* format, ...) __attribute__((format(printf, 1, 2)));
 // Moves a value toward a target by at most a step, without overshooting.
 float gaApproach(float value, float target, float maxStep);

@@ -1,0 +1,238 @@
+// The special events' paths on a level of their own: the jet duel and the
+// snowball duel read their path animations through the race cameras' path
+// source (here a table of straight paths), and the chopper level hooks its
+// "ANIM_trigger".
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <map>
+#include <string>
+
+#include "game/events/eventlevel.h"
+#include "game/events/eventpaths.h"
+#include "game/events/helicopter.h"
+#include "game/events/helicopterflight.h"
+#include "game/events/jetduel.h"
+#include "game/events/snowballduel.h"
+#include "game/race/racecameraflow.h"
+
+namespace {
+
+// A path moves every node from `from` to `to` along Z over `seconds`, with a
+// uniform scale.
+struct FakePath {
+    float seconds;
+    std::vector<std::string> nodes;
+    float from, to, scale;
+};
+std::map<std::string, FakePath> g_paths;
+
+bool fakeInfo(const char* name, float& seconds, std::vector<std::string>& nodes) {
+    auto it = g_paths.find(name);
+    if (it == g_paths.end()) return false;
+    seconds = it->second.seconds;
+    nodes = it->second.nodes;
+    return true;
+}
+
+bool fakeSample(const char* name, int32_t node, float frame, bool, elMatrix43& out) {
+    auto it = g_paths.find(name);
+    if (it == g_paths.end() || node < 0 || size_t(node) >= it->second.nodes.size()) return false;
+    const FakePath& p = it->second;
+    const float t = std::min(frame / 30.0f / p.seconds, 1.0f);
+    out = elMatrix43();
+    out.scaleAxes(p.scale, p.scale, p.scale);
+    out.row[3] = elVec3(0.0f, 0.0f, p.from + (p.to - p.from) * t);
+    return true;
+}
+
+class PathLevel : public gaEventLevel {
+public:
+    std::string name = "g8_event";
+    int32_t type = 6;
+    elVec3 player;
+    float extra = 1.0f;
+    std::string hooked;
+    void (*callback)(void*, gaTriggerBase*) = nullptr;
+    void* context = nullptr;
+
+    const char* levelName() override { return name.c_str(); }
+    int32_t eventType() override { return type; }
+    bool flyCameraCurrent() override { return false; }
+    void setControlMask(int32_t) override {}
+    float frameTime() override { return 1.0f / 30.0f; }
+    bool paused() override { return true; }
+    void setTimeScale(float) override {}
+    bool countdownActive() override { return false; }
+    bool raceStarted() override { return true; }
+    bool goingToResults() override { return false; }
+    void endRace() override {}
+    float trackDistance(const elVec3& at) override { return at.z; }
+    elVec3 finishLinePosition() override { return elVec3(0.0f, 0.0f, 1000.0f); }
+    elVec3 playerPosition() override { return player; }
+    float playerSpeed() override { return 0.0f; }
+    float playerExtraRadius() override { return extra; }
+    void setEventFailed(bool) override {}
+    void setEventResult(float, bool) override {}
+    bool playerCrashed() override { return false; }
+    void crashPlayer() override {}
+    void crushPlayer() override {}
+    void shakeCamera(float) override {}
+    void wipeOutPlayer() override {}
+    void readProximityMines(gaProximityMinesConfig& out) override { out = gaProximityMinesConfig(); }
+    void pathNodes(std::vector<gaHeliNode>& out) override { out.clear(); }
+    bool chopperTouchesPlayer(bool& stopped) override {
+        stopped = true;
+        return false;
+    }
+    bool hookUniversalTrigger(const char* trigger, void (*cb)(void*, gaTriggerBase*), void* ctx) override {
+        hooked = trigger ? trigger : "";
+        callback = cb;
+        context = ctx;
+        return true;
+    }
+};
+
+class EventPathsTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        previous = gaEventLevel::install(&level);
+        saved = gaRaceCameraFlow::pathSource;
+        gaRaceCameraFlow::pathSource.info = &fakeInfo;
+        gaRaceCameraFlow::pathSource.sample = &fakeSample;
+        g_paths.clear();
+    }
+    void TearDown() override {
+        gaEventLevel::install(previous);
+        gaRaceCameraFlow::pathSource = saved;
+        g_paths.clear();
+    }
+    PathLevel level;
+    gaEventLevel* previous = nullptr;
+    gaCameraPathSource saved;
+};
+
+TEST_F(EventPathsTest, APathReadsItsLengthInFramesAndSamplesClampedToIt) {
+    g_paths["tracks/g8_/jet_land"] = {10.0f, {"tracker", "jet"}, -100.0f, 900.0f, 1.0f};
+    gaEventPath path;
+    ASSERT_TRUE(path.load("tracks/g8_/jet_land"));
+    EXPECT_FLOAT_EQ(300.0f, path.frames);
+    EXPECT_EQ(1, path.node("jet"));
+    EXPECT_EQ(-1, path.node("anim_camera"));
+    elMatrix43 m;
+    struct Case {
+        float frame, z;
+    } cases[] = {{0.0f, -100.0f}, {150.0f, 400.0f}, {300.0f, 900.0f}, {450.0f, 900.0f}, {-20.0f, -100.0f}};
+    for (const Case& c : cases) {
+        ASSERT_TRUE(path.sample(1, c.frame, m)) << c.frame;
+        EXPECT_NEAR(c.z, m.row[3].z, 1e-3f) << c.frame;
+    }
+    EXPECT_FALSE(path.sample(2, 10.0f, m)) << "no such node";
+    EXPECT_FALSE(path.load("tracks/g8_/missing"));
+    EXPECT_FALSE(path.sample(0, 10.0f, m));
+    gaRaceCameraFlow::pathSource = gaCameraPathSource();
+    EXPECT_FALSE(path.load("tracks/g8_/jet_land")) << "no path source";
+}
+
+TEST_F(EventPathsTest, TheJetDuelTakesItsLengthsAndTheJetsDistanceFromTheLevelsPaths) {
+    g_paths["tracks/g8_/jet_land"] = {36.0f, {"jet", "tracker", "anim_camera"}, -600.0f, 1200.0f, 1.0f};
+    g_paths["tracks/g8_/jet_tng"] = {20.0f, {"jet", "tracker", "anim_camera"}, 200.0f, 1800.0f, 1.0f};
+    g_paths["tracks/g8_/acg_g8_crash_camera"] = {5.0f, {"anim_camera"}, 0.0f, 0.0f, 1.0f};
+    gaRaceDuel duel;
+    duel.activate(0);
+    ASSERT_TRUE(duel.isSetUp());
+    EXPECT_FLOAT_EQ(1080.0f, duel.run.pathA);
+    EXPECT_FLOAT_EQ(1080.0f, duel.run.pathB);
+    EXPECT_FLOAT_EQ(600.0f, duel.run.touchAndGo);
+    EXPECT_FLOAT_EQ(150.0f, duel.run.crashCameraPath);
+    elVec3 jet;
+    ASSERT_TRUE(duel.jetPosition(gaJetDuelRun::kDuel, 540.0f, jet));
+    EXPECT_NEAR(300.0f, jet.z, 1e-2f) << "half way along the landing path";
+    ASSERT_TRUE(duel.jetPosition(gaJetDuelRun::kPlayerWon, 300.0f, jet));
+    EXPECT_NEAR(1000.0f, jet.z, 1e-2f) << "a won duel flies the touch-and-go path";
+    duel.deactivate(0);
+
+    // Without the landing path's "jet" node, or on another level, a plain race.
+    g_paths["tracks/g8_/jet_land"].nodes = {"tracker"};
+    gaRaceDuel noJet;
+    noJet.activate(0);
+    EXPECT_FALSE(noJet.isSetUp());
+    g_paths.clear();
+    gaRaceDuel noPaths;
+    noPaths.activate(0);
+    EXPECT_FALSE(noPaths.isSetUp());
+}
+
+TEST_F(EventPathsTest, SnowballsAreSizedByTheirPathScaleAndTouchTheCarWithinBothRadii) {
+    // A uniform scale s gives 7.95 x s x sqrt(3).
+    elMatrix43 m;
+    m.scaleAxes(0.3f, 0.3f, 0.3f);
+    EXPECT_NEAR(7.95f * 0.3f * std::sqrt(3.0f), gaSnowballLevelPaths::ballRadius(m), 1e-4f);
+
+    g_paths["tracks/sng/snowball1"] = {20.0f, {"snowballNode_1", "trackerNode", "emitter"}, -400.0f, 200.0f, 0.3f};
+    g_paths["tracks/sng/snowball2"] = {10.0f, {"trackerNode", "snowballNode_2"}, 0.0f, 300.0f, 1.0f};
+    g_paths["tracks/sng/snowball3"] = {10.0f, {"snowballNode_3", "trackerNode"}, 0.0f, 300.0f, 1.0f};
+    level.name = "g13_event";
+    gaSnowballLevelPaths paths;
+    ASSERT_TRUE(paths.load());
+    EXPECT_FLOAT_EQ(600.0f, paths.pathLength(0));
+    EXPECT_FLOAT_EQ(300.0f, paths.pathLength(1));
+    EXPECT_FLOAT_EQ(-400.0f, paths.trackerDistance(0, 0.0f));
+    float last = 0.0f, current = 0.0f;
+    EXPECT_FALSE(paths.slide(0, last, current)) << "no gauntlet objects here";
+    // Ball 0 passes z 0 at frame 400; radius 4.13 plus the car's 1.0.
+    const float reach = 7.95f * 0.3f * std::sqrt(3.0f) + 1.0f;
+    struct Case {
+        float z;
+        bool touches;
+    } cases[] = {{0.0f, true}, {reach - 0.05f, true}, {reach + 0.05f, false}, {-reach + 0.05f, true}, {50.0f, false}};
+    for (const Case& c : cases) {
+        level.player = elVec3(0.0f, 0.0f, c.z);
+        EXPECT_EQ(c.touches, paths.overlapsPlayer(0, 400.0f)) << c.z;
+        EXPECT_NEAR(c.z * c.z, paths.ballDistanceSq(0, 400.0f), 1e-2f) << c.z;
+    }
+    g_paths.erase("tracks/sng/snowball3");
+    EXPECT_FALSE(paths.load()) << "a ball without its path";
+    EXPECT_FLOAT_EQ(0.0f, paths.pathLength(2));
+    EXPECT_FALSE(paths.overlapsPlayer(2, 0.0f));
+}
+
+TEST_F(EventPathsTest, TheSnowballDuelRollsTheLevelsPathsWhenNoneAreInstalled) {
+    ASSERT_EQ(nullptr, gaRaceDuelG13::paths);
+    g_paths["tracks/sng/snowball1"] = {24.0f, {"snowballNode_1", "trackerNode"}, -400.0f, 60.0f, 0.3f};
+    g_paths["tracks/sng/snowball2"] = {30.0f, {"snowballNode_2", "trackerNode"}, -400.0f, 300.0f, 0.3f};
+    g_paths["tracks/sng/snowball3"] = {30.0f, {"snowballNode_3", "trackerNode"}, -300.0f, 500.0f, 0.3f};
+    level.name = "g13_event";
+    gaRaceDuelG13 duel;
+    duel.activate(0);
+    ASSERT_TRUE(duel.isSetUp());
+    EXPECT_FLOAT_EQ(720.0f, duel.run.balls[0].pathLength);
+    EXPECT_FALSE(duel.run.balls[0].hasSlide);
+    duel.deactivate(0);
+    level.name = "g13_event_b";
+    gaRaceDuelG13 other;
+    other.activate(0);
+    EXPECT_FALSE(other.isSetUp());
+}
+
+TEST_F(EventPathsTest, TheChopperLevelsAnimTriggerEndsTheRouteAndStopsTheHelicopter) {
+    for (const char* name : {"y21_event", "y29_event"}) {
+        level.name = name;
+        level.hooked.clear();
+        gaRaceYellowVorgat event;
+        event.activate(0);
+        const bool y29 = std::string(name) == "y29_event";
+        EXPECT_EQ(y29 ? "ANIM_trigger" : "", level.hooked) << name;
+        if (!y29) continue;
+        ASSERT_NE(nullptr, level.callback);
+        event.flight->moveTo.active = 1;
+        event.route.state = gaHelicopterRoute::kFlying;
+        level.callback(level.context, nullptr);
+        EXPECT_EQ(gaHelicopterRoute::kDone, event.route.state);
+        EXPECT_EQ(0, event.flight->moveTo.active);
+        event.deactivate(0);
+        EXPECT_EQ(nullptr, level.callback) << "unhooked when the event goes";
+    }
+}
+
+}  // namespace
