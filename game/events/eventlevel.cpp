@@ -165,11 +165,12 @@ void gaEventLevel::crashPlayer() {
 
 void gaEventLevel::crushPlayer() {
     if (gaPlayerLocal* p = firstLocal()) p->wipeOut(true);
+    // The race stops here; the duel state's own post-race delay (1.0 s) then
+    // leads to the results, since the race manager no longer runs once paused.
     if (gaRaceManager* race = gaRaceManager::instance()) {
         race->raceOver = 1;
         race->paused = 1;
         race->controlMask = 0;
-        race->postRaceDelay = 1.0f;
     }
     setEventFailed(true);
     if (gaAchievementManager* achievements = gaAchievementManager::instance()) achievements->award(39);

@@ -11,6 +11,8 @@ namespace {
 constexpr float kFramesPerSecond = 30.0f;
 constexpr float kRumbleRangeSq = 10000.0f;
 constexpr float kCloseRumbleSq = 1600.0f;
+// From the crush to the results.
+constexpr float kCrushedDelay = 1.0f;
 
 }  // namespace
 
@@ -185,7 +187,10 @@ void gaRaceDuelG13::update() {
     if (r.smash >= 0) m_paths->playSlide(r.smash);
     if (run.phase == gaSnowballDuelRun::kRolling || r.crushed) level.setEventResult(run.gauge, false);
     if (r.crashPlayer) level.crashPlayer();
-    if (r.crushed) level.crushPlayer();
+    if (r.crushed) {
+        level.crushPlayer();
+        postRaceDelay = kCrushedDelay;
+    }
     if (r.shake) level.shakeCamera(r.shakeAmplitude);
     if (r.storeResult) level.setEventResult(run.gauge, true);
     poseBalls();

@@ -4,6 +4,7 @@
 // alike in two runs; each special event's level starts and runs in its state.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <sstream>
 #include <string>
@@ -42,13 +43,14 @@ TEST_F(specialEvents, TheFirstSnowballCrushesTheWaitingCarAndTheResultsFollow) {
         EXPECT_NE(std::string::npos, game.output.find("-> 31 gaRaceDuelG13")) << game.output;
         EXPECT_NE(std::string::npos, game.output.find("pelmar: state 31 gaRaceDuelG13 -> 15 gaPreResults"))
             << game.output;
-        // Crushed by the first ball after its body frame (605, about 20 s at the
-        // fast speed factor), long before the event's time limit.
-        const size_t over = game.output.find("pelmar: race over time ");
-        ASSERT_NE(std::string::npos, over) << game.output;
-        const double end = std::strtod(game.output.c_str() + over + 23, nullptr);
-        EXPECT_GT(end, 15.0) << game.output.substr(over, 90);
-        EXPECT_LT(end, 25.0) << game.output.substr(over, 90);
+        // Crushed by the first ball past its body frame (605), before the
+        // pre-results.
+        const size_t crushed = game.output.find("pelmar: snowball duel phase 4 ball 0 frame ");
+        ASSERT_NE(std::string::npos, crushed) << game.output;
+        const double frame = std::strtod(game.output.c_str() + crushed + 43, nullptr);
+        EXPECT_GT(frame, 605.0) << game.output.substr(crushed, 90);
+        EXPECT_LT(frame, 720.0) << game.output.substr(crushed, 90);
+        EXPECT_LT(crushed, game.output.find("-> 15 gaPreResults"));
         // Settled as failed.
         const size_t at = game.output.find("pelmar: results settled result ");
         ASSERT_NE(std::string::npos, at) << game.output;

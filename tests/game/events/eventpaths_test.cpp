@@ -52,6 +52,8 @@ public:
     int32_t type = 6;
     elVec3 player;
     float extra = 1.0f;
+    bool crashed = false;
+    int32_t crushes = 0;
     std::string hooked;
     void (*callback)(void*, gaTriggerBase*) = nullptr;
     void* context = nullptr;
@@ -74,9 +76,9 @@ public:
     float playerExtraRadius() override { return extra; }
     void setEventFailed(bool) override {}
     void setEventResult(float, bool) override {}
-    bool playerCrashed() override { return false; }
-    void crashPlayer() override {}
-    void crushPlayer() override {}
+    bool playerCrashed() override { return crashed; }
+    void crashPlayer() override { crashed = true; }
+    void crushPlayer() override { ++crushes; }
     void shakeCamera(float) override {}
     void wipeOutPlayer() override {}
     void readProximityMines(gaProximityMinesConfig& out) override { out = gaProximityMinesConfig(); }
@@ -208,6 +210,17 @@ TEST_F(EventPathsTest, TheSnowballDuelRollsTheLevelsPathsWhenNoneAreInstalled) {
     ASSERT_TRUE(duel.isSetUp());
     EXPECT_FLOAT_EQ(720.0f, duel.run.balls[0].pathLength);
     EXPECT_FALSE(duel.run.balls[0].hasSlide);
+    // The first ball reaches the waiting car (z 0) at about frame 620: the car
+    // crashes, then the duel crushes it and leads to the results a second later.
+    int frames = 0;
+    while (level.crushes == 0 && frames < 2000) {
+        duel.update();
+        ++frames;
+    }
+    EXPECT_EQ(1, level.crushes);
+    EXPECT_EQ(gaSnowballDuelRun::kCrushed, duel.run.phase);
+    EXPECT_GT(duel.run.frame, 605.0f) << "not before the ball's body frame";
+    EXPECT_FLOAT_EQ(1.0f, duel.postRaceDelay);
     duel.deactivate(0);
     level.name = "g13_event_b";
     gaRaceDuelG13 other;
