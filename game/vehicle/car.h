@@ -422,6 +422,10 @@ public:
     uint8_t reverseAllowed = 0;  // a bike may ride backwards
     float screenHitHold = 2.0f;
     float buildUp = 0.0f;
+    // Set by the level's flame gates and drift gates: each flag clears when
+    // its timer (seconds, counted down every frame) runs out.
+    uint8_t onFire = 0, inDriftGate = 0;
+    float onFireTime = 0.0f, driftGateTime = 0.0f;
     gaCarRiderPose riderPose;
     elSSP<elVisualLight> bodyLight;
     elSSP<elVisualLight> nodeLight[4];

@@ -126,6 +126,8 @@ void gaCar::update() {
         countdown -= dt;
         if (countdown <= 0.0f) countdown = -1.0f;
     }
+    if (onFire && (onFireTime -= dt) <= 0.0f) onFire = 0;
+    if (inDriftGate && (driftGateTime -= dt) <= 0.0f) inDriftGate = 0;
     if (bodyLight && bodyLight->shown) {
         bodyLight->colour[3] -= 2.0f * dt;
         if (bodyLight->colour[3] < 0.0f) {
@@ -265,6 +267,8 @@ void gaCar::resetEffects() {
 
 void gaCar::reset() {
     if (sparks) sparks->clear();
+    onFire = inDriftGate = 0;
+    onFireTime = driftGateTime = 0.0f;
     resetValues[0] = 0.0f;
     resetValues[1] = 1.0f;
     resetValues[2] = resetValues[3] = 0.0f;

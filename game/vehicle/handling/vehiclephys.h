@@ -217,6 +217,10 @@ public:
     uint8_t simulated = 1;
     float boostSurfaceAmount = 0.0f;
     float boostTime = 0.0f;
+    // The steering-rotation hold, set by the aligner pads when they hand a car
+    // back (0 at construction, never cleared). The handling step turns the body
+    // through the tyre forces only, so nothing here reads it yet.
+    uint8_t steerRotationHold = 0;
     uint8_t landingPending = 0, airArmed = 0;
     float rawSteer = 0.0f, rawLean = 0.0f;
     uint8_t airControlActive = 0;
