@@ -123,6 +123,9 @@ public:
     bool m_ownsShape = true;
     bool m_ownsCompoundChildren = true;
     bool m_refreshBoundsOnTeleport = false;
+    // While set, the world's ray tests pass through this body (a car the
+    // aligner pads steer must not see itself as ground).
+    bool m_rayExcluded = false;
 
     const elPhysName& name() const { return m_name; }
     int32_t kind() const { return m_kind; }

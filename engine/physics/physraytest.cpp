@@ -24,6 +24,10 @@ public:
         if (!(m_collisionFilterGroup & proxy->m_collisionFilterMask)) return false;
         const btCollisionObject* object = static_cast<const btCollisionObject*>(proxy->m_clientObject);
         if (object && !object->hasContactResponse()) return false;
+        if (object) {
+            const auto* body = static_cast<const elPhysBody*>(object->getUserPointer());
+            if (body && body->m_rayExcluded) return false;
+        }
         return object != m_ignore;
     }
 

@@ -77,6 +77,27 @@ TEST_F(RayTest, IgnoredBodyIsSkippedEvenWhenFirst) {
     EXPECT_EQ(hits[0].body, second);
 }
 
+TEST_F(RayTest, ExcludedBodyIsPassedThroughUntilCleared) {
+    RecordingBody* top = box(elVec3(1, 1, 1), at(0, 5, 0), 0, 4, 32767);
+    RecordingBody* bottom = box(elVec3(1, 1, 1), at(0, -5, 0), 0, 4, 32767);
+    top->m_rayExcluded = true;
+    std::vector<elPhysRayHit> hits;
+    ASSERT_TRUE(world->rayTestAll(elVec3(0, 10, 0), elVec3(0, -10, 0), hits, 164, nullptr));
+    ASSERT_EQ(hits.size(), 1u);
+    EXPECT_EQ(hits[0].body, bottom);
+    // Queued rays see the same.
+    hits.clear();
+    world->queueRayTest(elVec3(0, 10, 0), elVec3(0, -10, 0), hits, nullptr);
+    world->runQueuedRayTests(164);
+    world->clearQueuedRayTests();
+    ASSERT_EQ(hits.size(), 1u);
+    top->m_rayExcluded = false;
+    hits.clear();
+    world->rayTestAll(elVec3(0, 10, 0), elVec3(0, -10, 0), hits, 164, nullptr);
+    ASSERT_EQ(hits.size(), 2u);
+    EXPECT_EQ(hits[0].body, top);
+}
+
 TEST_F(RayTest, TwoRaysIntoOneListAreMixedAndSorted) {
     box(elVec3(1, 1, 1), at(0, 0, 0), 0, 4, 32767);
     std::vector<elPhysRayHit> hits;
