@@ -153,6 +153,9 @@ void gaEntityManager::loadLevelScenes()
     char replay[128];
     scenePaths(track.c_str(), base, art, replay);
 
+    // The set-up map holds the set-ups of the scenes loaded last only.
+    if (gaCameraSet* cameras = gaCameraSet::instance())
+        cameras->clearSetups();
     for (size_t i = 0; i < m_listeners.size(); ++i)
         if (Listener* l = m_listeners[i])
             l->onScenesLoading();

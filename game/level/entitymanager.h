@@ -82,8 +82,9 @@ public:
 
     // Reads scenes/F/T.kvsc, then T_art.kvsc and T_replay.kvsc when they
     // exist (T the event set-up's track name, F its first three characters).
-    // Before the "_replay" scene the camera set-ups and the removable
-    // triggers are emptied, so it replaces them. A second call creates every
+    // The camera set-ups are emptied first, so they are always those of the
+    // scenes loaded last. Before the "_replay" scene the camera set-ups and
+    // the removable triggers are emptied again, so it replaces them. A second call creates every
     // entity again (kept as is: the scene swapper rebuilds the manager first).
     void loadLevelScenes();
 

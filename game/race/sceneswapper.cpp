@@ -1,5 +1,6 @@
 #include "game/race/sceneswapper.h"
 
+#include "game/camera/cameraset.h"
 #include "game/flow/event/eventsetup.h"
 #include "game/flow/statemanager.h"
 #include "game/players/playerlist.h"
@@ -55,6 +56,10 @@ void gaSceneSwapper::update() {
         phase = kFadeIn;
         loadingScreen = 0;
     }
+}
+
+void gaSceneSwapper::releaseLevelObjects() {
+    if (gaCameraSet* cameras = gaCameraSet::instance()) cameras->clearSetups();
 }
 
 void gaSceneSwapper::swapScenes() {

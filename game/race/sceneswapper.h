@@ -17,7 +17,9 @@ public:
     // goes back to its start.
     void swapScenes();
     void swapTrack();
-    void releaseLevelObjects() {}
+    // The level-manager teardown before a swap: the camera set-ups of the
+    // scenes left behind are emptied.
+    void releaseLevelObjects();
     // False in the hub state (30) and in the event set-up's mode 2.
     bool isEventRunning() const;
     // Queues a swap to a level and the state to enter afterwards.

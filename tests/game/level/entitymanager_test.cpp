@@ -27,6 +27,17 @@ public:
 };
 
 elSceneEntityFactory* makeLogging(int32_t value) { return new loggingFactory(value); }
+
+// A fixed-camera factory that files a set-up under the entity's name.
+class setupFactory : public elSceneEntityFactory {
+public:
+    int32_t create(const char*, const char* name, const elMatrix43&, const elScenePropertyList&) override {
+        if (gaCameraSet* set = gaCameraSet::instance()) set->addSetup(elToken(name), elVec3(), elVec3(0, 0, 1), 60, false);
+        return 0;
+    }
+};
+
+elSceneEntityFactory* makeSetups(int32_t) { return new setupFactory(); }
 elSceneEntityFactory* makeNothing(int32_t) { return nullptr; }
 
 struct loggingListener : gaEntityManager::Listener {
@@ -163,7 +174,9 @@ TEST_F(EntityManagerTest, MissingArtAndReplayAreSkipped) {
     gaEntityManager* m = gaEntityManager::create();
     m->loadLevelScenes();
     EXPECT_EQ(g_events, std::vector<std::string>{"FixedCamera:b1"});
-    EXPECT_EQ(cameras->setups.size(), 1u);
+    // A set-up left from before the load is gone: the map holds only the
+    // set-ups of the scenes just read (the logging factory adds none).
+    EXPECT_TRUE(cameras->setups.empty());
     EXPECT_EQ(files.opens, 1);
 
     // No base scene either: nothing is created and nothing fails.
@@ -219,3 +232,21 @@ TEST_F(EntityManagerTest, DestructionReturnsOnlyIdlePools) {
 }
 
 }  // namespace
+
+TEST_F(EntityManagerTest, EveryLoadStartsFromAnEmptySetupMap) {
+    gaEntityManager::setFactoryMaker(gaEntityFactoryKind::fixedCamera, &makeSetups);
+    gaCameraSet* cameras = gaCameraSet::create(1);
+    files.add("scenes/acc/acc_alt1.kvsc", scene({entity("FixedCamera", "first")}));
+    files.add("scenes/acc/acc_alt2.kvsc", scene({entity("FixedCamera", "second")}));
+    gaEntityManager* m = gaEntityManager::create();
+    m->loadLevelScenes();
+    ASSERT_EQ(cameras->setups.size(), 1u);
+    EXPECT_EQ(cameras->setups.count(elToken("first")), 1u);
+
+    // The scenes of another track replace the set-ups of the first: a fixed
+    // shot of the old scenes can no longer be started.
+    gaEventSetup::instance()->trackName = elName("acc_alt2");
+    m->loadLevelScenes();
+    ASSERT_EQ(cameras->setups.size(), 1u);
+    EXPECT_EQ(cameras->setups.count(elToken("second")), 1u);
+}

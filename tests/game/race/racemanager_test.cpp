@@ -3,6 +3,7 @@
 // the intro's countdown and stages, and the scene swapper's phases.
 #include <algorithm>
 
+#include "game/camera/cameraset.h"
 #include "game/race/raceintro.h"
 #include "game/race/sceneswapper.h"
 #include "racefixture.h"
@@ -234,6 +235,17 @@ TEST_F(RaceTest, SceneSwapperRunsItsPhasesBehindFades) {
     EXPECT_EQ(std::vector<int32_t>{30}, level.requests);
     EXPECT_EQ(51, swapper.targetState);
     EXPECT_TRUE(swapper.queuedName.empty());
+    gaSceneSwapper::destroy();
+}
+
+TEST_F(RaceTest, SceneSwapEmptiesTheCameraSetups) {
+    gaSceneSwapper& swapper = *gaSceneSwapper::create();
+    gaCameraSet* cameras = gaCameraSet::create(1);
+    cameras->addSetup(elToken("old_shot"), elVec3(), elVec3(0, 0, 1), 60, false);
+    swapper.queuedName = "tst_e1";
+    swapper.swapScenes();
+    EXPECT_TRUE(cameras->setups.empty());
+    gaCameraSet::destroy();
     gaSceneSwapper::destroy();
 }
 
