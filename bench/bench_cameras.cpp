@@ -1,10 +1,13 @@
 // Camera obstacle avoidance in open space against the bare collision work it
-// needs: computeOffset (two batches of four queued line tests plus the push
+// needs: computeOffset (its queued line tests plus the push
 // and blend arithmetic) versus queueing and running the same eight lines
-// directly. Reports nanoseconds per frame for each and the ratio.
+// directly. Reports nanoseconds per frame for each and the ratio. Both sides
+// are timed with the thread's CPU clock, so a busy machine does not charge one
+// side for the time the thread waited.
 #include <benchmark/benchmark.h>
 
-#include <chrono>
+#include <time.h>
+
 #include <vector>
 
 #include "engine/physics/collision/collisiondevice.h"
@@ -13,6 +16,12 @@
 #include "game/camera/cameraplayer.h"
 
 namespace {
+
+double threadNs() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) * 1e9 + double(t.tv_nsec);
+}
 
 void BM_AvoidanceVersusBareLineTests(benchmark::State& state) {
     wsCollisionDevice3d device;
@@ -45,9 +54,9 @@ void BM_AvoidanceVersusBareLineTests(benchmark::State& state) {
     const int frames = 2000;
     double avoidNs = 0, bareNs = 0;
     for (auto _ : state) {
-        auto t0 = std::chrono::steady_clock::now();
+        const double t0 = threadNs();
         for (int i = 0; i < frames; ++i) benchmark::DoNotOptimize(avoid.computeOffset(&car, target, m, 6.0f));
-        auto t1 = std::chrono::steady_clock::now();
+        const double t1 = threadNs();
         for (int i = 0; i < frames; ++i) {
             for (int batch = 0; batch < 2; ++batch) {
                 device.setQueueFilter(1, 0);
@@ -58,9 +67,9 @@ void BM_AvoidanceVersusBareLineTests(benchmark::State& state) {
                 benchmark::DoNotOptimize(device.runQueuedLineTests());
             }
         }
-        auto t2 = std::chrono::steady_clock::now();
-        avoidNs += std::chrono::duration<double, std::nano>(t1 - t0).count() / frames;
-        bareNs += std::chrono::duration<double, std::nano>(t2 - t1).count() / frames;
+        const double t2 = threadNs();
+        avoidNs += (t1 - t0) / frames;
+        bareNs += (t2 - t1) / frames;
     }
     const double runs = double(state.iterations());
     state.counters["avoid_ns_per_frame"] = avoidNs / runs;

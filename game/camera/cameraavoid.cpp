@@ -112,9 +112,18 @@ elVec3 gaCameraAvoid::computeOffset(gaCameraPlayer* car, const elVec3& target, c
     const int tries = car ? 3 : 2;
     for (int i = 0; i < tries; ++i) {
         if (i < 2) {
-            float unused = 0.0f;
+            float largest = 0.0f;
             castProbes(target, m, reach);
-            gatherPenetration(car, m, float(i), o[i], unused);
+            gatherPenetration(car, m, float(i), o[i], largest);
+            // A zero candidate leaves the camera where it was: probing it again
+            // would cast the same lines against the same geometry, and the
+            // largest penetration does not depend on the blend. Take this
+            // pass's answer (the usual case in open space, one batch less).
+            if (o[i].x == 0.0f && o[i].y == 0.0f && o[i].z == 0.0f) {
+                e[i] = largest;
+                if (!(e[i] > 0.0f)) break;
+                continue;
+            }
         } else {
             o[2] = car->getCentreOfMass() + elVec3(0, 0.9f * car->getBoxSize().y, 0) - m.row[3];
         }

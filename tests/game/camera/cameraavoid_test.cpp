@@ -1,9 +1,12 @@
 // Obstacle avoidance: the probes, the push out of walls and ceilings, the car
 // push, and how many candidates are tried.
 
+#include <algorithm>
+
 #include "camerafixture.h"
 #include "engine/physics/collision/collisiondevice.h"
 #include "game/camera/cameraavoid.h"
+#include "game/camera/cameraflow.h"
 #include "tools/hzcwriter.h"
 
 namespace {
@@ -42,10 +45,77 @@ TEST_F(Avoid, OpenSpaceRelaxesToZero) {
     avoid.avoidSpring.position = elVec3(1, 2, 3);
     const elVec3 o = settle(avoid, &car, elVec3(0, 0, 6), elMatrix43(), 6.0f);
     EXPECT_LT(o.length(), 1e-3f);
-    // One candidate only: two batches of four probes a frame.
+    // One candidate only, and it is zero: the camera stays put, so the one
+    // batch of four probes answers for the re-check too.
     device.resetQueryCount();
     avoid.computeOffset(&car, elVec3(0, 0, 6), elMatrix43(), 6.0f);
-    EXPECT_EQ(device.getQueryCount(), 8);
+    EXPECT_EQ(device.getQueryCount(), 4);
+}
+
+// The avoidance step by step as written: every candidate is probed, moved
+// and probed again, then blended and smoothed.
+elVec3 referenceOffset(gaCameraAvoid& a, gaCameraPlayer* car, const elVec3& target, const elMatrix43& m, float reach) {
+    elVec3 o[3];
+    float e[3] = {0, 0, 0};
+    const int tries = car ? 3 : 2;
+    for (int i = 0; i < tries; ++i) {
+        if (i < 2) {
+            float unused = 0.0f;
+            a.castProbes(target, m, reach);
+            a.gatherPenetration(car, m, float(i), o[i], unused);
+        } else {
+            o[2] = car->getCentreOfMass() + elVec3(0, 0.9f * car->getBoxSize().y, 0) - m.row[3];
+        }
+        elMatrix43 moved = m;
+        moved.row[3] += o[i];
+        a.castProbes(target, moved, reach);
+        elVec3 scratch;
+        a.gatherPenetration(car, moved, 0.0f, scratch, e[i]);
+        if (!(e[i] > 0.0f)) break;
+    }
+    const float t1 = std::clamp(e[0] - e[1], 0.0f, 1.0f);
+    elVec3 out = o[0] + (o[1] - o[0]) * t1;
+    const float t2 = std::clamp(std::min(e[0], e[1]) - e[2], 0.0f, 1.0f);
+    out = out + (o[2] - out) * t2;
+    return a.avoidSpring.step(out, gaCameraFlow::get().scaledFrameTime);
+}
+
+TEST_F(Avoid, SkippingTheRecheckOfAZeroCandidateChangesNoOffset) {
+    // Open space, a wall near the right probe, a wall and a ceiling, a
+    // camera inside the car's push region: frame by frame the offsets are
+    // the same to the bit as those of the step-by-step form.
+    struct Scene {
+        const char* what;
+        float wallAt;
+        float ceilingAt;
+        elVec3 eye;
+        bool withCar;
+    } scenes[] = {
+        {"open space", 0.0f, 0.0f, elVec3(0, 0, 0), true},
+        {"wall at the right probe", 0.7f, 0.0f, elVec3(0, 0, 0), true},
+        {"wall and ceiling", 0.7f, 1.5f, elVec3(0, 1, 0), false},
+        {"inside the car's push region", 0.0f, 0.0f, elVec3(0, 0.5f, -3), true},
+    };
+    for (const Scene& sc : scenes) {
+        device.removeAll();
+        if (sc.wallAt > 0.0f) addWall(sc.wallAt);
+        if (sc.ceilingAt > 0.0f) addCeiling(sc.ceilingAt);
+        car.transform = elMatrix43();
+        elMatrix43 m;
+        m.row[3] = sc.eye;
+        const elVec3 target = sc.withCar && sc.eye.z < 0.0f ? elVec3() : elVec3(sc.eye.x, sc.eye.y, 6);
+        gaCameraAvoid fast, reference;
+        gaCameraPlayer* c = sc.withCar ? &car : nullptr;
+        for (int frame = 0; frame < 30; ++frame) {
+            // The eye drifts a little so that both zero and non-zero candidates occur.
+            m.row[3] = sc.eye + elVec3(0.01f * float(frame), 0.0f, 0.0f);
+            const elVec3 a = fast.computeOffset(c, target, m, 6.0f);
+            const elVec3 b = referenceOffset(reference, c, target, m, 6.0f);
+            ASSERT_EQ(a.x, b.x) << sc.what << " frame " << frame;
+            ASSERT_EQ(a.y, b.y) << sc.what << " frame " << frame;
+            ASSERT_EQ(a.z, b.z) << sc.what << " frame " << frame;
+        }
+    }
 }
 
 TEST_F(Avoid, ProbesReachPastTheCameraFromTheTarget) {
