@@ -364,6 +364,7 @@ bool gaRaceTriggerRace::actionPressed(int32_t device) const {
 }
 
 void gaInstallPropTriggers() {
+    gaInstallPickupServices();
     // Cullable props join the culling volume that contains them; a prop in no
     // volume is seen by every car, as on a level without volumes.
     gaTriggerCullingVolume::propOps.position = [](gaPropBase* prop) { return prop->position(); };

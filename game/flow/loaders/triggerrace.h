@@ -87,6 +87,32 @@ public:
     // Pickup sounds through the level sound manager: pool 0 and sound-table one-shots.
     void playPooledSound(int32_t groupMask, float volume) override;
     void playSoundAt(const char* name, const elVec3& position) override;
+    // The scene swapper's pending scene path (triggercarops.cpp).
+    std::string pendingScenePath() const override;
+    void setPendingScenePath(const std::string& path) override;
+    // Flame gates: the player's heat (the burnout meter) and the car's fire;
+    // drift gates: the car's gate timer and flag.
+    void addHeat(int32_t car, int32_t heat) override;
+    void setOnFire(int32_t car, float seconds) override;
+    void setGateTimer(int32_t car, float seconds) override;
+    // The aligner pads' hold on the vehicle body.
+    void setCarMotion(int32_t car, const elMatrix43& transform, const elVec3& velocity, bool zeroSpin) override;
+    void setRayExcluded(int32_t car, bool excluded) override;
+    void zeroSpin(int32_t car) override;
+    void holdSteering(int32_t car) override;
+    bool airResistance() const override;
+    // Message scoring through the data tracker and the message groups, and
+    // the model questions through the graphics device (triggerqueries.cpp).
+    void scoreMessage(int32_t message, float value, int32_t car) override;
+    void addMessageScore(int32_t car, int32_t message, int32_t points, int32_t flag, int32_t count) override;
+    bool messageAllowed(int32_t message) const override;
+    int32_t messagePriority(int32_t message) const override;
+    void extendCombo(int32_t car, int32_t message) override;
+    void touchCombo() override;
+    std::vector<std::string> modelNodeNames(const char* model) const override;
+    float modelAnimationLength(const char* model) const override;
+    bool modelNodeBox(const char* model, const char* node, elVec3& a, elVec3& b) const override;
+    void preloadModel(const char* model) override;
 
 private:
     std::map<std::string, elSSP<elAudio>> m_loops;
@@ -95,6 +121,10 @@ private:
 // Props whose record has a trigger type get their trigger volume: the props'
 // trigger maker and the volume's knock go through here.
 void gaInstallPropTriggers();
+
+// The pickups' boost, token register, hot-seat and lock questions and the
+// level token count (called by gaInstallPropTriggers).
+void gaInstallPickupServices();
 
 // The universal trigger's effects, animated objects, obstacles and sounds in
 // the running game.
