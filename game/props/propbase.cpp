@@ -11,6 +11,8 @@
 #include "engine/physics/collision/collisiondevice.h"
 #include "engine/physics/collision/collisionprimitive.h"
 #include "engine/physics/physworld.h"
+#include "engine/visual/animcontroller.h"
+#include "engine/visual/visualkinds.h"
 #include "game/level/factories/levelviews.h"
 #include "game/level/levelenvironment.h"
 #include "game/level/levelservices.h"
@@ -60,6 +62,8 @@ gaPropBase::gaPropBase(int32_t kind, const char* entityName, const gaPropConfig*
 gaPropBase::~gaPropBase() {
     if (gaPropServices::onPropRemoved) gaPropServices::onPropRemoved(this);
     stopMineLoop();
+    if (mineDecal && gaLevelViews::removeFromMainView) gaLevelViews::removeFromMainView(mineDecal.get());
+    mineLegs = nullptr;
     if (visual) {
         removeVisualFromViews();
         visual->nodeCb = nullptr;
@@ -140,12 +144,27 @@ void gaPropBase::build(const char* modelName, const elMatrix43& transform, const
         elPhysBody::resetTransform(restTransform);
         addVisualToViews();
     } else if (hasCollisionNode()) {
+        // The model's physics file may hold a shape named after its first piece
+        // ("<node>_bShape"): that node's bounds and that shape make the body.
+        int32_t shapeNode = nodes->collisionNode;
+        char shapeName[96] = "";
+        const elPhysResource physFile(modelName);
+        if (!nodes->modelPieces.empty()) {
+            const std::string* first = nodes->nodeName(nodes->modelPieces.front()->node);
+            if (first && gaLevelServices::formatPath(shapeName, sizeof shapeName, "%s_bShape", first->c_str()) &&
+                elPhysBody::physFileHasShape(physFile, shapeName))
+                shapeNode = nodes->modelPieces.front()->node;
+            else
+                shapeName[0] = '\0';
+        }
         gaPropShape shape;
         elMatrix43 nodeMatrix;
-        nodes->nodeShape(model, nodes->collisionNode, config->mass, config->density, shape, nodeMatrix);
+        nodes->nodeShape(model, shapeNode, config->mass, config->density, shape, nodeMatrix);
         dynamicMass = shape.mass;
         inertiaScale = shape.inertiaScale;
-        createBoxBody(shape.extent * 0.5f, restTransform, shape.mass, shape.inertiaScale, shape.centre);
+        if (shapeName[0])
+            createBodyFromNamedShape(physFile, shapeName, restTransform, shape.mass, shape.inertiaScale, shape.centre);
+        if (!rigidBody()) createBoxBody(shape.extent * 0.5f, restTransform, shape.mass, shape.inertiaScale, shape.centre);
         if (btRigidBody* rb = rigidBody()) {
             rb->setFriction(config->friction);
             rb->setGravity(btVector3(0.0f, -config->gravity, 0.0f));
@@ -179,6 +198,8 @@ void gaPropBase::build(const char* modelName, const elMatrix43& transform, const
         isMine = 1;
         decalShown = 1;
         decalScale = gaMineDecalScale(config ? config->remoteDetonationDistSq : -1.0f, 1.0f);
+        decalAlpha = 1.0f;
+        makeMineVisuals();
         if (config) {
             mineSound[0] = config->audio;
             mineSound[1] = config->audio2;

@@ -17,6 +17,9 @@
 #include "engine/visual/visual3d.h"
 #include "engine/visual/visualshadow.h"
 
+class elAnimController;
+class elVisualDecal;
+
 class gaPropNodes;
 class gaVFXInstance;
 struct gaPropConfig;
@@ -94,6 +97,10 @@ public:
     void updateExplosionAnim(float dt);
     void updateDetonation(float dt);
     void updateDecalPulse(float dt);
+    // Makes the mine's ring and legs (build), and writes the ring's pulse,
+    // fade and visibility into its visual.
+    void makeMineVisuals();
+    void placeMineDecal();
     void resetExplosionState();
     // The helicopter event's mine operations.
     void playDropEffects();
@@ -154,6 +161,13 @@ public:
     float decalScale = 0.0f;
     float decalAlpha = 0.0f;
     uint8_t decalShown = 0;
+    // The mine's pulsing ring on the ground under it and its legs animation
+    // (layer 0); both empty for other props.
+    elSSP<elVisualDecal> mineDecal;
+    elSSP<elAnimController> mineLegs;
+    static constexpr const char* kMineDecalModel = "Misc/Destructibles/ProxMineDecal";
+    static constexpr const char* kMineDecalTexture = "ProxMineDecal";
+    static constexpr const char* kMineLegsAnimation = "misc/destructibles/proxMine/proxMineLegs";
     // Effects and sounds; each may be empty (nothing configured or found).
     gaVFXInstance* explosionVfx = nullptr;  // owned by the level's effect list
     gaVFXInstance* dropVfx = nullptr;       // owned by the level's effect list

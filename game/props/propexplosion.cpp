@@ -5,7 +5,11 @@
 #include <cstdio>
 #include <cstring>
 
+#include "engine/graphics/graphicsdevice.h"
+#include "engine/visual/animcontroller.h"
+#include "engine/visual/visualkinds.h"
 #include "game/level/factories/levelviews.h"
+#include "game/level/levelenvironment.h"
 #include "game/props/propbase.h"
 #include "game/props/propconfig.h"
 #include "game/props/propmanager.h"
@@ -136,6 +140,12 @@ void gaPropBase::updateDetonation(float dt) {
     if (isMine) {
         launchVelocity = elVec3(0.0f, 8.0f, 0.0f);
         decalShown = 0;
+        placeMineDecal();
+        // The legs kick out again from their first frame.
+        if (mineLegs) {
+            mineLegs->stopLayer(0, false);
+            mineLegs->playLayerNow(0, true);
+        }
     } else {
         applyDelayedImpulse(elVec3(0.0f, 1.0f, 0.0f), true);
         explode();
@@ -156,12 +166,47 @@ void gaPropBase::updateDecalPulse(float dt) {
     decalScale = gaMineDecalScale(config ? config->remoteDetonationDistSq : -1.0f, decalPulse);
     decalFade = 1.0f - decalPulse;
     decalAlpha = smooth(decalFade);
+    placeMineDecal();
+    if (mineLegs) mineLegs->update(dt);
+}
+
+void gaPropBase::makeMineVisuals() {
+    // The ring: projected straight down onto the track at the rest position.
+    mineDecal = new elVisualDecal();
+    mineDecal->name = elModelResource(kMineDecalModel);
+    mineDecal->contextName = elModelResource(kMineDecalTexture);
+    mineDecal->words[0] = 2;
+    if (gaLevelEnvironment* env = gaLevelEnvironment::instance())
+        if (env->trackVisual) mineDecal->setTarget(env->trackVisual.get());
+    placeMineDecal();
+    if (gaLevelViews::addToMainView) gaLevelViews::addToMainView(mineDecal.get());
+    if (elGraphicsDevice* gd = elGraphicsDevice::instance()) gd->createVisualContext(mineDecal.get(), 0);
+    // The legs: one animation layer on the mine's own visual.
+    if (!visual) return;
+    mineLegs = new elAnimController(visual.get());
+    mineLegs->resetLayers();
+    mineLegs->addAnimation(elAnimationResource(kMineLegsAnimation), elAnimLayer::kOnce);
+}
+
+void gaPropBase::placeMineDecal() {
+    if (!mineDecal) return;
+    elMatrix43& p = mineDecal->projection;
+    p.setIdentity();
+    p.row[0] = elVec3(0.0f, -1.0f, 0.0f);
+    p.row[3] = restTransform.row[3];
+    mineDecal->factor = decalScale;
+    mineDecal->pair[0] = decalPhase;
+    mineDecal->colour[3] = decalAlpha;
+    mineDecal->changed = 1;
+    gaLevelViews::setShown(mineDecal.get(), decalShown != 0);
 }
 
 void gaPropBase::resetExplosionState() {
     decalShown = isMine;
     decalPulse = 0.1f;
     decalPulseSpeed = std::fabs(decalPulseSpeed);
+    if (mineLegs) mineLegs->resetLayers();
+    placeMineDecal();
     exploded = 0;
     explodePending = 0;
     launchVelocity = elVec3();

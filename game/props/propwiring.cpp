@@ -272,6 +272,11 @@ void gaInstallPropWiring() {
         gaSaveGameChunkProgression* p = progression();
         return p ? p->countCollectedTokens() : 0u;
     };
+    // Secret tokens are the register's records of kind 4.
+    gaPickupServices::profileSecretCount = [] {
+        gaSaveGameChunkProgression* p = progression();
+        return p ? p->countCollectedUniversalPickups() : 0u;
+    };
     gaPickupServices::addRaceToken = [] {
         if (gaDataTracker* tracker = gaDataTracker::instance()) tracker->countTokenPickup(0);
     };

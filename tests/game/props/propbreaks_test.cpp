@@ -5,6 +5,8 @@
 
 #include "engine/core/math/random.h"
 #include "engine/physics/collision/collisiondevice.h"
+#include "engine/visual/animcontroller.h"
+#include "engine/visual/visualkinds.h"
 #include "game/props/propbase.h"
 #include "game/props/propnodes.h"
 #include "propfixture.h"
@@ -182,6 +184,46 @@ TEST_F(PropBreaks, TheMineRingPulsesAndKeepsAtLeastUnitRadius) {
     EXPECT_NEAR(mine->decalPulse, 1.0f, 1.0f / 60.0f);  // 0.1 + 0.9 per second, wrapping at 1
     EXPECT_LE(mine->decalScale, 1.05f + 1e-5f);
     EXPECT_NEAR(mine->decalFade, 1.0f - mine->decalPulse, 1e-6f);
+}
+
+TEST_F(PropBreaks, TheMineRingFollowsThePulseAndTheLegsKickAtTheJump) {
+    gaPropManager* m = load(kTable);
+    gaPropBase* mine = make("proxmine", at(2, 0, 3));
+    m->resetForRace();
+    ASSERT_TRUE(mine->mineDecal);
+    const elVisualDecal& ring = *mine->mineDecal;
+    EXPECT_EQ(ring.name, elModelResource(gaPropBase::kMineDecalModel));
+    EXPECT_EQ(ring.contextName, elModelResource(gaPropBase::kMineDecalTexture));
+    EXPECT_EQ(ring.words[0], 2);  // projected
+    EXPECT_EQ(ring.projection.row[0], elVec3(0, -1, 0));
+    EXPECT_EQ(ring.projection.row[3], elVec3(2, 0, 3));
+    EXPECT_EQ(ring.shown, 1);
+    mine->update();
+    EXPECT_FLOAT_EQ(ring.factor, mine->decalScale);
+    EXPECT_FLOAT_EQ(ring.colour[3], mine->decalAlpha);
+    EXPECT_FLOAT_EQ(ring.pair[0], mine->decalPhase);
+
+    ASSERT_TRUE(mine->mineLegs);
+    ASSERT_EQ(mine->mineLegs->layers.size(), 1u);
+    const elAnimLayer& legs = mine->mineLegs->layers[0];
+    EXPECT_EQ(legs.blendLayer->animation, elAnimationResource(gaPropBase::kMineLegsAnimation));
+    EXPECT_FALSE(legs.playing);
+    // The player comes near: the mine jumps, the ring goes, the legs kick.
+    player = elVec3(3, 0, 3);
+    mine->update();
+    EXPECT_GT(mine->launchVelocity.y, 0.0f);
+    EXPECT_EQ(ring.shown, 0);
+    EXPECT_TRUE(mine->mineLegs->layers[0].playing);
+    // The next race: the ring is back and the legs rest.
+    player = elVec3(1000, 0, 0);
+    m->resetForRace();
+    EXPECT_EQ(ring.shown, 1);
+    EXPECT_FALSE(mine->mineLegs->layers[0].playing);
+
+    // Other props have neither.
+    gaPropBase* crate = make("crate", at(10, 0, 0));
+    EXPECT_FALSE(crate->mineDecal);
+    EXPECT_FALSE(crate->mineLegs);
 }
 
 TEST_F(PropBreaks, ToppleSpinFollowsTheClampedStrength) {

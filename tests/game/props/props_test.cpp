@@ -4,6 +4,10 @@
 #include <cstring>
 #include <set>
 
+#include <BulletCollision/BroadphaseCollision/btBroadphaseProxy.h>
+#include <BulletCollision/CollisionShapes/btCollisionShape.h>
+#include <BulletCollision/CollisionShapes/btCompoundShape.h>
+
 #include "engine/core/math/random.h"
 #include "engine/scene/scenepropertylist.h"
 #include "game/props/propbase.h"
@@ -11,6 +15,7 @@
 #include "game/props/propnodes.h"
 #include "propfixture.h"
 #include "support/sceneprops.h"
+#include "tools/bulletwriter.h"
 
 namespace {
 
@@ -245,6 +250,53 @@ TEST_F(Props, AResetPutsTheBrokenPropBackAtItsRestTransform) {
     EXPECT_EQ(prop->position().x, 1.0f);
     EXPECT_EQ(prop->position().z, 3.0f);
     EXPECT_EQ(prop->physicsActive, 1);
+}
+
+// The shape type under the compound that carries an off-centre body's offset.
+int ownShapeType(const btCollisionShape* shape) {
+    if (shape && shape->getShapeType() == COMPOUND_SHAPE_PROXYTYPE) {
+        const auto* compound = static_cast<const btCompoundShape*>(shape);
+        if (compound->getNumChildShapes() == 1) return compound->getChildShape(0)->getShapeType();
+    }
+    return shape ? shape->getShapeType() : -1;
+}
+
+TEST_F(Props, APhysicsFileShapeNamedAfterTheFirstPieceMakesTheBody) {
+    graphics.models["props/crate2"] = graphics.models["props/crate"];
+    graphics.models["props/crate3"] = graphics.models["props/crate"];
+    auto sphereFile = [](const char* shapeName) {
+        elBulletFileDesc file;
+        elBulletFileDesc::Shape sphere;
+        sphere.kind = elBulletFileDesc::Shape::Sphere;
+        sphere.size[0] = 50;
+        sphere.name = shapeName;
+        file.shapes = {sphere};
+        file.bodies = {elBulletFileDesc::Body{}};
+        return writeBulletFile(file);
+    };
+    files.add("graphics/props/crate2.bullet", sphereFile("board_bShape"));
+    files.add("graphics/props/crate3.bullet", sphereFile("lid_bShape"));
+    load("Props = { nofile = { Model = 'props/crate', BreakForce = 1e9 },"
+         " othername = { Model = 'props/crate2', BreakForce = 1e9 },"
+         " named = { Model = 'props/crate3', BreakForce = 1e9 } }");
+    // Without the file, or with a shape of another name: a box over the
+    // collision node (2 x 2 x 2, mass = volume). With "lid_bShape" (the first
+    // piece is "lid"): the named shape over the lid's bounds (2 x 0.2 x 2).
+    struct Case {
+        const char* record;
+        int shapeType;
+        float mass;
+    } cases[] = {{"nofile", BOX_SHAPE_PROXYTYPE, 8.0f},
+                 {"othername", BOX_SHAPE_PROXYTYPE, 8.0f},
+                 {"named", SPHERE_SHAPE_PROXYTYPE, 0.8f}};
+    float x = 0.0f;
+    for (const Case& c : cases) {
+        gaPropBase* prop = make(c.record, at(x, 0, 0));
+        x += 3.0f;
+        ASSERT_TRUE(prop->rigidBody()) << c.record;
+        EXPECT_EQ(ownShapeType(prop->m_shape), c.shapeType) << c.record;
+        EXPECT_NEAR(prop->dynamicMass, c.mass, 1e-4f) << c.record;
+    }
 }
 
 TEST_F(Props, NegativePointsAreAPenaltyOnTouchScoredOncePerRace) {
