@@ -18,6 +18,8 @@ audio = {
   carImpactHeavy = { name = "SFX/Impact", volume = 1.0, pitch = -0.5, max3d = 150, group = 32 },
   carSkid = { name = "SFX/Skid", volume = 0.5, min3d = 1, max3d = 60, group = 16, looped = true },
   specialBoost = { name = "SFX/Boost", volume = 0.8, pitch = 0.25, group = 256 },
+  -- The universal pickup's collection.
+  univPickup = { name = "SFX/Boost", volume = 0.8, pitch = 0.5, min3d = 3, max3d = 80, group = 128 },
   obstacleSwing = { name = "SFX/Swing", volume = 0.8, min3d = 4, max3d = 80, frame = 12, group = 32 },
   ambientHelicopter = { name = "SFX/Rotor", volume = 0.7, min3d = 10, max3d = 200, group = 64, looped = true },
   triggerGate = { name = "SFX/Gate", volume = 0.9 },

@@ -22,6 +22,9 @@ Props = {
                  ExplosionImpulseInner = 4, ExplosionImpulseOuter = 12, ExplosionImpulse = 4000, VFX = "explosion_small" },
   proxmine = { Model = "misc/props/proxmine", BreakForce = 1, Mass = 20, Points = 300, RemoteDetonationDist = 6,
                ExplosionImpulseInner = 3, ExplosionImpulseOuter = 10, ExplosionImpulse = 3000, Decal = "misc/props/proxmine_decal" },
+  -- The laser tripwire's barrels: they explode when the beam is broken.
+  LaserBarrel = { Model = "misc/props/boombarrel", BreakForce = 500, Density = 30, Points = 100,
+                  ExplosionImpulseInner = 3, ExplosionImpulseOuter = 10, ExplosionImpulse = 3000, VFX = "explosion_small" },
   -- A ramp cars may drive on (the key's presence is what counts).
   ramp = { Model = "misc/props/ramp", Mass = 0, Drivable = true, HasShadow = false },
 

@@ -6,9 +6,10 @@
 //   box <name> <half x> <half y> <half z> <body name>   one static box body
 //   seesaw <name>    a static base and a beam on a hinge above it, bodies
 //                    "seesaw_base" and "seesaw_beam"
-//   file <path> <half x> <half y> <half z>
+//   file <path> <half x> <half y> <half z> [<shape name>]
 //                    one static box body in graphics/<path>.bullet (a model's
-//                    own physics file, such as a gate's door)
+//                    own physics file, such as a gate's door); the box shape is
+//                    registered under the name when one is given
 //
 // Usage: pelmar_bulletdata <manifest> <stage folder>
 //        pelmar_bulletdata --seeds bullet|hzc|btinfo <folder>   fuzzing seeds of a reader
@@ -109,6 +110,8 @@ int main(int argc, char** argv) {
             if (words >> name >> x >> y >> z && name.find("..") == std::string::npos) {
                 elBulletFileDesc d;
                 d.shapes = {box(x, y, z)};
+                std::string shapeName;
+                if (words >> shapeName) d.shapes[0].name = shapeName;
                 d.bodies = {body(0, 0, 0, "")};
                 ok = writeFile(argv[2], name, d);
             }
