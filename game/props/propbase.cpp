@@ -11,7 +11,7 @@
 #include "engine/physics/collision/collisiondevice.h"
 #include "engine/physics/collision/collisionprimitive.h"
 #include "engine/physics/physworld.h"
-#include "engine/visual/animcontroller.h"
+#include "engine/visual/animation/animcontroller.h"
 #include "engine/visual/visualkinds.h"
 #include "game/level/factories/levelviews.h"
 #include "game/level/levelenvironment.h"

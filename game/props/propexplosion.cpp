@@ -6,7 +6,7 @@
 #include <cstring>
 
 #include "engine/graphics/graphicsdevice.h"
-#include "engine/visual/animcontroller.h"
+#include "engine/visual/animation/animcontroller.h"
 #include "engine/visual/visualkinds.h"
 #include "game/level/factories/levelviews.h"
 #include "game/level/levelenvironment.h"

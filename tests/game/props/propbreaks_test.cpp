@@ -5,7 +5,7 @@
 
 #include "engine/core/math/random.h"
 #include "engine/physics/collision/collisiondevice.h"
-#include "engine/visual/animcontroller.h"
+#include "engine/visual/animation/animcontroller.h"
 #include "engine/visual/visualkinds.h"
 #include "game/props/propbase.h"
 #include "game/props/propnodes.h"
