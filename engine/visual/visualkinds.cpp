@@ -7,7 +7,7 @@ elVisualDecal::elVisualDecal() {
 
 elVisualDecal::~elVisualDecal() = default;
 
-void elVisualDecal::setTarget(elVisual* t) {
+void elVisualDecal::setTarget(elSSPBase* t) {
     changed = 1;
     target = t;
     markDirty();

@@ -15,11 +15,14 @@ public:
     elVisualDecal();
     ~elVisualDecal() override;
 
-    // Sets the changed flag, assigns the target and marks the decal changed.
-    void setTarget(elVisual* target);
+    // Sets the changed flag, assigns the counted target and marks the decal
+    // changed. The target is the surface the square is projected onto: the
+    // renderer decorates the triangles of a collision triangle mesh (the
+    // level's shadow mesh or landscape); other objects give no triangles.
+    void setTarget(elSSPBase* target);
 
     elMatrix43 projection;
-    elSSP<elVisual> target;
+    elSSP<elSSPBase> target;
     elSSP<elVisual> second;
     elModelResource name;
     elModelResource contextName;  // a change makes the device replace the context

@@ -199,6 +199,13 @@ public:
     elSSP<elVisual3d> skyVisuals[kMaxViews];
     std::vector<elSSP<elCollisionPrimitive3d>> collisionPrimitives;
     elSSP<elCollisionPrimitive3d> shadowMesh, shadowMeshA, shadowMeshB;
+    // The surface the level's decals (the mines' rings) are projected onto:
+    // the shadow mesh, else the first collision primitive; none before a
+    // track is loaded. Hand it to `elVisualDecal::setTarget`.
+    elCollisionPrimitive3d* decalTarget() const {
+        if (shadowMesh) return shadowMesh.get();
+        return collisionPrimitives.empty() ? nullptr : collisionPrimitives[0].get();
+    }
     std::vector<elCollisionHit> groundHits;
     uint8_t hasStart = 0;
     elName gridName;

@@ -114,6 +114,37 @@ void wsCollisionModel::gatherSphere(const elVec3& centre, float radius, std::vec
     gatherBox(centre - r, centre + r, list, set);
 }
 
+void wsCollisionModel::gatherSphereShared(const elVec3& centre, float radius, std::vector<uint32_t>& list) const {
+    list.clear();
+    const uint32_t T = m_data.triangleCount();
+    if (!hasGrid()) {
+        for (uint32_t t = 0; t < T; ++t) list.push_back(t);
+        return;
+    }
+    const elVec3 origin = gridOrigin();
+    const elVec3 r(radius, radius, radius);
+    const elVec3 minimum = centre - r, maximum = centre + r;
+    const float a[3] = {(minimum.x - origin.x) * m_cellsPerUnit.x, (minimum.y - origin.y) * m_cellsPerUnit.y,
+                        (minimum.z - origin.z) * m_cellsPerUnit.z};
+    const float b[3] = {(maximum.x - origin.x) * m_cellsPerUnit.x, (maximum.y - origin.y) * m_cellsPerUnit.y,
+                        (maximum.z - origin.z) * m_cellsPerUnit.z};
+    int32_t lo[3], hi[3];
+    for (int i = 0; i < 3; ++i) {
+        lo[i] = cellCoordinate(a[i], i);
+        hi[i] = cellCoordinate(b[i], i);
+    }
+    const int32_t nx = m_data.cellCount[0], ny = m_data.cellCount[1];
+    for (int32_t y = lo[1]; y <= hi[1]; ++y)
+        for (int32_t x = lo[0]; x <= hi[0]; ++x)
+            for (int32_t z = lo[2]; z <= hi[2]; ++z) {
+                const size_t cell = size_t(x) + size_t(nx) * (size_t(y) + size_t(ny) * size_t(z));
+                for (uint32_t i = m_data.cellOffsets[cell]; m_data.cellLists[i] != elHzcData::kEndOfCell; ++i)
+                    list.push_back(m_data.cellLists[i]);
+            }
+    std::sort(list.begin(), list.end());
+    list.erase(std::unique(list.begin(), list.end()), list.end());
+}
+
 void wsCollisionModel::visitCell(int32_t x, int32_t y, int32_t z, std::vector<uint32_t>& list) {
     if (x >= m_data.cellCount[0] || y >= m_data.cellCount[1] || z >= m_data.cellCount[2]) return;
     const size_t cell = size_t(x) + size_t(m_data.cellCount[0]) * (size_t(y) + size_t(m_data.cellCount[1]) * size_t(z));

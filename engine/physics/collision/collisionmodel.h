@@ -56,6 +56,11 @@ public:
     // Appends each triangle of the cells the box touches, once; visit-flag set 0 or 1.
     void gatherBox(const elVec3& minimum, const elVec3& maximum, std::vector<uint32_t>& list, int set);
     void gatherSphere(const elVec3& centre, float radius, std::vector<uint32_t>& list, int set);
+    // The same gathering without the model's visit flags: duplicates are
+    // removed by sorting the caller's list, so readers on another thread
+    // (the renderers) never touch state the game thread's queries write.
+    // The list is emptied first and ends sorted.
+    void gatherSphereShared(const elVec3& centre, float radius, std::vector<uint32_t>& list) const;
     // Draws the triangles around the centre (and the grid when asked) through
     // the debug drawing sink.
     void debugDraw(const elMatrix43& transform, const elVec3& centre, bool drawGrid);

@@ -168,6 +168,23 @@ void wsTrimeshPrimitive::trianglesInSphereWithNormals(const elVec3& centre, floa
     appendTriangleInfos(list, out);
 }
 
+void wsTrimeshPrimitive::collectTriangles(const elVec3& centre, float radius,
+                                          std::vector<elCollisionTriangleInfo>& out,
+                                          std::vector<uint32_t>& work) const {
+    out.clear();
+    if (!isLoaded()) return;
+    m_model->gatherSphereShared(centre, radius, work);
+    out.reserve(work.size());
+    for (uint32_t t : work) {
+        elCollisionTriangleInfo tri;
+        for (int k = 0; k < 3; ++k) tri.v[k] = m_model->corner(t, k);
+        tri.surfaceValue = m_model->surfaceValue(t);
+        tri.normal = m_model->unitNormal(t);
+        out.push_back(tri);
+    }
+    work.clear();
+}
+
 void wsTrimeshPrimitive::trianglesInSphereWithNormals2(const elVec3& centre, float radius,
                                                        std::vector<elCollisionTriangleInfo>& out,
                                                        std::vector<uint32_t>& scratch) {

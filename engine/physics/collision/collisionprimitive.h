@@ -176,6 +176,13 @@ public:
     void trianglesInSphereWithNormals2(const elVec3& centre, float radius, std::vector<elCollisionTriangleInfo>& out,
                                        std::vector<uint32_t>& scratch) override;
 
+    // Every triangle of the cells the sphere's box touches, each once, with
+    // its unit normal and surface value (bit 7: never decorated). Reads only
+    // the loaded model, so the render thread may call it while the game
+    // thread queries the same mesh; `work` is the caller's index list.
+    void collectTriangles(const elVec3& centre, float radius, std::vector<elCollisionTriangleInfo>& out,
+                          std::vector<uint32_t>& work) const;
+
     bool isLoaded() const;
     wsCollisionModel* model() const { return m_model.get(); }
 

@@ -74,7 +74,13 @@ struct QuadVertex {
 
 }  // namespace
 
-wsDecalContext::TriangleQuery wsDecalContext::triangleQuery = nullptr;
+wsDecalContext::TriangleQuery wsDecalContext::triangleQuery = &wsDecalContext::collisionTriangles;
+
+void wsDecalContext::collisionTriangles(elSSPBase* target, const elVec3& centre, float radius,
+                                        std::vector<elCollisionTriangleInfo>& out, std::vector<uint32_t>& work) {
+    out.clear();
+    if (auto* mesh = dynamic_cast<wsTrimeshPrimitive*>(target)) mesh->collectTriangles(centre, radius, out, work);
+}
 
 wsDecalContext::wsDecalContext(const elModelResource& setName, const elModelResource& textureName, elVisualDecal* visual)
     : wsVisualContext(kVisualKindDecal), decal(visual) {
@@ -204,7 +210,7 @@ uint32_t wsDecalContext::rebuildTriangles(uint32_t frame) {
     const Snapshot& s = snapshots[half];
     if (!s.target || !triangleQuery) return 0;
     scratch.clear();
-    triangleQuery(s.target, s.centre, s.radius, scratch);
+    triangleQuery(s.target, s.centre, s.radius, scratch, work);
     projectTriangles(s, scratch, lists[half]);
     scratch.clear();
     return uint32_t(lists[half].size());

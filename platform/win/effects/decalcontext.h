@@ -14,6 +14,7 @@
 #include "engine/physics/collision/collisionprimitive.h"
 #include "platform/win/graphics/device/visualcontext.h"
 
+class elSSPBase;
 class elVisual;
 class elVisualDecal;
 class wsGraphicsDevice;
@@ -38,7 +39,7 @@ public:
         float radius = 1.0f;
         elVec3 direction{1.0f, 0.0f, 0.0f};
         elVec3 centre{0.0f, 0.0f, 0.0f};
-        elVisual* target = nullptr;
+        elSSPBase* target = nullptr;
         int32_t blendMode = 0;
     };
     // The decal's own settings, as the visual carries them.
@@ -50,14 +51,20 @@ public:
         int32_t blendMode = 0;
         float rotation = 0.0f;
         float radius = 1.0f;
-        elVisual* target = nullptr;
+        elSSPBase* target = nullptr;
         uint8_t changed = 1;
     };
     // The triangles of a target within a sphere, with unit normals; a
-    // surface value with bit 7 set marks a triangle never decorated.
-    using TriangleQuery = void (*)(elVisual* target, const elVec3& centre, float radius,
-                                   std::vector<elCollisionTriangleInfo>& out);
+    // surface value with bit 7 set marks a triangle never decorated. `work`
+    // is the context's own index list (render thread).
+    using TriangleQuery = void (*)(elSSPBase* target, const elVec3& centre, float radius,
+                                   std::vector<elCollisionTriangleInfo>& out, std::vector<uint32_t>& work);
+    // The query in use: collisionTriangles unless a test installs its own.
     static TriangleQuery triangleQuery;
+    // The triangles of a collision triangle mesh target; any other target
+    // gives none.
+    static void collisionTriangles(elSSPBase* target, const elVec3& centre, float radius,
+                                   std::vector<elCollisionTriangleInfo>& out, std::vector<uint32_t>& work);
 
     // Registers in the decal registry; loads the texture set (texture named
     // by `textureName`, or the first) when `textureSet` is valid.
@@ -103,4 +110,5 @@ private:
     elSSP<wsTextureSet> textureSet;
     Snapshot snapshots[2];
     std::vector<elCollisionTriangleInfo> scratch;
+    std::vector<uint32_t> work;
 };

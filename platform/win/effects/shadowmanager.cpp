@@ -52,15 +52,17 @@ void snapshotReceivers(wsVisualShadowContext& caster, uint32_t frame, const elVe
     const auto& transforms = caster.receiverTransforms(frame);
     const auto& flags = caster.receiverFlags(frame);
     std::vector<elCollisionTriangleInfo> local;
+    std::vector<uint32_t> work;
     for (uint32_t i = 0; i < receivers.size(); ++i) {
         if (i < flags.size() && !flags[i]) continue;
-        auto* mesh = dynamic_cast<elTrimeshPrimitive*>(receivers[i].get());
+        auto* mesh = dynamic_cast<wsTrimeshPrimitive*>(receivers[i].get());
         if (!mesh) continue;
         const elMatrix43 transform = i < transforms.size() ? transforms[i] : elMatrix43();
         elMatrix43 inverse = transform;
         inverse.invert();
-        local.clear();
-        mesh->trianglesInSphereWithNormals(centre.transformedBy(inverse), radius, local, nullptr);
+        // Render thread: the gathering that leaves the mesh's own visit
+        // flags to the game thread's queries.
+        mesh->collectTriangles(centre.transformedBy(inverse), radius, local, work);
         for (elCollisionTriangleInfo& t : local) {
             for (elVec3& p : t.v) p = p.transformedBy(transform);
             const elVec3 n = transform.row[0] * t.normal.x + transform.row[1] * t.normal.y + transform.row[2] * t.normal.z;

@@ -362,6 +362,13 @@ TEST_F(CollisionTest, BoxGatheringClampsAndReportsEachTriangleOnce) {
         model->gatherBox(c.lo, c.hi, list, 1);
         std::sort(list.begin(), list.end());
         EXPECT_EQ(list, c.expected) << c.what;
+        // The gathering without visit flags (for the render thread) finds
+        // the same triangles around the box's centre, sorted, each once.
+        const elVec3 centre = (c.lo + c.hi) * 0.5f;
+        const float radius = (c.hi.x - c.lo.x) * 0.5f;
+        std::vector<uint32_t> shared = {7, 7};
+        model->gatherSphereShared(centre, radius, shared);
+        EXPECT_EQ(shared, c.expected) << c.what;
     }
 }
 

@@ -51,6 +51,7 @@ TEST_F(TrackLoading, SplitScreenFolderServesTheTrackButNotTheRingFloorOrIntro) {
     // Recorded before the floor was appended: the index names the floor.
     EXPECT_EQ(env->ringFloorIndex, 2);
     EXPECT_EQ(modelOf(env->shadowMesh), "tracks/tst_mp/tst_e1_shadowmesh");
+    EXPECT_EQ(env->decalTarget(), env->shadowMesh.get()) << "decals go onto the shadow mesh";
     EXPECT_STREQ(env->shadowMapModel.c_str(), "tracks/tst_mp/tst_e1_shadowmap");
     EXPECT_STREQ(env->introModels[0].c_str(), "tracks/tst/tst_e1_preintro");
     EXPECT_NE(std::find(graphics.textureSets.begin(), graphics.textureSets.end(), "misc/cubemaps/tst_mp"),
@@ -65,6 +66,7 @@ TEST_F(TrackLoading, SplitScreenFolderServesTheTrackButNotTheRingFloorOrIntro) {
     EXPECT_TRUE(env->collisionPrimitives.empty());
     EXPECT_EQ(env->landscapeBody, nullptr);
     EXPECT_FALSE(env->shadowMesh);
+    EXPECT_EQ(env->decalTarget(), nullptr);
 }
 
 TEST_F(TrackLoading, OneViewUsesThePlainFolder) {
@@ -76,6 +78,8 @@ TEST_F(TrackLoading, OneViewUsesThePlainFolder) {
     EXPECT_STREQ(env->trackModel.c_str(), "tracks/tst/tst_e1");
     ASSERT_EQ(env->collisionPrimitives.size(), 1u);
     EXPECT_EQ(env->ringFloorIndex, -1);
+    // Without a shadow mesh, decals go onto the first collision primitive.
+    EXPECT_EQ(env->decalTarget(), env->collisionPrimitives[0].get());
 }
 
 TEST_F(TrackLoading, CollisionScriptMeansNoLandscapeBody) {

@@ -10,6 +10,8 @@
 #include "platform/win/effects/decalcontext.h"
 #include "platform/win/graphics/graphicsdevice.h"
 #include "platform/win/visual/resources/textureset.h"
+#include "support/memoryfiles.h"
+#include "tools/hzcwriter.h"
 
 namespace {
 
@@ -130,10 +132,11 @@ protected:
         queries = 0;
     }
     void TearDown() override {
-        wsDecalContext::triangleQuery = nullptr;
+        wsDecalContext::triangleQuery = &wsDecalContext::collisionTriangles;
         wsGraphicsDevice::destroyDecalRegistry();
     }
-    static void query(elVisual*, const elVec3&, float, std::vector<elCollisionTriangleInfo>& out) {
+    static void query(elSSPBase*, const elVec3&, float, std::vector<elCollisionTriangleInfo>& out,
+                      std::vector<uint32_t>&) {
         ++queries;
         out.push_back(triangle({-0.5f, 0, -0.5f}, {0.5f, 0, -0.5f}, {0, 0, 0.5f}, kUp));
     }
@@ -221,6 +224,59 @@ TEST_F(DecalContextTest, BlendModeOneKeepsItsTriangles) {
     wsDecalContext::updateAll(frame, 1);
     EXPECT_EQ(context.rebuildCount, 1u);
     EXPECT_EQ(queries, 1);
+}
+
+// A floor square of 20 x 20 at height 0 and a wall across it at x = 0.6
+// (facing +x), in one collision mesh: the mesh itself is the decal's target.
+class DecalOnMesh : public ::testing::Test {
+protected:
+    void SetUp() override {
+        wsGraphicsDevice::createDecalRegistry();
+        texture.slot = 1;
+        const std::vector<float> vertices = {-10, 0, -10, 10, 0, -10, 10, 0, 10, -10, 0, 10,
+                                             0.6f, -1, -3, 0.6f, -1, 3, 0.6f, 3, 3, 0.6f, 3, -3};
+        // Floor wound to face +y, wall to face +x.
+        const std::vector<uint16_t> triangles = {0, 2, 1, 0, 3, 2, 4, 6, 5, 4, 7, 6};
+        elHzcData model = makeHzcModel(vertices, triangles, {}, 4, 2, 4);
+        files.add("graphics/decaltest/floorwall.hzc", writeHzc(model));
+        mesh = new wsTrimeshPrimitive(elModelResource("decaltest/floorwall"), 1);
+        ASSERT_TRUE(mesh->isLoaded());
+    }
+    void TearDown() override { wsGraphicsDevice::destroyDecalRegistry(); }
+
+    memoryFileManager files;
+    elSSP<wsTrimeshPrimitive> mesh;
+    wsTexture texture;
+};
+
+TEST_F(DecalOnMesh, TheMeshGivesItsTrianglesAndTheWallIsSkipped) {
+    std::vector<elCollisionTriangleInfo> found;
+    std::vector<uint32_t> work;
+    wsDecalContext::collisionTriangles(mesh.get(), elVec3(0, 0, 0), 1.0f, found, work);
+    ASSERT_EQ(found.size(), 4u) << "every triangle of the cells around the centre, each once";
+    EXPECT_TRUE(work.empty());
+    // A target that is not a collision mesh gives nothing.
+    elVisualDecal notAMesh;
+    wsDecalContext::collisionTriangles(&notAMesh, elVec3(0, 0, 0), 1.0f, found, work);
+    EXPECT_TRUE(found.empty());
+
+    // Looking down: the floor's two halves are decorated, lifted 0.01; the
+    // wall faces the square's second axis and is left bare.
+    wsDecalContext context{elModelResource(), elModelResource()};
+    context.texture = &texture;
+    elSSP<elVisualDecal> decal(new elVisualDecal());
+    decal->setTarget(mesh.get());
+    EXPECT_EQ(mesh->useCount(), 2) << "the decal holds its target";
+    wsDecalContext::Settings s;
+    s.direction = elVec3(0, -1, 0);
+    s.target = decal->target.get();
+    vectorfast<wsDrawItem> items;
+    ASSERT_TRUE(context.syncSettings(0, s, 1, elVec3(0, 5, 0), items));
+    EXPECT_EQ(context.rebuildTriangles(0), 2u);
+    for (const wsDecalTriangle& t : context.triangles(0))
+        for (const auto& corner : t.corners) EXPECT_FLOAT_EQ(corner[1], 0.01f);
+    decal->setTarget(nullptr);
+    EXPECT_EQ(mesh->useCount(), 1);
 }
 
 }  // namespace
