@@ -16,7 +16,9 @@
 #include "platform/win/visual/resources/textureset.h"
 
 #include <memory>
+#include <mutex>
 #include <unordered_map>
+#include <vector>
 
 namespace {
 
@@ -86,7 +88,36 @@ std::unordered_map<const wsVisualContext*, std::unique_ptr<DrawnOverrides>>& ove
     return *records;
 }
 
+// Contexts destroyed since the render thread last looked: their drawn
+// records are erased there, as only the render thread touches that map.
+std::mutex& deadContextsLock() {
+    static std::mutex* lock = new std::mutex();
+    return *lock;
+}
+std::vector<const wsVisualContext*>& deadContexts() {
+    static std::vector<const wsVisualContext*>* list = new std::vector<const wsVisualContext*>();
+    return *list;
+}
+
+void contextDestroyed(wsVisualContext& context, const elVisual* visual) {
+    wsCarRecords::instance().contextGone(visual);
+    std::lock_guard<std::mutex> hold(deadContextsLock());
+    deadContexts().push_back(&context);
+}
+
+// Render thread: forgets the drawn records of destroyed contexts.
+void eraseDeadRecords() {
+    std::vector<const wsVisualContext*> dead;
+    {
+        std::lock_guard<std::mutex> hold(deadContextsLock());
+        if (deadContexts().empty()) return;
+        dead.swap(deadContexts());
+    }
+    for (const wsVisualContext* context : dead) overrideRecords().erase(context);
+}
+
 wsShaderOverrides* drawnOverrides(wsVisualContext* context) {
+    eraseDeadRecords();
     wsVisual3dContext* c = dynamic_cast<wsVisual3dContext*>(context);
     const elVisualShader* copy = c ? c->shaderCopy(c->drawnHalf) : nullptr;
     if (!copy) return nullptr;
@@ -164,6 +195,8 @@ void installModelShaderHooks() {
     wsCubeMapSource::release = [](void* set) { delete static_cast<wsTextureSetHandle*>(set); };
     wsCubeMapSource::modelNameOf = &visualModelName;
     wsContextShaderHooks& hooks = wsContextShaderHooks::installed();
+    hooks.contextMade = [](wsVisualContext&, const elVisual* visual) { wsCarRecords::instance().contextMade(visual); };
+    hooks.contextDestroyed = &contextDestroyed;
     hooks.sortByte = [](uint32_t kind) -> uint8_t {
         wsShader* s = mainShader(kind);
         return s ? s->sortPriority() : 0;

@@ -1,5 +1,7 @@
 #include "platform/win/graphics/shaders/carrecord.h"
 
+#include "platform/win/graphics/shaders/shadercar.h"
+
 #include <cstring>
 
 namespace {
@@ -102,4 +104,30 @@ void wsCarRecords::copyTextures(const void* visual, wsShaderOverrides& out) {
     out.liveryTexture = it->second.liveryTexture;
     out.effectsTexture = it->second.effectsTexture;
     out.decalTexture = it->second.decalTexture;
+}
+
+void wsCarRecords::contextMade(const void* visual) {
+    if (!visual) return;
+    std::lock_guard<std::mutex> hold(lock);
+    ++contexts[visual];
+}
+
+void wsCarRecords::contextGone(const void* visual) {
+    if (!visual) return;
+    std::lock_guard<std::mutex> hold(lock);
+    auto count = contexts.find(visual);
+    // A context made before the hooks were installed was never counted.
+    if (count == contexts.end()) return;
+    if (--count->second > 0) return;
+    contexts.erase(count);
+    auto it = records.find(visual);
+    if (it == records.end()) return;
+    for (wsHeldTexture* held : {&it->second.liveryTexture, &it->second.effectsTexture, &it->second.decalTexture})
+        wsCarTextureSource::retire(held->set);
+    records.erase(it);
+}
+
+size_t wsCarRecords::recordCount() {
+    std::lock_guard<std::mutex> hold(lock);
+    return records.size();
 }

@@ -25,12 +25,15 @@ public:
     template <class F>
     void prepare(const void* visual, elVisualShader& source, F&& prepare) {
         std::lock_guard<std::mutex> hold(lock);
-        wsShaderOverrides& r = records[visual];
+        auto [it, fresh] = records.try_emplace(visual);
+        wsShaderOverrides& r = it->second;
         r.liveryNumber = source.paintKind;
-        r.liveryChanged = source.liveryFlag != 0;
         r.decalFolder = source.words11[0];
         r.decalVariant = source.words11[1];
-        r.decalChanged = (source.words11[2] & 0xFF) != 0;
+        // A fresh record (the visual's earlier one was freed with its
+        // contexts) loads its sets again whatever the change flags say.
+        r.liveryChanged = fresh || source.liveryFlag != 0;
+        r.decalChanged = fresh || (source.words11[2] & 0xFF) != 0;
         preparing = visual;
         prepare();
         preparing = nullptr;
@@ -42,8 +45,16 @@ public:
     // Render thread: the visual's loaded textures into `out`.
     void copyTextures(const void* visual, wsShaderOverrides& out);
 
+    // Any thread: a 3D context of the visual was made or destroyed. When the
+    // last one goes, the visual's record is freed and its sets retired (they
+    // are released on the render thread, which may still be drawing them).
+    void contextMade(const void* visual);
+    void contextGone(const void* visual);
+    size_t recordCount();
+
 private:
     std::mutex lock;
     std::unordered_map<const void*, wsShaderOverrides> records;
+    std::unordered_map<const void*, int32_t> contexts;
     const void* preparing = nullptr;
 };

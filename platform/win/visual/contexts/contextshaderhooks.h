@@ -24,6 +24,11 @@ struct wsContextShaderHooks {
     bool (*writesDepthSeparately)(uint32_t shaderKind) = nullptr;
     // Tells the shader of that kind, in every shader set, about a visual using it.
     void (*notifyVisual)(uint32_t shaderKind, elVisual* visual) = nullptr;
+    // A 3D context was made for a visual, or is being destroyed (on whichever
+    // thread drops its last use): the shader side keeps records per visual
+    // and per context and frees them when their contexts are gone.
+    void (*contextMade)(wsVisualContext& context, const elVisual* visual) = nullptr;
+    void (*contextDestroyed)(wsVisualContext& context, const elVisual* visual) = nullptr;
 
     // Drawing side (render thread).
     // A model's material reaches the shader of its kind once, when the

@@ -78,9 +78,11 @@ wsVisual3dContext::wsVisual3dContext(const elModelResource& token, elVisual3d* v
         records.push_back(wsModelRenderRecord(token));
         setupRecord(0);
     }
+    if (auto made = wsContextShaderHooks::installed().contextMade) made(*this, visual);
 }
 
 wsVisual3dContext::~wsVisual3dContext() {
+    if (auto destroyed = wsContextShaderHooks::installed().contextDestroyed) destroyed(*this, visual);
     for (elSSP<wsVisualContext>& sub : subContexts) sub.reset();
     records.clear();
     visibilitySet.reset();

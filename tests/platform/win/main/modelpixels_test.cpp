@@ -14,6 +14,8 @@
 #include "platform/win/graphics/device/renderview.h"
 #include "platform/win/graphics/graphicsdevice.h"
 #include "platform/win/graphics/renderdevice/renderdevice.h"
+#include "platform/win/graphics/shaders/carrecord.h"
+#include "platform/win/graphics/shaders/shadercar.h"
 #include "platform/win/graphics/shaders/shader.h"
 #include "platform/win/graphics/shaders/shadermanager.h"
 #include "platform/win/main/modelshaders.h"
@@ -221,6 +223,43 @@ TEST_F(ModelPixels, SkyVisiblePixelsReachTheVisualsRecord) {
         if (HasFatalFailure()) return;
     }
     EXPECT_LE(record.syncedWord, int32_t(kSize * kSize));
+}
+
+// A liveried car keeps a record of the sets its shader loaded; the record is
+// freed when the last context of the car goes, and a car drawn afterwards
+// loads its own again.
+TEST_F(ModelPixels, LiveryRecordsAreFreedWithTheirContexts) {
+    files.add("graphics/cars/abc/body.bdae", cube(16, "paint.dds"));
+    brresWriterFile own;
+    own.textures.push_back({"paint", 4, 4, 0, ddsSolid(4, 4, 0x2080E0FFu)});
+    own.textures.push_back({"effects", 4, 4, 0, ddsSolid(4, 4, 0x000000FFu)});
+    files.add("graphics/cars/abc/textures/batchTextures.brres", writeBrresFile(own));
+    brresWriterFile livery;
+    livery.textures.push_back({"livery", 4, 4, 0, ddsSolid(4, 4, 0xFF0000FFu)});
+    files.add("graphics/cars/abc/textures/livery2/batchTextures.brres", writeBrresFile(livery));
+
+    wsCarRecords& records = wsCarRecords::instance();
+    const size_t before = records.recordCount();
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        view = gfxtest::makeView(0, 0x3, 0, 0, int32_t(kSize) - 1, int32_t(kSize) - 1);
+        view->camera->computeFrustumPlanes();
+        place("cars/abc/body");
+        elVisualShader* record = new elVisualShader();
+        record->paintKind = 2;
+        visuals.back()->setShader(record);
+        drawFrame();
+        if (HasFatalFailure()) return;
+        EXPECT_EQ(records.recordCount(), before + 1);
+        EXPECT_EQ(record->liveryFlag, 0) << "the livery was loaded";
+        // The car goes: its contexts die with the frames that held them.
+        visuals.clear();
+        view.reset();
+        graphics.drainFrames();
+        EXPECT_EQ(records.recordCount(), before);
+        // Its sets were retired; the render side lets them go.
+        wsCarTextureSource::releaseRetired();
+    }
 }
 
 // The 96-byte parameter records of a model's material reach the constants of
