@@ -7,6 +7,11 @@
 //                                         a textured unit cube; its material carries
 //                                         the parameters (one float or four)
 //   skinned <name> <texture> <rgba hex>   a two-bone skinned bar with its animation
+//   person <name> <texture> <rgba hex>    a seated driver or rider: joints, spine, head,
+//                                         helmet and two arms with hands, one skin, and
+//                                         its skeleton at rest
+//   driveranims <folder>                  the 26 driver animations and the steering pose
+//                                         "animdriver" of the person, posed at their ends
 //   prop <name> <texture> <rgba hex> <node>...
 //                                         a textured unit cube with further named nodes:
 //                                         "collision_" nodes empty, the others more cubes
@@ -153,6 +158,136 @@ bool skinned(const std::string& name, const std::string& texture, uint32_t rgba)
     }
     a.joints[1].restTranslation[1] = 1;
     return writeFile(name + ".bdae", writeBdaeFile(f)) && writeFile(name + ".anim.bdae", writeAnimFile(a));
+}
+
+// A seated driver or rider: the joints root "Driver_JNTs", a spine with the head
+// and the helmet above it and two arms (upper arm, forearm, hand), in the names the
+// game binds. Positions are the bones' offsets from their parents.
+struct personBone {
+    const char* name;
+    int32_t parent;
+    float at[3];
+};
+constexpr personBone kPersonBones[] = {
+    {"Driver_JNTs", -1, {0.0f, 0.0f, 0.0f}},
+    {"Spine", 0, {0.0f, 0.2f, 0.0f}},
+    {"RedTeamDriver_Head", 1, {0.0f, 0.55f, 0.0f}},
+    {"RedTeamDriver_Helmet", 2, {0.0f, 0.05f, 0.0f}},
+    {"LeftArm", 1, {0.22f, 0.4f, 0.0f}},
+    {"LeftForeArm", 4, {0.0f, -0.25f, 0.05f}},
+    {"LeftHand", 5, {0.0f, 0.0f, 0.25f}},
+    {"RightArm", 1, {-0.22f, 0.4f, 0.0f}},
+    {"RightForeArm", 7, {0.0f, -0.25f, 0.05f}},
+    {"RightHand", 8, {0.0f, 0.0f, 0.25f}},
+};
+constexpr int32_t kPersonSpine = 1, kPersonHead = 2;
+
+// Every joint at rest, as the skeleton and the animations carry them.
+std::vector<animWriterJoint> personJoints() {
+    std::vector<animWriterJoint> joints;
+    for (const personBone& b : kPersonBones) {
+        animWriterJoint j;
+        j.name = b.name;
+        j.flags = 0x38;
+        for (int i = 0; i < 3; ++i) j.restTranslation[i] = b.at[i];
+        joints.push_back(j);
+    }
+    return joints;
+}
+
+// The world position of a bone at rest.
+void personWorld(int32_t bone, float out[3]) {
+    out[0] = out[1] = out[2] = 0.0f;
+    for (int32_t b = bone; b >= 0; b = kPersonBones[b].parent)
+        for (int i = 0; i < 3; ++i) out[i] += kPersonBones[b].at[i];
+}
+
+bool person(const std::string& name, const std::string& texture, uint32_t rgba) {
+    addTexture(name, texture, rgba);
+    bdaeWriterFile f = bdaeCube(kPersonBones[0].name, texture + ".dds");
+    f.meshes[0].word = 0x3000 | 0x10000000u;  // skinned position, normal, uv
+    f.nodes[0].meshes.clear();
+    // A torso of 0.5 x 0.7 x 0.3 from the spine up.
+    for (size_t v = 0; v < f.streams[0].size(); v += 8) {
+        f.streams[0][v] *= 0.25f;
+        f.streams[0][v + 1] = f.streams[0][v + 1] * 0.35f + 0.35f;
+        f.streams[0][v + 2] *= 0.15f;
+    }
+    for (size_t i = 1; i < std::size(kPersonBones); ++i) {
+        bdaeWriterNode n;
+        n.name = kPersonBones[i].name;
+        n.parent = kPersonBones[i].parent;
+        for (int k = 0; k < 3; ++k) n.local[9 + k] = kPersonBones[i].at[k];
+        if (int32_t(i) == kPersonSpine) {
+            n.skin = 0;
+            n.meshes = {0};
+        }
+        f.nodes.push_back(n);
+    }
+    // One skin: the torso follows the spine and the head.
+    bdaeWriterSkin skin;
+    for (int32_t bone : {kPersonSpine, kPersonHead}) {
+        float w[3];
+        personWorld(bone, w);
+        skin.boneNodes.push_back(uint32_t(bone));
+        skin.inverseBind.push_back({1, 0, 0, 0, 1, 0, 0, 0, 1, -w[0], -w[1], -w[2]});
+    }
+    f.skins.push_back(skin);
+    animWriterFile a;
+    a.lengthSeconds = 1;
+    a.joints = personJoints();
+    return writeFile(name + ".bdae", writeBdaeFile(f)) && writeFile(name + ".anim.bdae", writeAnimFile(a));
+}
+
+// One pose animation of the driver: the bone turns about one axis from -extreme at
+// frame 0 through its rest at the middle frame to +extreme at the last (30 frames a
+// second), every other joint at rest.
+bool personPose(const std::string& name, const char* bone, int32_t track, float extreme, float lastFrame) {
+    animWriterFile a;
+    a.lengthSeconds = lastFrame / 30.0f;
+    a.joints = personJoints();
+    animWriterChannel c;
+    c.name = bone;
+    c.tracks[size_t(track)].times = {0.0f, lastFrame / 60.0f, lastFrame / 30.0f};
+    c.tracks[size_t(track)].values = {-extreme, 0.0f, extreme};
+    for (const personBone& b : kPersonBones)
+        if (c.name == b.name)
+            for (int k = 0; k < 3; ++k) {
+                c.tracks[size_t(12 + k)].times = {0.0f, lastFrame / 30.0f};
+                c.tracks[size_t(12 + k)].values = {b.at[k], b.at[k]};
+            }
+    a.channels = {c};
+    return writeFile(name + ".anim.bdae", writeAnimFile(a));
+}
+
+// The driver animations of a vehicle: the 26 layers, each posed over 100 frames
+// (frame 50 neutral), and the car driver's steering pose "animdriver" over 13 frames
+// (frame 0 full left, 6.5 straight, 13 full right).
+bool driverAnims(const std::string& folder) {
+    struct pose {
+        const char* name;
+        const char* bone;
+        int32_t track;  // 8 rotation X, 9 rotation Y, 10 rotation Z
+        float extreme;
+    };
+    static const pose kPoses[] = {
+        {"idle", "RedTeamDriver_Head", 9, 20},       {"uptodown", "Spine", 8, 30},
+        {"turnlefttoright", "Spine", 9, 40},          {"leanlefttoright", "Spine", 10, 30},
+        {"footplant", "LeftArm", 8, 30},              {"reversetop", "Spine", 8, 45},
+        {"reversebottom", "Spine", 8, 20},            {"reversetransition", "Spine", 9, 90},
+        {"footplantreverse", "RightArm", 8, 30},      {"collisionfronttoback", "Spine", 8, 35},
+        {"collisionlefttoright", "Spine", 10, 35},    {"backtofront", "Spine", 8, 25},
+        {"inairturn", "Spine", 9, 30},                {"inairpitch", "Spine", 8, 30},
+        {"inairlean", "Spine", 10, 30},               {"superman", "Spine", 8, 80},
+        {"supermanidle", "Spine", 8, 10},             {"tsunami", "Spine", 10, 80},
+        {"tsunamiidle", "Spine", 10, 10},             {"lazyboy", "Spine", 8, -70},
+        {"nacknackright", "RightArm", 10, 70},        {"nacknackrightidle", "RightArm", 10, 10},
+        {"nacknackleft", "LeftArm", 10, -70},         {"nacknackleftidle", "LeftArm", 10, -10},
+        {"flail", "LeftArm", 8, 90},                  {"compression", "Spine", 8, 25},
+    };
+    for (const pose& p : kPoses)
+        if (!personPose(folder + "/" + p.name, p.bone, p.track, p.extreme, 100.0f)) return false;
+    return personPose(folder + "/animdriver", "Spine", 9, 30, 14.0f);
 }
 
 bool track(const std::string& name, const std::vector<std::string>& objects) {
@@ -326,6 +461,10 @@ int main(int argc, char** argv) {
             ok = cube(name, args[0], rgba, parameters);
         } else if (kind == "skinned" && args.size() == 2) {
             ok = skinned(name, args[0], uint32_t(std::strtoul(args[1].c_str(), nullptr, 16)));
+        } else if (kind == "person" && args.size() == 2) {
+            ok = person(name, args[0], uint32_t(std::strtoul(args[1].c_str(), nullptr, 16)));
+        } else if (kind == "driveranims" && args.empty()) {
+            ok = driverAnims(name);
         } else if (kind == "prop" && args.size() >= 2) {
             const uint32_t rgba = uint32_t(std::strtoul(args[1].c_str(), nullptr, 16));
             ok = prop(name, args[0], rgba, std::vector<std::string>(args.begin() + 2, args.end()));

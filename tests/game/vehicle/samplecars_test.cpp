@@ -341,3 +341,72 @@ TEST_F(SampleCarDamage, DrivenIntoAWallTheCarShowsLoosePiecesAndABentNose) {
     world.removeBody(&wall);
     world.removeBody(&ground);
 }
+
+namespace {
+
+bool rotationIsRest(const elMatrix43& m) {
+    const elMatrix43 rest;
+    for (int r = 0; r < 3; ++r)
+        if ((m.row[r] - rest.row[r]).length() > 1e-4f) return false;
+    return true;
+}
+
+}  // namespace
+
+// The stand-in people: every colour's driver and rider model carries the joints, head,
+// helmet and hand nodes the game binds and one skin; every driver animation of the
+// sample vehicles is posed over 100 frames with frame 50 at rest and frames 0 and 100
+// turned the same amount either way (the car driver's steering pose over 14 frames, 7 straight).
+TEST_F(SampleCarDamage, DriversCarryTheBoundNodesAndPosedAnimations) {
+    for (const char* kind : {"car", "bike"})
+        for (const char* colour : {"green", "blue", "yellow", "red"}) {
+            const std::string path = std::string("drivers/") + kind + "/" + colour + "/animdriver";
+            vectorfast<elModelNodeEntry> list;
+            device.getModelNodes(elModelResource(path.c_str()), list);
+            std::vector<std::string> names;
+            for (const elModelNodeEntry& e : list) names.push_back(e.name ? e.name : "");
+            for (const char* node : {"Driver_JNTs", "RedTeamDriver_Head", "RedTeamDriver_Helmet", "LeftHand",
+                                     "RightHand", "LeftForeArm", "LeftArm"})
+                EXPECT_NE(std::find(names.begin(), names.end(), node), names.end()) << path << " " << node;
+            elVec3 a, b;
+            EXPECT_TRUE(device.getModelBounds(elModelResource(path.c_str()), a, b, true)) << path;
+        }
+    const char* layers[] = {"idle", "upToDown", "turnLeftToRight", "leanLeftToRight", "footPlant", "reverseTop",
+                            "reverseBottom", "reverseTransition", "footPlantReverse", "collisionFrontToBack",
+                            "collisionLeftToRight", "backToFront", "inAirTurn", "inAirPitch", "inAirLean", "superMan",
+                            "superManIdle", "tsunami", "tsunamiIdle", "lazyBoy", "nackNackRight", "nackNackRightIdle",
+                            "nackNackLeft", "nackNackLeftIdle", "flail", "compression"};
+    struct animCase {
+        std::string name;
+        int32_t frames;
+    };
+    for (const char* vehicle : {"quontel", "trusk"}) {
+        std::vector<animCase> cases;
+        for (const char* layer : layers) cases.push_back({std::string("vehicles/") + vehicle + "/DriverAnim/" + layer, 100});
+        cases.push_back({std::string("vehicles/") + vehicle + "/DriverAnim/animDriver", 14});
+        for (const animCase& c : cases) {
+            int32_t frames = 0;
+            float seconds = 0.0f;
+            vectorfast<elName> channels;
+            ASSERT_TRUE(device.getAnimationInfo(elAnimationResource(c.name.c_str()), frames, seconds, &channels, true))
+                << c.name;
+            EXPECT_EQ(frames, c.frames) << c.name;
+            ASSERT_EQ(channels.size(), 1u) << c.name;
+            elMatrix43 first, middle, last;
+            const char* channel = channels[0].c_str();
+            ASSERT_TRUE(gaCarDamageServices::sampleBonePose(c.name.c_str(), channel, 0.0f, first)) << c.name;
+            ASSERT_TRUE(gaCarDamageServices::sampleBonePose(c.name.c_str(), channel, float(c.frames) / 2, middle));
+            ASSERT_TRUE(gaCarDamageServices::sampleBonePose(c.name.c_str(), channel, float(c.frames), last));
+            EXPECT_TRUE(rotationIsRest(middle)) << c.name;
+            EXPECT_FALSE(rotationIsRest(first)) << c.name;
+            // Turned the same amount either way: the two rotations undo each other.
+            elMatrix43 both = first;
+            both.row[3] = elVec3();
+            elMatrix43 back = last;
+            back.row[3] = elVec3();
+            back.applyTo(both);
+            EXPECT_TRUE(rotationIsRest(both)) << c.name;
+            expectNear(first.row[3], middle.row[3]);
+        }
+    }
+}
