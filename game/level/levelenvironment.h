@@ -160,6 +160,9 @@ public:
     void clearVehicleParticles();
     void spawnPartsParticles(const elVec3& position, const elVec3& baseVelocity, float speed, const elVec4& colour,
                              const float passThrough[2]);
+    // Debris along a line (a lost jet wing): `count` parts spread from `from` to `to`,
+    // each thrown at up to `speed` in a random direction, in `colour`.
+    void spawnDebris(const elVec3& from, const elVec3& to, float count, float speed, const elVec4& colour);
     void spawnDamageParticles(const elVec3& position, const elVec3& baseVelocity, float speed, const elVec4& colour,
                               float sizeScale, bool flag, const float passThrough[2]);
     void spawnBallParticles(const elVec3& baseVelocity, const elVec3& centre, const elVec4& colour, int32_t count,

@@ -1,5 +1,6 @@
 // The level's shared particle systems, the smash effects and the spawn
 // operations cars and level objects use to feed them.
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 
@@ -190,6 +191,25 @@ void gaLevelEnvironment::spawnPartsParticles(const elVec3& position, const elVec
             e.values[0] = passThrough[0];
             e.values[1] = passThrough[1];
         }
+        s->emit(e);
+    }
+}
+
+void gaLevelEnvironment::spawnDebris(const elVec3& from, const elVec3& to, float count, float speed,
+                                     const elVec4& colour)
+{
+    gaLevelParticleSystem* s = system(gaLevelParticleKind::parts);
+    // Counts and speeds come from the caller's constants; anything not finite throws nothing.
+    if (!s || !(count >= 1.0f) || !std::isfinite(count) || !std::isfinite(speed))
+        return;
+    const int32_t n = int32_t(std::min(count, 100.0f));
+    for (int32_t i = 0; i < n; ++i) {
+        const float t = n > 1 ? float(i) / float(n - 1) : 0.5f;
+        gaParticleEmit e;
+        e.position = from + (to - from) * t;
+        e.velocity = elRandom::pointInSphere(particleRandomWord(), std::fabs(speed));
+        e.colour = colour;
+        e.sizeFactor = 1.0f;
         s->emit(e);
     }
 }

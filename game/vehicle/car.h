@@ -170,6 +170,8 @@ public:
     // -1 for a player that is not local or paint kind 3, 0 without a driver colour, else the body's paint kind.
     int32_t getLiveryKind() const;
     int32_t profilePaintKind() const;
+    // The colour of a lost wing's debris (RGBA).
+    void wingDebrisColour(float out[4]) const;
 
     // Gives the body a damage skeleton when its damage animation exists (carskeletal.cpp).
     static void setupDamageSkeleton(gaCarNode* nodes, elVisual3d* bodyVisual);
@@ -351,6 +353,8 @@ public:
     int32_t wingState = 0, wingStatePrev = 0;  // 0 folded, 1 open, 2 one wing folded, 3 one wing open, 4 none
     elSSP<elVisual3d> wingVisual[2];
     std::vector<elPhysRayHit> wingHits[2];
+    // The world points of each wing's last ray (its debris spreads between them).
+    elVec3 wingRayFrom[2], wingRayTo[2];
     float wingOpen = 0.0f;
     uint8_t fireTreadsOn = 0;
     float fireTreadTime = 0.0f;

@@ -24,6 +24,7 @@
 #include "game/vehicle/driver/cartricks.h"
 #include "game/vehicle/driver/driveranim.h"
 #include "game/vehicle/driver/parachute.h"
+#include "engine/physics/collision/collisionprimitive.h"
 #include "game/vehicle/carsnapshots.h"
 #include "game/vehicle/effects/careffectservices.h"
 #include "game/vehicle/handling/vehiclephys.h"
@@ -160,6 +161,29 @@ bool readTrickRequests(int32_t player, uint8_t flags[4], float& heldTime) {
     return true;
 }
 
+void debris(const elVec3& from, const elVec3& to, float count, float speed, const float colour[4]) {
+    if (gaLevelEnvironment* env = gaLevelEnvironment::instance())
+        env->spawnDebris(from, to, count, speed, elVec4(colour[0], colour[1], colour[2], colour[3]));
+}
+
+// The ground kinds the level holds: one bit per surface kind (the low four bits of
+// a surface value) of every triangle of its collision meshes and of its planes.
+uint32_t levelSurfaceMask() {
+    const gaLevelEnvironment* env = gaLevelEnvironment::instance();
+    if (!env) return 0;
+    uint32_t mask = 0;
+    for (const elSSP<elCollisionPrimitive3d>& p : env->collisionPrimitives) {
+        if (auto* mesh = dynamic_cast<elTrimeshPrimitive*>(p.get())) {
+            const uint16_t* surfaces = mesh->surfaceValues();
+            const uint32_t n = surfaces ? mesh->triangleCount() : 0;
+            for (uint32_t i = 0; i < n; ++i) mask |= 1u << (surfaces[i] & 15u);
+        } else if (auto* plane = dynamic_cast<elPlane3dPrimitive*>(p.get())) {
+            if (plane->m_surfaceValue >= 0) mask |= 1u << (uint32_t(plane->m_surfaceValue) & 15u);
+        }
+    }
+    return mask;
+}
+
 // ---- parachute ---------------------------------------------------------------
 
 class tableSound final : public gaCarSound {
@@ -282,6 +306,8 @@ void gaInstallCarWiring() {
     gaCarDamageServices::glassParticles = &glassParticles;
     gaCarDamageServices::partsParticles = &partsParticles;
     gaCarDamageServices::damageParticles = &damageParticles;
+    gaCarDamageServices::debris = &debris;
+    gaCarEffectServices::surfaceMask = &levelSurfaceMask;
     gaCarTrickScoring::scoreMessage = &scoreTrick;
     gaCarTrickScoring::scoreMessageWithVoice = &scoreTrickWithVoice;
     gaCarTrickScoring::voiceEvent = &trickVoice;
@@ -302,6 +328,8 @@ void gaUninstallCarWiring() {
     gaCarDamageServices::glassParticles = nullptr;
     gaCarDamageServices::partsParticles = nullptr;
     gaCarDamageServices::damageParticles = nullptr;
+    gaCarDamageServices::debris = nullptr;
+    gaCarEffectServices::surfaceMask = nullptr;
     gaCarTrickScoring::scoreMessage = nullptr;
     gaCarTrickScoring::scoreMessageWithVoice = nullptr;
     gaCarTrickScoring::voiceEvent = nullptr;

@@ -34,6 +34,9 @@ struct gaCarDamageServices {
     static inline void (*partsParticles)(const elVec3& position, const elVec3& velocity, const elVec3& normal,
                                          float strength) = nullptr;
     static inline void (*damageParticles)(const elVec3& position, const elVec3& velocity, float strength) = nullptr;
+    // Debris spread along a line (a lost wing): two amounts (count, speed) and an RGBA colour.
+    static inline void (*debris)(const elVec3& from, const elVec3& to, float count, float speed,
+                                 const float colour[4]) = nullptr;
     // A hit of the vehicle on a level body (destructible scenery of kind 8, or one of
     // its collision parts of kind 12) at a world point with the hit's contact impulse.
     static inline void (*recordLevelImpact)(elPhysBody* body, const elVec3& point, float magnitude) = nullptr;

@@ -13,6 +13,7 @@
 #include "game/vehicle/car.h"
 #include "game/vehicle/carnode.h"
 #include "game/vehicle/carowner.h"
+#include "game/vehicle/damage/cardamageservices.h"
 #include "game/vehicle/handling/vehiclemanager.h"
 #include "game/vehicle/handling/vehiclephys.h"
 #include "game/vehicle/vehicleframe.h"
@@ -43,6 +44,19 @@ int32_t gaCar::getLiveryKind() const {
     if (profilePaintKind() == 3) return -1;
     elVisualShader* shader = bodyVisual ? bodyVisual->getShader().get() : nullptr;
     return shader ? shader->paintKind : 0;
+}
+
+// White, or the first paint colour of the car's paint entry when its livery kind is 3
+// (which getLiveryKind never answers for paint kind 3, so lost wings stay white).
+void gaCar::wingDebrisColour(float out[4]) const {
+    out[0] = out[1] = out[2] = out[3] = 1.0f;
+    if (getLiveryKind() != 3) return;
+    gaCarHost& host = gaCarHost::get();
+    const int32_t colour = host.driverColour();
+    int32_t kind = 0, choice = 0;
+    if (colour < 0 || colour > 3 || !host.paintOfSlot(colour * 6 + rowSlot, kind, choice)) return;
+    const float* paint = paintColours(colour * 6 + rowSlot, choice);
+    for (int32_t i = 0; i < 4; ++i) out[i] = paint[i];
 }
 
 void gaCar::createWing(int32_t side) {
@@ -102,14 +116,22 @@ void gaCar::updateWings() {
             if (wingHits[side].empty() || !wingVisual[side] || !wingVisual[side]->shown) continue;
             wingVisual[side]->shown = 0;
             wingVisual[side]->setVisible(false);
+            if (gaCarDamageServices::debris) {
+                float colour[4] = {1.0f, 1.0f, 1.0f, 1.0f};
+                wingDebrisColour(colour);
+                gaCarDamageServices::debris(wingRayFrom[side], wingRayTo[side], 10.0f, 5.0f, colour);
+            }
             wingState = loseWing(wingState);
             gaCarHost::get().wingLost(side == 0);
         }
     wingHits[0].clear();
     wingHits[1].clear();
     if (elPhysWorld* world = elPhysWorld::instance()) {
-        for (int32_t side = 0; side < 2; ++side)
-            world->queueRayTest(transformPoint(w, from[side]), transformPoint(w, to[side]), wingHits[side], vehicle);
+        for (int32_t side = 0; side < 2; ++side) {
+            wingRayFrom[side] = transformPoint(w, from[side]);
+            wingRayTo[side] = transformPoint(w, to[side]);
+            world->queueRayTest(wingRayFrom[side], wingRayTo[side], wingHits[side], vehicle);
+        }
         world->runQueuedRayTests(164);
     }
     if (!open && (wingState == 1 || wingState == 3)) --wingState;

@@ -7,6 +7,7 @@
 
 #include "carfixture.h"
 #include "game/vehicle/damage/airresist.h"
+#include "game/vehicle/damage/cardamageservices.h"
 #include "vehiclefixture.h"
 
 TEST(AirResistNode, FadesShowHideAndKeepsItsRate) {
@@ -291,7 +292,26 @@ TEST_F(SpecialsWorld, JetWingsOpenWithSpeedAndBreakOnHits) {
     EXPECT_EQ(car.wingState, 0);
     car.wingHits[0].push_back(elPhysRayHit());
     v->carParams.mass = 1234.0f;
+    // The lost wing throws white debris (ten parts at up to 5 m/s) along its last ray.
+    struct debrisCall {
+        elVec3 from, to;
+        float count, speed, colour[4];
+    };
+    static std::vector<debrisCall> debris;
+    debris.clear();
+    gaCarDamageServices::debris = [](const elVec3& from, const elVec3& to, float count, float speed,
+                                     const float colour[4]) {
+        debris.push_back({from, to, count, speed, {colour[0], colour[1], colour[2], colour[3]}});
+    };
+    const elVec3 rayFrom = car.wingRayFrom[0], rayTo = car.wingRayTo[0];
     car.updateWings();
+    gaCarDamageServices::debris = nullptr;
+    ASSERT_EQ(debris.size(), 1u);
+    EXPECT_EQ(debris[0].from, rayFrom);
+    EXPECT_EQ(debris[0].to, rayTo);
+    EXPECT_FLOAT_EQ(debris[0].count, 10.0f);
+    EXPECT_FLOAT_EQ(debris[0].speed, 5.0f);
+    for (float c : debris[0].colour) EXPECT_FLOAT_EQ(c, 1.0f);
     EXPECT_EQ(car.wingState, 2);
     EXPECT_FALSE(car.wingVisual[0]->shown);
     EXPECT_EQ(v->carParams.mass, 1234.0f);  // state 2 has no set: the parameters stay

@@ -6,6 +6,7 @@
 
 #include "engine/visual/visual3d.h"
 #include "game/effects/fxmanager.h"
+#include "engine/physics/collision/collisionprimitive.h"
 #include "game/flow/loaders/carwiring.h"
 #include "game/flow/loaders/raceflow.h"
 #include "game/flow/raceachievementflags.h"
@@ -191,6 +192,19 @@ TEST_F(carWiringTest, CarsRecordTrackSegmentsAndNodePosesIntoTheSnapshots) {
     EXPECT_EQ(live[1].row[3], elVec3(4, 5, 6));
     EXPECT_EQ(liveBytes[1], 128);
     ga3dSnapShot::current = previous;
+}
+
+TEST_F(carWiringTest, TheLevelsSurfaceMaskHoldsEveryGroundKindOfItsCollision) {
+    ASSERT_NE(gaCarEffectServices::surfaceMask, nullptr);
+    EXPECT_EQ(gaCarEffectServices::surfaceMask(), 0u);  // no level
+    gaLevelEnvironment* level = gaLevelEnvironment::create();
+    ASSERT_NE(level, nullptr);
+    EXPECT_EQ(gaCarEffectServices::surfaceMask(), 0u);
+    // Planes of sand (9) and gravel (11), the high four bits (flags) ignored.
+    level->collisionPrimitives.push_back(new elPlane3dPrimitive(elVec3(0, 1, 0), 0.0f, 1, 9 | 0x40));
+    level->collisionPrimitives.push_back(new elPlane3dPrimitive(elVec3(0, 1, 0), -5.0f, 1, 11));
+    EXPECT_EQ(gaCarEffectServices::surfaceMask(), 0x200u | 0x800u);
+    level->collisionPrimitives.clear();
 }
 
 TEST_F(carWiringTest, ParachuteReadyFlagAndDragDistanceAreTheFirstLocalPlayers) {
