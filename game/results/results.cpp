@@ -94,7 +94,7 @@ void gaResults::update() {
     if (refreshNeeded) refreshLeaderboardPanel();
     updateLeaderboardArrows(stepTimeScaled);
     if (runPendingAction()) return;
-    if (ga3dSnapShot* snap = ga3dSnapShot::current) snap->updateViewer(stepTimeScaled, 0.0f, 0.0f, 0.0f);
+    if (ga3dSnapShot* snap = ga3dSnapShot::current) snap->updateViewer(stepTimeScaled);
     handleInput();
     tally.update(stepTimeScaled);
     displayedValue = tally.displayedValue;

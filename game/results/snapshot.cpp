@@ -62,6 +62,9 @@ void gaSnapshotEntry::clear() {
     surfaceSegments.clear();
     nodes.clear();
     carFlags[0] = carFlags[1] = 0;
+    fireStates.clear();
+    fireSegments.clear();
+    fireSegmentCursor = fireSegmentsUsed = 0;
     visualCopies.clear();
 }
 
@@ -182,6 +185,7 @@ void ga3dSnapShot::capture(int32_t reason) {
     for (gaSnapshotEmitter& emitter : emitters) emitter.take();
     entry.emitters = emitters;
     entry.surfaceSegments.insert(entry.surfaceSegments.end(), surfaceSegments.begin(), surfaceSegments.end());
+    if (scene) scene->captureFireTrails(entry);
     lastCaptureFrame = frameCounter;
     justCaptured = 1;
     nodeDataTaken = 0;
@@ -221,6 +225,7 @@ void ga3dSnapShot::showNextSnapshot() {
     viewDistance = entry.cameraDistance;
     if (scene) scene->restoreVisuals(entry);
     for (const gaSnapshotEmitter& emitter : entry.emitters) emitter.giveBack();
+    if (scene) scene->restoreFireTrails(entry);
     if (scene) scene->showCamera(entry, viewDistance);
     orbitSign = -orbitSign;
     viewTimer = 0.0f;
@@ -243,6 +248,20 @@ void ga3dSnapShot::updateViewer(float dt, float a, float b, float c) {
         if (scene) scene->orbit(speed, viewDistance, entry->lookAt);
     viewTimer += dt;
     if (viewTimer >= kShowSeconds) showNextSnapshot();
+}
+
+void ga3dSnapShot::updateViewer(float dt) {
+    float a = 0.0f, b = 0.0f, c = 0.0f;
+    if (scene && showing()) scene->viewerInput(a, b, c);
+    updateViewer(dt, a, b, c);
+}
+
+void ga3dSnapShot::updateInput() {
+    if (!scene) return;
+    bool capturePressed = false, nextPressed = false;
+    scene->viewerButtons(capturePressed, nextPressed);
+    if (capturePressed) request(kButtonReason);
+    if (nextPressed) showNextSnapshot();
 }
 
 void ga3dSnapShot::registerEmitter(const elParticleSystem* system) {

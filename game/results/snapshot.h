@@ -15,6 +15,7 @@
 #include "engine/core/math/vec.h"
 #include "engine/core/memory/ssp.h"
 #include "engine/effects/particle.h"
+#include "game/effects/firetreadmanager.h"
 #include "game/results/snapshotvisuals.h"
 
 struct gaSurfaceSegment {
@@ -61,6 +62,12 @@ struct gaSnapshotEntry {
     std::deque<gaSurfaceSegment> surfaceSegments;
     std::map<const void*, Nodes> nodes;
     uint8_t carFlags[2] = {};
+    // The fire-trail manager's trail states and segments with its ring's
+    // cursor and use count; all empty when its visual was not shown.
+    std::vector<gaFireTreadManager::FireTreadState> fireStates;
+    std::vector<gaFireTreadManager::FireTreadSegment> fireSegments;
+    int32_t fireSegmentCursor = 0;
+    int32_t fireSegmentsUsed = 0;
     // The state of every visual of the main view at the capture.
     std::vector<gaSnapshotVisualCopy> visualCopies;
 };
@@ -81,6 +88,14 @@ public:
     virtual void orbit(float speed, float distance, const elVec3& lookAt) {}
     // The first player's camera is on camera 10 with its flag clear: no captures.
     virtual bool captureBlocked() { return false; }
+    // The fire trails into a moment, and back (the manager reset, shown, its
+    // trails as they were).
+    virtual void captureFireTrails(gaSnapshotEntry& entry) {}
+    virtual void restoreFireTrails(const gaSnapshotEntry& entry) {}
+    // The viewer's three input values (orbit, stop, zoom) and the two buttons
+    // (masks 4 and 8 of the first input device: capture, next moment).
+    virtual void viewerInput(float& a, float& b, float& c) { a = b = c = 0.0f; }
+    virtual void viewerButtons(bool& capture, bool& next) { capture = next = false; }
 };
 
 class ga3dSnapShot {
@@ -130,6 +145,11 @@ public:
     void update(const RaceFrame& frame);
     // The viewer's stick values: a orbit, b stop, c zoom.
     void updateViewer(float dt, float a, float b, float c);
+    // The viewer with the scene's input values.
+    void updateViewer(float dt);
+    // The buttons while a moment is shown: mask 4 requests a capture (reason
+    // 10), mask 8 shows the next moment.
+    void updateInput();
 
     // A capture request; false when refused.
     bool request(int32_t reason);

@@ -5,15 +5,19 @@
 #include "engine/core/math/colour.h"
 #include "engine/core/memory/ssp.h"
 #include "engine/graphics/graphicsdevice.h"
+#include "engine/input/inputdevice.h"
+#include "engine/input/inputmanager.h"
 #include "game/camera/camera.h"
 #include "game/camera/cameracontroller.h"
 #include "game/camera/cameraorbit.h"
 #include "game/camera/cameraset.h"
 #include "game/flow/game.h"
 #include "game/flow/gameview.h"
+#include "game/input/inputmanager.h"
 #include "game/players/playerbase.h"
 #include "game/players/playerlist.h"
 #include "game/players/playerlocal.h"
+#include "game/race/racelevel.h"
 #include "game/vehicle/car.h"
 #include "game/vehicle/handling/carparams.h"
 #include "game/vehicle/handling/collbox.h"
@@ -119,6 +123,53 @@ void gaRaceSnapshotScene::orbit(float speed, float distance, const elVec3& lookA
     camera->orbitCentre = lookAt;
     camera->setOrbit(speed, distance, camera->orbitAxis);
     camera->orbitStep(false);
+}
+
+void gaRaceSnapshotScene::captureFireTrails(gaSnapshotEntry& entry) {
+    entry.fireStates.clear();
+    entry.fireSegments.clear();
+    entry.fireSegmentCursor = entry.fireSegmentsUsed = 0;
+    gaFireTreadManager* trails = gaFireTreadManager::instance();
+    if (!trails || !trails->visual || !trails->visual->shown) return;
+    entry.fireStates = trails->states;
+    entry.fireSegments = trails->segments;
+    entry.fireSegmentCursor = trails->segmentCursor;
+    entry.fireSegmentsUsed = trails->segmentsUsed;
+}
+
+void gaRaceSnapshotScene::restoreFireTrails(const gaSnapshotEntry& entry) {
+    gaFireTreadManager* trails = gaFireTreadManager::instance();
+    if (!trails) return;
+    trails->reset();
+    // A moment taken without trails leaves the ring as the reset made it.
+    if (entry.fireSegments.size() == trails->segments.size() && entry.fireStates.size() == trails->states.size()) {
+        trails->states = entry.fireStates;
+        trails->segments = entry.fireSegments;
+        trails->segmentCursor = entry.fireSegmentCursor;
+        trails->segmentsUsed = entry.fireSegmentsUsed;
+    }
+    // Shown with the restored segments (a step of no time rebuilds the ribbon).
+    trails->update(0.0f);
+}
+
+void gaRaceSnapshotScene::viewerInput(float& a, float& b, float& c) {
+    a = b = c = 0.0f;
+    gaInputManager* input = gaLevelInputManager;
+    if (!input) return;
+    input->update();
+    const gaPlayerControls& record = input->controls(0);
+    a = record.accelerate != 0.0f ? -record.accelerate : input->getKeyboardTurnAxis();
+    b = record.brake;
+    c = record.spareValue != 0.0f ? record.spareValue : input->getKeyboardPitchAxis();
+}
+
+void gaRaceSnapshotScene::viewerButtons(bool& capture, bool& next) {
+    capture = next = false;
+    elInputManager* input = elInputManager::instance();
+    elInputDevice* device = input ? input->getDevice(0) : nullptr;
+    if (!device) return;
+    capture = device->wasPressed(4);
+    next = device->wasPressed(8);
 }
 
 void gaInstallSnapshotScene(ga3dSnapShot* snap) {

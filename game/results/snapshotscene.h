@@ -16,6 +16,13 @@ public:
     void restoreVisuals(const gaSnapshotEntry& entry) override;
     void showCamera(const gaSnapshotEntry& entry, float distance) override;
     void orbit(float speed, float distance, const elVec3& lookAt) override;
+    void captureFireTrails(gaSnapshotEntry& entry) override;
+    void restoreFireTrails(const gaSnapshotEntry& entry) override;
+    // The first player's control record: a = minus its throttle (else the
+    // keyboard's turn axis), b = its brake, c = its third pedal (else the
+    // keyboard's pitch axis).
+    void viewerInput(float& a, float& b, float& c) override;
+    void viewerButtons(bool& capture, bool& next) override;
 
     // Steps the orbit camera takes at once when a moment is shown, to settle.
     static constexpr int32_t kSettleSteps = 60;

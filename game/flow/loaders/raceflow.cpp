@@ -170,6 +170,8 @@ public:
                 frame.paused = race && race->paused;
                 frame.lastSubStep = subStepIndex + 1 >= frameStepCount;
                 snap->update(frame);
+                // The viewer's buttons while a moment is shown.
+                if (snap->showing()) snap->updateInput();
             }
         }
         gaRaceLevel::run(step);

@@ -212,3 +212,69 @@ TEST_F(snapshots, PropsGetTheirTreeDetailShowAllAndClearedTrees) {
 }
 
 }  // namespace
+
+namespace {
+
+// A scene that answers scripted input and keeps fire trails in a plain list.
+class ScriptedScene : public gaSnapshotScene {
+public:
+    float a = 0.0f, b = 0.0f, c = 0.0f;
+    bool capturePressed = false, nextPressed = false;
+    std::vector<gaFireTreadManager::FireTreadSegment> live;
+    std::vector<size_t> restored;
+    void viewerInput(float& oa, float& ob, float& oc) override {
+        oa = a;
+        ob = b;
+        oc = c;
+    }
+    void viewerButtons(bool& capture, bool& next) override {
+        capture = capturePressed;
+        next = nextPressed;
+    }
+    void captureFireTrails(gaSnapshotEntry& entry) override { entry.fireSegments = live; }
+    void restoreFireTrails(const gaSnapshotEntry& entry) override { restored.push_back(entry.fireSegments.size()); }
+};
+
+TEST_F(snapshots, TheViewersInputComesFromTheScene) {
+    ScriptedScene scene;
+    snap.scene = &scene;
+    fill({3, 4});
+    snap.showNextSnapshot();
+    // The stick restarts the 10 s and turns the orbit its way.
+    for (int i = 0; i < 19; ++i) snap.updateViewer(0.5f);
+    scene.a = -0.5f;
+    snap.updateViewer(0.5f);
+    EXPECT_EQ(-1.0f, snap.orbitSign);
+    scene.a = 0.0f;
+    for (int i = 0; i < 19; ++i) snap.updateViewer(0.5f);
+    EXPECT_EQ(0, snap.viewIndex) << "still the first moment";
+    // Button 8 shows the next moment; button 4 asks for a capture, refused while showing.
+    scene.nextPressed = true;
+    snap.updateInput();
+    EXPECT_EQ(1, snap.viewIndex);
+    scene.nextPressed = false;
+    scene.capturePressed = true;
+    snap.captureTimer = 20.0f;
+    snap.updateInput();
+    EXPECT_EQ(0, snap.capturePending);
+    snap.scene = nullptr;
+}
+
+TEST_F(snapshots, AMomentKeepsItsFireTrailsAndGivesThemBackWhenShown) {
+    ScriptedScene scene;
+    snap.scene = &scene;
+    scene.live.resize(3);
+    fill({3});
+    scene.live.clear();
+    fill({4});
+    EXPECT_EQ(3u, snap.entries[snap.captured[0]].fireSegments.size());
+    snap.showNextSnapshot();
+    snap.showNextSnapshot();
+    EXPECT_EQ((std::vector<size_t>{3, 0}), scene.restored);
+    // A reset drops the moments with their trails.
+    snap.reset();
+    for (const gaSnapshotEntry& entry : snap.entries) EXPECT_TRUE(entry.fireSegments.empty());
+    snap.scene = nullptr;
+}
+
+}  // namespace
