@@ -5,6 +5,7 @@
 #include "engine/graphics/graphicsdevice.h"
 #include "game/audio/soundmanager.h"
 #include "game/events/helicopter.h"
+#include "game/events/minelink.h"
 #include "game/events/proximitymines.h"
 #include "game/flow/event/eventsetup.h"
 #include "game/level/obstacles/animobject.h"
@@ -238,7 +239,7 @@ bool gaEventLevel::hookUniversalTrigger(const char* name, void (*callback)(void*
     return false;
 }
 
-elSSP<elVisual3d> gaEventLevel::loadHelicopter(const char* modelName, elVec3 (&mounts)[4]) {
+elSSP<elVisual3d> gaEventLevel::showModel(const char* modelName) {
     elGraphicsDevice* gd = elGraphicsDevice::instance();
     if (!gd || !modelName || !*modelName) return {};
     const elModelResource model(modelName);
@@ -252,6 +253,17 @@ elSSP<elVisual3d> gaEventLevel::loadHelicopter(const char* modelName, elVec3 (&m
     gaLevelViews::setShown(visual.get(), true);
     gd->createVisualContext(visual.get(), 0);
     gaLevelViews::showInViews(visual.get());
+    return visual;
+}
+
+void gaEventLevel::hideModel(elVisual3d* model) {
+    if (model) gaLevelViews::hideFromViews(model);
+}
+
+elSSP<elVisual3d> gaEventLevel::loadHelicopter(const char* modelName, elVec3 (&mounts)[4]) {
+    elSSP<elVisual3d> visual = showModel(modelName);
+    elGraphicsDevice* gd = elGraphicsDevice::instance();
+    if (!visual || !gd) return visual;
     static const char* const kMounts[4] = {"Mount0", "Mount1", "Mount2", "Mount3"};
     const elModelResource nodes("misc/qel_Helicopter/nodes");
     for (int i = 0; i < 4; ++i) {
@@ -262,6 +274,8 @@ elSSP<elVisual3d> gaEventLevel::loadHelicopter(const char* modelName, elVec3 (&m
     return visual;
 }
 
-void gaEventLevel::releaseHelicopter(elVisual3d* model) {
-    if (model) gaLevelViews::hideFromViews(model);
+void gaEventLevel::releaseHelicopter(elVisual3d* model) { hideModel(model); }
+
+std::shared_ptr<gaProximityMineLink> gaEventLevel::makeMineLink(int32_t index, const std::string& record) {
+    return std::make_shared<gaLevelMineLink>(index, record);
 }

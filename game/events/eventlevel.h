@@ -5,6 +5,8 @@
 // their own.
 #include <cstdint>
 
+#include <memory>
+#include <string>
 #include <vector>
 
 #include "engine/core/math/vec.h"
@@ -12,6 +14,7 @@
 #include "engine/visual/visual3d.h"
 
 struct gaProximityMinesConfig;
+class gaProximityMineLink;
 struct gaHeliNode;
 
 class gaTriggerBase;
@@ -67,11 +70,18 @@ public:
     // The level's "chopper" touches the first player; `stopped` tells whether it
     // has stopped (true without a chopper).
     virtual bool chopperTouchesPlayer(bool& stopped);
+    // A visual of the named model shown in every player view (the event's
+    // own models: the jet); none without a graphics device or the model file.
+    virtual elSSP<elVisual3d> showModel(const char* modelName);
+    virtual void hideModel(elVisual3d* model);
     // The helicopter model of the helicopter events: a visual of the named model
     // shown in every player view, none without a graphics device or the model
     // (the flight then stays still). The four mine mounts "Mount0".."Mount3" of
     // "misc/qel_Helicopter/nodes" are written into `mounts` where found.
     virtual elSSP<elVisual3d> loadHelicopter(const char* modelName, elVec3 (&mounts)[4]);
+    // The level side of pooled mine `index` whose prop uses the props record
+    // `record`; null leaves the mine its motion only.
+    virtual std::shared_ptr<gaProximityMineLink> makeMineLink(int32_t index, const std::string& record);
     // Takes the helicopter's visual out of the views.
     virtual void releaseHelicopter(elVisual3d* model);
     // Gives the level's universal trigger of that name a callback run when it

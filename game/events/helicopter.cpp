@@ -179,6 +179,9 @@ void gaRaceYellowVorgat::activate(int32_t value) {
     if (levelKind == gaHelicopterLevel::none) return;
     level.readProximityMines(route.config);
     level.pathNodes(route.nodes);
+    // The pool's mines, each with its falling model and prop.
+    for (size_t i = 0; i < route.pool.mines.size(); ++i)
+        route.pool.mines[i].link = level.makeMineLink(int32_t(i), route.config.propVfxName);
     route.restart();
     gaGame* game = gaGame::instance();
     // The helicopter's look by level; its mounts carry the mines.
@@ -217,6 +220,7 @@ void gaRaceYellowVorgat::update() {
         const elVec3 player = level.playerPosition();
         flight->update(route, level.trackDistance(flight->position()), level.trackDistance(player), player,
                        level.frameTime());
+        route.pool.updateAll(level.frameTime());
     }
     if (levelKind != gaHelicopterLevel::y29) return;
     bool stopped = true;

@@ -249,23 +249,39 @@ bool gaRaceDuel::loadPaths(const char* levelName) {
     touchAndGo.load(name);
     std::snprintf(name, sizeof name, "tracks/%s/acg_g8_crash_camera", id);
     crashCamera.load(name);
+    std::snprintf(name, sizeof name, "tracks/%s/f18", id);
+    jetModel = gaEventLevel::current().showModel(name);
     run.pathA = run.pathB = landing.frames;
     run.touchAndGo = touchAndGo.frames;
     run.crashCameraPath = crashCamera.frames;
     return landing.node("jet") >= 0;
 }
 
-bool gaRaceDuel::jetPosition(int32_t phase, float frame, elVec3& out) const {
+bool gaRaceDuel::jetMatrix(int32_t phase, float frame, elMatrix43& out) const {
     const gaEventPath& path = phase == gaJetDuelRun::kPlayerWon && touchAndGo.valid() ? touchAndGo : landing;
+    return path.sample(path.node("jet"), frame, out);
+}
+
+bool gaRaceDuel::jetPosition(int32_t phase, float frame, elVec3& out) const {
     elMatrix43 m;
-    if (!path.sample(path.node("jet"), frame, m)) return false;
+    if (!jetMatrix(phase, frame, m)) return false;
     out = m.row[3];
     return true;
+}
+
+void gaRaceDuel::poseJet() {
+    elMatrix43 m;
+    if (!jetModel || !jetMatrix(run.phase, run.jetFrame, m)) return;
+    jetModel->transform = m;
+    jetModel->setAnimFrame(run.jetClock);
+    jetModel->markDirty();
 }
 
 void gaRaceDuel::deactivate(int32_t value) {
     if (setUp) gaEventLevel::current().setTimeScale(1.0f);
     setUp = false;
+    gaEventLevel::current().hideModel(jetModel.get());
+    jetModel.reset();
     landing.clear();
     touchAndGo.clear();
     crashCamera.clear();
@@ -282,6 +298,7 @@ void gaRaceDuel::restart() {
     if (!level.paused()) gaRaceSpecialEvent::restart();
     level.setTimeScale(1.0f);
     run.restart(level.raceStarted());
+    poseJet();
 }
 
 void gaRaceDuel::update() {
@@ -313,4 +330,5 @@ void gaRaceDuel::update() {
     if (r.crashStarted) level.setControlMask(0);
     if (r.holdCarAudio) level.holdCarAudio();
     if (run.timeScale != scaleBefore) level.setTimeScale(run.timeScale);
+    poseJet();
 }

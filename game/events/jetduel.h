@@ -7,6 +7,8 @@
 #include <cstdint>
 
 #include "engine/core/math/vec.h"
+#include "engine/core/memory/ssp.h"
+#include "engine/visual/visual3d.h"
 #include "game/events/eventpaths.h"
 #include "game/events/specialevent.h"
 
@@ -124,9 +126,14 @@ public:
     // The jet's position on the path of a phase at a frame: landing in phases
     // 0-3 and 5, touch-and-go in 4; false without that path or its "jet" node.
     bool jetPosition(int32_t phase, float frame, elVec3& out) const;
+    // The jet's matrix on the path of a phase at a frame.
+    bool jetMatrix(int32_t phase, float frame, elMatrix43& out) const;
+    // The jet model "tracks/<track id>/f18", posed on its path every frame.
+    elSSP<elVisual3d> jetModel;
 
 private:
     bool loadPaths(const char* levelName);
+    void poseJet();
 
     bool setUp = false;
 };

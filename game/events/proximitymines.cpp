@@ -62,6 +62,45 @@ void gaProximityMineDrop::drop(const elVec3& v, const elMatrix43& at) {
     velocity = v;
     transform = at;
     state = kFalling;
+    if (link) link->showFalling(true, transform);
+}
+
+void gaProximityMineDrop::update(float dt) {
+    switch (state) {
+    case kFalling: {
+        const bool hit = probeHit != 0;
+        probeHit = 0;
+        fall(dt, hit, probePoint);
+        if (state == kOnGround) {
+            if (link) link->land(transform);
+            break;
+        }
+        if (!link) break;
+        link->showFalling(true, transform);
+        const elVec3 at = transform.row[3];
+        probeHit = link->probeGround(at, at - elVec3(0.0f, kMineProbeDepth, 0.0f), probePoint) ? 1 : 0;
+        break;
+    }
+    case kOnGround:
+        if (link && link->exploding()) {
+            link->goneOff();
+            timer = 0.0f;
+            state = kGoneOff;
+            break;
+        }
+        timer += dt;
+        if (timer > kMineArmedTimeout) reset(false);
+        break;
+    case kGoneOff:
+        if (timer == 0.0f && !(link && link->exploding())) timer = 0.01f;
+        if (timer > 0.0f) {
+            timer += dt;
+            if (timer > kMineAfterExplosion) reset(false);
+        }
+        break;
+    default:
+        break;
+    }
 }
 
 void gaProximityMineDrop::fall(float dt, bool groundBelow, const elVec3& hit) {
@@ -85,6 +124,8 @@ void gaProximityMineDrop::reset(bool withState) {
     if (withState) state = kIdle;
     timer = 0.0f;
     fallTime = 0.0f;
+    probeHit = 0;
+    if (link) link->rest();
 }
 
 gaProximityMineDrop* gaProximityMinePool::takeIdle() {
@@ -95,4 +136,8 @@ gaProximityMineDrop* gaProximityMinePool::takeIdle() {
 
 void gaProximityMinePool::resetAll() {
     for (gaProximityMineDrop& mine : mines) mine.reset(true);
+}
+
+void gaProximityMinePool::updateAll(float dt) {
+    for (gaProximityMineDrop& mine : mines) mine.update(dt);
 }

@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <map>
+#include <memory>
 #include <string>
 
 #include "game/events/eventlevel.h"
@@ -81,11 +82,25 @@ public:
     void crushPlayer() override { ++crushes; }
     void shakeCamera(float) override {}
     void wipeOutPlayer() override {}
-    void readProximityMines(gaProximityMinesConfig& out) override { out = gaProximityMinesConfig(); }
     void pathNodes(std::vector<gaHeliNode>& out) override { out.clear(); }
     bool chopperTouchesPlayer(bool& stopped) override {
         stopped = true;
         return false;
+    }
+    std::vector<std::string> shownModels;
+    elSSP<elVisual3d> showModel(const char* model) override {
+        shownModels.push_back(model ? model : "");
+        return elSSP<elVisual3d>(new elVisual3d());
+    }
+    std::vector<std::string> mineRecords;
+    std::shared_ptr<gaProximityMineLink> makeMineLink(int32_t index, const std::string& record) override {
+        EXPECT_EQ(int32_t(mineRecords.size()), index);
+        mineRecords.push_back(record);
+        return nullptr;
+    }
+    void readProximityMines(gaProximityMinesConfig& out) override {
+        out = gaProximityMinesConfig();
+        out.propVfxName = "proxmine";
     }
     bool hookUniversalTrigger(const char* trigger, void (*cb)(void*, gaTriggerBase*), void* ctx) override {
         hooked = trigger ? trigger : "";
@@ -152,6 +167,13 @@ TEST_F(EventPathsTest, TheJetDuelTakesItsLengthsAndTheJetsDistanceFromTheLevelsP
     EXPECT_NEAR(300.0f, jet.z, 1e-2f) << "half way along the landing path";
     ASSERT_TRUE(duel.jetPosition(gaJetDuelRun::kPlayerWon, 300.0f, jet));
     EXPECT_NEAR(1000.0f, jet.z, 1e-2f) << "a won duel flies the touch-and-go path";
+    // The jet model stands on its path.
+    EXPECT_EQ(std::vector<std::string>{"tracks/g8_/f18"}, level.shownModels);
+    ASSERT_TRUE(duel.jetModel);
+    duel.run.jetFrame = 540.0f;
+    duel.update();
+    ASSERT_TRUE(duel.jetPosition(duel.run.phase, duel.run.jetFrame, jet));
+    EXPECT_NEAR(jet.z, duel.jetModel->transform.row[3].z, 1e-3f);
     duel.deactivate(0);
 
     // Without the landing path's "jet" node, or on another level, a plain race.
@@ -235,6 +257,9 @@ TEST_F(EventPathsTest, TheChopperLevelsAnimTriggerEndsTheRouteAndStopsTheHelicop
         gaRaceYellowVorgat event;
         event.activate(0);
         const bool y29 = std::string(name) == "y29_event";
+        // Every mine of the pool gets its level side, with the table's record.
+        EXPECT_EQ(std::vector<std::string>(50, "proxmine"), level.mineRecords) << name;
+        level.mineRecords.clear();
         EXPECT_EQ(y29 ? "ANIM_trigger" : "", level.hooked) << name;
         if (!y29) continue;
         ASSERT_NE(nullptr, level.callback);

@@ -3,6 +3,7 @@
 
 #include <cmath>
 #include <limits>
+#include <memory>
 
 extern "C" {
 #include <lua.h>
@@ -122,3 +123,78 @@ TEST(MineDropTest, TheFiftyFirstDropFindsNoMine) {
 }
 
 }  // namespace
+
+namespace {
+
+// A mine's level side that records what the mine asks of it; the ground lies at
+// height 0 and the prop explodes when told.
+class RecordingMineLink : public gaProximityMineLink {
+public:
+    int32_t shownFalling = 0, probes = 0, lands = 0, goneOffs = 0, rests = 0;
+    elVec3 landedAt;
+    bool explosionRuns = false;
+    void showFalling(bool shown, const elMatrix43&) override { shownFalling += shown ? 1 : 0; }
+    bool probeGround(const elVec3& from, const elVec3& to, elVec3& hit) override {
+        ++probes;
+        if (!(to.y <= 0.0f)) return false;
+        hit = elVec3(from.x, 0.0f, from.z);
+        return true;
+    }
+    void land(const elMatrix43& at) override {
+        ++lands;
+        landedAt = at.row[3];
+    }
+    bool exploding() override { return explosionRuns; }
+    void goneOff() override { ++goneOffs; }
+    void rest() override { ++rests; }
+};
+
+}  // namespace
+
+TEST(MineDropTest, AFallingMineLandsOnTheProbeOfTheFrameBeforeAndHandsOverToItsProp) {
+    auto link = std::make_shared<RecordingMineLink>();
+    gaProximityMineDrop mine;
+    mine.link = link;
+    elMatrix43 at;
+    at.row[3] = elVec3(0.0f, 14.7f, 0.0f);
+    mine.drop(elVec3(0.0f, 0.0f, 5.0f), at);
+    EXPECT_EQ(1, link->rests) << "a drop starts from idle";
+    const float dt = 1.0f / 60.0f;
+    int frames = 0;
+    while (mine.state == gaProximityMineDrop::kFalling && frames < 600) {
+        mine.update(dt);
+        ++frames;
+    }
+    ASSERT_EQ(gaProximityMineDrop::kOnGround, mine.state);
+    EXPECT_EQ(1, link->lands);
+    EXPECT_FLOAT_EQ(0.0f, link->landedAt.y);
+    EXPECT_NEAR(7.07f, link->landedAt.z, 0.3f) << "about sqrt(2) s at 5 units per second";
+    EXPECT_EQ(frames - 1, link->probes) << "each falling frame probes once; the next one lands on it";
+    // Armed until its prop explodes; then gone off, and tidied 5 s after the explosion ends.
+    mine.update(dt);
+    EXPECT_EQ(gaProximityMineDrop::kOnGround, mine.state);
+    link->explosionRuns = true;
+    mine.update(dt);
+    EXPECT_EQ(gaProximityMineDrop::kGoneOff, mine.state);
+    EXPECT_EQ(1, link->goneOffs);
+    for (int i = 0; i < 600; ++i) mine.update(dt);
+    EXPECT_EQ(1, link->rests) << "nothing is tidied while the explosion runs";
+    link->explosionRuns = false;
+    for (int i = 0; i < 310; ++i) mine.update(dt);
+    EXPECT_EQ(2, link->rests) << "tidied 5 s after the explosion";
+    EXPECT_EQ(gaProximityMineDrop::kGoneOff, mine.state) << "a mine that went off stays used until the restart";
+    mine.reset(true);
+    EXPECT_EQ(gaProximityMineDrop::kIdle, mine.state);
+}
+
+TEST(MineDropTest, AMineNeverDrivenNearIsTidiedAfterItsArmedTime) {
+    auto link = std::make_shared<RecordingMineLink>();
+    gaProximityMineDrop mine;
+    mine.link = link;
+    mine.state = gaProximityMineDrop::kOnGround;
+    mine.update(kMineArmedTimeout - 1.0f);
+    EXPECT_EQ(0, link->rests);
+    mine.update(2.0f);
+    EXPECT_EQ(1, link->rests);
+    EXPECT_EQ(gaProximityMineDrop::kOnGround, mine.state) << "tidied without its state";
+}
