@@ -156,7 +156,11 @@ bool readTrickRequests(int32_t player, uint8_t flags[4], float& heldTime) {
     const gaStuntTracker* stunts = gaStuntTracker::instance();
     const gaPlayerLocal* local = firstLocal();
     if (!stunts || !local || local->index != player) return false;
-    for (int32_t i = 0; i < 4; ++i) flags[i] = stunts->trickRequested[i];
+    // The car counts only the first requested trick, in the stunt tracker's
+    // order (1, 0, 2, 3; tricks 2 and 3 through its own queries): that one flag
+    // alone is handed on.
+    const int32_t requested = stunts->requestedTrick();
+    for (int32_t i = 0; i < 4; ++i) flags[i] = i == requested ? 1 : 0;
     heldTime = stunts->trickHoldTime;
     return true;
 }
