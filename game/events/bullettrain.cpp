@@ -54,16 +54,24 @@ gaRaceRedVorgat::gaRaceRedVorgat() : gaRaceSpecialEvent(33) {}
 
 gaRaceRedVorgat::~gaRaceRedVorgat() = default;
 
+namespace {
+constexpr const char* kTrainModel = "misc/bullet_train/bullet_train";
+}  // namespace
+
 void gaRaceRedVorgat::activate(int32_t value) {
     gaRaceSpecialEvent::activate(value);
     const char* level = gaEventLevel::current().levelName();
     setUp = level && std::strcmp(level, "r26_event") == 0;
+    if (setUp) trainModel = gaEventLevel::current().showModel(kTrainModel);
     run.restart();
+    placeTrain();
     gaEventTrace("bullet train set up %d", setUp ? 1 : 0);
 }
 
 void gaRaceRedVorgat::deactivate(int32_t value) {
     setUp = false;
+    gaEventLevel::current().hideModel(trainModel.get());
+    trainModel.reset();
     gaRaceSpecialEvent::deactivate(value);
 }
 
@@ -72,6 +80,13 @@ void gaRaceRedVorgat::restart() {
     if (!level.paused()) gaRaceSpecialEvent::restart();
     level.setTimeScale(1.0f);
     run.restart();
+    placeTrain();
+}
+
+void gaRaceRedVorgat::placeTrain() {
+    if (!trainModel) return;
+    trainModel->transform.row[3] = run.position;
+    trainModel->markDirty();
 }
 
 void gaRaceRedVorgat::update() {
@@ -85,8 +100,10 @@ void gaRaceRedVorgat::update() {
     in.finishDistance = level.trackDistance(level.finishLinePosition());
     in.playerDistance = level.trackDistance(level.playerPosition());
     in.playerSpeed = level.playerSpeed();
+    if (trainModel) in.trainAxis = trainModel->transform.row[2];
     const int32_t before = run.phase;
     if (run.update(in)) level.setEventFailed(true);
+    placeTrain();
     if (before == gaBulletTrainRun::kRunning && run.phase == gaBulletTrainRun::kRunning)
         level.setEventResult(run.gauge, false);
     if (run.phase == gaBulletTrainRun::kFinished && !level.goingToResults()) {

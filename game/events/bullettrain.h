@@ -6,6 +6,8 @@
 #include <cstdint>
 
 #include "engine/core/math/vec.h"
+#include "engine/core/memory/ssp.h"
+#include "engine/visual/visual3d.h"
 #include "game/events/specialevent.h"
 
 class gaBulletTrainRun {
@@ -56,7 +58,11 @@ public:
 
     bool isSetUp() const { return setUp; }
     gaBulletTrainRun run;
+    // The train model "misc/bullet_train/bullet_train", placed on its run every frame.
+    elSSP<elVisual3d> trainModel;
 
 private:
+    void placeTrain();
+
     bool setUp = false;
 };

@@ -9,6 +9,7 @@
 #include <memory>
 #include <string>
 
+#include "game/events/bullettrain.h"
 #include "game/events/eventlevel.h"
 #include "game/events/eventpaths.h"
 #include "game/events/helicopter.h"
@@ -271,6 +272,28 @@ TEST_F(EventPathsTest, TheChopperLevelsAnimTriggerEndsTheRouteAndStopsTheHelicop
         event.deactivate(0);
         EXPECT_EQ(nullptr, level.callback) << "unhooked when the event goes";
     }
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(EventPathsTest, TheTrainModelRunsFromItsStartPoint) {
+    level.name = "r26_event";
+    gaRaceRedVorgat train;
+    train.activate(0);
+    ASSERT_TRUE(train.isSetUp());
+    EXPECT_EQ(std::vector<std::string>{"misc/bullet_train/bullet_train"}, level.shownModels);
+    ASSERT_TRUE(train.trainModel);
+    EXPECT_EQ(gaBulletTrainRun::kStartPoint.z, train.trainModel->transform.row[3].z);
+    // Running: the model follows the run down minus its third row.
+    train.run.phase = gaBulletTrainRun::kRunning;
+    train.run.progress = 0.5f;
+    train.update();
+    EXPECT_NEAR(gaBulletTrainRun::kStartPoint.z - 0.5f * gaBulletTrainRun::kRunLength,
+                train.trainModel->transform.row[3].z, 0.5f);
+    train.deactivate(0);
+    EXPECT_FALSE(train.trainModel);
 }
 
 }  // namespace
