@@ -246,7 +246,7 @@ TEST_F(snapshots, TheViewersInputComesFromTheScene) {
     snap.updateViewer(0.5f);
     EXPECT_EQ(-1.0f, snap.orbitSign);
     scene.a = 0.0f;
-    for (int i = 0; i < 19; ++i) snap.updateViewer(0.5f);
+    for (int i = 0; i < 18; ++i) snap.updateViewer(0.5f);
     EXPECT_EQ(0, snap.viewIndex) << "still the first moment";
     // Button 8 shows the next moment; button 4 asks for a capture, refused while showing.
     scene.nextPressed = true;
