@@ -104,6 +104,7 @@ int32_t gaHelicopterRoute::dropMines(int32_t nodeId, const elVec3& at) {
         mine->drop(velocity, transform);
         ++dropped;
     }
+    gaEventTrace("helicopter drops %d of %zu mines at node %d", dropped, found->second.size(), nodeId);
     return dropped;
 }
 
