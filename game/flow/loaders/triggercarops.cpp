@@ -8,6 +8,7 @@
 
 #include "game/camera/camerachase.h"
 #include "game/camera/cameracontroller.h"
+#include "game/camera/camerafixed.h"
 #include "game/effects/fxmanager.h"
 #include "game/flow/event/eventsetup.h"
 #include "game/flow/hotseatmultiplayermanager.h"
@@ -152,6 +153,26 @@ void gaRaceTriggerRace::holdSteering(int32_t car) {
 bool gaRaceTriggerRace::airResistance() const {
     gaEventSetup* setup = gaEventSetup::instance();
     return setup && setup->event.airResistance != 0;
+}
+
+bool gaRaceTriggerRace::showFinishCamera(int32_t car) {
+    gaCameraController* controller = cameraController(car);
+    gaPlayerBase* p = playerOf(car);
+    if (!controller || !p) return false;
+    // Once the fixed shot shows or is asked for, it stays as it is.
+    auto* fixed = static_cast<gaCameraFixed*>(controller->getCamera(gaCameraIdFixed));
+    if (!fixed || fixed->active || controller->currentId == gaCameraIdFixed || controller->pendingId == gaCameraIdFixed)
+        return false;
+    const gaCamera* current = controller->getCurrentCamera();
+    // It stands where the current camera is, with its field of view, and looks at the car.
+    fixed->eye = current ? current->eye : p->transform.row[3];
+    fixed->lookAtOffset = elVec3();
+    fixed->lookFlag = false;
+    fixed->lookAtPoint = p->transform.row[3];
+    const float fov = current ? current->fov : fixed->fov;
+    controller->requestSwitch(gaCameraIdFixed, true);
+    fixed->setFov(fov);
+    return true;
 }
 
 void gaInstallPickupServices() {

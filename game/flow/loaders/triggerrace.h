@@ -101,6 +101,10 @@ public:
     void zeroSpin(int32_t car) override;
     void holdSteering(int32_t car) override;
     bool airResistance() const override;
+    // The drag-race end's fixed shot (camera 19) from the current camera's
+    // place and field of view, looking at the car; false when it already
+    // shows or is asked for, or without a camera controller.
+    bool showFinishCamera(int32_t car) override;
     // Message scoring through the data tracker and the message groups, and
     // the model questions through the graphics device (triggerqueries.cpp).
     void scoreMessage(int32_t message, float value, int32_t car) override;

@@ -10,6 +10,7 @@
 #include "engine/physics/physworld.h"
 #include "game/camera/camerachase.h"
 #include "game/camera/cameracontroller.h"
+#include "game/camera/camerafixed.h"
 #include "game/effects/fxmanager.h"
 #include "game/flow/hotseatmultiplayermanager.h"
 #include "game/flow/loaders/loaderbe.h"
@@ -232,6 +233,30 @@ TEST_F(TriggerCarOps, TriggerMessagesScoreThroughTheDataTracker) {
     EXPECT_EQ(2, race->messagePriority(3));
     groups->allowed[4] = 1;
     tracker->recording = 0;
+}
+
+TEST_F(TriggerCarOps, TheDragRaceEndShowsTheCarFromWhereTheCameraStood) {
+    const int32_t car = player->index;
+    gaCameraController* controller = race->cameraController(car);
+    ASSERT_NE(nullptr, controller);
+    gaCamera* chase = controller->getCamera(gaCameraIdChase);
+    ASSERT_NE(nullptr, chase);
+    controller->currentId = gaCameraIdChase;
+    controller->pendingId = 0;
+    chase->eye = player->transform.row[3] + elVec3(0, 2, -6);
+    chase->setFov(62.0f);
+    ASSERT_TRUE(race->showFinishCamera(car));
+    auto* fixed = static_cast<gaCameraFixed*>(controller->getCamera(gaCameraIdFixed));
+    ASSERT_NE(nullptr, fixed);
+    // Switched at once: the fixed shot is the active camera.
+    EXPECT_TRUE(fixed->active);
+    EXPECT_EQ(player->transform.row[3] + elVec3(0, 2, -6), fixed->eye);
+    EXPECT_EQ(player->transform.row[3], fixed->lookAtPoint);
+    EXPECT_FALSE(fixed->lookFlag);
+    EXPECT_FLOAT_EQ(62.0f, fixed->fov);
+    // A second crossing changes nothing; a car without a controller neither.
+    EXPECT_FALSE(race->showFinishCamera(car));
+    EXPECT_FALSE(race->showFinishCamera(99));
 }
 
 }  // namespace
