@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "carfixture.h"
 #include "engine/visual/animation/animcontroller.h"
 #include "game/vehicle/car.h"
+#include "game/vehicle/carfixture.h"
 
 class DriverDevice : public CarModelDevice {
 public:

@@ -2,11 +2,11 @@
 // switch them.
 #include <gtest/gtest.h>
 
-#include "driverfixture.h"
-#include "game/vehicle/effects/careffectservices.h"
-#include "game/vehicle/effects/carkickup.h"
 #include "engine/core/math/random.h"
 #include "game/vehicle/carnode.h"
+#include "game/vehicle/driverfixture.h"
+#include "game/vehicle/effects/careffectservices.h"
+#include "game/vehicle/effects/carkickup.h"
 #include "game/vehicle/handling/vehiclegame.h"
 #include "game/vehicle/handling/vehiclephys.h"
 

@@ -1,6 +1,6 @@
 #include <cmath>
 
-#include "vehiclefixture.h"
+#include "game/vehicle/vehiclefixture.h"
 
 namespace {
 

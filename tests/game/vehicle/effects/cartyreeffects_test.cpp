@@ -4,8 +4,8 @@
 
 #include <vector>
 
-#include "driverfixture.h"
 #include "game/vehicle/carsnapshots.h"
+#include "game/vehicle/driverfixture.h"
 #include "game/vehicle/effects/careffectservices.h"
 
 namespace {

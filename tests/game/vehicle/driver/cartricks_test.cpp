@@ -2,11 +2,11 @@
 // touchdown judgement and the random glances.
 #include <gtest/gtest.h>
 
-#include "driverfixture.h"
 #include "engine/core/math/random.h"
 #include "game/vehicle/driver/cartricks.h"
 #include "game/vehicle/driver/driveranim.h"
 #include "game/vehicle/driver/drivercallbacks.h"
+#include "game/vehicle/driverfixture.h"
 #include "game/vehicle/handling/vehiclegame.h"
 
 namespace {

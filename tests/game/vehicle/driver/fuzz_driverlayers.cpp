@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "../../support/fakegraphicsdevice.h"
+#include "../../../support/fakegraphicsdevice.h"
 #include "game/vehicle/car.h"
 #include "game/vehicle/carowner.h"
 #include "game/vehicle/driver/drivercallbacks.h"

@@ -14,7 +14,7 @@
 
 #include <btBulletDynamicsCommon.h>
 
-#include "../../support/memoryfiles.h"
+#include "../../../support/memoryfiles.h"
 #include "engine/physics/physworld.h"
 #include "game/vehicle/car.h"
 #include "game/vehicle/handling/vehiclegame.h"

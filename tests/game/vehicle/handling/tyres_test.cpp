@@ -4,7 +4,7 @@
 
 #include "engine/physics/collision/surfacekind.h"
 #include "game/vehicle/handling/vehicleengine.h"
-#include "vehiclefixture.h"
+#include "game/vehicle/vehiclefixture.h"
 
 namespace {
 

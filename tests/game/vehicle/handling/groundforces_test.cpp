@@ -1,7 +1,7 @@
 #include <cmath>
 
 #include "game/vehicle/handling/vehicleengine.h"
-#include "vehiclefixture.h"
+#include "game/vehicle/vehiclefixture.h"
 
 namespace {
 

@@ -2,9 +2,9 @@
 // mounts, the flame-tread timer and the spawn smoke.
 #include <gtest/gtest.h>
 
-#include "driverfixture.h"
 #include "game/vehicle/carnode.h"
 #include "game/vehicle/carpartslot.h"
+#include "game/vehicle/driverfixture.h"
 
 namespace {
 

@@ -9,11 +9,11 @@
 #include <memory>
 #include <string>
 
-#include "driverfixture.h"
 #include "engine/core/math/random.h"
 #include "engine/visual/animation/animcontroller.h"
 #include "engine/visual/visual3d.h"
 #include "game/vehicle/driver/drivercallbacks.h"
+#include "game/vehicle/driverfixture.h"
 #include "game/vehicle/handling/vehiclegame.h"
 
 namespace {

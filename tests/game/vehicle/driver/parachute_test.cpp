@@ -4,8 +4,8 @@
 
 #include <vector>
 
-#include "driverfixture.h"
 #include "game/vehicle/driver/parachute.h"
+#include "game/vehicle/driverfixture.h"
 #include "game/vehicle/handling/vehiclegame.h"
 
 namespace {

@@ -4,8 +4,8 @@
 
 #include <cmath>
 
-#include "driverfixture.h"
 #include "game/vehicle/driver/driveranim.h"
+#include "game/vehicle/driverfixture.h"
 #include "game/vehicle/handling/vehiclegame.h"
 
 namespace {

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "../../support/fakegraphicsdevice.h"
+#include "../../../support/fakegraphicsdevice.h"
 #include "game/vehicle/car.h"
 #include "game/vehicle/carnode.h"
 #include "game/vehicle/carowner.h"

@@ -2,7 +2,7 @@
 #include <string>
 #include <vector>
 
-#include "vehiclefixture.h"
+#include "game/vehicle/vehiclefixture.h"
 
 namespace {
 

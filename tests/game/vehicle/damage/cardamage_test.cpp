@@ -5,12 +5,12 @@
 #include <cmath>
 #include <memory>
 
-#include "carfixture.h"
 #include "engine/visual/visual3d.h"
 #include "engine/visual/visualshader.h"
+#include "game/vehicle/carfixture.h"
 #include "game/vehicle/damage/cardamageservices.h"
 #include "game/vehicle/damage/carskeletal.h"
-#include "vehiclefixture.h"
+#include "game/vehicle/vehiclefixture.h"
 
 namespace {
 

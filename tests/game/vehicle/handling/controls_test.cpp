@@ -1,7 +1,7 @@
 #include <cmath>
 
 #include "game/input/playercontrols.h"
-#include "vehiclefixture.h"
+#include "game/vehicle/vehiclefixture.h"
 
 namespace {
 

@@ -5,10 +5,10 @@
 #include <cmath>
 #include <memory>
 
-#include "carfixture.h"
+#include "game/vehicle/carfixture.h"
 #include "game/vehicle/damage/airresist.h"
 #include "game/vehicle/damage/cardamageservices.h"
-#include "vehiclefixture.h"
+#include "game/vehicle/vehiclefixture.h"
 
 TEST(AirResistNode, FadesShowHideAndKeepsItsRate) {
     elSSP<elVisual3d> visual = new elVisual3d();

@@ -1,7 +1,7 @@
 #include <cmath>
 
 #include "engine/physics/drawsink.h"
-#include "vehiclefixture.h"
+#include "game/vehicle/vehiclefixture.h"
 
 namespace {
 
