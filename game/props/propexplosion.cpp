@@ -177,7 +177,7 @@ void gaPropBase::makeMineVisuals() {
     mineDecal->contextName = elModelResource(kMineDecalTexture);
     mineDecal->words[0] = 2;
     if (gaLevelEnvironment* env = gaLevelEnvironment::instance())
-        if (env->trackVisual) mineDecal->setTarget(env->trackVisual.get());
+        if (elCollisionPrimitive3d* surface = env->decalTarget()) mineDecal->setTarget(surface);
     placeMineDecal();
     if (gaLevelViews::addToMainView) gaLevelViews::addToMainView(mineDecal.get());
     if (elGraphicsDevice* gd = elGraphicsDevice::instance()) gd->createVisualContext(mineDecal.get(), 0);

@@ -7,6 +7,7 @@
 #include "engine/physics/collision/collisiondevice.h"
 #include "engine/visual/animation/animcontroller.h"
 #include "engine/visual/visualkinds.h"
+#include "game/level/levelenvironment.h"
 #include "game/props/propbase.h"
 #include "game/props/propnodes.h"
 #include "propfixture.h"
@@ -224,6 +225,18 @@ TEST_F(PropBreaks, TheMineRingFollowsThePulseAndTheLegsKickAtTheJump) {
     gaPropBase* crate = make("crate", at(10, 0, 0));
     EXPECT_FALSE(crate->mineDecal);
     EXPECT_FALSE(crate->mineLegs);
+}
+
+TEST_F(PropBreaks, TheMineRingIsProjectedOntoTheLevelsDecalSurface) {
+    load(kTable);
+    // The level is set up after the prop table, as in a race load.
+    gaLevelEnvironment* env = gaLevelEnvironment::create();
+    elSSP<elCollisionPrimitive3d> ground = new elPlane3dPrimitive(elVec3(0, 1, 0), 0.0f, 1, 0);
+    env->collisionPrimitives.push_back(ground);
+    gaPropBase* mine = make("proxmine", at(2, 0, 3));
+    gaLevelEnvironment::destroy();
+    ASSERT_TRUE(mine->mineDecal);
+    EXPECT_EQ(mine->mineDecal->target.get(), static_cast<elSSPBase*>(ground.get()));
 }
 
 TEST_F(PropBreaks, ToppleSpinFollowsTheClampedStrength) {
