@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 
 #include "engine/camera/camera.h"
 #include "engine/visual/viewports/viewport.h"
@@ -50,12 +51,13 @@ uint32_t packColour(const float c[4], bool premultiply) {
     return byte(a) << 24 | byte(r) << 16 | byte(g) << 8 | byte(b);
 }
 
-// The decal's settings as the visual carries them: its projection is the
-// transform (row 0 the projection direction, row 3 the centre), its factor
-// the radius and its first word the blend mode; the visual carries no
-// rotation.
+// The decal's settings as the visual carries them: its projection's row 0
+// is the projection direction and row 3 the centre, its factor the radius
+// and its first word the blend mode; the visual carries no rotation. The
+// projected triangles are built in world space, so they draw with the
+// identity as world matrix.
 void readVisual(elVisualDecal& decal, wsDecalContext::Settings& s) {
-    s.transform = decal.projection;
+    s.transform = elMatrix43();
     for (int i = 0; i < 4; ++i) s.colour[i] = decal.colour[i];
     s.direction = decal.projection.row[0];
     s.centre = decal.projection.row[3];
@@ -85,7 +87,10 @@ void wsDecalContext::collisionTriangles(elSSPBase* target, const elVec3& centre,
 wsDecalContext::wsDecalContext(const elModelResource& setName, const elModelResource& textureName, elVisualDecal* visual)
     : wsVisualContext(kVisualKindDecal), decal(visual) {
     if (setName.isValid()) {
-        textureSet = wsTextureSet::create(elTextureResource(setName.c_str()), false);
+        // The token names the set's folder under "graphics/".
+        char path[256];
+        std::snprintf(path, sizeof path, "graphics/%s/batchTextures.brres", setName.c_str());
+        textureSet = wsTextureSet::create(elTextureResource(path), false);
         if (textureSet) {
             texture = textureName.isValid() ? textureSet->findTexture(textureName.c_str()) : nullptr;
             if (!texture) texture = textureSet->getTexture(0);
