@@ -23,7 +23,8 @@
 //   cubemap <set> <rgba> x 6              a cube map (+x, -x, +y, -y, +z, -z), each
 //                                         face one colour, in "<set>/batchTextures.brres"
 //   textures <set> <texture> <rgba> ...   a texture set "<set>/batchTextures.brres" of
-//                                         solid 16-pixel textures, one per name and colour
+//                                         solid 16-pixel textures, one per name and colour;
+//                                         without pairs an empty set
 //   mesh <name> <size>                    a closed four-sided pyramid "<name>.hzc" of that
 //                                         base width and height, wound outwards (emit shapes)
 //
@@ -477,7 +478,8 @@ int main(int argc, char** argv) {
             uint32_t faces[6];
             for (size_t i = 0; i < 6; ++i) faces[i] = uint32_t(std::strtoul(args[i].c_str(), nullptr, 16));
             ok = cubemap(name, faces);
-        } else if (kind == "textures" && !args.empty() && args.size() % 2 == 0) {
+        } else if (kind == "textures" && args.size() % 2 == 0) {
+            g_sheets[name];  // a set without pairs is written empty
             for (size_t i = 0; i < args.size(); i += 2)
                 g_sheets[name].textures.push_back(
                     {args[i], 16, 16, 0, ddsSolid(16, 16, uint32_t(std::strtoul(args[i + 1].c_str(), nullptr, 16)), false)});

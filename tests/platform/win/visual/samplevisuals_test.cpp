@@ -43,6 +43,23 @@ TEST_F(SampleVisuals, CubeAndTextMeshCubeLoadWithTheirTextures) {
     }
 }
 
+// The cube maps of the reflective shaders are in the packs, one cube texture
+// each; the empty set is there and holds nothing.
+TEST_F(SampleVisuals, CubeMapSetsAndTheEmptySetAreInThePacks) {
+    struct Case {
+        const char* set;
+        uint32_t textures;
+    } cases[] = {{"default", 1}, {"fe", 1}, {"tst", 1}, {"tstWater", 1}, {"shinycube", 1}, {"empty", 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.set);
+        const std::string path = std::string("graphics/misc/cubemaps/") + c.set + "/batchTextures.brres";
+        EXPECT_TRUE(fm->exists(path.c_str()));
+        wsTextureSetHandle set = elResourceRegistry<wsTextureSet>::instance().acquire(elTextureResource(path.c_str()), false);
+        ASSERT_TRUE(set.isLoaded());
+        EXPECT_EQ(set->textureCount(), c.textures);
+    }
+}
+
 TEST_F(SampleVisuals, ShinyCubeCarriesItsMaterialParameters) {
     wsModelHandle m = elResourceRegistry<wsModel>::instance().acquire(elModelResource("test/shinycube"), false);
     ASSERT_TRUE(m.isLoaded());
