@@ -174,9 +174,9 @@ void gaLoaderBE::begin() {
 }
 
 elLevelRenderSettings gaLoaderBE::renderSettings(int32_t viewCount) {
-    // The word at 36 would point at the target record {1, 512, 512, 1}; a pointer does
-    // not fit the 32-bit field and the renderer does not read it, so it stays 0.
-    return elLevelRenderSettings::fromFields({viewCount, 20, 4, 0, 0}, 75.0f, 75.0f, {1, 1, 1, 1, 0, 1, 1, 0}, 0, 1);
+    // One view-target wish: the picture-in-picture view 1 draws into 512 x 512 targets.
+    return elLevelRenderSettings::fromFields({viewCount, 20, 4, 0, 0}, 75.0f, 75.0f, {1, 1, 1, 1, 0, 1, 1, 0},
+                                             {{1, 512, 512, 1}});
 }
 
 void gaLoaderBE::load() {

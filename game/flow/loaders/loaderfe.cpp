@@ -47,7 +47,7 @@ void gaLoaderFE::begin() {
 }
 
 elLevelRenderSettings gaLoaderFE::renderSettings() {
-    return elLevelRenderSettings::fromFields({1, 0, 0, 0, 0}, 75.0f, 75.0f, {1, 0, 1, 0, 0, 0, 0, 0}, 0, 0);
+    return elLevelRenderSettings::fromFields({1, 0, 0, 0, 0}, 75.0f, 75.0f, {1, 0, 1, 0, 0, 0, 0, 0}, {});
 }
 
 void gaLoaderFE::load() {

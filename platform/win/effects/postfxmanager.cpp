@@ -3,6 +3,8 @@
 // the occlusion-query pairs.
 #include "platform/win/effects/postfxmanager.h"
 
+#include "engine/graphics/levelrendersettings.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -88,27 +90,50 @@ bool wsPostFxManager::createResources(int32_t width, int32_t height, bool option
         // skip themselves.
         if (!optionalTarget(i) || optionalTargets) t.texture = createTarget(t.width, t.height, t.format);
     }
-    for (ViewTarget& v : viewTargets)
-        if (v.texture) v.texture->release();
-    viewTargets.clear();
-    std::fill(std::begin(viewTargetIndices), std::end(viewTargetIndices), -1);
-    for (const wsPostFxViewTargetRequest& request : requests) {
-        if (request.view < 0 || request.view >= kViews) continue;
-        viewTargetIndices[request.view] = int32_t(viewTargets.size());
-        uint32_t w = request.width, h = request.height;
-        float scale = 1.0f;
-        while ((w > uint32_t(std::max(width, 0)) || h > uint32_t(std::max(height, 0))) && (w | h) != 0) {
-            w >>= 1;
-            h >>= 1;
-            scale *= 0.5f;
-        }
-        for (int k = 0; k < 2; ++k) viewTargets.push_back({createTarget(w, h, rd.argbFormat), w, h, scale});
-    }
+    createViewTargets(requests);
     gradingRequested = colourGrading ? 1 : 0;
     const bool adapted = createAdaptationTargets();
     loadTextures();
     return adapted;
 }
+
+void wsPostFxManager::releaseViewTargets() {
+    for (ViewTarget& v : viewTargets)
+        if (v.texture) v.texture->release();
+    viewTargets.clear();
+    std::fill(std::begin(viewTargetIndices), std::end(viewTargetIndices), -1);
+}
+
+void wsPostFxManager::createViewTargets(const std::vector<wsPostFxViewTargetRequest>& requests) {
+    releaseViewTargets();
+    const uint32_t width = uint32_t(std::max(backBufferWidth, 0)), height = uint32_t(std::max(backBufferHeight, 0));
+    for (const wsPostFxViewTargetRequest& request : requests) {
+        if (request.view < 0 || request.view >= kViews) continue;
+        viewTargetIndices[request.view] = int32_t(viewTargets.size());
+        uint32_t w = request.width, h = request.height;
+        float scale = 1.0f;
+        while ((w > width || h > height) && (w | h) != 0) {
+            w >>= 1;
+            h >>= 1;
+            scale *= 0.5f;
+        }
+        // Made while the device is lost, a target would block its reset:
+        // the record is kept and the reset makes it.
+        Texture* texture = rd.deviceLost ? nullptr : createTarget(w, h, rd.argbFormat);
+        viewTargets.push_back({texture, w, h, scale});
+        texture = rd.deviceLost ? nullptr : createTarget(w, h, rd.argbFormat);
+        viewTargets.push_back({texture, w, h, scale});
+    }
+}
+
+void wsPostFxManager::setUpLevel(const elViewTargetRequest* requests, int32_t count) {
+    std::vector<wsPostFxViewTargetRequest> list;
+    for (int32_t i = 0; requests && i < count && i < kViews; ++i)
+        list.push_back({requests[i].view, requests[i].width, requests[i].height});
+    createViewTargets(list);
+}
+
+void wsPostFxManager::releaseLevel() { releaseViewTargets(); }
 
 bool wsPostFxManager::createAdaptationTargets() {
     if (!gradingRequested || !rd.device) return true;
@@ -233,10 +258,7 @@ void wsPostFxManager::releaseTargets(bool keepSizes) {
 void wsPostFxManager::releaseResources() {
     releaseTextures();
     releaseTargets(false);
-    for (ViewTarget& v : viewTargets)
-        if (v.texture) v.texture->release();
-    viewTargets.clear();
-    std::fill(std::begin(viewTargetIndices), std::end(viewTargetIndices), -1);
+    releaseViewTargets();
     releaseAdaptation();
     smallestLevel = 0;
     firstLevelSize = 0;

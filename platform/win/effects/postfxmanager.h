@@ -126,6 +126,10 @@ public:
     bool createResources(int32_t width, int32_t height, bool optionalTargets, bool colourGrading,
                          const std::vector<wsPostFxViewTargetRequest>& viewTargets);
     bool createAdaptationTargets();
+    // Replaces the view-target pairs: per request for a view below 12, two
+    // targets halved with their scale until they fit the back buffer.
+    void createViewTargets(const std::vector<wsPostFxViewTargetRequest>& requests);
+    void releaseViewTargets();
     // Rewrites the table only when the curve differs from the one it holds.
     void fillColourCurve(const ColourCurve& curve);
     // The 256 x 256 table of a curve as 0xFFRRGGBB texels, rows first.
@@ -145,6 +149,12 @@ public:
     hostgpu::Texture* firstTargetTexture() const override { return targets[0].texture; }
     hostgpu::Texture* viewTagTexture(int32_t viewTag) const override;
     float playerScale(int32_t playerIndex) const override;
+    // The level's view-target pairs replace the ones held (start-up's, or
+    // the previous level's); releaseLevel drops them all.
+    void setUpLevel(const elViewTargetRequest* requests, int32_t count) override;
+    void releaseLevel() override;
+    int32_t quality() const override { return postEffectQuality; }
+    void setQuality(int32_t value) override { postEffectQuality = value; }
 
     // --- the chain of a view ---
     void applyViewEffects(wsViewEffects& settings, bool textureView);
@@ -201,8 +211,9 @@ public:
 
     // Every effect allowed at first; the display settings write it.
     uint32_t enableMask = 0xFFFFFFFFu;
-    // The post-effect quality the settings file and the quality command set.
-    int32_t quality = 0;
+    // The post-effect quality the settings file and the quality command set
+    // (its one owner).
+    int32_t postEffectQuality = 0;
     // The full-screen anti-aliasing pass after the ordinary views.
     bool antiAliasing = false;
     // Soft glow asked for by a view's chain, and computed this frame.

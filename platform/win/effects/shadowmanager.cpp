@@ -131,7 +131,6 @@ bool wsShadowManager::setShadowMapScale(float newScale, bool fallback) {
         m.texture = nullptr;
     }
     scale = newScale;
-    rd.shadowMapScale = newScale;
     for (MapRecord& m : maps) {
         m.texture = createMap();
         if (m.texture) continue;

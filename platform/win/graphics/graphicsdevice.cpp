@@ -72,10 +72,10 @@ void wsGraphicsDevice::attachRenderDevice(wsRenderDevice* device) {
     m_handOver = &device->handOver;
     if (device->displayInterval > 0.0f) m_displayIntervalMs.store(device->displayInterval);
     for (uint32_t v = 0; v < kViews; ++v) viewEffects[v].viewSetting = int32_t(device->perViewSettings[v]);
-    qualityCommand.postEffectQuality = device->postEffectQuality;
+    qualityCommand.postEffectQuality = device->postEffectQuality();
     qualityCommand.halfSpeedOption = device->halfSpeedOption ? 1 : 0;
     qualityCommand.maxAnisotropy = device->maxAnisotropyLimit;
-    shadowScaleIndex = device->shadowMapScaleIndex;
+    shadowScaleIndex = shadowMapScaleIndexOf(device->shadowMapScale());
 }
 
 bool wsGraphicsDevice::startLoadingRendererThread() {

@@ -21,6 +21,13 @@ class DeviceSide : public wsRenderSide {
 public:
     bool init(void* instanceHandle, const char* commandLine, int32_t showCommand) override {
         wsRenderDevice::instance = &device;
+        // The post-effect manager and the shadow renderer own the quality
+        // and the shadow-map scale: seated first, they take them from
+        // "graphics.dat" as the device starts.
+        postEffects = new wsPostFxManager(device);
+        device.postEffectTargets = postEffects;
+        shadows = new wsShadowManager(device);
+        device.passServices.shadows = shadows;
         if (!device.init(instanceHandle, commandLine, showCommand)) return false;
         installModelShaderHooks();
         device.passServices.views = &viewPasses;
@@ -49,9 +56,7 @@ public:
     // The post-effect manager takes the device's seat (told of loss and
     // reset directly) and its targets follow the back buffer.
     void installPostEffects() {
-        postEffects = new wsPostFxManager(device);
         postEffectPasses = new wsPostFxFramePasses(*postEffects);
-        postEffects->quality = device.postEffectQuality;
         postEffects->createResources(int32_t(device.presentParams.backBufferWidth), int32_t(device.presentParams.backBufferHeight),
                                      false, true, {});
         device.postEffectManager = postEffects;
@@ -60,9 +65,6 @@ public:
         device.passServices.updateDecalViews = &wsDecalContext::updateDecalViews;
         device.passServices.hasDistortionGlows = &wsPostFxManager::hasSunGlows;
         wsPostFxManager::instance = postEffects;
-        shadows = new wsShadowManager(device);
-        shadows->setShadowMapScale(device.shadowMapScale, true);
-        device.passServices.shadows = shadows;
         device.shadowMaps = shadows;
     }
     void removePostEffects() {

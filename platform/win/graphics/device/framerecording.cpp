@@ -6,6 +6,7 @@
 // Nothing here allocates in a steady frame: views come from the pool, every
 // list keeps its room when emptied, and strings live in the text buffers.
 
+#include <algorithm>
 #include <cstring>
 
 #include "engine/camera/camera.h"
@@ -469,8 +470,8 @@ void wsGraphicsDevice::setUpLevelRendering(const elLevelRenderSettings& settings
     command.postEffectLevelBytes[1] = settings.bytes[3];
     command.depthPassTarget1Wanted = settings.bytes[4];
     command.depthPassTarget2Wanted = settings.bytes[5];
-    command.postEffectLevelValues[0] = settings.postEffectValues[0];
-    command.postEffectLevelValues[1] = settings.postEffectValues[1];
+    command.viewTargetCount = std::clamp(settings.viewTargetCount, 0, elLevelRenderSettings::kMaxViewTargets);
+    for (int32_t i = 0; i < command.viewTargetCount; ++i) command.viewTargets[i] = settings.viewTargets[i];
     sendCommandAroundLoading(command);
 }
 

@@ -13,6 +13,7 @@
 #include "platform/win/graphics/graphicsdevice.h"
 #include "platform/win/graphics/renderdevice/renderdevice.h"
 #include "platform/win/graphics/shaders/shadermanager.h"
+#include "platform/win/graphics/shaders/shadersources.h"
 
 using namespace hostgpu;
 
@@ -28,6 +29,9 @@ bool levelSetUp(wsRenderDevice& rd, const wsLevelSetUpCommand& c) {
     rd.depthPassTarget1Wanted = c.depthPassTarget1Wanted != 0 || c.depthPassTarget2Wanted != 0;
     rd.depthPassTarget2Wanted = c.depthPassTarget2Wanted != 0;
     rd.renderClock = 0.0f;
+    // The post-effect targets of the level's render-to-texture views come
+    // first: the shaders' level begin looks them up.
+    if (rd.postEffectTargets) rd.postEffectTargets->setUpLevel(c.viewTargets, c.viewTargetCount);
     if (rd.shaderManager) rd.shaderManager->beginLevel();
     bool ok = true;
     if (rd.passServices.tyreTracks) ok = rd.passServices.tyreTracks->createResources(c.tyreTrackLevelValue);
@@ -51,6 +55,7 @@ bool levelUnload(wsRenderDevice& rd, const wsLevelUnloadCommand& c) {
     if (c.releaseShaderLevel && rd.shaderManager) rd.shaderManager->endLevel();
     if (c.releaseTyreTrackLevel && rd.passServices.tyreTracks) rd.passServices.tyreTracks->releaseResources();
     if (c.releaseShadowLevel && rd.passServices.shadows) rd.passServices.shadows->releaseResources();
+    if (rd.postEffectTargets) rd.postEffectTargets->releaseLevel();
     rd.halfSpeedAllowed = false;
     rd.depthPassTarget1Wanted = false;
     rd.depthPassTarget2Wanted = false;
@@ -71,18 +76,15 @@ bool wsRenderDevice::executeCommand(wsRenderCommand& command) {
         return applyDisplaySettings(static_cast<wsDisplaySettingsCommand&>(command));
     case wsRenderCommand::quality: {
         auto& c = static_cast<wsQualityCommand&>(command);
-        postEffectQuality = c.postEffectQuality;
+        setPostEffectQuality(c.postEffectQuality);
         halfSpeedOption = c.halfSpeedOption != 0;
         maxAnisotropyLimit = c.maxAnisotropy < caps.maxAnisotropy ? c.maxAnisotropy : caps.maxAnisotropy;
         return true;
     }
     case wsRenderCommand::shadowScale: {
         const int32_t index = static_cast<wsShadowScaleCommand&>(command).scaleIndex;
-        shadowMapScale = wsShadowScaleCommand::scaleForIndex(index);
-        shadowMapScaleIndex = index >= 0 && index < 5 ? index : 2;
-        // Effects wiring: the shadow maps follow; a failure keeps the previous scale.
-        if (passServices.shadows && !passServices.shadows->setShadowMapScale(shadowMapScale, true))
-            shadowMapScale = passServices.shadows->shadowMapScale();
+        // The shadow renderer keeps the scale; a failure keeps the previous one.
+        if (passServices.shadows) passServices.shadows->setShadowMapScale(wsShadowScaleCommand::scaleForIndex(index), true);
         return true;
     }
     case wsRenderCommand::stop:
@@ -173,13 +175,10 @@ bool wsRenderDevice::readDisplaySettings() {
     displayFlag = s.displayFlag();
     halfSpeedOption = s.halfSpeed();
     maxAnisotropyLimit = s.maxAnisotropy < caps.maxAnisotropy ? s.maxAnisotropy : caps.maxAnisotropy;
-    postEffectQuality = s.postEffectQuality;
+    setPostEffectQuality(s.postEffectQuality);
     // A scale the shadow maps cannot be made at keeps the one in use.
-    if (std::isfinite(s.shadowScale) && s.shadowScale > 0.0f) {
-        shadowMapScale = s.shadowScale;
-        for (int32_t i = 0; i < 5; ++i)
-            if (wsShadowScaleCommand::scaleForIndex(i) == s.shadowScale) shadowMapScaleIndex = i;
-    }
+    if (std::isfinite(s.shadowScale) && s.shadowScale > 0.0f && passServices.shadows)
+        passServices.shadows->setShadowMapScale(s.shadowScale, true);
     for (int i = 0; i < wsDisplaySettingsFile::viewCount; ++i) perViewSettings[i] = s.perViewSettings[i];
     return true;
 }
@@ -194,8 +193,16 @@ bool wsRenderDevice::writeDisplaySettings() {
               (displayFlag ? uint32_t(wsDisplaySettingsFile::flagDisplay) : 0u) |
               (halfSpeedOption ? uint32_t(wsDisplaySettingsFile::flagHalfSpeed) : 0u);
     s.maxAnisotropy = maxAnisotropyLimit;
-    s.postEffectQuality = postEffectQuality;
-    s.shadowScale = shadowMapScale;
+    s.postEffectQuality = postEffectQuality();
+    s.shadowScale = shadowMapScale();
     for (int i = 0; i < wsDisplaySettingsFile::viewCount; ++i) s.perViewSettings[i] = uint8_t(perViewSettings[i]);
     return writeDisplaySettingsFile(*saveDevice, s);
 }
+
+int32_t wsRenderDevice::postEffectQuality() const { return postEffectTargets ? postEffectTargets->quality() : 0; }
+
+void wsRenderDevice::setPostEffectQuality(int32_t quality) {
+    if (postEffectTargets) postEffectTargets->setQuality(quality);
+}
+
+float wsRenderDevice::shadowMapScale() const { return passServices.shadows ? passServices.shadows->shadowMapScale() : 1.0f; }

@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+#include "engine/graphics/levelrendersettings.h"
+
 struct wsRenderCommand {
     enum Kind : int32_t {
         levelSetUp = 0,
@@ -27,7 +29,9 @@ struct wsLevelSetUpCommand : wsRenderCommand {
     uint8_t postEffectLevelBytes[2] = {0, 0};
     uint8_t depthPassTarget1Wanted = 0;
     uint8_t depthPassTarget2Wanted = 0;  // implies target 1
-    int32_t postEffectLevelValues[2] = {0, 0};
+    // The render-to-texture views' target wishes, copied from the level's settings.
+    elViewTargetRequest viewTargets[elLevelRenderSettings::kMaxViewTargets] = {};
+    int32_t viewTargetCount = 0;
 };
 
 struct wsLevelUnloadCommand : wsRenderCommand {

@@ -88,5 +88,5 @@ int32_t shadowMapScaleIndexOf(float scale) {
 int32_t shadowMapScaleIndex() {
     const wsRenderDevice* rd = wsRenderDevice::instance;
     if (!rd) return 2;
-    return shadowMapScaleIndexOf(rd->passServices.shadows ? rd->passServices.shadows->shadowMapScale() : rd->shadowMapScale);
+    return shadowMapScaleIndexOf(rd->shadowMapScale());
 }

@@ -301,11 +301,14 @@ public:
         uint32_t calls = 0, triangles = 0, shown = 0, peak = 0;
     } drawStatistics[9];
     float statisticsWindowMs = 0.0f;
-    // Kept here until the post-effect and shadow managers own them.
-    int32_t postEffectQuality = 0;
-    float shadowMapScale = 1.0f;
-    // Index (0..4) of shadowMapScale in the shadow-scale table.
-    int32_t shadowMapScaleIndex = 2;
+    // The post-effect quality belongs to the post-effect manager (its seat,
+    // postEffectTargets) and the shadow-map scale to the shadow renderer
+    // (passServices.shadows); "graphics.dat" and the commands reach them
+    // through these. With nothing seated the quality reads 0, the scale 1,
+    // and a quality given is dropped.
+    int32_t postEffectQuality() const;
+    void setPostEffectQuality(int32_t quality);
+    float shadowMapScale() const;
     // Set while a failed reset leaves default-pool resources missing: no
     // frame draws until a reset recreates them.
     bool resourcesMissing = false;

@@ -38,6 +38,14 @@ void wsShaderShadowGen::setObject(const Matrix& world, wsVisualContext*, wsShade
 wsShaderShadowDraw::wsShaderShadowDraw(wsShaderManager& manager, int32_t pairIndex) : wsShader(manager, pairIndex) {
     worldViewProjection = vs("matWorldViewProj");
     texelOffsetHandle = vs("texelOffset");
+    channelHandle = ps("shadowChannel");
+    // Pairs 109..115 serve kinds 83..89: channels alpha, red, green, alpha, red, green, blue.
+    static const int kChannel[7] = {3, 0, 1, 3, 0, 1, 2};
+    const int32_t i = pairIndex - 109;
+    if (i >= 0 && i < 7) {
+        for (float& c : channel) c = 0.0f;
+        channel[kChannel[i]] = 1.0f;
+    }
     bindCommonHandles(*this);
 }
 
@@ -54,6 +62,7 @@ void wsShaderShadowDraw::begin(wsRenderView& view) {
     bindPair();
     setVertexMatrix(worldViewProjection, view.viewProjection);
     setVertexVector(texelOffsetHandle, texelOffset[0], texelOffset[1], 0, 0);
+    setPixelVector(channelHandle, channel);
     setFogConstants(0, *this, view);
 }
 

@@ -24,7 +24,10 @@ public:
     void begin(wsRenderView& view) override;
 
     float texelOffset[2] = {0.0f, 0.0f};
-    hostgpu::ConstantHandle worldViewProjection, texelOffsetHandle;
+    hostgpu::ConstantHandle worldViewProjection, texelOffsetHandle, channelHandle;
+    // The map channel this pair reads: kinds 83 and 86 alpha, 85 and 88
+    // green, 84 and 87 red, 89 blue (the shadow manager's layer channels).
+    float channel[4] = {0.0f, 0.0f, 0.0f, 1.0f};
 };
 
 class wsShaderDepthWrite : public wsShader {

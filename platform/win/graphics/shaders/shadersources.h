@@ -107,6 +107,8 @@ public:
     virtual hostgpu::Texture* mapTexture(uint32_t index) const = 0;
 };
 
+struct elViewTargetRequest;
+
 // The post-processing manager's targets.
 class wsPostEffectTargets {
 public:
@@ -119,6 +121,13 @@ public:
     virtual hostgpu::Texture* viewTagTexture(int32_t viewTag) const = 0;
     // The scale a player's views are drawn at (1 without a target entry).
     virtual float playerScale(int32_t playerIndex) const = 0;
+    // Level set-up: the render-to-texture views' wishes become target pairs
+    // (a creation that fails leaves its texture null); level unload lets them go.
+    virtual void setUpLevel(const elViewTargetRequest* /*requests*/, int32_t /*count*/) {}
+    virtual void releaseLevel() {}
+    // The post-effect quality the settings file and the quality command set.
+    virtual int32_t quality() const { return 0; }
+    virtual void setQuality(int32_t /*value*/) {}
 };
 
 // A model's animated mesh properties (property 3 is the mesh alpha;

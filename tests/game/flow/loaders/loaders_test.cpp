@@ -87,13 +87,16 @@ public:
     bool isLoadingRendererRunning() override { return false; }
     void setUpLevelRendering(const elLevelRenderSettings& settings) override {
         std::memcpy(last, &settings, sizeof last);
+        lastSettings = settings;
         log += "setUp ";
     }
     void unloadLevelRendering(bool a, bool b, bool c, bool d) override {
         log += (a && b && c && d) ? "unload " : "unload-partly ";
     }
     void setEnvironmentName(const char* name) override { environment = name ? name : "(null)"; }
-    uint8_t last[44] = {};
+    // The record's 36 bytes of fields, and the whole record.
+    uint8_t last[36] = {};
+    elLevelRenderSettings lastSettings;
     std::string log;
     std::string environment;
 };
@@ -121,11 +124,16 @@ TEST_F(LoaderTest, BeginHandsTheLevelRenderRecordToTheDeviceAndUnloadReleasesIt)
     EXPECT_EQ(75.0f, floatAt(graphics.last, 24));
     const uint8_t flags[] = {1, 1, 1, 1, 0, 1, 1, 0};
     for (int i = 0; i < 8; ++i) EXPECT_EQ(flags[i], graphics.last[28 + i]) << "byte " << 28 + i;
-    EXPECT_EQ(1, wordAt(graphics.last, 40));
+    // One view-target wish: the picture-in-picture view 1, 512 x 512.
+    ASSERT_EQ(1, graphics.lastSettings.viewTargetCount);
+    const elViewTargetRequest& wish = graphics.lastSettings.viewTargets[0];
+    EXPECT_EQ(1, wish.view);
+    EXPECT_EQ(512u, wish.width);
+    EXPECT_EQ(512u, wish.height);
+    EXPECT_EQ(1, wish.flag);
     // The renderer's reading of the record: shadow value 20, tyre tracks 4, half speed
     // allowed, depth-pass target 1 wanted and target 2 not.
-    elLevelRenderSettings read;
-    std::memcpy(&read, graphics.last, sizeof read);
+    const elLevelRenderSettings& read = graphics.lastSettings;
     EXPECT_EQ(20u, read.words[1]);
     EXPECT_EQ(4u, read.words[2]);
     EXPECT_EQ(1, read.halfSpeedAllowed);
@@ -147,7 +155,7 @@ TEST_F(LoaderTest, BeginHandsTheLevelRenderRecordToTheDeviceAndUnloadReleasesIt)
     EXPECT_EQ(0, wordAt(graphics.last, 8));
     const uint8_t feFlags[] = {1, 0, 1, 0, 0, 0, 0, 0};
     for (int i = 0; i < 8; ++i) EXPECT_EQ(feFlags[i], graphics.last[28 + i]) << "byte " << 28 + i;
-    EXPECT_EQ(0, wordAt(graphics.last, 40));
+    EXPECT_EQ(0, graphics.lastSettings.viewTargetCount) << "no view targets in the menus";
     frontEnd.unload();
     EXPECT_EQ("setUp unload ", graphics.log);
 }

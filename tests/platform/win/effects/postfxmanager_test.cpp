@@ -10,6 +10,8 @@
 #include "platform/win/effects/postfxframepasses.h"
 #include "platform/win/effects/postfxmanager.h"
 #include "platform/win/graphics/device/renderview.h"
+#include "platform/win/graphics/frames/rendercommands.h"
+#include "platform/win/graphics/renderdevice/renderdevice.h"
 #include "support/shaderdevice.h"
 
 using namespace hostgpu;
@@ -131,6 +133,38 @@ TEST_F(PostFxManagerTest, ViewTargetsHalveUntilTheyFit) {
     fx->releaseResources();
     EXPECT_TRUE(fx->viewTargetList().empty());
     EXPECT_EQ(fx->viewTargetIndex(3), -1);
+}
+
+// The level set-up command's typed wish list reaches the manager: the
+// picture-in-picture view gets its pair for the level and loses it at unload.
+TEST_F(PostFxManagerTest, LevelSetUpMakesTheViewTargetsAndUnloadDropsThem) {
+    ASSERT_TRUE(fx->createResources(1280, 720, false, false, {}));
+    rd->postEffectTargets = fx.get();
+    wsLevelSetUpCommand setUp;
+    setUp.viewTargets[0] = {1, 512, 512, 1};
+    setUp.viewTargets[1] = {12, 64, 64, 0};  // no such view: left out
+    setUp.viewTargets[2] = {4, 2048, 256, 0};
+    setUp.viewTargetCount = 3;
+    EXPECT_TRUE(rd->executeCommand(setUp));
+    EXPECT_NE(fx->viewTagTexture(1), nullptr);
+    uint32_t w = 0, h = 0;
+    ASSERT_TRUE(fx->getViewTargetSize(1, w, h));
+    EXPECT_EQ(w, 512u);
+    EXPECT_EQ(h, 512u);
+    // 2048 x 256 does not fit 1280 x 720: halved once, drawn at half scale.
+    ASSERT_TRUE(fx->getViewTargetSize(4, w, h));
+    EXPECT_EQ(w, 1024u);
+    EXPECT_EQ(h, 128u);
+    EXPECT_FLOAT_EQ(fx->playerScale(4), 0.5f);
+    EXPECT_EQ(fx->viewTargetList().size(), 4u);
+    EXPECT_NE(fx->target(0), nullptr) << "the back-buffer targets stay";
+
+    wsLevelUnloadCommand unload;
+    EXPECT_TRUE(rd->executeCommand(unload));
+    EXPECT_EQ(fx->viewTagTexture(1), nullptr);
+    EXPECT_TRUE(fx->viewTargetList().empty());
+    EXPECT_NE(fx->target(0), nullptr);
+    rd->postEffectTargets = nullptr;
 }
 
 TEST_F(PostFxManagerTest, LuminanceChainLevels) {
@@ -320,6 +354,81 @@ TEST_F(PostFxManagerTest, KnownImageThroughPixelationAndTheCopy) {
                     ASSERT_NEAR(channel(p, 16), channel(centre, 16), 2) << x << "," << y;
                     ASSERT_NEAR(channel(p, 8), channel(centre, 8), 2) << x << "," << y;
                 }
+        }
+}
+
+// A known image through the glow composite with the graded table (eye
+// adaptation on, no glow): the neutral table leaves it as it was, another
+// curve maps each channel through its table; then through the colour layers.
+TEST_F(PostFxManagerTest, KnownImageThroughTheGradingAndTheColourLayers) {
+    ASSERT_TRUE(fx->createResources(int32_t(width()), int32_t(height()), false, true, {}));
+    const uint32_t w = width(), h = height();
+    std::vector<uint32_t> gradient(size_t(w) * h);
+    for (uint32_t y = 0; y < h; ++y)
+        for (uint32_t x = 0; x < w; ++x) gradient[size_t(y) * w + x] = 0xFF000000u | (x * 255 / (w - 1)) << 16 | (y * 255 / (h - 1)) << 8;
+    // No glow: the glow target is black.
+    Surface* glow = nullptr;
+    ASSERT_NE(fx->target(wsPostFxManager::glowTarget), nullptr);
+    ASSERT_EQ(fx->target(wsPostFxManager::glowTarget)->getSurfaceLevel(0, &glow), kOk);
+    rd->device->setRenderTarget(0, glow);
+    rd->device->clear(0, nullptr, CLEAR_TARGET, 0xFF000000u, 1.0f, 0);
+    glow->release();
+
+    struct Case {
+        const char* what;
+        bool neutral;
+    } cases[] = {{"neutral curve", true}, {"darker highlights", false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        wsPostFxManager::ColourCurve curve;
+        if (!c.neutral) curve.high[0] = curve.high[1] = curve.high[2] = 0.5f;
+        std::vector<uint32_t> table(size_t(wsPostFxManager::kGradingSize) * wsPostFxManager::kGradingSize);
+        wsPostFxManager::computeColourCurve(curve, table.data());
+        fillCurrentTarget(gradient);
+        wsViewEffects s = wholeView();
+        s.enabled[wsViewEffects::F] = 1;
+        s.enabled[wsViewEffects::M] = 1;
+        s.enabled[wsViewEffects::reset] = 1;
+        std::memcpy(s.transformVectors[0], curve.pivot, sizeof curve.pivot);
+        std::memcpy(s.transformVectors[1], curve.low, sizeof curve.low);
+        std::memcpy(s.transformVectors[2], curve.high, sizeof curve.high);
+        std::memcpy(s.transformVectors[3], curve.shadowExponent, sizeof curve.shadowExponent);
+        std::memcpy(s.transformVectors[4], curve.highlightExponent, sizeof curve.highlightExponent);
+        std::memcpy(s.transformVectors[5], curve.shadowTint, sizeof curve.shadowTint);
+        std::memcpy(s.transformVectors[6], curve.highlightTint, sizeof curve.highlightTint);
+        fx->applyViewEffects(s, false);
+        const std::vector<uint32_t> graded = readCurrentTarget();
+        ASSERT_EQ(graded.size(), gradient.size());
+        const size_t middleRow = size_t(wsPostFxManager::kGradingSize / 2) * wsPostFxManager::kGradingSize;
+        for (uint32_t y = 1; y < h - 1; y += 5)
+            for (uint32_t x = 1; x < w - 1; x += 5) {
+                const uint32_t in = gradient[size_t(y) * w + x], out = graded[size_t(y) * w + x];
+                const int red = channel(table[middleRow + size_t(channel(in, 16))], 16);
+                const int green = channel(table[middleRow + size_t(channel(in, 8))], 8);
+                if (c.neutral) {
+                    ASSERT_EQ(red, channel(in, 16)) << "the neutral table is the identity";
+                }
+                ASSERT_NEAR(channel(out, 16), red, 3) << x << "," << y;
+                ASSERT_NEAR(channel(out, 8), green, 3) << x << "," << y;
+            }
+    }
+
+    // Colour layers: red from four pixels to the right, green in place, no blue.
+    fillCurrentTarget(gradient);
+    wsViewEffects s = wholeView();
+    s.enabled[wsViewEffects::G] = 1;
+    const float layers[12] = {1, 0, 0, 1, 0, 1, 0, 1, 0, 0, 1, 1};
+    std::memcpy(s.groupGBlock, layers, sizeof layers);
+    s.groupGWords[0] = 4.0f;
+    s.groupGValue = 1.0f;
+    fx->applyViewEffects(s, false);
+    const std::vector<uint32_t> layered = readCurrentTarget();
+    for (uint32_t y = 1; y < h - 1; y += 5)
+        for (uint32_t x = 1; x + 5 < w; x += 5) {
+            const uint32_t out = layered[size_t(y) * w + x];
+            ASSERT_NEAR(channel(out, 16), channel(gradient[size_t(y) * w + x + 4], 16), 2) << x << "," << y;
+            ASSERT_NEAR(channel(out, 8), channel(gradient[size_t(y) * w + x], 8), 2) << x << "," << y;
+            ASSERT_LE(channel(out, 0), 2) << x << "," << y;
         }
 }
 

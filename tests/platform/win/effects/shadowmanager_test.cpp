@@ -220,6 +220,65 @@ TEST_F(ShadowManagerTest, LevelsGoToTheirChannels) {
     EXPECT_EQ(pixels[47 * 64 + 47] >> 24, 0xFFu);
 }
 
+// A one-level caster from above: its map holds alpha inside its
+// projection only, and the receiver passes darken the floor beneath it and
+// leave the rest of the floor as it was.
+TEST_F(ShadowManagerTest, ReceiversDarkenTheFloorBeneathTheCasterOnly) {
+    bindClipQuad();
+    ASSERT_TRUE(shadows->createShadowMaps(1));
+    ASSERT_TRUE(shadows->setShadowMapScale(0.125f, true));  // 64-pixel maps
+    FakeCaster* c = caster(3, {0, 0, 0});
+    c->info.levels = 1;
+    c->drawQuad = [&](wsRenderView&) { drawMiddle(); };
+    for (wsShadowSnapshot& s : c->snapshots) {
+        const float black[4] = {0.0f, 0.0f, 0.0f, 1.0f};
+        std::memcpy(s.colours[0], black, sizeof black);
+        s.fadeFactor = 1.0f;
+    }
+    wsFrameContextList list = listOf({c});
+    shadows->renderShadowMaps(list, 0);
+    const std::vector<uint32_t> map = readMap(0);
+    ASSERT_EQ(map.size(), 64u * 64u);
+    EXPECT_EQ(map[32 * 64 + 32] >> 24, 0xFFu) << "alpha inside the caster's projection";
+    EXPECT_EQ(map[2 * 64 + 2] >> 24, 0u) << "none outside";
+
+    // The floor y = 0 from -1.5 to 1.5, both windings, facing the light.
+    wsShadowManager::receiverTriangles = [](wsVisualShadowContext&, uint32_t, const elVec3&, float,
+                                            std::vector<elCollisionTriangleInfo>& out) {
+        const elVec3 a(-1.5f, 0, -1.5f), b(1.5f, 0, -1.5f), cc(1.5f, 0, 1.5f), d(-1.5f, 0, 1.5f);
+        const elVec3 corners[4][3] = {{a, b, cc}, {a, cc, d}, {a, cc, b}, {a, d, cc}};
+        for (const auto& tri : corners) {
+            elCollisionTriangleInfo info;
+            for (int k = 0; k < 3; ++k) info.v[k] = tri[k];
+            info.normal = elVec3(0, 1, 0);
+            out.push_back(info);
+        }
+    };
+    // A view looking straight down at the floor from 5 units, grey below.
+    useSmallTarget(0xFF808080u);
+    wsRenderView view;
+    view.width = view.height = float(kSize);
+    view.right = view.bottom = float(kSize);
+    view.nearPlane = 0.1f;
+    view.farPlane = 100.0f;
+    view.fieldOfView = 60.0f;
+    view.aspect = 1.0f;
+    view.camera.row[0] = elVec3(1, 0, 0);
+    view.camera.row[1] = elVec3(0, 0, 1);
+    view.camera.row[2] = elVec3(0, -1, 0);
+    view.camera.row[3] = elVec3(0, 5, 0);
+    wsContextList viewList;
+    viewList.push_back(c);
+    shadows->drawShadowReceivers(view, 0, viewList);
+    const std::vector<uint32_t> px = readTarget();
+    ASSERT_EQ(px.size(), size_t(kSize * kSize));
+    const uint32_t beneath = px[(kSize / 2) * kSize + kSize / 2];
+    EXPECT_LT(beneath & 0xFF, 0x60u) << "darkened beneath the caster: " << std::hex << beneath;
+    // Beside the shadow on the floor (x about 1.2), and off the floor: unchanged.
+    EXPECT_EQ(px[(kSize / 2) * kSize + kSize / 2 + 7] & 0xFFFFFFu, 0x808080u);
+    EXPECT_EQ(px[0] & 0xFFFFFFu, 0x808080u);
+}
+
 TEST_F(ShadowManagerTest, ReceiversStopAtTheLimitAndSingleMapsHaveNone) {
     ASSERT_TRUE(shadows->createShadowMaps(2));
     wsShadowManager::receiverTriangles = [](wsVisualShadowContext&, uint32_t, const elVec3&, float,

@@ -500,9 +500,10 @@ TEST(FrameRecording, LevelSetUpCommandTakesTheSettingsFields) {
     device.attachRenderer(&handOver, 1.0f);
     ASSERT_TRUE(device.startLoadingRendererThread());
     elLevelRenderSettings settings;
-    uint8_t bytes[44];
-    for (int i = 0; i < 44; ++i) bytes[i] = uint8_t(i + 1);
+    uint8_t bytes[36];
+    for (int i = 0; i < 36; ++i) bytes[i] = uint8_t(i + 1);
     std::memcpy(&settings, bytes, sizeof bytes);
+    settings.addViewTarget({1, 512, 256, 1});
     device.startLoadingRenderer(nullptr);
     device.setUpLevelRendering(settings);
     EXPECT_TRUE(device.isLoadingRendererRunning()) << "started again after the command";
@@ -513,9 +514,16 @@ TEST(FrameRecording, LevelSetUpCommandTakesTheSettingsFields) {
     ASSERT_EQ(c.size(), sizeof(wsLevelSetUpCommand));
     struct Span {
         size_t to, from, n;
-    } spans[] = {{4, 0, 4}, {12, 4, 4}, {16, 8, 4}, {8, 29, 1}, {20, 30, 6}, {28, 36, 4}, {32, 40, 4}};
+    } spans[] = {{4, 0, 4}, {12, 4, 4}, {16, 8, 4}, {8, 29, 1}, {20, 30, 6}};
     for (const Span& s : spans)
         for (size_t i = 0; i < s.n; ++i) EXPECT_EQ(c[s.to + i], bytes[s.from + i]) << "offset " << s.to + i;
+    // The view-target wishes travel as a typed list.
+    wsLevelSetUpCommand received;
+    std::memcpy(static_cast<void*>(&received), c.data(), sizeof received);
+    ASSERT_EQ(received.viewTargetCount, 1);
+    EXPECT_EQ(received.viewTargets[0].view, 1);
+    EXPECT_EQ(received.viewTargets[0].width, 512u);
+    EXPECT_EQ(received.viewTargets[0].height, 256u);
     device.shutdown();
 }
 

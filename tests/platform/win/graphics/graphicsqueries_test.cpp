@@ -7,6 +7,7 @@
 #include "platform/win/graphics/graphicsdevice.h"
 #include "platform/win/graphics/renderdevice/renderdevice.h"
 #include "support/graphicsdoubles.h"
+#include "support/settingsowners.h"
 
 using gfxtest::RenderThread;
 
@@ -190,7 +191,10 @@ TEST(GraphicsQueries, QualitySettingsAndCommandsThroughTheRenderThread) {
     wsRenderDevice rd;
     rd.caps.maxAnisotropy = 8;
     rd.maxAnisotropyLimit = 4;
-    rd.postEffectQuality = 2;
+    gfxtest::QualityOwner quality;
+    gfxtest::ScaleOwner scale;
+    gfxtest::seatSettingsOwners(rd, quality, scale);
+    quality.value = 2;
     RenderThread render(rd.handOver);
     wsGraphicsDevice device;
     device.attachRenderDevice(&rd);
@@ -237,7 +241,10 @@ TEST(GraphicsQueries, QualitySettingsAndCommandsThroughTheRenderThread) {
 
 TEST(GraphicsQueries, ShadowScaleIndexStartsFromTheRenderDevice) {
     wsRenderDevice rd;
-    rd.shadowMapScaleIndex = 4;
+    gfxtest::QualityOwner quality;
+    gfxtest::ScaleOwner scale;
+    gfxtest::seatSettingsOwners(rd, quality, scale);
+    scale.scale = 4.0f;  // index 4 of the scale table
     RenderThread render(rd.handOver);
     wsGraphicsDevice device;
     device.attachRenderDevice(&rd);

@@ -16,6 +16,7 @@
 #include "platform/win/core/window.h"
 #include "platform/win/graphics/displaysettingsfile.h"
 #include "platform/win/graphics/renderdevice/renderdevice.h"
+#include "support/settingsowners.h"
 
 using namespace hostgpu;
 namespace fs = std::filesystem;
@@ -63,6 +64,8 @@ protected:
         rd->displayInterval = 1000.0f / 60.0f;
     }
     void TearDown() override {
+        rd->postEffectTargets = nullptr;
+        rd->passServices.shadows = nullptr;
         rd->geometryBuffer.release();
         rd->resourceQueue.flush();
         rd->resourceQueue.releaseDevice();
@@ -70,6 +73,9 @@ protected:
         delete rd;
         wsRenderDevice::instance = nullptr;
     }
+    gfxtest::QualityOwner qualityOwner;
+    gfxtest::ScaleOwner scaleOwner;
+    void seatOwners() { gfxtest::seatSettingsOwners(*rd, qualityOwner, scaleOwner); }
     // Hands one frame to the render side, as the recording side would.
     void submit(uint32_t clearColour, bool skip = false, uint32_t steps = 1) {
         uint32_t i = next;
@@ -318,12 +324,14 @@ TEST_F(RenderPassTest, RefusedDisplayChangeResetsAgainAtTheNextFrame) {
 }
 
 TEST_F(RenderPassTest, SmallCommands) {
+    seatOwners();
     wsQualityCommand quality;
     quality.postEffectQuality = 3;
     quality.halfSpeedOption = 0;
     quality.maxAnisotropy = 1000;
     EXPECT_TRUE(rd->executeCommand(quality));
-    EXPECT_EQ(rd->postEffectQuality, 3);
+    EXPECT_EQ(rd->postEffectQuality(), 3);
+    EXPECT_EQ(qualityOwner.value, 3) << "kept by its owner";
     EXPECT_FALSE(rd->halfSpeedOption);
     EXPECT_EQ(rd->maxAnisotropyLimit, rd->caps.maxAnisotropy);
 
@@ -335,7 +343,8 @@ TEST_F(RenderPassTest, SmallCommands) {
         wsShadowScaleCommand command;
         command.scaleIndex = s.index;
         EXPECT_TRUE(rd->executeCommand(command));
-        EXPECT_FLOAT_EQ(rd->shadowMapScale, s.scale) << s.index;
+        EXPECT_FLOAT_EQ(rd->shadowMapScale(), s.scale) << s.index;
+        EXPECT_FLOAT_EQ(scaleOwner.scale, s.scale) << s.index;
     }
 
     wsRenderCommand unknown{6};
@@ -384,6 +393,7 @@ TEST_F(RenderPassTest, LevelSetUpAndUnload) {
 }
 
 TEST_F(RenderPassTest, CommandsTravelThroughTheHandOverAndStopEndsIt) {
+    seatOwners();
     std::atomic<bool> done{false};
     bool qualityResult = false, stopResult = false;
     std::thread game([&] {
@@ -398,7 +408,7 @@ TEST_F(RenderPassTest, CommandsTravelThroughTheHandOverAndStopEndsIt) {
     game.join();
     EXPECT_TRUE(qualityResult);
     EXPECT_TRUE(stopResult);
-    EXPECT_EQ(rd->postEffectQuality, 9);
+    EXPECT_EQ(rd->postEffectQuality(), 9);
     EXPECT_TRUE(rd->handOver.isStopRequested());
     wsQualityCommand late;
     EXPECT_FALSE(rd->sendCommand(late));
@@ -415,8 +425,9 @@ TEST_F(RenderPassTest, WritesTheSettingsInUse) {
     ::setenv("XDG_DATA_HOME", root.c_str(), 1);
     wsSaveDevice save;
     ASSERT_EQ(save.resolveFolder(), 0);
+    seatOwners();
     rd->halfSpeedOption = false;
-    rd->shadowMapScale = 2.0f;
+    scaleOwner.scale = 2.0f;
     rd->perViewSettings[11] = 7;
     ASSERT_TRUE(rd->writeDisplaySettings());
     wsDisplaySettingsFile back;
@@ -526,6 +537,7 @@ TEST_F(RenderPassTest, GeometryBufferRingOnTheDevice) {
 }
 
 TEST_F(RenderPassTest, ReadsTheSettingsFileAtStart) {
+    seatOwners();
     fs::path root = fs::temp_directory_path() / ("pelmar-rs-" + std::to_string(::getpid()));
     fs::remove_all(root);
     ::setenv("XDG_DATA_HOME", root.c_str(), 1);
@@ -549,14 +561,14 @@ TEST_F(RenderPassTest, ReadsTheSettingsFileAtStart) {
     EXPECT_FALSE(rd->displayFlag);
     EXPECT_FALSE(rd->halfSpeedOption);
     EXPECT_EQ(rd->maxAnisotropyLimit, rd->caps.maxAnisotropy);
-    EXPECT_EQ(rd->postEffectQuality, 4);
-    EXPECT_FLOAT_EQ(rd->shadowMapScale, 0.5f);
+    EXPECT_EQ(rd->postEffectQuality(), 4);
+    EXPECT_FLOAT_EQ(rd->shadowMapScale(), 0.5f);
     EXPECT_EQ(rd->perViewSettings[3], 9u);
     // A scale that cannot be used keeps the one in use.
     file.shadowScale = -1.0f;
     ASSERT_TRUE(writeDisplaySettingsFile(save, file));
     ASSERT_TRUE(rd->readDisplaySettings());
-    EXPECT_FLOAT_EQ(rd->shadowMapScale, 0.5f);
+    EXPECT_FLOAT_EQ(rd->shadowMapScale(), 0.5f);
     fs::remove_all(root);
 }
 

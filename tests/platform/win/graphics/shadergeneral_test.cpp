@@ -241,6 +241,15 @@ TEST_F(GeneralShaderTest, DepthAndNormalShadersBindTheirSlots) {
     auto& shadowDraw = *manager->getShader(83);
     shadowDraw.begin(view);
     expectVector(value(shadowDraw, false, "texelOffset"), {0, 0, 0, 0});
+    // Each receiver kind reads its layer's channel of the map.
+    const std::pair<int32_t, int> channels[] = {{83, 3}, {84, 0}, {85, 1}, {86, 3}, {87, 0}, {88, 1}, {89, 2}};
+    for (const auto& [kind, channel] : channels) {
+        auto& receiver = *manager->getShader(kind);
+        receiver.begin(view);
+        const std::vector<float> mask = value(receiver, true, "shadowChannel");
+        ASSERT_EQ(mask.size(), 4u) << kind;
+        for (int i = 0; i < 4; ++i) EXPECT_EQ(mask[size_t(i)], i == channel ? 1.0f : 0.0f) << kind << " " << i;
+    }
 }
 
 TEST_F(GeneralShaderTest, PostPassConstants) {

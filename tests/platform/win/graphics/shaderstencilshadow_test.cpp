@@ -89,7 +89,8 @@ TEST_F(StencilShadowPixelsTest, AdditiveInstanceAddsToTheBackground) {
 
 TEST_F(StencilShadowPixelsTest, ShadowGenWritesTheCasterAndShadowDrawDarkensTheReceiverBehindIt) {
     Device& d = *rd->device;
-    // The map: cleared white; the caster covers its left half.
+    // The map: cleared as the shadow manager clears a single map (white, no
+    // coverage); the caster covers its left half.
     Texture* map = nullptr;
     ASSERT_EQ(d.createTexture(kSize, kSize, 1, USAGE_RENDERTARGET, FMT_A8R8G8B8, POOL_DEFAULT, &map), kOk);
     Surface* mapSurface = nullptr;
@@ -97,7 +98,7 @@ TEST_F(StencilShadowPixelsTest, ShadowGenWritesTheCasterAndShadowDrawDarkensTheR
     d.setRenderTarget(0, mapSurface);
     d.setDepthStencilSurface(nullptr);
     d.setViewport(Viewport{0, 0, kSize, kSize, 0.0f, 1.0f});
-    d.clear(0, nullptr, CLEAR_TARGET, 0xFFFFFFFFu, 1.0f, 0);
+    d.clear(0, nullptr, CLEAR_TARGET, 0x00FFFFFFu, 1.0f, 0);
     rd->setRenderState(RS_ZENABLE, 0);
     rd->setRenderState(RS_CULLMODE, CULL_NONE);
     rd->setRenderState(RS_ALPHABLENDENABLE, 0);
@@ -115,10 +116,11 @@ TEST_F(StencilShadowPixelsTest, ShadowGenWritesTheCasterAndShadowDrawDarkensTheR
     EXPECT_NE(caster, 0xFFFFFFFFu) << "the caster's depth is written";
     EXPECT_LT(channel(caster, 16), 0xF0) << "a depth nearer than the far plane";
     EXPECT_EQ(channel(caster, 24), 0xFF) << "alpha marks the caster";
-    EXPECT_EQ(texels[10 * kSize + kSize - 4], 0xFFFFFFFFu) << "no caster: the cleared far value";
+    EXPECT_EQ(texels[10 * kSize + kSize - 4], 0x00FFFFFFu) << "no caster: the cleared far value, no coverage";
     mapSurface->release();
 
-    // The receiver over the whole view reads the map with its own coordinates.
+    // The receiver over the whole view reads the map's alpha (kind 83) with
+    // its own coordinates; its colour is the shadow's, black at half strength.
     useSmallTarget(0xFF808080u);
     wsRenderView view;
     view.viewProjection = Matrix::identity();
@@ -129,7 +131,7 @@ TEST_F(StencilShadowPixelsTest, ShadowGenWritesTheCasterAndShadowDrawDarkensTheR
     rd->setRenderState(RS_ALPHABLENDENABLE, 1);
     rd->setRenderState(RS_SRCBLEND, BLEND_SRCALPHA);
     rd->setRenderState(RS_DESTBLEND, BLEND_INVSRCALPHA);
-    quad(-1.0f, -1.0f, 1.0f, 1.0f, 0.5f);
+    quad(-1.0f, -1.0f, 1.0f, 1.0f, 0.5f, 0x80000000u);
     rd->setRenderState(RS_ALPHABLENDENABLE, 0);
     rd->setTexture(0, nullptr);
     const std::vector<uint32_t> px = readTarget();
