@@ -174,6 +174,10 @@ bool wsVisual3dContext::setupRecord(uint32_t index) {
             offset += count;
         }
         for (uint32_t h = 0; h < 2; ++h) refill(record.skinMatrices[h], offset, hostgpu::Matrix::identity());
+    }
+    // Skinned models, and rigid ones with a skeleton (a car's damage bones bend its
+    // node meshes), pose their nodes through the blender and the skeleton's hooks.
+    if (skins > 0 || (visual && visual->skeleton)) {
         record.blender = new wsAnimationBlender(&model);
         record.blender->blend(visual, nullptr, 0);
         if (visual && visual->skeleton && visual->skeleton->callback && visual->skeleton->callback->wantsBind()) {
