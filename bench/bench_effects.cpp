@@ -2,7 +2,9 @@
 // - the tyre-track ring rewrite of 16,384 segments into vertices and indices
 //   against memcpy of the same vertex bytes;
 // - a decal rebuild from 1,024 source triangles against a plain loop copying
-//   the same triangles into decal triangles.
+//   the same triangles into decal triangles: the form the processor runs,
+//   and, for comparison, the 128-bit batches every x86-64 has and the plain
+//   one-at-a-time form.
 // Each benchmark reports ratio = effect path time / reference time.
 #include <benchmark/benchmark.h>
 
@@ -57,7 +59,7 @@ void BM_TyreTrackRingVsMemcpy(benchmark::State& state)
     state.counters["ratio_ring_vs_memcpy"] = copySeconds > 0 ? ringSeconds / copySeconds : 0.0;
 }
 
-void BM_DecalRebuildVsCopy(benchmark::State& state)
+void BM_DecalRebuildVsCopy(benchmark::State& state, wsDecalContext::ProjectionPath path)
 {
     // A 32 x 16 grid of ground quads (1,024 triangles) under a decal of radius 8.
     std::vector<elCollisionTriangleInfo> source;
@@ -86,7 +88,7 @@ void BM_DecalRebuildVsCopy(benchmark::State& state)
     for (auto _ : state) {
         const auto t0 = Clock::now();
         projected.clear();
-        wsDecalContext::projectTriangles(snapshot, source, projected);
+        wsDecalContext::projectTriangles(snapshot, source, projected, path);
         benchmark::DoNotOptimize(projected.data());
         benchmark::ClobberMemory();
         const auto t1 = Clock::now();
@@ -113,7 +115,15 @@ void BM_DecalRebuildVsCopy(benchmark::State& state)
 
 }  // namespace
 
-BENCHMARK(BM_DecalRebuildVsCopy)->UseManualTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_DecalRebuildVsCopy, best, wsDecalContext::ProjectionPath::best)
+    ->UseManualTime()
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_DecalRebuildVsCopy, sse2, wsDecalContext::ProjectionPath::sse2)
+    ->UseManualTime()
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_DecalRebuildVsCopy, plain, wsDecalContext::ProjectionPath::plain)
+    ->UseManualTime()
+    ->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_TyreTrackRingVsMemcpy)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
 BENCHMARK_MAIN();

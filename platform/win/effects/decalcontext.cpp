@@ -16,24 +16,7 @@
 
 namespace {
 
-constexpr float kLift = 0.01f;
-constexpr float kHeightBand = 4.0f;
-constexpr float kWallDot = 0.99f;
-constexpr float kFarRadii = 20.0f;
 constexpr uint32_t kDynamicStatistics = 5;
-
-elVec3 unitOr001(const elVec3& v) {
-    const float length = v.length();
-    // A zero (or not finite) vector projects along (0, 0, 1).
-    if (!(length > 0.0f) || !std::isfinite(length)) return elVec3(0.0f, 0.0f, 1.0f);
-    return v * (1.0f / length);
-}
-
-// v rotated about the unit axis by the angle (Rodrigues).
-elVec3 rotateAbout(const elVec3& v, const elVec3& axis, float angle) {
-    const float c = std::cos(angle), s = std::sin(angle);
-    return v * c + elVec3::cross(axis, v) * s + axis * (elVec3::dot(axis, v) * (1.0f - c));
-}
 
 uint32_t packColour(const float c[4], bool premultiply) {
     float r = c[0], g = c[1], b = c[2], a = c[3];
@@ -157,53 +140,6 @@ bool wsDecalContext::syncSettings(uint32_t frame, Settings& s, uint32_t n, const
     item.setDepth(elVec3::distanceSquared(eye, s.centre));
     items.push_back(item);
     return true;
-}
-
-void wsDecalContext::projectTriangles(const Snapshot& s, const std::vector<elCollisionTriangleInfo>& source,
-                                      std::vector<wsDecalTriangle>& out) {
-    // A zero radius projects nothing (the scale 0.5 / radius would be infinite).
-    if (!(s.radius > 0.0f) || !std::isfinite(s.radius)) return;
-    const elVec3 d = unitOr001(s.direction);
-    elVec3 u = unitOr001(elVec3::cross(d, elVec3(0.0f, 1.0f, 0.0f)));
-    elVec3 v = unitOr001(elVec3::cross(u, d));
-    // The rotation turns the whole square: turning u alone would fold the
-    // square onto a line at a quarter turn.
-    if (s.rotation != 0.0f) {
-        u = rotateAbout(u, d, s.rotation);
-        v = rotateAbout(v, d, s.rotation);
-    }
-    const float scale = 0.5f / s.radius;
-    const elVec3 su = u * scale, sv = v * scale;
-    const float far2 = (kFarRadii * s.radius) * (kFarRadii * s.radius);
-    for (const elCollisionTriangleInfo& t : source) {
-        if (t.surfaceValue & 0x80) continue;
-        if (!(std::fabs(elVec3::dot(t.normal, v)) < kWallDot)) continue;
-        bool inBand = true;
-        for (const elVec3& p : t.v) {
-            const float dy = p.y - s.centre.y;
-            if (!(dy > -kHeightBand && dy < kHeightBand)) inBand = false;
-        }
-        if (!inBand) continue;
-        wsDecalTriangle tri;
-        bool allAbove = true, allBelow = true, allFar = true;
-        for (int i = 0; i < 3; ++i) {
-            const elVec3 r = t.v[i] - s.centre;
-            const float st[2] = {0.5f + elVec3::dot(r, su), 0.5f + elVec3::dot(r, sv)};
-            for (float c : st) {
-                allAbove = allAbove && c > 1.0f;
-                allBelow = allBelow && c < -1.0f;
-            }
-            if (elVec3::dot(r, r) <= far2) allFar = false;
-            const elVec3 p = t.v[i] + t.normal * kLift;
-            tri.corners[i][0] = p.x;
-            tri.corners[i][1] = p.y;
-            tri.corners[i][2] = p.z;
-            tri.uv[i][0] = st[0];
-            tri.uv[i][1] = st[1];
-        }
-        if (allAbove || allBelow || allFar) continue;
-        out.push_back(tri);
-    }
 }
 
 uint32_t wsDecalContext::rebuildTriangles(uint32_t frame) {

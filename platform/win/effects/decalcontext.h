@@ -83,9 +83,14 @@ public:
     static void updateAll(std::vector<wsVisualContext*>& decals, uint32_t frame);
     // The triangle count of that frame half after rebuilding it when stale.
     uint32_t rebuildTriangles(uint32_t frame);
-    // The projection of source triangles with the settings of a snapshot.
+    // How the projection runs: the best form this processor has, or one
+    // named (tests hold the forms against each other). Every form gives
+    // the same bits; a form the processor lacks falls back to the next.
+    enum class ProjectionPath { best, plain, sse2, avx };
+    // The projection of source triangles with the settings of a snapshot,
+    // appended to `out`.
     static void projectTriangles(const Snapshot& snapshot, const std::vector<elCollisionTriangleInfo>& source,
-                                 std::vector<wsDecalTriangle>& out);
+                                 std::vector<wsDecalTriangle>& out, ProjectionPath path = ProjectionPath::best);
 
     const std::vector<wsDecalTriangle>& triangles(uint32_t frame) const { return lists[frame & 1]; }
     const Snapshot& snapshot(uint32_t frame) const { return snapshots[frame & 1]; }

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <vector>
 
 #include "engine/visual/visualkinds.h"
@@ -120,6 +121,79 @@ TEST(DecalProjection, ZeroRadiusAndFarTrianglesDrawNothing) {
     // straddling the square, is still dropped.
     wsDecalContext::projectTriangles(downward(), {triangle({-30, 0, -30}, {30, 0, -30}, {0, 0, 30}, kUp)}, out);
     EXPECT_TRUE(out.empty());
+}
+
+// Deterministic source triangles around the origin: grounds, slopes, walls,
+// undecorated surfaces, corners out of the band or the square, and now and
+// then a corner that is not a number or infinite.
+std::vector<elCollisionTriangleInfo> mixedTriangles(size_t count, uint32_t seed) {
+    uint32_t state = seed;
+    auto next = [&state] {
+        state = state * 1664525u + 1013904223u;
+        return float(state >> 8) / float(1u << 24);
+    };
+    std::vector<elCollisionTriangleInfo> out;
+    for (size_t i = 0; i < count; ++i) {
+        elCollisionTriangleInfo t;
+        for (elVec3& corner : t.v) corner = elVec3(next() * 24 - 12, next() * 12 - 6, next() * 24 - 12);
+        switch (i % 5) {
+            case 0: t.normal = kUp; break;
+            case 1: t.normal = elVec3(1, 0, 0); break;
+            case 2: t.normal = elVec3(0, 0, 1); break;
+            default: t.normal = elVec3(next() - 0.5f, next(), next() - 0.5f).normalised(); break;
+        }
+        if (i % 7 == 3) t.surfaceValue = 0x80 | int32_t(i & 0x7F);
+        else t.surfaceValue = int32_t(i & 0x7F);
+        if (i % 11 == 5) t.v[i % 3].x = std::nanf("");
+        if (i % 13 == 6) t.v[(i + 1) % 3].z = INFINITY;
+        if (i % 17 == 8) t.normal.y = std::nanf("");
+        out.push_back(t);
+    }
+    return out;
+}
+
+TEST(DecalProjection, EveryFormGivesThePlainFormsBits) {
+    using Path = wsDecalContext::ProjectionPath;
+    wsDecalContext::Snapshot tilted;
+    tilted.direction = elVec3(0.3f, -1.0f, 0.2f);
+    tilted.centre = elVec3(1.5f, 0.5f, -2.0f);
+    tilted.radius = 6.0f;
+    tilted.rotation = 0.7f;
+    wsDecalContext::Snapshot sideways;
+    sideways.direction = elVec3(1.0f, 0.0f, 0.0f);
+    sideways.radius = 3.0f;
+    wsDecalContext::Snapshot small = downward();
+    small.radius = 0.25f;
+    struct Case {
+        const char* what;
+        wsDecalContext::Snapshot snapshot;
+        size_t count;
+    };
+    const Case cases[] = {
+        {"none", tilted, 0},      {"one", tilted, 1},          {"three", sideways, 3},
+        {"four", tilted, 4},      {"seven", downward(), 7},    {"eight", tilted, 8},
+        {"nine", sideways, 9},    {"thirteen", tilted, 13},    {"many, tilted", tilted, 1027},
+        {"many, sideways", sideways, 517}, {"many, small", small, 600}, {"many, radius 1", downward(), 333},
+    };
+    for (const Case& c : cases) {
+        const auto source = mixedTriangles(c.count, uint32_t(c.count) * 7919u + 17u);
+        // Each form appends after what the list already holds.
+        wsDecalTriangle first{};
+        first.uv[2][1] = 42.0f;
+        std::vector<wsDecalTriangle> plain{first};
+        wsDecalContext::projectTriangles(c.snapshot, source, plain, Path::plain);
+        for (Path path : {Path::sse2, Path::avx, Path::best}) {
+            std::vector<wsDecalTriangle> batched{first};
+            wsDecalContext::projectTriangles(c.snapshot, source, batched, path);
+            ASSERT_EQ(batched.size(), plain.size()) << c.what << ", form " << int(path);
+            EXPECT_EQ(std::memcmp(batched.data(), plain.data(), plain.size() * sizeof(wsDecalTriangle)), 0)
+                << c.what << ", form " << int(path);
+        }
+        if (c.count > 100) {
+            EXPECT_GT(plain.size(), 10u) << c.what << ": the fixture decorates some triangles";
+            EXPECT_LT(plain.size(), c.count / 2) << c.what << ": and skips many";
+        }
+    }
 }
 
 // A registry and a texture for contexts made in tests.
