@@ -119,8 +119,14 @@ void wsShadowManager::renderShadowMaps(wsFrameContextList& casters, uint32_t fra
         if (!map.texture || map.texture->getSurfaceLevel(0, &surface) != kOk || !surface) continue;
         rd.device->setRenderTarget(0, surface);
         surface->release();
-        // The viewport is the map's own size, whatever the scale.
-        rd.device->setViewport(passes::viewportOf(0, 0, size, size));
+        // The viewport is the map's own size, whatever the scale. A single
+        // map holds the casters' depth in red, green and blue; the layered
+        // maps hold each level's coverage in its channel, so their casters
+        // are drawn with the depth range pinned to the far value, which the
+        // generation shader writes as 1 in every channel.
+        Viewport viewport = passes::viewportOf(0, 0, size, size);
+        if (!first.singleMap) viewport.minZ = viewport.maxZ = 1.0f;
+        rd.device->setViewport(viewport);
         rd.setRenderState(RS_COLORWRITEENABLE, kWriteAll);
         rd.device->clear(0, nullptr, CLEAR_TARGET, first.singleMap ? 0x00FFFFFFu : 0u, 1.0f, 0);
         for (int32_t l = 0; l < kLevels; ++l) {

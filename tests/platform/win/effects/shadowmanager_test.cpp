@@ -12,6 +12,7 @@
 
 #include "platform/win/effects/shadowmanager.h"
 #include "platform/win/graphics/device/renderview.h"
+#include "platform/win/graphics/shaders/shader.h"
 #include "platform/win/visual/contexts/visualshadowcontext.h"
 #include "support/shaderdevice.h"
 
@@ -218,6 +219,53 @@ TEST_F(ShadowManagerTest, LevelsGoToTheirChannels) {
     EXPECT_EQ(outside, 0x00000000u);
     // The viewport is the map's own size: the quad reaches the far side of a 64-pixel map.
     EXPECT_EQ(pixels[47 * 64 + 47] >> 24, 0xFFu);
+}
+
+// Casters drawn with the real generation shader (kind 78): a layered
+// group's map holds 1 in the channel of every level that sees the caster,
+// a single map the caster's depth in red, green and blue with 1 in alpha.
+TEST_F(ShadowManagerTest, GenerationWritesCoverageToLayersAndDepthToASingleMap) {
+    ASSERT_TRUE(shadows->createShadowMaps(2));
+    ASSERT_TRUE(shadows->setShadowMapScale(0.125f, true));  // 64-pixel maps
+    // A ground square of half a unit around the origin, where both groups look.
+    auto drawGround = [&](wsRenderView& view) {
+        wsShader& gen = *manager->getShader(78);
+        gen.begin(view);
+        gen.setObject(Matrix::identity(), nullptr, nullptr, 0);
+        rd->setRenderState(RS_CULLMODE, CULL_NONE);
+        const gfxtest::QuadVertex quad[4] = {{-0.5f, 0, -0.5f, 0, 0, 0xFFFFFFFFu},
+                                             {0.5f, 0, -0.5f, 1, 0, 0xFFFFFFFFu},
+                                             {-0.5f, 0, 0.5f, 0, 1, 0xFFFFFFFFu},
+                                             {0.5f, 0, 0.5f, 1, 1, 0xFFFFFFFFu}};
+        drawQuad(quad);
+        gen.end();
+    };
+    FakeCaster* layered = caster(3, {0, 0, 0});
+    layered->info.levels = 3;
+    layered->info.extraLevel = true;
+    layered->drawQuad = drawGround;
+    FakeCaster* single = caster(4, {0, 0, 0});
+    single->info.singleMap = true;
+    single->info.height = 1.0f;
+    single->drawQuad = drawGround;
+    wsFrameContextList list = listOf({layered, single});
+    shadows->renderShadowMaps(list, 0);
+    EXPECT_EQ(layered->draws, 4);
+    EXPECT_EQ(single->draws, 1);
+
+    const std::vector<uint32_t> layers = readMap(0);
+    ASSERT_EQ(layers.size(), 64u * 64u);
+    EXPECT_EQ(layers[32 * 64 + 32], 0xFFFFFFFFu) << std::hex << layers[32 * 64 + 32]
+                                                 << ": every level's channel covered at the centre";
+    EXPECT_EQ(layers[1 * 64 + 1], 0u) << "nothing where no level sees the caster";
+
+    const std::vector<uint32_t> depth = readMap(1);
+    ASSERT_EQ(depth.size(), 64u * 64u);
+    const uint32_t centre = depth[32 * 64 + 32];
+    EXPECT_EQ(channel(centre, 24), 0xFF) << "alpha marks the caster";
+    // From 1 above, near 0.1 and far 2.6: depth 0.36, red about 92.
+    EXPECT_NEAR(channel(centre, 16), 92, 2) << std::hex << centre;
+    EXPECT_EQ(depth[1 * 64 + 1], 0x00FFFFFFu) << "the cleared far value, no coverage";
 }
 
 // A one-level caster from above: its map holds alpha inside its
