@@ -81,7 +81,12 @@ bool wsRenderDevice::init(void* instanceHandle, const char* commandLine, int32_t
     // The texture-slot table, first of the renderer's tables; room for 1024 entries.
     textureSlots.reserve(1024);
     if (!shaderManager) shaderManager = new wsShaderManager(*this);
+    if (effectManagers) {
+        effectManagers->makePostEffects(*this);
+        effectManagers->makeShadows(*this);
+    }
     wsGraphicsDevice::createDecalRegistry();
+    if (effectManagers) effectManagers->makeTyreTracks(*this);
     if (!createDirect3D()) return failInit(errorText.c_str());
 
     if (!wsWindow::instancePointer) wsWindow::instancePointer = new wsWindow();
@@ -113,6 +118,7 @@ bool wsRenderDevice::init(void* instanceHandle, const char* commandLine, int32_t
         return failInit(errorText.c_str());
     }
     resourceQueue.setDevice(device, host::currentThreadId());
+    if (effectManagers) effectManagers->sizePostEffectTargets(presentParams.backBufferWidth, presentParams.backBufferHeight);
     if (!shaderManager->createShaders()) {
         // Queued textures are not created; queued releases still happen.
         resourceQueue.flush();
@@ -272,12 +278,17 @@ void wsRenderDevice::releaseDeviceObjects() {
 }
 
 void wsRenderDevice::shutdown() {
+    if (effectManagers) effectManagers->destroyTyreTracks(*this);
     delete shaderManager;
     shaderManager = nullptr;
+    wsGraphicsDevice::destroyDecalRegistry();
+    if (effectManagers) {
+        effectManagers->destroyShadows(*this);
+        effectManagers->destroyPostEffects(*this);
+    }
     geometryBuffer.release();
     textureSlots.clear();
     textureSlots.shrink_to_fit();
-    wsGraphicsDevice::destroyDecalRegistry();
     resourceQueue.flush();
     resourceQueue.releaseDevice();
     releaseDeviceObjects();

@@ -53,6 +53,24 @@ int32_t shadowMapScaleIndex();
 // text. Its texts and panels join the frame being drawn.
 void drawStatistics(wsRenderDevice& device, uint32_t flags, uint32_t memoryUsed, uint32_t memoryTotal);
 
+// The renderer managers of the effects side (the post-effect manager, the
+// shadow manager and the tyre-track manager), which this area cannot name:
+// the effects side installs their maker on the device before init. init
+// makes each in its place of its order and sizes the post-effect targets
+// once the back buffer is known; shutdown destroys them in its order. Each
+// make does nothing when its manager exists.
+class wsEffectManagerMaker {
+public:
+    virtual ~wsEffectManagerMaker() = default;
+    virtual void makePostEffects(wsRenderDevice& device) = 0;
+    virtual void makeShadows(wsRenderDevice& device) = 0;
+    virtual void makeTyreTracks(wsRenderDevice& device) = 0;
+    virtual void sizePostEffectTargets(uint32_t width, uint32_t height) = 0;
+    virtual void destroyTyreTracks(wsRenderDevice& device) = 0;
+    virtual void destroyShadows(wsRenderDevice& device) = 0;
+    virtual void destroyPostEffects(wsRenderDevice& device) = 0;
+};
+
 struct wsRenderTargetPair {
     hostgpu::Surface* colour;
     hostgpu::Surface* depth;
@@ -221,6 +239,8 @@ public:
     // with the back buffer as the post-processing target.
     wsShadowMapSource* shadowMaps = nullptr;
     wsPostEffectTargets* postEffectTargets = nullptr;
+    // Makes and destroys the effects side's managers; null makes none.
+    wsEffectManagerMaker* effectManagers = nullptr;
 
     bool stopRequested = false;
     int32_t captureTileIndex = -1;
