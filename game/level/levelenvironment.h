@@ -227,6 +227,11 @@ public:
     elVec3 finishLinePosition;
     uint8_t hasFinishLine = 0;
     float killHeight = kDefaultKillHeight;
+    // Bloom volumes each local player is inside, by local index: raised on
+    // entering a volume and lowered on leaving it, so it stays with the level
+    // through respawns and race resets.
+    static constexpr int32_t kMaxLocalPlayers = 8;
+    int32_t bloomVolumeCount[kMaxLocalPlayers] = {};
     uint8_t boomBarrelsPresent = 0;
     uint8_t minesPresent = 0;
 

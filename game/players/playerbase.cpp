@@ -216,6 +216,7 @@ void gaPlayerBase::resetForRace(bool clearResult) {
     }
     placeAtStart();
     respawnByReset = deathPlaneHit = respawnDisabled = 0;
+    exiting = 0;
     allowRespawnRequest = 1;
     if (car) car->resetDriverAnimation();
 }

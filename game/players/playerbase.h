@@ -137,6 +137,9 @@ public:
     float startDistance = 0.0f;
     uint8_t respawnByReset = 0;
     uint8_t deathPlaneHit = 0;
+    // The exit plate took its fixed shot of this player's car: the plate leaves
+    // it alone from then on (cleared at every race reset).
+    uint8_t exiting = 0;
     int32_t raceState = 0;
     uint32_t savedControlMask = 0;
     uint8_t allowRespawnRequest = 1;

@@ -125,6 +125,7 @@ void gaPlayerLocal::resetForRace(bool) {
     carNode = -1;
     promptActive = promptShown = actionHeld = 0;
     failTimer = 0.0f;
+    finishCamera = 0;
     gaPlayerBase::resetForRace(true);
     playerIndexCopy = index;
     hasGridSlot = gridSlot != 0 ? 1 : 0;

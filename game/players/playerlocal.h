@@ -115,6 +115,8 @@ public:
     uint8_t promptActive = 0;
     float failTimer = 0.0f;
     uint8_t promptShown = 0;
+    // The drag-race end line switched this player's camera to its fixed shot.
+    uint8_t finishCamera = 0;
     // The action button was down last frame (the parachute acts on a press).
     uint8_t actionHeld = 0;
     float timeSinceReset = 0.0f;

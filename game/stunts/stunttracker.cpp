@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "game/stunts/specialsrecord.h"
 #include "game/stunts/stunthost.h"
 #include "game/stunts/stuntshared.h"
 
@@ -86,6 +87,7 @@ void gaStuntTracker::clearState() {
 void gaStuntTracker::reset() {
     gaStuntHost& host = gaStuntHost::current();
     clearState();
+    gaSpecialsRecord::current().reset();
     slowMotionAirTime = host.airSlowdownTime();
     wheelieChainPerSec = host.wheelieChainPerSec();
     stoppieChainPerSec = host.stoppieChainPerSec();
@@ -105,6 +107,8 @@ void gaStuntTracker::update() {
     gaStuntCar car;
     if (!host.stuntCar(car)) return;
     const float dt = host.frameTime();
+    // The air-trick circles' grace time.
+    gaSpecialsRecord::current().update(dt);
     updateRotations(car, dt);
     updateJump(car, dt);
     updateNoseDive(car, dt);

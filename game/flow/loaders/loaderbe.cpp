@@ -55,6 +55,7 @@
 #include "game/race/sceneswapper.h"
 #include "game/results/snapshot.h"
 #include "game/results/snapshotscene.h"
+#include "game/stats/datatracker.h"
 #include "game/stunts/stuntwiring.h"
 #include "game/trigger/drift/hotspotpads.h"
 #include "game/trigger/gates/gate.h"
@@ -289,7 +290,8 @@ void gaLoaderBE::load() {
     gaLevelSoundsStart();
     gaRaceFlow::bindCameras();
 
-    // 12. The level's scene files.
+    // 12. The level's scene files; the universal pickups placed by them are counted anew.
+    if (gaDataTracker* tracker = gaDataTracker::instance()) tracker->universalPickupTarget = 0;
     if (gaEntityManager* entities = gaEntityManager::instance()) entities->loadLevelScenes();
     if (gaSlalomManager* slalom = gaSlalomManager::instance()) slalom->sortGates();
     if (gaTriggerPhysManager* pieces = gaTriggerPhysManager::instance()) pieces->sortByIndex();

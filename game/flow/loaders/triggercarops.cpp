@@ -172,6 +172,7 @@ bool gaRaceTriggerRace::showFinishCamera(int32_t car) {
     const float fov = current ? current->fov : fixed->fov;
     controller->requestSwitch(gaCameraIdFixed, true);
     fixed->setFov(fov);
+    if (gaPlayerLocal* local = localOf(car)) local->finishCamera = 1;
     return true;
 }
 

@@ -118,6 +118,33 @@ public:
     bool modelNodeBox(const char* model, const char* node, elVec3& a, elVec3& b) const override;
     void preloadModel(const char* model) override;
 
+    // The players', level's and race's fields the small kinds, camera
+    // triggers, exit plate and gates ask for (triggerplayerstate.cpp).
+    void setAirCircle(int32_t car, bool inside, float graceSeconds) override;
+    void changeBloomCount(int32_t car, int32_t delta) override;
+    bool cameraBlocked(int32_t car) const override;
+    bool inForcedStopOrSkidOut(int32_t car) const override;
+    bool isExiting(int32_t car) const override;
+    void setExiting(int32_t car) override;
+    void overrideControls(int32_t car, float brake, float steer) override;
+    bool exitTriggersFail() const override;
+    void markFailed(int32_t car) override;
+    bool wallOfDeathWaiting() const override;
+    void setWallOfDeathExit(bool oneWay, float height) override;
+    bool trackDistance(const elVec3& position, float& distance) const override;
+    float pathLength() const override;
+    float startDistance() const override;
+    bool hasHud(int32_t car) const override;
+    void disableThrottle(int32_t car) override;
+    int32_t eliminationPosition(int32_t car) const override;
+    void setEliminationPosition(int32_t car, int32_t position) override;
+    int32_t ghostCount() const override;
+    void setGhostMultiplier(int32_t ghost, float value) override;
+    float eliminationMultiplier(int32_t ghost) const override;
+    bool isDrifting(int32_t car) const override;
+    void countUniversalPickupPlaced() override;
+    void addUniversalPickup(int32_t car) override;
+
 private:
     std::map<std::string, elSSP<elAudio>> m_loops;
 };

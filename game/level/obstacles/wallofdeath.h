@@ -126,6 +126,8 @@ public:
     uint32_t seed = 0;
     // Height of the level's exit trigger; the pieces work once the car reaches it.
     float exitHeight = 0.0f;
+    // The exit trigger counts only cars crossing it forward.
+    uint8_t exitOneWay = 0;
     float aheadCosine;
     float raiseCosine;
     uint8_t activated = 0;
