@@ -194,3 +194,9 @@ void gaRaceTriggerRace::countUniversalPickupPlaced() {
 void gaRaceTriggerRace::addUniversalPickup(int32_t car) {
     if (gaRaceStats* stats = statsByCar(car)) ++stats->universalPickups;
 }
+
+// The forget-magic plate: the vehicle lets go of the magic surface at once.
+void gaRaceTriggerRace::clearMagic(int32_t car) {
+    gaPlayerBase* p = playerByCar(car);
+    if (gaVehiclePhys* v = p ? p->getVehicle() : nullptr) v->onMagicSurface = 0;
+}

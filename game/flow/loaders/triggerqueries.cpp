@@ -1,5 +1,5 @@
 // The triggers' message scoring through the data tracker and the message
-// groups, and their model questions (node names and boxes, animation length,
+// groups, and their model questions (node names and boxes, extent, animation length,
 // pre-loading) through the graphics device.
 #include <cmath>
 
@@ -64,4 +64,13 @@ bool gaRaceTriggerRace::modelNodeBox(const char* model, const char* node, elVec3
 void gaRaceTriggerRace::preloadModel(const char* model) {
     elGraphicsDevice* gd = elGraphicsDevice::instance();
     if (gd && model && *model) gd->loadModel(elModelResource(model), false);
+}
+
+// The model's extent: the first vector of its bounds (the rail slide sizes its box by it).
+elVec3 gaRaceTriggerRace::modelExtent(const char* model) const {
+    elGraphicsDevice* gd = elGraphicsDevice::instance();
+    if (!gd || !model || !*model) return elVec3();
+    elVec3 size, centre;
+    if (!gd->getModelBounds(elModelResource(model), size, centre, true)) return elVec3();
+    return std::isfinite(size.x + size.y + size.z) ? size : elVec3();
 }

@@ -117,6 +117,7 @@ public:
     float modelAnimationLength(const char* model) const override;
     bool modelNodeBox(const char* model, const char* node, elVec3& a, elVec3& b) const override;
     void preloadModel(const char* model) override;
+    elVec3 modelExtent(const char* model) const override;
 
     // The players', level's and race's fields the small kinds, camera
     // triggers, exit plate and gates ask for (triggerplayerstate.cpp).
@@ -144,6 +145,7 @@ public:
     bool isDrifting(int32_t car) const override;
     void countUniversalPickupPlaced() override;
     void addUniversalPickup(int32_t car) override;
+    void clearMagic(int32_t car) override;
 
 private:
     std::map<std::string, elSSP<elAudio>> m_loops;

@@ -20,6 +20,7 @@
 #include "game/stats/datatracker.h"
 #include "game/stats/racestats.h"
 #include "game/stunts/specialsrecord.h"
+#include "game/trigger/gates/forgetmagic.h"
 #include "game/trigger/gates/slalom.h"
 #include "game/trigger/kinds/exittrigger.h"
 #include "game/trigger/kinds/smallkinds.h"
@@ -340,6 +341,16 @@ TEST_F(TriggerPlayerState, DriftZonesSeeTheCarDriftPastItsThreshold) {
     v->driftValue = threshold + 0.01f;
     EXPECT_TRUE(race->isDrifting(car));
     EXPECT_FALSE(race->isDrifting(99));
+}
+
+TEST_F(TriggerPlayerState, TheForgetMagicPlateLetsTheLocalCarGoOfTheMagicSurface) {
+    gaVehiclePhys* v = player->getVehicle();
+    gaTriggerForgetMagic plate("forget", player->transform);
+    v->onMagicSurface = 1;
+    plate.onEnter(99, elVec3());
+    EXPECT_EQ(1, v->onMagicSurface) << "a car the race does not have changes nothing";
+    plate.onEnter(car, elVec3());
+    EXPECT_EQ(0, v->onMagicSurface);
 }
 
 }  // namespace
