@@ -1,9 +1,11 @@
 // The tyre and kick-up effects of eight cars on dirt against the collision
 // device's batch of the same 32 track rays alone (the effects' main cost).
-// Reports the ratio effects / ray batch.
+// Reports the ratio effects / ray batch. Both sides are timed with the thread's
+// CPU clock, so a busy machine does not charge one side for the time the thread
+// spent waiting.
 #include <benchmark/benchmark.h>
 
-#include <chrono>
+#include <ctime>
 #include <memory>
 #include <vector>
 
@@ -16,6 +18,13 @@ namespace {
 
 constexpr int kCars = 8;
 constexpr int kFrames = 2000;
+
+// Nanoseconds of processor time this thread has used.
+double threadNs() {
+    timespec t;
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) * 1e9 + double(t.tv_nsec);
+}
 
 class Owner : public gaCarOwner {
 public:
@@ -70,13 +79,13 @@ void BM_TyreEffectsVsRayBatch(benchmark::State& state) {
     std::vector<std::vector<elCollisionHit>> hits(kCars * 4);
     double effects = 0.0, rays = 0.0;
     for (auto _ : state) {
-        auto t0 = std::chrono::steady_clock::now();
+        const double t0 = threadNs();
         for (int f = 0; f < kFrames; ++f)
             for (auto& car : cars) {
                 car->updateTyreEffects(true);
                 car->updateKickupEffects(true);
             }
-        auto t1 = std::chrono::steady_clock::now();
+        const double t1 = threadNs();
         for (int f = 0; f < kFrames; ++f) {
             collision->setQueueFilter(0x8001, 0);
             for (int c = 0; c < kCars; ++c)
@@ -89,10 +98,10 @@ void BM_TyreEffectsVsRayBatch(benchmark::State& state) {
             collision->runQueuedLineTests();
             benchmark::DoNotOptimize(hits.data());
         }
-        auto t2 = std::chrono::steady_clock::now();
-        effects += std::chrono::duration<double>(t1 - t0).count();
-        rays += std::chrono::duration<double>(t2 - t1).count();
-        state.SetIterationTime(std::chrono::duration<double>(t2 - t0).count());
+        const double t2 = threadNs();
+        effects += (t1 - t0) * 1e-9;
+        rays += (t2 - t1) * 1e-9;
+        state.SetIterationTime((t2 - t0) * 1e-9);
     }
     benchmark::DoNotOptimize(device.sum);
     const double frames = static_cast<double>(state.iterations()) * kFrames;

@@ -292,6 +292,10 @@ public:
     void updateTyreEffects(bool drawn);
     // True when it reached the emission step (with or without a smoke system).
     bool emitSkidSmoke(int32_t wheel, bool emit, float strength, int32_t surface);
+    // The same with the frame's values already at hand: the wheel's contact point,
+    // the frame time and the player index (wheel 0..3).
+    bool emitSkidSmokeAt(int32_t wheel, bool emit, float strength, int32_t surface, const elVec3& contact,
+                         float frameTime, int32_t playerIndex);
     elColour trackColour;
     elVec3 skidLastPos[4];
     float skidPhase = 0.0f;
@@ -315,6 +319,8 @@ public:
     void releaseKickupEmitters();
     void resetKickupEmitters();
     void updateKickupEffects(bool drawn);
+    // The per-wheel part of it: places and switches the emitters the car holds.
+    void steerKickupEmitters(float lo, float range, float lo2, float range2);
     // Engine smoke of a badly damaged car on the ground (part of the kick-up step).
     void updateDamageSmoke(float first, float second);
     // Per surface kind and wheel; sparks per entry; rooster tails per kind and

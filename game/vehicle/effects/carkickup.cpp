@@ -1,6 +1,7 @@
 // Surface kick-up: the per-wheel emitters of every surface kind, the rooster
 // tails of the rear wheels on loose ground and the wheel sparks of kind 4,
 // built with the car and switched every frame from the wheels' surfaces.
+#include <bit>
 #include <cmath>
 
 #include "engine/core/math/mathfn.h"
@@ -103,43 +104,70 @@ void gaCar::updateKickupEffects(bool drawn) {
         followPosition = 0;
     }
     if (!drawn || (player && player->isGhost())) return;
-    const float mph = velocity.length() * 2.2369363f;
-    gaVehiclePhys* phys = player ? player->vehicle() : nullptr;
-    const float throttle = phys ? phys->throttle : (throttleOn ? 1.0f : 0.0f);
-    const float slideRate =
-        clampFloat(clampFloat(skidAmount, 0.0f, 1.0f) * 0.5f + clampFloat(throttle, 0.0f, 1.0f) * 0.5f, 0.0f, 1.0f);
     float lo = 0.0f, hi = 0.0f, lo2 = 0.0f, hi2 = 0.0f;
     if (gaCarEffectServices::kickupWindows) gaCarEffectServices::kickupWindows(lo, hi, lo2, hi2);
     // A window whose limits are equal counts as 1 mph wide.
     const float range = hi - lo != 0.0f ? hi - lo : 1.0f;
     const float range2 = hi2 - lo2 != 0.0f ? hi2 - lo2 : 1.0f;
+    // The per-wheel steering runs only for a car that holds emitters.
+    uintptr_t held =
+        reinterpret_cast<uintptr_t>(kickupSparks[0].get()) | reinterpret_cast<uintptr_t>(kickupSparks[1].get());
+    for (const auto& kind : kickup)
+        for (const auto& e : kind) held |= reinterpret_cast<uintptr_t>(e.get());
+    for (const auto& kind : rooster)
+        for (const auto& e : kind) held |= reinterpret_cast<uintptr_t>(e.get());
+    if (held != 0) steerKickupEmitters(lo, range, lo2, range2);
+    updateDamageSmoke(lo2, range);
+}
+
+void gaCar::steerKickupEmitters(float lo, float range, float lo2, float range2) {
+    // Which emitters the car holds: bit k of a wheel's kick-up kinds, bit r of an
+    // entry's rooster kinds. Only those are visited, in the same order as always.
+    uint32_t kickBits[4] = {0, 0, 0, 0}, roosterBits[4] = {0, 0, 0, 0};
+    for (int32_t k = 0; k < kKickupKinds; ++k)
+        for (int32_t w = 0; w < 4; ++w)
+            if (kickup[k][w]) kickBits[w] |= 1u << k;
+    for (int32_t r = 0; r < kRoosterKinds; ++r)
+        for (int32_t e = 0; e < 4; ++e)
+            if (rooster[r][e]) roosterBits[e] |= 1u << r;
+    const auto bits = [](uint32_t set, auto&& visit) {
+        for (; set != 0; set &= set - 1) visit(std::countr_zero(set));
+    };
+    const float mph = velocity.length() * 2.2369363f;
+    gaVehiclePhys* phys = player ? player->vehicle() : nullptr;
+    const float throttle = phys ? phys->throttle : (throttleOn ? 1.0f : 0.0f);
+    const float slideRate =
+        clampFloat(clampFloat(skidAmount, 0.0f, 1.0f) * 0.5f + clampFloat(throttle, 0.0f, 1.0f) * 0.5f, 0.0f, 1.0f);
     const elVec3 up = unitOr(transform.row[1]), forward = unitOr(transform.row[2]), right = unitOr(transform.row[0]);
     const bool reversingNow = reversing != 0;
+    const bool sparkKind = vehicleKind() == 4;
     const int32_t n = static_cast<int32_t>(std::min<size_t>(wheels.size(), 4));
     for (int32_t w = 0; w < n; ++w) {
         const gaCarWheel& wheel = wheels[static_cast<size_t>(w)];
         const int32_t surface = wheel.touching ? wheel.state : 16;
         const bool rear = w >= 2;
+        const elVec3 contact = getWheelContactPoint(w);
         elMatrix43 m = transform;
-        m.row[3] = getWheelContactPoint(w) + up * 0.26f - forward * 0.237f;
-        for (auto& kind : rooster)
-            if (kind[w]) kind[w]->scale[0] = 0.0f;
+        m.row[3] = contact + up * 0.26f - forward * 0.237f;
+        bits(roosterBits[w], [&](int r) { rooster[r][w]->scale[0] = 0.0f; });
         if (rear) {
             if (auto& sparks = kickupSparks[w - 2]; sparks && sparks->alive()) {
                 elMatrix43 turned = m;
                 turned.row[0] = turned.row[0] * -1.0f;
                 turned.row[2] = turned.row[2] * -1.0f;
-                turned.row[3] = getWheelContactPoint(w) + right * (w == 2 ? 0.2f : -0.2f);
+                turned.row[3] = contact + right * (w == 2 ? 0.2f : -0.2f);
                 sparks->setTransform(turned);
             }
-            for (auto& kind : rooster)
-                if (auto& e = kind[w - 2]; e && e->alive()) {
+            bits(roosterBits[w - 2], [&](int r) {
+                if (auto& e = rooster[r][w - 2]; e->alive()) {
                     e->scale[0] = slideRate;
                     e->setTransform(m);
                 }
+            });
         }
-        for (auto& kind : kickup)
-            if (kind[w] && kind[w]->alive()) kind[w]->setTransform(m);
+        bits(kickBits[w], [&](int k) {
+            if (kickup[k][w]->alive()) kickup[k][w]->setTransform(m);
+        });
         const SurfaceRule rule = (surface >= 0 && surface <= 16) ? kRules[surface] : SurfaceRule{-1, -1};
         if (rule.kickup == kKeep) continue;
         bool roosterOn[kRoosterKinds] = {};
@@ -158,35 +186,36 @@ void gaCar::updateKickupEffects(bool drawn) {
             }
             started = true;
         }
-        for (int32_t k = 0; k < kKickupKinds; ++k)
-            if (kickup[k][w] && !(started && k == start)) kickup[k][w]->setEmitting(false);
+        bits(kickBits[w], [&](int k) {
+            if (!(started && k == start)) kickup[k][w]->setEmitting(false);
+        });
         if (surface == 0 || surface == 3 || surface == 14) {
-            if (vehicleKind() == 4 && !rear)
+            if (sparkKind && !rear)
                 if (auto& sparks = kickupSparks[w]) {
                     sparks->scale[0] = clampFloat((mph - lo) / range, 0.5f, 1.0f);
                     sparks->scale[1] = clampFloat((mph - lo) / range, 0.1f, 1.0f);
                     sparks->setEmitting(mph > lo);
                 }
         }
-        if (rear)
-            for (int32_t r = 0; r < kRoosterKinds; ++r)
-                if (auto& e = rooster[r][w - 2]) e->setEmitting(roosterOn[r]);
+        if (rear) bits(roosterBits[w - 2], [&](int r) { rooster[r][w - 2]->setEmitting(roosterOn[r]); });
     }
     const elVec3 reference = gaCarHost::get().referenceVelocity();
-    for (auto& kind : kickup)
-        for (auto& e : kind)
-            if (e && e->alive()) e->update(reference);
+    for (int32_t k = 0; k < kKickupKinds; ++k)
+        for (int32_t w = 0; w < 4; ++w)
+            if (kickBits[w] & (1u << k))
+                if (auto& e = kickup[k][w]; e->alive()) e->update(reference);
     for (auto& e : kickupSparks)
         if (e && e->alive()) e->update(reference);
-    for (auto& kind : rooster)
+    for (int32_t r = 0; r < kRoosterKinds; ++r)
         for (int32_t e = 0; e < 2; ++e)
-            if (kind[e] && kind[e]->alive()) kind[e]->update(reference);
-    updateDamageSmoke(lo2, range);
+            if (roosterBits[e] & (1u << r))
+                if (auto& em = rooster[r][e]; em->alive()) em->update(reference);
 }
 
 void gaCar::updateDamageSmoke(float first, float second) {
+    if (!bodyNodes) return;
     const gaVehiclePhys* phys = player ? player->vehicle() : nullptr;
-    if (!bodyNodes || !phys || !phys->contactFlag() || phys->decayingLevel > 0.0f || !bodyNodes->showSmoke) return;
+    if (!phys || !phys->contactFlag() || phys->decayingLevel > 0.0f || !bodyNodes->showSmoke) return;
     uint32_t& shared = gaVehicleGame.randomState;
     const float clock = gaVehicleGame.raceClock;
     if (clock - smokeLastTime >= smokeInterval || smokeForce) {

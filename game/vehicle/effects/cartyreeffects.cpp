@@ -1,7 +1,9 @@
 // The tyre effects of one frame: which wheels mark the ground, the tyre-track
 // points handed to the renderer, the flame treads, the side-skid smoke puffs
 // and the surface build-up of the body.
+#include <bit>
 #include <cmath>
+#include <cstdint>
 
 #include "engine/core/math/curve.h"
 #include "engine/core/math/mathfn.h"
@@ -25,16 +27,39 @@ float trackRow(int32_t s) { return (s >= 0 && s <= 15) ? static_cast<float>(s) /
 
 elColour surfaceColour(int32_t) { return elColour(1, 1, 1, 1); }
 
+// The sine of a skid phase. Every car steps its phase by the same amount each
+// frame from the same start, so the cars of a level mostly share one phase:
+// the last answer is kept and handed out again for the same phase.
+float phaseSine(float phase) {
+    static thread_local bool known = false;
+    static thread_local uint32_t lastBits = 0;
+    static thread_local float lastSine = 0.0f;
+    const uint32_t bits = std::bit_cast<uint32_t>(phase);
+    if (!known || bits != lastBits) {
+        lastSine = std::sin(phase);
+        lastBits = bits;
+        known = true;
+    }
+    return lastSine;
+}
+
 }  // namespace
 
 bool gaCar::emitSkidSmoke(int32_t w, bool emit, float strength, int32_t surface) {
-    const float dt = frameSeconds();
+    if (w < 0 || w > 3) return false;
+    return emitSkidSmokeAt(w, emit, strength, surface, getWheelContactPoint(w), frameSeconds(),
+                           player ? player->playerIndex() : 0);
+}
+
+bool gaCar::emitSkidSmokeAt(int32_t w, bool emit, float strength, int32_t surface, const elVec3& p, float dt,
+                            int32_t playerIndex) {
     if (!emit && skidHold[w] == 0) {
-        approachValue(skidFade[w], 0.5f, 0.15f * dt);
+        // A fade already at rest stays there (unless the step is negative or not a number).
+        const float step = 0.15f * dt;
+        if (skidFade[w] != 0.5f || !(step >= 0.0f)) approachValue(skidFade[w], 0.5f, step);
         return false;
     }
     approachValue(skidFade[w], 0.8f, 0.15f * dt);
-    const elVec3 p = getWheelContactPoint(w);
     if ((p - skidLastPos[w]).lengthSquared() <= 0.35f && skidHold[w] == 0) return false;
     skidLastPos[w] = p;
     if (emit)
@@ -46,8 +71,7 @@ bool gaCar::emitSkidSmoke(int32_t w, bool emit, float strength, int32_t surface)
     colour.a = strength * skidFade[w] * trackColour.a;
     ++skidPuffs;
     if (gaCarEffectServices::emitSkidPuff)
-        gaCarEffectServices::emitSkidPuff(player ? player->playerIndex() : 0, p, velocity * 0.75f, colour, 1.0f,
-                                          surface);
+        gaCarEffectServices::emitSkidPuff(playerIndex, p, velocity * 0.75f, colour, 1.0f, surface);
     return true;
 }
 
@@ -55,7 +79,7 @@ void gaCar::updateTyreEffects(bool drawn) {
     if (transform.row[1].y < 0.0f) drawn = false;
     trackColour = elColour(1, 1, 1, 1);
     gaVehiclePhys* phys = player ? player->vehicle() : nullptr;
-    const int32_t kind = vehicleKind();
+    const int32_t kind = player ? player->vehicleKind() : 0;
     const bool bike = gaVehicleOwner::isMotorbikeKind(kind);
     const bool local = player && player->isLocal();
     const float slide = clampFloat(skidAmount, 0.0f, 1.0f);
@@ -67,33 +91,44 @@ void gaCar::updateTyreEffects(bool drawn) {
     const int32_t n = static_cast<int32_t>(std::min<size_t>(wheels.size(), 4));
     const auto surfaceOf = [this](int32_t i) { return wheels[static_cast<size_t>(i)].state; };
     const auto onGround = [this](int32_t i) { return wheels[static_cast<size_t>(i)].touching != 0; };
+    // Every step below reads the same contact points: take them once.
+    elVec3 contact[4], wheelNormal[4];
+    for (int32_t i = 0; i < n; ++i) {
+        const gaCarWheel& w = wheels[static_cast<size_t>(i)];
+        const gaCarWheel* posed = wheel[i];
+        contact[i] = posed && posed->hasContactPoint ? posed->contactPoint : getWheelContactPoint(i);
+        wheelNormal[i] = w.hasOtherPoint ? w.otherPoint : elVec3(0, 1, 0);
+    }
     const bool frontPair = bodyNodes ? bodyNodes->frontWheelLayout == 2 : true;
     const bool rearPair = bodyNodes ? bodyNodes->rearWheelLayout == 2 : true;
-    bool mark[4] = {false, false, false, false}, fading[4] = {false, false, false, false};
+    // Bit i of a set stands for wheel i.
+    uint32_t mark = 0, fading = 0;
     for (int32_t i = 0; i < n; ++i) {
         const bool front = i < 2;
         if ((i == 1 && !frontPair) || (i == 3 && !rearPair)) continue;
         const int32_t s = surfaceOf(i);
         const bool tarmacMark = s == 0 && (front ? sliding : (lowSlide || pushing || sliding));
-        mark[i] = drawn && onGround(i) && (isSoft(s) || tarmacMark);
-        fading[i] = drawn && onGround(i) && skidLevel[i] > 0.0f;
+        if (drawn && onGround(i) && (isSoft(s) || tarmacMark)) mark |= 1u << i;
+        if (drawn && onGround(i) && skidLevel[i] > 0.0f) fading |= 1u << i;
     }
+    // The marking wheels share one rise per frame, wobbling with the phase.
+    const float rise = mark != 0 ? 0.15f + 0.2f * phaseSine(skidPhase) : 0.0f;
     for (int32_t i = 0; i < 4; ++i)
-        skidLevel[i] = clampFloat(skidLevel[i] + (mark[i] ? 0.15f + 0.2f * std::sin(skidPhase) : -0.1f), 0.0f, 1.0f);
+        skidLevel[i] = clampFloat(skidLevel[i] + ((mark >> i) & 1u ? rise : -0.1f), 0.0f, 1.0f);
     skidPhase += 0.1f;
-    for (int32_t i = 0; i < 4; ++i) mark[i] = mark[i] || fading[i];
-    if (local && forceMarks) for (bool& m : mark) m = true;
+    mark |= fading;  // a wheel keeps marking while its level fades out
+    if (local && forceMarks) mark = 0xF;
     if (phys)
         for (int32_t i = 0; i < 4 && i < static_cast<int32_t>(phys->wheels.size()); ++i)
             if (phys->wheels[static_cast<size_t>(i)] && (phys->wheels[static_cast<size_t>(i)]->surfaceFlags & 0x80))
-                mark[i] = false;
+                mark &= ~(1u << i);
     const float angularSpeed = phys ? phys->angularVelocity().length() : 0.0f;
-    if (speed < 0.44704f && angularSpeed < 0.0044704f)
-        for (bool& m : mark) m = false;
+    if (speed < 0.44704f && angularSpeed < 0.0044704f) mark = 0;
     if (vehicleResetCount != resetCountSeen) {
-        for (bool& m : mark) m = false;
+        mark = 0;
         resetCountSeen = vehicleResetCount;
     }
+    const auto marks = [&mark](int32_t i) { return ((mark >> i) & 1u) != 0; };
     // The four track rays go to the collision device as one batch.
     elCollisionDevice3d* collision = elSingleton<elCollisionDevice3d>::instance();
     for (int32_t i = 0; i < 4; ++i) {
@@ -103,10 +138,8 @@ void gaCar::updateTyreEffects(bool drawn) {
     if (collision) {
         collision->setQueueFilter(0x8001, 0);
         for (int32_t i = 0; i < n; ++i) {
-            const gaCarWheel& w = wheels[static_cast<size_t>(i)];
-            const elVec3 normal = w.hasOtherPoint ? w.otherPoint : elVec3(0, 1, 0);
-            const elVec3 from = getWheelContactPoint(i) + normal * 2.9f;
-            collision->queueLineTest(elCollisionLine::fromPoints(from, from - normal * 3.0f), trackHits[i], i);
+            const elVec3 from = contact[i] + wheelNormal[i] * 2.9f;
+            collision->queueLineTest(elCollisionLine::fromPoints(from, from - wheelNormal[i] * 3.0f), trackHits[i], i);
         }
         collision->runQueuedLineTests();
         for (int32_t i = 0; i < n; ++i)
@@ -116,27 +149,31 @@ void gaCar::updateTyreEffects(bool drawn) {
                 trackValid[i] = 1;
             }
     }
+    const auto wheelWidth = [this](int32_t i) {
+        return bodyNodes && static_cast<size_t>(i) < bodyNodes->wheels.size()
+                   ? bodyNodes->wheels[static_cast<size_t>(i)].size
+                   : 0.3f;
+    };
     const int32_t index = player ? player->playerIndex() : 0;
     elGraphicsDevice* device = elGraphicsDevice::instance();
     if (tyreTracksOn && local && !riderReversing && device) {
+        const bool record = surfaceMarksEnabled && gaCarSnapshots::recordTrackPoint;
         for (int32_t i = isGrumboModel ? 2 : 0; i < n; ++i) {
             const gaCarWheel& w = wheels[static_cast<size_t>(i)];
             elVec3 point, normal(0, 1, 0);
-            if (mark[i]) {
-                point = trackValid[i] ? trackPoint[i] : getWheelContactPoint(i);
-                normal = w.hasOtherPoint ? w.otherPoint : elVec3(0, 1, 0);
+            if (marks(i)) {
+                point = trackValid[i] ? trackPoint[i] : contact[i];
+                normal = wheelNormal[i];
             }
             const float r = trackRow(w.state);
             elColour colour = surfaceColour(w.state);
             colour.a = skidLevel[i];
-            const float width = bodyNodes && static_cast<size_t>(i) < bodyNodes->wheels.size()
-                                    ? bodyNodes->wheels[static_cast<size_t>(i)].size
-                                    : 0.3f;
             // The strip is as wide as the wheel: the renderer takes half of it.
-            device->addTyreTrackPoint(index * 4 + i, mark[i], point, normal, r, r + 0.0625f, width * 0.5f, 1.0f, colour);
-            if (surfaceMarksEnabled && gaCarSnapshots::recordTrackPoint)
+            const float halfWidth = wheelWidth(i) * 0.5f;
+            device->addTyreTrackPoint(index * 4 + i, marks(i), point, normal, r, r + 0.0625f, halfWidth, 1.0f, colour);
+            if (record)
                 gaCarSnapshots::recordTrackPoint(
-                    gaCarTrackPoint{index * 4 + i, mark[i], point, normal, r, r + 0.0625f, width * 0.5f, 1.0f, colour});
+                    gaCarTrackPoint{index * 4 + i, marks(i), point, normal, r, r + 0.0625f, halfWidth, 1.0f, colour});
         }
     }
     bool fire = fireTreadsOn != 0;
@@ -145,17 +182,14 @@ void gaCar::updateTyreEffects(bool drawn) {
     if (gaCarEffectServices::addTreadPoint && n > 3) {
         for (int32_t i : {2, 3}) {
             if (i == 3 && bike) break;
-            const gaCarWheel& w = wheels[static_cast<size_t>(i)];
-            const float width = bodyNodes && static_cast<size_t>(i) < bodyNodes->wheels.size()
-                                    ? bodyNodes->wheels[static_cast<size_t>(i)].size
-                                    : 0.3f;
-            gaCarEffectServices::addTreadPoint(index * 2 + (i - 2), fire, getWheelContactPoint(i),
-                                               w.hasOtherPoint ? w.otherPoint : elVec3(0, 1, 0), width);
+            gaCarEffectServices::addTreadPoint(index * 2 + (i - 2), fire, contact[i], wheelNormal[i], wheelWidth(i));
         }
     }
-    bool smoke[4] = {false, false, false, false};
-    const auto smokeSurface = [&](int32_t i) { return surfaceOf(i) != 14 && surfaceOf(i) != 15; };
+    float dt = 0.0f;  // the frame time, asked of the device once when needed
+    bool haveDt = false;
     if (n > 3) {
+        bool smoke[4] = {false, false, false, false};
+        const auto smokeSurface = [&](int32_t i) { return surfaceOf(i) != 14 && surfaceOf(i) != 15; };
         smoke[0] = drawn && onGround(0) && (pushing || sliding) && smokeSurface(0);
         smoke[2] = drawn && onGround(2) && (lowSlide || pushing || sliding) && smokeSurface(2);
         if (!bike) {
@@ -163,14 +197,22 @@ void gaCar::updateTyreEffects(bool drawn) {
             smoke[3] = drawn && onGround(3) && (lowSlide || pushing || sliding) && smokeSurface(3);
         }
         const float strength = slide * 0.8f + 0.2f;
-        if (!riderReversing)
-            for (int32_t i = 0; i < 4; ++i) emitSkidSmoke(i, smoke[i], strength, surfaceOf(i));
+        if (!riderReversing) {
+            dt = frameSeconds();
+            haveDt = true;
+            // A wheel that does not smoke, holds no puffs and whose fade rests at 0.5
+            // has nothing to do this frame.
+            const bool fadeRests = 0.15f * dt >= 0.0f;
+            for (int32_t i = 0; i < 4; ++i)
+                if (smoke[i] || skidHold[i] != 0 || skidFade[i] != 0.5f || !fadeRests)
+                    emitSkidSmokeAt(i, smoke[i], strength, surfaceOf(i), contact[i], dt, index);
+        }
     }
     // Build-up reads the table of wheel 0's surface; a kind outside the table adds nothing.
     const int32_t s0 = n > 0 ? surfaceOf(0) : -1;
     float buildSpeed = 0.0f, buildRate = 0.0f;
     if (s0 >= 0 && s0 <= 15 && gaCarEffectServices::buildUpOf && gaCarEffectServices::buildUpOf(s0, buildSpeed, buildRate) &&
         speed > buildSpeed)
-        buildUp += buildRate * frameSeconds();
+        buildUp += buildRate * (haveDt ? dt : frameSeconds());
     buildUp = clampFloat(buildUp, 0.0f, 1.0f);
 }
