@@ -51,7 +51,8 @@ public:
     float getPointerDistance() override { return 0; }
     bool isPointerInside() override { return false; }
     bool isPointerValid() override { return false; }
-    void rumble() override {}
+    void rumble() override { ++rumbles; }
+    int rumbles = 0;
     elInputDeviceX360* getX360Pad() override { return nullptr; }
     elInputDevicePC* getPCInput() override { return hasKeyboard ? &keyboard : nullptr; }
 };

@@ -5,6 +5,8 @@
 
 #include "engine/audio/audio.h"
 #include "engine/core/math/random.h"
+#include "engine/input/inputdevice.h"
+#include "engine/input/inputmanager.h"
 #include "game/audio/audiomanager.h"
 #include "game/audio/voeventmanager.h"
 #include "game/camera/cameracontroller.h"
@@ -188,6 +190,12 @@ uint32_t levelSurfaceMask() {
     return mask;
 }
 
+// Pads rumble unless the race manager holds them back.
+bool rumbleAllowed() {
+    const gaRaceManager* race = gaRaceManager::instance();
+    return !race || race->inputLock == 0;
+}
+
 // ---- parachute ---------------------------------------------------------------
 
 class tableSound final : public gaCarSound {
@@ -227,6 +235,12 @@ public:
     bool presentation() const override {
         const gaRaceManager* race = gaRaceManager::instance();
         return race && race->presentation;
+    }
+    bool inputLocked() const override { return !rumbleAllowed(); }
+    // The first pad; its device's rumble is the full 0.1 s one.
+    void rumble(float, float) override {
+        if (elInputManager* input = elInputManager::instance())
+            if (elInputDevice* pad = input->getDevice(0)) pad->rumble();
     }
     int32_t currentCamera() const override {
         const gaCameraController* c = controller();
@@ -311,6 +325,7 @@ void gaInstallCarWiring() {
     gaCarDamageServices::partsParticles = &partsParticles;
     gaCarDamageServices::damageParticles = &damageParticles;
     gaCarDamageServices::debris = &debris;
+    gaCarDamageServices::rumbleAllowed = &rumbleAllowed;
     gaCarEffectServices::surfaceMask = &levelSurfaceMask;
     gaCarTrickScoring::scoreMessage = &scoreTrick;
     gaCarTrickScoring::scoreMessageWithVoice = &scoreTrickWithVoice;
@@ -333,6 +348,7 @@ void gaUninstallCarWiring() {
     gaCarDamageServices::partsParticles = nullptr;
     gaCarDamageServices::damageParticles = nullptr;
     gaCarDamageServices::debris = nullptr;
+    gaCarDamageServices::rumbleAllowed = nullptr;
     gaCarEffectServices::surfaceMask = nullptr;
     gaCarTrickScoring::scoreMessage = nullptr;
     gaCarTrickScoring::scoreMessageWithVoice = nullptr;

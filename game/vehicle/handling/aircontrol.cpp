@@ -49,8 +49,9 @@ void gaVehiclePhys::airControl() {
         const float m = p.airPitch * kTurn;
         const float q = clampFloat(pitch - k, -m, m);
         if (std::fabs(2.0f * pitch - q) <= m) w -= r * (q - pitch);
-        // Yaw.
-        if (!yawLocked) {
+        // Yaw, from the steering: not while the yaw is locked or the steering's
+        // turn of the body is held (a car an aligner pad handed back).
+        if (!yawLocked && !steerRotationHold) {
             const elVec3& u = t.row[1];
             const float y = elVec3::dot(u, w);
             const float limit = p.airSteer * kTurn;

@@ -218,8 +218,9 @@ public:
     float boostSurfaceAmount = 0.0f;
     float boostTime = 0.0f;
     // The steering-rotation hold, set by the aligner pads when they hand a car
-    // back (0 at construction, never cleared). The handling step turns the body
-    // through the tyre forces only, so nothing here reads it yet.
+    // back (0 at construction, never cleared): while set, the steering no longer
+    // sets the body's turn rate (the air control's yaw). On the ground the body
+    // turns through the tyre forces only, which the hold leaves alone.
     uint8_t steerRotationHold = 0;
     uint8_t landingPending = 0, airArmed = 0;
     float rawSteer = 0.0f, rawLean = 0.0f;

@@ -12,6 +12,7 @@
 #include "game/flow/raceachievementflags.h"
 #include "game/level/levelenvironment.h"
 #include "game/players/playerlist.h"
+#include "game/race/racemanager.h"
 #include "game/players/playerlocal.h"
 #include "game/results/snapshot.h"
 #include "game/stats/datatracker.h"
@@ -22,6 +23,7 @@
 #include "game/vehicle/driver/driveranim.h"
 #include "game/vehicle/driver/parachute.h"
 #include "game/vehicle/effects/careffectservices.h"
+#include "support/fakeinput.h"
 #include "support/flowworld.h"
 
 namespace {
@@ -234,6 +236,28 @@ TEST_F(carWiringTest, ParachuteReadyFlagAndDragDistanceAreTheFirstLocalPlayers) 
     list.allPlayers.clear();
     list.localPlayers.clear();
     gaPlayerList::destroy();
+}
+
+TEST_F(carWiringTest, PadsRumbleUnlessTheRaceManagerLocksTheInput) {
+    FakeInputManager input;
+    gaParachuteServices& services = gaParachuteServices::get();
+    ASSERT_NE(gaCarDamageServices::rumbleAllowed, nullptr);
+    // Without a race manager nothing holds the pads back.
+    const bool ownRace = gaRaceManager::instance() == nullptr;
+    if (!ownRace) gaRaceManager::instance()->inputLock = 0;
+    EXPECT_TRUE(gaCarDamageServices::rumbleAllowed());
+    gaRaceManager* race = ownRace ? gaRaceManager::create() : gaRaceManager::instance();
+    EXPECT_TRUE(gaCarDamageServices::rumbleAllowed());
+    EXPECT_FALSE(services.inputLocked());
+    race->inputLock = 1;
+    EXPECT_FALSE(gaCarDamageServices::rumbleAllowed());
+    EXPECT_TRUE(services.inputLocked());
+    race->inputLock = 0;
+    // The parachute's rumble is the first pad's.
+    services.rumble(1.0f, 0.1f);
+    EXPECT_EQ(input.devices[0].rumbles, 1);
+    EXPECT_EQ(input.devices[1].rumbles, 0);
+    if (ownRace) gaRaceManager::destroy();
 }
 
 }  // namespace

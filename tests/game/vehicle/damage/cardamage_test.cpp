@@ -11,6 +11,7 @@
 #include "game/vehicle/damage/cardamageservices.h"
 #include "game/vehicle/damage/carskeletal.h"
 #include "game/vehicle/vehiclefixture.h"
+#include "support/fakeinput.h"
 
 namespace {
 
@@ -506,6 +507,42 @@ TEST(CarCollisionDamage, DamageLevelSetsHealth) {
         rig.car.applyDamageLevel(c.fraction, false);
         EXPECT_FLOAT_EQ(rig.pieces.owner.healthValue, c.expected) << c.fraction;
     }
+}
+
+bool g_rumbleAllowed = true;
+
+TEST(CarCollisionDamage, HitsRumbleTheOwnPadUnlessHeldBackDamageLevelsAlways) {
+    HookGuard hooks;
+    FakeInputManager input;
+    gaCarDamageServices::rumbleAllowed = [] { return g_rumbleAllowed; };
+    struct Case {
+        bool level;  // a damage level instead of a hit
+        float strength;
+        bool local, allowed;
+        int32_t pad;
+        int expected;  // rumbles of that pad
+    };
+    const Case cases[] = {
+        {false, 5.0f, true, true, 1, 1},   // a local hit rumbles the player's own pad
+        {false, 0.2f, true, true, 0, 0},   // below the threshold nothing happens
+        {false, 5.0f, true, false, 0, 0},  // held back by the race
+        {false, 5.0f, false, true, 0, 0},  // a remote car has no pad here
+        {true, 0.5f, true, false, 2, 1},   // a damage level rumbles even while held back
+    };
+    for (const Case& c : cases) {
+        for (FakeInputDevice& d : input.devices) d.rumbles = 0;
+        g_rumbleAllowed = c.allowed;
+        CollisionRig rig;
+        rig.pieces.owner.index = c.pad;
+        rig.pieces.owner.local = c.local;
+        if (c.level)
+            rig.car.applyDamageLevel(c.strength, false);
+        else
+            rig.car.applyCollisionDamage(c.strength, elVec3());
+        for (int32_t pad = 0; pad < 4; ++pad)
+            EXPECT_EQ(input.devices[pad].rumbles, pad == c.pad ? c.expected : 0) << c.strength << " " << pad;
+    }
+    g_rumbleAllowed = true;
 }
 
 namespace {

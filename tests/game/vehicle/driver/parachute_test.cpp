@@ -2,6 +2,7 @@
 // open then idle, released when slow, drifting afterwards.
 #include <gtest/gtest.h>
 
+#include <utility>
 #include <vector>
 
 #include "game/vehicle/driver/parachute.h"
@@ -24,6 +25,8 @@ public:
     int32_t pressAState() const override { return pressA; }
     void setPressAState(int32_t s) override { pressA = s; }
     void blendCameraTo(int32_t camera, float) override { blends.push_back(camera); }
+    bool inputLocked() const override { return locked; }
+    void rumble(float strength, float seconds) override { rumbles.push_back({strength, seconds}); }
     std::unique_ptr<gaCarSound> createSound(const char* name) override {
         struct Sound : gaCarSound {
             std::vector<std::string>* log;
@@ -40,6 +43,8 @@ public:
     bool open = false;
     float speed = 30.0f, distance = 50.0f;
     int32_t pressA = 1;
+    bool locked = false;
+    std::vector<std::pair<float, float>> rumbles;
     std::vector<int32_t> blends;
     std::vector<std::string> sounds;
 };
@@ -138,4 +143,21 @@ TEST(Parachute, ReleasedChuteDriftsAndSlows) {
     EXPECT_EQ(d.car->parachuteVisual->shown, 0);
     EXPECT_EQ(d.car->parachuteDeployed, 0);
     EXPECT_EQ(d.car->parachuteDrift, elVec3());
+}
+
+TEST(Parachute, DeployRumblesTheFirstPadUnlessTheInputIsLocked) {
+    for (bool locked : {false, true}) {
+        DragCar drag;
+        drag.services.locked = locked;
+        drag.car->deployParachute();
+        if (locked) {
+            EXPECT_TRUE(drag.services.rumbles.empty());
+        } else {
+            ASSERT_EQ(drag.services.rumbles.size(), 1u);
+            EXPECT_EQ(drag.services.rumbles[0], std::make_pair(1.0f, 0.1f));
+        }
+        // Releasing it does not rumble.
+        drag.car->releaseParachute();
+        EXPECT_EQ(drag.services.rumbles.size(), locked ? 0u : 1u);
+    }
 }

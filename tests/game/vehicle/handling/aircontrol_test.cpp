@@ -55,6 +55,28 @@ TEST_F(AirControlTest, PitchClampActsOnTheRateMinusTheInput) {
     EXPECT_EQ(v->airAngle, elVec3());
 }
 
+TEST_F(AirControlTest, SteeringTurnsTheBodyInTheAirUnlessYawLockedOrHeld) {
+    const float k = 6.2831855f * 4.0f / 120.0f;  // full steering for one step
+    struct Case {
+        uint8_t yawLocked, hold;
+        float yaw;  // the yaw rate after one step from rest
+    } cases[] = {{0, 0, k}, {1, 0, 0.0f}, {0, 1, 0.0f}, {1, 1, 0.0f}};
+    for (const Case& c : cases) {
+        gaVehiclePhys* v = vehicle(airParams(), 0, placeAt(0, 50, 0));
+        v->setAngularVelocity(elVec3());
+        v->steer = 1.0f;
+        v->pitchInput = 1.0f;
+        v->rollInput = 0.0f;
+        v->yawLocked = c.yawLocked;
+        v->steerRotationHold = c.hold;
+        v->m_contactFlag = false;
+        v->airControl();
+        EXPECT_NEAR(angularVelocity(*v).y, c.yaw, 1e-5f) << int(c.yawLocked) << int(c.hold);
+        // The pitch input still turns the body.
+        EXPECT_NEAR(angularVelocity(*v).x, k, 1e-4f);
+    }
+}
+
 TEST_F(AirControlTest, MotorbikesGetNoAirRollAndLandOnlyUpFrontOrBack) {
     for (int32_t kind = 0; kind <= 6; ++kind) {
         gaVehiclePhys* v = vehicle(airParams(), kind, placeAt(kind * 10.0f, 50, 0));
