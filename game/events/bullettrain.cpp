@@ -62,7 +62,13 @@ void gaRaceRedVorgat::activate(int32_t value) {
     gaRaceSpecialEvent::activate(value);
     const char* level = gaEventLevel::current().levelName();
     setUp = level && std::strcmp(level, "r26_event") == 0;
-    if (setUp) trainModel = gaEventLevel::current().showModel(kTrainModel);
+    if (setUp) {
+        trainModel = gaEventLevel::current().showModel(kTrainModel);
+        // Loaded and registered with the level's effects like the snowball
+        // duel's, but never started here.
+        snowEffect = gaEventLevel::current().addLevelEffect("snowball", "scripts/vfx/snowball", 300.0f);
+        gaStopEventEffect(snowEffect);
+    }
     run.restart();
     placeTrain();
     gaEventTrace("bullet train set up %d", setUp ? 1 : 0);
@@ -72,6 +78,7 @@ void gaRaceRedVorgat::deactivate(int32_t value) {
     setUp = false;
     gaEventLevel::current().hideModel(trainModel.get());
     trainModel.reset();
+    snowEffect = nullptr;
     gaRaceSpecialEvent::deactivate(value);
 }
 
@@ -104,6 +111,8 @@ void gaRaceRedVorgat::update() {
     const int32_t before = run.phase;
     if (run.update(in)) level.setEventFailed(true);
     placeTrain();
+    if (run.phase != before)
+        gaEventTrace("bullet train phase %d progress %.3f lead %.2f", run.phase, run.progress, run.lead);
     if (before == gaBulletTrainRun::kRunning && run.phase == gaBulletTrainRun::kRunning)
         level.setEventResult(run.gauge, false);
     if (run.phase == gaBulletTrainRun::kFinished && !level.goingToResults()) {

@@ -60,6 +60,8 @@ public:
     gaBulletTrainRun run;
     // The train model "misc/bullet_train/bullet_train", placed on its run every frame.
     elSSP<elVisual3d> trainModel;
+    // The level's "snowball" effect (owned by the level's effect map).
+    gaVFXInstance* snowEffect = nullptr;
 
 private:
     void placeTrain();

@@ -3,7 +3,13 @@
 #include "engine/core/scripts/scriptcontext.h"
 #include "engine/core/scripts/scriptref.h"
 #include "engine/graphics/graphicsdevice.h"
+#include "game/audio/audiomanager.h"
 #include "game/audio/soundmanager.h"
+#include "game/camera/camerachase.h"
+#include "game/camera/cameracontroller.h"
+#include "game/camera/cameraset.h"
+#include "game/effects/fxmanager.h"
+#include "game/effects/vfxinstance.h"
 #include "game/events/helicopter.h"
 #include "game/events/minelink.h"
 #include "game/events/proximitymines.h"
@@ -77,6 +83,12 @@ void gaEventLevel::holdCarAudio() {
 }
 
 float gaEventLevel::frameTime() { return stepTimeScaled; }
+
+float gaEventLevel::realFrameTime() {
+    // Tests that set only the scaled time get it back here.
+    if (this != &g_gameLevel) return frameTime();
+    return stepTimeUnscaled;
+}
 
 bool gaEventLevel::paused() {
     gaRaceManager* race = gaRaceManager::instance();
@@ -177,7 +189,67 @@ void gaEventLevel::crushPlayer() {
     if (gaAchievementManager* achievements = gaAchievementManager::instance()) achievements->award(39);
 }
 
-void gaEventLevel::shakeCamera(float) {}
+namespace {
+
+gaCameraController* firstCameraController() {
+    gaCameraSet* set = gaCameraSet::instance();
+    gaPlayerLocal* p = firstLocal();
+    if (!set || !p) return nullptr;
+    for (int32_t i = 0; i < gaCameraSet::kMaxControllers; ++i)
+        if (set->playerSlots[i] == p->index && set->controllers[i]) return set->controllers[i];
+    return nullptr;
+}
+
+}  // namespace
+
+void gaEventLevel::shakeCamera(float amplitude) {
+    gaCameraController* controller = firstCameraController();
+    gaGame* game = gaGame::instance();
+    if (!controller || !game) return;
+    const float x = amplitude * game->randomMT.nextSign();
+    const float y = amplitude * game->randomMT.nextSign();
+    const float z = amplitude * game->randomMT.nextSign();
+    controller->startShake(elVec3(x, y, z), 0.5f);
+}
+
+gaVFXInstance* gaEventLevel::levelEffect(const char* name) {
+    gaVFXInstanceMap* map = gaVFXInstanceMap::level();
+    return map && name ? map->find(elLinkName(name)) : nullptr;
+}
+
+gaVFXInstance* gaEventLevel::addLevelEffect(const char* name, const char* script, float cullDistance) {
+    gaVFXInstanceMap* map = gaVFXInstanceMap::level();
+    if (!map || !name || !script) return nullptr;
+    gaVFXInstance*& slot = (*map)[elLinkName(name)];
+    if (slot) return slot;
+    slot = new gaVFXInstance();
+    slot->cullDistance = cullDistance;
+    slot->load(elResource(script));
+    slot->setActive(false, -1.0f);
+    slot->addToViews();
+    return slot;
+}
+
+void gaEventLevel::setPlayerCamera(const elMatrix43& transform, float fov) {
+    gaCameraController* controller = firstCameraController();
+    gaCamera* camera = controller ? controller->getCurrentCamera() : nullptr;
+    if (!camera) return;
+    camera->setTransform(transform);
+    camera->setFov(fov);
+}
+
+void gaEventLevel::setChaseCameraEnabled(bool on) {
+    gaCameraController* controller = firstCameraController();
+    if (auto* chase = controller ? dynamic_cast<gaCameraChase*>(controller->getCamera(gaCameraIdChase)) : nullptr)
+        chase->enabled = on;
+}
+
+void gaEventLevel::setStaticOverlay(bool on, float strength) {
+    gaFxManager* fx = gaFxManager::instance();
+    if (!fx) return;
+    fx->staticOn = on;
+    fx->staticAlpha = strength;
+}
 
 void gaEventLevel::wipeOutPlayer() {
     if (gaPlayerLocal* p = firstLocal()) p->wipeOut(true);
@@ -275,6 +347,21 @@ elSSP<elVisual3d> gaEventLevel::loadHelicopter(const char* modelName, elVec3 (&m
 }
 
 void gaEventLevel::releaseHelicopter(elVisual3d* model) { hideModel(model); }
+
+elSSP<elAudio> gaEventLevel::makeTableSound(const char* key) {
+    gaAudioManager* audio = gaAudioManager::instance();
+    return audio && key ? audio->createSound(elAudioName(key), true) : elSSP<elAudio>();
+}
+
+void gaEventLevel::resetChopper() {
+    gaEntityAnimObjManager* objects = gaEntityAnimObjManager::instance();
+    gaAnimObject* chopper = objects ? objects->find("chopper") : nullptr;
+    if (!chopper) return;
+    chopper->setFrame(0.0f);
+    chopper->stopMarker = 0.0f;
+    chopper->stopped = 1;
+    if (chopper->sound) chopper->sound->stop();
+}
 
 std::shared_ptr<gaProximityMineLink> gaEventLevel::makeMineLink(int32_t index, const std::string& record) {
     return std::make_shared<gaLevelMineLink>(index, record);

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/audio/audio.h"
 #include "engine/core/math/vec.h"
 #include "engine/core/memory/ssp.h"
 #include "engine/visual/visual3d.h"
@@ -18,6 +19,7 @@ class gaProximityMineLink;
 struct gaHeliNode;
 
 class gaTriggerBase;
+class gaVFXInstance;
 
 class gaEventLevel {
 public:
@@ -35,6 +37,9 @@ public:
     // The level's car audio held: disabled, its fade level 1.0.
     virtual void holdCarAudio();
     virtual float frameTime();
+    // The frame time before the game's time scale (the crash's slow motion
+    // runs on it); the scaled one unless the game says otherwise.
+    virtual float realFrameTime();
     virtual bool paused();
     virtual void setTimeScale(float scale);
     // The countdown camera of the first player's camera controller is active.
@@ -61,6 +66,8 @@ public:
     virtual bool playerCrashed();
     virtual void crashPlayer();
     virtual void crushPlayer();
+    // A 0.5 s shake of the first player's camera, each axis the amplitude with
+    // a random sign.
     virtual void shakeCamera(float amplitude);
     virtual void wipeOutPlayer();
     // The level's mine table ("config/proximity_mines", the table of the level).
@@ -82,10 +89,30 @@ public:
     // The level side of pooled mine `index` whose prop uses the props record
     // `record`; null leaves the mine its motion only.
     virtual std::shared_ptr<gaProximityMineLink> makeMineLink(int32_t index, const std::string& record);
+    // A positional sound of the game's sound table (the helicopter's rotor);
+    // null without the entry or a sound engine.
+    virtual elSSP<elAudio> makeTableSound(const char* key);
+    // The "chopper" back at frame 0, stopped, its stop marker 0 and its sound
+    // stopped; nothing without a chopper.
+    virtual void resetChopper();
     // Takes the helicopter's visual out of the views.
     virtual void releaseHelicopter(elVisual3d* model);
     // Gives the level's universal trigger of that name a callback run when it
     // fires (null clears it); false when the level has no such trigger.
+    // The level's effect of that link name (scene-placed or registered), or null.
+    virtual gaVFXInstance* levelEffect(const char* name);
+    // The event's own effect: loaded from its script, stopped, shown in the
+    // views and registered in the level's effect map under the link name (the
+    // map owns it). One already registered under that name is answered as it
+    // is; null without a level effect map.
+    virtual gaVFXInstance* addLevelEffect(const char* name, const char* script, float cullDistance);
+    // The first player's current camera takes the transform and field of view
+    // (the crash shots).
+    virtual void setPlayerCamera(const elMatrix43& transform, float fov);
+    // The first player's chase camera follows the car (false freezes it).
+    virtual void setChaseCameraEnabled(bool on);
+    // The static overlay of the level's screen effects, with its strength.
+    virtual void setStaticOverlay(bool on, float strength);
     virtual bool hookUniversalTrigger(const char* name, void (*callback)(void* context, gaTriggerBase* trigger),
                                       void* context);
 };

@@ -191,6 +191,9 @@ void gaRaceYellowVorgat::activate(int32_t value) {
     flight->hoverAtLastNode = route.config.hoverAtLastNode ? 1 : 0;
     flight->restart(route);
     if (levelKind == gaHelicopterLevel::y29) level.hookUniversalTrigger(kAnimTrigger, &animTriggerFired, this);
+    flyingSound = level.makeTableSound(kRotorSound);
+    arrivalSound = level.makeTableSound(kRotorSound);
+    startAtHelicopter(flyingSound.get());
     size_t drops = 0;
     for (const auto& node : route.config.nodes) drops += node.second.size();
     gaEventTrace("helicopter set up level %d nodes %zu drops %zu model %d", int(levelKind), route.nodes.size(), drops,
@@ -202,6 +205,10 @@ void gaRaceYellowVorgat::deactivate(int32_t value) {
     levelKind = gaHelicopterLevel::none;
     gaEventLevel::current().releaseHelicopter(flight->model.get());
     flight->release();
+    for (elSSP<elAudio>* s : {&flyingSound, &arrivalSound}) {
+        if (*s) (*s)->stop();
+        s->reset();
+    }
     route = gaHelicopterRoute();
     gaRaceSpecialEvent::deactivate(value);
 }
@@ -210,8 +217,28 @@ void gaRaceYellowVorgat::restart() {
     gaEventLevel& level = gaEventLevel::current();
     if (!level.paused()) gaRaceSpecialEvent::restart();
     chopper.outcome = 0;
+    if (flyingSound) flyingSound->stop();
+    if (arrivalSound) arrivalSound->stop();
     route.restart();
     flight->restart(route);
+    if (levelKind == gaHelicopterLevel::y29) level.resetChopper();
+}
+
+void gaRaceYellowVorgat::startAtHelicopter(elAudio* sound) {
+    if (!sound) return;
+    sound->position = flight->position();
+    sound->play();
+}
+
+void gaRaceYellowVorgat::updateSounds(int32_t stateBefore, uint8_t finishedBefore) {
+    if (stateBefore == gaHelicopterRoute::kStart && route.state != gaHelicopterRoute::kStart)
+        startAtHelicopter(flyingSound.get());
+    if (!finishedBefore && route.finished) {
+        if (flyingSound) flyingSound->stop();
+        startAtHelicopter(arrivalSound.get());
+    }
+    for (elAudio* s : {flyingSound.get(), arrivalSound.get()})
+        if (s && s->isPlaying()) s->position = flight->position();
 }
 
 void gaRaceYellowVorgat::update() {
@@ -219,8 +246,14 @@ void gaRaceYellowVorgat::update() {
     gaEventLevel& level = gaEventLevel::current();
     if (levelKind != gaHelicopterLevel::none && flight->model && !level.paused()) {
         const elVec3 player = level.playerPosition();
+        const int32_t stateBefore = route.state;
+        const uint8_t finishedBefore = route.finished;
         flight->update(route, level.trackDistance(flight->position()), level.trackDistance(player), player,
                        level.frameTime());
+        updateSounds(stateBefore, finishedBefore);
+        if (route.state != stateBefore)
+            gaEventTrace("helicopter route state %d target %d", route.state,
+                         route.target >= 0 ? route.nodes[size_t(route.target)].id : -1);
         route.pool.updateAll(level.frameTime());
     }
     if (levelKind != gaHelicopterLevel::y29) return;
@@ -232,11 +265,13 @@ void gaRaceYellowVorgat::update() {
         level.crashPlayer();
         break;
     case gaChopperRule::kPlayerCrushed:
+        gaEventTrace("helicopter chopper crushed the player");
         level.wipeOutPlayer();
         level.endRace();
         level.setControlMask(0);
         break;
     case gaChopperRule::kChopperFinished:
+        gaEventTrace("helicopter chopper finished");
         level.endRace();
         level.setControlMask(0);
         level.setEventFailed(true);

@@ -8,6 +8,7 @@
 #include <memory>
 #include <vector>
 
+#include "engine/audio/audio.h"
 #include "engine/core/math/random.h"
 #include "engine/core/math/vec.h"
 #include "game/events/proximitymines.h"
@@ -98,13 +99,23 @@ public:
     static constexpr const char* kModelNorth = "misc/qel_helicopter/qel_helicopter_n";
     static constexpr const char* kModelSouth = "misc/qel_helicopter/qel_helicopter_s";
 
+    // Both rotor sounds are the sound table's "AmbientHelicopter": one while
+    // the helicopter flies its route, one when it arrives at the last node.
+    static constexpr const char* kRotorSound = "AmbientHelicopter";
+
     gaHelicopterLevel level() const { return levelKind; }
+    elSSP<elAudio> flyingSound, arrivalSound;
     gaHelicopterRoute route;
     gaChopperRule chopper;
     // The helicopter's flight; it moves only once the level has a helicopter model.
     std::unique_ptr<gaHelicopterFlight> flight;
 
 private:
+    // Places a sound at the helicopter and starts it.
+    void startAtHelicopter(elAudio* sound);
+    // The sounds of the route's changes this frame; playing sounds follow it.
+    void updateSounds(int32_t stateBefore, uint8_t finishedBefore);
+
     gaHelicopterLevel levelKind = gaHelicopterLevel::none;
     // The hover's generator when the game has none (tests).
     elRandomMT m_random;

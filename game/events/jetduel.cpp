@@ -4,7 +4,10 @@
 #include <cstdio>
 #include <cstring>
 
+#include "game/effects/vfxinstance.h"
 #include "game/events/eventlevel.h"
+#include "game/events/jetlook.h"
+#include "game/level/factories/levelviews.h"
 
 namespace {
 
@@ -224,7 +227,7 @@ void gaJetDuelRun::update(const Inputs& in) {
 
 gaRaceDuel::gaRaceDuel() : gaRaceSpecialEvent(29) {}
 
-gaRaceDuel::~gaRaceDuel() = default;
+gaRaceDuel::~gaRaceDuel() { releasePresentation(); }
 
 void gaRaceDuel::activate(int32_t value) {
     gaRaceSpecialEvent::activate(value);
@@ -233,6 +236,16 @@ void gaRaceDuel::activate(int32_t value) {
     // Only the jet-duel race type on its own level; elsewhere a plain race.
     setUp = level.eventType() == 6 && name && std::strcmp(name, "g8_event") == 0;
     if (setUp && !jetDistanceAt) setUp = loadPaths(name);
+    if (setUp) {
+        crashSmoke = elSSP<elParticleEmitter>(new elParticleEmitter());
+        crashSmoke->loadScript(kCrashSmokeScript);
+        crashSmoke->setEmitting(false);
+        if (crashSmoke->visual) gaLevelViews::showInViews(crashSmoke->visual.get());
+        createJetSounds();
+        gaPreloadEventSound(kStaticSound);
+        findLevelEffects();
+        resetPresentation();
+    }
     run.restart(level.raceStarted());
     gaEventTrace("jet duel set up %d landing %.0f touch-and-go %.0f crash camera %.0f", setUp ? 1 : 0, run.pathA,
                  run.touchAndGo, run.crashCameraPath);
@@ -249,8 +262,9 @@ bool gaRaceDuel::loadPaths(const char* levelName) {
     touchAndGo.load(name);
     std::snprintf(name, sizeof name, "tracks/%s/acg_g8_crash_camera", id);
     crashCamera.load(name);
-    std::snprintf(name, sizeof name, "tracks/%s/f18", id);
-    jetModel = gaEventLevel::current().showModel(name);
+    std::snprintf(name, sizeof name, "tracks/%s/acg_g8_crashSlowMo_camera", id);
+    slowMoCamera.load(name);
+    createJetModel(id);
     run.pathA = run.pathB = landing.frames;
     run.touchAndGo = touchAndGo.frames;
     run.crashCameraPath = crashCamera.frames;
@@ -269,22 +283,27 @@ bool gaRaceDuel::jetPosition(int32_t phase, float frame, elVec3& out) const {
     return true;
 }
 
-void gaRaceDuel::poseJet() {
+void gaRaceDuel::poseJet(float dt) {
     elMatrix43 m;
-    if (!jetModel || !jetMatrix(run.phase, run.jetFrame, m)) return;
-    jetModel->transform = m;
-    jetModel->setAnimFrame(run.jetClock);
-    jetModel->markDirty();
+    // The replay keeps the jet where the crash left it.
+    const bool posed = run.phase <= gaJetDuelRun::kCrash && jetMatrix(run.phase, run.jetFrame, m);
+    if (jetModel && posed) {
+        jetModel->transform = m;
+        jetModel->setAnimFrame(run.jetClock);
+        jetModel->markDirty();
+    }
+    if (jetNodes) jetNodes->update(dt);
+    if (jetModel) placeJetSounds(jetModel->transform);
 }
 
 void gaRaceDuel::deactivate(int32_t value) {
     if (setUp) gaEventLevel::current().setTimeScale(1.0f);
     setUp = false;
-    gaEventLevel::current().hideModel(jetModel.get());
-    jetModel.reset();
+    releasePresentation();
     landing.clear();
     touchAndGo.clear();
     crashCamera.clear();
+    slowMoCamera.clear();
     gaRaceSpecialEvent::deactivate(value);
 }
 
@@ -293,12 +312,64 @@ void gaRaceDuel::enter(int32_t previousId) {
     if (setUp) gaEventLevel::current().setEventFailed(true);
 }
 
+void gaRaceDuel::exit(int32_t nextId) {
+    gaRaceSpecialEvent::exit(nextId);
+    if (!setUp) return;
+    gaEventLevel& level = gaEventLevel::current();
+    level.setStaticOverlay(false, 0.0f);
+    level.setControlMask(127);
+}
+
+void gaRaceDuel::goToPreResults() {
+    if (setUp)
+        for (int32_t i : {int32_t(kTakeOff), int32_t(kAfterburner), int32_t(kFourth), int32_t(kBackCone)})
+            jetSounds[i].setOn(false);
+    gaRaceSpecialEvent::goToPreResults();
+}
+
 void gaRaceDuel::restart() {
     gaEventLevel& level = gaEventLevel::current();
     if (!level.paused()) gaRaceSpecialEvent::restart();
     level.setTimeScale(1.0f);
     run.restart(level.raceStarted());
-    poseJet();
+    cameraPath = gaCameraAnimPath();
+    if (setUp) resetPresentation();
+    poseJet(0.0f);
+}
+
+void gaRaceDuel::applyRequests(int32_t phaseBefore, int32_t soundPhaseBefore) {
+    gaEventLevel& level = gaEventLevel::current();
+    const gaJetDuelRun::Requests& r = run.requests;
+    if (phaseBefore == gaJetDuelRun::kWaiting && run.phase == gaJetDuelRun::kDuel) {
+        jetSounds[kTakeOff].start();
+        jetSounds[kBackCone].start();
+    }
+    if (run.soundPhase != soundPhaseBefore) soundPhaseChanged(run.soundPhase);
+    for (int32_t f : r.fireworks) startFirework(f);
+    if (r.finale)
+        for (int32_t f = 7; f <= kFireworks; ++f) startFirework(f);
+    if (r.crashStarted) {
+        cameraPath.load(slowMoCamera.valid() ? slowMoCamera.name.c_str() : "", false);
+        level.setChaseCameraEnabled(false);
+        staticStrength = 0.15f;
+        level.setStaticOverlay(true, staticStrength);
+    }
+    if (r.explode)
+        for (gaVFXInstance* e : explosions) gaStartEventEffect(e);
+    if (r.crashEnded) {
+        staticStrength = 1.0f;
+        level.setStaticOverlay(true, staticStrength);
+        for (gaVFXInstance* e : explosions) gaStopEventEffect(e);
+        gaStartEventEffect(crashSmokeEffect);
+    }
+    if (phaseBefore == gaJetDuelRun::kSignalLost && run.phase == gaJetDuelRun::kStaticPause) {
+        // The signal is lost: the engines fall silent under the static.
+        jetSounds[kBackCone].stop();
+        jetSounds[kFourth].stop();
+        staticSound = gaPlayEventSound(kStaticSound);
+    }
+    if (r.showCameraFeed) cameraPath.load(crashCamera.valid() ? crashCamera.name.c_str() : "", false);
+    if (r.hideFeed) level.setStaticOverlay(false, 0.0f);
 }
 
 void gaRaceDuel::update() {
@@ -307,21 +378,31 @@ void gaRaceDuel::update() {
     gaEventLevel& level = gaEventLevel::current();
     gaJetDuelRun::Inputs in;
     in.dt = level.frameTime();
-    in.realDt = level.frameTime();
+    in.realDt = level.realFrameTime();
     in.flyCamera = level.flyCameraCurrent();
     in.countdownActive = level.countdownActive();
     in.raceStarted = level.raceStarted();
     in.goToResults = level.goingToResults();
     in.finishDistance = level.trackDistance(level.finishLinePosition());
-    if (jetDistanceAt) {
-        in.jetDistance = jetDistanceAt(run.phase, run.jetFrame);
-    } else {
-        elVec3 jet;
-        in.jetDistance = jetPosition(run.phase, run.jetFrame, jet) ? level.trackDistance(jet) : 0.0f;
-    }
-    in.playerDistance = level.trackDistance(level.playerPosition());
+    elVec3 jet;
+    const bool hasJet = jetPosition(run.phase, run.jetFrame, jet);
+    if (jetDistanceAt) in.jetDistance = jetDistanceAt(run.phase, run.jetFrame);
+    else in.jetDistance = hasJet ? level.trackDistance(jet) : 0.0f;
+    const elVec3 player = level.playerPosition();
+    in.playerDistance = level.trackDistance(player);
     in.playerSpeed = level.playerSpeed();
+    elMatrix43 shot;
+    float fov = 60.0f;
+    if (run.phase == gaJetDuelRun::kCrash) {
+        // The slow-motion shot: where its camera is against the jet and the car.
+        sampleCameraPath(run.jetFrame, shot, fov);
+        in.jetCameraSq = elVec3::distanceSquared(jet, shot.row[3]);
+        in.jetPlayerSq = elVec3::distanceSquared(jet, player);
+        in.cameraPlayerSq = elVec3::distanceSquared(shot.row[3], player);
+    }
     const float scaleBefore = run.timeScale;
+    const int32_t phaseBefore = run.phase;
+    const int32_t soundPhaseBefore = run.soundPhase;
     run.update(in);
     const gaJetDuelRun::Requests& r = run.requests;
     if (r.clearEventFailed) level.setEventFailed(false);
@@ -330,5 +411,27 @@ void gaRaceDuel::update() {
     if (r.crashStarted) level.setControlMask(0);
     if (r.holdCarAudio) level.holdCarAudio();
     if (run.timeScale != scaleBefore) level.setTimeScale(run.timeScale);
-    poseJet();
+    applyRequests(phaseBefore, soundPhaseBefore);
+    if (run.phase != phaseBefore)
+        gaEventTrace("jet duel phase %d jet frame %.1f lead %.2f", run.phase, run.jetFrame, run.lead);
+    if (run.phase == gaJetDuelRun::kCrash) {
+        sampleCameraPath(run.jetFrame, shot, fov);
+        level.setPlayerCamera(shot, fov);
+        level.setControlMask(0);
+    } else if (run.phase == gaJetDuelRun::kReplay) {
+        // The static clears to a trace while the replay runs.
+        if (staticStrength > 0.15f) {
+            staticStrength = std::max(0.15f, staticStrength - 0.5f * in.dt);
+            level.setStaticOverlay(true, staticStrength);
+            if (staticSound) {
+                const float volume = staticStrength - 0.15f;
+                for (float& v : staticSound->volume) v = volume;
+                if (volume <= 0.0f) staticSound->stop();
+            }
+        }
+        sampleCameraPath(run.jetFrame, shot, fov);
+        level.setPlayerCamera(shot, fov);
+        if (crashSmoke) crashSmoke->update(in.dt);
+    }
+    poseJet(in.dt);
 }

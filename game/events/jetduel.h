@@ -5,12 +5,19 @@
 // race state (29) connects it to the level. A crash ends the duel when the jet
 // touches down with the player close behind.
 #include <cstdint>
+#include <memory>
 
+#include "engine/audio/audio.h"
 #include "engine/core/math/vec.h"
 #include "engine/core/memory/ssp.h"
 #include "engine/visual/visual3d.h"
+#include "game/camera/cameraanimpath.h"
 #include "game/events/eventpaths.h"
+#include "game/events/eventsound.h"
 #include "game/events/specialevent.h"
+
+class elParticleEmitter;
+class gaVFXInstance;
 
 class gaJetDuelRun {
 public:
@@ -102,14 +109,23 @@ private:
 
 class gaRaceDuel : public gaRaceSpecialEvent {
 public:
+    class jetNodeHandler;
+    // The jet's engine sounds, in the duel's order; the fourth is never made.
+    enum JetSound : int32_t { kIdle = 0, kTakeOff = 1, kAfterburner = 2, kFourth = 3, kBackCone = 4, kJetSounds = 5 };
+    static constexpr int32_t kFireworks = 17;
+    static constexpr const char* kStaticSound = "Misc/Jet/Static";
+    static constexpr const char* kCrashSmokeScript = "scripts/particles/ace_g8_crashSmoke";
+
     gaRaceDuel();
     ~gaRaceDuel() override;
 
     void activate(int32_t value) override;
     void deactivate(int32_t value) override;
     void enter(int32_t previousId) override;
+    void exit(int32_t nextId) override;
     void update() override;
     void restart() override;
+    void goToPreResults() override;
     const char* className() const override { return "gaRaceDuel"; }
 
     bool isSetUp() const { return setUp; }
@@ -121,19 +137,54 @@ public:
     static inline float (*jetDistanceAt)(int32_t phase, float frame) = nullptr;
 
     // The level's paths ("tracks/<track id>/jet_land", "jet_tng",
-    // "acg_g8_crash_camera"): landing path A (also B), touch-and-go, crash camera.
-    gaEventPath landing, touchAndGo, crashCamera;
+    // "acg_g8_crash_camera", "acg_g8_crashSlowMo_camera"): landing path A (also
+    // B), touch-and-go, crash camera, slow-motion camera.
+    gaEventPath landing, touchAndGo, crashCamera, slowMoCamera;
     // The jet's position on the path of a phase at a frame: landing in phases
     // 0-3 and 5, touch-and-go in 4; false without that path or its "jet" node.
     bool jetPosition(int32_t phase, float frame, elVec3& out) const;
     // The jet's matrix on the path of a phase at a frame.
     bool jetMatrix(int32_t phase, float frame, elMatrix43& out) const;
-    // The jet model "tracks/<track id>/f18", posed on its path every frame.
+    // The jet model "tracks/<track id>/f18", posed on its path every frame,
+    // with its node handler's exhaust emitters.
     elSSP<elVisual3d> jetModel;
+    std::unique_ptr<jetNodeHandler> jetNodes;
+    // The engine sounds, registered with the level's sound manager.
+    gaEventSound jetSounds[kJetSounds];
+    // The crash's smoke emitter and the static heard when the signal is lost.
+    elSSP<elParticleEmitter> crashSmoke;
+    elSSP<elAudio> staticSound;
+    // The level's effects "pyro1".."pyro17", "crashSmoke1", "explosion1" and
+    // "explosion2" (null when the level lacks one).
+    gaVFXInstance* fireworks[kFireworks] = {};
+    gaVFXInstance* crashSmokeEffect = nullptr;
+    gaVFXInstance* explosions[2] = {};
+    // The crash shots' camera: the slow-motion path during the crash, the
+    // crash camera path during the replay.
+    gaCameraAnimPath cameraPath;
+    // The static overlay's strength during the crash and the replay.
+    float staticStrength = 0.0f;
+
+    // The jet model and its node handler; the engine sounds at the jet; the
+    // sounds moved to a jet matrix (the afterburner 8.3 behind, the back cone
+    // 8.0 behind along its third row).
+    void createJetModel(const char* trackId);
+    void createJetSounds();
+    void placeJetSounds(const elMatrix43& jet);
 
 private:
     bool loadPaths(const char* levelName);
-    void poseJet();
+    void findLevelEffects();
+    void releasePresentation();
+    void poseJet(float dt);
+    // The sounds and exhaust of a new sound phase.
+    void soundPhaseChanged(int32_t phase);
+    void startFirework(int32_t number);
+    void resetPresentation();
+    // The crash shot's camera for this frame: the path sampled at `frame`;
+    // false (identity, FOV 60) without a path.
+    bool sampleCameraPath(float frame, elMatrix43& out, float& fov);
+    void applyRequests(int32_t phaseBefore, int32_t soundPhaseBefore);
 
     bool setUp = false;
 };

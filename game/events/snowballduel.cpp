@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "game/effects/vfxinstance.h"
 #include "game/events/eventlevel.h"
 #include "game/events/eventpaths.h"
 
@@ -111,7 +112,8 @@ gaRaceDuelG13::~gaRaceDuelG13() = default;
 
 void gaRaceDuelG13::activate(int32_t value) {
     gaRaceSpecialEvent::activate(value);
-    const char* name = gaEventLevel::current().levelName();
+    gaEventLevel& level = gaEventLevel::current();
+    const char* name = level.levelName();
     setUp = name && std::strcmp(name, "g13_event") == 0;
     m_paths = paths;
     if (setUp && !m_paths) {
@@ -130,6 +132,12 @@ void gaRaceDuelG13::activate(int32_t value) {
         // A level lacking the ball paths leaves the duel a plain race.
         for (const gaSnowballDuelRun::Ball& b : run.balls) setUp = setUp && b.pathLength > 0.0f;
     }
+    if (setUp) {
+        snowEffect = level.addLevelEffect("snowball", kEffectScript, 300.0f);
+        gaStopEventEffect(snowEffect);
+        for (int32_t k = 0; k < kBallCount; ++k) hits[k].create(kHitSounds[k], 40.0f, 150.0f, false, false, elVec3());
+        rolling.create(kRollingSound, 40.0f, 150.0f, true, false, elVec3());
+    }
     run.restart();
     poseBalls();
     gaEventTrace("snowball duel set up %d paths %.0f %.0f %.0f slides %d %d %d", setUp ? 1 : 0,
@@ -141,6 +149,10 @@ void gaRaceDuelG13::deactivate(int32_t value) {
     setUp = false;
     m_paths = nullptr;
     m_levelPaths.reset();
+    // The level's sound manager and effect map own these.
+    rolling.forget();
+    for (gaEventSound& h : hits) h.forget();
+    snowEffect = nullptr;
     gaRaceSpecialEvent::deactivate(value);
 }
 
@@ -150,7 +162,36 @@ void gaRaceDuelG13::restart() {
     level.setTimeScale(1.0f);
     run.restart();
     if (m_levelPaths) m_levelPaths->resetSlides();
+    for (gaEventSound& h : hits) h.stop();
+    rolling.stop();
+    gaStopEventEffect(snowEffect);
     poseBalls();
+}
+
+bool gaRaceDuelG13::ballPosition(int32_t ball, elVec3& out) const {
+    if (!m_levelPaths || ball < 0 || ball >= kBallCount) return false;
+    const elVisual3d* model = m_levelPaths->balls[ball].model.get();
+    if (!model) return false;
+    out = model->transform.row[3];
+    return true;
+}
+
+void gaRaceDuelG13::applySounds(const gaSnowballDuelRun::Requests& r) {
+    if (r.startRolling) {
+        rolling.start();
+        gaStartEventEffect(snowEffect);
+    }
+    if (r.hitSound >= 0 && r.hitSound < kBallCount) hits[r.hitSound].start();
+    if (r.stopRolling) rolling.stop();
+    // The sounds follow the balls; the snow follows the rolling one.
+    elVec3 at;
+    for (int32_t k = 0; k < kBallCount; ++k)
+        if (ballPosition(k, at)) hits[k].place(at);
+    if (ballPosition(run.current, at)) {
+        if (rolling.isOn()) rolling.place(at);
+        if (snowEffect && m_levelPaths && m_levelPaths->balls[run.current].model)
+            snowEffect->setTransform(m_levelPaths->balls[run.current].model->transform);
+    }
 }
 
 void gaRaceDuelG13::poseBalls() {
@@ -194,4 +235,5 @@ void gaRaceDuelG13::update() {
     if (r.shake) level.shakeCamera(r.shakeAmplitude);
     if (r.storeResult) level.setEventResult(run.gauge, true);
     poseBalls();
+    applySounds(r);
 }

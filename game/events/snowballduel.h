@@ -8,9 +8,11 @@
 #include <cstdint>
 #include <memory>
 
+#include "game/events/eventsound.h"
 #include "game/events/specialevent.h"
 
 class gaSnowballLevelPaths;
+class gaVFXInstance;
 
 class gaSnowballDuelRun {
 public:
@@ -89,6 +91,7 @@ private:
 
 class gaRaceDuelG13 : public gaRaceSpecialEvent {
 public:
+    static constexpr int32_t kBallCount = gaSnowballDuelRun::kBalls;
     gaRaceDuelG13();
     ~gaRaceDuelG13() override;
 
@@ -118,7 +121,22 @@ public:
     // set-up (`gaSnowballLevelPaths`).
     static inline Paths* paths = nullptr;
 
+    static constexpr const char* kRollingSound = "Misc/Snowball/Rolling_Ball_o_Ice_Loop";
+    static constexpr const char* kHitSounds[kBallCount] = {"Misc/Snowball/Iceball_Hit_01",
+                                                           "Misc/Snowball/Iceball_Hit_02",
+                                                           "Misc/Snowball/Iceball_Hit_03"};
+    static constexpr const char* kEffectScript = "scripts/vfx/snowball";
+    // The rolling loop at the current ball and each ball's hit, registered with
+    // the level's sound manager; the snow thrown up by the rolling ball.
+    gaEventSound rolling;
+    gaEventSound hits[kBallCount];
+    gaVFXInstance* snowEffect = nullptr;
+
 private:
+    // Where ball k's model is, when the level shows it.
+    bool ballPosition(int32_t ball, elVec3& out) const;
+    void applySounds(const gaSnowballDuelRun::Requests& r);
+
     // The level's ball models follow their paths.
     void poseBalls();
 

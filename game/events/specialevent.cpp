@@ -3,6 +3,7 @@
 #include <cstdarg>
 #include <cstdio>
 
+#include "game/effects/vfxinstance.h"
 #include "game/flow/statemanager.h"
 
 float gaDuelGaugeValue(float lead, float divisor) {
@@ -26,4 +27,12 @@ void gaEventTrace(const char* format, ...) {
     std::vsnprintf(line, sizeof line, format, args);
     va_end(args);
     std::fprintf(stderr, "pelmar: %s\n", line);
+}
+
+void gaStartEventEffect(gaVFXInstance* effect) {
+    if (effect) effect->setActive(true, -1.0f);
+}
+
+void gaStopEventEffect(gaVFXInstance* effect) {
+    if (effect) effect->setActive(false, -1.0f);
 }

@@ -6,6 +6,8 @@
 
 #include "game/race/race.h"
 
+class gaVFXInstance;
+
 class gaRaceSpecialEvent : public gaRace {
 public:
     explicit gaRaceSpecialEvent(int32_t id) : gaRace(id) {}
@@ -24,3 +26,6 @@ float gaDuelGaugeValue(float lead, float divisor);
 void gaEventTrace(const char* format, ...) __attribute__((format(printf, 1, 2)));
 // Moves a value toward a target by at most a step, without overshooting.
 float gaApproach(float value, float target, float maxStep);
+// A level effect started without time limit, or stopped; null is skipped.
+void gaStartEventEffect(gaVFXInstance* effect);
+void gaStopEventEffect(gaVFXInstance* effect);

@@ -9,6 +9,8 @@
 #include <memory>
 #include <string>
 
+#include "game/audio/soundemitter.h"
+#include "game/audio/soundmanager.h"
 #include "game/events/bullettrain.h"
 #include "game/events/eventlevel.h"
 #include "game/events/eventpaths.h"
@@ -249,6 +251,45 @@ TEST_F(EventPathsTest, TheSnowballDuelRollsTheLevelsPathsWhenNoneAreInstalled) {
     gaRaceDuelG13 other;
     other.activate(0);
     EXPECT_FALSE(other.isSetUp());
+}
+
+TEST_F(EventPathsTest, TheSnowballSoundsStartWithTheRollAndFollowTheBalls) {
+    gaSoundManager* sounds = gaSoundManager::create();
+    g_paths["tracks/sng/snowball1"] = {2.0f, {"snowballNode_1", "trackerNode"}, -400.0f, -300.0f, 0.3f};
+    g_paths["tracks/sng/snowball2"] = {2.0f, {"snowballNode_2", "trackerNode"}, -300.0f, -200.0f, 0.3f};
+    g_paths["tracks/sng/snowball3"] = {2.0f, {"snowballNode_3", "trackerNode"}, -200.0f, -100.0f, 0.3f};
+    level.name = "g13_event";
+    level.player = elVec3(0.0f, 0.0f, 5000.0f);  // never reached
+    gaRaceDuelG13 duel;
+    duel.activate(0);
+    ASSERT_TRUE(duel.isSetUp());
+    // The rolling loop and three hits, all off until the balls roll.
+    EXPECT_EQ(4u, sounds->emitters.size());
+    ASSERT_NE(nullptr, duel.rolling.emitter());
+    EXPECT_FALSE(duel.rolling.isOn());
+    EXPECT_FLOAT_EQ(150.0f * 150.0f, duel.rolling.emitter()->maxDistanceSq);
+    duel.update();  // intro -> waiting
+    duel.update();  // the race starts: the balls roll
+    ASSERT_EQ(gaSnowballDuelRun::kRolling, duel.run.phase);
+    EXPECT_TRUE(duel.rolling.isOn());
+    duel.update();
+    const float z = duel.rolling.emitter()->position.z;
+    EXPECT_LT(-400.0f, z);
+    EXPECT_GT(-300.0f, z) << "at the first ball";
+    for (int frames = 0; duel.run.current == 0 && frames < 200; ++frames) duel.update();
+    ASSERT_EQ(1, duel.run.current);
+    EXPECT_TRUE(duel.hits[0].isOn()) << "the first ball's hit at the end of its path";
+    EXPECT_FALSE(duel.hits[1].isOn());
+    EXPECT_NEAR(-300.0f, duel.hits[0].emitter()->position.z, 1.0f);
+    for (int frames = 0; duel.run.phase == gaSnowballDuelRun::kRolling && frames < 400; ++frames) duel.update();
+    ASSERT_EQ(gaSnowballDuelRun::kDone, duel.run.phase);
+    EXPECT_TRUE(duel.hits[2].isOn());
+    EXPECT_FALSE(duel.rolling.isOn()) << "silent once the last ball is done";
+    duel.restart();
+    for (const gaEventSound& hit : duel.hits) EXPECT_FALSE(hit.isOn());
+    duel.deactivate(0);
+    EXPECT_EQ(nullptr, duel.rolling.emitter()) << "forgotten; the sound manager owns it";
+    gaSoundManager::destroy();
 }
 
 TEST_F(EventPathsTest, TheChopperLevelsAnimTriggerEndsTheRouteAndStopsTheHelicopter) {

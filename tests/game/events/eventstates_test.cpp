@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "game/events/bullettrain.h"
 #include "game/events/helicopter.h"
@@ -12,8 +13,34 @@
 
 namespace {
 
+// A sound that only counts what it is asked.
+class CountingSound : public elAudio {
+public:
+    void play() override {
+        ++plays;
+        on = true;
+    }
+    void pause() override {}
+    void stop() override { on = false; }
+    bool isPlaying() override { return on; }
+    bool isPaused() override { return false; }
+    uint32_t markerCount() override { return 0; }
+    int32_t plays = 0;
+    bool on = false;
+};
+
 class RecordingLevel : public gaEventLevel {
 public:
+    std::vector<std::string> soundKeys;
+    std::vector<CountingSound*> sounds;
+    int32_t chopperResets = 0;
+    elSSP<elAudio> makeTableSound(const char* key) override {
+        soundKeys.push_back(key);
+        auto* s = new CountingSound();
+        sounds.push_back(s);
+        return elSSP<elAudio>(s);
+    }
+    void resetChopper() override { ++chopperResets; }
     std::string name = "r26_event";
     int32_t type = 6;
     float clock = 0.0f;
@@ -134,6 +161,29 @@ TEST_F(EventStatesTest, ChopperCrashesThePlayerThenEndsTheRaceOnALaterFrame) {
     EXPECT_EQ(heli.chopper.outcome, 1);
     heli.update();
     EXPECT_EQ(level.ended, 1);
+}
+
+TEST_F(EventStatesTest, TheHelicopterFliesWithItsRotorSoundAndARestartSilencesIt) {
+    for (const char* name : {"y21_event", "y29_event"}) {
+        level.name = name;
+        level.soundKeys.clear();
+        level.sounds.clear();
+        level.chopperResets = 0;
+        gaRaceYellowVorgat heli;
+        heli.activate(0);
+        // The flying and the arrival sounds, both the table's rotor.
+        ASSERT_EQ((std::vector<std::string>{"AmbientHelicopter", "AmbientHelicopter"}), level.soundKeys) << name;
+        EXPECT_EQ(1, level.sounds[0]->plays) << "the flying sound starts with the event";
+        EXPECT_EQ(0, level.sounds[1]->plays) << "the arrival waits for the last node";
+        heli.restart();
+        EXPECT_FALSE(level.sounds[0]->on);
+        EXPECT_FALSE(level.sounds[1]->on);
+        // The chopper goes back to its start with each restart.
+        EXPECT_EQ(std::string(name) == "y29_event" ? 1 : 0, level.chopperResets) << name;
+        heli.deactivate(0);
+        EXPECT_FALSE(heli.flyingSound);
+        EXPECT_FALSE(heli.arrivalSound);
+    }
 }
 
 }  // namespace
