@@ -28,6 +28,7 @@
 #include "game/players/playerlist.h"
 #include "game/players/playerlocal.h"
 #include "game/race/raceintro.h"
+#include "game/results/snapshot.h"
 #include "game/race/racelevel.h"
 #include "game/race/racemanager.h"
 #include "game/stats/datatracker.h"
@@ -253,6 +254,10 @@ void gaEventLevel::setStaticOverlay(bool on, float strength) {
 
 void gaEventLevel::wipeOutPlayer() {
     if (gaPlayerLocal* p = firstLocal()) p->wipeOut(true);
+}
+
+void gaEventLevel::requestSnapshot(int32_t reason) {
+    if (ga3dSnapShot* snap = ga3dSnapShot::current) snap->request(reason);
 }
 
 void gaEventLevel::readProximityMines(gaProximityMinesConfig& out) {

@@ -70,6 +70,8 @@ public:
     // a random sign.
     virtual void shakeCamera(float amplitude);
     virtual void wipeOutPlayer();
+    // Asks the race snapshots for a capture (7: a special event's deciding moment).
+    virtual void requestSnapshot(int32_t reason);
     // The level's mine table ("config/proximity_mines", the table of the level).
     virtual void readProximityMines(gaProximityMinesConfig& out);
     // The level's path nodes with their ids and track distances.

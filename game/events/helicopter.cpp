@@ -266,12 +266,14 @@ void gaRaceYellowVorgat::update() {
         break;
     case gaChopperRule::kPlayerCrushed:
         gaEventTrace("helicopter chopper crushed the player");
+        level.requestSnapshot(kEventSnapshot);
         level.wipeOutPlayer();
         level.endRace();
         level.setControlMask(0);
         break;
     case gaChopperRule::kChopperFinished:
         gaEventTrace("helicopter chopper finished");
+        level.requestSnapshot(kEventSnapshot);
         level.endRace();
         level.setControlMask(0);
         level.setEventFailed(true);

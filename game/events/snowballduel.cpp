@@ -229,6 +229,7 @@ void gaRaceDuelG13::update() {
     if (run.phase == gaSnowballDuelRun::kRolling || r.crushed) level.setEventResult(run.gauge, false);
     if (r.crashPlayer) level.crashPlayer();
     if (r.crushed) {
+        level.requestSnapshot(kEventSnapshot);
         level.crushPlayer();
         postRaceDelay = kCrushedDelay;
     }

@@ -10,6 +10,8 @@ class gaVFXInstance;
 
 class gaRaceSpecialEvent : public gaRace {
 public:
+    // The race snapshots' reason for a special event's deciding moment.
+    static constexpr int32_t kEventSnapshot = 7;
     explicit gaRaceSpecialEvent(int32_t id) : gaRace(id) {}
 
     // Restarts the event (the object's own restart).

@@ -83,6 +83,8 @@ public:
     bool playerCrashed() override { return crashed; }
     void crashPlayer() override { crashed = true; }
     void crushPlayer() override { ++crushes; }
+    std::vector<int32_t> snapshots;
+    void requestSnapshot(int32_t reason) override { snapshots.push_back(reason); }
     void shakeCamera(float) override {}
     void wipeOutPlayer() override {}
     void pathNodes(std::vector<gaHeliNode>& out) override { out.clear(); }
@@ -243,6 +245,7 @@ TEST_F(EventPathsTest, TheSnowballDuelRollsTheLevelsPathsWhenNoneAreInstalled) {
         ++frames;
     }
     EXPECT_EQ(1, level.crushes);
+    EXPECT_EQ(std::vector<int32_t>{7}, level.snapshots) << "the crush is captured";
     EXPECT_EQ(gaSnowballDuelRun::kCrushed, duel.run.phase);
     EXPECT_GT(duel.run.frame, 605.0f) << "not before the ball's body frame";
     EXPECT_FLOAT_EQ(1.0f, duel.postRaceDelay);

@@ -81,6 +81,8 @@ public:
         crashed = true;
     }
     void crushPlayer() override { ++crushes; }
+    std::vector<int32_t> snapshots;
+    void requestSnapshot(int32_t reason) override { snapshots.push_back(reason); }
     void shakeCamera(float) override {}
     void wipeOutPlayer() override { ++wipeOuts; }
     void readProximityMines(gaProximityMinesConfig& out) override { out = gaProximityMinesConfig(); }
@@ -159,6 +161,7 @@ TEST_F(EventStatesTest, ChopperCrashesThePlayerThenEndsTheRaceOnALaterFrame) {
     EXPECT_EQ(level.wipeOuts, 1);
     EXPECT_EQ(level.mask, 0);
     EXPECT_EQ(heli.chopper.outcome, 1);
+    EXPECT_EQ(std::vector<int32_t>{7}, level.snapshots) << "the deciding moment is captured";
     heli.update();
     EXPECT_EQ(level.ended, 1);
 }
