@@ -344,7 +344,10 @@ void gaRaceDuel::applyRequests(int32_t phaseBefore, int32_t soundPhaseBefore) {
         jetSounds[kTakeOff].start();
         jetSounds[kBackCone].start();
     }
-    if (run.soundPhase != soundPhaseBefore) soundPhaseChanged(run.soundPhase);
+    if (run.soundPhase != soundPhaseBefore) {
+        gaEventTrace("jet duel sound phase %d jet frame %.1f", run.soundPhase, run.jetFrame);
+        soundPhaseChanged(run.soundPhase);
+    }
     for (int32_t f : r.fireworks) startFirework(f);
     if (r.finale)
         for (int32_t f = 7; f <= kFireworks; ++f) startFirework(f);

@@ -49,7 +49,12 @@ bool gaPropManager::registerProp(gaPropBase* prop) {
     return true;
 }
 
-void gaPropManager::activate(gaPropBase* prop) { active.push_back(prop); }
+void gaPropManager::activate(gaPropBase* prop) {
+    // A prop's own active byte is rewritten by its update, so it can ask to be
+    // activated while it is still listed: a pending explosion of a culled prop
+    // asks on each visit, and adding it again made the running pass endless.
+    if (prop && std::find(active.begin(), active.end(), prop) == active.end()) active.push_back(prop);
+}
 
 void gaPropManager::resetForRace() {
     active.clear();

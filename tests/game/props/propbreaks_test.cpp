@@ -1,5 +1,6 @@
 // Breaking, smashing and exploding props: node-tree pieces and their reset, the
 // one-explosion-per-frame rule, topples, push planes, boom barrels and mines.
+#include <algorithm>
 #include <cmath>
 #include <set>
 
@@ -132,6 +133,29 @@ TEST_F(PropBreaks, TheSecondSmashOfAFrameExplodesInALaterFrame) {
     EXPECT_EQ(second->exploded, 1);
     EXPECT_EQ(third->exploded, 1);
     EXPECT_EQ(explosions, 3);
+}
+
+TEST_F(PropBreaks, PendingExplosionsOutOfSightStayListedOnceAndGoOffOnePerFrame) {
+    gaPropManager* m = load(kTable);
+    gaPropBase* barrels[4];
+    for (int i = 0; i < 4; ++i) barrels[i] = make("boombarrel", at(20.0f * float(i), 0, 0));
+    m->resetForRace();
+    // Culled away from every car: each update clears their active byte while
+    // their explosions wait.
+    for (gaPropBase* p : barrels) p->culled = 1;
+    m->explosionsThisFrame = 0;
+    for (gaPropBase* p : barrels) p->smash(0);
+    ASSERT_EQ(barrels[3]->explodePending, 1);
+    for (int frame = 1; frame <= 3; ++frame) {
+        m->update();  // one more goes off; the pass ends
+        int exploded = 0;
+        for (gaPropBase* p : barrels) {
+            exploded += p->exploded;
+            EXPECT_LE(std::count(m->active.begin(), m->active.end(), p), 1) << frame;
+        }
+        EXPECT_EQ(1 + frame, exploded);
+    }
+    EXPECT_EQ(explosions, 4);
 }
 
 TEST_F(PropBreaks, ABoomBarrelMarksTheRaceOnlyInEventType14) {
