@@ -1,11 +1,14 @@
 // The special events on their sample levels, headless with a fixed frame time
 // and the held seed: the snowball duel with no input lets the first ball crush
 // the car waiting on the grid, the race ends failed and the results follow,
-// alike in two runs; each special event's level starts and runs in its state.
+// alike in two runs; each special event's level starts and runs in its state;
+// and with the throttle held the jet duel, the bullet-train race and both
+// helicopter levels run to their results, alike in two runs.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <filesystem>
+#include <initializer_list>
 #include <sstream>
 #include <string>
 
@@ -85,6 +88,99 @@ TEST_F(specialEvents, EachSpecialEventStartsAndRunsOnItsOwnLevel) {
             << c.event << "\n" << game.output;
         EXPECT_EQ(0, game.closeAndWait()) << c.event;
     }
+}
+
+// Runs an event twice to its results with the throttle held from the start,
+// three steps of 1/60 s to each drawn frame (the long runs spend most of their
+// time drawing), and answers both runs' output.
+class heldThrottle : public specialEvents {
+protected:
+    static std::string padPath() {
+        const char* dir = std::getenv("PELMAR_SOURCE_DIR");
+        return std::string(dir ? dir : ".") + "/tests/e2e/full_throttle.pad";
+    }
+    void runTwice(const std::string& event, const char* state, std::string (&outputs)[2]) {
+        for (std::string& output : outputs) {
+            std::vector<std::string> e = env(event);
+            e[0] = "PELMAR_FIXED_STEP=0.016667,3";
+            e.push_back("PELMAR_PAD_SCRIPT=" + padPath());
+            gameRun game(work, e);
+            EXPECT_TRUE(game.waitFor("-> 16 gaResults", 400)) << event << "\n" << game.output;
+            EXPECT_NE(std::string::npos, game.output.find(state)) << event;
+            EXPECT_NE(std::string::npos, game.output.find("level " + event + " loaded")) << event;
+            output = game.output;
+            EXPECT_EQ(0, game.closeAndWait()) << event;
+        }
+        const std::string first = raceTrace(outputs[0]);
+        EXPECT_FALSE(first.empty()) << event;
+        EXPECT_EQ(first, raceTrace(outputs[1])) << event;
+    }
+};
+
+// The result line of the results: "settled result <value> invalid <0|1> ...".
+int settledInvalid(const std::string& output) {
+    const size_t at = output.find("pelmar: results settled result ");
+    if (at == std::string::npos) return -1;
+    std::istringstream line(output.substr(at + std::string("pelmar: results settled").size()));
+    std::string word;
+    float result = 0.0f;
+    int invalid = -1;
+    line >> word >> result >> word >> invalid;
+    return invalid;
+}
+
+// Whether the texts appear in this order.
+bool inOrder(const std::string& output, std::initializer_list<const char*> texts) {
+    size_t from = 0;
+    for (const char* text : texts) {
+        from = output.find(text, from);
+        if (from == std::string::npos) return false;
+    }
+    return true;
+}
+
+TEST_F(heldThrottle, TheJetLandsAheadOfTheCarAndTheDuelIsLost) {
+    std::string outputs[2];
+    runTwice("g8_event", "-> 29 gaRaceDuel", outputs);
+    const std::string& out = outputs[0];
+    // The engines go through their four sound phases before the touchdown;
+    // the car is far behind, so the jet wins without a crash, and the race ends
+    // once the car has reached the finish.
+    EXPECT_TRUE(inOrder(out, {"jet duel phase 2", "jet duel sound phase 1", "jet duel sound phase 2",
+                              "jet duel sound phase 3", "jet duel sound phase 4", "jet duel phase 3",
+                              "jet duel phase 9", "-> 15 gaPreResults"}))
+        << out;
+    EXPECT_EQ(std::string::npos, out.find("jet duel phase 5")) << "no crash";
+    EXPECT_EQ(1, settledInvalid(out));
+}
+
+TEST_F(heldThrottle, TheBulletTrainRaceEndsAtTheFinishLine) {
+    std::string outputs[2];
+    runTwice("r26_event", "-> 33 gaRaceRedVorgat", outputs);
+    const std::string& out = outputs[0];
+    EXPECT_TRUE(inOrder(out, {"bullet train phase 2", "pelmar: race over", "-> 15 gaPreResults"})) << out;
+    EXPECT_EQ(std::string::npos, out.find("bullet train phase 4")) << "the car finishes before the train arrives";
+    EXPECT_NE(-1, settledInvalid(out));
+}
+
+TEST_F(heldThrottle, TheHelicopterDropsItsMinesAlongTheRouteOfY21) {
+    std::string outputs[2];
+    runTwice("y21_event", "-> 32 gaRaceYellowVorgat", outputs);
+    const std::string& out = outputs[0];
+    EXPECT_TRUE(inOrder(out, {"helicopter route state 1", "helicopter drops", "pelmar: race over",
+                              "-> 15 gaPreResults"}))
+        << out;
+    EXPECT_NE(-1, settledInvalid(out));
+}
+
+TEST_F(heldThrottle, TheHelicopterAndTheChopperRunToTheEndOfY29) {
+    std::string outputs[2];
+    runTwice("y29_event", "-> 32 gaRaceYellowVorgat", outputs);
+    const std::string& out = outputs[0];
+    EXPECT_TRUE(inOrder(out, {"helicopter route state 1", "helicopter drops", "pelmar: race over",
+                              "-> 15 gaPreResults"}))
+        << out;
+    EXPECT_NE(-1, settledInvalid(out));
 }
 
 }  // namespace
