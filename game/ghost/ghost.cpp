@@ -1,6 +1,8 @@
 #include "game/ghost/ghost.h"
 
+#include <bit>
 #include <cmath>
+#include <cstring>
 
 #include "engine/core/files/filemanager.h"
 #include "engine/core/singleton.h"
@@ -124,11 +126,15 @@ bool gaGhost::recordFrame(const gaGhostSample& sample, float frameTime, int32_t 
     uint8_t changedLayers[gaGhostCarState::kLayers];
     uint8_t layerCount = 0;
     if (sample.layersActive) {
-        for (int32_t i = 0; i < gaGhostCarState::kLayers; ++i) {
-            if (now.layerWeight[i] < 0.0f) continue;
-            if (now.layerWeight[i] != frameA.layerWeight[i] || now.layerTime[i] != frameA.layerTime[i])
-                changedLayers[layerCount++] = uint8_t(i);
-        }
+        // A running layer (weight not below 0) whose weight or time moved. The test
+        // runs without branches over all layers into a bit mask; the list, in layer
+        // order, is made only when a bit is set.
+        uint32_t moved = 0;
+        for (int32_t i = 0; i < gaGhostCarState::kLayers; ++i)
+            moved |= uint32_t(!(now.layerWeight[i] < 0.0f) & ((now.layerWeight[i] != frameA.layerWeight[i]) |
+                                                              (now.layerTime[i] != frameA.layerTime[i])))
+                     << i;
+        for (; moved; moved &= moved - 1) changedLayers[layerCount++] = uint8_t(std::countr_zero(moved));
         if (layerCount) extension |= kLayers;
         if (sample.brokenUp && !vehicleStateSent) {
             vehicleStateSent = 1;
@@ -186,9 +192,15 @@ bool gaGhost::recordFrame(const gaGhostSample& sample, float frameTime, int32_t 
 
     // The recorder keeps the exact values, so deltas follow the car and not the
     // quantised copy; layers not running are kept at -1.
-    frameA = now;
-    for (int32_t i = 0; i < gaGhostCarState::kLayers; ++i)
-        if (now.layerWeight[i] < 0.0f) frameA.layerTime[i] = frameA.layerWeight[i] = -1.0f;
+    frameA.copyPoseFrom(now);
+    float keptTime[gaGhostCarState::kLayers], keptWeight[gaGhostCarState::kLayers];
+    for (int32_t i = 0; i < gaGhostCarState::kLayers; ++i) {
+        const bool stopped = now.layerWeight[i] < 0.0f;
+        keptTime[i] = stopped ? -1.0f : now.layerTime[i];
+        keptWeight[i] = stopped ? -1.0f : now.layerWeight[i];
+    }
+    std::memcpy(frameA.layerTime, keptTime, sizeof keptTime);
+    std::memcpy(frameA.layerWeight, keptWeight, sizeof keptWeight);
     offset = out.offset();
     dataSize = offset;
     hasData = 1;
@@ -202,22 +214,16 @@ void gaGhost::playFrame(float frameTime) {
     playTime += speed * timeScale * frameTime;
     int32_t decoded = 0;
     while (!finished && playTime > frameB.time) {
-        if (!m_buffer || offset >= dataSize) {
+        // A damaged frame ends the recording where it is, before anything moves.
+        if (!m_buffer || offset >= dataSize || checkFrame(m_buffer, dataSize, offset) != DecodeResult::ok) {
             finished = 1;
             break;
         }
-        gaGhostCarState next = frameB;
         FrameEvents events;
-        const DecodeResult result = decodeFrame(m_buffer, dataSize, offset, next, frameStep, events);
-        if (result != DecodeResult::ok) {
-            // A damaged frame ends the recording where it is.
-            finished = 1;
-            break;
-        }
-        // A frame that does not move time on would never let playback pass it.
-        if (!(next.time > frameB.time)) next.time = frameB.time + frameStep;
         frameA = frameB;
-        frameB = next;
+        applyFrame(m_buffer, offset, frameB, frameStep, events);
+        // A frame that does not move time on would never let playback pass it.
+        if (!(frameB.time > frameA.time)) frameB.time = frameA.time + frameStep;
         ++decoded;
         if (events.breakup) {
             vehicleStateSent = 1;
@@ -243,10 +249,32 @@ void gaGhost::playFrame(float frameTime) {
         if (frameA.time <= playTime) {
             const float span = frameB.time - frameA.time;
             const float t = span > 0.0f ? std::fmin((playTime - frameA.time) / span, 1.0f) : 1.0f;
-            frameC = interpolateGhostStates(frameA, frameB, t);
+            interpolateGhostStatesInto(frameA, frameB, t, frameC);
+            poseRows();
+            return;
         }
     }
     frameC.rebuildRows();
+}
+
+void gaGhost::poseRows() {
+    // The rows depend only on the two lerped rows. While the car does not turn they
+    // come out bit for bit as on the frame before, and so does their pose.
+    // Compared as bit patterns, one component at a time.
+    uint32_t lerped[6];
+    std::memcpy(lerped, &frameC.rows[1], sizeof(float) * 3);
+    std::memcpy(lerped + 3, &frameC.rows[2], sizeof(float) * 3);
+    uint32_t differ = m_poseKnown ? 0u : 1u;
+    for (int i = 0; i < 6; ++i) differ |= lerped[i] ^ m_poseKey[i];
+    if (!differ) {
+        for (int i = 0; i < 3; ++i) frameC.rows[i] = m_pose[i];
+        return;
+    }
+    frameC.normaliseLerpedRows();
+    frameC.rebuildRows();
+    std::memcpy(m_poseKey, lerped, sizeof lerped);
+    for (int i = 0; i < 3; ++i) m_pose[i] = frameC.rows[i];
+    m_poseKnown = true;
 }
 
 bool gaGhost::loadFileBytes(const uint8_t* bytes, size_t size) {

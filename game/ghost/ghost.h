@@ -87,6 +87,8 @@ public:
 
 private:
     void clearRun();
+    // Finishes frameC's rows after interpolation: normalised, then rebuilt.
+    void poseRows();
     // Makes the owned buffer at least kCapacity bytes.
     void ownFullBuffer();
 
@@ -95,6 +97,10 @@ private:
     uint32_t m_capacity = 0;
     // Keeps a borrowed recording alive.
     elSSP<gaGhost> m_lender;
+    // The last lerped rows 1 and 2 and the rows they gave.
+    bool m_poseKnown = false;
+    uint32_t m_poseKey[6] = {};
+    elVec3 m_pose[3];
 };
 
 // Every ghost the game makes, numbered by creation.

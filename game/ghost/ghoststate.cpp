@@ -1,6 +1,7 @@
 #include "game/ghost/ghoststate.h"
 
 #include <cmath>
+#include <cstring>
 
 namespace {
 
@@ -39,15 +40,37 @@ void gaGhostCarState::clear() {
     driving = reversing = throttleOn = belowReference = 0;
 }
 
+void gaGhostCarState::copyPoseFrom(const gaGhostCarState& from) {
+    for (int i = 0; i < 3; ++i) rows[i] = from.rows[i];
+    position = from.position;
+    steer = from.steer;
+    for (int i = 0; i < 4; ++i) wheels[i] = from.wheels[i];
+    heading = from.heading;
+    pair[0] = from.pair[0];
+    pair[1] = from.pair[1];
+    time = from.time;
+    step = from.step;
+    steps = from.steps;
+    driving = from.driving;
+    reversing = from.reversing;
+    throttleOn = from.throttleOn;
+    belowReference = from.belowReference;
+}
+
+void gaGhostCarState::normaliseLerpedRows() {
+    rows[1] = normalised(rows[1], rows[1]);
+    rows[2] = normalised(rows[2], rows[2]);
+}
+
 void gaGhostCarState::rebuildRows() {
     rows[1] = normalised(rows[1], rows[1]);
     rows[2] = normalised(rows[2], rows[2]);
     rows[0] = normalised(cross(rows[1], rows[2]), elVec3(0.0f, 0.0f, 1.0f));
 }
 
-gaGhostCarState interpolateGhostStates(const gaGhostCarState& a, const gaGhostCarState& b, float t) {
-    gaGhostCarState out;
-    for (int i = 0; i < 3; ++i) out.rows[i] = normalised(lerp3(a.rows[i], b.rows[i], t), lerp3(a.rows[i], b.rows[i], t));
+void interpolateGhostStatesInto(const gaGhostCarState& a, const gaGhostCarState& b, float t, gaGhostCarState& out) {
+    out.rows[1] = lerp3(a.rows[1], b.rows[1], t);
+    out.rows[2] = lerp3(a.rows[2], b.rows[2], t);
     out.position = lerp3(a.position, b.position, t);
     out.steer = ghostLerp(a.steer, b.steer, t);
     for (int i = 0; i < 4; ++i) out.wheels[i] = ghostLerp(a.wheels[i], b.wheels[i], t);
@@ -60,15 +83,34 @@ gaGhostCarState interpolateGhostStates(const gaGhostCarState& a, const gaGhostCa
     out.reversing = nearer.reversing;
     out.throttleOn = nearer.throttleOn;
     out.belowReference = nearer.belowReference;
+    // Without branches (a bit mask picks the copy or the lerp) and into local arrays,
+    // so that the layers go in vector steps.
+    float weights[gaGhostCarState::kLayers], times[gaGhostCarState::kLayers];
+    uint32_t nearWeight[gaGhostCarState::kLayers], nearTime[gaGhostCarState::kLayers];
+    std::memcpy(nearWeight, nearer.layerWeight, sizeof nearWeight);
+    std::memcpy(nearTime, nearer.layerTime, sizeof nearTime);
     for (int32_t i = 0; i < gaGhostCarState::kLayers; ++i) {
-        if (a.layerWeight[i] < 0.0f || b.layerWeight[i] < 0.0f) {
-            out.layerWeight[i] = nearer.layerWeight[i];
-            out.layerTime[i] = nearer.layerTime[i];
-        } else {
-            out.layerWeight[i] = ghostLerp(a.layerWeight[i], b.layerWeight[i], t);
-            out.layerTime[i] = ghostLerp(a.layerTime[i], b.layerTime[i], t);
-        }
+        const uint32_t copied = 0u - uint32_t((a.layerWeight[i] < 0.0f) | (b.layerWeight[i] < 0.0f));
+        const float weight = ghostLerp(a.layerWeight[i], b.layerWeight[i], t);
+        const float time = ghostLerp(a.layerTime[i], b.layerTime[i], t);
+        uint32_t weightBits, timeBits;
+        std::memcpy(&weightBits, &weight, sizeof weightBits);
+        std::memcpy(&timeBits, &time, sizeof timeBits);
+        weightBits = (nearWeight[i] & copied) | (weightBits & ~copied);
+        timeBits = (nearTime[i] & copied) | (timeBits & ~copied);
+        std::memcpy(&weights[i], &weightBits, sizeof weightBits);
+        std::memcpy(&times[i], &timeBits, sizeof timeBits);
     }
+    std::memcpy(out.layerWeight, weights, sizeof weights);
+    std::memcpy(out.layerTime, times, sizeof times);
     out.steps = 0;
+}
+
+gaGhostCarState interpolateGhostStates(const gaGhostCarState& a, const gaGhostCarState& b, float t) {
+    gaGhostCarState out;
+    const elVec3 row0 = lerp3(a.rows[0], b.rows[0], t);
+    out.rows[0] = normalised(row0, row0);
+    interpolateGhostStatesInto(a, b, t, out);
+    out.normaliseLerpedRows();
     return out;
 }

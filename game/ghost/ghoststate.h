@@ -29,6 +29,11 @@ struct gaGhostCarState {
     gaGhostCarState() { clear(); }
     // Zeros, both layer arrays at -1.
     void clear();
+    // Every field but the two layer arrays.
+    void copyPoseFrom(const gaGhostCarState& from);
+    // Rows 1 and 2 normalised as interpolation leaves them (kept as they are when
+    // their length is zero or not finite).
+    void normaliseLerpedRows();
     // Rows 1 and 2 normalised, row 0 their normalised cross product ((0,0,1) when
     // they are parallel or zero).
     void rebuildRows();
@@ -38,3 +43,7 @@ struct gaGhostCarState {
 // steering, wheels, heading, pair and step lerped; flags from the nearer side; a
 // layer missing on either side is copied from the nearer side; steps 0.
 gaGhostCarState interpolateGhostStates(const gaGhostCarState& a, const gaGhostCarState& b, float t);
+// The same into `out` (neither a nor b), except the rows: rows 1 and 2 are left as
+// the plain lerps (normaliseLerpedRows finishes them) and row 0 as it was, for the
+// caller to rebuild from rows 1 and 2.
+void interpolateGhostStatesInto(const gaGhostCarState& a, const gaGhostCarState& b, float t, gaGhostCarState& out);

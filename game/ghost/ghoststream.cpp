@@ -8,160 +8,136 @@ namespace gaGhostStream {
 namespace {
 
 constexpr float kPi = 3.14159265358979f;
+constexpr uint32_t kLayerEntry = 7;
 
-// Bounds-checked little-endian reads over data[0..size).
-class Reader {
-public:
-    Reader(const uint8_t* data, uint32_t size, uint32_t offset) : m_data(data), m_size(size), m_offset(offset) {}
-    bool u8(uint8_t& v) {
-        if (!has(1)) return false;
-        v = m_data[m_offset++];
-        return true;
+// Unchecked little-endian reads of a frame that checkFrame passed.
+struct Cursor {
+    const uint8_t* at;
+    uint8_t u8() { return *at++; }
+    float s16() {
+        const uint16_t raw = uint16_t(at[0] | (uint16_t(at[1]) << 8));
+        at += 2;
+        return dequantise(int16_t(raw));
     }
-    bool s16(float& v) {
-        if (!has(2)) return false;
-        const uint16_t raw = uint16_t(m_data[m_offset] | (uint16_t(m_data[m_offset + 1]) << 8));
-        m_offset += 2;
-        v = dequantise(int16_t(raw));
-        return true;
+    uint32_t u32() {
+        const uint32_t v = uint32_t(at[0]) | (uint32_t(at[1]) << 8) | (uint32_t(at[2]) << 16) | (uint32_t(at[3]) << 24);
+        at += 4;
+        return v;
     }
-    bool u32(uint32_t& v) {
-        if (!has(4)) return false;
-        v = uint32_t(m_data[m_offset]) | (uint32_t(m_data[m_offset + 1]) << 8) |
-            (uint32_t(m_data[m_offset + 2]) << 16) | (uint32_t(m_data[m_offset + 3]) << 24);
-        m_offset += 4;
-        return true;
-    }
-    bool f32(float& v) {
-        uint32_t bits = 0;
-        if (!u32(bits)) return false;
+    float f32() {
+        const uint32_t bits = u32();
+        float v;
         std::memcpy(&v, &bits, sizeof v);
-        return true;
+        return v;
     }
-    bool vec(elVec3& v) { return s16(v.x) && s16(v.y) && s16(v.z); }
-    uint32_t offset() const { return m_offset; }
-
-private:
-    bool has(uint32_t n) const { return m_offset <= m_size && m_size - m_offset >= n; }
-    const uint8_t* m_data;
-    uint32_t m_size;
-    uint32_t m_offset;
+    void addTo(elVec3& v) {
+        const float x = s16(), y = s16(), z = s16();
+        v = elVec3(v.x + x, v.y + y, v.z + z);
+    }
 };
 
 }  // namespace
 
-int16_t quantise(float x) {
-    if (std::isnan(x)) return 0;
-    const float c = x < -2.0f ? -2.0f : (x > 2.0f ? 2.0f : x);
-    return static_cast<int16_t>(std::trunc(c * kShortScale));
+DecodeResult checkFrame(const uint8_t* data, uint32_t size, uint32_t offset) {
+    if (!data || offset >= size) return DecodeResult::truncated;
+    const uint32_t left = size - offset;
+    const uint8_t* at = data + offset;
+    const uint8_t flags = at[0];
+    uint32_t need = 1;
+    uint8_t extension = 0;
+    if (flags & kExtension) {
+        if (left < 2) return DecodeResult::truncated;
+        extension = at[1];
+        need = 2;
+    }
+    if (flags & kRow1) need += 6;
+    if (flags & kRow2) need += 6;
+    if (flags & kPositionDelta)
+        need += 8;
+    else if (flags & kPositionAbsolute)
+        need += 14;
+    if (flags & kSteer) need += 2;
+    if (flags & kWheels) need += 8;
+    if (flags & kStep) need += 3;
+    if (extension & kPair) need += 4;
+    if (extension & kCarFlags) need += 1;
+    if (extension & kLayers) {
+        if (left < need + 1) return DecodeResult::truncated;
+        const uint32_t count = at[need];
+        need += 1;
+        // Entries count in order, as the decoder reads them: an entry must be
+        // whole before its layer index is judged.
+        for (uint32_t i = 0; i < count; ++i) {
+            if (left < need + kLayerEntry) return DecodeResult::truncated;
+            if (at[need] >= gaGhostCarState::kLayers) return DecodeResult::badLayer;
+            need += kLayerEntry;
+        }
+    }
+    if (extension & kBreakup) need += 12;
+    return left < need ? DecodeResult::truncated : DecodeResult::ok;
 }
 
-DecodeResult decodeFrame(const uint8_t* data, uint32_t size, uint32_t& offset, gaGhostCarState& state,
-                         float defaultStep, FrameEvents& events) {
-    Reader in(data, size, offset);
-    gaGhostCarState next = state;
+void applyFrame(const uint8_t* data, uint32_t& offset, gaGhostCarState& state, float defaultStep,
+                FrameEvents& events) {
+    Cursor in{data + offset};
+    const float previousTime = state.time;
     FrameEvents seen;
-    uint8_t flags = 0, extension = 0;
-    if (!in.u8(flags)) return DecodeResult::truncated;
-    if ((flags & kExtension) && !in.u8(extension)) return DecodeResult::truncated;
-    if (flags & kRow1) {
-        elVec3 d;
-        if (!in.vec(d)) return DecodeResult::truncated;
-        next.rows[1] = elVec3(next.rows[1].x + d.x, next.rows[1].y + d.y, next.rows[1].z + d.z);
-    }
-    if (flags & kRow2) {
-        elVec3 d;
-        if (!in.vec(d)) return DecodeResult::truncated;
-        next.rows[2] = elVec3(next.rows[2].x + d.x, next.rows[2].y + d.y, next.rows[2].z + d.z);
-    }
+    const uint8_t flags = in.u8();
+    const uint8_t extension = (flags & kExtension) ? in.u8() : 0;
+    if (flags & kRow1) in.addTo(state.rows[1]);
+    if (flags & kRow2) in.addTo(state.rows[2]);
     if (flags & kPositionDelta) {
-        elVec3 d;
-        float heading = 0.0f;
-        if (!in.vec(d) || !in.s16(heading)) return DecodeResult::truncated;
-        next.position = elVec3(next.position.x + d.x, next.position.y + d.y, next.position.z + d.z);
-        next.heading = heading * kPi;
+        in.addTo(state.position);
+        state.heading = in.s16() * kPi;
     } else if (flags & kPositionAbsolute) {
-        float heading = 0.0f;
-        if (!in.f32(next.position.x) || !in.f32(next.position.y) || !in.f32(next.position.z) || !in.s16(heading))
-            return DecodeResult::truncated;
-        next.heading = heading * kPi;
+        state.position.x = in.f32();
+        state.position.y = in.f32();
+        state.position.z = in.f32();
+        state.heading = in.s16() * kPi;
     }
-    if (flags & kSteer) {
-        float steer = 0.0f;
-        if (!in.s16(steer)) return DecodeResult::truncated;
-        next.steer = steer * kPi;
-    }
+    if (flags & kSteer) state.steer = in.s16() * kPi;
     if (flags & kWheels)
-        for (float& w : next.wheels)
-            if (!in.s16(w)) return DecodeResult::truncated;
-    next.steps = 1;
-    next.step = defaultStep;
+        for (float& w : state.wheels) w = in.s16();
+    state.steps = 1;
+    state.step = defaultStep;
     if (flags & kStep) {
-        uint8_t steps = 0;
-        if (!in.u8(steps) || !in.s16(next.step)) return DecodeResult::truncated;
-        next.steps = steps;
+        state.steps = in.u8();
+        state.step = in.s16();
     }
     if (extension & kPair)
-        for (float& p : next.pair)
-            if (!in.s16(p)) return DecodeResult::truncated;
+        for (float& p : state.pair) p = in.s16();
     if (extension & kCarFlags) {
-        uint8_t carFlags = 0;
-        if (!in.u8(carFlags)) return DecodeResult::truncated;
-        next.driving = carFlags & 1;
-        next.reversing = (carFlags >> 1) & 1;
-        next.throttleOn = (carFlags >> 2) & 1;
-        next.belowReference = (carFlags >> 3) & 1;
+        const uint8_t carFlags = in.u8();
+        state.driving = carFlags & 1;
+        state.reversing = (carFlags >> 1) & 1;
+        state.throttleOn = (carFlags >> 2) & 1;
+        state.belowReference = (carFlags >> 3) & 1;
     }
     if (extension & kLayers) {
-        uint8_t count = 0;
-        if (!in.u8(count)) return DecodeResult::truncated;
-        for (int32_t i = 0; i < gaGhostCarState::kLayers; ++i) next.layerTime[i] = next.layerWeight[i] = -1.0f;
+        const uint8_t count = in.u8();
+        for (int32_t i = 0; i < gaGhostCarState::kLayers; ++i) state.layerTime[i] = state.layerWeight[i] = -1.0f;
         for (uint8_t i = 0; i < count; ++i) {
-            uint8_t layer = 0;
-            float weight = 0.0f, time = 0.0f;
-            if (!in.u8(layer) || !in.s16(weight) || !in.f32(time)) return DecodeResult::truncated;
-            if (layer >= gaGhostCarState::kLayers) return DecodeResult::badLayer;
-            next.layerWeight[layer] = weight;
-            next.layerTime[layer] = time;
+            const uint8_t layer = in.u8();
+            state.layerWeight[layer] = in.s16();
+            state.layerTime[layer] = in.f32();
         }
     }
     if (extension & kBreakup) {
-        for (uint32_t& v : seen.breakupValues)
-            if (!in.u32(v)) return DecodeResult::truncated;
+        for (uint32_t& v : seen.breakupValues) v = in.u32();
         seen.breakup = true;
     }
     seen.teleport = (extension & kTeleport) != 0;
     seen.parachute = (extension & kParachute) != 0;
-    next.time = state.time + next.step * float(next.steps);
-    state = next;
+    state.time = previousTime + state.step * float(state.steps);
     events = seen;
-    offset = in.offset();
-    return DecodeResult::ok;
+    offset = uint32_t(in.at - data);
 }
 
-void Writer::u8(uint8_t v) {
-    if (m_offset < m_capacity) m_data[m_offset] = v;
-    ++m_offset;
-}
-
-void Writer::s16(int16_t v) {
-    const uint16_t raw = uint16_t(v);
-    u8(uint8_t(raw & 0xFF));
-    u8(uint8_t(raw >> 8));
-}
-
-void Writer::u32(uint32_t v) {
-    for (int i = 0; i < 4; ++i) u8(uint8_t(v >> (8 * i)));
-}
-
-void Writer::f32(float v) {
-    uint32_t bits = 0;
-    std::memcpy(&bits, &v, sizeof bits);
-    u32(bits);
-}
-
-void Writer::patch(uint32_t at, uint8_t v) {
-    if (at < m_capacity) m_data[at] = v;
+DecodeResult decodeFrame(const uint8_t* data, uint32_t size, uint32_t& offset, gaGhostCarState& state,
+                         float defaultStep, FrameEvents& events) {
+    const DecodeResult result = checkFrame(data, size, offset);
+    if (result == DecodeResult::ok) applyFrame(data, offset, state, defaultStep, events);
+    return result;
 }
 
 }  // namespace gaGhostStream
