@@ -335,11 +335,12 @@ bool gaGhost::loadOwnGhost(const uint8_t* data, uint32_t length, float frameRate
 
 bool gaGhost::loadFromSaveGame() {
     gaSaveGame* save = gaSaveGame::instance();
-    const gaOwnGhost* own = save ? save->getOwnGhost() : nullptr;
-    if (!own) return false;
+    gaSaveGameGhostChunk* chunk = save ? save->ghostChunk : nullptr;
+    // No ghost chunk, or one without a ghost: nothing changes.
+    if (!chunk || !chunk->ghostPresent) return false;
     uint32_t length = 0;
-    const uint8_t* data = save->getOwnGhost(nullptr, &length);
-    return loadOwnGhost(data, length, own->frameRate, own->duration, data != nullptr);
+    const uint8_t* data = save->getOwnGhost(chunk, &length);
+    return loadOwnGhost(data, length, chunk->ghostFrameRate, chunk->ghostDuration, data != nullptr);
 }
 
 void gaGhost::borrowRecording(const gaGhost& from) {

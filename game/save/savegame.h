@@ -18,14 +18,6 @@
 
 class elSaveDevice;
 
-// The profile's own ghost; this save holds none.
-struct gaOwnGhost {
-    uint8_t present = 0;
-    float frameRate = 0.0f;
-    float duration = 0.0f;
-    uint32_t length = 0;
-};
-
 // A chunk that keeps the player's own ghost after its region. Its tail, read
 // by readTailData, holds a 32-bit check value, then 4 + ghostLength bytes
 // that the check covers: a 32-bit word and the frames. No chunk of
@@ -34,6 +26,10 @@ class gaSaveGameGhostChunk : public gaSaveGameChunk {
 public:
     // The tail bytes of the last readTailData.
     std::vector<uint8_t> tail;
+    // Whether the chunk holds a ghost, and its frame rate, duration and length.
+    uint8_t ghostPresent = 0;
+    float ghostFrameRate = 0.0f;
+    float ghostDuration = 0.0f;
     uint32_t ghostLength = 0;
     // 0 after a good check, -1 after a failed one.
     int32_t ghostState = 0;
@@ -84,8 +80,6 @@ public:
     // the check fails or the stored length does not fit the tail. Null for
     // any other chunk: the chunks of "save.bin" hold no ghost.
     const uint8_t* getOwnGhost(gaSaveGameChunk* ghostChunk, uint32_t* length = nullptr);
-    // The own ghost after its check value was verified; null when there is none.
-    const gaOwnGhost* getOwnGhost() const { return ownGhost.present ? &ownGhost : nullptr; }
     // Collected tokens minus the tokens spent (truncated).
     int32_t getTokenBalance(const gaSaveGameChunkProgression* progressionChunk) const;
 
@@ -116,7 +110,9 @@ public:
     uint32_t fileSizes[kMaxFiles] = {};
     int32_t fileCount = 0;
     std::unique_ptr<gaSaveGameChunk> backupChunks[kChunkCount];
-    gaOwnGhost ownGhost;
+    // The chunk that keeps the player's own ghost, where a platform offers one;
+    // this system offers none, so there is no own ghost.
+    gaSaveGameGhostChunk* ghostChunk = nullptr;
 
 private:
     void layOut();

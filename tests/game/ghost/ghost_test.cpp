@@ -1,15 +1,19 @@
 // Ghost recordings: quantisation, the file header and its refusals, frame sizes,
 // record-then-play accuracy, the first and a paused frame, damaged streams ending
-// playback, the saved ghost, buffers and ghost file paths.
+// playback, the saved ghost and the profile's own ghost, buffers and ghost file paths.
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <string>
 #include <vector>
 
+#include "engine/core/math/checkvalue.h"
 #include "game/ghost/ghost.h"
 #include "game/ghost/ghostfile.h"
 #include "game/ghost/ghoststream.h"
+#include "game/save/savegame.h"
+#include "support/memorysavedevice.h"
 
 namespace {
 
@@ -194,6 +198,77 @@ TEST(ghostBuffers, SavedGhostLongerThanTheBufferIsRefused) {
     EXPECT_EQ(100u, ghost.dataSize);
     EXPECT_FLOAT_EQ(1.0f / 30.0f, ghost.frameStep);
     EXPECT_FLOAT_EQ(10.0f, ghost.duration);
+}
+
+// A ghost chunk whose tail the test fills; it is in no slot, so reading its tail
+// opens no file.
+class ownGhostChunk : public gaSaveGameGhostChunk {
+public:
+    void reset() override { dirty = 1; }
+    void read(gaSaveBitStream&) override {}
+    void write(gaSaveBitStream&) override {}
+    void copyTo(gaSaveGameChunk*) override {}
+    uint32_t getBufferSize() const override { return 16; }
+    uint32_t getTailSize() const override { return 8 + gaGhost::kCapacity + 64; }
+
+    // The check value, the covered word and the frames.
+    void hold(const std::vector<uint8_t>& frames, bool breakCheck) {
+        std::vector<uint8_t> covered(4, 0);
+        covered.insert(covered.end(), frames.begin(), frames.end());
+        uint32_t check = computeCheckValue(covered.data(), covered.size());
+        if (breakCheck) check ^= 1;
+        tail = {uint8_t(check), uint8_t(check >> 8), uint8_t(check >> 16), uint8_t(check >> 24)};
+        tail.insert(tail.end(), covered.begin(), covered.end());
+        ghostLength = uint32_t(frames.size());
+        ghostPresent = 1;
+        ghostFrameRate = 30.0f;
+        ghostDuration = 4.0f;
+    }
+};
+
+TEST(ghostSaved, TheProfilesOwnGhostComesFromItsChunkOnceChecked) {
+    memorySaveDevice device;
+    ASSERT_NE(nullptr, gaSaveGame::create());
+    gaSaveGame& save = *gaSaveGame::instance();
+    const std::vector<uint8_t> stream = recordRun(120);
+    const std::vector<uint8_t> file = fileOf({0, 0, 0});
+    gaGhost ghost;
+    ASSERT_TRUE(ghost.loadFileBytes(file.data(), file.size()));
+
+    // This system's save has no ghost chunk: no own ghost, nothing changes.
+    ASSERT_EQ(nullptr, save.ghostChunk);
+    EXPECT_FALSE(ghost.loadFromSaveGame());
+    EXPECT_EQ(3u, ghost.dataSize);
+    ownGhostChunk chunk;
+    save.ghostChunk = &chunk;
+    EXPECT_FALSE(ghost.loadFromSaveGame()) << "a chunk without a ghost";
+    EXPECT_EQ(3u, ghost.dataSize);
+
+    // A good ghost: its frames, rate and duration, in a buffer of full size.
+    chunk.hold(stream, false);
+    ASSERT_TRUE(ghost.loadFromSaveGame());
+    EXPECT_EQ(stream.size(), ghost.dataSize);
+    EXPECT_EQ(gaGhost::kCapacity, ghost.capacity());
+    EXPECT_FLOAT_EQ(1.0f / 30.0f, ghost.frameStep);
+    EXPECT_FLOAT_EQ(4.0f, ghost.duration);
+    EXPECT_EQ(0, std::memcmp(stream.data(), ghost.data(), stream.size()));
+    EXPECT_EQ(0, chunk.ghostState);
+
+    // A failed check: false, with an empty buffer that still counts as data.
+    chunk.hold(stream, true);
+    EXPECT_FALSE(ghost.loadFromSaveGame());
+    EXPECT_EQ(0u, ghost.dataSize);
+    EXPECT_EQ(1, ghost.hasData);
+    EXPECT_EQ(-1, chunk.ghostState);
+    ghost.start(1, 1, kStep);
+    ghost.playFrame(kStep);
+    EXPECT_TRUE(ghost.finished);
+
+    // Longer than the ghost buffer: refused the same way.
+    chunk.hold(std::vector<uint8_t>(gaGhost::kCapacity + 1, 0), false);
+    EXPECT_FALSE(ghost.loadFromSaveGame());
+    EXPECT_EQ(0u, ghost.dataSize);
+    gaSaveGame::destroy();
 }
 
 TEST(ghostBuffers, RecordingAfterLoadingAFileGetsAFullBuffer) {
