@@ -35,12 +35,16 @@ protected:
     std::string work;
 };
 
-// The ghost's lines, one a race second.
+// The ghost's lines, one a race second, up to the race's fourth second. The run is
+// stopped once that line is read, so a ghost line written after it may or may not
+// have been read yet and is not counted.
 std::vector<std::string> ghostLines(const std::string& output) {
     std::vector<std::string> lines;
     std::istringstream in(output);
-    for (std::string line; std::getline(in, line);)
+    for (std::string line; std::getline(in, line);) {
+        if (line.rfind("pelmar: race 4 s", 0) == 0) break;
         if (line.rfind("pelmar: ghost ", 0) == 0) lines.push_back(line);
+    }
     return lines;
 }
 
