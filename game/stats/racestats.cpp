@@ -53,6 +53,7 @@ void gaRaceStats::reset() {
     unknown4 = 0;
     universalPickups = 0;
     tokenPickups = 0;
+    speedCheckTotal = 0.0f;
     m_observer.reset();
     gaEventSetup* setup = gaEventSetup::instance();
     g_chainDuration = setup ? setup->event.chainDurationTime : kDefaultChainDuration;

@@ -97,6 +97,8 @@ public:
     int32_t unknown4 = 0;
     int32_t universalPickups = 0;
     int32_t tokenPickups = 0;
+    // The speeds (mph) shown by the speed-check gates the car drove through, added up.
+    float speedCheckTotal = 0.0f;
 
 private:
     std::unique_ptr<gaTimerObserver> m_observer;

@@ -158,6 +158,11 @@ void gaRaceTriggerRace::setEliminationPosition(int32_t car, int32_t position) {
     if (gaDataTracker* tracker = gaDataTracker::instance()) tracker->setFinishPosition(car, position);
 }
 
+void gaRaceTriggerRace::addSpeedCheck(int32_t car, float mph) {
+    gaRaceStats* stats = statsByCar(car);
+    if (stats && std::isfinite(mph)) stats->speedCheckTotal += mph;
+}
+
 int32_t gaRaceTriggerRace::ghostCount() const {
     gaPlayerList* list = gaPlayerList::instance();
     return list ? int32_t(list->ghostPlayers.size()) : 0;

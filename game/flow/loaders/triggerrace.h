@@ -139,6 +139,7 @@ public:
     void disableThrottle(int32_t car) override;
     int32_t eliminationPosition(int32_t car) const override;
     void setEliminationPosition(int32_t car, int32_t position) override;
+    void addSpeedCheck(int32_t car, float mph) override;
     int32_t ghostCount() const override;
     void setGhostMultiplier(int32_t ghost, float value) override;
     float eliminationMultiplier(int32_t ghost) const override;

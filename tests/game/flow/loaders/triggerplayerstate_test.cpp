@@ -305,6 +305,19 @@ TEST_F(TriggerPlayerState, TheEliminationGateStopsTheLocalCarAndRecordsItsPlaceO
     race->setGhostMultiplier(0, 0.5f);
 }
 
+TEST_F(TriggerPlayerState, SpeedCheckGatesAddUpTheSpeedsTheyShowed) {
+    gaRaceStats* stats = claimedStats();
+    ASSERT_NE(nullptr, stats);
+    EXPECT_FLOAT_EQ(0.0f, stats->speedCheckTotal);
+    race->addSpeedCheck(car, 62.0f);
+    race->addSpeedCheck(car, 71.0f);
+    race->addSpeedCheck(car, std::nanf(""));
+    race->addSpeedCheck(99, 80.0f);
+    EXPECT_FLOAT_EQ(133.0f, stats->speedCheckTotal);
+    stats->reset();
+    EXPECT_FLOAT_EQ(0.0f, stats->speedCheckTotal) << "a new race starts from 0";
+}
+
 TEST_F(TriggerPlayerState, TheDragRaceEndsFixedShotMarksThePlayerUntilTheReset) {
     ASSERT_NE(nullptr, race->cameraController(car));
     EXPECT_EQ(0, player->finishCamera);
