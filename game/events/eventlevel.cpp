@@ -66,6 +66,11 @@ int32_t gaEventLevel::eventType() {
     return setup ? setup->eventType() : -1;
 }
 
+int32_t gaEventLevel::driverColour() {
+    gaEventSetup* setup = gaEventSetup::instance();
+    return setup ? setup->driverColour : 0;
+}
+
 bool gaEventLevel::flyCameraCurrent() {
     gaPlayerList* list = gaPlayerList::instance();
     const gaPlayerLocal* p = list && !list->localPlayers.empty() ? list->localPlayers.front() : nullptr;
@@ -237,6 +242,13 @@ void gaEventLevel::setPlayerCamera(const elMatrix43& transform, float fov) {
     if (!camera) return;
     camera->setTransform(transform);
     camera->setFov(fov);
+}
+
+void gaEventLevel::setPlayerRaceState(int32_t state, const elMatrix43* placeAt) {
+    gaPlayerBase* p = firstPlayer();
+    if (!p) return;
+    p->raceState = state;
+    if (gaVehiclePhys* v = placeAt ? p->getVehicle() : nullptr) v->setTransform(*placeAt);
 }
 
 void gaEventLevel::setChaseCameraEnabled(bool on) {

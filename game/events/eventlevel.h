@@ -31,6 +31,8 @@ public:
 
     virtual const char* levelName();
     virtual int32_t eventType();
+    // The event's driver colour (0 green, 1 blue, 2 yellow, 3 red).
+    virtual int32_t driverColour();
     // The first player's current camera is the debug fly camera.
     virtual bool flyCameraCurrent();
     virtual void setControlMask(int32_t mask);
@@ -111,6 +113,9 @@ public:
     // The first player's current camera takes the transform and field of view
     // (the crash shots).
     virtual void setPlayerCamera(const elMatrix43& transform, float fov);
+    // The first player's race state (3 while the jet's crash carries the car,
+    // 0 again at a restart) and, with a transform, its car's body placed there.
+    virtual void setPlayerRaceState(int32_t state, const elMatrix43* placeAt);
     // The first player's chase camera follows the car (false freezes it).
     virtual void setChaseCameraEnabled(bool on);
     // The static overlay of the level's screen effects, with its strength.

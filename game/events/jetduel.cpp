@@ -244,6 +244,7 @@ void gaRaceDuel::activate(int32_t value) {
         createJetSounds();
         gaPreloadEventSound(kStaticSound);
         findLevelEffects();
+        feedOverlay.build(level.driverColour());
         resetPresentation();
     }
     run.restart(level.raceStarted());
@@ -317,6 +318,7 @@ void gaRaceDuel::exit(int32_t nextId) {
     if (!setUp) return;
     gaEventLevel& level = gaEventLevel::current();
     level.setStaticOverlay(false, 0.0f);
+    feedOverlay.hide();
     level.setControlMask(127);
 }
 
@@ -334,6 +336,7 @@ void gaRaceDuel::restart() {
     run.restart(level.raceStarted());
     cameraPath = gaCameraAnimPath();
     if (setUp) resetPresentation();
+    if (setUp && !level.paused()) level.setPlayerRaceState(0, nullptr);
     poseJet(0.0f);
 }
 
@@ -356,6 +359,7 @@ void gaRaceDuel::applyRequests(int32_t phaseBefore, int32_t soundPhaseBefore) {
         level.setChaseCameraEnabled(false);
         staticStrength = 0.15f;
         level.setStaticOverlay(true, staticStrength);
+        feedOverlay.showDroneFeed();
     }
     if (r.explode)
         for (gaVFXInstance* e : explosions) gaStartEventEffect(e);
@@ -371,8 +375,14 @@ void gaRaceDuel::applyRequests(int32_t phaseBefore, int32_t soundPhaseBefore) {
         jetSounds[kFourth].stop();
         staticSound = gaPlayEventSound(kStaticSound);
     }
-    if (r.showCameraFeed) cameraPath.load(crashCamera.valid() ? crashCamera.name.c_str() : "", false);
-    if (r.hideFeed) level.setStaticOverlay(false, 0.0f);
+    if (r.showCameraFeed) {
+        cameraPath.load(crashCamera.valid() ? crashCamera.name.c_str() : "", false);
+        feedOverlay.showCameraFeed();
+    }
+    if (r.hideFeed) {
+        level.setStaticOverlay(false, 0.0f);
+        feedOverlay.hide();
+    }
 }
 
 void gaRaceDuel::update() {
@@ -420,6 +430,10 @@ void gaRaceDuel::update() {
     if (run.phase == gaJetDuelRun::kCrash) {
         sampleCameraPath(run.jetFrame, shot, fov);
         level.setPlayerCamera(shot, fov);
+        // The jet carries the car along on its "tracker" node.
+        elMatrix43 tracker;
+        const gaEventPath& path = landing;
+        if (path.sample(path.node("tracker"), run.jetFrame, tracker)) level.setPlayerRaceState(3, &tracker);
         level.setControlMask(0);
     } else if (run.phase == gaJetDuelRun::kReplay) {
         // The static clears to a trace while the replay runs.

@@ -14,6 +14,7 @@
 #include "game/camera/cameraanimpath.h"
 #include "game/events/eventpaths.h"
 #include "game/events/eventsound.h"
+#include "game/events/jetfeed.h"
 #include "game/events/specialevent.h"
 
 class elParticleEmitter;
@@ -162,6 +163,8 @@ public:
     // The crash shots' camera: the slow-motion path during the crash, the
     // crash camera path during the replay.
     gaCameraAnimPath cameraPath;
+    // The camera-feed overlay of the crash shots.
+    gaJetFeedOverlay feedOverlay;
     // The static overlay's strength during the crash and the replay.
     float staticStrength = 0.0f;
 

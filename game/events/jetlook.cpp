@@ -167,6 +167,7 @@ void gaRaceDuel::resetPresentation() {
     for (gaVFXInstance* e : explosions) gaStopEventEffect(e);
     level.setChaseCameraEnabled(true);
     level.setStaticOverlay(false, 0.0f);
+    feedOverlay.hide();
     staticStrength = 0.0f;
     jetSounds[kIdle].start();
     for (int32_t i : {int32_t(kTakeOff), int32_t(kAfterburner), int32_t(kFourth), int32_t(kBackCone)})
@@ -176,6 +177,7 @@ void gaRaceDuel::resetPresentation() {
 void gaRaceDuel::releasePresentation() {
     gaEventLevel& level = gaEventLevel::current();
     cameraPath = gaCameraAnimPath();
+    feedOverlay.release();
     if (jetModel) {
         jetModel->nodeCb = nullptr;
         level.hideModel(jetModel.get());

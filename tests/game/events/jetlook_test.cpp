@@ -80,6 +80,12 @@ public:
     }
     void setPlayerCamera(const elMatrix43& m, float) override { shots.push_back(m); }
     void setChaseCameraEnabled(bool on) override { chaseEnabled = on; }
+    int32_t raceState = 0;
+    std::vector<float> carriedAt;
+    void setPlayerRaceState(int32_t state, const elMatrix43* at) override {
+        raceState = state;
+        if (at) carriedAt.push_back(at->row[3].z);
+    }
     void setStaticOverlay(bool on, float strength) override {
         staticOn = on;
         staticStrength = strength;
@@ -239,8 +245,15 @@ TEST_F(JetLookTest, TheCrashShotFollowsTheSlowMotionCameraAndARestartClearsIt) {
     EXPECT_TRUE(level.staticOn);
     EXPECT_FLOAT_EQ(0.15f, level.staticStrength);
     EXPECT_EQ(0, level.mask);
+    EXPECT_TRUE(duel.feedOverlay.shown) << "the drone's feed";
+    EXPECT_EQ(gaJetFeedOverlay::kDrone, duel.feedOverlay.caption);
     ASSERT_FALSE(level.shots.empty());
     EXPECT_FLOAT_EQ(1100.0f, level.shots.back().row[3].z) << "the slow-motion camera's place";
+    EXPECT_EQ(3, level.raceState);
+    ASSERT_FALSE(level.carriedAt.empty());
+    elVec3 jet;
+    ASSERT_TRUE(duel.jetPosition(duel.run.phase, duel.run.jetFrame, jet));
+    EXPECT_NEAR(jet.z, level.carriedAt.back(), 1e-3f) << "the car rides the jet's tracker";
 
     // The jet comes down within 12 m of the car, far from the camera: both
     // explosions go off.
@@ -249,6 +262,7 @@ TEST_F(JetLookTest, TheCrashShotFollowsTheSlowMotionCameraAndARestartClearsIt) {
     EXPECT_TRUE(level.effects["explosion2"].active);
 
     duel.restart();
+    EXPECT_FALSE(duel.feedOverlay.shown);
     EXPECT_TRUE(level.chaseEnabled);
     EXPECT_FALSE(level.staticOn);
     EXPECT_FLOAT_EQ(1.0f, level.scale);
@@ -268,6 +282,46 @@ TEST_F(JetLookTest, AWinStartsTheFireworkFinale) {
     ASSERT_EQ(gaJetDuelRun::kPlayerWon, duel.run.phase);
     EXPECT_TRUE(level.effects["pyro17"].active);
     EXPECT_FALSE(level.effects["crashSmoke1"].active);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(JetFeedOverlay, CornersAreCutFromTheColoursSheetAndPlacedInItsUnits) {
+    struct Case {
+        int32_t colour;
+        const char* set;
+    } sets[] = {{0, "BE/RaceResults/driverGreen"}, {1, "BE/RaceResults/driverBlue"},
+                {2, "BE/RaceResults/driverYellow"}, {3, "BE/RaceResults/driverRed"}, {7, "BE/RaceResults/driverGreen"}};
+    for (const Case& c : sets) EXPECT_STREQ(c.set, gaJetFeedOverlay::textureSetOf(c.colour)) << c.colour;
+
+    gaJetFeedOverlay feed;
+    feed.sheetWidth = feed.sheetHeight = 512.0f;  // asked once; a half-size sheet
+    feed.build(1);
+    // The bottom-right corner: pixels (366, 609) 121 x 118 on the 1024 sheet,
+    // placed at (1185, 665) in units of 512 / 1024.
+    const elVisual2d* br = feed.corners[3].get();
+    ASSERT_NE(nullptr, br);
+    EXPECT_FLOAT_EQ(366.0f / 1024.0f, br->uvMin.x);
+    EXPECT_FLOAT_EQ(609.0f / 1024.0f, br->uvMin.y);
+    EXPECT_FLOAT_EQ(487.0f / 1024.0f, br->uvMax.x);
+    EXPECT_FLOAT_EQ(727.0f / 1024.0f, br->uvMax.y);
+    EXPECT_FLOAT_EQ(592.5f, br->position.x);
+    EXPECT_FLOAT_EQ(332.5f, br->position.y);
+    for (const auto& v : feed.corners) EXPECT_FALSE(v->shown) << "built hidden";
+
+    // The drone feed at the crash, the camera feed at the replay, then hidden.
+    feed.showDroneFeed();
+    for (const auto& v : feed.corners) EXPECT_TRUE(v->shown);
+    EXPECT_EQ(gaJetFeedOverlay::kDrone, feed.caption);
+    feed.showCameraFeed();
+    EXPECT_EQ(gaJetFeedOverlay::kCamera, feed.caption);
+    feed.hide();
+    for (const auto& v : feed.corners) EXPECT_FALSE(v->shown);
+    EXPECT_EQ(gaJetFeedOverlay::kNoCaption, feed.caption);
+    feed.release();
+    EXPECT_FALSE(feed.corners[0]);
 }
 
 }  // namespace
