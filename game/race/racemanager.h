@@ -51,6 +51,8 @@ public:
     uint8_t presentation = 0;
     // Holds the pads' rumble back while set (car hits, the parachute).
     uint8_t inputLock = 0;
+    // The cars' side-skid and engine smoke show only while set.
+    uint8_t effects = 1;
     // The intro's skip button of player 0 this sub-step (the input side sets it).
     uint8_t skipPressed = 0;
     // Hot-seat play shows the player-name overlay before the intro.

@@ -196,6 +196,12 @@ bool rumbleAllowed() {
     return !race || race->inputLock == 0;
 }
 
+// The cars' smoke follows the race manager's effects flag.
+bool raceEffectsOn() {
+    const gaRaceManager* race = gaRaceManager::instance();
+    return !race || race->effects != 0;
+}
+
 // ---- parachute ---------------------------------------------------------------
 
 class tableSound final : public gaCarSound {
@@ -327,6 +333,7 @@ void gaInstallCarWiring() {
     gaCarDamageServices::debris = &debris;
     gaCarDamageServices::rumbleAllowed = &rumbleAllowed;
     gaCarEffectServices::surfaceMask = &levelSurfaceMask;
+    gaCarEffectServices::raceEffectsOn = &raceEffectsOn;
     gaCarTrickScoring::scoreMessage = &scoreTrick;
     gaCarTrickScoring::scoreMessageWithVoice = &scoreTrickWithVoice;
     gaCarTrickScoring::voiceEvent = &trickVoice;
@@ -350,6 +357,7 @@ void gaUninstallCarWiring() {
     gaCarDamageServices::debris = nullptr;
     gaCarDamageServices::rumbleAllowed = nullptr;
     gaCarEffectServices::surfaceMask = nullptr;
+    gaCarEffectServices::raceEffectsOn = nullptr;
     gaCarTrickScoring::scoreMessage = nullptr;
     gaCarTrickScoring::scoreMessageWithVoice = nullptr;
     gaCarTrickScoring::voiceEvent = nullptr;

@@ -18,7 +18,7 @@ struct gaCarEffectServices {
     // count puffs of smoke at a point, each displaced by up to 1.5 m.
     static inline void (*spawnPuffs)(const elVec3& at, int32_t count, const float colour[4], float size) = nullptr;
     // One puff of the level's side-skid smoke for a player; false when the
-    // level has no side-skid system or the race's effects are off.
+    // level has no side-skid system.
     static inline bool (*emitSkidPuff)(int32_t player, const elVec3& at, const elVec3& velocity,
                                        const elColour& colour, float size, int32_t surface) = nullptr;
     // A point of flame tread `tread` (player x 2 + side).
@@ -32,6 +32,9 @@ struct gaCarEffectServices {
     // A puff of the level's engine smoke at a point, standing still, with the two
     // values the smoke takes (the second window's minimum and the window's range).
     static inline void (*emitEngineSmoke)(const elVec3& at, float first, float second) = nullptr;
+    // The race's effects switch: the cars' side-skid and engine smoke go out only
+    // while it answers true (unset: always).
+    static inline bool (*raceEffectsOn)() = nullptr;
     // The level's kick-up speed window and second window, in mph.
     static inline void (*kickupWindows)(float& min, float& max, float& min2, float& max2) = nullptr;
 };

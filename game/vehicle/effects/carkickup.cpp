@@ -228,7 +228,10 @@ void gaCar::updateDamageSmoke(float first, float second) {
     const elVec3 up = transform.row[1], forward = transform.row[2], right = transform.row[0];
     const elVec3 base = position + forward + up * 0.25f;
     const float r = elRandom::nextRange(shared, -0.25f, 0.25f);
-    if (!gaCarEffectServices::emitEngineSmoke) return;
+    // The draw above is made even while the race's effects are off.
+    if (!gaCarEffectServices::emitEngineSmoke ||
+        (gaCarEffectServices::raceEffectsOn && !gaCarEffectServices::raceEffectsOn()))
+        return;
     gaCarEffectServices::emitEngineSmoke(base + right * r, first, second);
     for (float side : {0.35f, -0.35f})
         for (int k = 0; k < 2; ++k) gaCarEffectServices::emitEngineSmoke(base + right * side, first, second);

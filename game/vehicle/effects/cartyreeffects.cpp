@@ -70,7 +70,8 @@ bool gaCar::emitSkidSmokeAt(int32_t w, bool emit, float strength, int32_t surfac
     elColour colour = trackColour;
     colour.a = strength * skidFade[w] * trackColour.a;
     ++skidPuffs;
-    if (gaCarEffectServices::emitSkidPuff)
+    if (gaCarEffectServices::emitSkidPuff &&
+        (!gaCarEffectServices::raceEffectsOn || gaCarEffectServices::raceEffectsOn()))
         gaCarEffectServices::emitSkidPuff(playerIndex, p, velocity * 0.75f, colour, 1.0f, surface);
     return true;
 }
@@ -149,31 +150,32 @@ void gaCar::updateTyreEffects(bool drawn) {
                 trackValid[i] = 1;
             }
     }
-    const auto wheelWidth = [this](int32_t i) {
-        return bodyNodes && static_cast<size_t>(i) < bodyNodes->wheels.size()
-                   ? bodyNodes->wheels[static_cast<size_t>(i)].size
-                   : 0.3f;
+    // The node tree's wheel widths (0.3 for a wheel it lacks).
+    const size_t nodeWheels = bodyNodes ? bodyNodes->wheels.size() : 0;
+    const auto wheelWidth = [this, nodeWheels](int32_t i) {
+        return static_cast<size_t>(i) < nodeWheels ? bodyNodes->wheels[static_cast<size_t>(i)].size : 0.3f;
     };
     const int32_t index = player ? player->playerIndex() : 0;
     elGraphicsDevice* device = elGraphicsDevice::instance();
     if (tyreTracksOn && local && !riderReversing && device) {
         const bool record = surfaceMarksEnabled && gaCarSnapshots::recordTrackPoint;
         for (int32_t i = isGrumboModel ? 2 : 0; i < n; ++i) {
-            const gaCarWheel& w = wheels[static_cast<size_t>(i)];
+            const int32_t surface = wheels[static_cast<size_t>(i)].state;
+            const bool on = marks(i);
             elVec3 point, normal(0, 1, 0);
-            if (marks(i)) {
+            if (on) {
                 point = trackValid[i] ? trackPoint[i] : contact[i];
                 normal = wheelNormal[i];
             }
-            const float r = trackRow(w.state);
-            elColour colour = surfaceColour(w.state);
+            const float r = trackRow(surface);
+            elColour colour = surfaceColour(surface);
             colour.a = skidLevel[i];
             // The strip is as wide as the wheel: the renderer takes half of it.
             const float halfWidth = wheelWidth(i) * 0.5f;
-            device->addTyreTrackPoint(index * 4 + i, marks(i), point, normal, r, r + 0.0625f, halfWidth, 1.0f, colour);
+            device->addTyreTrackPoint(index * 4 + i, on, point, normal, r, r + 0.0625f, halfWidth, 1.0f, colour);
             if (record)
                 gaCarSnapshots::recordTrackPoint(
-                    gaCarTrackPoint{index * 4 + i, marks(i), point, normal, r, r + 0.0625f, halfWidth, 1.0f, colour});
+                    gaCarTrackPoint{index * 4 + i, on, point, normal, r, r + 0.0625f, halfWidth, 1.0f, colour});
         }
     }
     bool fire = fireTreadsOn != 0;
@@ -198,7 +200,7 @@ void gaCar::updateTyreEffects(bool drawn) {
         }
         const float strength = slide * 0.8f + 0.2f;
         if (!riderReversing) {
-            dt = frameSeconds();
+            dt = device ? device->getFrameSeconds() : 1.0f / 60.0f;
             haveDt = true;
             // A wheel that does not smoke, holds no puffs and whose fade rests at 0.5
             // has nothing to do this frame.

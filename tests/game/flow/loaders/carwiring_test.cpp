@@ -238,7 +238,7 @@ TEST_F(carWiringTest, ParachuteReadyFlagAndDragDistanceAreTheFirstLocalPlayers) 
     gaPlayerList::destroy();
 }
 
-TEST_F(carWiringTest, PadsRumbleUnlessTheRaceManagerLocksTheInput) {
+TEST_F(carWiringTest, PadsRumbleAndCarsSmokeAsTheRaceManagersFlagsSay) {
     FakeInputManager input;
     gaParachuteServices& services = gaParachuteServices::get();
     ASSERT_NE(gaCarDamageServices::rumbleAllowed, nullptr);
@@ -253,6 +253,12 @@ TEST_F(carWiringTest, PadsRumbleUnlessTheRaceManagerLocksTheInput) {
     EXPECT_FALSE(gaCarDamageServices::rumbleAllowed());
     EXPECT_TRUE(services.inputLocked());
     race->inputLock = 0;
+    // The cars' smoke follows the race's effects flag.
+    ASSERT_NE(gaCarEffectServices::raceEffectsOn, nullptr);
+    EXPECT_TRUE(gaCarEffectServices::raceEffectsOn());
+    race->effects = 0;
+    EXPECT_FALSE(gaCarEffectServices::raceEffectsOn());
+    race->effects = 1;
     // The parachute's rumble is the first pad's.
     services.rumble(1.0f, 0.1f);
     EXPECT_EQ(input.devices[0].rumbles, 1);

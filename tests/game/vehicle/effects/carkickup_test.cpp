@@ -189,6 +189,17 @@ TEST(CarKickup, DamageSmokeEveryFrameWithTwoDrawsOfTheSharedGenerator) {
         EXPECT_EQ(puffs, 15) << c.what;
         EXPECT_EQ(gaVehicleGame.randomState, state) << c.what;
     }
+    // With the race's effects off the generator still advances but nothing is emitted.
+    vehicle.m_contactFlag = true;
+    rig.car->bodyNodes->showSmoke = 1;
+    gaCarEffectServices::raceEffectsOn = [] { return false; };
+    uint32_t expected = gaVehicleGame.randomState;
+    elRandom::nextRange(expected, -0.0f, 0.0f);
+    elRandom::nextRange(expected, -0.25f, 0.25f);
+    rig.car->updateKickupEffects(true);
+    gaCarEffectServices::raceEffectsOn = nullptr;
+    EXPECT_EQ(puffs, 15);
+    EXPECT_EQ(gaVehicleGame.randomState, expected);
     rig.owner.phys = nullptr;
     gaCarEffectServices::emitEngineSmoke = nullptr;
 }

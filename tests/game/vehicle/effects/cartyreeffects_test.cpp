@@ -174,6 +174,20 @@ TEST(TyreEffects, NoSmokeOnHazardOrBoost) {
     }
 }
 
+TEST(TyreEffects, RaceEffectsOffPuffNothingButStillCount) {
+    for (bool on : {true, false}) {
+        TyreCar t(0, 0);
+        static bool s_on;
+        s_on = on;
+        gaCarEffectServices::raceEffectsOn = [] { return s_on; };
+        t.car->skidAmount = 1.0f;
+        t.frame();
+        gaCarEffectServices::raceEffectsOn = nullptr;
+        EXPECT_EQ(t.car->skidPuffs, 4) << on;
+        EXPECT_EQ(Effects::puffs.size(), on ? 4u : 0u);
+    }
+}
+
 TEST(TyreEffects, SmokeHoldOutlastsTheSlide) {
     TyreCar t(0, 0);
     gaCar& car = *t.car;

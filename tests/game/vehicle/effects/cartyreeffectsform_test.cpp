@@ -102,6 +102,7 @@ struct Table {
     float speed[16], rate[16];
     bool known[16];
     float lo = 0, hi = 0, lo2 = 0, hi2 = 0;
+    bool effects = true;
 };
 Table g_table;
 
@@ -111,6 +112,7 @@ void installServices(bool emitters) {
         return std::make_unique<LogEmitter>(g_nextEmitter++);
     } : nullptr;
     gaCarEffectServices::surfaceMask = [] { return 0xFFFFu; };
+    gaCarEffectServices::raceEffectsOn = [] { return g_table.effects; };
     gaCarEffectServices::kickupWindows = [](float& a, float& b, float& c, float& d) {
         a = g_table.lo;
         b = g_table.hi;
@@ -168,6 +170,7 @@ void installServices(bool emitters) {
 void removeServices() {
     gaCarEmitter::make = nullptr;
     gaCarEffectServices::surfaceMask = nullptr;
+    gaCarEffectServices::raceEffectsOn = nullptr;
     gaCarEffectServices::kickupWindows = nullptr;
     gaCarEffectServices::buildUpOf = nullptr;
     gaCarEffectServices::addTreadPoint = nullptr;
@@ -214,7 +217,8 @@ bool plainEmitSkidSmoke(gaCar& c, int32_t w, bool emit, float strength, int32_t 
     elColour colour = c.trackColour;
     colour.a = strength * c.skidFade[w] * c.trackColour.a;
     ++c.skidPuffs;
-    if (gaCarEffectServices::emitSkidPuff)
+    if (gaCarEffectServices::emitSkidPuff &&
+        (!gaCarEffectServices::raceEffectsOn || gaCarEffectServices::raceEffectsOn()))
         gaCarEffectServices::emitSkidPuff(c.player ? c.player->playerIndex() : 0, p, c.velocity * 0.75f, colour, 1.0f,
                                           surface);
     return true;
@@ -448,7 +452,9 @@ void plainDamageSmoke(gaCar& c, float first, float second) {
     const elVec3 up = c.transform.row[1], forward = c.transform.row[2], right = c.transform.row[0];
     const elVec3 base = c.position + forward + up * 0.25f;
     const float r = elRandom::nextRange(shared, -0.25f, 0.25f);
-    if (!gaCarEffectServices::emitEngineSmoke) return;
+    if (!gaCarEffectServices::emitEngineSmoke ||
+        (gaCarEffectServices::raceEffectsOn && !gaCarEffectServices::raceEffectsOn()))
+        return;
     gaCarEffectServices::emitEngineSmoke(base + right * r, first, second);
     for (float side : {0.35f, -0.35f})
         for (int k = 0; k < 2; ++k) gaCarEffectServices::emitEngineSmoke(base + right * side, first, second);
@@ -494,6 +500,7 @@ struct Rig {
         const float dts[] = {1.0f / 60.0f, 1.0f / 30.0f, 0.0f, 0.1f};
         device.frame = dts[pick(0, 3)];
         gaVehicleGame.raceClock += chance(0.8f) ? 0.1f : 0.0f;
+        g_table.effects = chance(0.8f);
         g_table.lo = static_cast<float>(pick(0, 3)) * 5.0f;
         g_table.hi = chance(0.2f) ? g_table.lo : g_table.lo + uniform(1.0f, 40.0f);
         g_table.lo2 = uniform(0.0f, 10.0f);
