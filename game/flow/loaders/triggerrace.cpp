@@ -125,6 +125,13 @@ int32_t gaRaceTriggerRace::viewCount() const {
     return game ? game->activeViewCount : 1;
 }
 
+bool gaRaceTriggerRace::hasSecondView() const {
+    gaGame* game = gaGame::instance();
+    if (!game || !game->reflectionWanted) return false;
+    elSSP<gaView> view = game->getView(1);
+    return view && view->kind == gaView::kKindReflection;
+}
+
 int32_t gaRaceTriggerRace::completedLaps(int32_t car) const {
     gaPlayerBase* p = player(car);
     return p ? p->trackerLap : -1;

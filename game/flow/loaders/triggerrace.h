@@ -23,6 +23,8 @@ public:
     // Width of a model node's box as the graphics device measures it.
     float modelNodeWidth(const char* model, const char* node) const override;
     int32_t viewCount() const override;
+    // The game's reflection view (slot 1) exists: culling volumes also cull it.
+    bool hasSecondView() const override;
     int32_t completedLaps(int32_t car) const override;
     int32_t currentLap(int32_t car) const override;
     bool raceDistance(int32_t car, float& distance) const override;

@@ -9,6 +9,7 @@
 
 #include "game/camera/cameracontroller.h"
 #include "game/flow/event/eventsetup.h"
+#include "game/flow/game.h"
 #include "game/flow/loaders/loaderbe.h"
 #include "game/flow/steptime.h"
 #include "game/level/levelenvironment.h"
@@ -20,6 +21,7 @@
 #include "game/stats/datatracker.h"
 #include "game/stats/racestats.h"
 #include "game/stunts/specialsrecord.h"
+#include "game/trigger/cullingvolume.h"
 #include "game/trigger/gates/forgetmagic.h"
 #include "game/trigger/gates/slalom.h"
 #include "game/trigger/kinds/exittrigger.h"
@@ -364,6 +366,35 @@ TEST_F(TriggerPlayerState, TheForgetMagicPlateLetsTheLocalCarGoOfTheMagicSurface
     EXPECT_EQ(1, v->onMagicSurface) << "a car the race does not have changes nothing";
     plate.onEnter(car, elVec3());
     EXPECT_EQ(0, v->onMagicSurface);
+}
+
+TEST_F(TriggerPlayerState, CullingVolumesAlsoCullTheReflectionViewWhenTheGameHasOne) {
+    gaTriggerManager* manager = gaTriggerManager::instance();
+    ASSERT_NE(nullptr, manager);
+    const int32_t view = race->cameraView(car);
+    ASSERT_EQ(0, view);
+    struct Case {
+        const char* what;
+        bool reflection;
+        int32_t secondViewCount;
+    };
+    const Case cases[] = {
+        {"no reflection view: only the player's view counts", false, 0},
+        {"a reflection view counts the volume too", true, 1},
+    };
+    for (const Case& c : cases) {
+        game->createViews(1, c.reflection, false, false);
+        EXPECT_EQ(c.reflection, race->hasSecondView()) << c.what;
+        const int32_t before0 = manager->viewVolumeCount[0];
+        const int32_t before1 = manager->viewVolumeCount[1];
+        gaTriggerCullingVolume volume("cullA", elMatrix43(), nullptr);
+        volume.onEnter(car, elVec3());
+        EXPECT_EQ(before0 + 1, manager->viewVolumeCount[0]) << c.what;
+        EXPECT_EQ(before1 + c.secondViewCount, manager->viewVolumeCount[1]) << c.what;
+        volume.onExit(car);
+        EXPECT_EQ(before0, manager->viewVolumeCount[0]) << c.what;
+        EXPECT_EQ(before1, manager->viewVolumeCount[1]) << c.what;
+    }
 }
 
 }  // namespace
