@@ -18,6 +18,7 @@
 #include "game/vehicle/car.h"
 #include <algorithm>
 #include "game/flow/game.h"
+#include "game/flow/gamehost.h"
 #include "game/flow/steptime.h"
 #include "game/level/factories/levelviews.h"
 #include "game/level/levelenvironment.h"
@@ -263,6 +264,12 @@ void gaEventLevel::setStaticOverlay(bool on, float strength) {
     fx->staticOn = on;
     fx->staticAlpha = strength;
 }
+
+void gaEventLevel::setVignetteOverlay(bool on) {
+    if (gaFxManager* fx = gaFxManager::instance()) fx->flash = on;
+}
+
+bool gaEventLevel::isFading() { return gaGameHost::current().isFading(); }
 
 void gaEventLevel::wipeOutPlayer() {
     if (gaPlayerLocal* p = firstLocal()) p->wipeOut(true);

@@ -120,6 +120,11 @@ public:
     virtual void setChaseCameraEnabled(bool on);
     // The static overlay of the level's screen effects, with its strength.
     virtual void setStaticOverlay(bool on, float strength);
+    // The vignette overlay of the level's screen effects: the four corners
+    // darkened over the whole screen.
+    virtual void setVignetteOverlay(bool on);
+    // A screen fade is running (or ended less than two frames ago).
+    virtual bool isFading();
     virtual bool hookUniversalTrigger(const char* name, void (*callback)(void* context, gaTriggerBase* trigger),
                                       void* context);
 };

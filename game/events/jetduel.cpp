@@ -200,6 +200,7 @@ void gaJetDuelRun::update(const Inputs& in) {
         }
         break;
     case kStaticPause:
+        if (!in.fadeIdle) break;
         pauseTimer += in.realDt;
         if (pauseTimer >= 0.5f) {
             timeScale = 1.0f;
@@ -318,6 +319,7 @@ void gaRaceDuel::exit(int32_t nextId) {
     if (!setUp) return;
     gaEventLevel& level = gaEventLevel::current();
     level.setStaticOverlay(false, 0.0f);
+    level.setVignetteOverlay(false);
     feedOverlay.hide();
     level.setControlMask(127);
 }
@@ -366,6 +368,7 @@ void gaRaceDuel::applyRequests(int32_t phaseBefore, int32_t soundPhaseBefore) {
     if (r.crashEnded) {
         staticStrength = 1.0f;
         level.setStaticOverlay(true, staticStrength);
+        level.setVignetteOverlay(false);
         for (gaVFXInstance* e : explosions) gaStopEventEffect(e);
         gaStartEventEffect(crashSmokeEffect);
     }
@@ -377,10 +380,12 @@ void gaRaceDuel::applyRequests(int32_t phaseBefore, int32_t soundPhaseBefore) {
     }
     if (r.showCameraFeed) {
         cameraPath.load(crashCamera.valid() ? crashCamera.name.c_str() : "", false);
+        level.setVignetteOverlay(true);
         feedOverlay.showCameraFeed();
     }
     if (r.hideFeed) {
         level.setStaticOverlay(false, 0.0f);
+        level.setVignetteOverlay(false);
         feedOverlay.hide();
     }
 }
@@ -392,6 +397,7 @@ void gaRaceDuel::update() {
     gaJetDuelRun::Inputs in;
     in.dt = level.frameTime();
     in.realDt = level.realFrameTime();
+    in.fadeIdle = !level.isFading();
     in.flyCamera = level.flyCameraCurrent();
     in.countdownActive = level.countdownActive();
     in.raceStarted = level.raceStarted();

@@ -167,6 +167,7 @@ void gaRaceDuel::resetPresentation() {
     for (gaVFXInstance* e : explosions) gaStopEventEffect(e);
     level.setChaseCameraEnabled(true);
     level.setStaticOverlay(false, 0.0f);
+    level.setVignetteOverlay(false);
     feedOverlay.hide();
     staticStrength = 0.0f;
     jetSounds[kIdle].start();

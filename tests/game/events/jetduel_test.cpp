@@ -124,6 +124,29 @@ TEST_F(JetDuelTest, CrashEndsWhenTheJetReachesTheCamera) {
     EXPECT_FLOAT_EQ(run.endTimer, 8.0f);
 }
 
+TEST_F(JetDuelTest, TheSignalLostAndStaticPauseWaitForTheScreenFade) {
+    in.jetDistance = 900.0f;
+    in.playerDistance = 895.0f;
+    runTo(926.0f);
+    ASSERT_EQ(run.phase, gaJetDuelRun::kCrash);
+    in.jetCameraSq = 50.0f;
+    run.update(in);
+    ASSERT_EQ(run.phase, gaJetDuelRun::kSignalLost);
+    in.fadeIdle = false;
+    for (int i = 0; i < 5; ++i) run.update(in);
+    EXPECT_EQ(run.phase, gaJetDuelRun::kSignalLost) << "held while a fade runs";
+    in.fadeIdle = true;
+    run.update(in);
+    ASSERT_EQ(run.phase, gaJetDuelRun::kStaticPause);
+    in.fadeIdle = false;
+    for (int i = 0; i < 40; ++i) run.update(in);
+    EXPECT_EQ(run.phase, gaJetDuelRun::kStaticPause) << "the pause does not count during a fade";
+    EXPECT_FLOAT_EQ(0.0f, run.pauseTimer);
+    in.fadeIdle = true;
+    for (int i = 0; i < 40 && run.phase != gaJetDuelRun::kReplay; ++i) run.update(in);
+    EXPECT_EQ(run.phase, gaJetDuelRun::kReplay);
+}
+
 TEST_F(JetDuelTest, GaugeFollowsTheLead) {
     struct Case {
         float lead, speed, gauge;

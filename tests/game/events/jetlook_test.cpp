@@ -50,6 +50,7 @@ public:
     std::vector<elMatrix43> shots;
     bool chaseEnabled = true;
     bool staticOn = false;
+    bool vignetteOn = false;
     float staticStrength = 0.0f;
     float scale = 1.0f;
     int32_t mask = 127;
@@ -90,6 +91,7 @@ public:
         staticOn = on;
         staticStrength = strength;
     }
+    void setVignetteOverlay(bool on) override { vignetteOn = on; }
 };
 
 class JetLookTest : public ::testing::Test {
@@ -260,6 +262,7 @@ TEST_F(JetLookTest, TheCrashShotFollowsTheSlowMotionCameraAndARestartClearsIt) {
     duel.update();
     EXPECT_TRUE(level.effects["explosion1"].active);
     EXPECT_TRUE(level.effects["explosion2"].active);
+    EXPECT_FALSE(level.vignetteOn);
 
     duel.restart();
     EXPECT_FALSE(duel.feedOverlay.shown);
@@ -270,6 +273,38 @@ TEST_F(JetLookTest, TheCrashShotFollowsTheSlowMotionCameraAndARestartClearsIt) {
     EXPECT_FALSE(level.effects["explosion2"].active);
     EXPECT_TRUE(emitter(duel, gaRaceDuel::kIdle)->enabled);
     EXPECT_FALSE(emitter(duel, gaRaceDuel::kBackCone)->enabled);
+}
+
+TEST_F(JetLookTest, TheReplayDarkensTheCornersUnderTheCameraFeedUntilItsEnd) {
+    gaRaceDuel duel;
+    duel.activate(0);
+    ASSERT_TRUE(duel.isSetUp());
+    runTo(duel, 924.0f);
+    level.player = elVec3(0.0f, 0.0f, 936.0f);
+    int guard = 0;
+    while (duel.run.phase != gaJetDuelRun::kCrash && ++guard < 10) duel.update();
+    ASSERT_EQ(gaJetDuelRun::kCrash, duel.run.phase);
+    // The crash ends with the static at full strength and the corners clear.
+    while (duel.run.phase == gaJetDuelRun::kCrash && ++guard < 2000) duel.update();
+    ASSERT_NE(gaJetDuelRun::kCrash, duel.run.phase);
+    EXPECT_TRUE(level.staticOn);
+    EXPECT_FLOAT_EQ(1.0f, level.staticStrength);
+    EXPECT_FALSE(level.vignetteOn);
+    // The replay runs under the camera feed with the corners darkened.
+    while (duel.run.phase != gaJetDuelRun::kReplay && ++guard < 2000) duel.update();
+    ASSERT_EQ(gaJetDuelRun::kReplay, duel.run.phase);
+    EXPECT_TRUE(level.vignetteOn);
+    EXPECT_EQ(gaJetFeedOverlay::kCamera, duel.feedOverlay.caption);
+    // Its end takes both overlays and the feed away.
+    while (duel.feedOverlay.shown && ++guard < 4000) duel.update();
+    EXPECT_FALSE(duel.feedOverlay.shown);
+    EXPECT_FALSE(level.vignetteOn);
+    EXPECT_FALSE(level.staticOn);
+    // Leaving the event clears them too.
+    level.vignetteOn = level.staticOn = true;
+    duel.exit(0);
+    EXPECT_FALSE(level.vignetteOn);
+    EXPECT_FALSE(level.staticOn);
 }
 
 TEST_F(JetLookTest, AWinStartsTheFireworkFinale) {
