@@ -356,6 +356,20 @@ void gaEventLevel::hideModel(elVisual3d* model) {
     if (model) gaLevelViews::hideFromViews(model);
 }
 
+bool gaEventLevel::loadModel(const char* modelName) {
+    elGraphicsDevice* gd = elGraphicsDevice::instance();
+    if (!gd || !modelName || !*modelName) return false;
+    const elModelResource model(modelName);
+    if (!gd->modelFileExists(model)) return false;
+    gd->loadModel(model, false);
+    return true;
+}
+
+void gaEventLevel::createShadowContexts(elVisual3d* model) {
+    elGraphicsDevice* gd = elGraphicsDevice::instance();
+    if (gd && model) gd->createVisualContext(model, 0);
+}
+
 elSSP<elVisual3d> gaEventLevel::loadHelicopter(const char* modelName, elVec3 (&mounts)[4]) {
     elSSP<elVisual3d> visual = showModel(modelName);
     elGraphicsDevice* gd = elGraphicsDevice::instance();

@@ -85,6 +85,12 @@ public:
     // own models: the jet); none without a graphics device or the model file.
     virtual elSSP<elVisual3d> showModel(const char* modelName);
     virtual void hideModel(elVisual3d* model);
+    // Queues the named model for loading (not asynchronous); false, and
+    // nothing queued, without a graphics device or the model file.
+    virtual bool loadModel(const char* modelName);
+    // The graphics device gives the visual the contexts its shadow record
+    // asks for; nothing without a device.
+    virtual void createShadowContexts(elVisual3d* model);
     // The helicopter model of the helicopter events: a visual of the named model
     // shown in every player view, none without a graphics device or the model
     // (the flight then stays still). The four mine mounts "Mount0".."Mount3" of

@@ -7,6 +7,7 @@
 #include "engine/graphics/graphicsdevice.h"
 #include "engine/visual/visual3d.h"
 #include "game/events/eventlevel.h"
+#include "game/events/eventshadow.h"
 #include "game/level/factories/levelviews.h"
 #include "game/level/obstacles/gauntlet.h"
 #include "game/race/racecameraflow.h"
@@ -80,6 +81,8 @@ bool gaSnowballLevelPaths::load() {
             b.model->model = elModelResource(kBallModel);
             b.model->flags &= uint8_t(~(elVisual3d::kFlagThreeClocks | elVisual3d::kFlagClock1Running |
                                         elVisual3d::kFlagClock2Running | elVisual3d::kFlagClock3Running));
+            // The ball casts its own shadow, set before the device makes its contexts.
+            b.model->setShadow(gaMakeSnowballShadow(b.model->model).get());
             if (device) {
                 device->loadModel(b.model->model, false);
                 device->createVisualContext(b.model.get(), 0);

@@ -115,6 +115,8 @@ public:
     enum JetSound : int32_t { kIdle = 0, kTakeOff = 1, kAfterburner = 2, kFourth = 3, kBackCone = 4, kJetSounds = 5 };
     static constexpr int32_t kFireworks = 17;
     static constexpr const char* kStaticSound = "Misc/Jet/Static";
+    // The jet's model in the track's folder; its shadow model adds "_shadow".
+    static constexpr const char* kJetModelName = "f18";
     static constexpr const char* kCrashSmokeScript = "scripts/particles/ace_g8_crashSmoke";
 
     gaRaceDuel();

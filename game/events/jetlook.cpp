@@ -5,6 +5,7 @@
 
 #include "game/effects/vfxinstance.h"
 #include "game/events/eventlevel.h"
+#include "game/events/eventshadow.h"
 #include "game/level/factories/levelviews.h"
 
 namespace {
@@ -82,14 +83,22 @@ void gaRaceDuel::jetNodeHandler::stopAll() {
 }
 
 void gaRaceDuel::createJetModel(const char* trackId) {
+    gaEventLevel& level = gaEventLevel::current();
     char name[64];
-    std::snprintf(name, sizeof name, "tracks/%s/f18", trackId);
-    jetModel = gaEventLevel::current().showModel(name);
+    std::snprintf(name, sizeof name, "tracks/%s/%s", trackId, kJetModelName);
+    jetModel = level.showModel(name);
     jetNodes = std::make_unique<jetNodeHandler>();
     if (jetModel) {
         // Neither culled nor run on three clocks: the path poses it whole.
         jetModel->flags &= uint8_t(~(elVisual3d::kFlagCull | elVisual3d::kFlagThreeClocks));
         jetModel->nodeCb = jetNodes.get();
+        // Its shadow comes from a flat model of its own; a level without that
+        // model flies the jet without a shadow.
+        std::snprintf(name, sizeof name, "tracks/%s/%s_shadow", trackId, kJetModelName);
+        if (level.loadModel(name)) {
+            jetModel->setShadow(gaMakeJetShadow(name).get());
+            level.createShadowContexts(jetModel.get());
+        }
     }
 }
 

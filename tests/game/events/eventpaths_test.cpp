@@ -9,6 +9,8 @@
 #include <memory>
 #include <string>
 
+#include "engine/core/memory/pooltable.h"
+#include "engine/visual/visualshadow.h"
 #include "game/audio/soundemitter.h"
 #include "game/audio/soundmanager.h"
 #include "game/events/bullettrain.h"
@@ -18,6 +20,7 @@
 #include "game/events/helicopterflight.h"
 #include "game/events/jetduel.h"
 #include "game/events/snowballduel.h"
+#include "game/level/levelenvironment.h"
 #include "game/race/racecameraflow.h"
 
 namespace {
@@ -224,6 +227,62 @@ TEST_F(EventPathsTest, SnowballsAreSizedByTheirPathScaleAndTouchTheCarWithinBoth
     EXPECT_FALSE(paths.load()) << "a ball without its path";
     EXPECT_FLOAT_EQ(0.0f, paths.pathLength(2));
     EXPECT_FALSE(paths.overlapsPlayer(2, 0.0f));
+}
+
+uint32_t liveShadows() {
+    const elBlockPool& pool = elPoolTable::pool(elPoolId::elVisualShadow);
+    return pool.live + pool.overflow;
+}
+
+TEST_F(EventPathsTest, EachSnowballCastsItsOwnShadowInTheLevelsShadowLook) {
+    g_paths["tracks/sng/snowball1"] = {20.0f, {"snowballNode_1", "trackerNode"}, -400.0f, 200.0f, 0.3f};
+    g_paths["tracks/sng/snowball2"] = {20.0f, {"snowballNode_2", "trackerNode"}, -300.0f, 300.0f, 0.3f};
+    g_paths["tracks/sng/snowball3"] = {20.0f, {"snowballNode_3", "trackerNode"}, -200.0f, 400.0f, 0.3f};
+    level.name = "g13_event";
+    gaLevelEnvironment* env = gaLevelEnvironment::create();
+    env->shadowColour = elVec4(0.3f, 0.3f, 0.35f, 0.6f);
+    env->shadowAmbientColour = elVec4(0.05f, 0.05f, 0.06f, 0.4f);
+    env->shadowMapModel = elModelResource("tracks/sng/sng_event_shadowmap");
+    const uint32_t before = liveShadows();
+    {
+        gaSnowballLevelPaths paths;
+        ASSERT_TRUE(paths.load());
+        EXPECT_EQ(before + 3, liveShadows()) << "one pooled record a ball";
+        for (int32_t k = 0; k < 3; ++k) {
+            ASSERT_TRUE(paths.balls[k].model) << k;
+            const elSSP<elVisualShadow> shadow = paths.balls[k].model->getShadow();
+            ASSERT_TRUE(shadow) << k;
+            EXPECT_EQ(elModelResource("tracks/sng/snowballModel"), shadow->shadowModel) << k;
+            EXPECT_EQ(env->shadowColour, shadow->colours[0]) << k;
+            EXPECT_EQ(env->shadowAmbientColour, shadow->colours[1]) << k;
+            EXPECT_EQ(env->shadowMapModel, shadow->thirdModel) << k;
+            EXPECT_EQ(0, shadow->flags3[2]) << "the third model is not drawn";
+            EXPECT_FLOAT_EQ(15.0f, shadow->casterRange) << k;
+            EXPECT_FLOAT_EQ(1.0f, shadow->sizeFactor) << k;
+            EXPECT_EQ(-1, shadow->shadowTag) << k;
+        }
+        EXPECT_EQ(env->shadowColour, elVisualShadow::currentColour());
+        // The shadow rides on the rolling ball's visual.
+        const elVisualShadow* first = paths.balls[0].model->getShadow().get();
+        paths.poseBall(0, 300.0f, false);
+        EXPECT_NEAR(-100.0f, paths.balls[0].model->transform.row[3].z, 1e-2f);
+        EXPECT_EQ(first, paths.balls[0].model->getShadow().get());
+        // Reading the level again gives the old records back first.
+        ASSERT_TRUE(paths.load());
+        EXPECT_EQ(before + 3, liveShadows());
+        paths.release();
+        EXPECT_EQ(before, liveShadows());
+    }
+    gaLevelEnvironment::destroy();
+
+    // Without a level environment the balls still cast, in the default look.
+    gaRaceDuelG13 duel;
+    duel.activate(0);
+    ASSERT_TRUE(duel.isSetUp());
+    EXPECT_EQ(before + 3, liveShadows());
+    duel.update();
+    duel.deactivate(0);
+    EXPECT_EQ(before, liveShadows()) << "given back when the duel goes";
 }
 
 TEST_F(EventPathsTest, TheSnowballDuelRollsTheLevelsPathsWhenNoneAreInstalled) {

@@ -4,14 +4,18 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "game/audio/soundemitter.h"
 #include "game/audio/soundmanager.h"
+#include "engine/core/memory/pooltable.h"
+#include "engine/visual/visualshadow.h"
 #include "game/effects/vfxinstance.h"
 #include "game/events/eventlevel.h"
 #include "game/events/jetlook.h"
+#include "game/level/levelenvironment.h"
 #include "game/race/racecameraflow.h"
 
 namespace {
@@ -75,6 +79,18 @@ public:
     void setEventResult(float, bool) override {}
     elSSP<elVisual3d> showModel(const char*) override { return elSSP<elVisual3d>(new elVisual3d()); }
     void hideModel(elVisual3d*) override {}
+    // The model files the level has; every load asked for, and whether the
+    // visual held its shadow when the shadow contexts were asked for.
+    std::set<std::string> modelFiles{"tracks/g8_/f18_shadow"};
+    std::vector<std::string> loads;
+    std::vector<bool> contextsWithShadow;
+    bool loadModel(const char* name) override {
+        loads.push_back(name ? name : "");
+        return name && modelFiles.count(name) != 0;
+    }
+    void createShadowContexts(elVisual3d* model) override {
+        contextsWithShadow.push_back(model && model->getShadow());
+    }
     gaVFXInstance* levelEffect(const char* name) override {
         auto it = effects.find(name);
         return it == effects.end() ? nullptr : &it->second;
@@ -305,6 +321,96 @@ TEST_F(JetLookTest, TheReplayDarkensTheCornersUnderTheCameraFeedUntilItsEnd) {
     duel.exit(0);
     EXPECT_FALSE(level.vignetteOn);
     EXPECT_FALSE(level.staticOn);
+}
+
+// Shadow records taken from their pool and not yet given back.
+uint32_t liveShadows() {
+    const elBlockPool& pool = elPoolTable::pool(elPoolId::elVisualShadow);
+    return pool.live + pool.overflow;
+}
+
+TEST_F(JetLookTest, TheJetCastsItsOwnShadowModelInTheLevelsShadowColours) {
+    gaLevelEnvironment* env = gaLevelEnvironment::create();
+    env->shadowColour = elVec4(0.2f, 0.15f, 0.1f, 0.7f);
+    env->shadowAmbientColour = elVec4(0.03f, 0.02f, 0.01f, 0.5f);
+    env->shadowMapModel = elModelResource("tracks/g8_/g8_event_shadowmap");
+    const uint32_t before = liveShadows();
+    {
+        gaRaceDuel duel;
+        duel.activate(0);
+        ASSERT_TRUE(duel.isSetUp() && duel.jetModel);
+        // The shadow model is loaded, then the device makes the contexts of the
+        // visual that now holds its shadow.
+        EXPECT_EQ(std::vector<std::string>{"tracks/g8_/f18_shadow"}, level.loads);
+        EXPECT_EQ(std::vector<bool>{true}, level.contextsWithShadow);
+        const elSSP<elVisualShadow> shadow = duel.jetModel->getShadow();
+        ASSERT_TRUE(shadow);
+        EXPECT_EQ(before + 1, liveShadows()) << "one pooled record";
+        EXPECT_EQ(elModelResource("tracks/g8_/f18_shadow"), shadow->shadowModel);
+        // Four flags set, the rest clear; shadow tag -1.
+        EXPECT_EQ(1, shadow->flags1[0]);
+        EXPECT_EQ(0, shadow->flags1[1]);
+        EXPECT_EQ(0, shadow->flags2[0]);
+        EXPECT_EQ(1, shadow->flags2[1]) << "every surface of the scene receives it";
+        EXPECT_EQ(1, shadow->flags2[2]) << "a shadow map of its own";
+        EXPECT_EQ(0, shadow->flags3[0]);
+        EXPECT_EQ(0, shadow->flags3[1]);
+        EXPECT_EQ(0, shadow->flags3[2]);
+        EXPECT_EQ(1, shadow->flags3[3]);
+        EXPECT_EQ(-1, shadow->shadowTag);
+        // The level's colours; the first is the current global shadow colour.
+        EXPECT_EQ(env->shadowColour, shadow->colours[0]);
+        EXPECT_EQ(env->shadowAmbientColour, shadow->colours[1]);
+        EXPECT_EQ(env->shadowColour, elVisualShadow::currentColour());
+        // Nothing else of the level's shadow set-up: no further model, no third.
+        EXPECT_FALSE(shadow->tokenPair[1].isValid());
+        EXPECT_FALSE(shadow->thirdModel.isValid());
+
+        // The shadow rides on the jet's own visual, so it goes where the path
+        // puts the jet, and stays the same record through a restart.
+        runTo(duel, 300.0f);
+        elVec3 jet;
+        ASSERT_TRUE(duel.jetPosition(duel.run.phase, duel.run.jetFrame, jet));
+        EXPECT_NEAR(jet.z, duel.jetModel->transform.row[3].z, 1e-3f);
+        EXPECT_EQ(shadow.get(), duel.jetModel->getShadow().get());
+        duel.restart();
+        EXPECT_EQ(shadow.get(), duel.jetModel->getShadow().get());
+        EXPECT_EQ(before + 1, liveShadows());
+        duel.deactivate(0);
+        EXPECT_FALSE(duel.jetModel);
+    }
+    EXPECT_EQ(before, liveShadows()) << "given back with the jet";
+    gaLevelEnvironment::destroy();
+}
+
+TEST_F(JetLookTest, ALevelWithoutTheShadowModelFliesTheJetWithoutAShadow) {
+    level.modelFiles.clear();
+    const uint32_t before = liveShadows();
+    gaRaceDuel duel;
+    duel.activate(0);
+    ASSERT_TRUE(duel.isSetUp() && duel.jetModel);
+    EXPECT_EQ(std::vector<std::string>{"tracks/g8_/f18_shadow"}, level.loads) << "asked for";
+    EXPECT_FALSE(duel.jetModel->getShadow());
+    EXPECT_TRUE(level.contextsWithShadow.empty());
+    EXPECT_EQ(before, liveShadows());
+    // The duel runs on as before.
+    runTo(duel, 400.0f);
+    EXPECT_EQ(gaJetDuelRun::kDuel, duel.run.phase);
+    duel.deactivate(0);
+}
+
+TEST_F(JetLookTest, WithoutALevelEnvironmentTheShadowKeepsItsDefaultColours) {
+    ASSERT_EQ(nullptr, gaLevelEnvironment::instance());
+    const elVec4 global = elVisualShadow::currentColour();
+    gaRaceDuel duel;
+    duel.activate(0);
+    ASSERT_TRUE(duel.isSetUp() && duel.jetModel);
+    const elSSP<elVisualShadow> shadow = duel.jetModel->getShadow();
+    ASSERT_TRUE(shadow);
+    EXPECT_EQ(elModelResource("tracks/g8_/f18_shadow"), shadow->shadowModel);
+    EXPECT_EQ(elVec4(0.1f, 0.1f, 0.1f, 1.0f), shadow->colours[0]);
+    EXPECT_EQ(global, elVisualShadow::currentColour()) << "the global colour is left alone";
+    duel.deactivate(0);
 }
 
 TEST_F(JetLookTest, AWinStartsTheFireworkFinale) {
