@@ -3,6 +3,7 @@
 // phases, and the crash shot's camera, static and explosions.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <set>
 #include <string>
@@ -17,6 +18,7 @@
 #include "game/events/jetlook.h"
 #include "game/level/levelenvironment.h"
 #include "game/race/racecameraflow.h"
+#include "support/fakegraphicsdevice.h"
 
 namespace {
 
@@ -84,12 +86,16 @@ public:
     std::set<std::string> modelFiles{"tracks/g8_/f18_shadow"};
     std::vector<std::string> loads;
     std::vector<bool> contextsWithShadow;
+    // Set: the game's own loading and contexts, through the graphics device.
+    bool throughDevice = false;
     bool loadModel(const char* name) override {
         loads.push_back(name ? name : "");
+        if (throughDevice) return gaEventLevel::loadModel(name);
         return name && modelFiles.count(name) != 0;
     }
     void createShadowContexts(elVisual3d* model) override {
         contextsWithShadow.push_back(model && model->getShadow());
+        if (throughDevice) gaEventLevel::createShadowContexts(model);
     }
     gaVFXInstance* levelEffect(const char* name) override {
         auto it = effects.find(name);
@@ -396,6 +402,42 @@ TEST_F(JetLookTest, ALevelWithoutTheShadowModelFliesTheJetWithoutAShadow) {
     // The duel runs on as before.
     runTo(duel, 400.0f);
     EXPECT_EQ(gaJetDuelRun::kDuel, duel.run.phase);
+    duel.deactivate(0);
+}
+
+// Answers model files from its set; records loads and the visuals given contexts.
+class ShadowDevice : public FakeGraphicsDevice {
+public:
+    std::set<std::string> files;
+    std::vector<std::pair<std::string, bool>> loads;
+    std::vector<elVisual*> contexts;
+    bool modelFileExists(const elModelResource& token) override { return files.count(token.c_str()) != 0; }
+    void loadModel(const elModelResource& token, bool async) override { loads.emplace_back(token.c_str(), async); }
+    void createVisualContext(elVisual* visual, int32_t) override { contexts.push_back(visual); }
+};
+
+TEST_F(JetLookTest, TheGamesDeviceLoadsTheShadowModelAtOnceAndGivesTheJetItsShadowContexts) {
+    level.throughDevice = true;
+    for (bool present : {true, false}) {
+        ShadowDevice device;
+        if (present) device.files.insert("tracks/g8_/f18_shadow");
+        gaRaceDuel duel;
+        duel.activate(0);
+        ASSERT_TRUE(duel.isSetUp() && duel.jetModel) << present;
+        EXPECT_EQ(present, bool(duel.jetModel->getShadow())) << present;
+        const std::pair<std::string, bool> load("tracks/g8_/f18_shadow", false);
+        EXPECT_EQ(present ? 1 : 0, std::count(device.loads.begin(), device.loads.end(), load))
+            << "loaded, not asynchronously, only when there";
+        EXPECT_EQ(present ? 1 : 0, std::count(device.contexts.begin(), device.contexts.end(), duel.jetModel.get()));
+        duel.deactivate(0);
+    }
+    // No device: no shadow, nothing asked.
+    level.contextsWithShadow.clear();
+    gaRaceDuel duel;
+    duel.activate(0);
+    ASSERT_TRUE(duel.isSetUp() && duel.jetModel);
+    EXPECT_FALSE(duel.jetModel->getShadow());
+    EXPECT_TRUE(level.contextsWithShadow.empty());
     duel.deactivate(0);
 }
 
