@@ -1,6 +1,6 @@
 #pragma once
 // The shadows of the special events' own models, in the level environment's
-// shadow look: the jet's shadow, cast by a flat model of its own over the whole
+// shadow look: the jet's shadow, cast by a shadow model of its own over the whole
 // scene, and the snowballs' shadows, cast by the ball model itself.
 #include "engine/core/memory/ssp.h"
 #include "engine/core/names/token.h"
