@@ -21,6 +21,7 @@
 #include "game/race/racemanager.h"
 #include "game/results/snapshot.h"
 #include "game/stats/datatracker.h"
+#include "game/stunts/specialsrecord.h"
 #include "game/stunts/stunttracker.h"
 #include "game/vehicle/damage/cardamageservices.h"
 #include "game/vehicle/driver/cartricks.h"
@@ -140,13 +141,25 @@ void damageParticles(const elVec3& position, const elVec3& velocity, float stren
 
 // ---- tricks ------------------------------------------------------------------
 
+// A trick completed inside an air circle, or within its grace after leaving
+// one, also scores the circle bonus for the same car, after the trick's own
+// message.
+void scoreCircleBonus(gaDataTracker* tracker, int32_t player, int32_t message) {
+    if (gaSpecialsRecord::current().completesTrickForBonus(player, message) && tracker)
+        tracker->scoreMessage(gaSpecialsRecord::kCircleBonusMessage, player, 0.0f);
+}
+
 bool scoreTrick(int32_t player, int32_t message, float value) {
     gaDataTracker* tracker = gaDataTracker::instance();
-    return tracker && tracker->scoreMessage(message, player, value) > 0;
+    const bool points = tracker && tracker->scoreMessage(message, player, value) > 0;
+    scoreCircleBonus(tracker, player, message);
+    return points;
 }
 
 void scoreTrickWithVoice(int32_t player, int32_t message, float value, int32_t voice) {
-    if (gaDataTracker* tracker = gaDataTracker::instance()) tracker->scoreMessageWithVoice(message, player, value, voice);
+    gaDataTracker* tracker = gaDataTracker::instance();
+    if (tracker) tracker->scoreMessageWithVoice(message, player, value, voice);
+    scoreCircleBonus(tracker, player, message);
 }
 
 void trickVoice(int32_t, int32_t voice) {

@@ -1,7 +1,8 @@
 // The cars' race services: installed and removed with the race flow; the level
 // environment's build-up table and kick-up windows, the effects manager's exhaust
-// models, the stunt tracker's requests, and the parachute's snapshot moment and
-// achievement flag, each quiet while the object behind it is missing.
+// models, the stunt tracker's requests, the air circles' bonus for completed
+// tricks, and the parachute's snapshot moment and achievement flag, each quiet
+// while the object behind it is missing.
 #include <gtest/gtest.h>
 
 #include "engine/visual/visual3d.h"
@@ -15,13 +16,16 @@
 #include "game/race/racemanager.h"
 #include "game/players/playerlocal.h"
 #include "game/results/snapshot.h"
+#include "game/hud/msggroupmanager.h"
 #include "game/stats/datatracker.h"
+#include "game/stunts/specialsrecord.h"
 #include "game/stunts/stunttracker.h"
 #include "game/vehicle/carsnapshots.h"
 #include "game/vehicle/damage/cardamageservices.h"
 #include "game/vehicle/driver/cartricks.h"
 #include "game/vehicle/driver/driveranim.h"
 #include "game/vehicle/driver/parachute.h"
+#include "game/vehicle/driverfixture.h"
 #include "game/vehicle/effects/careffectservices.h"
 #include "support/fakeinput.h"
 #include "support/flowworld.h"
@@ -264,6 +268,118 @@ TEST_F(carWiringTest, PadsRumbleAndCarsSmokeAsTheRaceManagersFlagsSay) {
     EXPECT_EQ(input.devices[0].rumbles, 1);
     EXPECT_EQ(input.devices[1].rumbles, 0);
     if (ownRace) gaRaceManager::destroy();
+}
+
+// A rider scored by the race: the wiring's trick hooks, the data tracker and the
+// specials record, with the trick buttons pressed step by step.
+struct CircleRider {
+    DriverWorld world;
+    DriverOwner owner{1};
+    std::unique_ptr<gaCar> car;
+    gaCarDriverInputs in;
+    explicit CircleRider(int32_t index) {
+        owner.index = index;
+        car = world.make(owner);
+        giveLayerLengths(*car, 120);
+        car->reset();
+        setTouching(*car, false);
+        in.frameTime = 1.0f / 30.0f;  // one frame of a layer per step
+        in.trickHeldTime = 1.0f;
+    }
+    gaCarDriverAnimState& s() { return car->driverAnimState; }
+    // One step with only trick r requested (-1 none).
+    void step(int32_t r) {
+        for (int32_t i = 0; i < 4; ++i) in.trickRequest[i] = i == r ? 1 : 0;
+        car->updateTricks(in);
+    }
+    bool busy() { return s().lazyBoy || s().superMan || s().nackNackLeft || s().nackNackRight; }
+    // Latches trick r and holds it until it reaches its hold (its hold message).
+    void holdTrick(int32_t r) {
+        step(r);
+        for (int i = 0; i < 60 && s().trickPhase != 2; ++i) step(r);
+        ASSERT_EQ(s().trickPhase, 2);
+    }
+    void releaseUntilDone() {
+        for (int i = 0; i < 400 && busy(); ++i) step(-1);
+        ASSERT_FALSE(busy());
+    }
+};
+
+TEST_F(carWiringTest, ACompletedTrickInsideAnAirCircleScoresTheCircleBonusOnce) {
+    enum Circle { None, Inside, LeftHalfASecondAgo, LeftTwoSecondsAgo };
+    enum Ending { PlayedOut, LandedCompleted, WreckedLanding, LookBackThenPlayedOut };
+    struct Case {
+        const char* what;
+        Circle circle;
+        Ending ending;
+        int32_t car;
+        int32_t bonuses;
+    };
+    const Case cases[] = {
+        {"played out in the air inside", Inside, PlayedOut, 0, 1},
+        {"played out outside every circle", None, PlayedOut, 0, 0},
+        {"within the grace after leaving", LeftHalfASecondAgo, PlayedOut, 0, 1},
+        {"after the grace", LeftTwoSecondsAgo, PlayedOut, 0, 0},
+        {"landed after going out past its frame", Inside, LandedCompleted, 0, 1},
+        {"landed mid-trick: wrecked, not completed", Inside, WreckedLanding, 0, 0},
+        {"a look back ends, then the nac-nac plays out", Inside, LookBackThenPlayedOut, 0, 1},
+        {"another player's car: the race record is not its own", Inside, PlayedOut, 1, 0},
+    };
+    gaMsgGroupManager* groups = gaMsgGroupManager::instance() ? gaMsgGroupManager::instance() : gaMsgGroupManager::create();
+    ASSERT_NE(groups, nullptr);
+    gaDataTracker* tracker = gaDataTracker::instance() ? gaDataTracker::instance() : gaDataTracker::create();
+    ASSERT_NE(tracker, nullptr);
+    gaSpecialsRecord& record = gaSpecialsRecord::current();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        tracker->stats.reset();
+        tracker->claimStats(0);
+        tracker->recording = 1;
+        record.reset();
+        if (c.circle != None) record.setInCircle(true, gaSpecialsRecord::kCircleGraceSeconds);
+        if (c.circle == LeftHalfASecondAgo || c.circle == LeftTwoSecondsAgo) {
+            record.setInCircle(false, gaSpecialsRecord::kCircleGraceSeconds);
+            record.update(c.circle == LeftHalfASecondAgo ? 0.5f : 2.0f);
+        }
+        CircleRider rider(c.car);
+        int32_t endMessage = 51;
+        switch (c.ending) {
+            case PlayedOut:
+                rider.holdTrick(0);
+                rider.releaseUntilDone();
+                break;
+            case LandedCompleted:
+                rider.holdTrick(0);
+                for (int i = 0; i < 200 && !rider.s().trickCompleted; ++i) rider.step(-1);
+                ASSERT_TRUE(rider.busy());
+                setTouching(*rider.car, true);
+                rider.step(-1);
+                break;
+            case WreckedLanding:
+                rider.holdTrick(0);
+                setTouching(*rider.car, true);
+                rider.step(-1);
+                endMessage = -1;
+                break;
+            case LookBackThenPlayedOut:
+                rider.holdTrick(3);
+                for (int i = 0; i < 200 && rider.s().chainPhase != 2; ++i) rider.step(3);
+                ASSERT_EQ(rider.s().chainPhase, 2);
+                rider.releaseUntilDone();
+                endMessage = 53;
+                break;
+        }
+        ASSERT_FALSE(rider.busy());
+        const gaRaceStats& stats = tracker->stats;
+        EXPECT_EQ(stats.tallies[37].count, c.bonuses);
+        EXPECT_EQ(stats.tallies[37].total, 1000 * c.bonuses);
+        if (c.car == 0 && endMessage >= 0) EXPECT_EQ(stats.tallies[endMessage].count, 1) << "the trick's own message";
+        if (c.ending == LookBackThenPlayedOut) EXPECT_EQ(stats.tallies[52].count, 1) << "the nac-nac's own end";
+        if (c.ending == WreckedLanding) {
+            for (int32_t id : {49, 50, 51, 52, 53}) EXPECT_EQ(stats.tallies[id].count, 0) << id;
+        }
+    }
+    record.reset();
 }
 
 }  // namespace

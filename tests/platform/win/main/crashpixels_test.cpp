@@ -5,10 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstdlib>
-#include <cstring>
 #include <memory>
-#include <string>
 #include <vector>
 
 #include "engine/visual/viewports/viewport.h"
@@ -18,24 +15,10 @@
 #include "game/vehicle/damage/cardamageservices.h"
 #include "game/vehicle/damage/carskeletal.h"
 #include "game/vehicle/carfixture.h"
-#include "platform/host/gpu/device.h"
-#include "platform/win/core/filemanager.h"
-#include "platform/win/graphics/device/renderview.h"
-#include "platform/win/graphics/graphicsdevice.h"
-#include "platform/win/graphics/renderdevice/renderdevice.h"
-#include "platform/win/main/modelshaders.h"
-#include "platform/win/visual/contexts/contextshaderhooks.h"
-#include "platform/win/visual/contexts/visualcontextmakers.h"
+#include "platform/win/support/pixelscene.h"
+#include "platform/win/support/samplepacks.h"
 #include "platform/win/visual/resources/animation.h"
-#include "platform/win/visual/resources/model.h"
-#include "platform/win/visual/resources/textureset.h"
-#include "platform/win/visual/resources/visualresources.h"
 #include "support/graphicsdoubles.h"
-
-using namespace hostgpu;
-
-// The GL driver keeps allocations past exit that leak checking would report.
-extern "C" const char* __asan_default_options() { return "detect_leaks=0"; }
 
 namespace {
 
@@ -51,14 +34,11 @@ public:
     float healthValue = 100.0f;
 };
 
-class CrashPixels : public ::testing::Test {
+class CrashPixels : public PixelSceneTest {
 protected:
     void SetUp() override {
-        const char* binary = std::getenv("PELMAR_BINARY_DIR");
-        ASSERT_TRUE(binary);
-        fm = std::make_unique<wsFileManager>();
-        fm->setDataRoot(std::string(binary) + "/run");
-        ASSERT_TRUE(fm->mountPacks());
+        fm = mountSamplePacks();
+        ASSERT_TRUE(fm);
         // The damaged pose comes from the damage animation, as the game's wiring samples it.
         gaCarDamageServices::sampleBonePose = [](const char* name, const char* channel, float frame, elMatrix43& out) {
             wsAnimationHandle a = elResourceRegistry<wsAnimation>::instance().acquire(elAnimationResource(name), false);
@@ -66,35 +46,12 @@ protected:
             const int32_t c = a->findChannel(channel);
             return c >= 0 && a->sampleNode(c, frame / 30.0f, false, nullptr, out);
         };
-        hooks = wsContextShaderHooks::installed();
-        rd = new wsRenderDevice();
-        wsRenderDevice::instance = rd;
-        ASSERT_TRUE(rd->init(nullptr, "-window", 1)) << rd->errorText;
-        installModelShaderHooks();
-        graphics.attachRenderer(nullptr, 0.5f);
-        wsInstallVisualContextMakers(graphics);
-        graphics.setResourceAccess(&wsVisualResources::instance());
-        Device& d = *rd->device;
-        ASSERT_EQ(d.createTexture(kSize, kSize, 1, USAGE_RENDERTARGET, FMT_A8R8G8B8, POOL_DEFAULT, &target), kOk);
-        ASSERT_EQ(target->getSurfaceLevel(0, &surface), kOk);
+        startScene({kSize, kClear, true, false});
     }
     void TearDown() override {
         view.reset();
         gaCarDamageServices::sampleBonePose = nullptr;
-        if (rd) {
-            graphics.drainFrames();
-            elResourceRegistry<wsModel>::instance().freeAll(true);
-            elResourceRegistry<wsTextureSet>::instance().freeAll(true);
-            elResourceRegistry<wsAnimation>::instance().freeAll(true);
-            if (surface) surface->release();
-            if (target) target->release();
-            rd->resourceQueue.flush();
-            rd->resourceQueue.releaseDevice();
-            rd->shutdown();
-            delete rd;
-            wsRenderDevice::instance = nullptr;
-            wsContextShaderHooks::installed() = hooks;
-        }
+        stopScene();
         fm.reset();
     }
 
@@ -103,30 +60,11 @@ protected:
     // does: the contexts pose their skeletons once per counted frame.
     void drawFrame() {
         ++graphics.frameCounter;
-        graphics.endFrame();
-        rd->resourceQueue.service();
-        const wsFrameRecord& frame = graphics.frameRecords[1 - graphics.bufferIndex];
-        ASSERT_EQ(frame.views.size(), 1u);
-        wsRenderView& rv = *frame.views[0];
-        ASSERT_FALSE(rv.drawItems3d.empty());
-        Device& d = *rd->device;
-        d.beginScene();
-        d.setRenderTarget(0, surface);
-        d.setDepthStencilSurface(nullptr);
-        d.setViewport(Viewport{0, 0, kSize, kSize, 0.0f, 1.0f});
-        d.clear(0, nullptr, CLEAR_TARGET, kClear, 1.0f, 0);
-        rd->buildViewMatrices(rv, false);
-        for (const wsDrawItem& item : rv.drawItems3d) {
-            rd->applyDrawItemState(item, rv);
-            rd->setRenderState(RS_ZENABLE, 0);
-            ASSERT_LT(item.contextIndex(), rv.contextList.size());
-            rv.contextList[item.contextIndex()]->draw(1 - graphics.bufferIndex, rv, item);
-        }
-        d.endScene();
-        std::vector<uint8_t> bytes;
-        ASSERT_EQ(d.readSurface(surface, bytes), kOk);
-        pixels.assign(bytes.size() / 4, 0);
-        std::memcpy(pixels.data(), bytes.data(), pixels.size() * 4);
+        const uint32_t half = recordFrame();
+        wsRenderView* rv = onlyView(half);
+        ASSERT_TRUE(rv);
+        ASSERT_FALSE(rv->drawItems3d.empty());
+        drawViews({rv}, half);
     }
 
     bool drawn(uint32_t x, uint32_t y) const { return (pixels[size_t(y) * kSize + x] & 0xFFFFFFu) != (kClear & 0xFFFFFFu); }
@@ -141,13 +79,7 @@ protected:
 
     std::unique_ptr<wsFileManager> fm;
     TestCarHost host;
-    wsContextShaderHooks hooks;
-    wsRenderDevice* rd = nullptr;
-    wsGraphicsDevice graphics;
-    Texture* target = nullptr;
-    Surface* surface = nullptr;
     elSSP<elViewport> view;
-    std::vector<uint32_t> pixels;
 };
 
 }  // namespace

@@ -4,30 +4,17 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <cstring>
 #include <string>
 #include <vector>
 
 #include "engine/physics/collision/collisionprimitive.h"
 #include "engine/visual/visualkinds.h"
-#include "platform/host/gpu/device.h"
 #include "platform/win/effects/decalcontext.h"
-#include "platform/win/graphics/device/renderview.h"
-#include "platform/win/graphics/graphicsdevice.h"
-#include "platform/win/graphics/renderdevice/renderdevice.h"
-#include "platform/win/main/modelshaders.h"
-#include "platform/win/visual/contexts/contextshaderhooks.h"
-#include "platform/win/visual/contexts/visualcontextmakers.h"
-#include "platform/win/visual/resources/textureset.h"
+#include "platform/win/support/pixelscene.h"
 #include "support/graphicsdoubles.h"
 #include "support/memoryfiles.h"
 #include "tools/brreswriter.h"
 #include "tools/hzcwriter.h"
-
-using namespace hostgpu;
-
-// The GL driver keeps allocations past exit that leak checking would report.
-extern "C" const char* __asan_default_options() { return "detect_leaks=0"; }
 
 namespace {
 
@@ -46,38 +33,20 @@ std::vector<uint8_t> ringTexture() {
     return ddsFromRgba(8, 8, rgba);
 }
 
-class DecalPixels : public ::testing::Test {
+class DecalPixels : public PixelSceneTest {
 protected:
     void SetUp() override {
-        hooks = wsContextShaderHooks::installed();
-        rd = new wsRenderDevice();
-        wsRenderDevice::instance = rd;
-        ASSERT_TRUE(rd->init(nullptr, "-window", 1)) << rd->errorText;
-        installModelShaderHooks();
-        graphics.attachRenderer(nullptr, 0.5f);
-        wsInstallVisualContextMakers(graphics);
+        startScene({kSize, 0xFF000000u, false, false});
+        if (HasFatalFailure()) return;
         wsDecalContext::installMaker(graphics);
         brresWriterFile set;
         set.textures.push_back({"ring", 8, 8, 0, ringTexture()});
         files.add("graphics/decaltest/batchTextures.brres", writeBrresFile(set));
-
-        Device& d = *rd->device;
-        ASSERT_EQ(d.createTexture(kSize, kSize, 1, USAGE_RENDERTARGET, FMT_A8R8G8B8, POOL_DEFAULT, &target), kOk);
-        ASSERT_EQ(target->getSurfaceLevel(0, &surface), kOk);
     }
     void TearDown() override {
         decal.reset();
         view.reset();
-        graphics.drainFrames();
-        elResourceRegistry<wsTextureSet>::instance().freeAll(true);
-        if (surface) surface->release();
-        if (target) target->release();
-        rd->resourceQueue.flush();
-        rd->resourceQueue.releaseDevice();
-        rd->shutdown();
-        delete rd;
-        wsRenderDevice::instance = nullptr;
-        wsContextShaderHooks::installed() = hooks;
+        stopScene();
     }
 
     // A collision mesh of the floor y = 0 (x, z in -10..10) and, when asked,
@@ -113,45 +82,21 @@ protected:
         decal->setTarget(onto);
         view->addVisual(decal.get());
 
-        graphics.endFrame();
-        rd->resourceQueue.service();
-        const uint32_t half = 1 - graphics.bufferIndex;
+        const uint32_t half = recordFrame();
         wsFrameRecord& frame = graphics.frameRecords[half];
         EXPECT_EQ(frame.decals.size(), 1u);
         wsDecalContext::updateAll(frame.decals, half);
-        EXPECT_EQ(frame.views.size(), 1u);
-        std::vector<uint32_t> pixels;
-        if (frame.views.size() != 1) return pixels;
-        wsRenderView& rv = *frame.views[0];
-        Device& d = *rd->device;
-        d.beginScene();
-        d.setRenderTarget(0, surface);
-        d.setDepthStencilSurface(nullptr);
-        d.setViewport(Viewport{0, 0, kSize, kSize, 0.0f, 1.0f});
-        d.clear(0, nullptr, CLEAR_TARGET, 0xFF000000u, 1.0f, 0);
-        rd->buildViewMatrices(rv, false);
-        for (const wsDrawItem& item : rv.drawItems3d) {
-            rd->applyDrawItemState(item, rv);
-            rd->setRenderState(RS_ZENABLE, 0);
-            rv.contextList[item.contextIndex()]->draw(half, rv, item);
-        }
-        d.endScene();
-        std::vector<uint8_t> bytes;
-        EXPECT_EQ(d.readSurface(surface, bytes), kOk);
-        pixels.assign(bytes.size() / 4, 0);
-        std::memcpy(pixels.data(), bytes.data(), pixels.size() * 4);
+        wsRenderView* rv = onlyView(half);
+        if (!rv) return {};
+        pixels.clear();
+        drawViews({rv}, half);
         view->removeVisual(decal.get());
         return pixels;
     }
 
     static bool red(uint32_t p) { return ((p >> 16) & 0xFF) > 0x80 && (p & 0xFF) < 0x40 && ((p >> 8) & 0xFF) < 0x40; }
 
-    wsContextShaderHooks hooks;
     memoryFileManager files;
-    wsRenderDevice* rd = nullptr;
-    wsGraphicsDevice graphics;
-    Texture* target = nullptr;
-    Surface* surface = nullptr;
     elSSP<elViewport> view;
     elSSP<elVisualDecal> decal;
 };

@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
-#include <cstring>
 #include <strings.h>
 #include <filesystem>
 #include <fstream>
@@ -22,23 +21,9 @@
 #include "game/flow/gameview.h"
 #include "game/level/entitylauncher.h"
 #include "game/level/levelenvironment.h"
-#include "platform/host/gpu/device.h"
-#include "platform/win/graphics/device/renderview.h"
-#include "platform/win/graphics/graphicsdevice.h"
-#include "platform/win/graphics/renderdevice/renderdevice.h"
-#include "platform/win/main/modelshaders.h"
-#include "platform/win/visual/contexts/contextshaderhooks.h"
-#include "platform/win/visual/contexts/visualcontextmakers.h"
-#include "platform/win/visual/resources/model.h"
-#include "platform/win/visual/resources/textureset.h"
-#include "platform/win/visual/resources/visualresources.h"
+#include "platform/win/support/pixelscene.h"
 #include "support/memoryfiles.h"
 #include "tools/bdaewriter.h"
-
-using namespace hostgpu;
-
-// The GL driver keeps allocations past exit that leak checking would report.
-extern "C" const char* __asan_default_options() { return "detect_leaks=0"; }
 
 namespace {
 
@@ -52,20 +37,11 @@ std::filesystem::path dataStage() {
     return (build / "data-stage/level0").lexically_normal();
 }
 
-class LevelPixels : public ::testing::Test {
+class LevelPixels : public PixelSceneTest {
 protected:
     void SetUp() override {
-        hooks = wsContextShaderHooks::installed();
-        rd = new wsRenderDevice();
-        wsRenderDevice::instance = rd;
-        ASSERT_TRUE(rd->init(nullptr, "-window", 1)) << rd->errorText;
-        installModelShaderHooks();
-        graphics.attachRenderer(nullptr, 0.5f);
-        wsInstallVisualContextMakers(graphics);
-        graphics.setResourceAccess(&wsVisualResources::instance());
-        Device& d = *rd->device;
-        ASSERT_EQ(d.createTexture(kSize, kSize, 1, USAGE_RENDERTARGET, FMT_A8R8G8B8, POOL_DEFAULT, &target), kOk);
-        ASSERT_EQ(target->getSurfaceLevel(0, &surface), kOk);
+        startScene({kSize, kClear, true, false});
+        if (HasFatalFailure()) return;
 
         setup = gaEventSetup::create();
         setup->levelName = elName("tst_e1");
@@ -79,18 +55,7 @@ protected:
         delete gaGame::instance();
         gaGame::levelReflectionMode = nullptr;
         collision.removeAll();
-        if (!rd) return;
-        graphics.drainFrames();
-        elResourceRegistry<wsModel>::instance().freeAll(true);
-        elResourceRegistry<wsTextureSet>::instance().freeAll(true);
-        if (surface) surface->release();
-        if (target) target->release();
-        rd->resourceQueue.flush();
-        rd->resourceQueue.releaseDevice();
-        rd->shutdown();
-        delete rd;
-        wsRenderDevice::instance = nullptr;
-        wsContextShaderHooks::installed() = hooks;
+        stopScene();
     }
 
     // The staged files of the sample loop level's track folder; false when the
@@ -111,46 +76,17 @@ protected:
     // Records a frame of the main view and draws its items the way the scene pass
     // does; the number of items drawn.
     size_t drawFrame(const char* viewName) {
-        graphics.endFrame();
-        rd->resourceQueue.service();
-        const wsFrameRecord& frame = graphics.frameRecords[1 - graphics.bufferIndex];
-        Device& d = *rd->device;
-        d.beginScene();
-        d.setRenderTarget(0, surface);
-        d.setDepthStencilSurface(nullptr);
-        d.setViewport(Viewport{0, 0, kSize, kSize, 0.0f, 1.0f});
-        d.clear(0, nullptr, CLEAR_TARGET, kClear, 1.0f, 0);
-        size_t drawn = 0;
-        for (const auto& view : frame.views) {
-            wsRenderView& rv = *view;
-            // The recorded view keeps its name in lower case.
-            if (strcasecmp(rv.name, viewName) != 0) continue;
-            rd->buildViewMatrices(rv, false);
-            for (const wsDrawItem& item : rv.drawItems3d) {
-                rd->applyDrawItemState(item, rv);
-                rd->setRenderState(RS_ZENABLE, 0);
-                if (item.contextIndex() >= rv.contextList.size()) continue;
-                rv.contextList[item.contextIndex()]->draw(1 - graphics.bufferIndex, rv, item);
-                ++drawn;
-            }
-        }
-        d.endScene();
-        std::vector<uint8_t> bytes;
-        EXPECT_EQ(d.readSurface(surface, bytes), kOk);
-        pixels.assign(bytes.size() / 4, 0);
-        std::memcpy(pixels.data(), bytes.data(), pixels.size() * 4);
-        return drawn;
+        const uint32_t half = recordFrame();
+        // The recorded view keeps its name in lower case.
+        std::vector<wsRenderView*> named;
+        for (wsRenderView* rv : graphics.frameRecords[half].views)
+            if (strcasecmp(rv->name, viewName) == 0) named.push_back(rv);
+        return drawViews(named, half, {nullptr, true});
     }
 
-    wsContextShaderHooks hooks;
     memoryFileManager files;
     wsCollisionDevice3d collision;
-    wsRenderDevice* rd = nullptr;
-    wsGraphicsDevice graphics;
-    Texture* target = nullptr;
-    Surface* surface = nullptr;
     gaEventSetup* setup = nullptr;
-    std::vector<uint32_t> pixels;
 };
 
 TEST_F(LevelPixels, TheLoadedSampleLevelDrawsMoreThanTheClearedFrame) {

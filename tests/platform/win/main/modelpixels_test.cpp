@@ -4,35 +4,22 @@
 // colour stream) all show their colours, never black.
 #include <gtest/gtest.h>
 
-#include <cstring>
 #include <string>
 #include <vector>
 
 #include "engine/visual/visualshader.h"
-#include "platform/host/gpu/device.h"
 #include "platform/host/gpu/gl.h"
-#include "platform/win/graphics/device/renderview.h"
-#include "platform/win/graphics/graphicsdevice.h"
-#include "platform/win/graphics/renderdevice/renderdevice.h"
 #include "platform/win/graphics/shaders/carrecord.h"
 #include "platform/win/graphics/shaders/shadercar.h"
 #include "platform/win/graphics/shaders/shader.h"
 #include "platform/win/graphics/shaders/shadermanager.h"
-#include "platform/win/main/modelshaders.h"
-#include "platform/win/visual/contexts/contextshaderhooks.h"
+#include "platform/win/support/pixelscene.h"
 #include "platform/win/visual/contexts/visual3dcontext.h"
-#include "platform/win/visual/contexts/visualcontextmakers.h"
 #include "platform/win/visual/resources/model.h"
-#include "platform/win/visual/resources/textureset.h"
 #include "support/graphicsdoubles.h"
 #include "support/memoryfiles.h"
 #include "tools/bdaewriter.h"
 #include "tools/brreswriter.h"
-
-using namespace hostgpu;
-
-// The GL driver keeps allocations past exit that leak checking would report.
-extern "C" const char* __asan_default_options() { return "detect_leaks=0"; }
 
 namespace {
 
@@ -51,16 +38,11 @@ struct Case {
     int red, green, blue;
 };
 
-class ModelPixels : public ::testing::Test {
+class ModelPixels : public PixelSceneTest {
 protected:
     void SetUp() override {
-        hooks = wsContextShaderHooks::installed();
-        rd = new wsRenderDevice();
-        wsRenderDevice::instance = rd;
-        ASSERT_TRUE(rd->init(nullptr, "-window", 1)) << rd->errorText;
-        installModelShaderHooks();
-        graphics.attachRenderer(nullptr, 0.5f);
-        wsInstallVisualContextMakers(graphics);
+        startScene({kSize, 0xFF000000u, false, false});
+        if (HasFatalFailure()) return;
 
         // Kind 0 goes by the mesh and its textures: lit, untextured. Kind 1
         // is the prelit textured material.
@@ -74,25 +56,11 @@ protected:
         brresWriterFile set;
         set.textures.push_back({"paint", 4, 4, 0, ddsSolid(4, 4, 0x2080E0FFu)});
         files.add("graphics/tst/textures/batchTextures.brres", writeBrresFile(set));
-
-        Device& d = *rd->device;
-        ASSERT_EQ(d.createTexture(kSize, kSize, 1, USAGE_RENDERTARGET, FMT_A8R8G8B8, POOL_DEFAULT, &target), kOk);
-        ASSERT_EQ(target->getSurfaceLevel(0, &surface), kOk);
     }
     void TearDown() override {
         visuals.clear();
         view.reset();
-        graphics.drainFrames();
-        elResourceRegistry<wsModel>::instance().freeAll(true);
-        elResourceRegistry<wsTextureSet>::instance().freeAll(true);
-        if (surface) surface->release();
-        if (target) target->release();
-        rd->resourceQueue.flush();
-        rd->resourceQueue.releaseDevice();
-        rd->shutdown();
-        delete rd;
-        wsRenderDevice::instance = nullptr;
-        wsContextShaderHooks::installed() = hooks;
+        stopScene();
     }
 
     // The model's visual, a cube centred six units in front of the eye.
@@ -107,42 +75,16 @@ protected:
     // Records one frame of the view, then draws its items into the target
     // the way the scene pass does, and reads the target back.
     void drawFrame() {
-        graphics.endFrame();
-        rd->resourceQueue.service();
-        const wsFrameRecord& frame = graphics.frameRecords[1 - graphics.bufferIndex];
-        ASSERT_EQ(frame.views.size(), 1u);
-        wsRenderView& rv = *frame.views[0];
-        ASSERT_EQ(rv.drawItems3d.size(), visuals.size());
-
-        Device& d = *rd->device;
-        d.beginScene();
-        d.setRenderTarget(0, surface);
-        d.setDepthStencilSurface(nullptr);
-        d.setViewport(Viewport{0, 0, kSize, kSize, 0.0f, 1.0f});
-        d.clear(0, nullptr, CLEAR_TARGET, 0xFF000000u, 1.0f, 0);
-        rd->buildViewMatrices(rv, false);
-        for (const wsDrawItem& item : rv.drawItems3d) {
-            rd->applyDrawItemState(item, rv);
-            rd->setRenderState(RS_ZENABLE, 0);
-            ASSERT_LT(item.contextIndex(), rv.contextList.size());
-            rv.contextList[item.contextIndex()]->draw(1 - graphics.bufferIndex, rv, item);
-        }
-        d.endScene();
-        std::vector<uint8_t> bytes;
-        ASSERT_EQ(d.readSurface(surface, bytes), kOk);
-        pixels.assign(bytes.size() / 4, 0);
-        std::memcpy(pixels.data(), bytes.data(), pixels.size() * 4);
+        const uint32_t half = recordFrame();
+        wsRenderView* rv = onlyView(half);
+        ASSERT_TRUE(rv);
+        ASSERT_EQ(rv->drawItems3d.size(), visuals.size());
+        drawViews({rv}, half);
     }
 
-    wsContextShaderHooks hooks;
     memoryFileManager files;
-    wsRenderDevice* rd = nullptr;
-    wsGraphicsDevice graphics;
-    Texture* target = nullptr;
-    Surface* surface = nullptr;
     elSSP<elViewport> view;
     std::vector<elSSP<elVisual3d>> visuals;
-    std::vector<uint32_t> pixels;
 };
 
 }  // namespace

@@ -8,58 +8,30 @@
 #include <vector>
 
 #include "engine/effects/particle.h"
-#include "platform/host/gpu/device.h"
 #include "platform/win/effects/particlecontext.h"
-#include "platform/win/graphics/device/renderview.h"
-#include "platform/win/graphics/frames/renderpassdevice.h"
-#include "platform/win/graphics/graphicsdevice.h"
-#include "platform/win/graphics/renderdevice/renderdevice.h"
-#include "platform/win/main/modelshaders.h"
-#include "platform/win/visual/contexts/contextshaderhooks.h"
-#include "platform/win/visual/contexts/visualcontextmakers.h"
+#include "platform/win/support/pixelscene.h"
 #include "support/graphicsdoubles.h"
 
 using namespace hostgpu;
-
-// The GL driver keeps allocations past exit that leak checking would report.
-extern "C" const char* __asan_default_options() { return "detect_leaks=0"; }
 
 namespace {
 
 constexpr uint32_t kSize = 96;
 constexpr uint32_t kClear = 0xFF202020u;
 
-class ParticlePixels : public ::testing::Test {
+class ParticlePixels : public PixelSceneTest {
 protected:
     void SetUp() override {
-        hooks = wsContextShaderHooks::installed();
-        rd = new wsRenderDevice();
-        wsRenderDevice::instance = rd;
-        ASSERT_TRUE(rd->init(nullptr, "-window", 1)) << rd->errorText;
-        if (!rd->geometryBuffer.exists()) ASSERT_TRUE(createGeometryBuffer(*rd));
-        installModelShaderHooks();
-        graphics.attachRenderer(nullptr, 0.5f);
-        wsInstallVisualContextMakers(graphics);
+        startScene({kSize, kClear, false, true});
+        if (HasFatalFailure()) return;
         wsInstallParticleContextMaker(graphics);
-        Device& d = *rd->device;
-        ASSERT_EQ(d.createTexture(kSize, kSize, 1, USAGE_RENDERTARGET, FMT_A8R8G8B8, POOL_DEFAULT, &target), kOk);
-        ASSERT_EQ(target->getSurfaceLevel(0, &surface), kOk);
     }
     void TearDown() override {
         for (auto& v : visuals) v->setParticleSystem(nullptr);
         visuals.clear();
         systems.clear();
         view.reset();
-        graphics.drainFrames();
-        if (surface) surface->release();
-        if (target) target->release();
-        rd->geometryBuffer.release();
-        rd->resourceQueue.flush();
-        rd->resourceQueue.releaseDevice();
-        rd->shutdown();
-        delete rd;
-        wsRenderDevice::instance = nullptr;
-        wsContextShaderHooks::installed() = hooks;
+        stopScene();
     }
 
     // One particle of that colour and half size at a point, alone in its visual.
@@ -83,48 +55,26 @@ protected:
     }
 
     // Records a frame of the view, draws its items into the target as the scene
-    // pass does, and reads the target back.
+    // pass does, alpha blended, and reads the target back.
     void drawFrame() {
-        graphics.endFrame();
-        rd->resourceQueue.service();
-        const wsFrameRecord& frame = graphics.frameRecords[1 - graphics.bufferIndex];
-        ASSERT_EQ(frame.views.size(), 1u);
-        wsRenderView& rv = *frame.views[0];
-        ASSERT_EQ(rv.drawItems3d.size(), visuals.size());
-        Device& d = *rd->device;
-        d.beginScene();
-        d.setRenderTarget(0, surface);
-        d.setDepthStencilSurface(nullptr);
-        d.setViewport(Viewport{0, 0, kSize, kSize, 0.0f, 1.0f});
-        d.clear(0, nullptr, CLEAR_TARGET, kClear, 1.0f, 0);
-        rd->buildViewMatrices(rv, false);
-        for (const wsDrawItem& item : rv.drawItems3d) {
+        const uint32_t half = recordFrame();
+        wsRenderView* rv = onlyView(half);
+        ASSERT_TRUE(rv);
+        ASSERT_EQ(rv->drawItems3d.size(), visuals.size());
+        PixelDrawOptions blended;
+        blended.itemState = [this](const wsDrawItem& item) {
             EXPECT_EQ(item.shaderKind(), 8u) << "plain particles in a player view";
-            rd->applyDrawItemState(item, rv);
-            rd->setRenderState(RS_ZENABLE, 0);
             rd->setRenderState(RS_ALPHABLENDENABLE, 1);
             rd->setRenderState(RS_SRCBLEND, BLEND_SRCALPHA);
             rd->setRenderState(RS_DESTBLEND, BLEND_INVSRCALPHA);
-            ASSERT_LT(item.contextIndex(), rv.contextList.size());
-            rv.contextList[item.contextIndex()]->draw(1 - graphics.bufferIndex, rv, item);
-        }
-        d.endScene();
-        std::vector<uint8_t> bytes;
-        ASSERT_EQ(d.readSurface(surface, bytes), kOk);
-        pixels.assign(bytes.size() / 4, 0);
-        std::memcpy(pixels.data(), bytes.data(), pixels.size() * 4);
+        };
+        drawViews({rv}, half, blended);
     }
     uint32_t pixel(uint32_t x, uint32_t y) const { return pixels[size_t(y) * kSize + x] & 0xFFFFFFu; }
 
-    wsContextShaderHooks hooks;
-    wsRenderDevice* rd = nullptr;
-    wsGraphicsDevice graphics;
-    Texture* target = nullptr;
-    Surface* surface = nullptr;
     elSSP<elViewport> view;
     std::vector<elSSP<elVisualParticle>> visuals;
     std::vector<elSSP<elParticleSystem>> systems;
-    std::vector<uint32_t> pixels;
 };
 
 void expectColour(uint32_t p, int r, int g, int b, const char* what) {

@@ -4,30 +4,15 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <cstdlib>
-#include <string>
+#include <vector>
 
 #include "engine/physics/files/physfile.h"
-#include "platform/win/core/filemanager.h"
+#include "platform/win/support/samplepacks.h"
 #include "platform/win/visual/resources/model.h"
 
 namespace {
 
-class GateModels : public testing::Test {
-protected:
-    void SetUp() override {
-        const char* binary = std::getenv("PELMAR_BINARY_DIR");
-        ASSERT_TRUE(binary);
-        fm = new wsFileManager();
-        fm->setDataRoot(std::string(binary) + "/run");
-        ASSERT_TRUE(fm->mountPacks());
-    }
-    void TearDown() override {
-        elResourceRegistry<wsModel>::instance().freeAll(true);
-        delete fm;
-    }
-    wsFileManager* fm = nullptr;
-};
+class GateModels : public SamplePacksTest {};
 
 TEST_F(GateModels, EachGateModelCarriesTheNodesItsGateBinds) {
     struct Case {

@@ -4,34 +4,17 @@
 // and tracks, and the physics files and shapes by name.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <string>
 #include <vector>
 
 #include "engine/physics/files/physfile.h"
 #include "engine/physics/physbody.h"
-#include "platform/win/core/filemanager.h"
+#include "platform/win/support/samplepacks.h"
 #include "platform/win/visual/resources/animation.h"
 #include "platform/win/visual/resources/model.h"
 
 namespace {
 
-class LevelObjectModels : public testing::Test {
-protected:
-    void SetUp() override {
-        const char* binary = std::getenv("PELMAR_BINARY_DIR");
-        ASSERT_TRUE(binary);
-        fm = new wsFileManager();
-        fm->setDataRoot(std::string(binary) + "/run");
-        ASSERT_TRUE(fm->mountPacks());
-    }
-    void TearDown() override {
-        elResourceRegistry<wsModel>::instance().freeAll(true);
-        elResourceRegistry<wsAnimation>::instance().freeAll(true);
-        delete fm;
-    }
-    wsFileManager* fm = nullptr;
-};
+class LevelObjectModels : public SamplePacksTest {};
 
 TEST_F(LevelObjectModels, EachModelCarriesTheNodesItsKindBinds) {
     struct Case {
