@@ -197,6 +197,9 @@ void gaPlayerLocal::applyControls(float dt) {
         c.trick1 = 0;
     }
     if (vehicle) vehicle->setControlInput(gaVehicleControls::fromPlayer(c, true));
+    // The handbrake as the vehicle got it is the car's pushing flag: its tyres
+    // mark tarmac and smoke while it is held.
+    if (car) car->pushingFlag = c.drift != 0 ? 1 : 0;
     // The action button, on its press: inside the drag race's parachute zone it
     // deploys the car's parachute; once the parachute is out it releases it.
     const bool pressed = c.action != 0 && !actionHeld;
@@ -245,6 +248,8 @@ void gaPlayerLocal::update(float dt) {
         // No top speed is kept in the free-roam types, nor while airborne.
         if (live && !airborne && type != 25 && type != 31) topSpeed = std::max(topSpeed, speed());
     }
+    // Only a car driven by its player's controls holds the handbrake.
+    if (car && (controlsDisabled || driveMode != 0)) car->pushingFlag = 0;
     // 5.
     if (!(race && race->paused)) updateGoalDistances();
     // 6. A crashed car rolls back down.

@@ -432,3 +432,35 @@ TEST_F(LocalPlayerTest, ActionButtonDeploysThenReleasesTheParachute) {
     press(1);
     EXPECT_EQ(p.car->parachuteReleased, 1);
 }
+
+// The handbrake the vehicle gets is the car's pushing flag (its tyres mark tarmac
+// and smoke while it is held); a car its player does not drive never pushes.
+TEST_F(LocalPlayerTest, TheHandbrakeTheVehicleGetsIsTheCarsPushingFlag) {
+    gaPlayerLocal& p = makePlayer();
+    ASSERT_TRUE(p.car);
+    struct Case {
+        const char* what;
+        uint8_t handbrake;
+        bool channelOn;
+        bool controlsDisabled;
+        int32_t driveMode;
+        uint8_t pushing;
+    } cases[] = {
+        {"handbrake held", 1, true, false, 0, 1},
+        {"handbrake released", 0, true, false, 0, 0},
+        {"handbrake channel cleared", 1, false, false, 0, 0},
+        {"controls held by the race", 1, true, true, 0, 0},
+        {"driven by its ghost", 1, true, false, 1, 0},
+        {"parked", 1, true, false, 2, 0},
+    };
+    for (const Case& c : cases) {
+        p.car->pushingFlag = c.pushing ? 0 : 1;  // the opposite, so a missed write shows
+        p.controls = gaPlayerControls();
+        p.controls.drift = c.handbrake;
+        p.channelEnabled[3] = c.channelOn ? 1 : 0;
+        p.controlsDisabled = c.controlsDisabled ? 1 : 0;
+        p.driveMode = c.driveMode;
+        step();
+        EXPECT_EQ(c.pushing, p.car->pushingFlag) << c.what;
+    }
+}
