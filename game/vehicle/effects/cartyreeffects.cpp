@@ -142,11 +142,17 @@ void gaCar::updateTyreEffects(bool drawn) {
         trackValid[i] = 0;
     }
     if (collision) {
-        collision->setQueueFilter(0x8001, 0);
-        for (int32_t i = 0; i < n; ++i) {
+        // The lines are all made, each in its place, before any is queued: the
+        // device then reads lines already written rather than ones still on
+        // their way to memory. (A wheel the car lacks gets a line of length 0
+        // that is not queued.)
+        const auto lineOf = [&](int32_t i) {
             const elVec3 from = contact[i] + wheelNormal[i] * 2.9f;
-            collision->queueLineTest(elCollisionLine::fromPoints(from, from - wheelNormal[i] * 3.0f), trackHits[i], i);
-        }
+            return elCollisionLine::fromPoints(from, from - wheelNormal[i] * 3.0f);
+        };
+        const elCollisionLine lines[4] = {lineOf(0), lineOf(1), lineOf(2), lineOf(3)};
+        collision->setQueueFilter(0x8001, 0);
+        for (int32_t i = 0; i < n; ++i) collision->queueLineTest(lines[i], trackHits[i], i);
         collision->runQueuedLineTests();
         for (int32_t i = 0; i < n; ++i)
             if (!trackHits[i].empty()) {
