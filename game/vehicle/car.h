@@ -328,6 +328,10 @@ public:
     std::unique_ptr<gaCarEmitter> kickup[kKickupKinds][4];
     std::unique_ptr<gaCarEmitter> kickupSparks[2];
     std::unique_ptr<gaCarEmitter> rooster[kRoosterKinds][4];
+    // Set while the car holds any of the emitters above: only buildKickupEmitters
+    // makes them and releaseKickupEmitters drops them, so the frame's emitter pass
+    // is skipped for a car without any without looking at every slot.
+    uint8_t kickupHeld = 0;
 
     // Driver layer helpers, by layer field.
     elAnimLayer* driverAnimLayer(int32_t field) const;

@@ -65,8 +65,10 @@ void gaCar::buildKickupEmitters() {
         for (int32_t r = 0; r < kRoosterKinds; ++r)
             if (mask & kRoosters[r].mask) rooster[r][e] = gaCarEmitter::make(kRoosters[r].script);
     }
-    const auto off = [](std::unique_ptr<gaCarEmitter>& e) {
-        if (e) e->setEmitting(false);
+    const auto off = [this](std::unique_ptr<gaCarEmitter>& e) {
+        if (!e) return;
+        e->setEmitting(false);
+        kickupHeld = 1;
     };
     for (auto& kind : kickup)
         for (auto& e : kind) off(e);
@@ -81,6 +83,7 @@ void gaCar::releaseKickupEmitters() {
     for (auto& e : kickupSparks) e.reset();
     for (auto& kind : rooster)
         for (auto& e : kind) e.reset();
+    kickupHeld = 0;
 }
 
 void gaCar::resetKickupEmitters() {
@@ -110,13 +113,7 @@ void gaCar::updateKickupEffects(bool drawn) {
     const float range = hi - lo != 0.0f ? hi - lo : 1.0f;
     const float range2 = hi2 - lo2 != 0.0f ? hi2 - lo2 : 1.0f;
     // The per-wheel steering runs only for a car that holds emitters.
-    uintptr_t held =
-        reinterpret_cast<uintptr_t>(kickupSparks[0].get()) | reinterpret_cast<uintptr_t>(kickupSparks[1].get());
-    for (const auto& kind : kickup)
-        for (const auto& e : kind) held |= reinterpret_cast<uintptr_t>(e.get());
-    for (const auto& kind : rooster)
-        for (const auto& e : kind) held |= reinterpret_cast<uintptr_t>(e.get());
-    if (held != 0) steerKickupEmitters(lo, range, lo2, range2);
+    if (kickupHeld) steerKickupEmitters(lo, range, lo2, range2);
     updateDamageSmoke(lo2, range);
 }
 

@@ -691,3 +691,22 @@ TEST(TyreEffectsForm, BitIdenticalToThePlainFormWithoutEmitters) {
     for (int f = 0; f < 3000 && !::testing::Test::HasFatalFailure(); ++f) rig.frame(f);
     EXPECT_EQ(rig.compared, 3000);
 }
+
+// The emitter pass is skipped for a car known to hold no emitters: releasing
+// them and building them again must keep both forms in step.
+TEST(TyreEffectsForm, BitIdenticalWhileEmittersAreReleasedAndRebuilt) {
+    Rig rig(true);
+    for (int f = 0; f < 500 && !::testing::Test::HasFatalFailure(); ++f) rig.frame(f);
+    rig.a->releaseKickupEmitters();
+    rig.b->releaseKickupEmitters();
+    ASSERT_FALSE(rig.a->kickup[0][0]);
+    for (int f = 500; f < 1000 && !::testing::Test::HasFatalFailure(); ++f) rig.frame(f);
+    rig.ownerA.ghost = rig.ownerB.ghost = false;  // a ghost builds none
+    g_nextEmitter = 0;
+    rig.a->buildKickupEmitters();
+    g_nextEmitter = 0;
+    rig.b->buildKickupEmitters();
+    ASSERT_TRUE(rig.a->kickup[0][0]);
+    for (int f = 1000; f < 1500 && !::testing::Test::HasFatalFailure(); ++f) rig.frame(f);
+    EXPECT_EQ(rig.compared, 1500);
+}
