@@ -26,6 +26,34 @@ uint8_t carFlags(const gaGhostCarState& s) {
     return uint8_t((s.driving ? 1 : 0) | (s.reversing ? 2 : 0) | (s.throttleOn ? 4 : 0) | (s.belowReference ? 8 : 0));
 }
 
+// The largest frame: flags, extension, two rows, an absolute position with heading,
+// steering, wheels, step, pair, car flags, all 26 layers and the breakup values.
+constexpr uint32_t kLargestFrame = 1 + 1 + 6 + 6 + 14 + 2 + 8 + 3 + 4 + 1 + 1 + 26 * 7 + 12;
+static_assert(gaGhost::kReserve > kLargestFrame, "a frame must fit in the reserve");
+
+// Appends little-endian values without bounds checks: recording stops kReserve bytes
+// before the end of the buffer, which holds any frame.
+struct FrameOut {
+    uint8_t* at;
+    void u8(uint8_t v) { *at++ = v; }
+    void s16(int16_t v) {
+        const uint16_t raw = uint16_t(v);
+        at[0] = uint8_t(raw & 0xFF);
+        at[1] = uint8_t(raw >> 8);
+        at += 2;
+    }
+    void u32(uint32_t v) {
+        for (int i = 0; i < 4; ++i) at[i] = uint8_t(v >> (8 * i));
+        at += 4;
+    }
+    void f32(float v) {
+        uint32_t bits = 0;
+        std::memcpy(&bits, &v, sizeof bits);
+        u32(bits);
+    }
+    void shortValue(float x) { s16(gaGhostStream::quantise(x)); }
+};
+
 }  // namespace
 
 gaGhost::gaGhost() {
@@ -56,6 +84,8 @@ void gaGhost::clearRun() {
     frameA.clear();
     frameB.clear();
     frameC.clear();
+    m_layersSame = true;
+    m_layersSettle = true;
     vehicleFlag = 0;
     for (uint32_t& v : vehicleState) v = 0;
 }
@@ -123,17 +153,15 @@ bool gaGhost::recordFrame(const gaGhostSample& sample, float frameTime, int32_t 
         parachuteReleased = 1;
         extension |= kParachute;
     }
+    // The layers are compared and taken over in one pass (the parts below read
+    // them from `now`): a running layer (weight not below 0) whose weight or time
+    // moved is recorded when the layers are active; the list, in layer order, is
+    // made only when a bit is set.
+    uint32_t moved = takeRecordedLayers(now, frameA);
+    m_layersSame = false;
     uint8_t changedLayers[gaGhostCarState::kLayers];
     uint8_t layerCount = 0;
     if (sample.layersActive) {
-        // A running layer (weight not below 0) whose weight or time moved. The test
-        // runs without branches over all layers into a bit mask; the list, in layer
-        // order, is made only when a bit is set.
-        uint32_t moved = 0;
-        for (int32_t i = 0; i < gaGhostCarState::kLayers; ++i)
-            moved |= uint32_t(!(now.layerWeight[i] < 0.0f) & ((now.layerWeight[i] != frameA.layerWeight[i]) |
-                                                              (now.layerTime[i] != frameA.layerTime[i])))
-                     << i;
         for (; moved; moved &= moved - 1) changedLayers[layerCount++] = uint8_t(std::countr_zero(moved));
         if (layerCount) extension |= kLayers;
         if (sample.brokenUp && !vehicleStateSent) {
@@ -144,7 +172,8 @@ bool gaGhost::recordFrame(const gaGhostSample& sample, float frameTime, int32_t 
     }
     if (extension) flags |= kExtension;
 
-    Writer out(m_owned.data(), m_capacity, offset);
+    uint8_t* const frameStart = m_owned.data() + offset;
+    FrameOut out{frameStart};
     out.u8(flags);
     if (extension) out.u8(extension);
     if (flags & kRow1)
@@ -193,15 +222,7 @@ bool gaGhost::recordFrame(const gaGhostSample& sample, float frameTime, int32_t 
     // The recorder keeps the exact values, so deltas follow the car and not the
     // quantised copy; layers not running are kept at -1.
     frameA.copyPoseFrom(now);
-    float keptTime[gaGhostCarState::kLayers], keptWeight[gaGhostCarState::kLayers];
-    for (int32_t i = 0; i < gaGhostCarState::kLayers; ++i) {
-        const bool stopped = now.layerWeight[i] < 0.0f;
-        keptTime[i] = stopped ? -1.0f : now.layerTime[i];
-        keptWeight[i] = stopped ? -1.0f : now.layerWeight[i];
-    }
-    std::memcpy(frameA.layerTime, keptTime, sizeof keptTime);
-    std::memcpy(frameA.layerWeight, keptWeight, sizeof keptWeight);
-    offset = out.offset();
+    offset += uint32_t(out.at - frameStart);
     dataSize = offset;
     hasData = 1;
     return true;
@@ -209,7 +230,10 @@ bool gaGhost::recordFrame(const gaGhostSample& sample, float frameTime, int32_t 
 
 void gaGhost::playFrame(float frameTime) {
     using namespace gaGhostStream;
-    const float ramp = rampTime > 0.0f ? std::fmin(playTime / rampTime, 1.0f) : 1.0f;
+    // Once the play time has reached the ramp time the quotient is at least 1, and
+    // the ramp is 1 without dividing.
+    float ramp = 1.0f;
+    if (rampTime > 0.0f && !(playTime >= rampTime)) ramp = std::fmin(playTime / rampTime, 1.0f);
     const float speed = (rampTarget - 1.0f) * ramp + 1.0f;
     playTime += speed * timeScale * frameTime;
     int32_t decoded = 0;
@@ -222,6 +246,9 @@ void gaGhost::playFrame(float frameTime) {
         FrameEvents events;
         frameA = frameB;
         applyFrame(m_buffer, offset, frameB, frameStep, events);
+        // Without a layers part the layers came over unchanged.
+        m_layersSame = !events.layers;
+        if (events.layers) m_layersSettle = ghostLayersInterpolateToThemselves(frameB);
         // A frame that does not move time on would never let playback pass it.
         if (!(frameB.time > frameA.time)) frameB.time = frameA.time + frameStep;
         ++decoded;
@@ -242,14 +269,24 @@ void gaGhost::playFrame(float frameTime) {
         // The first frame is shown as it is.
         frameA = frameB;
         frameC = frameB;
+        m_layersSame = true;
         firstFrame = 0;
     } else if (!firstFrame || decoded > 0) {
         // Before any frame was decoded the ghost keeps showing its start.
         firstFrame = 0;
         if (frameA.time <= playTime) {
             const float span = frameB.time - frameA.time;
-            const float t = span > 0.0f ? std::fmin((playTime - frameA.time) / span, 1.0f) : 1.0f;
-            interpolateGhostStatesInto(frameA, frameB, t, frameC);
+            const float into = playTime - frameA.time;
+            // x / x is exactly 1: the usual step, where the play time meets frameB.
+            float t = 1.0f;
+            if (span > 0.0f && into != span) t = std::fmin(into / span, 1.0f);
+            interpolateGhostPoseInto(frameA, frameB, t, frameC);
+            if (m_layersSame && m_layersSettle) {
+                std::memcpy(frameC.layerTime, frameB.layerTime, sizeof frameB.layerTime);
+                std::memcpy(frameC.layerWeight, frameB.layerWeight, sizeof frameB.layerWeight);
+            } else {
+                interpolateGhostLayersInto(frameA, frameB, t, frameC);
+            }
             poseRows();
             return;
         }

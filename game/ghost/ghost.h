@@ -97,6 +97,11 @@ private:
     uint32_t m_capacity = 0;
     // Keeps a borrowed recording alive.
     elSSP<gaGhost> m_lender;
+    // frameA's layers are bit for bit frameB's (no layers part since frameA was
+    // taken from frameB), and frameB's layers interpolate to themselves: then
+    // frameC's layers are frameB's at any t, copied instead of lerped.
+    bool m_layersSame = true;
+    bool m_layersSettle = true;
     // The last lerped rows 1 and 2 and the rows they gave.
     bool m_poseKnown = false;
     uint32_t m_poseKey[6] = {};

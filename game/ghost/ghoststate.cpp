@@ -1,7 +1,9 @@
 #include "game/ghost/ghoststate.h"
 
 #include <cmath>
+#include <cstddef>
 #include <cstring>
+#include <type_traits>
 
 namespace {
 
@@ -41,20 +43,15 @@ void gaGhostCarState::clear() {
 }
 
 void gaGhostCarState::copyPoseFrom(const gaGhostCarState& from) {
-    for (int i = 0; i < 3; ++i) rows[i] = from.rows[i];
-    position = from.position;
-    steer = from.steer;
-    for (int i = 0; i < 4; ++i) wheels[i] = from.wheels[i];
-    heading = from.heading;
-    pair[0] = from.pair[0];
-    pair[1] = from.pair[1];
-    time = from.time;
-    step = from.step;
-    steps = from.steps;
-    driving = from.driving;
-    reversing = from.reversing;
-    throttleOn = from.throttleOn;
-    belowReference = from.belowReference;
+    // Two blocks: the fields before the layer arrays, and those after them.
+    static_assert(std::is_standard_layout_v<gaGhostCarState> && std::is_trivially_copyable_v<gaGhostCarState>);
+    constexpr size_t kLayersAt = offsetof(gaGhostCarState, layerTime);
+    constexpr size_t kAfterLayers = offsetof(gaGhostCarState, steps);
+    static_assert(offsetof(gaGhostCarState, layerWeight) + sizeof layerWeight == kAfterLayers);
+    auto* to = reinterpret_cast<unsigned char*>(this);
+    const auto* source = reinterpret_cast<const unsigned char*>(&from);
+    std::memcpy(to, source, kLayersAt);
+    std::memcpy(to + kAfterLayers, source + kAfterLayers, sizeof(gaGhostCarState) - kAfterLayers);
 }
 
 void gaGhostCarState::normaliseLerpedRows() {
@@ -68,7 +65,7 @@ void gaGhostCarState::rebuildRows() {
     rows[0] = normalised(cross(rows[1], rows[2]), elVec3(0.0f, 0.0f, 1.0f));
 }
 
-void interpolateGhostStatesInto(const gaGhostCarState& a, const gaGhostCarState& b, float t, gaGhostCarState& out) {
+void interpolateGhostPoseInto(const gaGhostCarState& a, const gaGhostCarState& b, float t, gaGhostCarState& out) {
     out.rows[1] = lerp3(a.rows[1], b.rows[1], t);
     out.rows[2] = lerp3(a.rows[2], b.rows[2], t);
     out.position = lerp3(a.position, b.position, t);
@@ -83,6 +80,11 @@ void interpolateGhostStatesInto(const gaGhostCarState& a, const gaGhostCarState&
     out.reversing = nearer.reversing;
     out.throttleOn = nearer.throttleOn;
     out.belowReference = nearer.belowReference;
+    out.steps = 0;
+}
+
+void interpolateGhostLayersInto(const gaGhostCarState& a, const gaGhostCarState& b, float t, gaGhostCarState& out) {
+    const gaGhostCarState& nearer = t >= 0.5f ? b : a;
     // Without branches (a bit mask picks the copy or the lerp) and into local arrays,
     // so that the layers go in vector steps.
     float weights[gaGhostCarState::kLayers], times[gaGhostCarState::kLayers];
@@ -103,7 +105,76 @@ void interpolateGhostStatesInto(const gaGhostCarState& a, const gaGhostCarState&
     }
     std::memcpy(out.layerWeight, weights, sizeof weights);
     std::memcpy(out.layerTime, times, sizeof times);
-    out.steps = 0;
+}
+
+void interpolateGhostStatesInto(const gaGhostCarState& a, const gaGhostCarState& b, float t, gaGhostCarState& out) {
+    interpolateGhostPoseInto(a, b, t, out);
+    interpolateGhostLayersInto(a, b, t, out);
+}
+
+namespace {
+
+// Infinity, NaN, -0 or a subnormal (kept out as well, in case the arithmetic ever
+// runs with subnormals flushed).
+uint32_t oddForLerp(uint32_t bits) {
+    constexpr uint32_t kExponent = 0x7F800000u, kNegativeZero = 0x80000000u;
+    const uint32_t exponent = bits & kExponent;
+    return uint32_t(exponent == kExponent) | uint32_t(bits == kNegativeZero) |
+           uint32_t((exponent == 0) & ((bits & 0x007FFFFFu) != 0));
+}
+
+}  // namespace
+
+bool ghostLayersInterpolateToThemselves(const gaGhostCarState& s) {
+    uint32_t weights[gaGhostCarState::kLayers], times[gaGhostCarState::kLayers];
+    std::memcpy(weights, s.layerWeight, sizeof weights);
+    std::memcpy(times, s.layerTime, sizeof times);
+    uint32_t bad = 0;
+    for (int32_t i = 0; i < gaGhostCarState::kLayers; ++i)
+        bad |= uint32_t(!(s.layerWeight[i] < 0.0f)) & (oddForLerp(weights[i]) | oddForLerp(times[i]));
+    return bad == 0;
+}
+
+namespace {
+
+// Four lanes at a time, through the compiler's vector types (plain element-wise
+// IEEE operations, so every lane rounds as the scalar form does).
+using Lanes = float __attribute__((vector_size(16)));
+using LaneMask = int32_t __attribute__((vector_size(16)));
+
+Lanes loadLanes(const float* at) {
+    Lanes v;
+    std::memcpy(&v, at, sizeof v);
+    return v;
+}
+
+void storeLanes(float* at, Lanes v) { std::memcpy(at, &v, sizeof v); }
+
+// The first layer of each group of four; the last group overlaps the one before, so
+// that the 26 layers go in whole groups (the overlap gives the same results twice).
+constexpr int32_t kLayerGroups[] = {0, 4, 8, 12, 16, 20, 22};
+
+}  // namespace
+
+uint32_t takeRecordedLayers(const gaGhostCarState& now, gaGhostCarState& kept) {
+    const Lanes zero = {0.0f, 0.0f, 0.0f, 0.0f};
+    const LaneMask minusOne = (LaneMask)(Lanes{-1.0f, -1.0f, -1.0f, -1.0f});
+    const LaneMask bit = {1, 2, 4, 8};
+    LaneMask moved = {0, 0, 0, 0};
+    for (int32_t first : kLayerGroups) {
+        const Lanes weight = loadLanes(now.layerWeight + first), time = loadLanes(now.layerTime + first);
+        const LaneMask running = ~(weight < zero);
+        const LaneMask changed =
+            running & ((weight != loadLanes(kept.layerWeight + first)) | (time != loadLanes(kept.layerTime + first)));
+        moved |= (changed & bit) << first;
+    }
+    for (int32_t first : kLayerGroups) {
+        const Lanes weight = loadLanes(now.layerWeight + first), time = loadLanes(now.layerTime + first);
+        const LaneMask stopped = weight < zero;
+        storeLanes(kept.layerWeight + first, (Lanes)((minusOne & stopped) | ((LaneMask)weight & ~stopped)));
+        storeLanes(kept.layerTime + first, (Lanes)((minusOne & stopped) | ((LaneMask)time & ~stopped)));
+    }
+    return uint32_t(moved[0] | moved[1] | moved[2] | moved[3]);
 }
 
 gaGhostCarState interpolateGhostStates(const gaGhostCarState& a, const gaGhostCarState& b, float t) {

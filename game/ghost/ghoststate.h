@@ -47,3 +47,16 @@ gaGhostCarState interpolateGhostStates(const gaGhostCarState& a, const gaGhostCa
 // the plain lerps (normaliseLerpedRows finishes them) and row 0 as it was, for the
 // caller to rebuild from rows 1 and 2.
 void interpolateGhostStatesInto(const gaGhostCarState& a, const gaGhostCarState& b, float t, gaGhostCarState& out);
+// interpolateGhostStatesInto in two halves: everything but the layers, and the layers.
+void interpolateGhostPoseInto(const gaGhostCarState& a, const gaGhostCarState& b, float t, gaGhostCarState& out);
+void interpolateGhostLayersInto(const gaGhostCarState& a, const gaGhostCarState& b, float t, gaGhostCarState& out);
+// True when every running layer (weight not below 0) has a finite weight and time,
+// none of them -0 or subnormal. Between two states whose layers are bit for bit
+// these, the layers interpolate to themselves bit for bit at any t in [-0, 1]:
+// (x - x) * t is +0 or -0 and x + 0 is x, which fails only for -0, infinities and
+// NaN (and subnormals, were they flushed).
+bool ghostLayersInterpolateToThemselves(const gaGhostCarState& s);
+// The recorder's layer step. Returns the bit mask (bit i for layer i) of the layers
+// running in `now` (weight not below 0) whose weight or time differs from `kept`'s,
+// then sets kept's layers to now's, those not running at -1 (time and weight).
+uint32_t takeRecordedLayers(const gaGhostCarState& now, gaGhostCarState& kept);

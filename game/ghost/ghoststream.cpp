@@ -126,6 +126,7 @@ void applyFrame(const uint8_t* data, uint32_t& offset, gaGhostCarState& state, f
         for (uint32_t& v : seen.breakupValues) v = in.u32();
         seen.breakup = true;
     }
+    seen.layers = (extension & kLayers) != 0;
     seen.teleport = (extension & kTeleport) != 0;
     seen.parachute = (extension & kParachute) != 0;
     state.time = previousTime + state.step * float(state.steps);

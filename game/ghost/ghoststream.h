@@ -46,6 +46,8 @@ struct FrameEvents {
     bool teleport = false;
     bool parachute = false;
     bool breakup = false;
+    // The frame carried a layers part (the layer arrays were rewritten).
+    bool layers = false;
     uint32_t breakupValues[3] = {};
 };
 
