@@ -2,6 +2,7 @@
 
 #include <bit>
 #include <cmath>
+#include <cstddef>
 #include <cstring>
 
 #include "engine/core/files/filemanager.h"
@@ -24,6 +25,15 @@ float squaredChange(const elVec3& a, const elVec3& b) {
 
 uint8_t carFlags(const gaGhostCarState& s) {
     return uint8_t((s.driving ? 1 : 0) | (s.reversing ? 2 : 0) | (s.throttleOn ? 4 : 0) | (s.belowReference ? 8 : 0));
+}
+
+// The four car flag bytes as one word.
+uint32_t flagBytes(const gaGhostCarState& s) {
+    constexpr size_t kAt = offsetof(gaGhostCarState, driving);
+    static_assert(offsetof(gaGhostCarState, belowReference) == kAt + 3, "the flag bytes lie together");
+    uint32_t bytes;
+    std::memcpy(&bytes, reinterpret_cast<const unsigned char*>(&s) + kAt, sizeof bytes);
+    return bytes;
 }
 
 // The largest frame: flags, extension, two rows, an absolute position with heading,
@@ -140,7 +150,10 @@ bool gaGhost::recordFrame(const gaGhostSample& sample, float frameTime, int32_t 
             if (std::fabs(now.wheels[i] - frameA.wheels[i]) > kDetail) flags |= kWheels;
         if (std::fabs(now.pair[0] - frameA.pair[0]) > kDetail || std::fabs(now.pair[1] - frameA.pair[1]) > kDetail)
             extension |= kPair;
-        if (carFlags(now) != carFlags(frameA)) extension |= kCarFlags;
+        // The four flag bytes unchanged mean the same flags; only when they differ
+        // do the packed flags decide (a byte may change between two nonzero values).
+        const uint32_t nowBytes = flagBytes(now), keptBytes = flagBytes(frameA);
+        if (nowBytes != keptBytes && carFlags(now) != carFlags(frameA)) extension |= kCarFlags;
     }
     if (sample.vehicleFlag != vehicleFlag) {
         vehicleFlag = sample.vehicleFlag;
@@ -244,7 +257,11 @@ void gaGhost::playFrame(float frameTime) {
             break;
         }
         FrameEvents events;
-        frameA = frameB;
+        // While the layers agree only the rest needs taking over.
+        if (m_layersSame)
+            frameA.copyPoseFrom(frameB);
+        else
+            frameA = frameB;
         applyFrame(m_buffer, offset, frameB, frameStep, events);
         // Without a layers part the layers came over unchanged.
         m_layersSame = !events.layers;
@@ -295,22 +312,25 @@ void gaGhost::playFrame(float frameTime) {
 }
 
 void gaGhost::poseRows() {
-    // The rows depend only on the two lerped rows. While the car does not turn they
-    // come out bit for bit as on the frame before, and so does their pose.
-    // Compared as bit patterns, one component at a time.
-    uint32_t lerped[6];
-    std::memcpy(lerped, &frameC.rows[1], sizeof(float) * 3);
-    std::memcpy(lerped + 3, &frameC.rows[2], sizeof(float) * 3);
-    uint32_t differ = m_poseKnown ? 0u : 1u;
-    for (int i = 0; i < 6; ++i) differ |= lerped[i] ^ m_poseKey[i];
-    if (!differ) {
-        for (int i = 0; i < 3; ++i) frameC.rows[i] = m_pose[i];
-        return;
+    // Each finished row depends only on its lerped row, and row 0 only on the two:
+    // while the car does not turn they come out bit for bit as on the frame before
+    // (and row 1 mostly does while it turns). Compared as bit patterns.
+    bool changed = !m_poseKnown;
+    for (int r = 0; r < 2; ++r) {
+        elVec3& row = frameC.rows[r + 1];
+        uint32_t lerped[3];
+        std::memcpy(lerped, &row, sizeof lerped);
+        const uint32_t differ = (lerped[0] ^ m_rowKey[r][0]) | (lerped[1] ^ m_rowKey[r][1]) |
+                                (lerped[2] ^ m_rowKey[r][2]) | uint32_t(!m_poseKnown);
+        if (differ) {
+            std::memcpy(m_rowKey[r], lerped, sizeof lerped);
+            m_pose[r + 1] = finishLerpedRow(row);
+            changed = true;
+        }
+        row = m_pose[r + 1];
     }
-    frameC.normaliseLerpedRows();
-    frameC.rebuildRows();
-    std::memcpy(m_poseKey, lerped, sizeof lerped);
-    for (int i = 0; i < 3; ++i) m_pose[i] = frameC.rows[i];
+    if (changed) m_pose[0] = rowZeroOf(m_pose[1], m_pose[2]);
+    frameC.rows[0] = m_pose[0];
     m_poseKnown = true;
 }
 

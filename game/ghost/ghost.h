@@ -102,9 +102,9 @@ private:
     // frameC's layers are frameB's at any t, copied instead of lerped.
     bool m_layersSame = true;
     bool m_layersSettle = true;
-    // The last lerped rows 1 and 2 and the rows they gave.
+    // The last lerped rows 1 and 2 (bits) and the finished rows they gave.
     bool m_poseKnown = false;
-    uint32_t m_poseKey[6] = {};
+    uint32_t m_rowKey[2][3] = {};
     elVec3 m_pose[3];
 };
 

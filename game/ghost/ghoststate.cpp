@@ -54,6 +54,15 @@ void gaGhostCarState::copyPoseFrom(const gaGhostCarState& from) {
     std::memcpy(to + kAfterLayers, source + kAfterLayers, sizeof(gaGhostCarState) - kAfterLayers);
 }
 
+elVec3 finishLerpedRow(const elVec3& lerped) {
+    const elVec3 once = normalised(lerped, lerped);
+    return normalised(once, once);
+}
+
+elVec3 rowZeroOf(const elVec3& row1, const elVec3& row2) {
+    return normalised(cross(row1, row2), elVec3(0.0f, 0.0f, 1.0f));
+}
+
 void gaGhostCarState::normaliseLerpedRows() {
     rows[1] = normalised(rows[1], rows[1]);
     rows[2] = normalised(rows[2], rows[2]);
@@ -137,44 +146,49 @@ bool ghostLayersInterpolateToThemselves(const gaGhostCarState& s) {
 
 namespace {
 
-// Four lanes at a time, through the compiler's vector types (plain element-wise
-// IEEE operations, so every lane rounds as the scalar form does).
-using Lanes = float __attribute__((vector_size(16)));
-using LaneMask = int32_t __attribute__((vector_size(16)));
+// Layers four (and at the end two) at a time, through the compiler's vector types:
+// plain element-wise IEEE operations, so every lane rounds as the scalar form does.
+template <int N>
+struct LayerLanes {
+    using Values = float __attribute__((vector_size(4 * N)));
+    using Mask = int32_t __attribute__((vector_size(4 * N)));
 
-Lanes loadLanes(const float* at) {
-    Lanes v;
-    std::memcpy(&v, at, sizeof v);
-    return v;
-}
+    static Values load(const float* at) {
+        Values v;
+        std::memcpy(&v, at, sizeof v);
+        return v;
+    }
+    static void store(float* at, Values v) { std::memcpy(at, &v, sizeof v); }
 
-void storeLanes(float* at, Lanes v) { std::memcpy(at, &v, sizeof v); }
-
-// The first layer of each group of four; the last group overlaps the one before, so
-// that the 26 layers go in whole groups (the overlap gives the same results twice).
-constexpr int32_t kLayerGroups[] = {0, 4, 8, 12, 16, 20, 22};
+    // Layers first..first+N-1: -1 in `changed` for those running and moved; then
+    // taken over. Returns the lanes written to `changed`.
+    static Mask take(const gaGhostCarState& now, gaGhostCarState& kept, int32_t first, int32_t* changed) {
+        const Values weight = load(now.layerWeight + first), time = load(now.layerTime + first);
+        const Mask stopped = weight < Values{};
+        const Mask moved =
+            ~stopped & ((weight != load(kept.layerWeight + first)) | (time != load(kept.layerTime + first)));
+        const Mask minusOne = (Mask)(Values{} - 1.0f);
+        store(kept.layerWeight + first, (Values)((minusOne & stopped) | ((Mask)weight & ~stopped)));
+        store(kept.layerTime + first, (Values)((minusOne & stopped) | ((Mask)time & ~stopped)));
+        std::memcpy(changed + first, &moved, sizeof moved);
+        return moved;
+    }
+};
 
 }  // namespace
 
 uint32_t takeRecordedLayers(const gaGhostCarState& now, gaGhostCarState& kept) {
-    const Lanes zero = {0.0f, 0.0f, 0.0f, 0.0f};
-    const LaneMask minusOne = (LaneMask)(Lanes{-1.0f, -1.0f, -1.0f, -1.0f});
-    const LaneMask bit = {1, 2, 4, 8};
-    LaneMask moved = {0, 0, 0, 0};
-    for (int32_t first : kLayerGroups) {
-        const Lanes weight = loadLanes(now.layerWeight + first), time = loadLanes(now.layerTime + first);
-        const LaneMask running = ~(weight < zero);
-        const LaneMask changed =
-            running & ((weight != loadLanes(kept.layerWeight + first)) | (time != loadLanes(kept.layerTime + first)));
-        moved |= (changed & bit) << first;
-    }
-    for (int32_t first : kLayerGroups) {
-        const Lanes weight = loadLanes(now.layerWeight + first), time = loadLanes(now.layerTime + first);
-        const LaneMask stopped = weight < zero;
-        storeLanes(kept.layerWeight + first, (Lanes)((minusOne & stopped) | ((LaneMask)weight & ~stopped)));
-        storeLanes(kept.layerTime + first, (Lanes)((minusOne & stopped) | ((LaneMask)time & ~stopped)));
-    }
-    return uint32_t(moved[0] | moved[1] | moved[2] | moved[3]);
+    static_assert(gaGhostCarState::kLayers == 26, "six groups of four and one of two");
+    // The lanes are or-ed as vectors; the bits are read out only when one is set,
+    // which is seldom: layers mostly hold still from frame to frame.
+    int32_t changed[gaGhostCarState::kLayers];
+    LayerLanes<4>::Mask any = {};
+    for (int32_t first = 0; first < 24; first += 4) any |= LayerLanes<4>::take(now, kept, first, changed);
+    const LayerLanes<2>::Mask last = LayerLanes<2>::take(now, kept, 24, changed);
+    if (!(any[0] | any[1] | any[2] | any[3] | last[0] | last[1])) return 0;
+    uint32_t moved = 0;
+    for (int32_t i = 0; i < gaGhostCarState::kLayers; ++i) moved |= uint32_t(changed[i] & 1) << i;
+    return moved;
 }
 
 gaGhostCarState interpolateGhostStates(const gaGhostCarState& a, const gaGhostCarState& b, float t) {

@@ -39,6 +39,13 @@ struct gaGhostCarState {
     void rebuildRows();
 };
 
+// The pose's rows one at a time, as the shown state gets them: a lerped row 1 or 2
+// is normalised after interpolation and again when the rows are rebuilt; row 0 is
+// the normalised cross product of the finished rows 1 and 2 ((0,0,1) when they are
+// parallel or zero).
+elVec3 finishLerpedRow(const elVec3& lerped);
+elVec3 rowZeroOf(const elVec3& row1, const elVec3& row2);
+
 // The state between a and b at t (0..1): rows lerped and normalised; position,
 // steering, wheels, heading, pair and step lerped; flags from the nearer side; a
 // layer missing on either side is copied from the nearer side; steps 0.
