@@ -297,40 +297,47 @@ void gaGhost::playFrame(float frameTime) {
             // x / x is exactly 1: the usual step, where the play time meets frameB.
             float t = 1.0f;
             if (span > 0.0f && into != span) t = std::fmin(into / span, 1.0f);
-            interpolateGhostPoseInto(frameA, frameB, t, frameC);
+            // The rows go from the lerp to their finish in registers.
+            const elVec3 row1 = lerpGhostRow(frameA.rows[1], frameB.rows[1], t);
+            const elVec3 row2 = lerpGhostRow(frameA.rows[2], frameB.rows[2], t);
+            interpolateGhostMotionInto(frameA, frameB, t, frameC);
             if (m_layersSame && m_layersSettle) {
                 std::memcpy(frameC.layerTime, frameB.layerTime, sizeof frameB.layerTime);
                 std::memcpy(frameC.layerWeight, frameB.layerWeight, sizeof frameB.layerWeight);
             } else {
                 interpolateGhostLayersInto(frameA, frameB, t, frameC);
             }
-            poseRows();
+            poseRows(row1, row2);
             return;
         }
     }
     frameC.rebuildRows();
 }
 
-void gaGhost::poseRows() {
+void gaGhost::poseRows(const elVec3& row1, const elVec3& row2) {
     // Each finished row depends only on its lerped row, and row 0 only on the two:
     // while the car does not turn they come out bit for bit as on the frame before
-    // (and row 1 mostly does while it turns). Compared as bit patterns.
-    bool changed = !m_poseKnown;
-    for (int r = 0; r < 2; ++r) {
-        elVec3& row = frameC.rows[r + 1];
-        uint32_t lerped[3];
-        std::memcpy(lerped, &row, sizeof lerped);
-        const uint32_t differ = (lerped[0] ^ m_rowKey[r][0]) | (lerped[1] ^ m_rowKey[r][1]) |
-                                (lerped[2] ^ m_rowKey[r][2]) | uint32_t(!m_poseKnown);
-        if (differ) {
-            std::memcpy(m_rowKey[r], lerped, sizeof lerped);
-            m_pose[r + 1] = finishLerpedRow(row);
-            changed = true;
-        }
-        row = m_pose[r + 1];
-    }
-    if (changed) m_pose[0] = rowZeroOf(m_pose[1], m_pose[2]);
-    frameC.rows[0] = m_pose[0];
+    // (and row 1 mostly does while it turns). Compared as bit patterns. The rows
+    // reach frameC from registers; the kept copies are only read when they match.
+    const bool known = m_poseKnown;
+    auto finish = [&](const elVec3& lerped, uint32_t (&key)[3], elVec3& kept, bool& changed) {
+        uint32_t bits[3];
+        std::memcpy(bits, &lerped, sizeof bits);
+        if (known && !((bits[0] ^ key[0]) | (bits[1] ^ key[1]) | (bits[2] ^ key[2]))) return kept;
+        std::memcpy(key, bits, sizeof bits);
+        const elVec3 row = finishLerpedRow(lerped);
+        kept = row;
+        changed = true;
+        return row;
+    };
+    bool changed = !known;
+    const elVec3 finished1 = finish(row1, m_rowKey[0], m_pose[1], changed);
+    const elVec3 finished2 = finish(row2, m_rowKey[1], m_pose[2], changed);
+    const elVec3 finished0 = changed ? rowZeroOf(finished1, finished2) : m_pose[0];
+    m_pose[0] = finished0;
+    frameC.rows[0] = finished0;
+    frameC.rows[1] = finished1;
+    frameC.rows[2] = finished2;
     m_poseKnown = true;
 }
 

@@ -87,8 +87,8 @@ public:
 
 private:
     void clearRun();
-    // Finishes frameC's rows after interpolation: normalised, then rebuilt.
-    void poseRows();
+    // Sets frameC's rows from the lerped rows 1 and 2: normalised, then rebuilt.
+    void poseRows(const elVec3& row1, const elVec3& row2);
     // Makes the owned buffer at least kCapacity bytes.
     void ownFullBuffer();
 

@@ -75,8 +75,12 @@ void gaGhostCarState::rebuildRows() {
 }
 
 void interpolateGhostPoseInto(const gaGhostCarState& a, const gaGhostCarState& b, float t, gaGhostCarState& out) {
-    out.rows[1] = lerp3(a.rows[1], b.rows[1], t);
-    out.rows[2] = lerp3(a.rows[2], b.rows[2], t);
+    out.rows[1] = lerpGhostRow(a.rows[1], b.rows[1], t);
+    out.rows[2] = lerpGhostRow(a.rows[2], b.rows[2], t);
+    interpolateGhostMotionInto(a, b, t, out);
+}
+
+void interpolateGhostMotionInto(const gaGhostCarState& a, const gaGhostCarState& b, float t, gaGhostCarState& out) {
     out.position = lerp3(a.position, b.position, t);
     out.steer = ghostLerp(a.steer, b.steer, t);
     for (int i = 0; i < 4; ++i) out.wheels[i] = ghostLerp(a.wheels[i], b.wheels[i], t);

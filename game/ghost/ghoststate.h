@@ -57,6 +57,13 @@ void interpolateGhostStatesInto(const gaGhostCarState& a, const gaGhostCarState&
 // interpolateGhostStatesInto in two halves: everything but the layers, and the layers.
 void interpolateGhostPoseInto(const gaGhostCarState& a, const gaGhostCarState& b, float t, gaGhostCarState& out);
 void interpolateGhostLayersInto(const gaGhostCarState& a, const gaGhostCarState& b, float t, gaGhostCarState& out);
+// The pose half without rows 1 and 2: position, steering, wheels, heading, pair,
+// step, time, flags and steps.
+void interpolateGhostMotionInto(const gaGhostCarState& a, const gaGhostCarState& b, float t, gaGhostCarState& out);
+// One lerped row, as interpolation makes it.
+inline elVec3 lerpGhostRow(const elVec3& a, const elVec3& b, float t) {
+    return elVec3(a.x + (b.x - a.x) * t, a.y + (b.y - a.y) * t, a.z + (b.z - a.z) * t);
+}
 // True when every running layer (weight not below 0) has a finite weight and time,
 // none of them -0 or subnormal. Between two states whose layers are bit for bit
 // these, the layers interpolate to themselves bit for bit at any t in [-0, 1]:
