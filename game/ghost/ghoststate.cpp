@@ -163,6 +163,21 @@ struct LayerLanes {
         return v;
     }
     static void store(float* at, Values v) { std::memcpy(at, &v, sizeof v); }
+    static Mask bits(const float* at) {
+        Mask v;
+        std::memcpy(&v, at, sizeof v);
+        return v;
+    }
+
+    // Layers first..first+N-1 held bit for bit: the lanes that differ from `kept`,
+    // and those running with a NaN (which compare as moved even so).
+    static void held(const gaGhostCarState& now, const gaGhostCarState& kept, int32_t first, Mask& differ,
+                     Mask& nan) {
+        const Values weight = load(now.layerWeight + first), time = load(now.layerTime + first);
+        differ |= (bits(now.layerWeight + first) != bits(kept.layerWeight + first)) |
+                  (bits(now.layerTime + first) != bits(kept.layerTime + first));
+        nan |= ~(weight < Values{}) & ((weight != weight) | (time != time));
+    }
 
     // Layers first..first+N-1: -1 in `changed` for those running and moved; then
     // taken over. Returns the lanes written to `changed`.
@@ -185,6 +200,17 @@ uint32_t takeRecordedLayers(const gaGhostCarState& now, gaGhostCarState& kept) {
     static_assert(gaGhostCarState::kLayers == 26, "six groups of four and one of two");
     // The lanes are or-ed as vectors; the bits are read out only when one is set,
     // which is seldom: layers mostly hold still from frame to frame.
+    // Mostly the layers are those kept bit for bit (stopped ones already at -1):
+    // then nothing is taken over and only a running NaN counts as moved.
+    {
+        LayerLanes<4>::Mask differ = {}, nan = {};
+        LayerLanes<2>::Mask lastDiffer = {}, lastNan = {};
+        for (int32_t first = 0; first < 24; first += 4) LayerLanes<4>::held(now, kept, first, differ, nan);
+        LayerLanes<2>::held(now, kept, 24, lastDiffer, lastNan);
+        const int32_t anyDiffer = differ[0] | differ[1] | differ[2] | differ[3] | lastDiffer[0] | lastDiffer[1];
+        const int32_t anyNan = nan[0] | nan[1] | nan[2] | nan[3] | lastNan[0] | lastNan[1];
+        if (!(anyDiffer | anyNan)) return 0;
+    }
     int32_t changed[gaGhostCarState::kLayers];
     LayerLanes<4>::Mask any = {};
     for (int32_t first = 0; first < 24; first += 4) any |= LayerLanes<4>::take(now, kept, first, changed);
