@@ -27,6 +27,14 @@ uint8_t carFlags(const gaGhostCarState& s) {
     return uint8_t((s.driving ? 1 : 0) | (s.reversing ? 2 : 0) | (s.throttleOn ? 4 : 0) | (s.belowReference ? 8 : 0));
 }
 
+// Bit for bit the same vector (as floats, -0 and 0 differ and a NaN can match).
+bool sameBits(const elVec3& a, const elVec3& b) {
+    uint32_t x[3], y[3];
+    std::memcpy(x, &a, sizeof x);
+    std::memcpy(y, &b, sizeof y);
+    return ((x[0] ^ y[0]) | (x[1] ^ y[1]) | (x[2] ^ y[2])) == 0;
+}
+
 // The four car flag bytes as one word.
 uint32_t flagBytes(const gaGhostCarState& s) {
     constexpr size_t kAt = offsetof(gaGhostCarState, driving);
@@ -302,8 +310,9 @@ void gaGhost::playFrame(float frameTime) {
             const elVec3 row2 = lerpGhostRow(frameA.rows[2], frameB.rows[2], t);
             interpolateGhostMotionInto(frameA, frameB, t, frameC);
             if (m_layersSame && m_layersSettle) {
-                std::memcpy(frameC.layerTime, frameB.layerTime, sizeof frameB.layerTime);
-                std::memcpy(frameC.layerWeight, frameB.layerWeight, sizeof frameB.layerWeight);
+                // Mostly they are there from the frame before; stores not made also
+                // do not wait behind the row finish below.
+                takeLayersBits(frameB, frameC);
             } else {
                 interpolateGhostLayersInto(frameA, frameB, t, frameC);
             }
@@ -314,26 +323,25 @@ void gaGhost::playFrame(float frameTime) {
     frameC.rebuildRows();
 }
 
-void gaGhost::poseRows(const elVec3& row1, const elVec3& row2) {
+void gaGhost::poseRows(elVec3 row1, elVec3 row2) {
     // Each finished row depends only on its lerped row, and row 0 only on the two:
     // while the car does not turn they come out bit for bit as on the frame before
     // (and row 1 mostly does while it turns). Compared as bit patterns. The rows
     // reach frameC from registers; the kept copies are only read when they match.
     const bool known = m_poseKnown;
-    auto finish = [&](const elVec3& lerped, uint32_t (&key)[3], elVec3& kept, bool& changed) {
-        uint32_t bits[3];
-        std::memcpy(bits, &lerped, sizeof bits);
-        if (known && !((bits[0] ^ key[0]) | (bits[1] ^ key[1]) | (bits[2] ^ key[2]))) return kept;
-        std::memcpy(key, bits, sizeof bits);
-        const elVec3 row = finishLerpedRow(lerped);
-        kept = row;
-        changed = true;
-        return row;
-    };
-    bool changed = !known;
-    const elVec3 finished1 = finish(row1, m_rowKey[0], m_pose[1], changed);
-    const elVec3 finished2 = finish(row2, m_rowKey[1], m_pose[2], changed);
-    const elVec3 finished0 = changed ? rowZeroOf(finished1, finished2) : m_pose[0];
+    const bool same1 = known && sameBits(row1, m_rowKey[0]);
+    const bool same2 = known && sameBits(row2, m_rowKey[1]);
+    const elVec3 finished1 = same1 ? m_pose[1] : finishLerpedRow(row1);
+    const elVec3 finished2 = same2 ? m_pose[2] : finishLerpedRow(row2);
+    const elVec3 finished0 = same1 && same2 ? m_pose[0] : rowZeroOf(finished1, finished2);
+    if (!same1) {
+        m_rowKey[0] = row1;
+        m_pose[1] = finished1;
+    }
+    if (!same2) {
+        m_rowKey[1] = row2;
+        m_pose[2] = finished2;
+    }
     m_pose[0] = finished0;
     frameC.rows[0] = finished0;
     frameC.rows[1] = finished1;

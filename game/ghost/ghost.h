@@ -88,7 +88,7 @@ public:
 private:
     void clearRun();
     // Sets frameC's rows from the lerped rows 1 and 2: normalised, then rebuilt.
-    void poseRows(const elVec3& row1, const elVec3& row2);
+    void poseRows(elVec3 row1, elVec3 row2);
     // Makes the owned buffer at least kCapacity bytes.
     void ownFullBuffer();
 
@@ -102,9 +102,9 @@ private:
     // frameC's layers are frameB's at any t, copied instead of lerped.
     bool m_layersSame = true;
     bool m_layersSettle = true;
-    // The last lerped rows 1 and 2 (bits) and the finished rows they gave.
+    // The last lerped rows 1 and 2 (compared as bits) and the finished rows they gave.
     bool m_poseKnown = false;
-    uint32_t m_rowKey[2][3] = {};
+    elVec3 m_rowKey[2];
     elVec3 m_pose[3];
 };
 

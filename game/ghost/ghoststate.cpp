@@ -196,6 +196,20 @@ struct LayerLanes {
 
 }  // namespace
 
+void takeLayersBits(const gaGhostCarState& from, gaGhostCarState& to) {
+    // Compared in whole groups; held layers, the usual case, store nothing.
+    LayerLanes<4>::Mask differ = {};
+    LayerLanes<2>::Mask lastDiffer = {};
+    for (int32_t first = 0; first < 24; first += 4)
+        differ |= (LayerLanes<4>::bits(from.layerWeight + first) != LayerLanes<4>::bits(to.layerWeight + first)) |
+                  (LayerLanes<4>::bits(from.layerTime + first) != LayerLanes<4>::bits(to.layerTime + first));
+    lastDiffer |= (LayerLanes<2>::bits(from.layerWeight + 24) != LayerLanes<2>::bits(to.layerWeight + 24)) |
+                  (LayerLanes<2>::bits(from.layerTime + 24) != LayerLanes<2>::bits(to.layerTime + 24));
+    if (!(differ[0] | differ[1] | differ[2] | differ[3] | lastDiffer[0] | lastDiffer[1])) return;
+    std::memcpy(to.layerTime, from.layerTime, sizeof from.layerTime);
+    std::memcpy(to.layerWeight, from.layerWeight, sizeof from.layerWeight);
+}
+
 uint32_t takeRecordedLayers(const gaGhostCarState& now, gaGhostCarState& kept) {
     static_assert(gaGhostCarState::kLayers == 26, "six groups of four and one of two");
     // The lanes are or-ed as vectors; the bits are read out only when one is set,

@@ -70,6 +70,8 @@ inline elVec3 lerpGhostRow(const elVec3& a, const elVec3& b, float t) {
 // (x - x) * t is +0 or -0 and x + 0 is x, which fails only for -0, infinities and
 // NaN (and subnormals, were they flushed).
 bool ghostLayersInterpolateToThemselves(const gaGhostCarState& s);
+// Gives `to` the layers of `from`, storing only when they differ bit for bit.
+void takeLayersBits(const gaGhostCarState& from, gaGhostCarState& to);
 // The recorder's layer step. Returns the bit mask (bit i for layer i) of the layers
 // running in `now` (weight not below 0) whose weight or time differs from `kept`'s,
 // then sets kept's layers to now's, those not running at -1 (time and weight).
