@@ -68,52 +68,6 @@ inline DecodeResult checkFrame(const uint8_t* data, uint32_t size, uint32_t offs
 inline void applyFrame(const uint8_t* data, uint32_t& offset, gaGhostCarState& state, float defaultStep,
                        FrameEvents& events);
 
-// Appends little-endian values (the recorder's side). Bytes beyond the capacity are
-// counted but not written.
-class Writer {
-public:
-    Writer(uint8_t* data, uint32_t capacity, uint32_t offset) : m_data(data), m_capacity(capacity), m_offset(offset) {}
-    void u8(uint8_t v) {
-        if (m_offset < m_capacity) m_data[m_offset] = v;
-        ++m_offset;
-    }
-    void s16(int16_t v) {
-        const uint16_t raw = uint16_t(v);
-        if (m_capacity - m_offset >= 2 && m_offset <= m_capacity) {
-            m_data[m_offset] = uint8_t(raw & 0xFF);
-            m_data[m_offset + 1] = uint8_t(raw >> 8);
-            m_offset += 2;
-            return;
-        }
-        u8(uint8_t(raw & 0xFF));
-        u8(uint8_t(raw >> 8));
-    }
-    void u32(uint32_t v) {
-        if (m_capacity - m_offset >= 4 && m_offset <= m_capacity) {
-            for (int i = 0; i < 4; ++i) m_data[m_offset + uint32_t(i)] = uint8_t(v >> (8 * i));
-            m_offset += 4;
-            return;
-        }
-        for (int i = 0; i < 4; ++i) u8(uint8_t(v >> (8 * i)));
-    }
-    void f32(float v) {
-        uint32_t bits = 0;
-        std::memcpy(&bits, &v, sizeof bits);
-        u32(bits);
-    }
-    void shortValue(float x) { s16(quantise(x)); }
-    uint32_t offset() const { return m_offset; }
-    // Writes a byte at an earlier position (the flags reserved before the parts).
-    void patch(uint32_t at, uint8_t v) {
-        if (at < m_capacity) m_data[at] = v;
-    }
-
-private:
-    uint8_t* m_data;
-    uint32_t m_capacity;
-    uint32_t m_offset;
-};
-
 namespace detail {
 
 inline constexpr float kPi = 3.14159265358979f;
@@ -144,7 +98,6 @@ struct Cursor {
         v = elVec3(v.x + x, v.y + y, v.z + z);
     }
 };
-
 
 // The bytes a flags byte asks for (itself, the extension byte and the fixed parts),
 // and those an extension byte asks for before the layers part.
