@@ -2,6 +2,7 @@
 
 #include <bit>
 #include <cmath>
+#include <cstddef>
 #include <cstring>
 
 #include "engine/core/files/filemanager.h"
@@ -25,6 +26,51 @@ float squaredChange(const elVec3& a, const elVec3& b) {
 uint8_t carFlags(const gaGhostCarState& s) {
     return uint8_t((s.driving ? 1 : 0) | (s.reversing ? 2 : 0) | (s.throttleOn ? 4 : 0) | (s.belowReference ? 8 : 0));
 }
+
+// Bit for bit the same vector (as floats, -0 and 0 differ and a NaN can match).
+bool sameBits(const elVec3& a, const elVec3& b) {
+    uint32_t x[3], y[3];
+    std::memcpy(x, &a, sizeof x);
+    std::memcpy(y, &b, sizeof y);
+    return ((x[0] ^ y[0]) | (x[1] ^ y[1]) | (x[2] ^ y[2])) == 0;
+}
+
+// The four car flag bytes as one word.
+uint32_t flagBytes(const gaGhostCarState& s) {
+    constexpr size_t kAt = offsetof(gaGhostCarState, driving);
+    static_assert(offsetof(gaGhostCarState, belowReference) == kAt + 3, "the flag bytes lie together");
+    uint32_t bytes;
+    std::memcpy(&bytes, reinterpret_cast<const unsigned char*>(&s) + kAt, sizeof bytes);
+    return bytes;
+}
+
+// The largest frame: flags, extension, two rows, an absolute position with heading,
+// steering, wheels, step, pair, car flags, all 26 layers and the breakup values.
+constexpr uint32_t kLargestFrame = 1 + 1 + 6 + 6 + 14 + 2 + 8 + 3 + 4 + 1 + 1 + 26 * 7 + 12;
+static_assert(gaGhost::kReserve > kLargestFrame, "a frame must fit in the reserve");
+
+// Appends little-endian values without bounds checks: recording stops kReserve bytes
+// before the end of the buffer, which holds any frame.
+struct FrameOut {
+    uint8_t* at;
+    void u8(uint8_t v) { *at++ = v; }
+    void s16(int16_t v) {
+        const uint16_t raw = uint16_t(v);
+        at[0] = uint8_t(raw & 0xFF);
+        at[1] = uint8_t(raw >> 8);
+        at += 2;
+    }
+    void u32(uint32_t v) {
+        for (int i = 0; i < 4; ++i) at[i] = uint8_t(v >> (8 * i));
+        at += 4;
+    }
+    void f32(float v) {
+        uint32_t bits = 0;
+        std::memcpy(&bits, &v, sizeof bits);
+        u32(bits);
+    }
+    void shortValue(float x) { s16(gaGhostStream::quantise(x)); }
+};
 
 }  // namespace
 
@@ -56,6 +102,8 @@ void gaGhost::clearRun() {
     frameA.clear();
     frameB.clear();
     frameC.clear();
+    m_layersSame = true;
+    m_layersSettle = true;
     vehicleFlag = 0;
     for (uint32_t& v : vehicleState) v = 0;
 }
@@ -110,7 +158,10 @@ bool gaGhost::recordFrame(const gaGhostSample& sample, float frameTime, int32_t 
             if (std::fabs(now.wheels[i] - frameA.wheels[i]) > kDetail) flags |= kWheels;
         if (std::fabs(now.pair[0] - frameA.pair[0]) > kDetail || std::fabs(now.pair[1] - frameA.pair[1]) > kDetail)
             extension |= kPair;
-        if (carFlags(now) != carFlags(frameA)) extension |= kCarFlags;
+        // The four flag bytes unchanged mean the same flags; only when they differ
+        // do the packed flags decide (a byte may change between two nonzero values).
+        const uint32_t nowBytes = flagBytes(now), keptBytes = flagBytes(frameA);
+        if (nowBytes != keptBytes && carFlags(now) != carFlags(frameA)) extension |= kCarFlags;
     }
     if (sample.vehicleFlag != vehicleFlag) {
         vehicleFlag = sample.vehicleFlag;
@@ -123,17 +174,15 @@ bool gaGhost::recordFrame(const gaGhostSample& sample, float frameTime, int32_t 
         parachuteReleased = 1;
         extension |= kParachute;
     }
+    // The layers are compared and taken over in one pass (the parts below read
+    // them from `now`): a running layer (weight not below 0) whose weight or time
+    // moved is recorded when the layers are active; the list, in layer order, is
+    // made only when a bit is set.
+    uint32_t moved = takeRecordedLayers(now, frameA);
+    m_layersSame = false;
     uint8_t changedLayers[gaGhostCarState::kLayers];
     uint8_t layerCount = 0;
     if (sample.layersActive) {
-        // A running layer (weight not below 0) whose weight or time moved. The test
-        // runs without branches over all layers into a bit mask; the list, in layer
-        // order, is made only when a bit is set.
-        uint32_t moved = 0;
-        for (int32_t i = 0; i < gaGhostCarState::kLayers; ++i)
-            moved |= uint32_t(!(now.layerWeight[i] < 0.0f) & ((now.layerWeight[i] != frameA.layerWeight[i]) |
-                                                              (now.layerTime[i] != frameA.layerTime[i])))
-                     << i;
         for (; moved; moved &= moved - 1) changedLayers[layerCount++] = uint8_t(std::countr_zero(moved));
         if (layerCount) extension |= kLayers;
         if (sample.brokenUp && !vehicleStateSent) {
@@ -144,7 +193,8 @@ bool gaGhost::recordFrame(const gaGhostSample& sample, float frameTime, int32_t 
     }
     if (extension) flags |= kExtension;
 
-    Writer out(m_owned.data(), m_capacity, offset);
+    uint8_t* const frameStart = m_owned.data() + offset;
+    FrameOut out{frameStart};
     out.u8(flags);
     if (extension) out.u8(extension);
     if (flags & kRow1)
@@ -193,15 +243,7 @@ bool gaGhost::recordFrame(const gaGhostSample& sample, float frameTime, int32_t 
     // The recorder keeps the exact values, so deltas follow the car and not the
     // quantised copy; layers not running are kept at -1.
     frameA.copyPoseFrom(now);
-    float keptTime[gaGhostCarState::kLayers], keptWeight[gaGhostCarState::kLayers];
-    for (int32_t i = 0; i < gaGhostCarState::kLayers; ++i) {
-        const bool stopped = now.layerWeight[i] < 0.0f;
-        keptTime[i] = stopped ? -1.0f : now.layerTime[i];
-        keptWeight[i] = stopped ? -1.0f : now.layerWeight[i];
-    }
-    std::memcpy(frameA.layerTime, keptTime, sizeof keptTime);
-    std::memcpy(frameA.layerWeight, keptWeight, sizeof keptWeight);
-    offset = out.offset();
+    offset += uint32_t(out.at - frameStart);
     dataSize = offset;
     hasData = 1;
     return true;
@@ -209,7 +251,10 @@ bool gaGhost::recordFrame(const gaGhostSample& sample, float frameTime, int32_t 
 
 void gaGhost::playFrame(float frameTime) {
     using namespace gaGhostStream;
-    const float ramp = rampTime > 0.0f ? std::fmin(playTime / rampTime, 1.0f) : 1.0f;
+    // Once the play time has reached the ramp time the quotient is at least 1, and
+    // the ramp is 1 without dividing.
+    float ramp = 1.0f;
+    if (rampTime > 0.0f && !(playTime >= rampTime)) ramp = std::fmin(playTime / rampTime, 1.0f);
     const float speed = (rampTarget - 1.0f) * ramp + 1.0f;
     playTime += speed * timeScale * frameTime;
     int32_t decoded = 0;
@@ -220,8 +265,15 @@ void gaGhost::playFrame(float frameTime) {
             break;
         }
         FrameEvents events;
-        frameA = frameB;
+        // While the layers agree only the rest needs taking over.
+        if (m_layersSame)
+            frameA.copyPoseFrom(frameB);
+        else
+            frameA = frameB;
         applyFrame(m_buffer, offset, frameB, frameStep, events);
+        // Without a layers part the layers came over unchanged.
+        m_layersSame = !events.layers;
+        if (events.layers) m_layersSettle = ghostLayersInterpolateToThemselves(frameB);
         // A frame that does not move time on would never let playback pass it.
         if (!(frameB.time > frameA.time)) frameB.time = frameA.time + frameStep;
         ++decoded;
@@ -242,38 +294,58 @@ void gaGhost::playFrame(float frameTime) {
         // The first frame is shown as it is.
         frameA = frameB;
         frameC = frameB;
+        m_layersSame = true;
         firstFrame = 0;
     } else if (!firstFrame || decoded > 0) {
         // Before any frame was decoded the ghost keeps showing its start.
         firstFrame = 0;
         if (frameA.time <= playTime) {
             const float span = frameB.time - frameA.time;
-            const float t = span > 0.0f ? std::fmin((playTime - frameA.time) / span, 1.0f) : 1.0f;
-            interpolateGhostStatesInto(frameA, frameB, t, frameC);
-            poseRows();
+            const float into = playTime - frameA.time;
+            // x / x is exactly 1: the usual step, where the play time meets frameB.
+            float t = 1.0f;
+            if (span > 0.0f && into != span) t = std::fmin(into / span, 1.0f);
+            // The rows go from the lerp to their finish in registers.
+            const elVec3 row1 = lerpGhostRow(frameA.rows[1], frameB.rows[1], t);
+            const elVec3 row2 = lerpGhostRow(frameA.rows[2], frameB.rows[2], t);
+            interpolateGhostMotionInto(frameA, frameB, t, frameC);
+            if (m_layersSame && m_layersSettle) {
+                // Mostly they are there from the frame before; stores not made also
+                // do not wait behind the row finish below.
+                takeLayersBits(frameB, frameC);
+            } else {
+                interpolateGhostLayersInto(frameA, frameB, t, frameC);
+            }
+            poseRows(row1, row2);
             return;
         }
     }
     frameC.rebuildRows();
 }
 
-void gaGhost::poseRows() {
-    // The rows depend only on the two lerped rows. While the car does not turn they
-    // come out bit for bit as on the frame before, and so does their pose.
-    // Compared as bit patterns, one component at a time.
-    uint32_t lerped[6];
-    std::memcpy(lerped, &frameC.rows[1], sizeof(float) * 3);
-    std::memcpy(lerped + 3, &frameC.rows[2], sizeof(float) * 3);
-    uint32_t differ = m_poseKnown ? 0u : 1u;
-    for (int i = 0; i < 6; ++i) differ |= lerped[i] ^ m_poseKey[i];
-    if (!differ) {
-        for (int i = 0; i < 3; ++i) frameC.rows[i] = m_pose[i];
-        return;
+void gaGhost::poseRows(elVec3 row1, elVec3 row2) {
+    // Each finished row depends only on its lerped row, and row 0 only on the two:
+    // while the car does not turn they come out bit for bit as on the frame before
+    // (and row 1 mostly does while it turns). Compared as bit patterns. The rows
+    // reach frameC from registers; the kept copies are only read when they match.
+    const bool known = m_poseKnown;
+    const bool same1 = known && sameBits(row1, m_rowKey[0]);
+    const bool same2 = known && sameBits(row2, m_rowKey[1]);
+    const elVec3 finished1 = same1 ? m_pose[1] : finishLerpedRow(row1);
+    const elVec3 finished2 = same2 ? m_pose[2] : finishLerpedRow(row2);
+    const elVec3 finished0 = same1 && same2 ? m_pose[0] : rowZeroOf(finished1, finished2);
+    if (!same1) {
+        m_rowKey[0] = row1;
+        m_pose[1] = finished1;
     }
-    frameC.normaliseLerpedRows();
-    frameC.rebuildRows();
-    std::memcpy(m_poseKey, lerped, sizeof lerped);
-    for (int i = 0; i < 3; ++i) m_pose[i] = frameC.rows[i];
+    if (!same2) {
+        m_rowKey[1] = row2;
+        m_pose[2] = finished2;
+    }
+    m_pose[0] = finished0;
+    frameC.rows[0] = finished0;
+    frameC.rows[1] = finished1;
+    frameC.rows[2] = finished2;
     m_poseKnown = true;
 }
 

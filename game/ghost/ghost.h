@@ -87,8 +87,8 @@ public:
 
 private:
     void clearRun();
-    // Finishes frameC's rows after interpolation: normalised, then rebuilt.
-    void poseRows();
+    // Sets frameC's rows from the lerped rows 1 and 2: normalised, then rebuilt.
+    void poseRows(elVec3 row1, elVec3 row2);
     // Makes the owned buffer at least kCapacity bytes.
     void ownFullBuffer();
 
@@ -97,9 +97,14 @@ private:
     uint32_t m_capacity = 0;
     // Keeps a borrowed recording alive.
     elSSP<gaGhost> m_lender;
-    // The last lerped rows 1 and 2 and the rows they gave.
+    // frameA's layers are bit for bit frameB's (no layers part since frameA was
+    // taken from frameB), and frameB's layers interpolate to themselves: then
+    // frameC's layers are frameB's at any t, copied instead of lerped.
+    bool m_layersSame = true;
+    bool m_layersSettle = true;
+    // The last lerped rows 1 and 2 (compared as bits) and the finished rows they gave.
     bool m_poseKnown = false;
-    uint32_t m_poseKey[6] = {};
+    elVec3 m_rowKey[2];
     elVec3 m_pose[3];
 };
 

@@ -1,7 +1,9 @@
 #include "game/ghost/ghoststate.h"
 
 #include <cmath>
+#include <cstddef>
 #include <cstring>
+#include <type_traits>
 
 namespace {
 
@@ -41,20 +43,24 @@ void gaGhostCarState::clear() {
 }
 
 void gaGhostCarState::copyPoseFrom(const gaGhostCarState& from) {
-    for (int i = 0; i < 3; ++i) rows[i] = from.rows[i];
-    position = from.position;
-    steer = from.steer;
-    for (int i = 0; i < 4; ++i) wheels[i] = from.wheels[i];
-    heading = from.heading;
-    pair[0] = from.pair[0];
-    pair[1] = from.pair[1];
-    time = from.time;
-    step = from.step;
-    steps = from.steps;
-    driving = from.driving;
-    reversing = from.reversing;
-    throttleOn = from.throttleOn;
-    belowReference = from.belowReference;
+    // Two blocks: the fields before the layer arrays, and those after them.
+    static_assert(std::is_standard_layout_v<gaGhostCarState> && std::is_trivially_copyable_v<gaGhostCarState>);
+    constexpr size_t kLayersAt = offsetof(gaGhostCarState, layerTime);
+    constexpr size_t kAfterLayers = offsetof(gaGhostCarState, steps);
+    static_assert(offsetof(gaGhostCarState, layerWeight) + sizeof layerWeight == kAfterLayers);
+    auto* to = reinterpret_cast<unsigned char*>(this);
+    const auto* source = reinterpret_cast<const unsigned char*>(&from);
+    std::memcpy(to, source, kLayersAt);
+    std::memcpy(to + kAfterLayers, source + kAfterLayers, sizeof(gaGhostCarState) - kAfterLayers);
+}
+
+elVec3 finishLerpedRow(const elVec3& lerped) {
+    const elVec3 once = normalised(lerped, lerped);
+    return normalised(once, once);
+}
+
+elVec3 rowZeroOf(const elVec3& row1, const elVec3& row2) {
+    return normalised(cross(row1, row2), elVec3(0.0f, 0.0f, 1.0f));
 }
 
 void gaGhostCarState::normaliseLerpedRows() {
@@ -68,9 +74,13 @@ void gaGhostCarState::rebuildRows() {
     rows[0] = normalised(cross(rows[1], rows[2]), elVec3(0.0f, 0.0f, 1.0f));
 }
 
-void interpolateGhostStatesInto(const gaGhostCarState& a, const gaGhostCarState& b, float t, gaGhostCarState& out) {
-    out.rows[1] = lerp3(a.rows[1], b.rows[1], t);
-    out.rows[2] = lerp3(a.rows[2], b.rows[2], t);
+void interpolateGhostPoseInto(const gaGhostCarState& a, const gaGhostCarState& b, float t, gaGhostCarState& out) {
+    out.rows[1] = lerpGhostRow(a.rows[1], b.rows[1], t);
+    out.rows[2] = lerpGhostRow(a.rows[2], b.rows[2], t);
+    interpolateGhostMotionInto(a, b, t, out);
+}
+
+void interpolateGhostMotionInto(const gaGhostCarState& a, const gaGhostCarState& b, float t, gaGhostCarState& out) {
     out.position = lerp3(a.position, b.position, t);
     out.steer = ghostLerp(a.steer, b.steer, t);
     for (int i = 0; i < 4; ++i) out.wheels[i] = ghostLerp(a.wheels[i], b.wheels[i], t);
@@ -83,6 +93,11 @@ void interpolateGhostStatesInto(const gaGhostCarState& a, const gaGhostCarState&
     out.reversing = nearer.reversing;
     out.throttleOn = nearer.throttleOn;
     out.belowReference = nearer.belowReference;
+    out.steps = 0;
+}
+
+void interpolateGhostLayersInto(const gaGhostCarState& a, const gaGhostCarState& b, float t, gaGhostCarState& out) {
+    const gaGhostCarState& nearer = t >= 0.5f ? b : a;
     // Without branches (a bit mask picks the copy or the lerp) and into local arrays,
     // so that the layers go in vector steps.
     float weights[gaGhostCarState::kLayers], times[gaGhostCarState::kLayers];
@@ -103,7 +118,121 @@ void interpolateGhostStatesInto(const gaGhostCarState& a, const gaGhostCarState&
     }
     std::memcpy(out.layerWeight, weights, sizeof weights);
     std::memcpy(out.layerTime, times, sizeof times);
-    out.steps = 0;
+}
+
+void interpolateGhostStatesInto(const gaGhostCarState& a, const gaGhostCarState& b, float t, gaGhostCarState& out) {
+    interpolateGhostPoseInto(a, b, t, out);
+    interpolateGhostLayersInto(a, b, t, out);
+}
+
+namespace {
+
+// Infinity, NaN, -0 or a subnormal (kept out as well, in case the arithmetic ever
+// runs with subnormals flushed).
+uint32_t oddForLerp(uint32_t bits) {
+    constexpr uint32_t kExponent = 0x7F800000u, kNegativeZero = 0x80000000u;
+    const uint32_t exponent = bits & kExponent;
+    return uint32_t(exponent == kExponent) | uint32_t(bits == kNegativeZero) |
+           uint32_t((exponent == 0) & ((bits & 0x007FFFFFu) != 0));
+}
+
+}  // namespace
+
+bool ghostLayersInterpolateToThemselves(const gaGhostCarState& s) {
+    uint32_t weights[gaGhostCarState::kLayers], times[gaGhostCarState::kLayers];
+    std::memcpy(weights, s.layerWeight, sizeof weights);
+    std::memcpy(times, s.layerTime, sizeof times);
+    uint32_t bad = 0;
+    for (int32_t i = 0; i < gaGhostCarState::kLayers; ++i)
+        bad |= uint32_t(!(s.layerWeight[i] < 0.0f)) & (oddForLerp(weights[i]) | oddForLerp(times[i]));
+    return bad == 0;
+}
+
+namespace {
+
+// Layers four (and at the end two) at a time, through the compiler's vector types:
+// plain element-wise IEEE operations, so every lane rounds as the scalar form does.
+template <int N>
+struct LayerLanes {
+    using Values = float __attribute__((vector_size(4 * N)));
+    using Mask = int32_t __attribute__((vector_size(4 * N)));
+
+    static Values load(const float* at) {
+        Values v;
+        std::memcpy(&v, at, sizeof v);
+        return v;
+    }
+    static void store(float* at, Values v) { std::memcpy(at, &v, sizeof v); }
+    static Mask bits(const float* at) {
+        Mask v;
+        std::memcpy(&v, at, sizeof v);
+        return v;
+    }
+
+    // Layers first..first+N-1 held bit for bit: the lanes that differ from `kept`,
+    // and those running with a NaN (which compare as moved even so).
+    static void held(const gaGhostCarState& now, const gaGhostCarState& kept, int32_t first, Mask& differ,
+                     Mask& nan) {
+        const Values weight = load(now.layerWeight + first), time = load(now.layerTime + first);
+        differ |= (bits(now.layerWeight + first) != bits(kept.layerWeight + first)) |
+                  (bits(now.layerTime + first) != bits(kept.layerTime + first));
+        nan |= ~(weight < Values{}) & ((weight != weight) | (time != time));
+    }
+
+    // Layers first..first+N-1: -1 in `changed` for those running and moved; then
+    // taken over. Returns the lanes written to `changed`.
+    static Mask take(const gaGhostCarState& now, gaGhostCarState& kept, int32_t first, int32_t* changed) {
+        const Values weight = load(now.layerWeight + first), time = load(now.layerTime + first);
+        const Mask stopped = weight < Values{};
+        const Mask moved =
+            ~stopped & ((weight != load(kept.layerWeight + first)) | (time != load(kept.layerTime + first)));
+        const Mask minusOne = (Mask)(Values{} - 1.0f);
+        store(kept.layerWeight + first, (Values)((minusOne & stopped) | ((Mask)weight & ~stopped)));
+        store(kept.layerTime + first, (Values)((minusOne & stopped) | ((Mask)time & ~stopped)));
+        std::memcpy(changed + first, &moved, sizeof moved);
+        return moved;
+    }
+};
+
+}  // namespace
+
+void takeLayersBits(const gaGhostCarState& from, gaGhostCarState& to) {
+    // Compared in whole groups; held layers, the usual case, store nothing.
+    LayerLanes<4>::Mask differ = {};
+    LayerLanes<2>::Mask lastDiffer = {};
+    for (int32_t first = 0; first < 24; first += 4)
+        differ |= (LayerLanes<4>::bits(from.layerWeight + first) != LayerLanes<4>::bits(to.layerWeight + first)) |
+                  (LayerLanes<4>::bits(from.layerTime + first) != LayerLanes<4>::bits(to.layerTime + first));
+    lastDiffer |= (LayerLanes<2>::bits(from.layerWeight + 24) != LayerLanes<2>::bits(to.layerWeight + 24)) |
+                  (LayerLanes<2>::bits(from.layerTime + 24) != LayerLanes<2>::bits(to.layerTime + 24));
+    if (!(differ[0] | differ[1] | differ[2] | differ[3] | lastDiffer[0] | lastDiffer[1])) return;
+    std::memcpy(to.layerTime, from.layerTime, sizeof from.layerTime);
+    std::memcpy(to.layerWeight, from.layerWeight, sizeof from.layerWeight);
+}
+
+uint32_t takeRecordedLayers(const gaGhostCarState& now, gaGhostCarState& kept) {
+    static_assert(gaGhostCarState::kLayers == 26, "six groups of four and one of two");
+    // The lanes are or-ed as vectors; the bits are read out only when one is set,
+    // which is seldom: layers mostly hold still from frame to frame.
+    // Mostly the layers are those kept bit for bit (stopped ones already at -1):
+    // then nothing is taken over and only a running NaN counts as moved.
+    {
+        LayerLanes<4>::Mask differ = {}, nan = {};
+        LayerLanes<2>::Mask lastDiffer = {}, lastNan = {};
+        for (int32_t first = 0; first < 24; first += 4) LayerLanes<4>::held(now, kept, first, differ, nan);
+        LayerLanes<2>::held(now, kept, 24, lastDiffer, lastNan);
+        const int32_t anyDiffer = differ[0] | differ[1] | differ[2] | differ[3] | lastDiffer[0] | lastDiffer[1];
+        const int32_t anyNan = nan[0] | nan[1] | nan[2] | nan[3] | lastNan[0] | lastNan[1];
+        if (!(anyDiffer | anyNan)) return 0;
+    }
+    int32_t changed[gaGhostCarState::kLayers];
+    LayerLanes<4>::Mask any = {};
+    for (int32_t first = 0; first < 24; first += 4) any |= LayerLanes<4>::take(now, kept, first, changed);
+    const LayerLanes<2>::Mask last = LayerLanes<2>::take(now, kept, 24, changed);
+    if (!(any[0] | any[1] | any[2] | any[3] | last[0] | last[1])) return 0;
+    uint32_t moved = 0;
+    for (int32_t i = 0; i < gaGhostCarState::kLayers; ++i) moved |= uint32_t(changed[i] & 1) << i;
+    return moved;
 }
 
 gaGhostCarState interpolateGhostStates(const gaGhostCarState& a, const gaGhostCarState& b, float t) {

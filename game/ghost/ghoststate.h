@@ -39,6 +39,13 @@ struct gaGhostCarState {
     void rebuildRows();
 };
 
+// The pose's rows one at a time, as the shown state gets them: a lerped row 1 or 2
+// is normalised after interpolation and again when the rows are rebuilt; row 0 is
+// the normalised cross product of the finished rows 1 and 2 ((0,0,1) when they are
+// parallel or zero).
+elVec3 finishLerpedRow(const elVec3& lerped);
+elVec3 rowZeroOf(const elVec3& row1, const elVec3& row2);
+
 // The state between a and b at t (0..1): rows lerped and normalised; position,
 // steering, wheels, heading, pair and step lerped; flags from the nearer side; a
 // layer missing on either side is copied from the nearer side; steps 0.
@@ -47,3 +54,25 @@ gaGhostCarState interpolateGhostStates(const gaGhostCarState& a, const gaGhostCa
 // the plain lerps (normaliseLerpedRows finishes them) and row 0 as it was, for the
 // caller to rebuild from rows 1 and 2.
 void interpolateGhostStatesInto(const gaGhostCarState& a, const gaGhostCarState& b, float t, gaGhostCarState& out);
+// interpolateGhostStatesInto in two halves: everything but the layers, and the layers.
+void interpolateGhostPoseInto(const gaGhostCarState& a, const gaGhostCarState& b, float t, gaGhostCarState& out);
+void interpolateGhostLayersInto(const gaGhostCarState& a, const gaGhostCarState& b, float t, gaGhostCarState& out);
+// The pose half without rows 1 and 2: position, steering, wheels, heading, pair,
+// step, time, flags and steps.
+void interpolateGhostMotionInto(const gaGhostCarState& a, const gaGhostCarState& b, float t, gaGhostCarState& out);
+// One lerped row, as interpolation makes it.
+inline elVec3 lerpGhostRow(const elVec3& a, const elVec3& b, float t) {
+    return elVec3(a.x + (b.x - a.x) * t, a.y + (b.y - a.y) * t, a.z + (b.z - a.z) * t);
+}
+// True when every running layer (weight not below 0) has a finite weight and time,
+// none of them -0 or subnormal. Between two states whose layers are bit for bit
+// these, the layers interpolate to themselves bit for bit at any t in [-0, 1]:
+// (x - x) * t is +0 or -0 and x + 0 is x, which fails only for -0, infinities and
+// NaN (and subnormals, were they flushed).
+bool ghostLayersInterpolateToThemselves(const gaGhostCarState& s);
+// Gives `to` the layers of `from`, storing only when they differ bit for bit.
+void takeLayersBits(const gaGhostCarState& from, gaGhostCarState& to);
+// The recorder's layer step. Returns the bit mask (bit i for layer i) of the layers
+// running in `now` (weight not below 0) whose weight or time differs from `kept`'s,
+// then sets kept's layers to now's, those not running at -1 (time and weight).
+uint32_t takeRecordedLayers(const gaGhostCarState& now, gaGhostCarState& kept);

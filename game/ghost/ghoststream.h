@@ -46,6 +46,8 @@ struct FrameEvents {
     bool teleport = false;
     bool parachute = false;
     bool breakup = false;
+    // The frame carried a layers part (the layer arrays were rewritten).
+    bool layers = false;
     uint32_t breakupValues[3] = {};
 };
 
@@ -59,56 +61,148 @@ DecodeResult decodeFrame(const uint8_t* data, uint32_t size, uint32_t& offset, g
                          float defaultStep, FrameEvents& events);
 
 // Checks the frame at `offset` against data[0..size) without decoding it: ok, or
-// what decodeFrame would report.
-DecodeResult checkFrame(const uint8_t* data, uint32_t size, uint32_t offset);
+// what decodeFrame would report. (Inline, with applyFrame below: playback runs
+// them once a frame.)
+inline DecodeResult checkFrame(const uint8_t* data, uint32_t size, uint32_t offset);
 // Decodes a frame that checkFrame passed onto `state` and moves offset past it.
-void applyFrame(const uint8_t* data, uint32_t& offset, gaGhostCarState& state, float defaultStep,
-                FrameEvents& events);
+inline void applyFrame(const uint8_t* data, uint32_t& offset, gaGhostCarState& state, float defaultStep,
+                       FrameEvents& events);
 
-// Appends little-endian values (the recorder's side). Bytes beyond the capacity are
-// counted but not written.
-class Writer {
-public:
-    Writer(uint8_t* data, uint32_t capacity, uint32_t offset) : m_data(data), m_capacity(capacity), m_offset(offset) {}
-    void u8(uint8_t v) {
-        if (m_offset < m_capacity) m_data[m_offset] = v;
-        ++m_offset;
-    }
-    void s16(int16_t v) {
-        const uint16_t raw = uint16_t(v);
-        if (m_capacity - m_offset >= 2 && m_offset <= m_capacity) {
-            m_data[m_offset] = uint8_t(raw & 0xFF);
-            m_data[m_offset + 1] = uint8_t(raw >> 8);
-            m_offset += 2;
-            return;
-        }
-        u8(uint8_t(raw & 0xFF));
-        u8(uint8_t(raw >> 8));
-    }
-    void u32(uint32_t v) {
-        if (m_capacity - m_offset >= 4 && m_offset <= m_capacity) {
-            for (int i = 0; i < 4; ++i) m_data[m_offset + uint32_t(i)] = uint8_t(v >> (8 * i));
-            m_offset += 4;
-            return;
-        }
-        for (int i = 0; i < 4; ++i) u8(uint8_t(v >> (8 * i)));
-    }
-    void f32(float v) {
-        uint32_t bits = 0;
-        std::memcpy(&bits, &v, sizeof bits);
-        u32(bits);
-    }
-    void shortValue(float x) { s16(quantise(x)); }
-    uint32_t offset() const { return m_offset; }
-    // Writes a byte at an earlier position (the flags reserved before the parts).
-    void patch(uint32_t at, uint8_t v) {
-        if (at < m_capacity) m_data[at] = v;
-    }
+namespace detail {
 
-private:
-    uint8_t* m_data;
-    uint32_t m_capacity;
-    uint32_t m_offset;
+inline constexpr float kPi = 3.14159265358979f;
+inline constexpr uint32_t kLayerEntry = 7;
+
+// Unchecked little-endian reads of a frame that checkFrame passed.
+struct Cursor {
+    const uint8_t* at;
+    uint8_t u8() { return *at++; }
+    float s16() {
+        const uint16_t raw = uint16_t(at[0] | (uint16_t(at[1]) << 8));
+        at += 2;
+        return dequantise(int16_t(raw));
+    }
+    uint32_t u32() {
+        const uint32_t v = uint32_t(at[0]) | (uint32_t(at[1]) << 8) | (uint32_t(at[2]) << 16) | (uint32_t(at[3]) << 24);
+        at += 4;
+        return v;
+    }
+    float f32() {
+        const uint32_t bits = u32();
+        float v;
+        std::memcpy(&v, &bits, sizeof v);
+        return v;
+    }
+    void addTo(elVec3& v) {
+        const float x = s16(), y = s16(), z = s16();
+        v = elVec3(v.x + x, v.y + y, v.z + z);
+    }
 };
+
+// The bytes a flags byte asks for (itself, the extension byte and the fixed parts),
+// and those an extension byte asks for before the layers part.
+constexpr uint8_t flagBytes(uint32_t flags) {
+    return uint8_t(1 + ((flags & kExtension) ? 1 : 0) + ((flags & kRow1) ? 6 : 0) + ((flags & kRow2) ? 6 : 0) +
+                   ((flags & kPositionDelta) ? 8 : ((flags & kPositionAbsolute) ? 14 : 0)) +
+                   ((flags & kSteer) ? 2 : 0) + ((flags & kWheels) ? 8 : 0) + ((flags & kStep) ? 3 : 0));
+}
+constexpr uint8_t extensionBytes(uint32_t extension) {
+    return uint8_t(((extension & kPair) ? 4 : 0) + ((extension & kCarFlags) ? 1 : 0));
+}
+template <uint8_t (*Bytes)(uint32_t)>
+struct ByteTable {
+    uint8_t bytes[256];
+    constexpr ByteTable() : bytes() {
+        for (uint32_t i = 0; i < 256; ++i) bytes[i] = Bytes(i);
+    }
+};
+inline constexpr ByteTable<flagBytes> kFlagBytes;
+inline constexpr ByteTable<extensionBytes> kExtensionBytes;
+
+}  // namespace detail
+
+inline DecodeResult checkFrame(const uint8_t* data, uint32_t size, uint32_t offset) {
+    if (!data || offset >= size) return DecodeResult::truncated;
+    const uint32_t left = size - offset;
+    const uint8_t* at = data + offset;
+    const uint8_t flags = at[0];
+    uint8_t extension = 0;
+    if (flags & kExtension) {
+        if (left < 2) return DecodeResult::truncated;
+        extension = at[1];
+    }
+    uint32_t need = uint32_t(detail::kFlagBytes.bytes[flags]) + detail::kExtensionBytes.bytes[extension];
+    if (extension & kLayers) {
+        if (left < need + 1) return DecodeResult::truncated;
+        const uint32_t count = at[need];
+        need += 1;
+        // Entries count in order, as the decoder reads them: an entry must be
+        // whole before its layer index is judged.
+        for (uint32_t i = 0; i < count; ++i) {
+            if (left < need + detail::kLayerEntry) return DecodeResult::truncated;
+            if (at[need] >= gaGhostCarState::kLayers) return DecodeResult::badLayer;
+            need += detail::kLayerEntry;
+        }
+    }
+    if (extension & kBreakup) need += 12;
+    return left < need ? DecodeResult::truncated : DecodeResult::ok;
+}
+
+[[gnu::always_inline]] inline void applyFrame(const uint8_t* data, uint32_t& offset, gaGhostCarState& state,
+                                              float defaultStep, FrameEvents& events) {
+    detail::Cursor in{data + offset};
+    const float previousTime = state.time;
+    FrameEvents seen;
+    const uint8_t flags = in.u8();
+    const uint8_t extension = (flags & kExtension) ? in.u8() : 0;
+    if (flags & kRow1) in.addTo(state.rows[1]);
+    if (flags & kRow2) in.addTo(state.rows[2]);
+    if (flags & kPositionDelta) {
+        in.addTo(state.position);
+        state.heading = in.s16() * detail::kPi;
+    } else if (flags & kPositionAbsolute) {
+        state.position.x = in.f32();
+        state.position.y = in.f32();
+        state.position.z = in.f32();
+        state.heading = in.s16() * detail::kPi;
+    }
+    if (flags & kSteer) state.steer = in.s16() * detail::kPi;
+    if (flags & kWheels)
+        for (float& w : state.wheels) w = in.s16();
+    state.steps = 1;
+    state.step = defaultStep;
+    if (flags & kStep) {
+        state.steps = in.u8();
+        state.step = in.s16();
+    }
+    if (extension & kPair)
+        for (float& p : state.pair) p = in.s16();
+    if (extension & kCarFlags) {
+        const uint8_t carFlags = in.u8();
+        state.driving = carFlags & 1;
+        state.reversing = (carFlags >> 1) & 1;
+        state.throttleOn = (carFlags >> 2) & 1;
+        state.belowReference = (carFlags >> 3) & 1;
+    }
+    if (extension & kLayers) {
+        const uint8_t count = in.u8();
+        for (int32_t i = 0; i < gaGhostCarState::kLayers; ++i) state.layerTime[i] = state.layerWeight[i] = -1.0f;
+        for (uint8_t i = 0; i < count; ++i) {
+            const uint8_t layer = in.u8();
+            state.layerWeight[layer] = in.s16();
+            state.layerTime[layer] = in.f32();
+        }
+    }
+    if (extension & kBreakup) {
+        for (uint32_t& v : seen.breakupValues) v = in.u32();
+        seen.breakup = true;
+    }
+    seen.layers = (extension & kLayers) != 0;
+    seen.teleport = (extension & kTeleport) != 0;
+    seen.parachute = (extension & kParachute) != 0;
+    state.time = previousTime + state.step * float(state.steps);
+    events = seen;
+    offset = uint32_t(in.at - data);
+}
 
 }  // namespace gaGhostStream

@@ -162,6 +162,80 @@ TEST(ghostPlainForm, DamagedAndRandomStreamsEndTheSameWay) {
     }
 }
 
+// Layers in every group of the recorder's layer pass (the last two layers too), some
+// held at values the shown state must not take over as they are (-0, infinity, a
+// subnormal), some stopped at weights other than -1, a NaN time, and car flag bytes
+// that change between nonzero values.
+gaGhostSample oddLayerFrame(int f) {
+    gaGhostSample s = variedFrame(f);
+    const float subnormal = 1e-40f;
+    s.layersActive = true;
+    s.state.layerWeight[0] = -0.0f;  // running, held
+    s.state.layerTime[0] = 3.0f;
+    s.state.layerWeight[3] = 0.5f;
+    s.state.layerTime[3] = INFINITY;  // held
+    s.state.layerWeight[22] = 0.25f;
+    s.state.layerTime[22] = subnormal;  // held
+    s.state.layerWeight[23] = 0.75f;
+    s.state.layerTime[23] = -0.0f;  // held
+    s.state.layerWeight[24] = (f / 50) % 2 ? 0.3f : -0.25f;  // starts and stops
+    s.state.layerTime[24] = 1.0f + float(f / 25 % 7);
+    s.state.layerWeight[25] = f > 150 ? 1.0f : -INFINITY;
+    s.state.layerTime[25] = f % 90 == 0 ? NAN : 2.0f;
+    s.state.driving = uint8_t(1 + (f / 40) % 3);  // 1, 2, 3: the packed flag stays set
+    s.state.belowReference = uint8_t(f / 120 % 2 ? 4 : 0);
+    return s;
+}
+
+TEST(ghostPlainForm, OddLayersAndFlagBytesRecordAndPlayAsThePlainForm) {
+    Recorded r;
+    r.ghost.start(0, 1, kStep);
+    r.plain.frameStep = r.ghost.frameStep;
+    for (int f = 0; f < 400; ++f) {
+        const gaGhostSample s = oddLayerFrame(f);
+        ASSERT_EQ(r.ghost.recordFrame(s, kStep, 1), r.plain.record(s, kStep, 1)) << f;
+        ASSERT_TRUE(sameBits(r.ghost.frameA, r.plain.frameA)) << f;
+        ASSERT_EQ(r.ghost.dataSize, r.plain.dataSize) << f;
+    }
+    EXPECT_EQ(0, std::memcmp(r.ghost.data(), r.plain.buffer.data(), r.plain.dataSize));
+    // Slow and ramped play lands between frames, where held layers still interpolate.
+    expectSamePlayback(r.ghost, r.plain, 1.0f, 1.0f, 1.0f, 1000, "steady");
+    expectSamePlayback(r.ghost, r.plain, 0.7f, 1.0f, 1.0f, 1000, "slow");
+    expectSamePlayback(r.ghost, r.plain, 1.3f, 2.0f, 0.5f, 1000, "ramped");
+    EXPECT_TRUE(r.ghost.finished);
+}
+
+// The layers as a car gives them (those not running at -1, time and weight), held
+// bit for bit, one of them running with a NaN time from frame 20 on (moved every
+// frame, as NaN compares) and one starting at frame 40.
+TEST(ghostPlainForm, HeldLayersAndAHeldNaNRecordAsThePlainForm) {
+    Recorded r;
+    r.ghost.start(0, 1, kStep);
+    r.plain.frameStep = r.ghost.frameStep;
+    for (int f = 0; f < 80; ++f) {
+        gaGhostSample s;
+        s.state.rows[1] = elVec3(0.0f, 1.0f, 0.0f);
+        s.state.rows[2] = elVec3(0.0f, 0.0f, 1.0f);
+        s.state.position = elVec3(0.0f, 0.5f, 0.4f * float(f));
+        s.layersActive = true;
+        s.state.layerWeight[1] = 1.0f;
+        s.state.layerTime[1] = 50.0f;
+        if (f >= 20) {
+            s.state.layerWeight[10] = 0.4f;
+            s.state.layerTime[10] = NAN;
+        }
+        if (f >= 40) {
+            s.state.layerWeight[25] = 0.6f;
+            s.state.layerTime[25] = 8.0f;
+        }
+        ASSERT_EQ(r.ghost.recordFrame(s, kStep, 1), r.plain.record(s, kStep, 1)) << f;
+        ASSERT_EQ(r.ghost.dataSize, r.plain.dataSize) << f;
+        ASSERT_TRUE(sameBits(r.ghost.frameA, r.plain.frameA)) << f;
+    }
+    EXPECT_EQ(0, std::memcmp(r.ghost.data(), r.plain.buffer.data(), r.plain.dataSize));
+    expectSamePlayback(r.ghost, r.plain, 0.7f, 1.0f, 1.0f, 200, "slow");
+}
+
 TEST(ghostPlainForm, ShortValuesConvertAsThePlainFormOverTheirWholeRange) {
     for (int32_t q = -32768; q <= 32767; ++q) {
         const float ours = gaGhostStream::dequantise(int16_t(q));
