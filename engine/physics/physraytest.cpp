@@ -2,6 +2,7 @@
 
 #include <BulletSoftBody/btSoftRigidDynamicsWorld.h>
 #include <btBulletDynamicsCommon.h>
+#include <BulletCollision/NarrowPhaseCollision/btRaycastCallback.h>
 
 #include "engine/physics/btconvert.h"
 #include "engine/physics/collision/collisionprimitive.h"
@@ -68,6 +69,10 @@ void prepare(const elVec3& from, const elVec3& to, std::vector<elPhysRayHit>& hi
     g_rayCallback.m_ignore = ignore;
     g_rayCallback.m_collisionFilterGroup = int(int16_t(group));
     g_rayCallback.m_collisionFilterMask = int(int16_t(mask));
+    // Rays against convex shapes use the library's GJK cast: its default
+    // cast drifts on large shapes, and a wheel's short ray onto a large box
+    // then misses or hits well below its top.
+    g_rayCallback.m_flags = btTriangleRaycastCallback::kF_UseGjkConvexCastRaytest;
 }
 
 } // namespace

@@ -139,19 +139,19 @@ bool inOrder(const std::string& output, std::initializer_list<const char*> texts
     return true;
 }
 
-TEST_F(heldThrottle, TheJetLandsAheadOfTheCarAndTheDuelIsLost) {
+TEST_F(heldThrottle, TheCarOutrunsTheJetAndWinsTheDuel) {
     std::string outputs[2];
     runTwice("g8_event", "-> 29 gaRaceDuel", outputs);
     const std::string& out = outputs[0];
-    // The engines go through their four sound phases before the touchdown;
-    // the car is far behind, so the jet wins without a crash, and the race ends
-    // once the car has reached the finish.
+    // The engines go through their sound phases up to the take-off run; the
+    // car reaches the finish before the jet touches down, so the player wins
+    // without a crash and the result counts.
     EXPECT_TRUE(inOrder(out, {"jet duel phase 2", "jet duel sound phase 1", "jet duel sound phase 2",
-                              "jet duel sound phase 3", "jet duel sound phase 4", "jet duel phase 3",
-                              "jet duel phase 9", "-> 15 gaPreResults"}))
+                              "jet duel sound phase 3", "jet duel phase 4", "-> 15 gaPreResults"}))
         << out;
+    EXPECT_EQ(std::string::npos, out.find("jet duel phase 3")) << "the jet never wins";
     EXPECT_EQ(std::string::npos, out.find("jet duel phase 5")) << "no crash";
-    EXPECT_EQ(1, settledInvalid(out));
+    EXPECT_EQ(0, settledInvalid(out));
 }
 
 TEST_F(heldThrottle, TheBulletTrainRaceEndsAtTheFinishLine) {

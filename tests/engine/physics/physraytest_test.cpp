@@ -49,6 +49,28 @@ TEST_F(RayTest, EveryHitSortedAlongTheRay) {
     EXPECT_EQ(hits[0].surfaceValue, 0);
 }
 
+// A wheel's short ray onto a very large box (the flat ground of a level
+// without landscape triangles is one 4 km slab) hits its top where it is, not
+// somewhere along the ray: a car standing on it must find its ground.
+TEST_F(RayTest, ShortRaysFindTheTopOfAVeryLargeBoxWhereItIs) {
+    RecordingBody* slab = box(elVec3(2000, 5, 2000), at(0, -5, 0), 0, 4, 32767);
+    struct Case { float x, z, above, below; };
+    const Case cases[] = {
+        {0.0f, 0.0f, 1.0f, 0.5f},      {0.76f, 1.31f, 1.2f, 0.25f}, {-0.76f, -1.29f, 0.9f, 0.5f},
+        {250.0f, -40.0f, 1.5f, 0.5f}, {-1800.0f, 1700.0f, 1.0f, 0.1f},
+    };
+    for (const Case& c : cases) {
+        std::vector<elPhysRayHit> hits;
+        const elVec3 from(c.x, c.above, c.z), to(c.x, -c.below, c.z);
+        ASSERT_TRUE(world->rayTestAll(from, to, hits, 166, nullptr)) << c.x << " " << c.z;
+        ASSERT_EQ(hits.size(), 1u);
+        EXPECT_EQ(hits[0].body, slab);
+        EXPECT_NEAR(hits[0].point.y, 0.0f, 1e-3f) << c.x << " " << c.z;
+        EXPECT_NEAR(hits[0].fraction, c.above / (c.above + c.below), 1e-3f) << c.x << " " << c.z;
+        EXPECT_NEAR(hits[0].normal.y, 1.0f, 1e-3f) << c.x << " " << c.z;
+    }
+}
+
 TEST_F(RayTest, FiltersOfRaysAndBodies) {
     RecordingBody* props = box(elVec3(1, 1, 1), at(0, 0, 0), 0, 2, 32767);
     RecordingBody* deaf = box(elVec3(1, 1, 1), at(5, 0, 0), 0, 4, 0x7FFF & ~8);
