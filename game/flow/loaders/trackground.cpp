@@ -44,6 +44,12 @@ void gaTrackGround::load() {
         elMatrix43 at;
         at.row[3] = elVec3(0.0f, -kSlabDepth, 0.0f);
         body->createBoxBody(elVec3(kSlabHalf, kSlabDepth, kSlabHalf), at, 0.0f, elVec3(1, 1, 1), elVec3());
+        // The collision device's line queries (tyre tracks, ground probes,
+        // tunnelling checks) see the slab's top as a landscape's ground.
+        if (device) {
+            primitive = device->createPlane(elVec3(0.0f, 1.0f, 0.0f), 0.0f, 1, 0);
+            if (primitive) device->addPrimitive(primitive.get());
+        }
     }
     if (body->hasRigidBody()) world->addBody(body.get(), 4, 0x7FFF);
     current = this;

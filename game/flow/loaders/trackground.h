@@ -2,7 +2,8 @@
 // The ground of a level while the level environment is not part of the game:
 // the level's landscape collision model "tracks/<track id>/<level>" as a
 // static body, or, when the level has none, a flat slab under the start so
-// that a race on an empty level still starts and ends.
+// that a race on an empty level still starts and ends. Either is also the
+// collision device's ground.
 #include <memory>
 
 #include "engine/core/memory/ssp.h"

@@ -186,6 +186,23 @@ TEST_F(LoaderTest, LoadBuildsTheRaceAndUnloadLeavesNoLevelBehind) {
     EXPECT_NE(nullptr, gaRaceManager::instance());
     EXPECT_NE(nullptr, gaCameraSet::instance());
     EXPECT_NE(nullptr, gaLevelInputManager);
+    // The level has no landscape model: the slab under it is the ground of
+    // the physics world and of the collision device alike.
+    const auto groundAt = [this](float x, float z) {
+        std::vector<elCollisionHit> hits;
+        device.lineTest(elCollisionLine::fromPoints(elVec3(x, 2.0f, z), elVec3(x, -2.0f, z)), &hits, 1, 0);
+        return hits;
+    };
+    for (const elVec3& at : {elVec3(0.0f, 0.0f, 0.0f), elVec3(310.0f, 0.0f, -1250.0f)}) {
+        const std::vector<elCollisionHit> hits = groundAt(at.x, at.z);
+        ASSERT_EQ(1u, hits.size()) << at.x << " " << at.z;
+        EXPECT_NEAR(0.0f, hits[0].point.y, 1e-4f);
+        EXPECT_EQ(0, hits[0].surfaceValue);
+        std::vector<elPhysRayHit> rays;
+        ASSERT_TRUE(elPhysWorld::instance()->rayTestAll(elVec3(at.x, 2.0f, at.z), elVec3(at.x, -2.0f, at.z), rays,
+                                                         0x7FFF, nullptr));
+        EXPECT_NEAR(0.0f, rays[0].point.y, 1e-3f);
+    }
     // A level name used and released during the level.
     { elModelResource during("tracks/tst/level_only_model"); }
     loader.unload();
@@ -198,6 +215,7 @@ TEST_F(LoaderTest, LoadBuildsTheRaceAndUnloadLeavesNoLevelBehind) {
     EXPECT_EQ(nullptr, gaCollManager::instance());
     EXPECT_EQ(nullptr, gaStartingGrid::instance());
     EXPECT_EQ(nullptr, gaLevelInputManager);
+    EXPECT_TRUE(groundAt(0.0f, 0.0f).empty()) << "the slab leaves with its level";
     for (int32_t i = 0; i < gaGame::kViewCount; ++i) EXPECT_FALSE(game->getView(i)) << i;
     // Every name of the kind was released, so the kind starts again from 0.
     elModelResource after("tracks/tst/next_level_model");
