@@ -235,6 +235,12 @@ bool elPhysBody::createBoxBody(const elVec3& halfExtents, const elMatrix43& tran
     return createRigidBody(centreOffset, new btBoxShape(toBt(halfExtents)), transform, mass, inertiaScale);
 }
 
+bool elPhysBody::createPlaneBody(const elVec3& normal, float offset) {
+    releaseShape();
+    return createRigidBody(elVec3(), new btStaticPlaneShape(toBt(normal), offset), elMatrix43(), 0.0f,
+                           elVec3(1, 1, 1));
+}
+
 bool elPhysBody::createSphereBody(float radius, const elMatrix43& transform, float mass, const elVec3& inertiaScale,
                                   const elVec3& centreOffset) {
     releaseShape();

@@ -80,6 +80,8 @@ public:
                                     const elVec3& inertiaScale, const elVec3& centreOffset);
     bool createBodyFromNamedShape(const elPhysResource& file, const char* shapeName, const elMatrix43& transform,
                                   float mass, const elVec3& inertiaScale, const elVec3& centreOffset);
+    // Static, endless plane: the points p with dot(normal, p) = offset.
+    bool createPlaneBody(const elVec3& normal, float offset);
     // Static triangle mesh of a collision primitive; the triangle-info file
     // of that name feeds the internal-edge data when it loads.
     bool createTriMeshBody(elTrimeshPrimitive* source, const char* triangleInfoName);

@@ -12,12 +12,6 @@
 #include "engine/physics/physworld.h"
 #include "game/flow/event/eventsetup.h"
 
-namespace {
-// The slab under an empty level: 4 km by 4 km, its top at height 0.
-constexpr float kSlabHalf = 2000.0f;
-constexpr float kSlabDepth = 5.0f;
-}  // namespace
-
 gaTrackGround::~gaTrackGround() { unload(); }
 
 void gaTrackGround::load() {
@@ -41,11 +35,12 @@ void gaTrackGround::load() {
         }
     }
     if (!fromModel) {
-        elMatrix43 at;
-        at.row[3] = elVec3(0.0f, -kSlabDepth, 0.0f);
-        body->createBoxBody(elVec3(kSlabHalf, kSlabDepth, kSlabHalf), at, 0.0f, elVec3(1, 1, 1), elVec3());
+        // A model without triangles leaves nothing of itself behind.
+        if (primitive) device->removePrimitive(primitive.get());
+        primitive.reset();
+        body->createPlaneBody(elVec3(0.0f, 1.0f, 0.0f), 0.0f);
         // The collision device's line queries (tyre tracks, ground probes,
-        // tunnelling checks) see the slab's top as a landscape's ground.
+        // tunnelling checks) see the flat ground as a landscape's ground.
         if (device) {
             primitive = device->createPlane(elVec3(0.0f, 1.0f, 0.0f), 0.0f, 1, 0);
             if (primitive) device->addPrimitive(primitive.get());

@@ -1,7 +1,7 @@
 #pragma once
 // The ground of a level while the level environment is not part of the game:
 // the level's landscape collision model "tracks/<track id>/<level>" as a
-// static body, or, when the level has none, a flat slab under the start so
+// static body, or, when the level has none, an endless flat ground at height 0 so
 // that a race on an empty level still starts and ends. Either is also the
 // collision device's ground.
 #include <memory>

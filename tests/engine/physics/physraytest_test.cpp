@@ -49,9 +49,9 @@ TEST_F(RayTest, EveryHitSortedAlongTheRay) {
     EXPECT_EQ(hits[0].surfaceValue, 0);
 }
 
-// A wheel's short ray onto a very large box (the flat ground of a level
-// without landscape triangles is one 4 km slab) hits its top where it is, not
-// somewhere along the ray: a car standing on it must find its ground.
+// A wheel's short ray onto a very large box (a 4 km ground slab) hits its top
+// where it is, not somewhere along the ray: a car standing on it must find its
+// ground.
 TEST_F(RayTest, ShortRaysFindTheTopOfAVeryLargeBoxWhereItIs) {
     RecordingBody* slab = box(elVec3(2000, 5, 2000), at(0, -5, 0), 0, 4, 32767);
     struct Case { float x, z, above, below; };

@@ -3,6 +3,7 @@
 // placement; crashes, forced stops and skid-outs.
 #include <cmath>
 
+#include "game/flow/loaders/trackground.h"
 #include "game/input/inputmanager.h"
 #include "game/players/playerlist.h"
 #include "game/players/playerlocal.h"
@@ -41,7 +42,7 @@ protected:
         gaEventSetup::create();
         gaEventSetup::instance()->event.goals[0].type = 14;
         gaPlayerLocal::installEffects(&effects);
-        flatGround(0.0f, 0, 500.0f);
+        makeGround();
         sampleManager();
         race = gaRaceManager::create();
         raceClock = 1.0f;
@@ -56,6 +57,8 @@ protected:
         gaGameHost::install(nullptr);
         VehicleWorldTest::TearDown();
     }
+    // A flat landscape mesh; a fixture may give another ground.
+    virtual void makeGround() { flatGround(0.0f, 0, 500.0f); }
     // A local player with the sample car standing on the ground.
     gaPlayerLocal& makePlayer() {
         player = new gaPlayerLocal(0);
@@ -462,5 +465,31 @@ TEST_F(LocalPlayerTest, TheHandbrakeTheVehicleGetsIsTheCarsPushingFlag) {
         p.driveMode = c.driveMode;
         step();
         EXPECT_EQ(c.pushing, p.car->pushingFlag) << c.what;
+    }
+}
+
+// A level without landscape triangles stands on an endless flat ground: the
+// car stands on its four wheels at the same height near the start and far from
+// it, as it does on a landscape.
+class LocalPlayerOnEmptyLevelTest : public LocalPlayerTest {
+protected:
+    void makeGround() override { ground.load(); }
+    void TearDown() override {
+        ground.unload();
+        LocalPlayerTest::TearDown();
+    }
+    gaTrackGround ground;
+};
+
+TEST_F(LocalPlayerOnEmptyLevelTest, TheCarStandsOnTheFlatGroundNearAndFarFromTheStart) {
+    ASSERT_FALSE(ground.fromModel);
+    gaPlayerLocal& p = makePlayer();
+    for (const elVec3& at : {elVec3(0, 0, 0), elVec3(0, 0, -1000), elVec3(300, 0, 1900), elVec3(-2500, 0, -2500)}) {
+        elMatrix43 m = p.vehicle->m_transform;
+        m.row[3] = at + elVec3(0.0f, 0.6f, 0.0f);
+        p.vehicle->resetTransform(m, true);
+        for (int i = 0; i < 120; ++i) step();
+        EXPECT_EQ(4, p.vehicle->wheelsOnGround) << at.x << " " << at.z;
+        EXPECT_NEAR(0.0f, p.transform.row[3].y, 0.01f) << at.x << " " << at.z;
     }
 }

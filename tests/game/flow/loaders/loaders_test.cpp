@@ -186,7 +186,7 @@ TEST_F(LoaderTest, LoadBuildsTheRaceAndUnloadLeavesNoLevelBehind) {
     EXPECT_NE(nullptr, gaRaceManager::instance());
     EXPECT_NE(nullptr, gaCameraSet::instance());
     EXPECT_NE(nullptr, gaLevelInputManager);
-    // The level has no landscape model: the slab under it is the ground of
+    // The level has no landscape model: the flat ground under it is the ground of
     // the physics world and of the collision device alike.
     const auto groundAt = [this](float x, float z) {
         std::vector<elCollisionHit> hits;
@@ -215,7 +215,7 @@ TEST_F(LoaderTest, LoadBuildsTheRaceAndUnloadLeavesNoLevelBehind) {
     EXPECT_EQ(nullptr, gaCollManager::instance());
     EXPECT_EQ(nullptr, gaStartingGrid::instance());
     EXPECT_EQ(nullptr, gaLevelInputManager);
-    EXPECT_TRUE(groundAt(0.0f, 0.0f).empty()) << "the slab leaves with its level";
+    EXPECT_TRUE(groundAt(0.0f, 0.0f).empty()) << "the flat ground leaves with its level";
     for (int32_t i = 0; i < gaGame::kViewCount; ++i) EXPECT_FALSE(game->getView(i)) << i;
     // Every name of the kind was released, so the kind starts again from 0.
     elModelResource after("tracks/tst/next_level_model");
