@@ -20,6 +20,8 @@
 
 namespace {
 
+bool isSoft(int32_t s) { return s == 1 || s == 2 || s == 4 || s == 5 || s == 8 || s == 9 || s == 12; }
+
 // First texture row of a surface kind's track strip (16 rows).
 float trackRow(int32_t s) { return (s >= 0 && s <= 15) ? static_cast<float>(s) / 16.0f : 0.0f; }
 
@@ -88,35 +90,27 @@ void gaCar::updateTyreEffects(bool drawn) {
     const bool pushing = pushingFlag && velocity.lengthSquared() > 1.0f;
     const bool riderReversing = kind >= 1 && kind <= 6 && gear == -1;
     const int32_t n = static_cast<int32_t>(std::min<size_t>(wheels.size(), 4));
-    // Every step below reads the same wheel inputs: take them once. Bit i of a
-    // set stands for wheel i.
-    int32_t surface[4] = {-1, -1, -1, -1};
-    uint32_t ground = 0;
+    const auto surfaceOf = [this](int32_t i) { return wheels[static_cast<size_t>(i)].state; };
+    const auto onGround = [this](int32_t i) { return wheels[static_cast<size_t>(i)].touching != 0; };
+    // Every step below reads the same contact points: take them once.
     elVec3 contact[4], wheelNormal[4];
     for (int32_t i = 0; i < n; ++i) {
         const gaCarWheel& w = wheels[static_cast<size_t>(i)];
         const gaCarWheel* posed = wheel[i];
-        surface[i] = w.state;
-        ground |= w.touching != 0 ? 1u << i : 0u;
         contact[i] = posed && posed->hasContactPoint ? posed->contactPoint : getWheelContactPoint(i);
         wheelNormal[i] = w.hasOtherPoint ? w.otherPoint : elVec3(0, 1, 0);
     }
-    // Wheels 1 and 3 take part only when the node tree pairs them.
-    uint32_t used = (1u << n) - 1u;
-    if (bodyNodes && bodyNodes->frontWheelLayout != 2) used &= ~2u;
-    if (bodyNodes && bodyNodes->rearWheelLayout != 2) used &= ~8u;
+    const bool frontPair = bodyNodes ? bodyNodes->frontWheelLayout == 2 : true;
+    const bool rearPair = bodyNodes ? bodyNodes->rearWheelLayout == 2 : true;
+    // Bit i of a set stands for wheel i.
     uint32_t mark = 0, fading = 0;
-    if (drawn) {
-        const uint32_t candidates = used & ground;
-        for (int32_t i = 0; i < n; ++i) {
-            if (!((candidates >> i) & 1u)) continue;
-            const int32_t s = surface[i];
-            // Soft kinds: 1, 2, 4, 5, 8, 9 and 12.
-            const bool soft = static_cast<uint32_t>(s) < 16u && ((0x1336u >> s) & 1u) != 0;
-            const bool tarmacMark = s == 0 && (i < 2 ? sliding : (lowSlide || pushing || sliding));
-            if (soft || tarmacMark) mark |= 1u << i;
-            if (skidLevel[i] > 0.0f) fading |= 1u << i;
-        }
+    for (int32_t i = 0; i < n; ++i) {
+        const bool front = i < 2;
+        if ((i == 1 && !frontPair) || (i == 3 && !rearPair)) continue;
+        const int32_t s = surfaceOf(i);
+        const bool tarmacMark = s == 0 && (front ? sliding : (lowSlide || pushing || sliding));
+        if (drawn && onGround(i) && (isSoft(s) || tarmacMark)) mark |= 1u << i;
+        if (drawn && onGround(i) && skidLevel[i] > 0.0f) fading |= 1u << i;
     }
     // The marking wheels share one rise per frame, wobbling with the phase.
     const float rise = mark != 0 ? 0.15f + 0.2f * phaseSine(skidPhase) : 0.0f;
@@ -135,6 +129,7 @@ void gaCar::updateTyreEffects(bool drawn) {
         mark = 0;
         resetCountSeen = vehicleResetCount;
     }
+    const auto marks = [&mark](int32_t i) { return ((mark >> i) & 1u) != 0; };
     // The four track rays go to the collision device as one batch.
     elCollisionDevice3d* collision = elSingleton<elCollisionDevice3d>::instance();
     for (int32_t i = 0; i < 4; ++i) {
@@ -171,14 +166,15 @@ void gaCar::updateTyreEffects(bool drawn) {
     if (tyreTracksOn && local && !riderReversing && device) {
         const bool record = surfaceMarksEnabled && gaCarSnapshots::recordTrackPoint;
         for (int32_t i = isGrumboModel ? 2 : 0; i < n; ++i) {
-            const bool on = ((mark >> i) & 1u) != 0;
+            const int32_t surface = wheels[static_cast<size_t>(i)].state;
+            const bool on = marks(i);
             elVec3 point, normal(0, 1, 0);
             if (on) {
                 point = trackValid[i] ? trackPoint[i] : contact[i];
                 normal = wheelNormal[i];
             }
-            const float r = trackRow(surface[i]);
-            elColour colour = surfaceColour(surface[i]);
+            const float r = trackRow(surface);
+            elColour colour = surfaceColour(surface);
             colour.a = skidLevel[i];
             // The strip is as wide as the wheel: the renderer takes half of it.
             const float halfWidth = wheelWidth(i) * 0.5f;
@@ -200,14 +196,13 @@ void gaCar::updateTyreEffects(bool drawn) {
     float dt = 0.0f;  // the frame time, asked of the device once when needed
     bool haveDt = false;
     if (n > 3) {
-        // Wheels 0 and 2 smoke, and 1 and 3 unless the car is a bike; never on Hazard or Boost.
-        uint32_t smoke = 0;
-        if (drawn) {
-            uint32_t smokeWheels = ground & (bike ? 0x5u : 0xFu);
-            for (int32_t i = 0; i < 4; ++i)
-                if (surface[i] == 14 || surface[i] == 15) smokeWheels &= ~(1u << i);
-            if (pushing || sliding) smoke |= smokeWheels & 0x3u;
-            if (lowSlide || pushing || sliding) smoke |= smokeWheels & 0xCu;
+        bool smoke[4] = {false, false, false, false};
+        const auto smokeSurface = [&](int32_t i) { return surfaceOf(i) != 14 && surfaceOf(i) != 15; };
+        smoke[0] = drawn && onGround(0) && (pushing || sliding) && smokeSurface(0);
+        smoke[2] = drawn && onGround(2) && (lowSlide || pushing || sliding) && smokeSurface(2);
+        if (!bike) {
+            smoke[1] = drawn && onGround(1) && (pushing || sliding) && smokeSurface(1);
+            smoke[3] = drawn && onGround(3) && (lowSlide || pushing || sliding) && smokeSurface(3);
         }
         const float strength = slide * 0.8f + 0.2f;
         if (!riderReversing) {
@@ -215,17 +210,14 @@ void gaCar::updateTyreEffects(bool drawn) {
             haveDt = true;
             // A wheel that does not smoke, holds no puffs and whose fade rests at 0.5
             // has nothing to do this frame.
-            uint32_t busy = smoke;
-            if (!(0.15f * dt >= 0.0f)) busy = 0xF;
+            const bool fadeRests = 0.15f * dt >= 0.0f;
             for (int32_t i = 0; i < 4; ++i)
-                if (skidHold[i] != 0 || skidFade[i] != 0.5f) busy |= 1u << i;
-            for (int32_t i = 0; i < 4; ++i)
-                if ((busy >> i) & 1u)
-                    emitSkidSmokeAt(i, ((smoke >> i) & 1u) != 0, strength, surface[i], contact[i], dt, index);
+                if (smoke[i] || skidHold[i] != 0 || skidFade[i] != 0.5f || !fadeRests)
+                    emitSkidSmokeAt(i, smoke[i], strength, surfaceOf(i), contact[i], dt, index);
         }
     }
     // Build-up reads the table of wheel 0's surface; a kind outside the table adds nothing.
-    const int32_t s0 = surface[0];
+    const int32_t s0 = n > 0 ? surfaceOf(0) : -1;
     float buildSpeed = 0.0f, buildRate = 0.0f;
     if (s0 >= 0 && s0 <= 15 && gaCarEffectServices::buildUpOf && gaCarEffectServices::buildUpOf(s0, buildSpeed, buildRate) &&
         speed > buildSpeed)
