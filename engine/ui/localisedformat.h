@@ -16,9 +16,12 @@ struct elFormatArg {
     double real = 0.0;
     const char* text = nullptr;
 
-    elFormatArg(int32_t v) : kind(kInteger), integer(v) {}
-    elFormatArg(int64_t v) : kind(kInteger), integer(v) {}
-    elFormatArg(uint32_t v) : kind(kInteger), integer(v) {}
+    elFormatArg(int v) : kind(kInteger), integer(v) {}
+    elFormatArg(unsigned v) : kind(kInteger), integer(v) {}
+    elFormatArg(long v) : kind(kInteger), integer(v) {}
+    elFormatArg(unsigned long v) : kind(kInteger), integer(static_cast<int64_t>(v)) {}
+    elFormatArg(long long v) : kind(kInteger), integer(v) {}
+    elFormatArg(unsigned long long v) : kind(kInteger), integer(static_cast<int64_t>(v)) {}
     elFormatArg(float v) : kind(kReal), real(v) {}
     elFormatArg(double v) : kind(kReal), real(v) {}
     elFormatArg(const char* v) : kind(kText), text(v ? v : "") {}

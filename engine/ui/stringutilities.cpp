@@ -1,27 +1,112 @@
 #include "engine/ui/stringutilities.h"
 
+#include <cmath>
 #include <cstdarg>
 #include <cstdio>
+#include <cstring>
 
-int32_t indexOfText(const char*, const char*) { return -1; }
-char copyStringTruncated(char* dst, const char* src, size_t size) {
-    if (size) dst[0] = 0;
-    return 0;
+#include "engine/ui/stringmanager.h"
+
+namespace {
+
+// (int) of a float, defined for every input: NaN gives 0, values past the int range the
+// nearest end.
+int32_t truncateToInt(float value) {
+    if (!(value == value)) return 0;
+    if (value >= 2147483520.0f) return INT32_MAX;
+    if (value <= -2147483648.0f) return INT32_MIN;
+    return static_cast<int32_t>(value);
 }
+
+}  // namespace
+
+int32_t indexOfText(const char* text, const char* pattern) {
+    if (!text || !pattern || !*text || !*pattern) return -1;
+    const char* found = std::strstr(text, pattern);
+    return found ? static_cast<int32_t>(found - text) : -1;
+}
+
+char copyStringTruncated(char* dst, const char* src, size_t size) {
+    if (!src) src = "";
+    if (size == 0) return src[0];
+    size_t i = 0;
+    for (; i + 1 < size && src[i]; ++i) dst[i] = src[i];
+    dst[i] = 0;
+    return src[i];
+}
+
 char* formatStringTerminated(char* buffer, size_t size, const char* format, ...) {
-    if (!size) return buffer;
+    if (!buffer || size == 0) return buffer;
     va_list args;
     va_start(args, format);
-    vsnprintf(buffer, size, format, args);
+    std::vsnprintf(buffer, size, format, args);
     va_end(args);
     buffer[size - 1] = 0;
     return buffer;
 }
-void applyDecimalComma(char*) {}
-void formatRaceTime(char* buffer, float) { buffer[0] = 0; }
-void formatTime(char* out, size_t size, float, bool, bool) {
-    if (size) out[0] = 0;
+
+void applyDecimalComma(char* text) {
+    const elStringManager* strings = elStringManager::instance();
+    if (!text || !strings) return;
+    switch (strings->getCurrentLanguage()) {
+    case kLanguageFr:
+    case kLanguageIt:
+    case kLanguageDe:
+    case kLanguageEs:
+    case kLanguageNl:
+        for (char* p = text; *p; ++p)
+            if (*p == '.') *p = ',';
+        break;
+    default: break;
+    }
 }
-void formatGroupedInteger(char* out, size_t size, int32_t) {
-    if (size) out[0] = 0;
+
+void formatRaceTime(char* buffer, float seconds) {
+    constexpr float kLargest = 5999.99f;  // 5999.990234375 in single precision: reads 99:59:99
+    if (!(seconds >= 0.0f)) seconds = 0.0f;
+    if (seconds > kLargest) seconds = kLargest;
+    const int32_t whole = truncateToInt(seconds);
+    const int32_t hundredths = truncateToInt((seconds - static_cast<float>(whole)) * 100.0f);
+    formatStringTerminated(buffer, 32, "%d:%02d:%02d", truncateToInt(seconds / 60.0f), whole % 60, hundredths);
+}
+
+void formatTime(char* out, size_t size, float seconds, bool tenths, bool hundredths) {
+    char minutes[16];
+    char wholeSeconds[16];
+    char fraction[16];
+    const int32_t whole = truncateToInt(seconds);
+    formatStringTerminated(minutes, sizeof(minutes), "%02d", truncateToInt(seconds / 60.0f));
+    formatStringTerminated(wholeSeconds, sizeof(wholeSeconds), "%02d", whole % 60);
+    const float part = seconds - static_cast<float>(whole);
+    if (hundredths)
+        formatStringTerminated(fraction, sizeof(fraction), "%02d", truncateToInt(part * 100.0f));
+    else if (tenths)
+        formatStringTerminated(fraction, sizeof(fraction), "%d", truncateToInt(part * 10.0f));
+    else
+        fraction[0] = 0;
+    // Kept as is: without a fraction the text still ends in the point.
+    formatStringTerminated(out, size, "%s:%s.%s", minutes, wholeSeconds, fraction);
+    applyDecimalComma(out);
+}
+
+void formatGroupedInteger(char* out, size_t size, int32_t value) {
+    // The magnitude test avoids negating the value, which INT_MIN would overflow.
+    if (value > -1000 && value < 1000) {
+        formatStringTerminated(out, size, "%d", value);
+        return;
+    }
+    char digits[16];
+    formatStringTerminated(digits, sizeof(digits), "%d", value);
+    char grouped[24];
+    size_t n = 0;
+    const char* p = digits;
+    if (*p == '-') grouped[n++] = *p++;
+    const size_t count = std::strlen(p);
+    for (size_t i = 0; i < count; ++i) {
+        // Kept as is: ',' in every language.
+        if (i > 0 && (count - i) % 3 == 0) grouped[n++] = ',';
+        grouped[n++] = p[i];
+    }
+    grouped[n] = 0;
+    formatStringTerminated(out, size, "%s", grouped);
 }
