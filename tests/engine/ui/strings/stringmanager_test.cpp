@@ -318,3 +318,26 @@ TEST(StringTableDamage, DamagedGroupFilesStopReadingAndKeepEarlierTexts) {
     EXPECT_EQ(textOf(strings, 0), "xxxxxxx");
     for (size_t k = 1; k < 3; ++k) EXPECT_LT(textOf(strings, k).size(), 9u);
 }
+
+TEST(StringTableDamage, EntriesOutsideTheirBucketAreFoundOnlyAsTheBucketWalkReachesThem) {
+    // "a" and "b" lie in different buckets; both entries are written into the bucket of
+    // "a", "b" first: the walk of "a"'s bucket ends at once, at "b", and the walk of
+    // "b"'s own (empty) bucket starts past both.
+    const uint32_t bucketA = stringTableHash("a") & 0xFF;
+    ASSERT_NE(bucketA, stringTableHash("b") & 0xFF);
+    std::vector<uint32_t> lengths(256, 0);
+    lengths[bucketA] = 6;
+    memoryFileManager files;
+    files.add("strings/tokens.dat", writeRawTokensDat(1, {{"g", 1, 2, 16}}, lengths, std::string("\0b\0\0a\0", 6)));
+    elStringManager strings;
+    ASSERT_TRUE(strings.loadTokens(kAllLanguages, kLanguageGb));
+    EXPECT_EQ(strings.findToken("a"), kTokenNotFound);
+    EXPECT_STREQ(strings.getTokenName(1), "a");
+    EXPECT_EQ(strings.findToken("b"), kTokenNotFound);
+
+    // Written in the right order, "a" is found at the start of its bucket.
+    files.add("strings/tokens.dat", writeRawTokensDat(1, {{"g", 1, 2, 16}}, lengths, std::string("\0a\0\0b\0", 6)));
+    ASSERT_TRUE(strings.loadTokens(kAllLanguages, kLanguageGb));
+    EXPECT_EQ(strings.findToken("A"), 0);
+    EXPECT_EQ(strings.findToken("b"), kTokenNotFound);
+}
