@@ -156,15 +156,10 @@ std::string valueDigitsText(float value, bool isTime, bool grouped, int32_t deci
     float v = value;
     if (!lowerIsBetter) v += 0.05f;
     const double magnitude = std::isfinite(v) ? std::fabs(double(v)) : 0.0;
-    const int64_t minutes = std::min<int64_t>(int64_t(magnitude / 60.0), 99);
-    const double rest = magnitude - double(minutes) * 60.0;
-    const int32_t seconds = std::min(int32_t(rest), 59);
-    std::string text = printf1("%02d", int32_t(minutes)) + ":" + printf1("%02d", seconds);
-    const double fraction = rest - std::trunc(rest);
-    if (decimals >= 2)
-        text += "." + printf1("%02d", std::min(int32_t(fraction * 100.0), 99));
-    else if (decimals == 1)
-        text += "." + printf1("%d", std::min(int32_t(fraction * 10.0), 9));
+    // Tenths for one decimal, hundredths for two, in the current language's decimal sign.
+    char time[48];
+    formatTime(time, sizeof time, float(magnitude), decimals == 1, decimals >= 2);
+    const std::string text = time;
     return v < 0.0f ? "-" + text : text;
 }
 
