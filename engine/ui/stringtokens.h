@@ -27,7 +27,8 @@ public:
     void clear();
 
     // Token index of the name made of a and b (b may be empty), or -1. Names match
-    // when every byte pair agrees but for bit 0x20 and both end together; the walk
+    // when every byte pair agrees but for bit 0x20 and both end together (kept as is:
+    // callers write keys in any letter case, so '[' and '{' match as well); the walk
     // starts at the bucket's first token and ends at the first token of another bucket.
     int32_t find(const char* a, size_t aLength, const char* b, size_t bLength) const;
     // The same with the name's folded hash given (foldedNameHash over a, then b).
