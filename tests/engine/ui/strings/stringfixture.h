@@ -1,6 +1,7 @@
 // A string table in memory: keys written with the string-table writer and served to
 // the string manager through the in-memory file manager.
 #pragma once
+#include <stdexcept>
 #include <string>
 #include <vector>
 
