@@ -102,37 +102,7 @@ int panicReport(lua_State* L) {
   return 0;
 }
 
-}  // namespace
-
-namespace {
-
-void* allocate(void* ptr, size_t osize, size_t nsize);
-
-}  // namespace
-
-void* scriptAlloc(void* ud, void* ptr, size_t osize, size_t nsize) {
-  auto* budget = static_cast<elScriptBudget*>(ud);
-  size_t old = ptr != nullptr ? osize : 0;
-  if (nsize == 0) {
-    freeBlock(ptr);
-    if (budget != nullptr) budget->inUse -= old < budget->inUse ? old : budget->inUse;
-    return nullptr;
-  }
-  // Growth past a bound is refused; shrinking always succeeds, as Lua expects.
-  if (nsize > old) {
-    if (nsize > kScriptBlockLimit) return nullptr;
-    if (budget != nullptr && budget->inUse + (nsize - old) > kScriptContextLimit) return nullptr;
-  }
-  void* block = allocate(ptr, osize, nsize);
-  if (block != nullptr && budget != nullptr) {
-    budget->inUse -= old < budget->inUse ? old : budget->inUse;
-    budget->inUse += nsize;
-  }
-  return block;
-}
-
-namespace {
-
+// Lua's allocation contract over the pools and the heap, without bounds.
 void* allocate(void* ptr, size_t osize, size_t nsize) {
   int medium = ptr ? g_medium.find(ptr) : -1;
   int small = ptr && medium < 0 ? g_small.find(ptr) : -1;
@@ -176,6 +146,27 @@ void* allocate(void* ptr, size_t osize, size_t nsize) {
 }
 
 }  // namespace
+
+void* scriptAlloc(void* ud, void* ptr, size_t osize, size_t nsize) {
+  auto* budget = static_cast<elScriptBudget*>(ud);
+  size_t old = ptr != nullptr ? osize : 0;
+  if (nsize == 0) {
+    freeBlock(ptr);
+    if (budget != nullptr) budget->inUse -= old < budget->inUse ? old : budget->inUse;
+    return nullptr;
+  }
+  // Growth past a bound is refused; shrinking always succeeds, as Lua expects.
+  if (nsize > old) {
+    if (nsize > kScriptBlockLimit) return nullptr;
+    if (budget != nullptr && budget->inUse + (nsize - old) > kScriptContextLimit) return nullptr;
+  }
+  void* block = allocate(ptr, osize, nsize);
+  if (block != nullptr && budget != nullptr) {
+    budget->inUse -= old < budget->inUse ? old : budget->inUse;
+    budget->inUse += nsize;
+  }
+  return block;
+}
 
 // -------------------------------------------------------------- contexts
 
