@@ -91,12 +91,20 @@ size_t readPlain(const std::string& path, std::vector<uint8_t>& buffer) {
   return done;
 }
 
+// Forgets that members matched their CRC, so the next whole read checks again
+// (as the first read after mounting does).
+void forgetChecks() {
+  wsPackRecord& pack = data().manager->packRecord(0);
+  for (size_t i = 0; i < pack.directory.entries.size(); ++i) pack.checked[i].store(0);
+}
+
 void runPair(benchmark::State& state, const char* packPath, const char* plainName, int opens = 1,
-             size_t memberSize = kMemberSize) {
+             size_t memberSize = kMemberSize, bool firstRead = false) {
   std::vector<uint8_t> buffer(65536);
   std::string plain = data().dir + "/" + plainName;
   double packSeconds = 0, plainSeconds = 0;
   for (auto _ : state) {
+    if (firstRead) forgetChecks();
     auto t0 = std::chrono::steady_clock::now();
     for (int i = 0; i < opens; ++i) benchmark::DoNotOptimize(readPacked(packPath, buffer));
     auto t1 = std::chrono::steady_clock::now();
@@ -114,6 +122,14 @@ void runPair(benchmark::State& state, const char* packPath, const char* plainNam
 
 void BM_StoredMemberVsPlainRead(benchmark::State& state) { runPair(state, "bench/stored.bin", "stored.bin"); }
 void BM_DeflatedMemberVsPlainRead(benchmark::State& state) { runPair(state, "bench/deflated.txt", "deflated.txt"); }
+
+// The first whole read of a member after mounting also checks its CRC.
+void BM_StoredMemberFirstReadVsPlainRead(benchmark::State& state) {
+  runPair(state, "bench/stored.bin", "stored.bin", 1, kMemberSize, true);
+}
+void BM_DeflatedMemberFirstReadVsPlainRead(benchmark::State& state) {
+  runPair(state, "bench/deflated.txt", "deflated.txt", 1, kMemberSize, true);
+}
 
 void BM_SmallStoredMembersVsPlainRead(benchmark::State& state) {
   runPair(state, "bench/small.bin", "small.bin", kSmallOpens, kSmallSize);
@@ -167,6 +183,8 @@ void BM_DeflatedMemberVsUncompress(benchmark::State& state) {
 
 BENCHMARK(BM_StoredMemberVsPlainRead)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DeflatedMemberVsPlainRead)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_StoredMemberFirstReadVsPlainRead)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DeflatedMemberFirstReadVsPlainRead)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SmallStoredMembersVsPlainRead)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DeflatedMemberVsUncompress)->UseManualTime()->Unit(benchmark::kMillisecond);
 

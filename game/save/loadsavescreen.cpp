@@ -367,7 +367,16 @@ bool gaLoadSaveScreen::runStep() {
             }
             savingInProgress.store(0);
             if (!ok) {
-                std::fprintf(stderr, "pelmar: the save could not be written\n");
+                // Where and why, as the system said it: the prompts that follow
+                // do not tell.
+                elSaveDevice* device = elSingleton<elSaveDevice>::instance();
+                elSaveDevicePC* pc = device ? device->getPCInterface() : nullptr;
+                const char* why = pc ? pc->getLastFailure() : "";
+                if (why && *why) {
+                    std::fprintf(stderr, "pelmar: the save could not be written: %s\n", why);
+                } else {
+                    std::fprintf(stderr, "pelmar: the save could not be written\n");
+                }
                 raiseError();
                 return true;
             }

@@ -71,7 +71,8 @@ TEST_F(firstStart, AFileWhereTheFolderShouldBeMeansPlayingWithoutSaves) {
     gameRun game(work, env("create_then_continue.pad"), false);
     ASSERT_TRUE(game.waitFor("-> 28 gaRace", 200)) << game.output;
     // "Yes" fails to make the folder and asks again; "no", then "yes" to playing on.
-    const size_t failed = game.output.find("pelmar: the save could not be written");
+    // The message says where and why.
+    const size_t failed = game.output.find("pelmar: the save could not be written: " + work + "/data/Pelmar/Pelmar/: ");
     ASSERT_NE(std::string::npos, failed) << game.output;
     const size_t again = game.output.find("pelmar: prompt QueryCreateSave", failed);
     ASSERT_NE(std::string::npos, again) << game.output;

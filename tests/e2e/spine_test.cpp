@@ -197,6 +197,9 @@ TEST_F(Spine, SecondInstanceExitsWithMinusTwoAndOpensNoWindow) {
     Game second(work, runtime, {});
     EXPECT_EQ(second.exitCode(), -2) << second.output;
     EXPECT_EQ(second.output.find("window open"), std::string::npos) << second.output;
+    // One line says why, with the lock file the first copy holds.
+    EXPECT_EQ("pelmar: another copy of the game is running (it holds the lock file " + runtime + "/PELMAR.lock)\n",
+              second.output);
     first.signal(SIGINT);
     EXPECT_EQ(first.exitCode(), 0) << first.output;
 }

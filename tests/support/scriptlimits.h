@@ -27,7 +27,9 @@ inline void stopHook(lua_State* L, lua_Debug*) { luaL_error(L, "instruction limi
 // Puts a fresh state under the limits; call before it allocates anything more.
 inline void apply(lua_State* L) {
     g_budget = 0;
-    lua_setallocf(L, budgetAlloc, nullptr);
+    void* ud = nullptr;
+    lua_getallocf(L, &ud);
+    lua_setallocf(L, budgetAlloc, ud);
     lua_sethook(L, stopHook, LUA_MASKCOUNT, 200000);
 }
 

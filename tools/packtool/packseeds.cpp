@@ -1,6 +1,7 @@
 #include "tools/packtool/packseeds.h"
 
 #include <cstdio>
+#include <cstring>
 
 #include "tools/packwriter.h"
 
@@ -27,7 +28,29 @@ bool writePackSeeds(const std::string& kind, const std::string& folder) {
     if (images.bin.size() < entriesAt + entryBytes) return false;
     std::vector<uint8_t> seed(images.bin.begin() + entriesAt, images.bin.begin() + entriesAt + entryBytes);
     seed.insert(seed.end(), images.zip.begin(), images.zip.end());
-    return packWriteBytes(folder + "/two.bin", seed);
+    if (!packWriteBytes(folder + "/two.bin", seed)) return false;
+    // The same members whose bytes no longer match the directory's CRC: one
+    // stored byte changed; the deflated member's CRC changed in both headers.
+    std::vector<uint8_t> storedCrc = seed;
+    std::vector<uint8_t> deflatedCrc = seed;
+    bool stored = false, deflated = false;
+    for (size_t i = entryBytes; i + 46 <= seed.size(); ++i) {
+      if (seed[i] != 'P' || seed[i + 1] != 'K') continue;
+      const bool local = seed[i + 2] == 3 && seed[i + 3] == 4;
+      const bool central = seed[i + 2] == 1 && seed[i + 3] == 2;
+      const size_t nameAt = i + (local ? 30 : 46);
+      if (!(local || central) || nameAt + 7 > seed.size()) continue;
+      if (std::memcmp(&seed[nameAt], "a.txt", 5) == 0) {
+        deflatedCrc[i + (local ? 14 : 16)] ^= 0x5A;
+        deflated = true;
+      } else if (local && std::memcmp(&seed[nameAt], "b/c.bin", 7) == 0 && nameAt + 7 + 150 < seed.size()) {
+        const size_t extra = size_t(seed[i + 28]) | (size_t(seed[i + 29]) << 8);
+        storedCrc[nameAt + 7 + extra + 150] ^= 0x01;
+        stored = true;
+      }
+    }
+    return stored && deflated && packWriteBytes(folder + "/crc-stored.bin", storedCrc) &&
+           packWriteBytes(folder + "/crc-deflated.bin", deflatedCrc);
   }
   if (kind == "directory") {
     // Files at three depths and a folder beside a file: header then tree.

@@ -23,6 +23,9 @@ public:
     // plain folder name is taken (not empty, ".", ".." or holding a path
     // separator); anything else fails and leaves the folder as it was.
     virtual int32_t setFolderName(const char* name) = 0;
+    // The last failure to make or write a file: the path and the system's
+    // reason ("<path>: <reason>"), or "" when none happened yet.
+    virtual const char* getLastFailure() = 0;
 
 protected:
     ~elSaveDevicePC() = default;

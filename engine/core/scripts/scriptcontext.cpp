@@ -102,13 +102,8 @@ int panicReport(lua_State* L) {
   return 0;
 }
 
-}  // namespace
-
-void* scriptAlloc(void*, void* ptr, size_t osize, size_t nsize) {
-  if (nsize == 0) {
-    freeBlock(ptr);
-    return nullptr;
-  }
+// Lua's allocation contract over the pools and the heap, without bounds.
+void* allocate(void* ptr, size_t osize, size_t nsize) {
   int medium = ptr ? g_medium.find(ptr) : -1;
   int small = ptr && medium < 0 ? g_small.find(ptr) : -1;
   void* block;
@@ -150,6 +145,29 @@ void* scriptAlloc(void*, void* ptr, size_t osize, size_t nsize) {
   return block;
 }
 
+}  // namespace
+
+void* scriptAlloc(void* ud, void* ptr, size_t osize, size_t nsize) {
+  auto* budget = static_cast<elScriptBudget*>(ud);
+  size_t old = ptr != nullptr ? osize : 0;
+  if (nsize == 0) {
+    freeBlock(ptr);
+    if (budget != nullptr) budget->inUse -= old < budget->inUse ? old : budget->inUse;
+    return nullptr;
+  }
+  // Growth past a bound is refused; shrinking always succeeds, as Lua expects.
+  if (nsize > old) {
+    if (nsize > kScriptBlockLimit) return nullptr;
+    if (budget != nullptr && budget->inUse + (nsize - old) > kScriptContextLimit) return nullptr;
+  }
+  void* block = allocate(ptr, osize, nsize);
+  if (block != nullptr && budget != nullptr) {
+    budget->inUse -= old < budget->inUse ? old : budget->inUse;
+    budget->inUse += nsize;
+  }
+  return block;
+}
+
 // -------------------------------------------------------------- contexts
 
 void elScriptContext::initPool() {
@@ -168,7 +186,7 @@ elScriptContext::elScriptContext() {
     g_small.clear();
     g_medium.clear();
   }
-  m_state = lua_newstate(scriptAlloc, nullptr);
+  m_state = lua_newstate(scriptAlloc, &m_budget);
   if (m_state == nullptr) return;
   // Base (with coroutine), table and math only: no string, io, os, debug or
   // package library.
@@ -216,12 +234,18 @@ elSSP<elScriptContext> elScriptContext::create(const elResource& name) {
 bool elScriptContext::runChunk(const char* data, size_t size, const char* chunkName) {
   if (m_state == nullptr) return false;
   int top = lua_gettop(m_state);
-  if (luaL_loadbuffer(m_state, data ? data : "", size, chunkName ? chunkName : "") == 0 &&
-      lua_pcall(m_state, 0, 0, 0) == 0) {
+  int status = luaL_loadbuffer(m_state, data ? data : "", size, chunkName ? chunkName : "");
+  if (status == 0) status = lua_pcall(m_state, 0, 0, 0);
+  if (status == 0) {
     lua_settop(m_state, top);
     return true;
   }
-  lua_tostring(m_state, -1);  // the error text is not shown or kept
+  // Script faults stay quiet (the reader keeps its defaults); running out of
+  // the script's memory bound is said, as it means damaged or hostile data.
+  if (status == LUA_ERRMEM) {
+    std::fprintf(stderr, "script \"%s\" not loaded: it asks for more memory than a script may have (%zu MiB a block, %zu MiB a script)\n",
+                 chunkName ? chunkName : "", kScriptBlockLimit >> 20, kScriptContextLimit >> 20);
+  }
   lua_settop(m_state, top);
   return false;
 }

@@ -4,6 +4,11 @@
 // pool (352 pages of 32 blocks), up to 160 bytes from a medium pool (96 pages
 // of 32 blocks), larger ones from the heap. The pools live while at least one
 // context exists.
+//
+// A script is outside data: one block may be at most kScriptBlockLimit bytes and
+// one context may hold at most kScriptContextLimit bytes. Past either bound the
+// allocator gives no memory, Lua raises its memory error, and the script's run
+// fails (reported on stderr) while its reader keeps its defaults.
 #pragma once
 
 #include <cstddef>
@@ -16,6 +21,16 @@
 
 struct lua_State;
 class elScriptRef;
+
+// Far above any configuration table, far below what a damaged chunk's length
+// field can ask for.
+constexpr size_t kScriptBlockLimit = size_t(64) << 20;
+constexpr size_t kScriptContextLimit = size_t(256) << 20;
+
+// The bytes one context's state holds (scriptAlloc's user data).
+struct elScriptBudget {
+  size_t inUse = 0;
+};
 
 class elScriptContext : public elSSPBase {
   EL_BLOCK_POOLED(elScriptContext, elPoolId::elScriptContext)
@@ -56,11 +71,13 @@ class elScriptContext : public elSSPBase {
 
   lua_State* m_state = nullptr;
   bool m_ownsState = true;
+  elScriptBudget m_budget;
   vectorfast<elSSPBase*> m_owned;
   char m_numberText[40] = {};
 };
 
 EL_BLOCK_POOL_BIND(elScriptContext)
 
-// Lua's allocation function over the pools and the heap.
+// Lua's allocation function over the pools and the heap. The user data is
+// the state's elScriptBudget, or null for the block bound alone.
 void* scriptAlloc(void* ud, void* ptr, size_t osize, size_t nsize);

@@ -21,6 +21,7 @@ InstanceLockResult InstanceLock::acquire(std::string_view name) {
         path = std::string(runtime) + "/" + clean + ".lock";
     else
         path = "/tmp/" + clean + "-" + std::to_string(getuid()) + ".lock";
+    m_path = path;
     // O_NOFOLLOW: the temporary folder is shared, so never follow a planted link.
     int fd = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
     if (fd < 0) return InstanceLockResult::Failed;

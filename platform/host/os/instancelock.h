@@ -1,5 +1,6 @@
 // A named lock held by one process at a time; it goes away with the process.
 #pragma once
+#include <string>
 #include <string_view>
 
 namespace host {
@@ -18,9 +19,12 @@ public:
     InstanceLockResult acquire(std::string_view name);
     void release();
     bool held() const { return m_fd >= 0; }
+    // The lock file of the last acquire (held by this or another process).
+    const std::string& path() const { return m_path; }
 
 private:
     int m_fd = -1;
+    std::string m_path;
 };
 
 }  // namespace host

@@ -23,7 +23,10 @@ bool stepFails(SaveStep step) {
     std::atomic<int>& left = failAfter[static_cast<int>(step)];
     int n = left.load();
     while (n >= 0) {
-        if (left.compare_exchange_weak(n, n - 1)) return n == 0;
+        if (left.compare_exchange_weak(n, n - 1)) {
+            if (n == 0) errno = EIO;  // an injected failure reads as an input/output error
+            return n == 0;
+        }
     }
     return false;
 }
@@ -64,8 +67,10 @@ bool commitFile(const std::string& path, const void* data, size_t size) {
     int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
     if (fd < 0) return false;
     auto abandon = [&](bool closeIt) {
+        const int reason = errno;  // the failed step's, for the caller's message
         if (closeIt) ::close(fd);
         ::unlink(temp.c_str());
+        errno = reason;
         return false;
     };
     if (stepFails(SaveStep::write) || !writeAll(fd, data, size)) return abandon(true);
@@ -79,7 +84,9 @@ bool commitFile(const std::string& path, const void* data, size_t size) {
     int dir = ::open(folderOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (dir < 0) return false;
     bool synced = ::fsync(dir) == 0;
+    const int reason = errno;
     ::close(dir);
+    errno = reason;
     return synced;
 }
 

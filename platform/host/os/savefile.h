@@ -14,7 +14,8 @@ namespace host {
 enum class SaveStep : int { openTemp = 0, write, syncFile, closeFile, rename, syncFolder, count };
 
 // Writes `size` bytes to `path` as above. False when a step failed: the
-// temporary file is then removed and the old file is left as it was.
+// temporary file is then removed and the old file is left as it was; errno
+// holds the failed step's reason.
 bool commitFile(const std::string& path, const void* data, size_t size);
 
 // The temporary file commitFile writes beside `path`; a stale one left by a

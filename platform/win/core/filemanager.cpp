@@ -144,6 +144,8 @@ bool wsFileManager::mountPacks() {
       m_packs.clear();
       return false;
     }
+    pack.checked = std::make_unique<std::atomic<uint8_t>[]>(pack.directory.entries.size());
+    for (size_t i = 0; i < pack.directory.entries.size(); ++i) pack.checked[i].store(0);
     pack.level = level;
     m_packs.push_back(std::move(pack));
   }

@@ -25,6 +25,9 @@ struct wsPackRecord {
   std::unique_ptr<packStream> callerStream;  // files opened by callers
   std::unique_ptr<packStream> loaderStream;  // files read by the loader thread
   packDirectory directory;
+  // Per entry: 1 once a whole read of the member matched the zip
+  // directory's CRC (both streams share it; it lasts while the pack is mounted).
+  std::unique_ptr<std::atomic<uint8_t>[]> checked;
   int32_t level = 0;
   wsPackRecord();
   ~wsPackRecord();

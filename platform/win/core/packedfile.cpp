@@ -30,6 +30,10 @@ wsPackedFile::wsPackedFile(wsFileManager& manager, const char* path, bool loader
     }
     m_input.resize(static_cast<size_t>(std::min<uint64_t>(std::max<uint64_t>(m_place.compressedSize, 1), kInputChunk)));
   }
+  if (pack.checked && pack.checked[index].load(std::memory_order_acquire) == 0) {
+    m_checked = &pack.checked[index];
+    m_crc = static_cast<uint32_t>(crc32(0L, Z_NULL, 0));
+  }
   m_stream = stream;
   m_open = true;
   m_size = entry->size;
@@ -46,6 +50,15 @@ int32_t wsPackedFile::read(void* buffer, uint32_t count) {
   const int32_t got = m_inflate ? readDeflated(static_cast<uint8_t*>(buffer), count)
                                 : readStored(static_cast<uint8_t*>(buffer), count);
   if (got <= 0) return -1;
+  if (m_checked != nullptr) {
+    m_crc = static_cast<uint32_t>(crc32(m_crc, static_cast<const Bytef*>(buffer), static_cast<uInt>(got)));
+    if (m_delivered == m_place.size) {
+      // The whole member has been handed out: damaged bytes fail this read.
+      if (m_crc != m_place.crc) return -1;
+      m_checked->store(1, std::memory_order_release);
+      m_checked = nullptr;
+    }
+  }
   m_position += static_cast<uint32_t>(got);
   return got;
 }
@@ -98,6 +111,7 @@ void wsPackedFile::close() {
   m_input.clear();
   m_input.shrink_to_fit();
   m_stream = nullptr;
+  m_checked = nullptr;
   m_open = false;
   m_size = 0xFFFFFFFFu;
 }

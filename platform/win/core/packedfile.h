@@ -3,8 +3,14 @@
 // read straight from the pack file: a stored member with one read per call
 // into the caller's buffer, a deflated one inflated from the pack's bytes
 // directly into the caller's buffer. Sequential reads only.
+//
+// The first time a member is read whole after its pack is mounted, its bytes
+// are checked against the CRC-32 in the zip's directory; a mismatch fails the
+// read that reaches the end, as a cut stream does. Later reads of a member
+// that matched skip the check.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -44,6 +50,8 @@ class wsPackedFile : public elFile {
   uint64_t m_consumed = 0;   // compressed bytes taken from the pack
   std::unique_ptr<z_stream_s> m_inflate;
   std::vector<uint8_t> m_input;
+  std::atomic<uint8_t>* m_checked = nullptr;  // the member's flag while it still needs the check
+  uint32_t m_crc = 0;     // CRC-32 of the bytes handed out so far
   bool m_ended = false;  // the deflate stream reached its end
   bool m_open = false;
   bool m_loader = false;

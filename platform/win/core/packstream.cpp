@@ -252,6 +252,7 @@ bool packStream::memberPlace(uint32_t index, uint32_t centralOffset, packMemberP
   place.compressedSize = info.compressed_size;
   place.size = info.uncompressed_size;
   place.method = static_cast<uint32_t>(info.compression_method);
+  place.crc = static_cast<uint32_t>(info.crc);
   unzCloseCurrentFile(zip);
   if (!known || place.dataOffset == 0 || (place.method != 0 && place.method != Z_DEFLATED)) return false;
   if (index >= m_places.size()) m_places.resize(static_cast<size_t>(index) + 1);

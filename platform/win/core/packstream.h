@@ -22,6 +22,7 @@ struct packMemberPlace {
   uint64_t compressedSize = 0;
   uint64_t size = 0;
   uint32_t method = 0;  // 0 stored, 8 deflated
+  uint32_t crc = 0;     // CRC-32 of the member's bytes
 };
 
 class packStream {

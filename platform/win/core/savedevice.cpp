@@ -1,6 +1,7 @@
 #include "platform/win/core/savedevice.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <filesystem>
 #include <new>
@@ -73,16 +74,29 @@ bool wsSaveDevice::exists(const char* name) {
     return true;
 }
 
+void wsSaveDevice::noteFailure(const std::string& path, int error) {
+    lastFailure = path + ": " + std::strerror(error != 0 ? error : EIO);
+}
+
 bool wsSaveDevice::create(const char* name, uint32_t size) {
     std::string path;
     if (!fullPath(name, path)) return false;
     std::error_code ec;
     std::filesystem::create_directories(folderPath, ec);
-    if (ec) return false;
-    if (size > maxWritableSize) return false;
+    if (ec) {
+        noteFailure(folderPath, ec.value());
+        return false;
+    }
+    if (size > maxWritableSize) {
+        noteFailure(path, EFBIG);
+        return false;
+    }
     // Made complete beside the old file and renamed over it, like every write.
     std::vector<uint8_t> zeros(size, 0);
-    return host::commitFile(path, zeros.data(), zeros.size());
+    errno = 0;
+    if (host::commitFile(path, zeros.data(), zeros.size())) return true;
+    noteFailure(path, errno);
+    return false;
 }
 
 bool wsSaveDevice::open(const char* name, int32_t mode) {
@@ -129,7 +143,11 @@ bool wsSaveDevice::close() {
     }
     if (openMode == modeReadWrite || openMode == modeReadWriteAlt) {
         if (copyWriteFailed) ok = false;
-        else if (copyChanged) ok = host::commitFile(copyPath, copy.data(), copy.size());
+        else if (copyChanged) {
+            errno = 0;
+            ok = host::commitFile(copyPath, copy.data(), copy.size());
+            if (!ok) noteFailure(copyPath, errno);
+        }
         copy.clear();
         copy.shrink_to_fit();
         copyPath.clear();

@@ -52,6 +52,7 @@ public:
     elSaveDevicePC* getPCInterface() override { return this; }
 
     int32_t setFolderName(const char* name) override;
+    const char* getLastFailure() override { return lastFailure.c_str(); }
 
     // Error code of resolveFolder when no data folder is known.
     static constexpr int32_t errorNoDataFolder = -1;
@@ -78,4 +79,7 @@ private:
     bool copyWriteFailed = false;
     std::string folderPath;
     std::string folderName;
+    std::string lastFailure;
+    // Keeps "<path>: <reason>" for getLastFailure.
+    void noteFailure(const std::string& path, int error);
 };

@@ -10,15 +10,16 @@
 #include <cstring>
 
 #include "platform/win/graphics/renderdevice/renderdevice.h"
+#include "platform/win/visual/files/visualfile.h"
 #include "platform/win/visual/resources/textureset.h"
 
 using namespace hostgpu;
 
 namespace {
 
-constexpr const char* kPostFxSet = "misc/postfx";
-constexpr const char* kScanlineSet = "misc/scanlines";
-constexpr const char* kWarpSet = "misc/nitrowarp";
+constexpr const char* kPostFxSet = "graphics/misc/postfx/batchTextures.brres";
+constexpr const char* kScanlineSet = "graphics/misc/scanlines/batchTextures.brres";
+constexpr const char* kWarpSet = "graphics/misc/nitrowarp/batchTextures.brres";
 
 // Targets 10 to 16 are made only when the level asks for the optional ones.
 bool optionalTarget(int32_t index) { return index >= 10 && index <= 16; }
@@ -221,11 +222,14 @@ void wsPostFxManager::loadTextures() {
     scanlineSet = wsTextureSet::create(elTextureResource(kScanlineSet), false);
     t = scanlineSet ? scanlineSet->getTexture(0) : nullptr;
     scanlineTexture = t ? t->texture : nullptr;
-    // The warp set is optional: without it only the textured warp is missing.
-    warpSet = wsTextureSet::create(elTextureResource(kWarpSet), false);
-    t = warpSet ? warpSet->getTexture(0) : nullptr;
-    warpTexture = t ? t->texture : nullptr;
-    if (!warpTexture) warpSet = nullptr;
+    // The warp set is optional: without it only the textured warp is missing,
+    // so a missing file is not tried (nor reported).
+    if (wsVisualFileExists(kWarpSet)) {
+        warpSet = wsTextureSet::create(elTextureResource(kWarpSet), false);
+        t = warpSet ? warpSet->getTexture(0) : nullptr;
+        warpTexture = t ? t->texture : nullptr;
+        if (!warpTexture) warpSet = nullptr;
+    }
 }
 
 void wsPostFxManager::releaseTextures() {

@@ -6,13 +6,14 @@
 #include "platform/win/graphics/device/renderview.h"
 #include "platform/win/graphics/renderdevice/renderdevice.h"
 #include "platform/win/graphics/shaders/shader.h"
+#include "platform/win/visual/files/visualfile.h"
 #include "platform/win/visual/resources/textureset.h"
 
 using namespace hostgpu;
 
 namespace {
 
-constexpr const char* kTextureSet = "misc/tyretracks";
+constexpr const char* kTextureSet = "graphics/misc/tyretracks/batchTextures.brres";
 constexpr int32_t kVertexFormat = 4;
 constexpr uint32_t kShaderKind = 90;
 
@@ -38,8 +39,13 @@ bool wsTyreTrackManager::createResources(int32_t slotCount)
     if (slotCount <= 0)
         return true;
     releaseResources();
-    textureSet = wsTextureSet::create(elTextureResource(kTextureSet), false);
-    texture = textureSet ? textureSet->getTexture(0) : nullptr;
+    // Tracks without their texture are drawn untextured: a missing set is
+    // not tried (nor reported).
+    texture = nullptr;
+    if (wsVisualFileExists(kTextureSet)) {
+        textureSet = wsTextureSet::create(elTextureResource(kTextureSet), false);
+        texture = textureSet ? textureSet->getTexture(0) : nullptr;
+    }
     if (!texture)
         textureSet = nullptr;
     const uint32_t capacityWanted = std::min(uint32_t(slotCount) * kSegmentsPerSlot, kMaxSegments);

@@ -61,7 +61,11 @@ int WinMain(void* instance, void*, const char* commandLine, int showCommand) {
     // there is one.
     host::installCloseSignalHandlers();
     // One instance at a time; the lock goes with the process.
-    if (g_instanceLock.acquire("PELMAR") == host::InstanceLockResult::AlreadyHeld) return kExitSecondInstance;
+    if (g_instanceLock.acquire("PELMAR") == host::InstanceLockResult::AlreadyHeld) {
+        std::fprintf(stderr, "pelmar: another copy of the game is running (it holds the lock file %s)\n",
+                     g_instanceLock.path().c_str());
+        return kExitSecondInstance;
+    }
 
     int64_t frequency = 0;
     if (!host::queryCounterFrequency(frequency)) {

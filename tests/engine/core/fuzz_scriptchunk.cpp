@@ -4,8 +4,10 @@
 // never stalls), then its globals are walked
 // through script references.
 //
-// Precompiled chunks are skipped: the interpreter does not verify bytecode
-// fully, so chunks are only ever taken from the game's own packs.
+// Precompiled chunks are loaded but not run: the loader must refuse damaged
+// counts and lengths within the script memory bounds, while running bytecode
+// is left to chunks the build compiled (the interpreter's own checks of
+// instructions are not complete).
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -41,7 +43,6 @@ void walk(const elScriptRef& table, int depth) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  if (size > 0 && data[0] == 0x1B) return 0;
   static memoryFileManager* files = new memoryFileManager();
   (void)files;
   elScriptContext::initPool();
@@ -50,6 +51,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   lua_State* L = ctx->state();
   scriptlimits::apply(L);
   std::string text(reinterpret_cast<const char*>(data), size);
+  if (size > 0 && data[0] == 0x1B) {
+    int top = lua_gettop(L);
+    luaL_loadbuffer(L, text.data(), text.size(), "fuzz");
+    lua_settop(L, top);
+    return 0;
+  }
   ctx->runChunk(text.data(), text.size(), "fuzz");
   for (const char* name : {"A", "B", "T", "Version", "config"}) {
     elScriptRef g = ctx->getGlobal(name);

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <string>
 
 extern "C" {
 #include <lauxlib.h>
@@ -168,6 +169,60 @@ TEST(scriptAllocTest, PagesFillAndEmpty) {
   EXPECT_EQ(352u, elScriptContext::poolPagesInUse(false));
   for (size_t i = 32; i < blocks.size(); ++i) scriptAlloc(nullptr, blocks[i], 16, 0);
   EXPECT_EQ(0u, elScriptContext::poolPagesInUse(false));
+}
+
+// A damaged length field in a precompiled chunk, or a script that grows
+// without end, gets Lua's memory error instead of the memory: the run fails
+// with a message, earlier globals stay, and the reader keeps its defaults.
+TEST_F(scriptTest, MemoryBoundsFailTheRunWithAMessage) {
+  std::vector<uint8_t> damaged = compile("Speed = 3");
+  // After the 12-byte header comes the source name's 8-byte length: one byte
+  // set high asks for about a terabyte.
+  ASSERT_GT(damaged.size(), 20u);
+  damaged[12 + 5] = 0x01;
+  files.add("scripts/particles/damaged.luac", damaged);
+  // Strings doubled past one block's bound; then blocks under it that add up
+  // past one context's bound.
+  files.add("scripts/doubling.luac", "A = 1 local s = 'x' for i = 1, 40 do s = s .. s; B = i end");
+  files.add("scripts/many.luac",
+            "local s = 'x' for i = 1, 25 do s = s .. s end\n"
+            "T = {} for i = 1, 16 do T[i] = s .. i; N = i end");
+  struct {
+    const char* name;
+    const char* global;
+    float last;  // the global's value when the run stopped; 0 for nil
+  } cases[] = {{"particles/damaged", "Speed", 0.0f}, {"doubling", "B", 26.0f}, {"many", "N", 7.0f}};
+  for (const auto& c : cases) {
+    testing::internal::CaptureStderr();
+    elSSP<elScriptContext> ctx = make(c.name);
+    std::string err = testing::internal::GetCapturedStderr();
+    ASSERT_TRUE(ctx) << c.name;
+    EXPECT_NE(std::string::npos, err.find(std::string("script \"") + c.name + "\" not loaded")) << err;
+    EXPECT_NE(std::string::npos, err.find("more memory than a script may have")) << err;
+    elScriptRef g = ctx->getGlobal(c.global);
+    if (c.last == 0.0f) {
+      EXPECT_TRUE(g.isNil()) << c.name;
+    } else {
+      EXPECT_LE(g.toFloat(), c.last) << c.name;
+      EXPECT_GT(g.toFloat(), 1.0f) << c.name;
+    }
+    // The state is still usable after the memory error.
+    EXPECT_TRUE(ctx->runChunk("Z = 5", 5, "after"));
+    EXPECT_EQ(5.0f, ctx->getGlobal("Z").toFloat());
+  }
+  // A failure that is not about memory stays quiet.
+  files.add("scripts/quiet.luac", "error('x')");
+  testing::internal::CaptureStderr();
+  make("quiet");
+  EXPECT_EQ("", testing::internal::GetCapturedStderr());
+}
+
+TEST(scriptAllocTest, BlockBoundWithoutBudget) {
+  EXPECT_EQ(nullptr, scriptAlloc(nullptr, nullptr, 0, kScriptBlockLimit + 1));
+  void* b = scriptAlloc(nullptr, nullptr, 0, 100);
+  ASSERT_NE(nullptr, b);
+  EXPECT_EQ(nullptr, scriptAlloc(nullptr, b, 100, size_t(1) << 40));  // the old block stays
+  EXPECT_EQ(nullptr, scriptAlloc(nullptr, b, 100, 0));
 }
 
 TEST_F(scriptTest, LastContextFreesEveryPage) {

@@ -154,20 +154,6 @@ TEST_F(packReadsTest, DamagedMembersFailAsTheZipReaderDoes) {
     std::function<void(std::vector<uint8_t>&, const records&)> damage;
   };
   const Case cases[] = {
-      {"stored data not matching its CRC", "m.bin", true,
-       [](std::vector<uint8_t>& z, const records& r) { z[r.local + 30 + 5 + 100] ^= 0xFF; }},
-      {"deflated member with a wrong CRC", "t.txt", true,
-       [](std::vector<uint8_t>& z, const records& r) { setField(z, r, kLocalCrc, kCentralCrc, 12345); }},
-      {"stored size shorter than the data", "m.bin", true,
-       [](std::vector<uint8_t>& z, const records& r) { setField(z, r, kLocalSize, kCentralSize, 1000); }},
-      {"stored size longer than the data", "m.bin", true,
-       [](std::vector<uint8_t>& z, const records& r) { setField(z, r, kLocalSize, kCentralSize, 9000); }},
-      {"deflate stream cut short", "t.txt", true,
-       [](std::vector<uint8_t>& z, const records& r) {
-         setField(z, r, kLocalCompressed, kCentralCompressed, get32(z, r.central + kCentralCompressed) / 2);
-       }},
-      {"deflated size shorter than the data", "t.txt", true,
-       [](std::vector<uint8_t>& z, const records& r) { setField(z, r, kLocalSize, kCentralSize, 5000); }},
       {"stored member running past the zip", "m.bin", false,
        [](std::vector<uint8_t>& z, const records& r) {
          setField(z, r, kLocalCompressed, kCentralCompressed, 0x7FFF0000u);
@@ -177,6 +163,14 @@ TEST_F(packReadsTest, DamagedMembersFailAsTheZipReaderDoes) {
        [](std::vector<uint8_t>& z, const records& r) {
          setField(z, r, kLocalCompressed, kCentralCompressed, 0x7FFF0000u);
          setField(z, r, kLocalSize, kCentralSize, 0x7FFF0000u);
+       }},
+      // The data ends at its compressed size, before the member's size: a
+      // cut member, never read whole.
+      {"stored size longer than the data", "m.bin", true,
+       [](std::vector<uint8_t>& z, const records& r) { setField(z, r, kLocalSize, kCentralSize, 9000); }},
+      {"deflate stream cut short", "t.txt", true,
+       [](std::vector<uint8_t>& z, const records& r) {
+         setField(z, r, kLocalCompressed, kCentralCompressed, get32(z, r.central + kCentralCompressed) / 2);
        }},
   };
   for (const Case& c : cases) {
@@ -191,6 +185,74 @@ TEST_F(packReadsTest, DamagedMembersFailAsTheZipReaderDoes) {
     manager.reset();
     dir.path.swap(caseDir.path);
   }
+}
+
+// Bytes that do not match the zip directory's CRC: the zip reader hands them
+// all out; the packed file fails the read that reaches the member's end, as
+// a cut stream fails, so no reader takes the member whole.
+TEST_F(packReadsTest, WholeReadsAreCheckedAgainstTheDirectoryCrc) {
+  struct Case {
+    const char* what;
+    const char* path;
+    std::function<void(std::vector<uint8_t>&, const records&)> damage;
+  };
+  const Case cases[] = {
+      {"stored data not matching its CRC", "m.bin",
+       [](std::vector<uint8_t>& z, const records& r) { z[r.local + 30 + 5 + 100] ^= 0xFF; }},
+      {"deflated member with a wrong CRC", "t.txt",
+       [](std::vector<uint8_t>& z, const records& r) { setField(z, r, kLocalCrc, kCentralCrc, 12345); }},
+      {"stored size shorter than the data", "m.bin",
+       [](std::vector<uint8_t>& z, const records& r) { setField(z, r, kLocalSize, kCentralSize, 1000); }},
+      {"deflated size shorter than the data", "t.txt",
+       [](std::vector<uint8_t>& z, const records& r) { setField(z, r, kLocalSize, kCentralSize, 5000); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    tempFolder caseDir;
+    dir.path.swap(caseDir.path);
+    packWriterOutput out;
+    ASSERT_TRUE(packBuild({{"m.bin", noiseBytes(5000, 4), false}, {"t.txt", textBytes(100000), true}}, out));
+    c.damage(out.zip, find(out.zip, c.path));
+    mountImages(out);
+    for (uint32_t piece : {1u, 777u, 65536u, 1u << 22}) {
+      const reading expected = readWithZipReader(dir.path + "/vfs.zip", c.path, piece);
+      // Every read fails at the end, not only the first: a mismatch is never
+      // taken as checked.
+      for (uint8_t sync : {1, 0, 1}) {
+        const reading got = readThroughPack(*manager, c.path, piece, sync);
+        EXPECT_TRUE(got.endedWithFailure) << piece;
+        ASSERT_LT(got.bytes.size(), expected.bytes.size()) << piece;
+        EXPECT_GE(got.bytes.size() + piece, expected.bytes.size()) << piece;  // only the last read failed
+        EXPECT_TRUE(std::equal(got.bytes.begin(), got.bytes.end(), expected.bytes.begin())) << piece;
+      }
+    }
+    manager.reset();
+    dir.path.swap(caseDir.path);
+  }
+}
+
+// A member whose whole read matched is checked once per mount: both streams
+// share the mark, a part read sets nothing, and a new mount checks again.
+TEST_F(packReadsTest, AMatchingMemberIsCheckedOncePerMount) {
+  packWriterOutput out;
+  ASSERT_TRUE(packBuild({{"m.bin", noiseBytes(5000, 4), false}, {"t.txt", textBytes(100000), true}}, out));
+  mountImages(out);
+  auto mark = [&](const char* path) {
+    const packEntry* entry = nullptr;
+    const int pack = manager->findInPacks(path, &entry);
+    wsPackRecord& record = manager->packRecord(pack);
+    return record.checked[size_t(entry - record.directory.entries.data())].load();
+  };
+  for (const char* path : {"m.bin", "t.txt"}) {
+    elSSP<elFile> part = manager->open(path, 1);
+    std::vector<uint8_t> buffer(100);
+    ASSERT_EQ(100, part->read(buffer.data(), 100));
+    EXPECT_EQ(0, mark(path)) << path;
+    expectSameAsZipReader(path);
+    EXPECT_EQ(1, mark(path)) << path;
+  }
+  ASSERT_TRUE(manager->mountPacks());
+  EXPECT_EQ(0, mark("m.bin"));
 }
 
 // Opening a member again is answered from what the first open found: the

@@ -6,7 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <csignal>
+#include <cstring>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -211,3 +213,32 @@ TEST_F(SaveKillTest, KilledAtRandomMoments) {
 }
 
 }  // namespace
+
+// A failure to make or write a file keeps where and why, in the system's words.
+TEST_F(SaveCommitTest, FailuresNameThePathAndTheSystemsReason) {
+    elSaveDevicePC& pc = *device.getPCInterface();
+    EXPECT_STREQ("", pc.getLastFailure());
+    // A file where the folder should be.
+    std::ofstream(folder()) << "not a folder";
+    EXPECT_FALSE(device.create("save.bin", 16));
+    const std::string notFolder = pc.getLastFailure();
+    EXPECT_EQ(0u, notFolder.find(folder().string() + "/: ")) << notFolder;
+    EXPECT_GT(notFolder.size(), folder().string().size() + 4) << notFolder;
+    fs::remove(folder());
+    // A folder nobody may write in (root may; the injected failure stands in).
+    fs::create_directories(folder());
+    fs::permissions(folder(), fs::perms::owner_read | fs::perms::owner_exec, fs::perm_options::replace);
+    if (::geteuid() == 0) host::injectSaveFailure(host::SaveStep::openTemp);
+    EXPECT_FALSE(device.create("save.bin", 16));
+    const std::string denied = pc.getLastFailure();
+    EXPECT_EQ((folder() / "save.bin").string() + ": " +
+                  std::strerror(::geteuid() == 0 ? EIO : EACCES),
+              denied);
+    fs::permissions(folder(), fs::perms::owner_all, fs::perm_options::replace);
+    // A failed commit of a write names the file.
+    host::clearSaveFailures();
+    ASSERT_TRUE(device.create("save.bin", 4));
+    host::injectSaveFailure(host::SaveStep::rename);
+    EXPECT_FALSE(saveBytes({1, 2, 3, 4}));
+    EXPECT_EQ((folder() / "save.bin").string() + ": " + std::strerror(EIO), std::string(pc.getLastFailure()));
+}

@@ -12,7 +12,11 @@
 #include "platform/win/graphics/device/renderview.h"
 #include "platform/win/graphics/frames/rendercommands.h"
 #include "platform/win/graphics/renderdevice/renderdevice.h"
+#include "platform/win/effects/tyretrackmanager.h"
+#include "platform/win/visual/resources/textureset.h"
+#include "support/memoryfiles.h"
 #include "support/shaderdevice.h"
+#include "tools/brreswriter.h"
 
 using namespace hostgpu;
 
@@ -480,6 +484,38 @@ TEST_F(PostFxManagerTest, FramePassHooksReachTheManager) {
     // A flat image stays flat through the anti-aliasing pass.
     const std::vector<uint32_t> pixels = readCurrentTarget();
     EXPECT_NEAR(channel(pixels[size_t(height() / 2) * width() + width() / 2], 8), 0x40, 2);
+}
+
+// The post-effect and tyre-track texture sets come from their folders under
+// "graphics/"; the optional ones (the warp, the tyre tracks) are not tried,
+// and so not reported, when their files are missing.
+TEST_F(PostFxManagerTest, TextureSetsLoadFromTheirFoldersAndOptionalOnesStayQuiet) {
+    memoryFileManager files;
+    auto set = [](uint32_t rgba) {
+        brresWriterFile f;
+        f.textures.push_back({"t", 4, 4, 0, ddsSolid(4, 4, rgba)});
+        return writeBrresFile(f);
+    };
+    files.add("graphics/misc/postfx/batchTextures.brres", set(0x808080FF));
+    files.add("graphics/misc/scanlines/batchTextures.brres", set(0x000000FF));
+    testing::internal::CaptureStderr();
+    ASSERT_TRUE(fx->createResources(64, 32, false, false, {}));
+    wsTyreTrackManager tracks;
+    EXPECT_TRUE(tracks.createResources(2));
+    EXPECT_EQ("", testing::internal::GetCapturedStderr());
+    EXPECT_EQ(2, files.opens);  // the two sets there; the two optional ones not tried
+    EXPECT_EQ(nullptr, fx->warpTexture);
+    EXPECT_EQ(nullptr, tracks.texture);
+
+    files.add("graphics/misc/nitrowarp/batchTextures.brres", set(0x2040FFFF));
+    files.add("graphics/misc/tyretracks/batchTextures.brres", set(0x404040FF));
+    ASSERT_TRUE(fx->createResources(64, 32, false, false, {}));
+    EXPECT_TRUE(tracks.createResources(2));
+    EXPECT_EQ(6, files.opens);
+    EXPECT_NE(nullptr, tracks.texture);
+    tracks.releaseResources();
+    fx->releaseResources();
+    elResourceRegistry<wsTextureSet>::instance().freeAll(true);
 }
 
 }  // namespace
