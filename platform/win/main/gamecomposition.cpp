@@ -13,9 +13,12 @@
 #include "game/props/pickup.h"
 #include "game/props/propbase.h"
 #include "game/props/propfactory.h"
+#include "game/props/propmanager.h"
 #include "game/race/racemanager.h"
+#include "game/results/snapshot.h"
 #include "game/save/unlockmanager.h"
 #include "game/stats/datatracker.h"
+#include "game/trigger/triggermanager.h"
 #include "game/trigger/triggerscenefactories.h"
 #include "platform/win/main/engineservices.h"
 
@@ -49,6 +52,18 @@ void installCrossAreaHooks() {
     gaLevelEnvironment::renderingSuspended = [] {
         elGraphicsDevice* device = elGraphicsDevice::instance();
         return device && device->timeFrozen != 0;
+    };
+    // The trigger manager's race begin links the culled props into their volumes.
+    gaTriggerManager::propCullingPass = [] {
+        if (gaPropManager* props = gaPropManager::instance())
+            props->relinkCulled([](gaPropBase* prop) {
+                gaTriggerManager* triggers = gaTriggerManager::instance();
+                return triggers && triggers->linkPropToCullingVolume(prop);
+            });
+    };
+    // A shown race moment ranks the props' visuals against its camera.
+    ga3dSnapShot::propsClassify = [] {
+        if (gaPropManager* props = gaPropManager::instance()) props->updateVisualPriorities();
     };
     gaRaceManager::hotSeatActive = [] {
         gaHotSeatMultiplayerManager* hotSeat = gaHotSeatMultiplayerManager::instance();

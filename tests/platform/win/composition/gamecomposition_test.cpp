@@ -99,6 +99,7 @@ struct Slot {
 const Slot kSlots[] = {
     HOOK(elParticleEmitter::frameTime),
     HOOK(ga3dSnapShot::propsBeforeCapture),
+    HOOK(ga3dSnapShot::propsClassify),
     HOOK(ga3dSnapShot::propsClearTrees),
     HOOK(ga3dSnapShot::propsShowAll),
     HOOK(gaAnimObject::frameSecondsHook),
@@ -233,6 +234,7 @@ const Slot kSlots[] = {
     HOOK(gaRaceManager::hotSeatActive),
     HOOK(gaSaveGameChunkProgression::onReset),
     HOOK(gaSteamVentManager::createSteamSystem),
+    HOOK(gaTriggerManager::propCullingPass),
     HOOK(gaTriggerPickupServices::addLevelToken),
     HOOK(gaTriggerPickupServices::applyBoost),
     HOOK(gaTriggerPickupServices::countCollected),
