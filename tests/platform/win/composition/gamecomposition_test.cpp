@@ -446,3 +446,41 @@ TEST_F(ComposedStrip, DriftGateFromTheSceneScoresItsPointsAndTheMessagePoints) {
     EXPECT_EQ(gate->points, 1000 + gaDataTracker::getMessagePoints(gaTriggerDriftGate::kMessage, 1.0f));
     EXPECT_EQ(gate->points, 11000);
 }
+
+// What the composition's own hooks reach: a boom barrel in a drag race ends it,
+// frozen time stops the level environment, hot-seat play holds the intro, and
+// the warp view is there when the game made it.
+TEST_F(ComposedStrip, CrossAreaHooksReachTheirProviders) {
+    gaRaceManager* race = gaRaceManager::instance();
+    gaDataTracker* tracker = gaDataTracker::instance();
+    ASSERT_TRUE(race && tracker);
+    tracker->claimStats(0);
+    ASSERT_NE(nullptr, tracker->getPlayerStats(0));
+    race->raceOver = race->goToResults = 0;
+    gaPropBase::markBoomBarrel();
+    EXPECT_EQ(1, race->raceOver);
+    EXPECT_EQ(1, race->goToResults);
+    EXPECT_EQ(1, tracker->getPlayerStats(0)->dragRaceFinished);
+
+    elGraphicsDevice* device = elGraphicsDevice::instance();
+    ASSERT_EQ(static_cast<elGraphicsDevice*>(&graphics), device);
+    EXPECT_FALSE(gaLevelEnvironment::renderingSuspended());
+    device->timeFrozen = 1;
+    EXPECT_TRUE(gaLevelEnvironment::renderingSuspended());
+    device->timeFrozen = 0;
+
+    gaHotSeatMultiplayerManager* hotSeat = gaHotSeatMultiplayerManager::create();
+    ASSERT_NE(nullptr, hotSeat);
+    hotSeat->active = 0;
+    EXPECT_FALSE(gaRaceManager::hotSeatActive());
+    hotSeat->active = 1;
+    EXPECT_TRUE(gaRaceManager::hotSeatActive());
+    hotSeat->active = 0;
+
+    gaGame* game = gaGame::instance();
+    ASSERT_NE(nullptr, game);
+    game->createViews(1, false, false, false);
+    EXPECT_FALSE(gaFxManager::hasWarpView());
+    game->createViews(1, false, true, false);
+    EXPECT_TRUE(gaFxManager::hasWarpView());
+}
