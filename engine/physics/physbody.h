@@ -67,6 +67,9 @@ public:
     virtual void reAddToWorld();
     // Each step's contact sets, when the body listens.
     virtual void onContacts(const elPhysContactSet& contacts) {}
+    // The damage factor this body's description gives a vehicle that hits it
+    // (1.0 for a body without one).
+    virtual float impactDamageFactor() const { return 1.0f; }
 
     // Shape creators: each releases the previous shape first; true when a
     // centre-of-mass compound was made.

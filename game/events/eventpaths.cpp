@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "engine/graphics/graphicsdevice.h"
+#include "engine/physics/physworld.h"
 #include "engine/visual/visual3d.h"
 #include "game/events/eventlevel.h"
 #include "game/events/eventshadow.h"
@@ -97,9 +98,30 @@ bool gaSnowballLevelPaths::load() {
 
 void gaSnowballLevelPaths::release() {
     for (Ball& b : balls) {
+        // The body leaves the world before its model goes.
+        b.body.reset();
         if (b.model) gaLevelViews::hideFromViews(b.model.get());
         b = Ball();
     }
+}
+
+void gaSnowballLevelPaths::holdBody(int32_t ball, bool wanted) {
+    if (ball < 0 || ball >= 3) return;
+    Ball& b = balls[ball];
+    if (!wanted) {
+        b.body.reset();
+        return;
+    }
+    if (b.body || !b.model || !elPhysWorld::instance()) return;
+    // Sized around the posed model; placed without the model's scale, which
+    // the sphere's radius already holds (the model keeps its transform).
+    const elMatrix43 shown = b.model->transform;
+    b.body = std::make_unique<gaAnimPhys>(b.model.get());
+    b.body->createBody();
+    elMatrix43 place = shown;
+    place.orthonormalise();
+    b.body->moveTo(place);
+    b.model->transform = shown;
 }
 
 float gaSnowballLevelPaths::pathLength(int32_t ball) {
@@ -172,6 +194,12 @@ void gaSnowballLevelPaths::poseBall(int32_t ball, float frame, bool smashed) {
     const float len = axis.length();
     axis = len > 0.0f ? axis * (1.0f / len) : elVec3(0.0f, 0.0f, 1.0f);
     m.rotateAboutAxis(axis, frame * kRollPerFrame);
+    if (Ball& b = balls[ball]; b.body) {
+        // The body follows the ball without the model's scale.
+        elMatrix43 place = m;
+        place.orthonormalise();
+        b.body->moveTo(place);
+    }
     model->transform = m;
     model->setAnimFrame(frame);
     gaLevelViews::setShown(model, true);

@@ -5,12 +5,14 @@
 // through the race cameras' path source, which the game connects to the
 // graphics device; without a source or an animation file a path is invalid.
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "engine/core/math/matrix43.h"
 #include "engine/core/math/vec.h"
 #include "engine/core/memory/ssp.h"
+#include "engine/physics/gaanimphys.h"
 #include "game/events/snowballduel.h"
 
 class elVisual3d;
@@ -59,6 +61,9 @@ public:
     // Places ball k's model at its path frame, rolled 12 degrees per frame;
     // hides it once smashed.
     void poseBall(int32_t ball, float frame, bool smashed);
+    // Ball k's collision body: made once, around the posed model, when wanted
+    // (and a physics world exists); deleted when not.
+    void holdBody(int32_t ball, bool wanted);
     void resetSlides();
 
     // The ball's radius from its sampled matrix: 7.95 x the length of the
@@ -71,6 +76,8 @@ public:
         int32_t trackerNode = -1;
         gaGauntletObject* slide = nullptr;
         elSSP<elVisual3d> model;
+        // A kinematic sphere that cars collide with, late in the roll.
+        std::unique_ptr<gaAnimPhys> body;
     };
     Ball balls[3];
     // Half the first player's car size, taken at load.

@@ -236,7 +236,8 @@ void gaRaceDuel::activate(int32_t value) {
     const char* name = level.levelName();
     // Only the jet-duel race type on its own level; elsewhere a plain race.
     setUp = level.eventType() == 6 && name && std::strcmp(name, "g8_event") == 0;
-    if (setUp && !jetDistanceAt) setUp = loadPaths(name);
+    // A level without its path animations leaves the duel a plain race.
+    if (setUp) setUp = loadPaths(name);
     if (setUp) {
         crashSmoke = elSSP<elParticleEmitter>(new elParticleEmitter());
         crashSmoke->loadScript(kCrashSmokeScript);
@@ -405,8 +406,7 @@ void gaRaceDuel::update() {
     in.finishDistance = level.trackDistance(level.finishLinePosition());
     elVec3 jet;
     const bool hasJet = jetPosition(run.phase, run.jetFrame, jet);
-    if (jetDistanceAt) in.jetDistance = jetDistanceAt(run.phase, run.jetFrame);
-    else in.jetDistance = hasJet ? level.trackDistance(jet) : 0.0f;
+    in.jetDistance = hasJet ? level.trackDistance(jet) : 0.0f;
     const elVec3 player = level.playerPosition();
     in.playerDistance = level.trackDistance(player);
     in.playerSpeed = level.playerSpeed();

@@ -134,11 +134,6 @@ public:
     bool isSetUp() const { return setUp; }
     gaJetDuelRun run;
 
-    // The jet's track distance at a jet frame of the current path. Installed
-    // by tests; when none is, the level's path animations are sampled, and a
-    // level without them leaves the duel a plain race.
-    static inline float (*jetDistanceAt)(int32_t phase, float frame) = nullptr;
-
     // The level's paths ("tracks/<track id>/jet_land", "jet_tng",
     // "acg_g8_crash_camera", "acg_g8_crashSlowMo_camera"): landing path A (also
     // B), touch-and-go, crash camera, slow-motion camera.

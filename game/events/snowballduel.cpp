@@ -198,7 +198,10 @@ void gaRaceDuelG13::poseBalls() {
     if (!m_levelPaths) return;
     for (int32_t k = 0; k < gaSnowballDuelRun::kBalls; ++k) {
         const float frame = k < run.current ? run.balls[k].pathLength : (k == run.current ? run.frame : 0.0f);
+        // A restart deletes the bodies; past its body frame a ball gets its own.
+        if (!run.balls[k].body) m_levelPaths->holdBody(k, false);
         m_levelPaths->poseBall(k, frame, run.balls[k].smashed);
+        if (run.balls[k].body) m_levelPaths->holdBody(k, true);
     }
 }
 

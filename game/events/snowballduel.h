@@ -102,6 +102,8 @@ public:
     const char* className() const override { return "gaRaceDuelG13"; }
 
     bool isSetUp() const { return setUp; }
+    // The level's balls while the duel reads them from the level.
+    gaSnowballLevelPaths* levelPaths() const { return m_levelPaths.get(); }
     gaSnowballDuelRun run;
 
     // The level's snowball paths: ball k's path length in frames (0 when the

@@ -420,6 +420,8 @@ void gaPropBase::refreshActivation() {
     }
 }
 
+float gaPropBase::impactDamageFactor() const { return config ? config->damageFactor : 1.0f; }
+
 void gaPropBase::changeCullingCount(int32_t car, bool entering) {
     if (car < 0 || car >= kPropCars) return;
     int16_t& c = cullCounters[car];

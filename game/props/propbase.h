@@ -60,6 +60,8 @@ public:
     void resetTransform(const elMatrix43& m, bool resetContacts = false) override;
     bool onContactAdded(elPhysBody* other) override;
     void onContacts(const elPhysContactSet& contacts) override;
+    // The record's "DamageFactor".
+    float impactDamageFactor() const override;
     void resetContactState() override;
 
     virtual void resetProp();

@@ -139,10 +139,10 @@ void gaPropManager::addAnimatedTree(gaPropNodes* tree) {
     farPieces.clear();
 }
 
-void gaPropManager::relinkCulled() {
+void gaPropManager::relinkCulled(bool (*link)(gaPropBase* prop)) {
     for (gaPropBase* prop : props) {
         if (!prop->culled) continue;
-        if (gaPropBase::relinkCulling) gaPropBase::relinkCulling(prop);
+        if (link && link(prop)) continue;
         if (prop->volumeLinks == 0)
             for (int32_t car = 0; car < kPropCars; ++car) prop->changeCullingCount(car, false);
     }

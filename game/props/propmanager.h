@@ -43,7 +43,9 @@ public:
     void addAnimatedTree(gaPropNodes* tree);
     // The kinematic pass over at most 64 trees, continuing where the last one stopped.
     void runKinematicPass();
-    void relinkCulled();
+    // The race-begin culling pass: each culled prop is linked by `link` into the
+    // culling volume that holds it; one that no volume holds is hidden from every car.
+    void relinkCulled(bool (*link)(gaPropBase* prop));
     void blast(const elVec3& centre, float innerRadius, float outerRadius, float impulse);
     void showAll();
     void updateVisualPriorities();

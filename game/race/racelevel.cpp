@@ -180,6 +180,10 @@ void gaRaceLevel::run(gaRaceStep step) {
     case gaRaceStep::resetPlayers:
         if (gaPlayerList* players = gaPlayerList::instance()) players->resetForRace();
         break;
+    case gaRaceStep::updateStats:
+        // The combo timer counts down and a combo whose time is up is banked.
+        if (gaDataTracker* tracker = gaDataTracker::instance()) tracker->update();
+        break;
     case gaRaceStep::resetStats:
         if (gaDataTracker* tracker = gaDataTracker::instance()) tracker->stats.reset();
         break;

@@ -227,6 +227,7 @@ void ga3dSnapShot::showNextSnapshot() {
     for (const gaSnapshotEmitter& emitter : entry.emitters) emitter.giveBack();
     if (scene) scene->restoreFireTrails(entry);
     if (scene) scene->showCamera(entry, viewDistance);
+    if (propsClassify) propsClassify();
     orbitSign = -orbitSign;
     viewTimer = 0.0f;
 }
@@ -248,6 +249,7 @@ void ga3dSnapShot::updateViewer(float dt, float a, float b, float c) {
         if (scene) scene->orbit(speed, viewDistance, entry->lookAt);
     viewTimer += dt;
     if (viewTimer >= kShowSeconds) showNextSnapshot();
+    if (propsClassify) propsClassify();
 }
 
 void ga3dSnapShot::updateViewer(float dt) {

@@ -121,6 +121,8 @@ public:
     static inline void (*propsBeforeCapture)() = nullptr;
     static inline void (*propsShowAll)() = nullptr;
     static inline void (*propsClearTrees)() = nullptr;
+    // The props classify their visuals for drawing priority against the shown camera.
+    static inline void (*propsClassify)() = nullptr;
 
     ga3dSnapShot();
     ~ga3dSnapShot();

@@ -287,6 +287,7 @@ void gaTriggerManager::update() {
 
 void gaTriggerManager::resetForRace() {
     for (gaTriggerCullingVolume* v : cullingVolumes) v->endActivations();
+    if (cullingActive && propCullingPass) propCullingPass();
     std::vector<gaTriggerBase*> always;
     always.swap(alwaysTested);
     for (gaTriggerBase* t : always) {

@@ -56,6 +56,9 @@ public:
     // position takes the prop; false when none does.
     bool linkPropToCullingVolume(gaPropBase* prop);
     void unlinkPropFromCullingVolumes(gaPropBase* prop);
+    // The props' culling pass at race begin, run by the prop manager once every
+    // volume has let go of its props (only while culling is active).
+    static inline void (*propCullingPass)() = nullptr;
 
     std::vector<gaTriggerBase*> general;
     std::vector<gaTriggerBase*> universal;

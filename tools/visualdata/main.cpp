@@ -300,7 +300,8 @@ bool track(const std::string& name, const std::vector<std::string>& objects) {
     for (size_t i = 0; i < objects.size(); ++i) {
         bdaeWriterFile f = bdaeCube(objects[i], "road.dds");
         f.nodes[0].local[9] = float(i) * 40;  // along x
-        ok = ok && writeFile((dir.empty() ? "" : dir + "/") + objects[i] + ".bdae", writeBdaeFile(f));
+        // The set's directory: up to its last "/", or the whole name without one.
+        ok = ok && writeFile((dir.empty() ? name : dir + "/") + objects[i] + ".bdae", writeBdaeFile(f));
         // Cell i spans 40 units around object i and sees it and its neighbours.
         pWriterCell c;
         c.centre[0] = float(i) * 40;

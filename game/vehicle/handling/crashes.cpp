@@ -255,6 +255,12 @@ void gaVehiclePhys::handleImpacts() {
             }
         }
     }
+    // A local player's car flashes and sparks where it hit, unless the partner
+    // is a car part or a pickup, or a prop whose description damages little.
+    if (d > 0.5f && player && player->isLocal() && car) {
+        const bool flash = k == 5 ? m_strongestPartner->impactDamageFactor() > 0.51f : k != 6 && k != 7;
+        if (flash) car->showImpactFlash(linearVelocity(), n, c);
+    }
     // The player's crash.
     if (gaVehicleGame.eventType != 7 && player) {
         const float limit =

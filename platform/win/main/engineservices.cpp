@@ -16,15 +16,9 @@
 #include "engine/ui/stringmanager.h"
 #include "engine/ui/uimanager.h"
 #include "engine/visual/viewports/screenfade.h"
-#include "game/destructibles/damagefactory.h"
-#include "game/effects/particles/levelparticlemakers.h"
 #include "game/flow/game.h"
-#include "game/flow/loaders/raceflow.h"
 #include "game/flow/stateboot.h"
 #include "game/flow/statemanager.h"
-#include "game/level/factories/entityfactories.h"
-#include "game/props/propfactory.h"
-#include "game/trigger/triggerscenefactories.h"
 #include "platform/host/os/fixedstep.h"
 #include "platform/host/os/messagebox.h"
 #include "platform/host/pad/padscript.h"
@@ -40,6 +34,7 @@
 #include "platform/win/graphics/geometry/drawprim.h"
 #include "platform/win/graphics/graphicsdevice.h"
 #include "platform/win/input/inputmanager.h"
+#include "platform/win/main/gamecomposition.h"
 #include "platform/win/main/renderside.h"
 #include "platform/win/online/network.h"
 #include "platform/win/online/simpletcp.h"
@@ -142,23 +137,12 @@ bool wsEngineServices::startUp(const char* commandLine) {
     gaStateManager::traceChanges = m_traceFrames;
 
     gaGame* game = gaGame::create();
-    // The level's entity factories take the place of the stand-ins, and its objects
-    // reach the game's views, generator and step time.
-    gaInstallLevelFactories();
-    installTriggerFactories();
-    gaInstallLevelGameHooks();
-    gaInstallPropWiring();
-    gaInstallDestructiblesWiring();
-    wsInstallCarDamageWiring();
-    wsInstallCameraPathWiring();
-    wsInstallStringWiring();
-    // The particle systems, their makers and the cars' sparks.
-    gaInstallEffects();
+    wsInstallGameWiring();
     if (game && host::fixedStep().on) game->holdSeed(host::fixedStep().seed);
     if (host::fixedStep().on) elParticleEmitter::holdSeed(host::fixedStep().seed);
     if (!elModelViewer::instance() && game) {
         game->init();
-        gaRaceFlow::install();
+        wsInstallRaceWiring();
         if (m_traceFrames) wsVisualResources::traceRoom();
     }
     if (has(commandLine, "-mutesound") || has(commandLine, "-nosound"))

@@ -7,6 +7,7 @@
 #include "platform/win/graphics/renderdevice/renderdevice.h"
 #include "platform/win/graphics/shaders/carrecord.h"
 #include "platform/win/graphics/shaders/shader.h"
+#include "platform/win/graphics/shaders/shaderbasic3d.h"
 #include "platform/win/graphics/shaders/shadercar.h"
 #include "platform/win/graphics/shaders/shadermanager.h"
 #include "platform/win/graphics/shaders/shaderworld.h"
@@ -193,6 +194,19 @@ void installModelShaderHooks() {
         return new wsTextureSetHandle(set);
     };
     wsCubeMapSource::release = [](void* set) { delete static_cast<wsTextureSetHandle*>(set); };
+    // The haze layer's texture: the first texture of its set, the set held by a counted handle.
+    wsShaderBasic3d::acquireHazeSet = [](const char* path, void** setHandle) -> hostgpu::Texture* {
+        *setHandle = nullptr;
+        elFileManager* files = elSingleton<elFileManager>::instance();
+        if (!files || !files->exists(path)) return nullptr;
+        wsTextureSetHandle set = elResourceRegistry<wsTextureSet>::instance().acquire(elTextureResource(path), false);
+        if (!set.isLoaded()) return nullptr;
+        wsTextureEntry* first = set->getTexture(0);
+        if (!first || !first->texture) return nullptr;
+        *setHandle = new wsTextureSetHandle(set);
+        return first->texture;
+    };
+    wsShaderBasic3d::releaseHazeSet = [](void* set) { delete static_cast<wsTextureSetHandle*>(set); };
     wsCubeMapSource::modelNameOf = &visualModelName;
     wsContextShaderHooks& hooks = wsContextShaderHooks::installed();
     hooks.contextMade = [](wsVisualContext&, const elVisual* visual) { wsCarRecords::instance().contextMade(visual); };

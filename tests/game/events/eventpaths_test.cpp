@@ -10,6 +10,8 @@
 #include <string>
 
 #include "engine/core/memory/pooltable.h"
+#include "engine/physics/gaphys.h"
+#include "engine/physics/physworld.h"
 #include "engine/visual/visualshadow.h"
 #include "game/audio/soundemitter.h"
 #include "game/audio/soundmanager.h"
@@ -22,6 +24,7 @@
 #include "game/events/snowballduel.h"
 #include "game/level/levelenvironment.h"
 #include "game/race/racecameraflow.h"
+#include "support/fakegraphicsdevice.h"
 
 namespace {
 
@@ -313,6 +316,58 @@ TEST_F(EventPathsTest, TheSnowballDuelRollsTheLevelsPathsWhenNoneAreInstalled) {
     gaRaceDuelG13 other;
     other.activate(0);
     EXPECT_FALSE(other.isSetUp());
+}
+
+// The snowball model is 16 units across.
+class SnowballDevice : public FakeGraphicsDevice {
+public:
+    bool getModelBounds(const elModelResource& token, elVec3& size, elVec3& centre, bool) override {
+        if (token != elModelResource("tracks/sng/snowballModel")) return false;
+        size = elVec3(16.0f, 16.0f, 16.0f);
+        centre = elVec3();
+        return true;
+    }
+};
+
+// Past its body frame the rolling ball gets a kinematic sphere that cars
+// collide with; a restart takes it away again.
+TEST_F(EventPathsTest, ACarDrivingIntoARollingSnowballCollidesWithIt) {
+    SnowballDevice device;
+    elPhysWorld world(1.0f / 60.0f);
+    world.setGravity(0.0f);
+    g_paths["tracks/sng/snowball1"] = {24.0f, {"snowballNode_1", "trackerNode"}, -400.0f, 200.0f, 1.0f};
+    g_paths["tracks/sng/snowball2"] = {30.0f, {"snowballNode_2", "trackerNode"}, -400.0f, 300.0f, 1.0f};
+    g_paths["tracks/sng/snowball3"] = {30.0f, {"snowballNode_3", "trackerNode"}, -300.0f, 500.0f, 1.0f};
+    level.name = "g13_event";
+    level.player = elVec3(0.0f, 0.0f, -2000.0f);  // far behind: the ball never reaches the player
+    gaRaceDuelG13 duel;
+    duel.activate(0);
+    ASSERT_TRUE(duel.isSetUp());
+    ASSERT_NE(nullptr, duel.levelPaths());
+    for (int frames = 0; frames < 2000 && !duel.run.balls[0].body; ++frames) {
+        EXPECT_EQ(nullptr, duel.levelPaths()->balls[0].body) << "no body before the body frame";
+        duel.update();
+    }
+    ASSERT_TRUE(duel.run.balls[0].body);
+    const gaAnimPhys* body = duel.levelPaths()->balls[0].body.get();
+    ASSERT_NE(nullptr, body);
+    EXPECT_NEAR(7.84f, body->radius(), 1e-3f);
+    const elVec3 ball = duel.levelPaths()->balls[0].model->transform.row[3];
+
+    // A car 20 m ahead of the ball drives back into it at 20 m/s.
+    gaPhys car(3, "car");
+    elMatrix43 at;
+    at.row[3] = ball + elVec3(0.0f, 0.0f, 20.0f);
+    car.createBoxBody(elVec3(1.0f, 1.0f, 2.0f), at, 1000.0f, elVec3(1, 1, 1), elVec3());
+    world.addBody(&car, 1, 103);
+    car.setLinearVelocity(elVec3(0.0f, 0.0f, -20.0f));
+    for (int step = 0; step < 90; ++step) world.step(true);
+    EXPECT_GT(car.m_transform.row[3].z, ball.z + 7.0f) << "the car stops at the ball instead of passing through";
+    world.removeBody(&car);
+
+    duel.restart();
+    EXPECT_EQ(nullptr, duel.levelPaths()->balls[0].body) << "a restart deletes the body";
+    duel.deactivate(0);
 }
 
 TEST_F(EventPathsTest, TheSnowballSoundsStartWithTheRollAndFollowTheBalls) {

@@ -188,6 +188,35 @@ TEST_F(Props, CarsEightToElevenCountButNeverShowInTheViewMask) {
     prop->changeCullingCount(-1, true);
 }
 
+// The race-begin culling pass: culled props are linked into the volume that
+// holds them; one no volume holds is hidden from every car (and stays culled);
+// props without culling are left alone.
+std::vector<gaPropBase*> g_linkAsked;
+
+TEST_F(Props, CullingPassLinksCulledPropsAndHidesThoseNoVolumeHolds) {
+    gaPropManager* m = load(kTable);
+    gaPropBase* held = make("bare", at(0, 0, 0));
+    gaPropBase* stray = make("bare", at(50, 0, 0));
+    gaPropBase* open = make("bare", at(0, 0, 5));
+    held->culled = stray->culled = 1;
+    stray->changeCullingCount(3, true);
+    held->changeCullingCount(2, true);
+    ASSERT_EQ(stray->viewMask, 1 << 3);
+    g_linkAsked.clear();
+    m->relinkCulled([](gaPropBase* prop) {
+        g_linkAsked.push_back(prop);
+        if (prop->position().x > 10.0f) return false;
+        prop->volumeLinks = 1;
+        return true;
+    });
+    EXPECT_EQ((std::vector<gaPropBase*>{held, stray}), g_linkAsked);
+    EXPECT_EQ(held->viewMask, 1 << 2);
+    EXPECT_EQ(stray->viewMask, 0);
+    for (int16_t c : stray->cullCounters) EXPECT_EQ(c, 0);
+    EXPECT_EQ(stray->culled, 1);
+    EXPECT_EQ(open->culled, 0);
+}
+
 TEST_F(Props, ABlastReachesInsideAtOnceBetweenLaterAndNotAtTheOuterRadius) {
     gaPropManager* m = load(kTable);
     elRandomMT random;

@@ -6,6 +6,7 @@
 #include "game/camera/cameraset.h"
 #include "game/race/raceintro.h"
 #include "game/race/sceneswapper.h"
+#include "game/stats/datatracker.h"
 #include "racefixture.h"
 
 namespace {
@@ -55,6 +56,27 @@ TEST_F(RaceTest, ResetAndUpdateRunTheLevelInTheirOrder) {
     race.update(true);
     const std::vector<std::string> noInput = level.take();
     EXPECT_NE("updatePlayerControls", noInput.back());
+}
+
+// The game's own level steps: the race statistics' step counts the combo timer
+// down each sub-step, and a combo whose time is up is banked at its multiplier.
+TEST_F(RaceTest, StatisticsStepCountsTheComboTimerDownAndBanksTheCombo) {
+    gaRaceLevel::install(nullptr);
+    gaDataTracker* tracker = gaDataTracker::create();
+    ASSERT_NE(nullptr, tracker);
+    gaRaceStats& stats = tracker->stats;
+    stats.owner = 0;
+    stats.pending = 1200;
+    stats.multiplier = 3;
+    stats.comboTimer = 0.05f;
+    gaRaceManager& race = *gaRaceManager::create();
+    race.update(true);
+    EXPECT_NEAR(stats.comboTimer, 0.05f - 1.0f / 60.0f, 1e-6f);
+    EXPECT_EQ(stats.banked, 0);
+    run(race, 0.05f);
+    EXPECT_EQ(stats.banked, 3600);
+    EXPECT_EQ(stats.pending, 0);
+    EXPECT_EQ(stats.multiplier, 1);
 }
 
 TEST_F(RaceTest, ControlEnabledByBitOrAnyBit) {

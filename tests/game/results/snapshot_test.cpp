@@ -198,17 +198,23 @@ TEST_F(snapshots, PropsGetTheirTreeDetailShowAllAndClearedTrees) {
     ga3dSnapShot::propsBeforeCapture = [] { g_propCalls.push_back('c'); };
     ga3dSnapShot::propsShowAll = [] { g_propCalls.push_back('s'); };
     ga3dSnapShot::propsClearTrees = [] { g_propCalls.push_back('x'); };
+    ga3dSnapShot::propsClassify = [] { g_propCalls.push_back('p'); };
     g_propCalls.clear();
     snap.reset();  // nothing captured: the trees stay
     snap.showNextSnapshot();  // nothing to show: the props stay hidden as they are
+    snap.updateViewer(0.1f, 0.0f, 0.0f, 0.0f);  // nothing shown: no viewer frame
     EXPECT_TRUE(g_propCalls.empty());
     fill({3, 4});
+    // A shown moment shows every prop and ranks their visuals against its
+    // camera, and so does every viewer frame.
     snap.showNextSnapshot();
+    snap.updateViewer(0.1f, 0.0f, 0.0f, 0.0f);
     snap.reset();
-    EXPECT_EQ((std::vector<char>{'c', 'c', 's', 'x'}), g_propCalls);
+    EXPECT_EQ((std::vector<char>{'c', 'c', 's', 'p', 'p', 'x'}), g_propCalls);
     ga3dSnapShot::propsBeforeCapture = nullptr;
     ga3dSnapShot::propsShowAll = nullptr;
     ga3dSnapShot::propsClearTrees = nullptr;
+    ga3dSnapShot::propsClassify = nullptr;
 }
 
 }  // namespace

@@ -149,6 +149,30 @@ TEST_F(CullingProps, RaceBeginLetsGoOfEveryProp) {
     EXPECT_EQ(1, inA.links);
 }
 
+// Race begin: once the volumes let go, the props' culling pass links them
+// again before the volumes are tested against the cars, so a prop in the
+// volume a car starts in is shown to that car's view at once.
+std::vector<FakeProp*> g_culledProps;
+
+TEST_F(CullingProps, RaceBeginLinksThePropsBeforeTheCarsAreTested) {
+    FakeProp inA{elVec3(1, 0, 1)}, inB{elVec3(99, 0, 0)};
+    g_culledProps = {&inA, &inB};
+    gaTriggerManager::propCullingPass = [] {
+        for (FakeProp* p : g_culledProps) gaTriggerManager::instance()->linkPropToCullingVolume(asProp(*p));
+    };
+    manager->resetForRace();
+    EXPECT_EQ(1, inA.links);
+    EXPECT_EQ(1, inB.links);
+    EXPECT_EQ(1, inA.viewCount[0]) << "the car starts in A";
+    EXPECT_EQ(0, inB.viewCount[0]);
+    EXPECT_TRUE(inGroup(a, inA));
+    // Without culling the pass does not run.
+    manager->cullingActive = 0;
+    manager->resetForRace();
+    EXPECT_EQ(0, inA.links);
+    gaTriggerManager::propCullingPass = nullptr;
+}
+
 TEST_F(CullingProps, WithoutThePropSideNothingIsLinked) {
     gaTriggerCullingVolume::propOps = {};
     FakeProp inA{elVec3(1, 0, 1)};

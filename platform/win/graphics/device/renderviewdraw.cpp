@@ -86,10 +86,15 @@ Matrix wsCaptureTileMatrix(int32_t tilesPerSide, int32_t tile, float fieldOfView
     const float n = float(tilesPerSide);
     const int32_t row = tile / tilesPerSide, column = tile % tilesPerSide;
     const float h = std::tan(fieldOfView * kDegrees / 2.0f);
+    // T shifts the tile's centre onto the view axis in view space and S then
+    // widens it n times: the product's shift row is T's shift scaled by n, so
+    // that tile (row, column) covers exactly its n-th of the frustum.
+    const float shiftX = ((2.0f * float(column) - (n - 1.0f)) / n) * h * aspect;
+    const float shiftY = -((2.0f * float(row) - (n - 1.0f)) / n) * h;
     t.m[0][0] = n;
     t.m[1][1] = n;
-    t.m[2][0] = ((2.0f * float(column) - (n - 1.0f)) / n) * h * aspect;
-    t.m[2][1] = -((2.0f * float(row) - (n - 1.0f)) / n) * h;
+    t.m[2][0] = shiftX * n;
+    t.m[2][1] = shiftY * n;
     makeFinite(t);
     return t;
 }

@@ -32,10 +32,10 @@ bool wsPVS::bind(const char* name, const uint8_t* data, size_t size, std::string
         return false;
     }
     // The directory is the name up to and including its last "/"; a name
-    // without one uses an empty directory, as models do.
+    // without one is its own directory (the object names follow it directly).
     const std::string n = name ? name : "";
     const size_t slash = n.find_last_of('/');
-    const std::string dir = slash == std::string::npos ? std::string() : n.substr(0, slash + 1);
+    const std::string dir = slash == std::string::npos ? n : n.substr(0, slash + 1);
     for (const std::string& object : m_file.objectNames) {
         if (!wsIsSafeResourceName(object.c_str())) {
             if (error) *error = "unsafe object name";

@@ -18,6 +18,14 @@ gaCarParams crashParams() {
 
 using CrashTest = VehicleWorldTest;
 
+// A body whose description gives vehicles that hit it a damage factor.
+class DescribedBody : public gaPhys {
+public:
+    DescribedBody(int32_t kind, float factor) : gaPhys(kind, "partner"), factor(factor) {}
+    float impactDamageFactor() const override { return factor; }
+    float factor;
+};
+
 }  // namespace
 
 TEST_F(CrashTest, StandingOnTheNoseOrTailWrecksARider) {
@@ -124,4 +132,48 @@ TEST_F(CrashTest, HardImpactsScoreAndCrash) {
     ASSERT_EQ(ownerOf(0).voiceEvents.size(), 1u);
     EXPECT_EQ(ownerOf(0).voiceEvents[0], 11);
     EXPECT_EQ(ownerOf(0).crashes, 1);  // no crash in the crash course
+}
+
+// After the damage, the car of a local player flashes where it hit: on a
+// change of speed above 0.5, against anything but car parts and pickups
+// (kinds 6, 7), and against a prop (kind 5) only when its damage factor is
+// above 0.51.
+TEST_F(CrashTest, ImpactFlashForLocalPlayersByPartner) {
+    struct Case {
+        const char* what;
+        int32_t kind;
+        float factor;
+        float change;
+        bool local;
+        bool flash;
+    };
+    const Case cases[] = {
+        {"a wall", 2, 1.0f, 8.0f, true, true},
+        {"a soft touch", 2, 1.0f, 0.4f, true, false},
+        {"a car part", 6, 1.0f, 8.0f, true, false},
+        {"a pickup", 7, 1.0f, 8.0f, true, false},
+        {"a heavy prop", 5, 1.0f, 8.0f, true, true},
+        {"a light prop", 5, 0.5f, 8.0f, true, false},
+        {"a hazard", 12, 1.0f, 8.0f, true, true},
+        {"someone else's car", 2, 1.0f, 8.0f, false, false},
+    };
+    gaVehiclePhys* v = vehicle(crashParams(), 0, placeAt(0, 50, 0));
+    gaCar& car = *cars.back();
+    car.bodyLight = new elVisualLight();
+    gaVehicleGame.eventType = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        DescribedBody partner(c.kind, c.factor);
+        ownerOf(0).local = c.local;
+        car.bodyLight->shown = 0;
+        v->setLinearVelocity(elVec3(10, 0, 0));
+        v->m_stepStamp = gaPhysicsStepCounter;
+        v->m_strongestPartner = &partner;
+        v->m_impulseSum = 200.0f * c.change;
+        v->m_weightedNormalSum = elVec3(0, 0, -1) * v->m_impulseSum;
+        v->m_weightedPointSum = v->m_transform.row[3] * v->m_impulseSum;
+        v->handleImpacts();
+        EXPECT_EQ(car.bodyLight->shown != 0, c.flash);
+        v->m_strongestPartner = nullptr;
+    }
 }

@@ -94,14 +94,21 @@ TEST_F(ViewMatrixTest, CaptureTiles) {
     const Matrix one = wsCaptureTileMatrix(1, 0, 90.0f, 2.0f);
     EXPECT_EQ(one, Matrix::identity());
     const float h = std::tan(45.0f * 0.017453293f);
+    // T x S: the shift row of T (one n-th of the frustum per tile step,
+    // centred) scaled by S's n. Tile 0 of 2 x 2 is the upper-left quarter.
     const Matrix t = wsCaptureTileMatrix(2, 0, 90.0f, 2.0f);
-    EXPECT_NEAR(t.m[2][0], -0.5f * h * 2.0f, 1e-6f);
-    EXPECT_NEAR(t.m[2][1], 0.5f * h, 1e-6f);
+    EXPECT_NEAR(t.m[2][0], -0.5f * h * 2.0f * 2.0f, 1e-6f);
+    EXPECT_NEAR(t.m[2][1], 0.5f * h * 2.0f, 1e-6f);
     EXPECT_EQ(t.m[0][0], 2.0f);
     EXPECT_EQ(t.m[1][1], 2.0f);
     const Matrix last = wsCaptureTileMatrix(2, 3, 90.0f, 2.0f);
-    EXPECT_NEAR(last.m[2][0], 0.5f * h * 2.0f, 1e-6f);
-    EXPECT_NEAR(last.m[2][1], -0.5f * h, 1e-6f);
+    EXPECT_NEAR(last.m[2][0], 0.5f * h * 2.0f * 2.0f, 1e-6f);
+    EXPECT_NEAR(last.m[2][1], -0.5f * h * 2.0f, 1e-6f);
+    // A 3 x 3 capture's middle tile is the view's own centre, narrowed.
+    const Matrix middle = wsCaptureTileMatrix(3, 4, 90.0f, 2.0f);
+    EXPECT_NEAR(middle.m[2][0], 0.0f, 1e-6f);
+    EXPECT_NEAR(middle.m[2][1], 0.0f, 1e-6f);
+    EXPECT_EQ(middle.m[0][0], 3.0f);
 
     rd.buildViewMatrices(view, true);
     const Matrix untiled = view.projection;

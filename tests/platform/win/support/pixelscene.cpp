@@ -79,7 +79,7 @@ void PixelSceneTest::drawInto(const std::vector<wsRenderView*>& views, uint32_t 
     d.clear(0, nullptr, CLEAR_TARGET, scene.clear, 1.0f, 0);
     for (wsRenderView* view : views) {
         wsRenderView& rv = *view;
-        rd->buildViewMatrices(rv, false);
+        rd->buildViewMatrices(rv, draw.applyTiles);
         for (const wsDrawItem& item : rv.drawItems3d) {
             rd->applyDrawItemState(item, rv);
             rd->setRenderState(RS_ZENABLE, 0);

@@ -28,6 +28,8 @@ struct PixelDrawOptions {
     std::function<void(const wsDrawItem&)> itemState;
     // An item whose context is missing is passed over instead of failing the test.
     bool skipMissingContexts = false;
+    // The view's matrices take the render device's capture tile, as the passes build them.
+    bool applyTiles = false;
 };
 
 class PixelSceneTest : public ::testing::Test {

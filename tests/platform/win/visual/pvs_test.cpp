@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "engine/visual/viewports/viewport.h"
 #include "platform/win/visual/resources/pvs.h"
 #include "support/memoryfiles.h"
@@ -34,21 +36,31 @@ std::vector<int> visibleSet(const wsPVS& p, int32_t player) {
 }
 
 TEST(PVS, LoadsObjectsUnderTheModelsDirectory) {
+    // The directory is the set's name up to its last "/", or the whole name
+    // when it has none; object and second model names follow it directly.
+    struct Case {
+        const char* name;
+        const char* object1;
+        const char* second;
+    };
+    const Case cases[] = {
+        {"tracks/oval", "tracks/barn", "tracks/lod"},
+        {"tracks/sng/oval", "tracks/sng/barn", "tracks/sng/lod"},
+        {"oval", "ovalbarn", "ovallod"},
+    };
     memoryFileManager files;
     pWriterFile f = track();
     f.secondName = "lod";
-    files.add("graphics/tracks/oval.p", writePFile(f));
-    elSSP<wsPVS> p = wsPVS::create(elModelResource("tracks/oval"), false);
-    ASSERT_TRUE(p->isLoaded());
-    ASSERT_EQ(p->objectCount(), 3u);
-    EXPECT_STREQ(p->objectModel(1).c_str(), "tracks/barn");
-    EXPECT_EQ(p->secondName(), "tracks/lod");
-    EXPECT_TRUE(p->firstFlag());
-
-    files.add("graphics/oval.p", writePFile(track()));
-    elSSP<wsPVS> flat = wsPVS::create(elModelResource("oval"), false);
-    ASSERT_TRUE(flat->isLoaded());
-    EXPECT_STREQ(flat->objectModel(0).c_str(), "road") << "a name without \"/\" uses an empty directory";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        files.add(std::string("graphics/") + c.name + ".p", writePFile(f));
+        elSSP<wsPVS> p = wsPVS::create(elModelResource(c.name), false);
+        ASSERT_TRUE(p->isLoaded());
+        ASSERT_EQ(p->objectCount(), 3u);
+        EXPECT_STREQ(p->objectModel(1).c_str(), c.object1);
+        EXPECT_EQ(p->secondName(), c.second);
+        EXPECT_TRUE(p->firstFlag());
+    }
 }
 
 TEST(PVS, BadFilesFail) {
