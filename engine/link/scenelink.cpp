@@ -14,22 +14,21 @@ void elSceneLink::send(const char* text) {
 }
 
 bool elSceneLink::dispatch(const char* line) {
+    if (!line) return false;
     // A listener may come or go while it handles the line: walk a copy, and
     // skip those that left meanwhile.
     const std::vector<listener*> all = s_listeners;
-    bool handled = false;
     for (listener* l : all) {
         if (std::find(s_listeners.begin(), s_listeners.end(), l) == s_listeners.end()) continue;
-        if (l->handleCommand(line)) handled = true;
+        if (l->handleCommand(line)) return true;
     }
-    return handled;
+    return false;
 }
 
-wsSceneLink* wsSceneLink::create() {
-    if (!elSceneLink::instance()) new wsSceneLink();
-    return static_cast<wsSceneLink*>(elSceneLink::instance());
+void elSceneLink::placeListener(listener* l, size_t index) {
+    auto it = std::find(s_listeners.begin(), s_listeners.end(), l);
+    if (it == s_listeners.end()) return;
+    s_listeners.erase(it);
+    if (index > s_listeners.size()) index = s_listeners.size();
+    s_listeners.insert(s_listeners.begin() + static_cast<std::ptrdiff_t>(index), l);
 }
-
-wsSceneLink::wsSceneLink() : elSingleton<elSceneLink>(this) {}
-
-wsSceneLink::~wsSceneLink() = default;
