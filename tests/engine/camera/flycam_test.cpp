@@ -262,7 +262,7 @@ TEST_F(FlyCamInput, ModelViewerFliesItsCameraEachFrame) {
     EXPECT_FLOAT_EQ(viewer.flyCam.speed[elFlyCam::Forward], 25.0f);
     EXPECT_GT(viewer.flyCam.transform.row[3].z, 0.0f);
     // It answers the live link like any fly camera.
-    EXPECT_TRUE(elSceneLink::dispatch("camPos 1 2 3 0 0 1"));
+    EXPECT_TRUE(viewer.flyCam.handleCommand("camPos 1 2 3 0 0 1"));
     EXPECT_EQ(viewer.flyCam.transform.row[3], elVec3(1, 2, 3));
 }
 
