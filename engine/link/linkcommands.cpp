@@ -113,8 +113,8 @@ bool elLinkManager::handleCommand(const char* line)
         }
         elLinkFactory* factory = findFactory(type.c_str());
         if (!factory) {
-            reply(":NOT FOUND!\r\n;");
-            reply(":BAD TYPE!\r\n;");
+            // One send: a reply in small pieces waits on the peer's acknowledgements.
+            reply(":NOT FOUND!\r\n;:BAD TYPE!\r\n;");
             return false;
         }
         temporaryLink temp(*this, *factory);
@@ -318,8 +318,7 @@ bool elLinkManager::handleCommand(const char* line)
         const elLinkParam* p = link->findParam(param.c_str());
         if (!p)
             return true;
-        reply(formatParamValue(*p));
-        reply(":OK\r\n;");
+        reply(formatParamValue(*p) + ":OK\r\n;");
         return true;
     }
     if (command == "GETPARAMINFO" || command == "GETPARAMGROUP") {

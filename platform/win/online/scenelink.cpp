@@ -23,9 +23,11 @@ wsSceneLink::~wsSceneLink() {
     delete linkManager;
 }
 
-void wsSceneLink::pumpLines() {
+size_t wsSceneLink::pumpLines() {
     pending.clear();
     server.takeLines(pending);
     for (const std::string& line : pending) elSceneLink::dispatch(line.c_str());
+    const size_t taken = pending.size();
     pending.clear();
+    return taken;
 }

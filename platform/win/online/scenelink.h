@@ -31,7 +31,8 @@ public:
     uint16_t servingPort() const { return server.servingPort(); }
     // Takes the received lines in arrival order and offers each to the
     // listeners until one handles it. Main game thread, once per frame.
-    void pumpLines();
+    // The number of lines taken.
+    size_t pumpLines();
 
     wsSimpleTCP server;
     elLinkManager* linkManager = nullptr;
