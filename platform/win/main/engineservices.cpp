@@ -16,6 +16,7 @@
 #include "engine/ui/uimanager.h"
 #include "engine/visual/viewports/screenfade.h"
 #include "game/destructibles/damagefactory.h"
+#include "game/dev/devstates.h"
 #include "game/effects/particles/levelparticlemakers.h"
 #include "game/flow/game.h"
 #include "game/flow/loaders/raceflow.h"
@@ -181,6 +182,8 @@ bool wsEngineServices::startUp(const char* commandLine) {
     if (!elModelViewer::instance() && game) {
         game->init();
         gaRaceFlow::install();
+        // The scene link, the debug launch menu and the vehicle test.
+        gaInstallDevStates();
         if (m_traceFrames) wsVisualResources::traceRoom();
     }
     if (has(commandLine, "-mutesound") || has(commandLine, "-nosound"))
