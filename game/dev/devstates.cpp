@@ -1,5 +1,6 @@
 #include "game/dev/devstates.h"
 
+#include "game/dev/debuglaunchmenu.h"
 #include "game/dev/scenelinkstate.h"
 #include "game/dev/testvehicledamage.h"
 #include "game/flow/statemanager.h"
@@ -9,4 +10,5 @@ void gaInstallDevStates() {
     if (!states) return;
     states->replaceState(new gaSceneLink());
     states->replaceState(new gaTestVehicleDamage());
+    states->replaceState(new gaDebugLaunchMenu());
 }
