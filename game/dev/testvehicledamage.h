@@ -12,14 +12,14 @@
 
 #include "engine/core/memory/ssp.h"
 #include "engine/core/names/token.h"
+#include "engine/visual/viewports/viewport.h"
+#include "engine/visual/visual2d.h"
+#include "engine/visual/visual3d.h"
+#include "game/camera/camerafly.h"
 #include "game/dev/devtext.h"
 #include "game/dev/viewercarnode.h"
 #include "game/flow/state.h"
 
-class elViewport;
-class elVisual2d;
-class elVisual3d;
-class gaCameraFly;
 
 class gaTestVehicleDamage : public gaState {
 public:
