@@ -61,6 +61,7 @@ void gaSceneLink::enter(int32_t) {
     flyCamera = std::make_unique<gaCameraFly>();
     flyCamera->setTransform(camera->transform);
     flyCamera->setActive(true);
+    cameraWritten = camera->transform;
 
     if (elSceneLink* link = elSceneLink::instance()) (void)link->isActive();
     makeLinkFactories();
@@ -70,8 +71,12 @@ void gaSceneLink::update() {
     elParticleManager::instance().update(stepTimeUnscaled);
 
     if (flyCamera && view && view->camera) {
+        // The editor may have placed the camera ("SETCAMTRANSFORM"): the fly
+        // camera flies on from there.
+        if (!(view->camera->transform == cameraWritten)) flyCamera->setTransform(view->camera->transform);
         flyCamera->update(nullptr, false);
         view->camera->transform = flyCamera->flyCam.transform;
+        cameraWritten = view->camera->transform;
     }
     buildDebugLines(debugLines);
     if (elGraphicsDevice* graphics = elGraphicsDevice::instance()) {

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/math/matrix43.h"
 #include "engine/core/math/vec.h"
 #include "engine/core/memory/ssp.h"
 #include "game/flow/state.h"
@@ -38,6 +39,8 @@ public:
     elSSP<elSSPBase> second;  // released with the view
     elVec3 lightDirection{0.0f, 0.0f, 1.0f};
     std::unique_ptr<gaCameraFly> flyCamera;
+    // The camera transform the fly camera wrote last.
+    elMatrix43 cameraWritten;
     // The lines drawn last update.
     std::vector<std::string> debugLines;
 
