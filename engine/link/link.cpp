@@ -1,6 +1,7 @@
 #include "engine/link/link.h"
 
 #include <algorithm>
+#include <string_view>
 
 const char* elLinkParamTypeFormat(elLinkParamType type)
 {
@@ -137,8 +138,9 @@ const elLinkParam* elLink::findParam(const char* n) const
 {
     if (!n)
         return nullptr;
+    const std::string_view wanted(n);
     for (const elLinkParam& p : params)
-        if (p.name == n)
+        if (std::string_view(p.name) == wanted)
             return &p;
     return nullptr;
 }

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <set>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "engine/camera/camera.h"
@@ -75,8 +76,10 @@ struct temporaryLink {
 bool elLinkManager::handleCommand(const char* line)
 {
     elLinkTokenReader reader(line);
-    std::string command;
-    reader.command(command);
+    std::string commandText;
+    reader.command(commandText);
+    // Compared as views: the length first, then the bytes.
+    const std::string_view command(commandText);
 
     if (command == "GETGROUPS") {
         std::set<std::string> groups;
@@ -148,7 +151,7 @@ bool elLinkManager::handleCommand(const char* line)
     }
     if (command == "DESTROY") {
         std::string name;
-        elLink* link = reader.next(name) ? findLink(name.c_str()) : nullptr;
+        elLink* link = reader.next(name) ? findLink(name) : nullptr;
         if (!link) {
             reply("Not found.\r\n;");
             return false;
@@ -186,11 +189,11 @@ bool elLinkManager::handleCommand(const char* line)
             reply("RENAME had bad parameters for new name.\r\n;");
             return false;
         }
-        if (findLink(to.c_str())) {
+        if (findLink(to)) {
             reply("RENAME but link with this name already exists - Restart Game View.\r\n;");
             return false;
         }
-        elLink* link = findLink(from.c_str());
+        elLink* link = findLink(from);
         if (!link) {
             reply("RENAME didn't find the link to rename - Restart Game View.\r\n;");
             return false;
@@ -216,7 +219,7 @@ bool elLinkManager::handleCommand(const char* line)
         std::string name;
         if (!reader.next(name))
             return false;
-        elLink* link = findLink(name.c_str());
+        elLink* link = findLink(name);
         float position[3], angles[3];
         // Kept as the editor knows it: the reply names the command "SETTRANFORM".
         if (!link || !readTriple(reader, position) || !readTriple(reader, angles)) {
@@ -270,7 +273,7 @@ bool elLinkManager::handleCommand(const char* line)
         std::string name, param;
         if (!reader.next(name))
             return false;
-        elLink* link = findLink(name.c_str());
+        elLink* link = findLink(name);
         if (!link)
             return false;
         if (!reader.next(param))
@@ -283,7 +286,7 @@ bool elLinkManager::handleCommand(const char* line)
         std::string name, parentName;
         if (!reader.next(name))
             return false;
-        elLink* link = findLink(name.c_str());
+        elLink* link = findLink(name);
         if (!link) {
             reply("NOT FOUND!\r\n;");
             return false;
@@ -291,7 +294,7 @@ bool elLinkManager::handleCommand(const char* line)
         if (reader.next(parentName)) {
             if (parentName == "NULL") {
                 link->setParent(nullptr);
-            } else if (elLink* parent = findLink(parentName.c_str())) {
+            } else if (elLink* parent = findLink(parentName)) {
                 // A link under itself or under one of its own descendants
                 // would close a loop in the tree.
                 if (link->isSelfOrDescendant(parent)) {
@@ -308,7 +311,7 @@ bool elLinkManager::handleCommand(const char* line)
     }
     if (command == "GET") {
         std::string name, param;
-        elLink* link = reader.next(name) ? findLink(name.c_str()) : nullptr;
+        elLink* link = reader.next(name) ? findLink(name) : nullptr;
         if (!link) {
             reply(":Not Found\r\n;");
             return false;
@@ -325,7 +328,7 @@ bool elLinkManager::handleCommand(const char* line)
         std::string name, param;
         if (!reader.next(name))
             return false;
-        elLink* link = findLink(name.c_str());
+        elLink* link = findLink(name);
         if (!link) {
             reply(":ERROR\r\n;");
             return false;

@@ -52,10 +52,13 @@ void elLinkManager::removeLink(elLink* link)
 
 elLink* elLinkManager::findLink(const char* name) const
 {
-    if (!name)
-        return nullptr;
+    return name ? findLink(std::string_view(name)) : nullptr;
+}
+
+elLink* elLinkManager::findLink(std::string_view name) const
+{
     for (const elSSP<elLink>& l : links)
-        if (l && l->name == name)
+        if (l && std::string_view(l->name) == name)
             return l.get();
     return nullptr;
 }
@@ -168,9 +171,10 @@ bool elLinkManager::writeParam(elLink& link, const char* name, const char* text)
     if (!name)
         return false;
     bool any = false;
+    const std::string_view wanted(name);
     // By index: onParamChanged may add parameters.
     for (size_t i = 0; i < link.params.size(); ++i) {
-        if (link.params[i].name != name)
+        if (std::string_view(link.params[i].name) != wanted)
             continue;
         const elLinkParam p = link.params[i];
         if (writeParamValue(link, p, text ? text : ""))

@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "engine/core/memory/ssp.h"
@@ -34,6 +35,8 @@ public:
     void removeLink(elLink* link);
     // The first live link of exactly that name, or null.
     elLink* findLink(const char* name) const;
+    elLink* findLink(std::string_view name) const;
+    elLink* findLink(const std::string& name) const { return findLink(std::string_view(name)); }
     elLinkFactory* findFactory(const char* type) const;
     // Once each; removing an absent factory does nothing.
     void registerFactory(elLinkFactory* factory);
