@@ -1,6 +1,7 @@
 #include "engine/link/enginelistener.h"
 
 #include <cmath>
+#include <cstdlib>
 #include <string>
 
 #include "engine/graphics/graphicsdevice.h"
@@ -8,15 +9,17 @@
 
 namespace {
 
-// A following number switches the flag: 1 or more sets it, less clears it.
+// A following number switches the flag: 1 or more sets it, less clears it. A
+// token that holds no number leaves the flag as it is.
 void switchFlag(elLinkTokenReader& reader, uint32_t flag)
 {
     std::string token;
     if (!reader.next(token))
         return;
-    const float n = elLinkTokenFloat(token);
+    char* end = nullptr;
+    const float n = std::strtof(token.c_str(), &end);
     elGraphicsDevice* graphics = elGraphicsDevice::instance();
-    if (!graphics || std::isnan(n))
+    if (!graphics || end == token.c_str() || std::isnan(n))
         return;
     if (n >= 1.0f)
         graphics->debugFlags |= flag;

@@ -284,6 +284,12 @@ TEST_F(LinkTree, TheEngineListenerSwitchesTheOverlays) {
     EXPECT_EQ(device.debugFlags, 0u);
     run("PERFBAR nan");
     EXPECT_EQ(device.debugFlags, 0u);
+    run("MEMSTAT 1");
+    run("MEMSTAT abc", &handled);
+    EXPECT_TRUE(handled);
+    EXPECT_EQ(device.debugFlags, 0x10u) << "a token without a number leaves the flag";
+    run("MEMSTAT -2");
+    EXPECT_EQ(device.debugFlags, 0u);
 
     // Without a value "mipbias" is not handled and reaches the next listener.
     struct Next : elSceneLink::listener {
