@@ -19,7 +19,8 @@ int32_t gaStartMenu::chosenStartState() {
     if (!text || !*text) return kStateNone;
     char* end = nullptr;
     const long id = std::strtol(text, &end, 10);
-    if (*end == '\0' && (id == kStateDebugLaunch || id == kStateVehicleTest)) return static_cast<int32_t>(id);
+    const bool digitsOnly = text[0] >= '0' && text[0] <= '9' && *end == '\0';
+    if (digitsOnly && (id == kStateDebugLaunch || id == kStateVehicleTest)) return static_cast<int32_t>(id);
     std::fprintf(stderr, "pelmar: PELMAR_START_STATE \"%s\" is not a start state (%d or %d); ignored\n", text,
                  int(kStateDebugLaunch), int(kStateVehicleTest));
     return kStateNone;
