@@ -12,6 +12,7 @@
 #include "game/flow/event/playersetup.h"
 #include "game/flow/game.h"
 #include "game/flow/gameview.h"
+#include "game/flow/loader.h"
 #include "game/flow/statemanager.h"
 #include "game/save/loadsavescreen.h"
 #include "game/save/progression.h"
@@ -23,8 +24,6 @@ const elColour kEntryColour(0.62f, 0.81f, 0.40f, 1.0f);
 const elColour kHighlightColour(0.5f, 0.5f, 0.5f, 1.0f);
 constexpr const char* kHubLevel = "hub_s6";
 constexpr const char* kHubTracks[4] = {"hub_green", "hub_blue", "hub_yellow", "hub_red"};
-constexpr int32_t kLoaderModeLevel = 1;
-constexpr int32_t kActionSaveWhenDirty = 1;
 
 elVec2 screenSize() {
     elGraphicsDevice* graphics = elGraphicsDevice::instance();
@@ -249,7 +248,7 @@ void gaDebugLaunchMenu::launchHub() {
     setup->trackName = kHubTracks[colour];
     gaStateManager* states = gaStateManager::instance();
     auto* screen = states ? dynamic_cast<gaLoadSaveScreen*>(states->getState(kStateLoadSave)) : nullptr;
-    if (screen) screen->request(kActionSaveWhenDirty, kLoaderModeLevel, kStateHub, true, true);
+    if (screen) screen->request(gaLoadSaveScreen::kSaveWhenDirty, gaLoader::kInGame, kStateHub, true, true);
 }
 
 void gaDebugLaunchMenu::exit(int32_t) {

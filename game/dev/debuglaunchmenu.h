@@ -10,19 +10,22 @@
 #include <vector>
 
 #include "engine/core/memory/ssp.h"
+#include "engine/input/inputdevice.h"
 #include "game/dev/devtext.h"
 #include "game/flow/event/eventinfo.h"
 #include "game/flow/state.h"
+#include "game/flow/statemanager.h"
 
 class elViewport;
 class elVisual2d;
 
 class gaDebugLaunchMenu : public gaState {
 public:
-    static constexpr int32_t kId = 8;
+    static constexpr int32_t kId = kStateDebugLaunch;
     static constexpr uint32_t kEntriesPerPage = 15;
-    // Engine button bits and the pad's shoulder buttons.
-    static constexpr unsigned kAction = 0x1, kBack = 0x2, kStart = 0x10, kUp = 0x40, kDown = 0x80;
+    // Engine button bits and the pad's raw shoulder buttons.
+    static constexpr unsigned kAction = elButtonA, kBack = elButtonB, kStart = elButtonStart, kUp = elButtonUp,
+                              kDown = elButtonDown;
     static constexpr unsigned kLeftShoulder = 0x100, kRightShoulder = 0x200;
     // Screen results of the prompts and page keys.
     static constexpr int32_t kResultConfirm = 200, kResultBack = 201, kResultPageUp = 202, kResultPageDown = 203;

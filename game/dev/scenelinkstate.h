@@ -13,6 +13,7 @@
 #include "engine/core/math/vec.h"
 #include "engine/core/memory/ssp.h"
 #include "game/flow/state.h"
+#include "game/flow/statemanager.h"
 
 class elLink;
 class elViewport;
@@ -20,7 +21,7 @@ class gaCameraFly;
 
 class gaSceneLink : public gaState {
 public:
-    static constexpr int32_t kId = 50;
+    static constexpr int32_t kId = kStateSceneLink;
 
     gaSceneLink();
     ~gaSceneLink() override;

@@ -12,6 +12,7 @@
 
 #include "engine/core/memory/ssp.h"
 #include "engine/core/names/token.h"
+#include "engine/input/inputdevice.h"
 #include "engine/visual/viewports/viewport.h"
 #include "engine/visual/visual2d.h"
 #include "engine/visual/visual3d.h"
@@ -19,16 +20,18 @@
 #include "game/dev/devtext.h"
 #include "game/dev/viewercarnode.h"
 #include "game/flow/state.h"
+#include "game/flow/statemanager.h"
 
 
 class gaTestVehicleDamage : public gaState {
 public:
-    static constexpr int32_t kId = 38;
+    static constexpr int32_t kId = kStateVehicleTest;
     static constexpr const char* kVehicles[3] = {"vehicles/qmx/lod0", "vehicles/plk/lod0", "vehicles/hbz/lod0"};
     static constexpr const char* kSky = "sky/cma/sky";
     static constexpr const char* kLiveryVehicle = "vehicles/qmx/lod0";
     // Engine button bits read by the controls.
-    static constexpr unsigned kAction = 0x1, kBack = 0x2, kAux1 = 0x4, kAux2 = 0x8, kSelect = 0x20;
+    static constexpr unsigned kAction = elButtonA, kBack = elButtonB, kAux1 = elButtonX, kAux2 = elButtonY,
+                              kSelect = elButtonBack;
     enum Text { kHelpExit, kHelpCars, kVehicleName, kHelpScene, kHelpLiveries, kHelpCamera, kHelpWheelBlur, kTexts };
 
     gaTestVehicleDamage() : gaState(kId, gaState::kFrontEnd) {}
