@@ -130,6 +130,9 @@ TEST_F(sceneLinkRun, TheTranscriptIsAnsweredByteForByte) {
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
     Peer next;
     ASSERT_TRUE(next.connect(port));
+    // Lines the dropped client sent before it went are still answered, to the
+    // client connected then: wait until they are done.
+    for (int quiet = 0; quiet < 3;) quiet = next.read(1, 1).empty() ? quiet + 1 : 0;
     ASSERT_TRUE(next.write("GETGROUPS\r"));
     EXPECT_EQ(next.read(11), "GFX VFX \r\n;") << game.output;
     EXPECT_EQ(game.closeAndWait(), 0) << game.output;
