@@ -46,7 +46,7 @@ void elParticleEmitterLink::getTransform(elMatrix43& m)
         m.setIdentity();
 }
 
-void elParticleEmitterLink::refresh()
+void elParticleEmitterLink::onHierarchyChanged()
 {
     if (emitter)
         emitter->syncVisualTransform();
@@ -68,7 +68,7 @@ void elParticleEmitterLink::groupNameOfFlags(std::string& out, uint32_t flags)
         out = "General";
 }
 
-void elParticleEmitterLink::getStatusText(std::string& out)
+void elParticleEmitterLink::getTypeName(std::string& out)
 {
     char text[256];
     std::snprintf(text, sizeof text, "peak: %d", emitter ? int(emitter->peakAliveCount) : 0);
@@ -105,6 +105,13 @@ elParticleManager& elParticleManager::instance()
 {
     static elParticleManager manager;
     return manager;
+}
+
+elParticleManager& elParticleManager::create()
+{
+    elParticleManager& factory = instance();
+    factory.enterManager();
+    return factory;
 }
 
 elParticleEmitterLink* elParticleManager::create(const char* n)

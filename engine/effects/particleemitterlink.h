@@ -9,6 +9,7 @@
 
 #include "engine/core/memory/ssp.h"
 #include "engine/link/link.h"
+#include "engine/link/linkfactory.h"
 
 class elParticleEmitter;
 
@@ -21,11 +22,11 @@ public:
     void describeParam(std::string& out, const char* name) override;
     void setTransform(const elMatrix43& m) override;
     void getTransform(elMatrix43& m) override;
-    void refresh() override;
+    void onHierarchyChanged() override;
     void getWorldTransform(elMatrix43& m) override;
     void groupNameOfFlags(std::string& out, uint32_t flags) override;
     // "peak: N", the most particles alive since the last edit.
-    void getStatusText(std::string& out) override;
+    void getTypeName(std::string& out) override;
     void start() override;
     void stop() override;
     void flush() override;
@@ -35,20 +36,28 @@ public:
     elSSP<elParticleEmitter> emitter;
 };
 
-class elParticleManager {
+class elParticleManager : public elLinkFactory {
 public:
     static constexpr const char* kType = "PARTICLE";
     static constexpr const char* kGroup = "VFX";
 
+    // The one factory; it enters the link manager's factory list when made.
     static elParticleManager& instance();
+    // instance(), listed in the current link manager's factory list.
+    static elParticleManager& create();
 
+    elParticleManager() { enterManager(); }
+
+    const char* getType() const override { return kType; }
+    const char* getGroup() const override { return kGroup; }
     // A new link of that name, kept in the list.
-    elParticleEmitterLink* create(const char* name);
+    elParticleEmitterLink* create(const char* name) override;
     // Takes the link out of the list (first match).
     void remove(elParticleEmitterLink* link);
     // Every listed emitter one step of `dt` seconds.
     void update(float dt);
     void clear() { links.clear(); }
 
+    // The factory's list, typed: the base's list stays empty.
     std::vector<elSSP<elParticleEmitterLink>> links;
 };

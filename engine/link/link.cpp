@@ -1,11 +1,7 @@
 #include "engine/link/link.h"
 
 #include <algorithm>
-#include <cmath>
-#include <cstdlib>
-#include <cstring>
-
-#include "engine/core/math/vec.h"
+#include <string_view>
 
 const char* elLinkParamTypeFormat(elLinkParamType type)
 {
@@ -23,15 +19,31 @@ const char* elLinkParamTypeFormat(elLinkParamType type)
     return "";
 }
 
-elLink::elLink(const char* n) : name(n ? n : "") {}
+elLink::elLink(const char* n) : name(n ? n : "")
+{
+    if (elLinkManager* manager = elLinkManager::instance())
+        manager->registerLink(this);
+}
 
 elLink::~elLink()
 {
-    for (elLink* c : children)
-        if (c->parent == this)
+    detachFromTree();
+}
+
+void elLink::detachFromTree()
+{
+    const std::vector<elLink*> orphans = children;
+    children.clear();
+    for (elLink* c : orphans)
+        if (c->parent == this) {
             c->parent = nullptr;
-    if (parent)
-        parent->removeChild(this);
+            c->onHierarchyChanged();
+        }
+    if (parent) {
+        elLink* p = parent;
+        parent = nullptr;
+        p->removeChild(this);
+    }
 }
 
 const elLinkParam* elLink::getParam(int32_t index) const
@@ -39,20 +51,41 @@ const elLinkParam* elLink::getParam(int32_t index) const
     return index >= 0 && size_t(index) < params.size() ? &params[size_t(index)] : nullptr;
 }
 
+bool elLink::isSelfOrDescendant(const elLink* other) const
+{
+    // Walk up from `other`; the tree has no loops, and the walk is bounded
+    // anyway by the number of links that could be above it.
+    size_t guard = 0;
+    for (const elLink* p = other; p && guard < 1u << 20; p = p->parent, ++guard)
+        if (p == this)
+            return true;
+    return false;
+}
+
 void elLink::setParent(elLink* p)
 {
-    if (p == this)
-        return;
-    if (parent)
-        parent->removeChild(this);
-    parent = p;
-    if (p)
+    pendingParent.clear();
+    // A parent below this link (or the link itself) would close a loop.
+    if (p && isSelfOrDescendant(p))
+        p = nullptr;
+    if (!p) {
+        if (parent) {
+            elLink* old = parent;
+            parent = nullptr;
+            old->removeChild(this);
+        }
+    } else if (p != parent) {
+        if (parent)
+            parent->removeChild(this);
         p->addChild(this);
+        parent = p;
+    }
+    onHierarchyChanged();
 }
 
 void elLink::addChild(elLink* child)
 {
-    if (child && std::find(children.begin(), children.end(), child) == children.end())
+    if (child)
         children.push_back(child);
 }
 
@@ -65,9 +98,7 @@ void elLink::removeChild(elLink* child)
 
 void elLink::applyParentChain(elMatrix43& m)
 {
-    // A chain that loops back on itself stops after a bounded depth.
-    int depth = 0;
-    for (elLink* p = parent; p && depth < 64; p = p->parent, ++depth) {
+    for (elLink* p = parent; p; p = p->parent) {
         elMatrix43 local;
         p->getTransform(local);
         local.applyTo(m);
@@ -82,15 +113,18 @@ void elLink::getWorldTransform(elMatrix43& m)
 
 void elLink::refreshChildren()
 {
-    for (elLink* c : children)
-        c->refresh();
+    const std::vector<elLink*> list = children;
+    for (elLink* c : list)
+        c->onHierarchyChanged();
 }
 
 bool elLink::getParamGroup(std::string& out, const char* n)
 {
     const elLinkParam* p = findParam(n);
-    if (!p)
+    if (!p) {
+        out = "General";
         return false;
+    }
     groupNameOfFlags(out, p->flags);
     return true;
 }
@@ -104,83 +138,9 @@ const elLinkParam* elLink::findParam(const char* n) const
 {
     if (!n)
         return nullptr;
+    const std::string_view wanted(n);
     for (const elLinkParam& p : params)
-        if (p.name == n)
+        if (std::string_view(p.name) == wanted)
             return &p;
     return nullptr;
-}
-
-namespace {
-
-// Up to `count` finite numbers separated by spaces or commas.
-bool parseNumbers(const char* text, float* out, int count)
-{
-    const char* s = text;
-    for (int i = 0; i < count; ++i) {
-        while (*s == ' ' || *s == ',' || *s == '\t')
-            ++s;
-        char* end = nullptr;
-        const float v = std::strtof(s, &end);
-        if (end == s || !std::isfinite(v))
-            return false;
-        out[i] = v;
-        s = end;
-    }
-    return true;
-}
-
-}  // namespace
-
-bool elLinkManager::writeParam(elLink& link, const char* n, const char* text)
-{
-    const elLinkParam* p = link.findParam(n);
-    if (!p || !p->value || !text)
-        return false;
-    float v[16] = {};
-    switch (p->type) {
-    case elLinkParamType::Bool:
-        if (!parseNumbers(text, v, 1))
-            return false;
-        *static_cast<bool*>(p->value) = v[0] > 0.0f;
-        break;
-    case elLinkParamType::Float:
-        if (!parseNumbers(text, v, 1))
-            return false;
-        *static_cast<float*>(p->value) = v[0];
-        break;
-    case elLinkParamType::Int:
-    case elLinkParamType::Enum:
-        if (!parseNumbers(text, v, 1) || !(std::fabs(v[0]) < 2147483520.0f))
-            return false;
-        *static_cast<int32_t*>(p->value) = int32_t(v[0]);
-        break;
-    case elLinkParamType::Vec2:
-        if (!parseNumbers(text, v, 2))
-            return false;
-        *static_cast<elVec2*>(p->value) = elVec2(v[0], v[1]);
-        break;
-    case elLinkParamType::Vec3:
-        if (!parseNumbers(text, v, 3))
-            return false;
-        *static_cast<elVec3*>(p->value) = elVec3(v[0], v[1], v[2]);
-        break;
-    case elLinkParamType::Colour:
-        if (!parseNumbers(text, v, 4))
-            return false;
-        *static_cast<elVec4*>(p->value) = elVec4(v[0], v[1], v[2], v[3]);
-        break;
-    case elLinkParamType::Matrix: {
-        if (!parseNumbers(text, v, 12))
-            return false;
-        elMatrix43& m = *static_cast<elMatrix43*>(p->value);
-        for (int r = 0; r < 4; ++r)
-            m.row[r] = elVec3(v[r * 3], v[r * 3 + 1], v[r * 3 + 2]);
-        break;
-    }
-    case elLinkParamType::String:
-        *static_cast<std::string*>(p->value) = text;
-        break;
-    }
-    link.onParamChanged(*p);
-    return true;
 }

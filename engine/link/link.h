@@ -1,7 +1,11 @@
 // elLink: an object the external editor reaches through the live link. A link
-// has a name, a place in the link tree (parent and children, not counted) and
-// named parameters that point at the owner's own values. The link manager
-// writes a parameter and then tells the link through onParamChanged.
+// has a name, a place in the link tree (parent and children) and named
+// parameters that point at the owner's own values. The link manager writes a
+// parameter and then tells the link through onParamChanged.
+//
+// Parent and children are plain pointers: a link leaving the tree (its
+// destruction, or "DESTROY") detaches itself from its parent and makes its
+// children roots, so no pointer outlives the link it names.
 #pragma once
 
 #include <cstdint>
@@ -27,14 +31,15 @@ enum class elLinkParamType : int32_t {
 const char* elLinkParamTypeFormat(elLinkParamType type);
 
 struct elLinkParam {
-    std::string name;
+    std::string name;       // case-sensitive
     void* value = nullptr;  // the owner's value, of the type below
     elLinkParamType type = elLinkParamType::Float;
-    uint32_t flags = 0;
+    uint32_t flags = 0;     // bits naming the parameter's group
 };
 
 class elLink : public virtual elSSPBase {
 public:
+    // Enters the link manager's list (when a manager exists).
     explicit elLink(const char* name);
     ~elLink() override;
     elLink(const elLink&) = delete;
@@ -42,24 +47,33 @@ public:
 
     // The parameter record by index; null past the end.
     virtual const elLinkParam* getParam(int32_t index) const;
+    // Clears the pending parent name, moves the link under `parent` (null:
+    // makes it a root), then onHierarchyChanged.
     virtual void setParent(elLink* parent);
     virtual void addChild(elLink* child);
+    // Removes the first occurrence; nothing when absent.
     virtual void removeChild(elLink* child);
     // After the manager wrote a new value into the parameter.
     virtual void onParamChanged(const elLinkParam& param) {}
+    // Free information text about a parameter.
     virtual void describeParam(std::string& out, const char* name) { out.clear(); }
     virtual void setTransform(const elMatrix43& m) {}
     virtual void getTransform(elMatrix43& m) { m.setIdentity(); }
-    virtual void refresh() {}
+    // After the parent changed.
+    virtual void onHierarchyChanged() {}
     // The transform of this link through its parents.
     virtual void getWorldTransform(elMatrix43& m);
-    // The group name of the named parameter; false when there is no such one.
+    // The group name of the first parameter of that name; "General" and false
+    // when there is none.
     virtual bool getParamGroup(std::string& out, const char* name);
+    // The group name of a parameter's flags.
     virtual void groupNameOfFlags(std::string& out, uint32_t flags) { out = "General"; }
-    virtual void getStatusText(std::string& out) { out.clear(); }
+    // Shown beside the name in the scene-link state's link list.
+    virtual void getTypeName(std::string& out) { out.clear(); }
     virtual void start() {}
     virtual void stop() {}
     virtual void flush() {}
+    // Releases what the link owns before it leaves the link list.
     virtual void unregister() {}
 
     void addParam(void* value, elLinkParamType type, const char* name, uint32_t flags);
@@ -67,20 +81,19 @@ public:
     const elLinkParam* findParam(const char* name) const;
     // The parent applies its whole chain to m (m first, then the chain).
     void applyParentChain(elMatrix43& m);
-    // Refreshes every child link.
+    // onHierarchyChanged of every child.
     void refreshChildren();
+    // True when `other` is this link or lies below it.
+    bool isSelfOrDescendant(const elLink* other) const;
+    // Leaves the parent's children and makes every child a root.
+    void detachFromTree();
 
     std::string name;
+    std::string pendingParent;  // a parent asked for by name before it existed
     elLink* parent = nullptr;
     std::vector<elLink*> children;
     std::vector<elLinkParam> params;
 };
 
-// The manager's side of parameter edits.
-struct elLinkManager {
-    // Parses `text` into the named parameter of the link (numbers separated
-    // by spaces; booleans as numbers; strings whole) and then calls
-    // onParamChanged. False when the link has no such parameter or a number
-    // does not parse or is not finite (the value is then left as it was).
-    static bool writeParam(elLink& link, const char* name, const char* text);
-};
+// The manager is declared beside the links: every link enters it.
+#include "engine/link/linkmanager.h"

@@ -14,22 +14,33 @@ void elSceneLink::send(const char* text) {
 }
 
 bool elSceneLink::dispatch(const char* line) {
-    // A listener may come or go while it handles the line: walk a copy, and
-    // skip those that left meanwhile.
-    const std::vector<listener*> all = s_listeners;
-    bool handled = false;
-    for (listener* l : all) {
-        if (std::find(s_listeners.begin(), s_listeners.end(), l) == s_listeners.end()) continue;
-        if (l->handleCommand(line)) handled = true;
+    if (!line) return false;
+    // A listener may come or go while it handles the line: walk a copy (on the
+    // stack for the usual few listeners), and skip those that left meanwhile.
+    constexpr size_t kOnStack = 32;
+    listener* onStack[kOnStack];
+    std::vector<listener*> onHeap;
+    listener** all = onStack;
+    const size_t count = s_listeners.size();
+    if (count > kOnStack) {
+        onHeap = s_listeners;
+        all = onHeap.data();
+    } else {
+        std::copy(s_listeners.begin(), s_listeners.end(), onStack);
     }
-    return handled;
+    for (size_t i = 0; i < count; ++i) {
+        listener* l = all[i];
+        if (i >= s_listeners.size() || s_listeners[i] != l)
+            if (std::find(s_listeners.begin(), s_listeners.end(), l) == s_listeners.end()) continue;
+        if (l->handleCommand(line)) return true;
+    }
+    return false;
 }
 
-wsSceneLink* wsSceneLink::create() {
-    if (!elSceneLink::instance()) new wsSceneLink();
-    return static_cast<wsSceneLink*>(elSceneLink::instance());
+void elSceneLink::placeListener(listener* l, size_t index) {
+    auto it = std::find(s_listeners.begin(), s_listeners.end(), l);
+    if (it == s_listeners.end()) return;
+    s_listeners.erase(it);
+    if (index > s_listeners.size()) index = s_listeners.size();
+    s_listeners.insert(s_listeners.begin() + static_cast<std::ptrdiff_t>(index), l);
 }
-
-wsSceneLink::wsSceneLink() : elSingleton<elSceneLink>(this) {}
-
-wsSceneLink::~wsSceneLink() = default;

@@ -1,11 +1,14 @@
 // The scene-link server through which an external editor reaches live objects.
 //
-// Listeners are objects that answer text commands of the link (the fly camera
-// takes "camPos" and "camPosGet"). They join the class-wide listener list when
-// made and leave it when destroyed; every received line goes to every
-// listener, on the main game thread. Replies leave through send, which goes
-// nowhere while no link server runs.
+// Listeners are objects that answer text commands of the link: the link
+// manager, the engine listener and every free-fly camera. They join the
+// class-wide listener list when made and leave it when destroyed; a received
+// line is offered to them in list order, on the main game thread, until one
+// handles it. Replies leave through send, which goes nowhere while no link
+// server runs. The platform's server puts the link manager and the engine
+// listener at the head of the list.
 #pragma once
+#include <cstddef>
 #include <vector>
 
 #include "engine/core/singleton.h"
@@ -23,29 +26,28 @@ public:
     };
 
     virtual ~elSceneLink() = default;
+    // Same as isListening.
+    virtual bool isActive() { return isListening(); }
+    // The server's listening socket exists.
+    virtual bool isListening() { return false; }
+    virtual bool isClientConnected() { return false; }
+    // Nothing to stop on this platform; called once at shutdown.
     virtual void stop() = 0;
-    // Puts one reply line on the wire.
+    // Puts a reply text on the wire.
     virtual void sendLine(const char* text) = 0;
 
     static elSceneLink* instance() { return elSingleton<elSceneLink>::instance(); }
 
     // A reply through the running link; nothing without one.
     static void send(const char* text);
-    // Hands a received line to every listener; true when any handled it.
+    // Offers a received line to the listeners in order until one handles it;
+    // true when one did.
     static bool dispatch(const char* line);
     static const std::vector<listener*>& listeners() { return s_listeners; }
+    // Moves a listener to the given place in the list (the server's own
+    // listeners come first, whoever was made before them).
+    static void placeListener(listener* l, size_t index);
 
 private:
     static inline std::vector<listener*> s_listeners;
-};
-
-class wsSceneLink : public elSceneLink, public elSingleton<elSceneLink> {
-public:
-    static wsSceneLink* create();
-    wsSceneLink();
-    ~wsSceneLink() override;
-    // Nothing to stop on this platform.
-    void stop() override {}
-    // No wire yet: the editor connection arrives with the live link.
-    void sendLine(const char*) override {}
 };

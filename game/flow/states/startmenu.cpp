@@ -14,9 +14,32 @@ const char* gaStartMenu::chosenEvent() {
     return name && *name ? name : kDefaultEvent;
 }
 
+int32_t gaStartMenu::chosenStartState() {
+    const char* text = std::getenv("PELMAR_START_STATE");
+    if (!text || !*text) return kStateNone;
+    char* end = nullptr;
+    const long id = std::strtol(text, &end, 10);
+    const bool digitsOnly = text[0] >= '0' && text[0] <= '9' && *end == '\0';
+    if (digitsOnly && (id == kStateDebugLaunch || id == kStateVehicleTest)) return static_cast<int32_t>(id);
+    std::fprintf(stderr, "pelmar: PELMAR_START_STATE \"%s\" is not a start state (%d or %d); ignored\n", text,
+                 int(kStateDebugLaunch), int(kStateVehicleTest));
+    return kStateNone;
+}
+
 void gaStartMenu::update() {
     if (started) return;
     started = 1;
+    // The title's first entry, after the save check, may go to a developer state.
+    if (!startSwitchTaken) {
+        startSwitchTaken = true;
+        const int32_t startState = chosenStartState();
+        gaStateManager* states = gaStateManager::instance();
+        if (startState != kStateNone && states) {
+            if (gaStateManager::traceChanges) std::fprintf(stderr, "pelmar: start state %d\n", int(startState));
+            states->requestState(startState);
+            return;
+        }
+    }
     const char* name = chosenEvent();
     if (gaStateManager::traceChanges) std::fprintf(stderr, "pelmar: event %s\n", name);
     gaProgression* progression = gaProgression::instance();

@@ -21,6 +21,12 @@ public:
 
     // The event to start: PELMAR_EVENT when set and not empty, else the default.
     static const char* chosenEvent();
+    // The developer state PELMAR_START_STATE names (the debug launch menu or the
+    // vehicle test), or kStateNone: unset, or a value it does not accept (traced).
+    static int32_t chosenStartState();
+
+    // Set once the start switch was taken: only the first entry obeys it.
+    static inline bool startSwitchTaken = false;
 
     uint8_t started = 0;
 };

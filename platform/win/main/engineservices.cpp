@@ -9,13 +9,13 @@
 #include "engine/effects/particleemitter.h"
 #include "engine/effects/particleemitterlink.h"
 #include "engine/link/modelviewer.h"
-#include "engine/link/scenelink.h"
 #include "engine/physics/collision/collisiondevice.h"
 #include "engine/physics/drawsink.h"
 #include "engine/physics/physics.h"
 #include "engine/ui/stringmanager.h"
 #include "engine/ui/uimanager.h"
 #include "engine/visual/viewports/screenfade.h"
+#include "game/dev/devstates.h"
 #include "game/flow/game.h"
 #include "game/flow/stateboot.h"
 #include "game/flow/statemanager.h"
@@ -37,7 +37,7 @@
 #include "platform/win/main/gamecomposition.h"
 #include "platform/win/main/renderside.h"
 #include "platform/win/online/network.h"
-#include "platform/win/online/simpletcp.h"
+#include "platform/win/online/scenelink.h"
 #include "platform/win/visual/contexts/visualcontextmakers.h"
 #include "platform/win/visual/physdrawadapter.h"
 #include "platform/win/visual/resources/visualresources.h"
@@ -47,18 +47,42 @@ uint8_t g_sceneLinkSwitch = 0;
 elPhysics* g_physicsInterface = nullptr;
 
 namespace {
-// The live link's line server: an editor on this machine connects to it.
+// The live link's line server, held by the scene link: an editor on this
+// machine connects to it.
 wsSimpleTCP* g_sceneLinkServer = nullptr;
 
+// The port from PELMAR_SCENELINK_PORT (0: one the system picks), else the
+// fixed one; false for a value that is not a port.
+bool sceneLinkPort(uint16_t& port) {
+    port = kSceneLinkPort;
+    const char* text = std::getenv("PELMAR_SCENELINK_PORT");
+    if (!text || !*text) return true;
+    char* end = nullptr;
+    const long value = std::strtol(text, &end, 10);
+    if (*end != '\0' || value < 0 || value > 65535) return false;
+    port = static_cast<uint16_t>(value);
+    return true;
+}
+
 void startSceneLinkServer() {
-    if (!g_sceneLinkServer) g_sceneLinkServer = new wsSimpleTCP();
-    if (!g_sceneLinkServer->startServing(kSceneLinkPort))
-        std::fprintf(stderr, "pelmar: the scene link cannot listen on 127.0.0.1:%u\n", unsigned(kSceneLinkPort));
+    wsSceneLink* link = wsSceneLink::create();
+    g_sceneLinkServer = &link->server;
+    uint16_t port = 0;
+    if (!sceneLinkPort(port)) {
+        std::fprintf(stderr, "pelmar: PELMAR_SCENELINK_PORT is not a port number; the scene link does not listen\n");
+        return;
+    }
+    if (!link->startServing(port)) {
+        std::fprintf(stderr, "pelmar: the scene link cannot listen on 127.0.0.1:%u\n", unsigned(port));
+        return;
+    }
+    std::fprintf(stderr, "pelmar: scene link listening on 127.0.0.1:%u\n", unsigned(link->servingPort()));
 }
 
 void stopSceneLinkServer() {
-    delete g_sceneLinkServer;
+    // The server's thread is joined when the scene link goes.
     g_sceneLinkServer = nullptr;
+    delete wsSceneLink::instance();
 }
 
 bool has(const char* commandLine, const char* word) { return std::strstr(commandLine, word) != nullptr; }
@@ -143,6 +167,8 @@ bool wsEngineServices::startUp(const char* commandLine) {
     if (!elModelViewer::instance() && game) {
         game->init();
         wsInstallRaceWiring();
+        // The scene link, the debug launch menu and the vehicle test.
+        gaInstallDevStates();
         if (m_traceFrames) wsVisualResources::traceRoom();
     }
     if (has(commandLine, "-mutesound") || has(commandLine, "-nosound"))
@@ -197,12 +223,13 @@ bool wsEngineServices::takeCloseRequest() {
 }
 
 void wsEngineServices::updateGame(int32_t steps, float seconds) {
+    // The editor's lines, in arrival order, before the game's step.
+    if (g_sceneLinkServer)
+        if (wsSceneLink* link = wsSceneLink::instance()) link->pumpLines();
     if (elModelViewer* viewer = elModelViewer::instance())
         viewer->update(steps, seconds);
     else if (gaGame* game = gaGame::instance())
         game->update(steps, seconds);
-    // The emitters the live link made run once per frame with the frame's time.
-    elParticleManager::instance().update(seconds);
 }
 
 void wsEngineServices::updateScreenFades(int32_t steps, float seconds) {

@@ -80,10 +80,11 @@ TEST(FlyCam, ListenersJoinAndLeaveTheLink) {
     {
         elFlyCam a, b;
         EXPECT_EQ(elSceneLink::listeners().size(), before + 2);
-        // Every listener hears every line.
+        // A line goes to the listeners in order until one handles it.
+        const elVec3 untouched(b.transform.row[3]);
         EXPECT_TRUE(elSceneLink::dispatch("camPos 1 1 1 0 0 1"));
         EXPECT_EQ(a.transform.row[3], elVec3(1, 1, 1));
-        EXPECT_EQ(b.transform.row[3], elVec3(1, 1, 1));
+        EXPECT_EQ(b.transform.row[3], untouched);
         EXPECT_FALSE(elSceneLink::dispatch("other"));
     }
     EXPECT_EQ(elSceneLink::listeners().size(), before);
@@ -261,7 +262,7 @@ TEST_F(FlyCamInput, ModelViewerFliesItsCameraEachFrame) {
     EXPECT_FLOAT_EQ(viewer.flyCam.speed[elFlyCam::Forward], 25.0f);
     EXPECT_GT(viewer.flyCam.transform.row[3].z, 0.0f);
     // It answers the live link like any fly camera.
-    EXPECT_TRUE(elSceneLink::dispatch("camPos 1 2 3 0 0 1"));
+    EXPECT_TRUE(viewer.flyCam.handleCommand("camPos 1 2 3 0 0 1"));
     EXPECT_EQ(viewer.flyCam.transform.row[3], elVec3(1, 2, 3));
 }
 

@@ -60,7 +60,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
                 std::abort();
         }
     std::string status;
-    link->getStatusText(status);
+    link->getTypeName(status);
     link->unregister();
     link.reset();
     return 0;

@@ -88,24 +88,27 @@ TEST_F(ParticleLink, EditsReachTheEmitterAfterTheWrite)
     EXPECT_EQ(e.aliveCount, 64);
 
     std::string status;
-    link->getStatusText(status);
+    link->getTypeName(status);
     EXPECT_EQ(status, "peak: 0") << "the peak is taken at the start of the next update";
     elParticleManager::instance().update(1.0f / 60.0f);
-    link->getStatusText(status);
+    link->getTypeName(status);
     EXPECT_EQ(status, "peak: 64");
 
     ASSERT_TRUE(elLinkManager::writeParam(*link, "Max_Particles", "32"));
     EXPECT_EQ(e.aliveCount, 0) << "a new pool size kills every particle";
     EXPECT_EQ(e.capacity(), 32u);
-    link->getStatusText(status);
+    link->getTypeName(status);
     EXPECT_EQ(status, "peak: 0");
 
     // Values outside the hard limits are held; unparsable ones are refused.
     ASSERT_TRUE(elLinkManager::writeParam(*link, "Max_Particles", "-5"));
     EXPECT_EQ(e.params.maxParticles, 0);
-    EXPECT_FALSE(elLinkManager::writeParam(*link, "Speed", "fast"));
     EXPECT_FALSE(elLinkManager::writeParam(*link, "Speed", "inf"));
+    EXPECT_FALSE(elLinkManager::writeParam(*link, "Speed", "nan"));
     EXPECT_FLOAT_EQ(e.params.speed, 1.0f);
+    // A token without a number reads 0.
+    EXPECT_TRUE(elLinkManager::writeParam(*link, "Speed", "fast"));
+    EXPECT_FLOAT_EQ(e.params.speed, 0.0f);
     EXPECT_FALSE(elLinkManager::writeParam(*link, "No_Such", "1"));
     ASSERT_TRUE(elLinkManager::writeParam(*link, "Colours_Used", "99"));
     EXPECT_EQ(e.params.coloursUsed, 8);

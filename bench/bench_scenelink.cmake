@@ -1,0 +1,1 @@
+set(BENCH_DEPS pelmar_engine_link pelmar_engine_core)
