@@ -14,6 +14,7 @@
 #include "engine/physics/collision/collisionprimitive.h"
 #include "engine/physics/files/physfile.h"
 #include "engine/physics/physworld.h"
+#include "engine/ui/uimanager.h"
 #include "game/audio/audiomanager.h"
 #include "game/audio/voeventmanager.h"
 #include "game/camera/cameracontroller.h"
@@ -345,6 +346,7 @@ void gaLoaderBE::load() {
 }
 
 void gaLoaderBE::unload() {
+    if (elUIManager* ui = elUIManager::instance()) ui->releaseCursors();
     if (stage == kLoaded) {
         gaOnline::levelUnloaded();
         if (gaAudioManager* audio = gaAudioManager::instance()) audio->releaseLevelAudio();
