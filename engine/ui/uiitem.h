@@ -69,6 +69,8 @@ public:
     };
 
     elUIItem(int32_t id, int32_t kind, float x, float y, float width, float height);
+    // Kept as is: the destructor does not detach (owners detach first); it only
+    // clears its children's parent link, so none is left pointing at it.
     ~elUIItem() override;
     elUIItem(const elUIItem&) = delete;
     elUIItem& operator=(const elUIItem&) = delete;
