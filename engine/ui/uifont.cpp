@@ -73,14 +73,12 @@ elUIFont::elUIFont(const elTextureResource& resourceToken, const elTextureResour
             if (g.code == ' ') fallbackGlyph = &g;
     // Neither '?' nor ' ': missing characters draw as a blank of no size.
     if (!fallbackGlyph) fallbackGlyph = &emptyGlyph;
+    for (const elUIGlyph*& entry : lookup) entry = fallbackGlyph;
+    for (size_t i = glyphs.size(); i-- > 0;) lookup[glyphs[i].code] = &glyphs[i];
+    lookup[uint8_t('\r')] = lookup[uint8_t('\n')] = &emptyGlyph;
 }
 
-const elUIGlyph& elUIFont::findGlyph(uint8_t c) const {
-    if (c == '\r' || c == '\n') return emptyGlyph;
-    for (const elUIGlyph& g : glyphs)
-        if (g.code == c) return g;
-    return *fallbackGlyph;
-}
+const elUIGlyph& elUIFont::findGlyph(uint8_t c) const { return *lookup[c]; }
 
 float elUIFont::measureText(const char* text) const {
     if (!text) return 0.0f;
@@ -95,7 +93,13 @@ elVec2 elUIFont::buildText(const char* text, elVisual2d* group, const elVec2& po
     // 1. The group draws a blank glyph itself and carries the chain.
     group->setTextureSet(resource);
     group->setTexture(texture);
-    group->setChild(nullptr);
+    // The previous chain is replaced. Its leading records that nothing else
+    // holds are filled again in place instead of being freed and made anew.
+    elSSP<Child> head = group->children;
+    group->children.reset();
+    group->changeMask |= elVisual2d::kChangedChild;
+    Child* reuse = head && head->useCount() == 1 ? head.get() : nullptr;
+    if (!reuse) head.reset();
     if (!colour) group->textMode = 3;
     const elUIGlyph* blank = fallbackGlyph;
     for (const elUIGlyph& g : glyphs)
@@ -120,12 +124,25 @@ elVec2 elUIFont::buildText(const char* text, elVisual2d* group, const elVec2& po
     std::vector<Child*>& kids = t_children;
     kids.clear();
     kids.reserve(size_t(length));
-    elSSP<Child> head;
     Child* tail = nullptr;
     for (int32_t i = 0; i < length; ++i) {
         const elUIGlyph& g = findGlyph(chars[i]);
         const float s = wide && g.narrow ? kNarrowScale : 1.0f;
-        Child* c = new Child();
+        Child* c;
+        if (reuse) {
+            // Already linked behind the tail; a shared or missing next record ends the reuse.
+            c = reuse;
+            Child* following = c->next.get();
+            reuse = following && following->useCount() == 1 ? following : nullptr;
+            if (!reuse) c->next.reset();
+            c->alternativeOrigin = 0;
+        } else {
+            c = new Child();
+            if (tail)
+                tail->next = c;
+            else
+                head = c;
+        }
         c->uv[0] = g.uvLeft;
         c->uv[1] = g.uvTop;
         c->uv[2] = g.uvRight;
@@ -134,18 +151,15 @@ elVec2 elUIFont::buildText(const char* text, elVisual2d* group, const elVec2& po
         c->y = g.offsetY + penY;
         c->width = g.uvWidth * s;
         c->height = g.uvHeight;
-        if (!tail) {
-            c->alternativeOrigin = 1;
-            head = c;
-        } else {
-            tail->next = c;
-        }
+        if (!tail) c->alternativeOrigin = 1;
         tail = c;
         kids.push_back(c);
         penX = (g.advance - g.offsetX) * s;
         penY = -g.offsetY;
         width += g.advance * s;
     }
+    // Records past the text's last character go.
+    if (tail) tail->next.reset();
     group->setChild(head.get());
     // 5.
     if (wrapWidth > 0.0f) width = wrap(text, length, wrapWidth, lh, wide, height);

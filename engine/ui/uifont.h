@@ -52,6 +52,9 @@ public:
 
     elUIFont(const elTextureResource& resource, const elTextureResource& texture, const std::vector<elUIGlyphRow>& rows,
              bool colour, int32_t index);
+    // The glyph pointers point into the font's own glyphs.
+    elUIFont(const elUIFont&) = delete;
+    elUIFont& operator=(const elUIFont&) = delete;
 
     // Lays `text` out into `group` at `position`; answers the laid-out width
     // and height ((0, 0) with a null text or group). wrapWidth 0 or less does
@@ -78,6 +81,10 @@ public:
     bool colour = false;
 
 private:
+    // The glyph of each code, as findGlyph's search finds it (built once: the
+    // same answers as the search, without it).
+    const elUIGlyph* lookup[256] = {};
+
     float wrap(const char* text, int32_t length, float wrapWidth, float lineHeight, bool wide, float& height) const;
     void align(int32_t length, int32_t hAlign) const;
     void justify(const char* text, int32_t length, float wrapWidth) const;

@@ -214,3 +214,23 @@ TEST(UIFontTable, ReadsRowsAndSkipsShortNonFiniteAndOutOfRangeOnes) {
     // A missing table reads as an empty font.
     EXPECT_TRUE(readUIFontTable(context->getGlobal("font_c_small")).rows.empty());
 }
+
+TEST(UIFont, ARelayoutLeavesRecordsSomeoneElseHoldsAsTheyWere) {
+    elSSP<elUIFont> f = uitest::font();
+    elSSP<elVisual2d> group(new elVisual2d());
+    f->buildText("abcdef", group.get(), elVec2(0, 0), 0, 0, 0, -1);
+    elSSP<elVisual2d::child> kept = chain(*group)[2];
+    const float keptX = kept->x;
+    f->buildText("a\nb", group.get(), elVec2(0, 0), 0, 0, 100, -1);
+    std::vector<elVisual2d::child*> c = chain(*group);
+    ASSERT_EQ(c.size(), 3u);
+    EXPECT_EQ(c[2]->alternativeOrigin, 1);
+    EXPECT_EQ(c[1]->width, 0.0f);
+    EXPECT_NE(c[2], kept.get());
+    EXPECT_EQ(kept->x, keptX);
+    ASSERT_TRUE(kept->next);  // the held tail keeps its own chain
+    // A longer text after a shorter one grows the chain.
+    f->buildText("abcdefgh", group.get(), elVec2(0, 0), 0, 0, 0, -1);
+    EXPECT_EQ(chain(*group).size(), 8u);
+    EXPECT_FLOAT_EQ(placedX(*group)[7], 71.0f);
+}

@@ -185,7 +185,7 @@ bool wsVisual2dContext::syncFrame(uint32_t frame, elViewport&, wsRenderView&, ve
     }
     s.children.clear();
     for (const elVisual2d::child* c = v.children.get(); c; c = c->next.get()) {
-        ws2dChildQuad q;
+        ws2dChildQuad& q = s.children.emplace_back();
         q.uv[0] = c->uv[0] + du;
         q.uv[1] = c->uv[1] + dv;
         q.uv[2] = c->uv[2] + du;
@@ -195,7 +195,6 @@ bool wsVisual2dContext::syncFrame(uint32_t frame, elViewport&, wsRenderView&, ve
         q.width = c->width;
         q.height = c->height;
         q.alternativeOrigin = c->alternativeOrigin;
-        s.children.push_back(q);
     }
     s.polygon = v.polygon;
     s.polygonMode = v.polygonMode;
