@@ -133,16 +133,20 @@ void elStringManager::unloadGroups(uint32_t groupMask) {
 
 int32_t elStringManager::findToken(const char* key) const {
     if (!key || !*key) return kTokenEmptyKey;
-    size_t keyLength = std::strlen(key);
+    // The key is hashed once; the variant's hash continues from it over the suffix.
+    const size_t keyLength = std::strlen(key);
+    const uint32_t keyHash = foldedNameHash(key, keyLength);
     if (variantSuffix[0]) {
         // Key and suffix as joined into a 256-byte buffer: cut at 255 bytes.
         size_t suffixLength = strnlen(variantSuffix, kSuffixSize - 1);
         const size_t first = keyLength < kJoinedKeySize - 1 ? keyLength : kJoinedKeySize - 1;
         if (suffixLength > kJoinedKeySize - 1 - first) suffixLength = kJoinedKeySize - 1 - first;
-        const int32_t hit = m_tokens->find(key, first, variantSuffix, suffixLength);
+        const uint32_t firstHash = first == keyLength ? keyHash : foldedNameHash(key, first);
+        const uint32_t variantHash = foldedNameHash(variantSuffix, suffixLength, firstHash);
+        const int32_t hit = m_tokens->find(variantHash, key, first, variantSuffix, suffixLength);
         if (hit >= 0) return hit;
     }
-    return m_tokens->find(key, keyLength, nullptr, 0);
+    return m_tokens->find(keyHash, key, keyLength, nullptr, 0);
 }
 
 const char* elStringManager::getTextByIndex(int32_t index) const {

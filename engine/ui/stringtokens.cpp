@@ -16,9 +16,36 @@ bool refuse(std::string* error, const char* why) {
 }  // namespace
 
 uint32_t foldedNameHash(const char* name, size_t length, uint32_t hash) {
-    for (size_t i = 0; i < length; ++i) hash = hash * 33u + (static_cast<uint8_t>(name[i]) & 0xDFu);
+    // Four bytes a step: hash * 33^4 + c0 * 33^3 + c1 * 33^2 + c2 * 33 + c3 is the same
+    // value as four single steps, with a shorter chain of dependent multiplies.
+    const uint8_t* p = reinterpret_cast<const uint8_t*>(name);
+    size_t i = 0;
+    for (; i + 4 <= length; i += 4) {
+        const uint32_t c0 = p[i] & 0xDFu, c1 = p[i + 1] & 0xDFu, c2 = p[i + 2] & 0xDFu, c3 = p[i + 3] & 0xDFu;
+        hash = hash * 1185921u + (c0 * 35937u + c1 * 1089u) + (c2 * 33u + c3);
+    }
+    for (; i < length; ++i) hash = hash * 33u + (p[i] & 0xDFu);
     return hash;
 }
+
+namespace {
+
+// True when n bytes agree but for bit 0x20 of each.
+bool foldedEqual(const uint8_t* stored, const uint8_t* key, size_t n) {
+    constexpr uint64_t kFold = 0xDFDFDFDFDFDFDFDFull;
+    size_t i = 0;
+    for (; i + 8 <= n; i += 8) {
+        uint64_t x, y;
+        std::memcpy(&x, stored + i, 8);
+        std::memcpy(&y, key + i, 8);
+        if ((x ^ y) & kFold) return false;
+    }
+    for (; i < n; ++i)
+        if ((stored[i] ^ key[i]) & 0xDFu) return false;
+    return true;
+}
+
+}  // namespace
 
 void elStringTokens::clear() {
     m_groupNames.clear();
@@ -28,6 +55,10 @@ void elStringTokens::clear() {
     m_blob.clear();
     m_entryOffsets.clear();
     m_entryHashes.clear();
+    m_entryLengths.clear();
+    m_slots.clear();
+    m_sameHashNext.clear();
+    m_slotMask = 0;
     std::memset(m_bucketOffsets, 0, sizeof(m_bucketOffsets));
     std::memset(m_bucketFirstToken, 0, sizeof(m_bucketFirstToken));
 }
@@ -78,11 +109,13 @@ bool elStringTokens::parse(const uint8_t* data, size_t size, std::string* error)
                 m_groupTokens[group].push_back(static_cast<int32_t>(m_entryOffsets.size()));
                 m_entryOffsets.push_back(static_cast<uint32_t>(offset));
                 m_entryHashes.push_back(foldedNameHash(name, length));
+                m_entryLengths.push_back(static_cast<uint32_t>(length));
                 offset += length + 2;
             }
         }
         for (uint32_t g = 0; g < groups; ++g)
             if (m_groupTokenCounts[g] > m_groupTokens[g].size()) return refuse(error, "token count past the blob");
+        buildIndex();
         return true;
     }();
     if (!ok) clear();
@@ -90,22 +123,48 @@ bool elStringTokens::parse(const uint8_t* data, size_t size, std::string* error)
 }
 
 int32_t elStringTokens::find(const char* a, size_t aLength, const char* b, size_t bLength) const {
-    const uint32_t hash = foldedNameHash(b, bLength, foldedNameHash(a, aLength));
-    const uint32_t bucket = hash & 0xFFu;
+    return find(foldedNameHash(b, bLength, foldedNameHash(a, aLength)), a, aLength, b, bLength);
+}
+
+void elStringTokens::buildIndex() {
     const int32_t total = static_cast<int32_t>(m_entryOffsets.size());
-    for (int32_t i = m_bucketFirstToken[bucket]; i < total; ++i) {
-        const uint32_t entryHash = m_entryHashes[i];
-        if ((entryHash & 0xFFu) != bucket) break;
-        if (entryHash != hash) continue;
+    uint32_t slots = 16;
+    while (slots < 2u * uint32_t(total)) slots *= 2;
+    m_slots.assign(slots, HashSlot{0, -1});
+    m_slotMask = slots - 1;
+    m_sameHashNext.assign(total, -1);
+    std::vector<int32_t> last(slots, -1);  // per slot: the chain's last token
+    // A token is reachable when the walk of its own bucket gets to it: the walk starts
+    // at the bucket's first token and ends at the first token of another bucket.
+    std::vector<bool> reachable(total, false);
+    for (uint32_t b = 0; b < kBuckets; ++b)
+        for (int32_t i = m_bucketFirstToken[b]; i < total && (m_entryHashes[i] & 0xFFu) == b; ++i) reachable[i] = true;
+    for (int32_t i = 0; i < total; ++i) {
+        if (!reachable[i]) continue;
+        const uint32_t hash = m_entryHashes[i];
+        size_t slot = slotOf(hash);
+        while (m_slots[slot].first >= 0 && m_slots[slot].hash != hash) slot = (slot + 1) & m_slotMask;
+        if (m_slots[slot].first < 0) {
+            m_slots[slot] = {hash, i};
+        } else {
+            m_sameHashNext[last[slot]] = i;
+        }
+        last[slot] = i;
+    }
+}
+
+int32_t elStringTokens::find(uint32_t hash, const char* a, size_t aLength, const char* b, size_t bLength) const {
+    if (m_slots.empty()) return -1;
+    size_t slot = slotOf(hash);
+    while (m_slots[slot].first >= 0 && m_slots[slot].hash != hash) slot = (slot + 1) & m_slotMask;
+    // A stored name holds no 0 before its end, so equal lengths and folded-equal bytes
+    // make the names equal.
+    const size_t length = aLength + bLength;
+    for (int32_t i = m_slots[slot].first; i >= 0; i = m_sameHashNext[i]) {
+        if (m_entryLengths[i] != length) continue;
         const uint8_t* stored = reinterpret_cast<const uint8_t*>(m_blob.data() + m_entryOffsets[i] + 1);
-        size_t k = 0;
-        for (; k < aLength; ++k)
-            if (((stored[k] ^ static_cast<uint8_t>(a[k])) & 0xDFu) != 0 || stored[k] == 0) break;
-        if (k < aLength) continue;
-        size_t j = 0;
-        for (; j < bLength; ++j)
-            if (((stored[k + j] ^ static_cast<uint8_t>(b[j])) & 0xDFu) != 0 || stored[k + j] == 0) break;
-        if (j < bLength || stored[k + j] != 0) continue;
+        if (!foldedEqual(stored, reinterpret_cast<const uint8_t*>(a), aLength)) continue;
+        if (bLength && !foldedEqual(stored + aLength, reinterpret_cast<const uint8_t*>(b), bLength)) continue;
         return i;
     }
     return -1;

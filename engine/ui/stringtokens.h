@@ -27,9 +27,12 @@ public:
     void clear();
 
     // Token index of the name made of a and b (b may be empty), or -1. Names match
-    // when every byte pair agrees but for bit 0x20 and both end together; the walk
+    // when every byte pair agrees but for bit 0x20 and both end together (kept as is:
+    // callers write keys in any letter case, so '[' and '{' match as well); the walk
     // starts at the bucket's first token and ends at the first token of another bucket.
     int32_t find(const char* a, size_t aLength, const char* b, size_t bLength) const;
+    // The same with the name's folded hash given (foldedNameHash over a, then b).
+    int32_t find(uint32_t hash, const char* a, size_t aLength, const char* b, size_t bLength) const;
 
     uint32_t groupCount() const { return static_cast<uint32_t>(m_groupNames.size()); }
     uint32_t tokenCount() const { return static_cast<uint32_t>(m_entryOffsets.size()); }
@@ -51,6 +54,20 @@ private:
     std::vector<char> m_blob;                 // the name blob as read
     std::vector<uint32_t> m_entryOffsets;     // per token: offset of its group byte in the blob
     std::vector<uint32_t> m_entryHashes;      // per token: folded hash of its name
+    std::vector<uint32_t> m_entryLengths;     // per token: bytes of its name
+    // Lookups go through an index of the full folded hash instead of walking the
+    // bucket: each slot holds a hash and the first token with it that a bucket walk
+    // reaches; m_sameHashNext chains the later ones in blob order, so the first equal
+    // name found is the one the walk would find.
+    struct HashSlot {
+        uint32_t hash;
+        int32_t first;  // -1: empty
+    };
+    std::vector<HashSlot> m_slots;
+    std::vector<int32_t> m_sameHashNext;
+    uint32_t m_slotMask = 0;
+    void buildIndex();
+    size_t slotOf(uint32_t hash) const { return (hash * 0x9E3779B1u >> 8) & m_slotMask; }
     uint32_t m_bucketOffsets[kBuckets] = {};
     int32_t m_bucketFirstToken[kBuckets] = {};
 };

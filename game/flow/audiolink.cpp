@@ -2,6 +2,7 @@
 
 #include <cctype>
 
+#include "engine/ui/stringmanager.h"
 #include "game/audio/audiogame.h"
 #include "game/flow/event/eventsetup.h"
 #include "game/flow/game.h"
@@ -44,6 +45,10 @@ public:
         return true;
     }
     elVec3 cameraPosition() override { return ::cameraPosition; }
+    const char* language() override {
+        const elStringManager* strings = elStringManager::instance();
+        return strings ? strings->getCurrentLanguageCode() : "";
+    }
 };
 
 }  // namespace

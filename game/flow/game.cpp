@@ -92,11 +92,12 @@ void gaGame::init() {
     stepSeconds = 1.0f / stepRate;
     // 4.
     createViews(1, false, false, false);
-    // 5.
+    // 5. (The start-up made the string manager; a game made alone makes its own.)
+    if (!elStringManager::instance()) elStringManager::createInstance();
     const bool first = host.platformFlag(0);
     const bool second = host.platformFlag(1);
     host.setStringGroupMask((first ? 309u : 310u) + (second ? 0x880u : 0x40u), !first);
-    host.loadStringGroups(1, 18);
+    host.loadStringGroups(kStringGroupsCommon, kLanguageKeep);
     host.setPlatformSuffix("_PC");
     // 6.
     gaUISpriteTable::create();
@@ -105,7 +106,6 @@ void gaGame::init() {
     gaAudioManager::create();
     gaVoEventManager::create();
     gaStateManager::create();
-    if (!elStringManager::instance()) elStringManager::createInstance();
     gaProgression::create();
     gaLayoutManager::create();
     gaUnlockManager::create();

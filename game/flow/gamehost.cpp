@@ -1,7 +1,9 @@
 #include "game/flow/gamehost.h"
 
 #include "engine/graphics/graphicsdevice.h"
+#include "engine/core/system.h"
 #include "engine/input/inputmanager.h"
+#include "engine/ui/stringmanager.h"
 #include "engine/ui/uimanager.h"
 
 namespace {
@@ -34,6 +36,30 @@ void gaGameHost::attachUICursors() {
 
 void gaGameHost::updateInput() {
     if (elInputManager* input = elInputManager::instance()) input->update();
+}
+
+void gaGameHost::setStringGroupMask(uint32_t mask, bool keep) {
+    if (elStringManager* strings = elStringManager::instance()) strings->loadTokens(mask, keep ? 1 : 0);
+}
+
+void gaGameHost::loadStringGroups(uint32_t mask, int32_t language) {
+    if (elStringManager* strings = elStringManager::instance()) strings->loadGroups(mask, language);
+}
+
+void gaGameHost::unloadStringGroups(uint32_t mask) {
+    if (elStringManager* strings = elStringManager::instance()) strings->unloadGroups(mask);
+}
+
+void gaGameHost::setPlatformSuffix(const char* suffix) {
+    if (elStringManager* strings = elStringManager::instance())
+        copyStringTruncated(strings->variantSuffix, suffix, sizeof(strings->variantSuffix));
+}
+
+bool gaGameHost::platformFlag(int32_t which) {
+    elSystem* system = elSystem::instance();
+    elSystemPC* pc = system ? system->getPC() : nullptr;
+    if (!pc) return false;
+    return which == 0 ? pc->prefersBritishEnglish() : which == 1 ? pc->prefersLatinAmericanText() : false;
 }
 
 gaGameHost& gaGameHost::current() { return g_host ? *g_host : g_defaultHost; }

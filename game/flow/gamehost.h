@@ -8,6 +8,15 @@
 
 #include "engine/core/math/colour.h"
 
+// String group masks the game loads: bit 0 the common texts, bit 1 the front end's,
+// bit 2 a level's.
+enum gaStringGroups : uint32_t {
+    kStringGroupsCommon = 1,
+    kStringGroupsFrontEnd = 3,
+    kStringGroupsLevel = 5,
+    kStringGroupsAll = 0xFFFFFFFFu,
+};
+
 class gaGameHost {
 public:
     virtual ~gaGameHost() = default;
@@ -39,11 +48,17 @@ public:
     virtual void startFade(int32_t view, float target, float seconds) {}
     // True while a screen fade runs (the fade controller busy or counting frames).
     virtual bool isFading() { return false; }
-    virtual void setStringGroupMask(uint32_t mask, bool keep) {}
-    virtual void loadStringGroups(uint32_t mask, int32_t language) {}
-    virtual void setPlatformSuffix(const char* suffix) {}
-    // The system interface's first and second platform flag (both false on the PC).
-    virtual bool platformFlag(int32_t which) { return false; }
+    // Reads the string manager's token table with the offered-language mask; `keep`
+    // picks "us" as the default language, else "gb".
+    virtual void setStringGroupMask(uint32_t mask, bool keep);
+    // Makes exactly the string groups of the mask loaded (language 18 keeps the current one).
+    virtual void loadStringGroups(uint32_t mask, int32_t language);
+    // Drops the texts of the string groups of the mask.
+    virtual void unloadStringGroups(uint32_t mask);
+    // The suffix the string manager tries first on every lookup.
+    virtual void setPlatformSuffix(const char* suffix);
+    // The system's platform flags: 0 a British-English locale, 1 a Latin-American one.
+    virtual bool platformFlag(int32_t which);
     // Enables the pads' system query (system interface, argument 1).
     virtual void enableInputQuery() {}
     // Clears the game's byte of the shared render-option record.

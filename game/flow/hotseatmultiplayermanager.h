@@ -36,7 +36,8 @@ public:
     void sortHighestFirst();
     void sortLowestFirst();
 
-    // The localised "HotseatDefault" text, null while no string tables are loaded.
+    // The localised "HotseatDefault" text (the start-up installs the string manager's
+    // lookup); null while there is none.
     static inline const char* (*lookupDefaultName)() = nullptr;
     // The default name with its one integer placeholder replaced by the seat number;
     // the text is never used as a format. Cut to the seat's length.

@@ -1,5 +1,6 @@
 #include "game/flow/stateboot.h"
 
+#include "engine/ui/stringmanager.h"
 #include "game/flow/gamehost.h"
 #include "game/flow/statemanager.h"
 #include "game/online/onlinerequests.h"
@@ -24,7 +25,7 @@ void gaStateBoot::update() {
     gaOnline::Requests::create();
     gaGameHost& host = gaGameHost::current();
     if (host.isFading()) return;
-    host.loadStringGroups(3, 18);
+    host.loadStringGroups(kStringGroupsFrontEnd, kLanguageKeep);
     if (gaStateManager* states = gaStateManager::instance())
         states->requestState(sceneLinkSwitch ? kStateSceneLink : kStateLogos);
 }

@@ -9,8 +9,8 @@ namespace gaOnline {
 const char* richPresenceKey(int screen);
 void setRichPresence(int screen);
 
-// The text behind a key. The string tables arrive with the UI framework; until a lookup
-// is installed the key stands for its text.
+// The text behind a key: the start-up installs the string manager's lookup; without
+// one (or when it answers null) the key stands for its text.
 using TextLookup = const char* (*)(const char* key);
 void setPresenceTextLookup(TextLookup lookup);
 

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "engine/ui/stringutilities.h"
 #include "game/results/resultsshared.h"
 
 namespace {
@@ -58,19 +59,6 @@ int32_t resultValueKind(int32_t type) {
     case 14: return 2;
     default: return 7;
     }
-}
-
-std::string formatThousands(int64_t value) {
-    const bool negative = value < 0;
-    uint64_t magnitude = negative ? uint64_t(0) - uint64_t(value) : uint64_t(value);
-    std::string digits = std::to_string(magnitude);
-    std::string out;
-    const size_t n = digits.size();
-    for (size_t i = 0; i < n; ++i) {
-        if (i > 0 && (n - i) % 3 == 0) out += ',';
-        out += digits[i];
-    }
-    return negative ? "-" + out : out;
 }
 
 std::string formatResultValue(int32_t kind, float value, bool imperial, bool leaderboardValue) {
@@ -153,7 +141,10 @@ std::string valueDigitsText(float value, bool isTime, bool grouped, int32_t deci
         if (decimals < 0) decimals = 0;
         if (!grouped) return printf1("%.*f", decimals, v);
         const double whole = std::trunc(v);
-        std::string text = formatThousands(int64_t(whole));
+        // Within the nine cells the whole part fits an int32.
+        char groupedWhole[16];
+        formatGroupedInteger(groupedWhole, sizeof groupedWhole, int32_t(whole));
+        std::string text = groupedWhole;
         if (decimals > 0) {
             std::string fraction = printf1("%.*f", decimals, std::fabs(v - whole));
             // "0.25" becomes ".25"; a fraction rounded up to "1.0" keeps its digits.
@@ -165,15 +156,10 @@ std::string valueDigitsText(float value, bool isTime, bool grouped, int32_t deci
     float v = value;
     if (!lowerIsBetter) v += 0.05f;
     const double magnitude = std::isfinite(v) ? std::fabs(double(v)) : 0.0;
-    const int64_t minutes = std::min<int64_t>(int64_t(magnitude / 60.0), 99);
-    const double rest = magnitude - double(minutes) * 60.0;
-    const int32_t seconds = std::min(int32_t(rest), 59);
-    std::string text = printf1("%02d", int32_t(minutes)) + ":" + printf1("%02d", seconds);
-    const double fraction = rest - std::trunc(rest);
-    if (decimals >= 2)
-        text += "." + printf1("%02d", std::min(int32_t(fraction * 100.0), 99));
-    else if (decimals == 1)
-        text += "." + printf1("%d", std::min(int32_t(fraction * 10.0), 9));
+    // Tenths for one decimal, hundredths for two, in the current language's decimal sign.
+    char time[48];
+    formatTime(time, sizeof time, float(magnitude), decimals == 1, decimals >= 2);
+    const std::string text = time;
     return v < 0.0f ? "-" + text : text;
 }
 

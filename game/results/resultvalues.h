@@ -9,7 +9,8 @@
 // 5 time, 6 speed, 7 other.
 int32_t resultValueKind(int32_t raceType);
 
-// The localised text of a key; while no string tables are loaded, the key itself.
+// The localised text of a key (the start-up installs the string manager's lookup);
+// without a lookup, or when it answers null, the key itself.
 const char* resultsText(const char* key);
 inline const char* (*resultsTextLookup)(const char* key) = nullptr;
 
@@ -42,6 +43,3 @@ int32_t showValueDigits(gaGlyphRow& row, float value, bool isTime, bool grouped,
 
 // The value text before it goes into cells (see showValueDigits).
 std::string valueDigitsText(float value, bool isTime, bool grouped, int32_t decimals, bool lowerIsBetter);
-
-// "1,234,567" for 1234567; negative values keep their sign.
-std::string formatThousands(int64_t value);

@@ -10,6 +10,7 @@
 #include "engine/graphics/graphicsdevice.h"
 #include "engine/input/inputdevice.h"
 #include "engine/input/inputmanager.h"
+#include "engine/ui/stringmanager.h"
 #include "game/audio/audiomanager.h"
 #include "game/audio/voeventmanager.h"
 #include "game/flow/event/eventsetup.h"
@@ -145,7 +146,7 @@ void gaLoadSaveScreen::enter(int32_t previousId) {
     if (isLoader(loaderMode)) {
         gaLoaderManager* loaders = gaLoaderManager::instance();
         if (isLoader(previousLoaderMode) && unloadPrevious) loaders->unload(previousLoaderMode);
-        gaGameHost::current().loadStringGroups(1, 18);
+        gaGameHost::current().loadStringGroups(kStringGroupsCommon, kLanguageKeep);
         if (gaLoader* next = loaders->getLoader(loaderMode)) {
             next->begin();
             loaderPending = 1;

@@ -60,6 +60,7 @@ public:
     void loadStringGroups(uint32_t mask, int32_t language) override {
         calls.push_back("strings " + std::to_string(mask) + " " + std::to_string(language));
     }
+    void unloadStringGroups(uint32_t mask) override { calls.push_back("unload strings " + std::to_string(mask)); }
     void setStringGroupMask(uint32_t mask, bool keep) override {
         calls.push_back("mask " + std::to_string(mask) + " " + std::to_string(keep));
     }

@@ -14,6 +14,7 @@
 #include "engine/physics/collision/collisionprimitive.h"
 #include "engine/physics/files/physfile.h"
 #include "engine/physics/physworld.h"
+#include "engine/ui/stringmanager.h"
 #include "engine/ui/uimanager.h"
 #include "game/audio/audiomanager.h"
 #include "game/audio/voeventmanager.h"
@@ -192,6 +193,8 @@ void gaLoaderBE::load() {
     delete elPhysWorld::instance();
     elPhysWorld* world = new elPhysWorld(1.0f / simulationRate);
     world->setGravity(kGravity);
+    // 5. The common and level texts, in the current language.
+    gaGameHost::current().loadStringGroups(kStringGroupsLevel, kLanguageKeep);
 
     // 6. The per-level managers, in their order; those whose parts are not in
     // the game yet are left out.
@@ -406,6 +409,7 @@ void gaLoaderBE::unload() {
         if (elCollisionDevice3d* device = elSingleton<elCollisionDevice3d>::instance()) device->releaseUnusedModels();
         if (elResourceRegistry<elPhysFile>::exists()) elResourceRegistry<elPhysFile>::instance().releaseUnused();
         elTokenResetLevelKinds();
+        gaGameHost::current().unloadStringGroups(kStringGroupsAll);
     }
     // 5.
     if (gaGame* game = gaGame::instance()) {

@@ -5,6 +5,7 @@
 #include "engine/core/scripts/script.h"
 #include "engine/graphics/graphicsdevice.h"
 #include "engine/physics/files/physfile.h"
+#include "engine/ui/stringmanager.h"
 #include "engine/ui/uimanager.h"
 #include "game/audio/audiomanager.h"
 #include "game/audio/voeventmanager.h"
@@ -52,6 +53,8 @@ elLevelRenderSettings gaLoaderFE::renderSettings() {
 }
 
 void gaLoaderFE::load() {
+    // 3. The common and front-end texts, in the current language.
+    gaGameHost::current().loadStringGroups(kStringGroupsFrontEnd, kLanguageKeep);
     if (gaStateManager* states = gaStateManager::instance()) ++states->frontEndLoads;
     setFrontEndStatesActive(true);
     if (gaEventSetup* setup = gaEventSetup::instance()) setup->reset();
@@ -101,6 +104,8 @@ void gaLoaderFE::unload() {
     // Graphics wiring: the renderer lets go of what begin's set-up made.
     if (stage != kIdle)
         if (elGraphicsDevice* graphics = elGraphicsDevice::instance()) graphics->unloadLevelRendering(true, true, true, true);
+    // 10.
+    gaGameHost::current().unloadStringGroups(kStringGroupsAll);
     if (game) {
         game->releaseViews();
         game->unloadValue = -1.0f;

@@ -4,6 +4,7 @@
 
 #include "engine/input/inputdevice.h"
 #include "engine/input/inputmanager.h"
+#include "engine/ui/stringmanager.h"
 #include "engine/ui/uimanager.h"
 #include "engine/visual/visual2d.h"
 #include "engine/visual/viewports/screenfade.h"
@@ -57,8 +58,8 @@ void gaGameTriggerHub::addCompassMarker(const elVec3& p, float radius, int32_t k
 }
 
 std::string gaGameTriggerHub::localise(const char* key) const {
-    // No string groups are loaded yet: every key reads as an unloaded group.
-    return "(ERROR)";
+    const elStringManager* strings = elStringManager::instance();
+    return strings ? strings->getText(key) : "(ERROR)";
 }
 
 void gaGameTriggerHub::fadeToBlack(float seconds) {

@@ -151,6 +151,7 @@ bool wsEngineServices::startUp(const char* commandLine) {
     gaInstallDestructiblesWiring();
     wsInstallCarDamageWiring();
     wsInstallCameraPathWiring();
+    wsInstallStringWiring();
     // The particle systems, their makers and the cars' sparks.
     gaInstallEffects();
     if (game && host::fixedStep().on) game->holdSeed(host::fixedStep().seed);

@@ -18,6 +18,8 @@ extern elPhysics* g_physicsInterface;
 void wsInstallCarDamageWiring();
 // The race cameras' animated paths read through the visual resources.
 void wsInstallCameraPathWiring();
+// The game's text lookups read the string tables.
+void wsInstallStringWiring();
 
 class wsEngineServices : public wsMainThreadServices {
 public:

@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "engine/ui/stringmanager.h"
 #include "game/results/resultvalues.h"
 
 namespace {
@@ -103,3 +104,14 @@ TEST(resultValues, InvalidDragDistanceShowsItsText) {
 }
 
 }  // namespace
+
+TEST(resultValues, TimesTakeTheLanguagesDecimalSign) {
+    elStringManager::createInstance()->loadGroups(0, kLanguageDe);
+    gaGlyphRow row;
+    showValueDigits(row, 61.349f, true, false, 1, true);
+    EXPECT_EQ("01:01,3", row.text);
+    EXPECT_EQ(14, row.frame[10]) << "the comma glyph";
+    elStringManager::instance()->loadGroups(0, kLanguageUs);
+    EXPECT_EQ("01:01.34", valueDigitsText(61.349f, true, false, 2, true));
+    elStringManager::destroyInstance();
+}

@@ -19,6 +19,7 @@
 #include "game/vehicle/vehiclefixture.h"
 #include "support/flowworld.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "engine/graphics/graphicsdevice.h"
@@ -176,8 +177,10 @@ TEST_F(LoaderTest, LoadBuildsTheRaceAndUnloadLeavesNoLevelBehind) {
     gaRaceFlow::install();
     gaLoaderBE loader;
     loader.begin();
+    world.host.calls.clear();
     loader.load();
     EXPECT_EQ(gaLoader::kLoaded, loader.stage);
+    EXPECT_EQ(1, std::count(world.host.calls.begin(), world.host.calls.end(), "strings 5 18")) << "common and level texts";
     ASSERT_NE(nullptr, elPhysWorld::instance());
     EXPECT_FLOAT_EQ(1.0f / 120.0f, elPhysWorld::instance()->fixedStep());
     EXPECT_FLOAT_EQ(-25.0f, elPhysWorld::instance()->getGravity().y);
@@ -205,7 +208,9 @@ TEST_F(LoaderTest, LoadBuildsTheRaceAndUnloadLeavesNoLevelBehind) {
     }
     // A level name used and released during the level.
     { elModelResource during("tracks/tst/level_only_model"); }
+    world.host.calls.clear();
     loader.unload();
+    EXPECT_EQ(1, std::count(world.host.calls.begin(), world.host.calls.end(), "unload strings 4294967295"));
     EXPECT_EQ(nullptr, elPhysWorld::instance());
     EXPECT_EQ(nullptr, gaPlayerList::instance());
     EXPECT_EQ(nullptr, gaRaceManager::instance());
@@ -227,11 +232,15 @@ TEST_F(LoaderTest, FrontEndLoadsMakeOneMenuSceneAndUnloadLeavesNoView) {
     gaLoaderFE loader;
     loader.begin();
     EXPECT_TRUE(game->getView(0));
+    world.host.calls.clear();
     loader.load();
+    EXPECT_EQ(std::vector<std::string>{"strings 3 18"}, world.host.calls) << "common and front-end texts";
     loader.load();
     EXPECT_EQ(1, gaLoaderFE::menuScenesMade);
     EXPECT_EQ(1, gaLoaderFE::tutorialManagersMade);
+    world.host.calls.clear();
     loader.unload();
+    EXPECT_EQ(1, std::count(world.host.calls.begin(), world.host.calls.end(), "unload strings 4294967295"));
     EXPECT_EQ(nullptr, gaLoaderFE::menuScene);
     EXPECT_EQ(nullptr, gaLoaderFE::tutorialManager);
     for (int32_t i = 0; i < gaGame::kViewCount; ++i) EXPECT_FALSE(game->getView(i)) << i;

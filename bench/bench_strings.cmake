@@ -1,0 +1,1 @@
+set(BENCH_DEPS pelmar_engine_ui pelmar_stringtable_writer)

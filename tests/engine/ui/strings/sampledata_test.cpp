@@ -1,0 +1,83 @@
+// The sample string tables under data/strings: every key the game asks for today has
+// a text in each of the ten sample languages, with its group loaded, and the "_PC"
+// variants win over their keys.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "engine/ui/strings/stringfixture.h"
+
+namespace {
+
+const char* const kLanguages[] = {"gb", "us", "fr", "de", "it", "es", "la", "nl", "br", "jp"};
+
+// Keys by the group mask that must be loaded for them.
+const char* const kCommonKeys[] = {
+    "HotseatDefault", "PressText", "ToContinueText", "BackButtonText", "selectButtonText", "YesButtonText",
+    "NoButtonText", "ContinueButtonText", "GameDataTitle", "QueryCreateSave", "QueryContinueWithoutSaves",
+    "NAND_01", "NAND_02", "NAND_02_A", "NAND_02_B", "NAND_03", "NAND_07", "NAND_07_B", "NAND_08", "NAND_11",
+    "itemCost", "RichPresence_Default", "RichPresence_TeamSelect", "RichPresence_VehicleSelect",
+    "RichPresence_EventSelect", "RichPresence_HubWorld", "RichPresence_GreenEvent", "RichPresence_BlueEvent",
+    "RichPresence_YellowEvent", "RichPresence_RedEvent", "ToEnterText", "ToPlayAsDriverLabel", "GreenDriverLabel",
+    "BlueDriverLabel", "YellowDriverLabel", "RedDriverLabel", "EnvSelectLabel", "DriverSpot",
+    "ach_name_whatisthis", "ach_desc_whatisthis", "ach_name_bestofbest", "ach_desc_bestofbest"};
+const char* const kLevelKeys[] = {
+    "BestTopSpeed", "BestTopScore", "bestTime", "RankUpper", "DragRaceResultsLabel", "MPHUpper", "KPHUpper",
+    "PTSUpper", "WINUpper", "FeetUpper", "MeterUpper", "HUD_Sec", "TruncatedMinutes", "TruncatedSeconds",
+    "InvalidFeetValue", "RankSuffix_st", "RankSuffix_nd", "RankSuffix_rd", "RankSuffix_th", "ValidationNewRecord",
+    "TimeBonusStr", "genFilterLabel", "pfilter_MyRank", "pfilter_All", "pfilter_FriendsOnly", "failedToReadRank",
+    "pageHasNoEntries", "playerNotOnBoard", "leaderboardNotOnline", "leaderboardWait", "GoalFailed", "GoalPassed",
+    "EventGoals", "trophyLabel", "EventChamp", "viewSnapshotsLabel", "viewResultsLabel", "skipSnapshotLabel",
+    "RetryButton", "exitText", "stage_1", "stage_6", "G8_DroneName", "G8_CamName"};
+
+}  // namespace
+
+TEST(SampleStrings, EveryKeyHasItsTextInEveryLanguage) {
+    namespace fs = std::filesystem;
+    const char* root = std::getenv("PELMAR_SOURCE_DIR");
+    ASSERT_NE(root, nullptr);
+    stringFixture fixture;
+    std::vector<fs::path> sources;
+    for (const auto& entry : fs::directory_iterator(fs::path(root) / "data" / "strings"))
+        if (entry.path().extension() == ".txt") sources.push_back(entry.path());
+    ASSERT_FALSE(sources.empty());
+    for (const fs::path& path : sources) {
+        std::ifstream in(path, std::ios::binary);
+        std::stringstream text;
+        text << in.rdbuf();
+        fixture.addSource(text.str());
+    }
+    // Every key gives each sample language its own text.
+    for (const stringTableEntry& entry : fixture.table.entries)
+        for (const char* language : kLanguages) EXPECT_TRUE(entry.texts.count(language)) << entry.key << " " << language;
+    fixture.publish();
+
+    elStringManager strings;
+    ASSERT_TRUE(strings.loadTokens(0xFFFFFFFFu, kLanguageUs));
+    std::strcpy(strings.variantSuffix, "_PC");
+    for (int32_t language = 0; language < kLanguageCount; ++language) {
+        const char* code = elStringManager::languageCode(language);
+        if (std::find_if(std::begin(kLanguages), std::end(kLanguages),
+                         [&](const char* c) { return std::strcmp(c, code) == 0; }) == std::end(kLanguages))
+            continue;
+        strings.loadGroups(1, language);
+        for (const char* key : kCommonKeys) {
+            const std::string text = strings.getText(key);
+            EXPECT_TRUE(text != " " && text != "(ERROR)" && !text.empty()) << key << " " << code;
+        }
+        strings.loadGroups(5, language);
+        for (const char* key : kLevelKeys) {
+            const std::string text = strings.getText(key);
+            EXPECT_TRUE(text != " " && text != "(ERROR)" && !text.empty()) << key << " " << code;
+        }
+    }
+    strings.loadGroups(5, kLanguageGb);
+    EXPECT_STREQ(strings.getText("ContinueButtonText"), "Continue (Enter)");
+    EXPECT_STREQ(strings.getText("leaderboardNotOnline"), "Leaderboards need a connection to the online service.");
+    EXPECT_STREQ(strings.getText("HotseatDefault"), "Player %d");
+}
