@@ -9,6 +9,7 @@
 #include "engine/link/linkmanager.h"
 #include "engine/link/scenelink.h"
 #include "engine/link/visuallink.h"
+#include "engine/ui/uiitemtextlink.h"
 #include "engine/visual/viewports/screenfade.h"
 #include "engine/visual/viewports/viewport.h"
 #include "engine/visual/viewports/viewportmanager.h"
@@ -34,7 +35,7 @@ gaSceneLink::~gaSceneLink() {
 void gaSceneLink::makeLinkFactories() {
     elParticleManager::create();
     // The screen factory arrives with the UI's screens.
-    // The "TEXT" factory (elUIItemTextManager) is made here once the UI's text items exist.
+    elUIItemTextManager::create();
     elVisualLinkManager::create();
 }
 
