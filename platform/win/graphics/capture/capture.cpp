@@ -159,6 +159,9 @@ bool wsRenderDevice::captureScreenshot(uint32_t width, uint32_t height) {
     if (!frame || !device || width == 0 || height == 0) return false;
     const wsCaptureView view = captureViewOf(*frame);
     if (view.name.empty()) return false;
+    if (traceCaptures)
+        std::fprintf(stderr, "pelmar: capturing %s: %ux%u tiles of %ux%u\n", view.name.c_str(), unsigned(view.tiles),
+                     unsigned(view.tiles), width, height);
 
     // 1-3. The grid, bounded by the pixel limit, and the effect mask.
     const int32_t n = captureGridFor(view.tiles, width, height);
@@ -208,13 +211,19 @@ bool wsRenderDevice::captureScreenshot(uint32_t width, uint32_t height) {
         captureTileIndex = t;
         drawRecordedViews(*this, *frame);
         device->endScene();
-        Surface* back = savedBackBuffer;
+        // The scene was copied into the back buffer, render target 0 again.
+        if (savedBackBuffer) savedBackBuffer->release();
         savedBackBuffer = nullptr;
+        Surface* back = nullptr;
+        device->getRenderTarget(0, &back);
         const Result read = back ? device->readSurface(back, pixels) : kErrInvalidCall;
         if (back) back->release();
         const std::string tileName = captureTileName(view.name, t, ".bmp");
         elSSP<wsHostFile> tile = read == kOk ? createHostFile(tileName) : elSSP<wsHostFile>();
         if (tile.get()) colourTiles.names.push_back(tileName);
+        if (traceCaptures && (read != kOk || !tile.get()))
+            std::fprintf(stderr, "pelmar: capture tile %d: read %d, file %d, back buffer %ux%u\n", int(t), int(read),
+                         tile.get() ? 1 : 0, backWidth, backHeight);
         if (!tile.get() || !writeHeader(*tile, width, height) ||
             !writeRows(*tile, pixels, backWidth * 4, originX, originY, width, height, true)) {
             colourFailed = true;
@@ -251,6 +260,7 @@ bool wsRenderDevice::captureScreenshot(uint32_t width, uint32_t height) {
     if (velocitySurface) velocitySurface->release();
 
     auto finish = [&](bool written) {
+        if (!written && traceCaptures) std::fprintf(stderr, "pelmar: capture of %s failed\n", view.name.c_str());
         colourTiles.dropAndDelete();
         depthTiles.dropAndDelete();
         velocityTiles.dropAndDelete();

@@ -144,8 +144,9 @@ void wsRenderDevice::postProcessCapture(wsHostFile* depth, wsHostFile* velocity,
     // 2-3. The passes that apply.
     const uint32_t effectMask = view.postMask & (postEffectTargets ? postEffectTargets->effectMask() : 0xFFFFFFFFu);
     const bool ssao = depth && (effectMask & 0x200u);
+    // Without a depth image the blur has no input: the pass is skipped.
     const bool velocityBlur =
-        (velocity && depth) || (settings.velocityBlurOn && settings.velocityAlpha > 0.001f && (effectMask & 0x40u));
+        depth && (velocity || (settings.velocityBlurOn && settings.velocityAlpha > 0.001f && (effectMask & 0x40u)));
     const bool radial = settings.radialBlurOn && settings.radialKind == 0 && (effectMask & 0x4u);
     if (!ssao && !velocityBlur && !radial) return;
 
