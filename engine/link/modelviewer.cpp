@@ -131,7 +131,9 @@ void elModelViewer::setup() {
     elAnimationResource::table().reserve(40);
     elLinkName::table().reserve(512);
     // 2. Clear colour and the fade in.
-    if (elGraphicsDevice* graphics = elGraphicsDevice::instance()) graphics->setClearColour(elColour(0.1f, 0.2f, 0.3f, 1.0f), 1);
+    // Asked for as the frame's clear colour: the device keeps its colour for the
+    // second value 1, so the viewer passes 0.
+    if (elGraphicsDevice* graphics = elGraphicsDevice::instance()) graphics->setClearColour(elColour(0.1f, 0.2f, 0.3f, 1.0f), 0);
     if (elScreenFade* fade = elScreenFade::instance()) fade->startFade(0, 0.0f, 0.3f, 1);
     // 3-5. The view with its camera and one light.
     elVec3 light(-0.5f, -0.7f, -0.8f);

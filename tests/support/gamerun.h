@@ -47,7 +47,9 @@ inline const std::vector<uint8_t>& firstStartProfile();
 // first start makes, so that it never waits at the first-start prompt.
 class gameRun {
 public:
-    gameRun(const std::string& work, const std::vector<std::string>& extraEnv, bool withProfile = true) {
+    // `args` follow the binary's name on its command line.
+    gameRun(const std::string& work, const std::vector<std::string>& extraEnv, bool withProfile = true,
+            const std::vector<std::string>& args = {}) {
         const std::vector<uint8_t>* profile = nullptr;
         if (withProfile && !std::filesystem::exists(savePath(work)) && !(profile = &firstStartProfile())->empty()) {
             std::filesystem::create_directories(std::filesystem::path(savePath(work)).parent_path());
@@ -79,7 +81,9 @@ public:
             close(fds[0]);
             close(fds[1]);
             if (chdir((work + "/run").c_str()) != 0) _exit(120);
-            std::vector<char*> argv{const_cast<char*>(path.c_str()), nullptr};
+            std::vector<char*> argv{const_cast<char*>(path.c_str())};
+            for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+            argv.push_back(nullptr);
             std::vector<char*> envp;
             for (std::string& e : env) envp.push_back(e.data());
             envp.push_back(nullptr);

@@ -29,6 +29,8 @@
 //   textures <set> <texture> <rgba> ...   a texture set "<set>/batchTextures.brres" of
 //                                         solid 16-pixel textures, one per name and colour;
 //                                         without pairs an empty set
+//   flat on|off                           textures of the lines after it are one flat
+//                                         colour instead of a checker of it and its opposite
 //   mesh <name> <size>                    a closed four-sided pyramid "<name>.hzc" of that
 //                                         base width and height, wound outwards (emit shapes)
 //
@@ -57,6 +59,7 @@ namespace {
 std::string g_stage;
 std::map<std::string, brresWriterFile> g_sets;    // by model directory
 std::map<std::string, brresWriterFile> g_sheets;  // by sprite sheet name
+bool g_flat = false;                               // textures without the checker
 
 bool writeFile(const std::string& rel, const std::vector<uint8_t>& bytes) {
     const std::string path = g_stage + "/graphics/" + rel;
@@ -80,7 +83,7 @@ void addTexture(const std::string& model, const std::string& texture, uint32_t r
     brresWriterFile& set = g_sets[directoryOf(model)];
     for (const brresWriterTexture& t : set.textures)
         if (t.name == texture) return;
-    set.textures.push_back({texture, 16, 16, (rgba & 0xFF) < 0xFF ? 2u : 0u, ddsSolid(16, 16, rgba, true)});
+    set.textures.push_back({texture, 16, 16, (rgba & 0xFF) < 0xFF ? 2u : 0u, ddsSolid(16, 16, rgba, !g_flat)});
 }
 
 // Material parameters "<name>=<value>" (one float, type 2) or
@@ -510,6 +513,9 @@ int main(int argc, char** argv) {
             ok = cube(name, args[0], rgba, parameters);
         } else if (kind == "skinned" && args.size() == 2) {
             ok = skinned(name, args[0], uint32_t(std::strtoul(args[1].c_str(), nullptr, 16)));
+        } else if (kind == "flat" && args.empty() && (name == "on" || name == "off")) {
+            g_flat = name == "on";
+            ok = true;
         } else if (kind == "chain" && args.size() == 3) {
             ok = chain(name, args[0], uint32_t(std::strtoul(args[1].c_str(), nullptr, 16)), std::atoi(args[2].c_str()));
         } else if (kind == "person" && args.size() == 2) {
