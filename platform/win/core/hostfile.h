@@ -41,6 +41,9 @@ class wsHostFile : public elFile {
   elSSP<wsHostFile> reopen() const;
 
   bool isMapped() const { return m_view.data() != nullptr; }
+  // The mapped view of the whole file as it was opened (null when not mapped).
+  const uint8_t* mappedData() const { return m_view.data(); }
+  uint64_t mappedSize() const { return m_view.size(); }
   const std::string& name() const { return m_name; }
 
  private:

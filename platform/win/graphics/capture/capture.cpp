@@ -117,16 +117,21 @@ bool writeRows(wsHostFile& file, const std::vector<uint8_t>& surface, uint32_t p
     return true;
 }
 
-// Joins the N x N tiles of a list into `out` after its headers: for every
-// grid row, each tile row from the tiles left to right. Each tile is read
-// in runs of rows through a bounded buffer, and the joined rows leave in
-// runs too; the bytes are the same as one row at a time.
-bool joinTiles(TileList& list, wsHostFile& out, int32_t n, uint32_t tileWidth, uint32_t tileHeight, uint64_t firstPixel) {
+bool writeHeader(wsHostFile& file, uint32_t width, uint32_t height) {
+    uint8_t header[kCaptureBmpHeaderBytes];
+    writeCaptureBmpHeader(header, width, height);
+    return writeAll(file, header, sizeof header);
+}
+
+}  // namespace
+
+bool joinCaptureTiles(const std::vector<elSSP<wsHostFile>>& tiles, wsHostFile& out, int32_t n, uint32_t tileWidth, uint32_t tileHeight, uint64_t firstPixel) {
+    if (n < 1 || tiles.size() != size_t(n) * size_t(n)) return false;
     const size_t rowBytes = size_t(tileWidth) * 4;
     const uint32_t runRows = uint32_t(std::max<size_t>(1, std::min<size_t>(tileHeight, (size_t(1) << 18) / std::max<size_t>(rowBytes, 1))));
     std::vector<std::vector<uint8_t>> runs(static_cast<size_t>(n));
     std::vector<uint8_t> joined(size_t(n) * rowBytes * runRows);
-    for (auto& f : list.files)
+    for (const auto& f : tiles)
         if (!f.get() || !f->seekTo(firstPixel)) return false;
     for (int32_t r = 0; r < n; ++r) {
         for (uint32_t y = 0; y < tileHeight; y += runRows) {
@@ -135,7 +140,7 @@ bool joinTiles(TileList& list, wsHostFile& out, int32_t n, uint32_t tileWidth, u
             for (int32_t c = 0; c < n; ++c) {
                 std::vector<uint8_t>& run = runs[size_t(c)];
                 run.resize(bytes);
-                if (uint64_t(list.files[size_t(r * n + c)]->read(run.data(), uint32_t(bytes))) != bytes) return false;
+                if (uint64_t(tiles[size_t(r * n + c)]->read(run.data(), uint32_t(bytes))) != bytes) return false;
             }
             for (uint32_t k = 0; k < count; ++k)
                 for (int32_t c = 0; c < n; ++c)
@@ -145,14 +150,6 @@ bool joinTiles(TileList& list, wsHostFile& out, int32_t n, uint32_t tileWidth, u
     }
     return true;
 }
-
-bool writeHeader(wsHostFile& file, uint32_t width, uint32_t height) {
-    uint8_t header[kCaptureBmpHeaderBytes];
-    writeCaptureBmpHeader(header, width, height);
-    return writeAll(file, header, sizeof header);
-}
-
-}  // namespace
 
 bool wsRenderDevice::captureScreenshot(uint32_t width, uint32_t height) {
     wsFrameRecord* frame = currentFrame;
@@ -290,12 +287,12 @@ bool wsRenderDevice::captureScreenshot(uint32_t width, uint32_t height) {
         dropJoins();
         return finish(false);
     }
-    bool ok = writeHeader(*joined, fullWidth, fullHeight) && joinTiles(colourTiles, *joined, n, width, height, kCaptureBmpHeaderBytes);
+    bool ok = writeHeader(*joined, fullWidth, fullHeight) && joinCaptureTiles(colourTiles.files, *joined, n, width, height, kCaptureBmpHeaderBytes);
     if (ok && joinedDepth.get())
-        ok = writeHeader(*joinedDepth, fullWidth, fullHeight) && joinTiles(depthTiles, *joinedDepth, n, width, height, 0);
+        ok = writeHeader(*joinedDepth, fullWidth, fullHeight) && joinCaptureTiles(depthTiles.files, *joinedDepth, n, width, height, 0);
     if (ok && joinedVelocity.get())
         ok = writeHeader(*joinedVelocity, velocityWidth * uint32_t(n), velocityHeight * uint32_t(n)) &&
-             joinTiles(velocityTiles, *joinedVelocity, n, velocityWidth, velocityHeight, 0);
+             joinCaptureTiles(velocityTiles.files, *joinedVelocity, n, velocityWidth, velocityHeight, 0);
     // 10. The tiles go.
     colourTiles.dropAndDelete();
     depthTiles.dropAndDelete();

@@ -47,5 +47,12 @@ class elSSP;
 elSSP<wsHostFile> createHostFile(const std::string& name);
 void deleteCaptureFile(const std::string& name);
 
+// Joins N x N tiles (row by row of the grid, each at `firstPixel`) into `out`
+// after its headers: for every grid row, each tile row from the tiles left
+// to right. Tiles are read in runs of rows through a bounded buffer and the
+// joined rows leave in runs: the same bytes as one row at a time.
+bool joinCaptureTiles(const std::vector<elSSP<wsHostFile>>& tiles, wsHostFile& out, int32_t n, uint32_t tileWidth,
+                      uint32_t tileHeight, uint64_t firstPixel);
+
 // The face suffixes of a cube map, in the order written.
 extern const char* const kCubeFaceSuffixes[6];

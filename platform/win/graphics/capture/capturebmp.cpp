@@ -55,6 +55,10 @@ bool BmpRowCache::open(elSSP<wsHostFile> handle) {
     readFailed = false;
     held = false;
     loads = 0;
+    mapped = fetchFromMapping && handle->mappedData() &&
+                     handle->mappedSize() >= kCaptureBmpHeaderBytes + uint64_t(w) * uint64_t(rowsInImage) * 4u
+                 ? handle->mappedData() + kCaptureBmpHeaderBytes
+                 : nullptr;
     return true;
 }
 
@@ -75,6 +79,11 @@ uint32_t BmpRowCache::fetch(float u, float v) {
     const float fx = u * float(width), fy = v * float(height);
     const int32_t x = fx >= float(width - 1) ? width - 1 : fx > 0.0f ? int32_t(fx) : 0;
     const uint32_t y = uint32_t(fy >= float(height - 1) ? height - 1 : fy > 0.0f ? int32_t(fy) : 0);
+    if (mapped) {
+        uint32_t p;
+        std::memcpy(&p, mapped + (size_t(y) * size_t(width) + size_t(x)) * 4u, 4);
+        return p;
+    }
     if (y < firstRow || y >= endRow) {
         if (!file.get()) return 0;
         uint32_t first = y == 0 ? 0 : y - 1;
@@ -108,4 +117,5 @@ void BmpRowCache::release() {
     firstRow = 0xFFFFFFFFu;
     endRow = 0;
     held = false;
+    mapped = nullptr;
 }

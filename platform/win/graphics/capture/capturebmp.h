@@ -50,7 +50,12 @@ public:
     bool readFailed = false;
     // Windows read from the file since open (tests count them).
     uint32_t loads = 0;
+    // A file read through a mapped view is fetched from the view directly,
+    // without the window: the same pixels, no copies. Cleared, every file
+    // goes through the three-row window.
+    bool fetchFromMapping = true;
 
 private:
     bool held = false;
+    const uint8_t* mapped = nullptr;
 };

@@ -169,6 +169,7 @@ TEST_F(CaptureFolder, RowCacheRefusesHeadersItCannotRead) {
 TEST_F(CaptureFolder, RowCacheReadsAWindowOfThreeRows) {
     writeBmp("tall.bmp", 8, 100, [](uint32_t x, uint32_t y) { return y * 100 + x; });
     BmpRowCache cache;
+    cache.fetchFromMapping = false;
     ASSERT_TRUE(cache.open(openRead("tall.bmp")));
     auto row = [](uint32_t y) { return (float(y) + 0.5f) / 100.0f; };
     EXPECT_EQ(3u, cache.fetch(0.4f, row(0)));
@@ -188,11 +189,18 @@ TEST_F(CaptureFolder, RowCacheReadsAWindowOfThreeRows) {
     EXPECT_EQ(9900u, cache.fetch(-0.5f, row(99))) << "a negative u fetches the first";
     EXPECT_EQ(0u, cache.fetch(std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::quiet_NaN()));
     EXPECT_FALSE(cache.readFailed);
+    // Through the mapped view: the same pixels without windows.
+    BmpRowCache direct;
+    ASSERT_TRUE(direct.open(openRead("tall.bmp")));
+    for (uint32_t y : {0u, 3u, 57u, 99u})
+        for (float u : {-1.0f, 0.3f, 1.0f}) EXPECT_EQ(cache.fetch(u, row(y)), direct.fetch(u, row(y)));
+    EXPECT_EQ(0u, direct.loads);
 }
 
 TEST_F(CaptureFolder, RowCacheReadThatFailsIsNoticed) {
     writeBmp("cut.bmp", 8, 10, [](uint32_t x, uint32_t y) { return 1u; });
     BmpRowCache cache;
+    cache.fetchFromMapping = false;
     ASSERT_TRUE(cache.open(openRead("cut.bmp")));
     fs::resize_file("cut.bmp", 60);  // the file shrinks under the cache
     cache.file = elSSP<wsHostFile>(new wsHostFile("cut.bmp", wsHostFile::Mode::read));

@@ -16,7 +16,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (!f) return 0;
     std::fwrite(data, 1, size, f);
     std::fclose(f);
+    for (bool mapped : {true, false}) {
     BmpRowCache cache;
+    cache.fetchFromMapping = mapped;
     if (cache.open(elSSP<wsHostFile>(new wsHostFile(path.c_str(), wsHostFile::Mode::read)))) {
         if (cache.width <= 0 || cache.height <= 0) std::abort();
         if (54 + uint64_t(cache.width) * uint64_t(cache.height) * 4 > size) std::abort();
@@ -29,6 +31,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                 if (colour[0] < 0.0f || colour[0] > 1.0f) std::abort();
             }
         if (cache.readFailed) std::abort();
+    }
     }
     std::remove(path.c_str());
     return 0;
