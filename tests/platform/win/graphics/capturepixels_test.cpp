@@ -328,3 +328,22 @@ TEST_F(CapturePixelTest, CubeMapWithoutItsTextureIsWrittenUncompressed) {
     EXPECT_EQ(1u, cube.levels);
     EXPECT_EQ(128u + 6u * 32u * 32u * 4u, bytes.size());
 }
+
+TEST_F(CapturePixelTest, VelocityBlurWithoutAVelocityTargetBlursByTheCameraWithTheMask) {
+    wsRenderView& view = addScene(float(rd->areaWidth), float(rd->areaHeight));
+    view.flags |= wsRenderView::flagPostEffects;
+    view.postEffectSettings.enabled[wsViewEffects::H] = 1;
+    view.postEffectSettings.groupHValues[0] = 1.0f;  // power
+    view.postEffectSettings.groupHValues[1] = 1.0f;  // scale
+    view.postEffectSettings.groupHValues[2] = 0.5f;  // alpha
+    rd->captureWorkerCount = 3;
+    ASSERT_TRUE(capture("still", 1, 0x40u));
+    EXPECT_EQ((std::vector<std::string>{"still.bmp", "still_vel_blur.bmp"}), files());
+    // A camera that did not move blurs nothing: the pass keeps the picture.
+    const capturetest::CapturedBmp plain = capturetest::readCapturedBmp("still.bmp");
+    const capturetest::CapturedBmp blurred = capturetest::readCapturedBmp("still_vel_blur.bmp");
+    ASSERT_EQ(plain.width, blurred.width);
+    int worst = 0;
+    for (size_t i = 0; i < plain.bgra.size(); ++i) worst = std::max(worst, std::abs(int(plain.bgra[i]) - int(blurred.bgra[i])));
+    EXPECT_LE(worst, 1);
+}
