@@ -302,7 +302,9 @@ bool wsRenderDevice::captureScreenshot(uint32_t width, uint32_t height) {
         return finish(false);
     }
     // 11. The offline passes over the joined images.
-    postProcessCapture(joinedDepth.get(), joinedVelocity.get(), view, joined.get(), width, height);
+    wsCaptureView captured = view;
+    captured.tiles = n;  // the grid the size rule left
+    postProcessCapture(joinedDepth.get(), joinedVelocity.get(), captured, joined.get(), width, height);
     // 12. The depth and velocity images were only for the passes.
     if (joinedDepth.get()) {
         joinedDepth->close();
