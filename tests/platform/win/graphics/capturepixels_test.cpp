@@ -347,3 +347,37 @@ TEST_F(CapturePixelTest, VelocityBlurWithoutAVelocityTargetBlursByTheCameraWithT
     for (size_t i = 0; i < plain.bgra.size(); ++i) worst = std::max(worst, std::abs(int(plain.bgra[i]) - int(blurred.bgra[i])));
     EXPECT_LE(worst, 1);
 }
+
+namespace {
+class StepClock : public wsPacingClock {
+public:
+    uint64_t readCounter() override { return now += 10; }
+    double ticksPerMicrosecond() override { return 10.0; }
+    void sleepMilliseconds(uint32_t ms) override { now += uint64_t(ms) * 10000; }
+    uint64_t now = 0;
+};
+}  // namespace
+
+TEST_F(CapturePixelTest, TheRenderPassCapturesWhenItsFrameAsks) {
+    addScene(float(rd->areaWidth), float(rd->areaHeight));
+    StepClock clock;
+    ASSERT_TRUE(drawRecordedFrame(*rd, frame, clock));
+    EXPECT_TRUE(files().empty()) << "no request, no picture";
+    frame.screenshotRequested = 1;
+    std::snprintf(frame.screenshotName, sizeof frame.screenshotName, "asked");
+    frame.captureTiles = 2;
+    ASSERT_TRUE(drawRecordedFrame(*rd, frame, clock));
+    EXPECT_EQ(std::vector<std::string>{"asked.bmp"}, files());
+    const capturetest::CapturedBmp picture = capturetest::readCapturedBmp("asked.bmp");
+    EXPECT_EQ(rd->areaWidth * 2, picture.width) << "tiles of the game area's size";
+    EXPECT_EQ(-1, rd->captureTileIndex);
+    // A cube-map request of the frame's game-area view.
+    frame.screenshotRequested = 0;
+    frame.captureRequested = 1;
+    frame.captureTiles = 1;
+    views.back()->width = views.back()->height = 32.0f;
+    views.back()->aspect = 1.0f;
+    std::snprintf(frame.screenshotName, sizeof frame.screenshotName, "round");
+    ASSERT_TRUE(drawRecordedFrame(*rd, frame, clock));
+    EXPECT_EQ((std::vector<std::string>{"asked.bmp", "round.dds"}), files());
+}
