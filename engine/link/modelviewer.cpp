@@ -5,6 +5,7 @@
 
 #include "engine/camera/camera.h"
 #include "engine/core/names/token.h"
+#include "engine/core/scripts/script.h"
 #include "engine/graphics/graphicsdevice.h"
 #include "engine/input/inputdevice.h"
 #include "engine/input/inputmanager.h"
@@ -130,6 +131,8 @@ void elModelViewer::setup() {
     elModelResource::table().reserve(1024);
     elAnimationResource::table().reserve(40);
     elLinkName::table().reserve(512);
+    // The compiled scripts' registry, with the room the game gives it.
+    elScriptRegistry::instance().reserve(32);
     // 2. Clear colour and the fade in.
     // Asked for as the frame's clear colour: the device keeps its colour for the
     // second value 1, so the viewer passes 0.
