@@ -7,6 +7,10 @@
 //                                         a textured unit cube; its material carries
 //                                         the parameters (one float or four)
 //   skinned <name> <texture> <rgba hex>   a two-bone skinned bar with its animation
+//   chain <name> <texture> <rgba hex> <bones>
+//                                         a skinned cube on a chain of that many bones
+//                                         "bone_00", "bone_01", ..., with its animation
+//                                         "<name>.anim.bdae" turning the chain
 //   person <name> <texture> <rgba hex>    a seated driver or rider: joints, spine, head,
 //                                         helmet and two arms with hands, one skin, and
 //                                         its skeleton at rest
@@ -25,6 +29,8 @@
 //   textures <set> <texture> <rgba> ...   a texture set "<set>/batchTextures.brres" of
 //                                         solid 16-pixel textures, one per name and colour;
 //                                         without pairs an empty set
+//   flat on|off                           textures of the lines after it are one flat
+//                                         colour instead of a checker of it and its opposite
 //   mesh <name> <size>                    a closed four-sided pyramid "<name>.hzc" of that
 //                                         base width and height, wound outwards (emit shapes)
 //
@@ -53,6 +59,7 @@ namespace {
 std::string g_stage;
 std::map<std::string, brresWriterFile> g_sets;    // by model directory
 std::map<std::string, brresWriterFile> g_sheets;  // by sprite sheet name
+bool g_flat = false;                               // textures without the checker
 
 bool writeFile(const std::string& rel, const std::vector<uint8_t>& bytes) {
     const std::string path = g_stage + "/graphics/" + rel;
@@ -76,7 +83,7 @@ void addTexture(const std::string& model, const std::string& texture, uint32_t r
     brresWriterFile& set = g_sets[directoryOf(model)];
     for (const brresWriterTexture& t : set.textures)
         if (t.name == texture) return;
-    set.textures.push_back({texture, 16, 16, (rgba & 0xFF) < 0xFF ? 2u : 0u, ddsSolid(16, 16, rgba, true)});
+    set.textures.push_back({texture, 16, 16, (rgba & 0xFF) < 0xFF ? 2u : 0u, ddsSolid(16, 16, rgba, !g_flat)});
 }
 
 // Material parameters "<name>=<value>" (one float, type 2) or
@@ -158,6 +165,50 @@ bool skinned(const std::string& name, const std::string& texture, uint32_t rgba)
         a.joints.push_back(j);
     }
     a.joints[1].restTranslation[1] = 1;
+    return writeFile(name + ".bdae", writeBdaeFile(f)) && writeFile(name + ".anim.bdae", writeAnimFile(a));
+}
+
+// A cube skinned to the first two bones of a chain of `bones` bones, each
+// 0.05 above its parent, and an animation turning the second bone once a second.
+bool chain(const std::string& name, const std::string& texture, uint32_t rgba, int bones) {
+    if (bones < 2 || bones > 255) return false;
+    addTexture(name, texture, rgba);
+    auto boneName = [](int i) {
+        char text[16];
+        std::snprintf(text, sizeof text, "bone_%02d", i);
+        return std::string(text);
+    };
+    bdaeWriterFile f = bdaeCube(boneName(0), texture + ".dds");
+    f.meshes[0].word = 0x3000 | 0x10000000u;  // skinned position, normal, uv
+    f.nodes[0].meshes.clear();
+    animWriterFile a;
+    a.lengthSeconds = 1;
+    for (int i = 0; i < bones; ++i) {
+        if (i > 0) {
+            bdaeWriterNode n;
+            n.name = boneName(i);
+            n.parent = i - 1;
+            n.local[10] = 0.05f;
+            if (i == 1) {
+                n.skin = 0;
+                n.meshes = {0};
+            }
+            f.nodes.push_back(n);
+        }
+        animWriterJoint j;
+        j.name = boneName(i);
+        j.flags = 0x38;
+        if (i > 0) j.restTranslation[1] = 0.05f;
+        a.joints.push_back(j);
+    }
+    f.skins.push_back(bdaeWriterSkin{{0, 1}, {{1, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0}, {1, 0, 0, 0, 1, 0, 0, 0, 1, 0, -0.05f, 0}}});
+    animWriterChannel turn;
+    turn.name = boneName(1);
+    turn.tracks[9].times = {0, 0.5f, 1};
+    turn.tracks[9].values = {0, 180, 360};
+    turn.tracks[13].times = {0, 1};
+    turn.tracks[13].values = {0.05f, 0.05f};
+    a.channels = {turn};
     return writeFile(name + ".bdae", writeBdaeFile(f)) && writeFile(name + ".anim.bdae", writeAnimFile(a));
 }
 
@@ -463,6 +514,11 @@ int main(int argc, char** argv) {
             ok = cube(name, args[0], rgba, parameters);
         } else if (kind == "skinned" && args.size() == 2) {
             ok = skinned(name, args[0], uint32_t(std::strtoul(args[1].c_str(), nullptr, 16)));
+        } else if (kind == "flat" && args.empty() && (name == "on" || name == "off")) {
+            g_flat = name == "on";
+            ok = true;
+        } else if (kind == "chain" && args.size() == 3) {
+            ok = chain(name, args[0], uint32_t(std::strtoul(args[1].c_str(), nullptr, 16)), std::atoi(args[2].c_str()));
         } else if (kind == "person" && args.size() == 2) {
             ok = person(name, args[0], uint32_t(std::strtoul(args[1].c_str(), nullptr, 16)));
         } else if (kind == "driveranims" && args.empty()) {

@@ -285,7 +285,8 @@ struct CallRecord {
 };
 
 // Operations a test can make fail once.
-enum class FailPoint : uint32_t { CreateTexture, GetSurface, CreateVertexBuffer, CreateIndexBuffer, CreateDeclaration, CreateQuery, CreateShader, Reset, CreateConstantTable, Count };
+enum class FailPoint : uint32_t { CreateTexture, GetSurface, CreateVertexBuffer, CreateIndexBuffer, CreateDeclaration, CreateQuery, CreateShader, Reset, CreateConstantTable,
+                                 ReadSurface, ReadDepth, Count };
 
 class Device : public Object {
  public:
@@ -344,7 +345,8 @@ class Device : public Object {
   Result drawIndexedPrimitive(PrimitiveType type, int32_t baseVertex, uint32_t minIndex, uint32_t numVertices, uint32_t startIndex, uint32_t primitiveCount);
   Result stretchRect(Surface* source, const Rect* sourceRect, Surface* dest, const Rect* destRect, TextureFilter filter);
   // Reads a surface back in its format's memory layout, rows top first
-  // (block-compressed surfaces as RGBA bytes).
+  // (block-compressed surfaces as RGBA bytes; depth surfaces as 32-bit
+  // floats, 1.0 at the far plane).
   Result readSurface(Surface* surface, std::vector<uint8_t>& out);
 
   // --- tests and diagnostics ---

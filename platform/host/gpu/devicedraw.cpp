@@ -121,10 +121,40 @@ Result Device::stretchRect(Surface* source, const Rect* sourceRect, Surface* des
 
 Result Device::readSurface(Surface* surface, std::vector<uint8_t>& out) {
   out.clear();
-  if (!surface || !makeCurrent() || (surface->usage_ & USAGE_DEPTHSTENCIL)) return kErrInvalidCall;
+  if (!surface || !makeCurrent()) return kErrInvalidCall;
   const FormatInfo* info = findFormat(surface->format_);
   if (!info) return kErrInvalidCall;
   const GLsizei w = GLsizei(surface->width_), h = GLsizei(surface->height_);
+  Result failure = kOk;
+  if (surface->usage_ & USAGE_DEPTHSTENCIL) {
+    if (takeFailure(FailPoint::ReadDepth, failure)) return failure;
+    // Depth as 32-bit floats, 0 near and 1.0 far, rows top first.
+    GLuint tempFbo = 0, tempRb = 0;
+    GLuint source = readFbo_;
+    const GLenum attachment = info->stencilBits ? GL_DEPTH_STENCIL_ATTACHMENT : GL_DEPTH_ATTACHMENT;
+    attachSurface(readFbo_, attachment, surface);
+    if (surface->samples_) {
+      glCreateFramebuffers(1, &tempFbo);
+      glCreateRenderbuffers(1, &tempRb);
+      glNamedRenderbufferStorage(tempRb, info->glInternal, w, h);
+      glNamedFramebufferRenderbuffer(tempFbo, attachment, GL_RENDERBUFFER, tempRb);
+      glDisable(GL_SCISSOR_TEST);
+      glDepthMask(GL_TRUE);
+      glBlitNamedFramebuffer(readFbo_, tempFbo, 0, 0, w, h, 0, 0, w, h, GL_DEPTH_BUFFER_BIT, GL_NEAREST);
+      statesDirty_ = true;
+      source = tempFbo;
+    }
+    out.resize(size_t(w) * h * 4);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, source);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(0, 0, w, h, GL_DEPTH_COMPONENT, GL_FLOAT, out.data());
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+    attachSurface(readFbo_, attachment, nullptr);
+    if (tempFbo) glDeleteFramebuffers(1, &tempFbo);
+    if (tempRb) glDeleteRenderbuffers(1, &tempRb);
+    return kOk;
+  }
+  if (takeFailure(FailPoint::ReadSurface, failure)) return failure;
   if (surface->texture_ && surface->texture_->compressedFormat_) {  // not a colour target: read the level itself
     out.resize(size_t(w) * h * 4);
     glPixelStorei(GL_PACK_ALIGNMENT, 1);

@@ -44,6 +44,23 @@ bool hostFile::open(const char* path, bool write) {
   return true;
 }
 
+bool hostFile::create(const char* path) {
+  close();
+  if (path == nullptr || path[0] == '\0') return false;
+  int fd;
+  do {
+    fd = ::open(path, O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  } while (fd < 0 && errno == EINTR);
+  if (fd < 0) return false;
+  struct stat st {};
+  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    ::close(fd);
+    return false;
+  }
+  m_fd = fd;
+  return true;
+}
+
 void hostFile::close() {
   if (m_fd >= 0) {
     ::close(m_fd);
@@ -307,3 +324,5 @@ void hostMappedView::unmap() {
     m_size = 0;
   }
 }
+
+bool hostDeleteFile(const char* path) { return path != nullptr && path[0] != '\0' && ::unlink(path) == 0; }

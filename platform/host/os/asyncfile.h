@@ -22,6 +22,8 @@ class hostFile {
 
   // Opens an existing regular file; `write` asks for write access as well.
   bool open(const char* path, bool write = false);
+  // Creates a regular file for reading and writing, or empties an existing one.
+  bool create(const char* path);
   void close();
   bool isOpen() const { return m_fd >= 0; }
 
@@ -49,6 +51,9 @@ class hostFile {
  private:
   int m_fd = -1;
 };
+
+// Deletes a file; false when it could not be deleted (or did not exist).
+bool hostDeleteFile(const char* path);
 
 // Whether a path names an existing file system object (file attributes).
 bool hostPathExists(const char* path);

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "platform/host/os/asyncfile.h"
+#include "platform/win/core/hostfile.h"
 #include "platform/win/core/packedfile.h"
 #include "platform/win/core/packstream.h"
 #include "platform/win/core/rawfile.h"
@@ -180,7 +181,30 @@ void wsFileManager::shutdown() {
 
 // ------------------------------------------------------------ opening files
 
+// A host path names a file in the working directory or below it: no
+// absolute path, no ".." part, nothing empty.
+bool wsHostPathAllowed(const char* rest) {
+  if (rest == nullptr || rest[0] == '\0' || rest[0] == '/' || rest[0] == '\\') return false;
+  if (std::strlen(rest) > 255) return false;
+  const char* part = rest;
+  for (const char* p = rest;; ++p) {
+    if (*p == '/' || *p == '\\' || *p == '\0') {
+      if (p - part == 2 && part[0] == '.' && part[1] == '.') return false;
+      if (*p == '\0') break;
+      part = p + 1;
+    }
+  }
+  return true;
+}
+
 elSSP<elFile> wsFileManager::open(const char* path, uint8_t synchronous) {
+  if (path != nullptr && (path[0] | 0x20) == 'h' && (path[1] | 0x20) == 's' && (path[2] | 0x20) == 't' && path[3] == ':') {
+    if (!wsHostPathAllowed(path + 4)) return elSSP<elFile>();
+    elSSP<elFile> file(new wsHostFile(path + 4, synchronous == kOpenHostForWriting ? wsHostFile::Mode::create
+                                                                                   : wsHostFile::Mode::read));
+    if (!file->isOpen()) return elSSP<elFile>();
+    return file;
+  }
   char prepared[kMaxPathLength + 1];
   if (wsPreparePath(path, prepared)) {
     return elSSP<elFile>(new wsRawFile(hostPath(prepared).c_str(), false));

@@ -56,6 +56,12 @@ constexpr uint32_t kReadPieceSize = 65536;
 // characters, lower-cased, with "/" turned into "\". Returns whether the
 // prefix was there.
 bool wsPreparePath(const char* path, char (&out)[kMaxPathLength + 1]);
+// "hst:" paths name host files relative to the working directory; open mode
+// 4 makes (or empties) one for writing, any other mode reads it.
+constexpr uint8_t kOpenHostForWriting = 4;
+// Whether the part after "hst:" may be opened: relative, no "..", at most
+// 255 characters.
+bool wsHostPathAllowed(const char* rest);
 
 class wsFileManager : public elFileManager, public elSingleton<elFileManager>, public wsThread {
  public:

@@ -155,6 +155,9 @@ public:
     void releaseLevel() override;
     int32_t quality() const override { return postEffectQuality; }
     void setQuality(int32_t value) override { postEffectQuality = value; }
+    uint32_t effectMask() const override { return enableMask; }
+    void setEffectMask(uint32_t mask) override { enableMask = mask; }
+    hostgpu::Texture* motionBlurMask() const override { return postFxTexture; }
 
     // --- the chain of a view ---
     void applyViewEffects(wsViewEffects& settings, bool textureView);

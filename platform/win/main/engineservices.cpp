@@ -33,6 +33,7 @@
 #include "platform/win/effects/particlecontext.h"
 #include "platform/win/graphics/geometry/drawprim.h"
 #include "platform/win/graphics/graphicsdevice.h"
+#include "platform/win/graphics/renderdevice/renderdevice.h"
 #include "platform/win/input/inputmanager.h"
 #include "platform/win/main/gamecomposition.h"
 #include "platform/win/main/renderside.h"
@@ -95,6 +96,14 @@ void wsEngineServices::abandonStartUp() {
 bool wsEngineServices::startUp(const char* commandLine) {
     const char* trace = std::getenv("PELMAR_TRACE_FRAMES");
     m_traceFrames = trace && *trace && std::strcmp(trace, "0") != 0;
+
+    // Likewise a capture list that cannot be read.
+    std::string captureError;
+    if (!parseCaptureRequests(std::getenv("PELMAR_CAPTURE"), m_captures, captureError)) {
+        std::fprintf(stderr, "pelmar: %s\n", captureError.c_str());
+        return false;
+    }
+    wsRenderDevice::traceCaptures = m_traceFrames;
 
     // A pad script that cannot be read stops the start: an unattended run
     // must not go on without the input it was given.
@@ -242,6 +251,8 @@ void wsEngineServices::updateAudio(int32_t steps, float seconds) {
 
 uint32_t wsEngineServices::endFrame() {
     wsGraphicsDevice* graphics = wsGraphicsDevice::instance();
+    // The pictures due in the frame recorded now, the one traced next.
+    if (!m_captures.empty()) issueCaptureRequests(m_captures, m_frames + 1);
     uint32_t steps = graphics ? graphics->endFrame() : 1;
     if (host::fixedStep().on) steps = host::fixedStep().steps;
     if (m_traceFrames) std::fprintf(stderr, "pelmar: frame %u\n", ++m_frames);

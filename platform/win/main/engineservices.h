@@ -1,8 +1,10 @@
 // The main game thread's start-up, frame steps and shutdown over the engine objects.
 #pragma once
 #include <cstdint>
+#include <vector>
 
 #include "platform/win/core/mainthread.h"
+#include "platform/win/graphics/capture/capturerequests.h"
 
 class elPhysics;
 class wsRenderSide;
@@ -53,4 +55,6 @@ private:
     wsThreadProxy* m_proxy = nullptr;
     bool m_traceFrames = false;
     uint32_t m_frames = 0;
+    // Pictures PELMAR_CAPTURE asks for, by frame.
+    std::vector<wsCaptureRequest> m_captures;
 };

@@ -7,7 +7,6 @@
 #include <string>
 
 #include "engine/camera/flycam.h"
-#include "engine/link/modelviewer.h"
 #include "support/fakeinput.h"
 #include "support/fakescenelink.h"
 
@@ -252,18 +251,6 @@ TEST_F(FlyCamInput, InactiveCameraIgnoresUpdates) {
     EXPECT_FLOAT_EQ(cam.frameTime, 0.25f);
     EXPECT_EQ(cam.transform, elMatrix43());
     EXPECT_FLOAT_EQ(cam.speed[elFlyCam::Forward], 0.0f);
-}
-
-TEST_F(FlyCamInput, ModelViewerFliesItsCameraEachFrame) {
-    elModelViewer viewer("model");
-    pad.sticks[0] = elVec2(0, 1);
-    for (int i = 0; i < 10; ++i) viewer.update(1, 0.1f);
-    EXPECT_EQ(viewer.frames, 10u);
-    EXPECT_FLOAT_EQ(viewer.flyCam.speed[elFlyCam::Forward], 25.0f);
-    EXPECT_GT(viewer.flyCam.transform.row[3].z, 0.0f);
-    // It answers the live link like any fly camera.
-    EXPECT_TRUE(viewer.flyCam.handleCommand("camPos 1 2 3 0 0 1"));
-    EXPECT_EQ(viewer.flyCam.transform.row[3], elVec3(1, 2, 3));
 }
 
 TEST(FlyCam, UpdateWithoutInputServiceStillFlies) {

@@ -140,6 +140,28 @@ bool checkDevice(wsRenderDevice& rd, wsPacingClock& clock) {
     return true;
 }
 
+void drawRecordedViews(wsRenderDevice& rd, wsFrameRecord& f) {
+    Device& device = *rd.device;
+    device.beginScene();
+    // The scene is drawn off screen into the current colour target.
+    Surface* backBuffer = nullptr;
+    device.getRenderTarget(0, &backBuffer);
+    rd.savedBackBuffer = backBuffer;
+    Surface* sceneTarget = rd.effectTargetSurfaces[rd.effectTargetIndex[0] & 1];
+    if (sceneTarget) device.setRenderTarget(0, sceneTarget);
+
+    uint32_t clearFlags = CLEAR_TARGET | CLEAR_ZBUFFER | (rd.hasStencil ? CLEAR_STENCIL : 0);
+    device.clear(0, nullptr, clearFlags, f.clearColour, 1.0f, 0);
+
+    rd.currentFrame = &f;
+    rd.overlayTextUsed = 0;
+    if (rd.drawPasses) rd.drawPasses(rd, f);
+
+    // Copy the scene into the back buffer, then draw over the game area.
+    rd.presentColourTarget();
+    device.setViewport(passes::viewportOf(rd.areaX, rd.areaY, rd.areaWidth, rd.areaHeight));
+}
+
 bool drawRecordedFrame(wsRenderDevice& rd, wsFrameRecord& f, wsPacingClock& clock) {
     if (f.letterbox != uint8_t(rd.letterbox)) {
         rd.letterbox = f.letterbox != 0;
@@ -178,25 +200,16 @@ bool drawRecordedFrame(wsRenderDevice& rd, wsFrameRecord& f, wsPacingClock& cloc
     if (queries[0]) queries[0]->issue(ISSUE_END);
     if (queries[2]) queries[2]->issue(ISSUE_END);
 
+    // A capture asked for by the frame draws its tiles first.
+    if (f.screenshotRequested || f.captureRequested) {
+        rd.currentFrame = &f;
+        if (f.screenshotRequested) rd.captureScreenshot(rd.areaWidth, rd.areaHeight);
+        if (f.captureRequested) rd.captureCubeMap();
+        rd.currentFrame = nullptr;
+    }
+
     Device& device = *rd.device;
-    device.beginScene();
-    // The scene is drawn off screen into the current colour target.
-    Surface* backBuffer = nullptr;
-    device.getRenderTarget(0, &backBuffer);
-    rd.savedBackBuffer = backBuffer;
-    Surface* sceneTarget = rd.effectTargetSurfaces[rd.effectTargetIndex[0] & 1];
-    if (sceneTarget) device.setRenderTarget(0, sceneTarget);
-
-    uint32_t clearFlags = CLEAR_TARGET | CLEAR_ZBUFFER | (rd.hasStencil ? CLEAR_STENCIL : 0);
-    device.clear(0, nullptr, clearFlags, f.clearColour, 1.0f, 0);
-
-    rd.currentFrame = &f;
-    rd.overlayTextUsed = 0;
-    if (rd.drawPasses) rd.drawPasses(rd, f);
-
-    // Copy the scene into the back buffer, then draw over the game area.
-    rd.presentColourTarget();
-    device.setViewport(passes::viewportOf(rd.areaX, rd.areaY, rd.areaWidth, rd.areaHeight));
+    drawRecordedViews(rd, f);
 
     uint32_t memoryUsed = 0, memoryTotal = 0;
     if (f.debugFlags & wsFrameRecord::debugMemoryDisplay) {

@@ -17,5 +17,10 @@ bool recreateDefaultPoolResources(wsRenderDevice& rd);
 bool createGeometryBuffer(wsRenderDevice& rd);
 // Handles loss and reset before a frame; true when the frame may draw.
 bool checkDevice(wsRenderDevice& rd, wsPacingClock& clock);
+// The render pass's drawing of a frame's views: begins the scene, clears
+// the colour target to the frame's clear colour, runs the passes and copies
+// the scene into the back buffer (kept in savedBackBuffer); the scene stays
+// begun for what is drawn over the game area.
+void drawRecordedViews(wsRenderDevice& rd, wsFrameRecord& frame);
 // Draws and presents one frame; false when it ended without a present.
 bool drawRecordedFrame(wsRenderDevice& rd, wsFrameRecord& frame, wsPacingClock& clock);

@@ -36,6 +36,9 @@ struct wsDisplaySettingsNow {
 };
 
 class wsShaderManager;
+struct wsCaptureView;
+struct CaptureWorker;
+class wsHostFile;
 class wsShadowMapSource;
 class wsPostEffectTargets;
 struct wsDrawItem;
@@ -243,8 +246,30 @@ public:
     wsEffectManagerMaker* effectManagers = nullptr;
 
     bool stopRequested = false;
+    // The running capture: the tile being drawn, the tiles per side and
+    // their total (all -1 while idle).
     int32_t captureTileIndex = -1;
     int32_t captureTileCount = -1;
+    int32_t captureTileTotal = -1;
+
+    // --- high-resolution captures (capture/) ---
+    // A tiled capture of the frame being drawn (currentFrame) at width x
+    // height per tile into "<name>.bmp" of the working directory, then its
+    // offline passes. False when no image was written.
+    bool captureScreenshot(uint32_t width, uint32_t height);
+    // Six faces around the capture view's camera into "<name>.dds".
+    bool captureCubeMap();
+    // The offline passes over a joined capture.
+    void postProcessCapture(wsHostFile* depth, wsHostFile* velocity, const wsCaptureView& view, wsHostFile* colour,
+                            uint32_t width, uint32_t height);
+    // One pass's output with all workers; true when a thread ran for every worker.
+    bool runCapturePass(const char* passName, uint32_t (*worker)(void*), std::vector<CaptureWorker>& workers,
+                        const wsCaptureView& view, bool (*prepare)(wsRenderDevice&, std::vector<CaptureWorker>&),
+                        uint32_t width, uint32_t height);
+    // Worker threads of the offline passes: 0 for one per processor.
+    uint32_t captureWorkerCount = 0;
+    // Prints "pelmar: captured <file>" on stderr for every finished picture.
+    static bool traceCaptures;
 
     // --- frame hand-over and the render pass (renderpass.cpp) ---
     // Primary thread: executes one recorded frame (or one command).

@@ -128,6 +128,12 @@ public:
     // The post-effect quality the settings file and the quality command set.
     virtual int32_t quality() const { return 0; }
     virtual void setQuality(int32_t /*value*/) {}
+    // The effects the display settings allow (bits as the post-effect
+    // renderer names them); captures narrow it for their time.
+    virtual uint32_t effectMask() const { return 0xFFFFFFFFu; }
+    virtual void setEffectMask(uint32_t /*mask*/) {}
+    // The motion-blur mask texture, or none.
+    virtual hostgpu::Texture* motionBlurMask() const { return nullptr; }
 };
 
 // A model's animated mesh properties (property 3 is the mesh alpha;

@@ -1,0 +1,1 @@
+set(BENCH_DEPS pelmar_win_graphics)
