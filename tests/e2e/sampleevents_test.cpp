@@ -1,0 +1,60 @@
+// The sample career events on their sample levels, headless with a fixed frame
+// time (several physics steps a frame, so that a run is short) and a scripted
+// pad: each is driven to its end and its trace shows the result its rules give.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "support/gamerun.h"
+#include "support/runfolder.h"
+
+namespace {
+
+using e2e::gameRun;
+
+class sampleEvents : public e2e::runFolderTest {
+protected:
+    sampleEvents() : runFolderTest("sampleevents") {}
+    std::vector<std::string> env(const std::string& event, const char* pad) {
+        return {"PELMAR_FIXED_STEP=0.033333,2", "PELMAR_PAD_SCRIPT=" + e2e::padScript(pad), "PELMAR_EVENT=" + event};
+    }
+};
+
+struct raceSecond {
+    int second = 0;
+    float x = 0, y = 0, z = 0, speed = 0;
+    int wheels = 0;
+};
+
+// "pelmar: race <s> s position x y z speed v wheels n", one a race second.
+std::vector<raceSecond> raceSeconds(const std::string& output) {
+    std::vector<raceSecond> out;
+    std::istringstream in(output);
+    for (std::string line; std::getline(in, line);) {
+        raceSecond r;
+        if (std::sscanf(line.c_str(), "pelmar: race %d s position %f %f %f speed %f wheels %d", &r.second, &r.x, &r.y,
+                        &r.z, &r.speed, &r.wheels) == 6)
+            out.push_back(r);
+    }
+    return out;
+}
+
+// Under full throttle the car on the wall-of-death level rides up the bank round
+// the arena instead of leaving it, and the event ends by its rule.
+TEST_F(sampleEvents, TheWallOfDeathKeepsTheCarInTheArena) {
+    gameRun game(work, env("wod_event", "full_throttle.pad"));
+    ASSERT_TRUE(game.waitFor("pelmar: race 12 s", 300)) << game.output;
+    const std::vector<raceSecond> seconds = raceSeconds(game.output);
+    ASSERT_GE(seconds.size(), 10u) << game.output;
+    for (const raceSecond& r : seconds) {
+        EXPECT_LT(std::hypot(r.x, r.z), 37.0f) << "second " << r.second << " at " << r.x << " " << r.z;
+        EXPECT_GT(r.y, -6.0f) << "second " << r.second << ": fell out of the arena";
+    }
+    game.closeAndWait();
+}
+
+}  // namespace
