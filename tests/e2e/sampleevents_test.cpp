@@ -57,4 +57,40 @@ TEST_F(sampleEvents, TheWallOfDeathKeepsTheCarInTheArena) {
     game.closeAndWait();
 }
 
+// "pelmar: race over time <t> result <r> position x y z".
+bool raceOver(const std::string& output, float& time, float& z) {
+    const size_t at = output.find("pelmar: race over time ");
+    if (at == std::string::npos) return false;
+    float result = 0, x = 0, y = 0;
+    return std::sscanf(output.c_str() + at, "pelmar: race over time %f result %f position %f %f %f", &time, &result, &x,
+                       &y, &z) == 5;
+}
+
+// The speed gate at 150 m opens to a car above 60 mph: under full throttle the car
+// passes it and the run ends at the finish line at 250 m; under part throttle the
+// shut door holds the car until the event's 20 seconds are up.
+TEST_F(sampleEvents, TheSpeedGateOpensOnlyToACarAboveItsTargetSpeed) {
+    {
+        gameRun game(work, env("s1_speedgate", "full_throttle.pad"));
+        ASSERT_TRUE(game.waitFor("pelmar: race over", 300)) << game.output;
+        float time = 0, z = 0;
+        ASSERT_TRUE(raceOver(game.output, time, z)) << game.output;
+        EXPECT_GT(z, 245.0f) << "through the open gate to the finish line";
+        EXPECT_LT(time, 20.0f) << "ended at the finish line, not by the time limit";
+        game.closeAndWait();
+    }
+    {
+        gameRun game(work, env("s1_speedgate", "light_throttle.pad"));
+        ASSERT_TRUE(game.waitFor("pelmar: race over", 300)) << game.output;
+        float time = 0, z = 0;
+        ASSERT_TRUE(raceOver(game.output, time, z)) << game.output;
+        EXPECT_GT(z, 140.0f) << "drove up to the gate";
+        EXPECT_LT(z, 150.0f) << "the shut door held the car";
+        EXPECT_NEAR(time, 20.0f, 0.2f) << "ended by the time limit";
+        // Below the target speed the whole way.
+        for (const raceSecond& r : raceSeconds(game.output)) EXPECT_LT(r.speed * 2.2369363f, 60.0f) << r.second;
+        game.closeAndWait();
+    }
+}
+
 }  // namespace
