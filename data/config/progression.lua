@@ -1159,5 +1159,20 @@ progression = {
       eventOrder = 1,
       goals = { {11, 0, 30}, {11, 0, 40}, {11, 0, 50} },
     },
+    -- A slalom (event type 1) on the straight course tst_l1: each gate passed in
+    -- turn scores, a gate driven past is missed and scores nothing.
+    l1_slalom = {
+      game = 1,
+      vehicle = "quontel",
+      art = "tst_l1",
+      design = "tst_l1",
+      time = 20,
+      Laps = 1,
+      HudIcon = 1,
+      showInProgression = true,
+      respawnAllowed = true,
+      eventOrder = 2,
+      goals = { {1, 0, 100}, {1, 0, 200}, {1, 0, 300} },
+    },
   },
 }

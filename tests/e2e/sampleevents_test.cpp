@@ -93,4 +93,18 @@ TEST_F(sampleEvents, TheSpeedGateOpensOnlyToACarAboveItsTargetSpeed) {
     }
 }
 
+// The slalom course under full throttle: the car keeps straight through the two
+// gates on the road, past the third beside it, and the run ends at the finish
+// line at 200 m, well inside the event's time.
+TEST_F(sampleEvents, TheSlalomRunsThroughItsGatesToTheFinishLine) {
+    gameRun game(work, env("l1_slalom", "full_throttle.pad"));
+    ASSERT_TRUE(game.waitFor("pelmar: results settled", 300)) << game.output;
+    float time = 0, z = 0;
+    ASSERT_TRUE(raceOver(game.output, time, z)) << game.output;
+    EXPECT_GT(z, 199.0f) << "at the finish line";
+    EXPECT_LT(time, 15.0f) << "ended at the finish line, not by the time limit";
+    for (const raceSecond& r : raceSeconds(game.output)) EXPECT_NEAR(r.x, 0.0f, 0.5f) << "kept straight";
+    game.closeAndWait();
+}
+
 }  // namespace
