@@ -1140,4 +1140,39 @@ progression = {
       goals = { {25, 0, 60}, {25, 0, 45}, {25, 0, 30} },
     },
   },
+  -- Events added later sit in this group, whose name sorts after every other
+  -- group, so that the save indices of the events before them stay as they were.
+  zone_testtrack = {
+    -- A speed gate (event type 11) on the straight course tst_s1: the gate's
+    -- door opens to a car above 60 mph, a slower car is held by the shut door
+    -- until the time runs out; the finish line ends the run.
+    s1_speedgate = {
+      game = 1,
+      vehicle = "quontel",
+      art = "tst_s1",
+      design = "tst_s1",
+      time = 20,
+      Laps = 1,
+      HudIcon = 11,
+      showInProgression = true,
+      respawnAllowed = true,
+      eventOrder = 1,
+      goals = { {11, 0, 30}, {11, 0, 40}, {11, 0, 50} },
+    },
+    -- A slalom (event type 1) on the straight course tst_l1: each gate passed in
+    -- turn scores, a gate driven past is missed and scores nothing.
+    l1_slalom = {
+      game = 1,
+      vehicle = "quontel",
+      art = "tst_l1",
+      design = "tst_l1",
+      time = 20,
+      Laps = 1,
+      HudIcon = 1,
+      showInProgression = true,
+      respawnAllowed = true,
+      eventOrder = 2,
+      goals = { {1, 0, 100}, {1, 0, 200}, {1, 0, 300} },
+    },
+  },
 }

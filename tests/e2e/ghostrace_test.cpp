@@ -1,7 +1,7 @@
 // The real binary, headless, with a fixed frame time and a scripted pad, on the
 // sample time trial, whose event asks for one scripted ghost: the ghost player loads
-// the event's ghost file, drives its recording down the straight once the race goes
-// live, and two runs trace it identically.
+// the event's ghost file, drives its recording from the loop level's grid along its
+// south edge once the race goes live, and two runs trace it identically.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -62,7 +62,7 @@ TEST_F(timeTrialGhost, TheScriptedGhostDrivesItsFileTheSameInEveryRun) {
     ASSERT_GE(runs[0].size(), 3u) << "a line each race second";
     EXPECT_EQ(runs[0], runs[1]);
     // "pelmar: ghost <number> loaded <0|1> at x y z"
-    float firstZ = 0.0f, lastZ = 0.0f;
+    float firstX = 0.0f, lastX = 0.0f;
     for (size_t i = 0; i < runs[0].size(); ++i) {
         std::istringstream line(runs[0][i].substr(std::string("pelmar: ghost ").size()));
         int number = -1, loaded = -1;
@@ -71,10 +71,13 @@ TEST_F(timeTrialGhost, TheScriptedGhostDrivesItsFileTheSameInEveryRun) {
         line >> number >> word >> loaded >> word >> x >> y >> z;
         EXPECT_EQ(0, number);
         EXPECT_EQ(1, loaded) << "the event's ghost file was read";
-        if (i == 0) firstZ = z;
-        lastZ = z;
+        if (i == 0) firstX = x;
+        lastX = x;
+        // The loop's south edge, where its grid is.
+        EXPECT_NEAR(z, -80.0f, 2.0f) << runs[0][i];
     }
-    EXPECT_GT(lastZ - firstZ, 5.0f) << "down the straight";
+    EXPECT_NEAR(firstX, 0.0f, 2.0f) << "starts on the grid";
+    EXPECT_GT(lastX - firstX, 5.0f) << "along the south edge, as the grid faces";
 }
 
 }  // namespace

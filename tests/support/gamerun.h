@@ -6,6 +6,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <gtest/gtest.h>
+
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
@@ -94,6 +96,14 @@ public:
         m_fd = fds[0];
     }
     ~gameRun() {
+        // A sample level whose scene holds an entity the trigger factories refuse
+        // fails the test that ran it.
+        for (size_t at = output.find("trigger entity "); at != std::string::npos;
+             at = output.find("trigger entity ", at + 1)) {
+            const size_t end = output.find('\n', at);
+            const std::string line = output.substr(at, end == std::string::npos ? std::string::npos : end - at);
+            if (line.find(" refused: ") != std::string::npos) ADD_FAILURE() << "the sample level logs: " << line;
+        }
         if (m_pid > 0) {
             kill(m_pid, SIGTERM);
             int status = 0;

@@ -19,10 +19,21 @@
 //   box W H L LIFT                       body box standing LIFT above the ground:
 //                                        the collision hull, and the "BoundingBox"
 //                                        node from the ground to its top
-//   node NAME PARENT X Y Z [HX HY HZ]    a node (PARENT "-" for none) at its
+//   node NAME PARENT X Y Z [HX HY HZ [MATERIAL]]
+//                                        a node (PARENT "-" for none) at its
 //                                        parent-relative position, with a box
 //                                        of those half extents when given
-//   wheel NAME PARENT X Y Z RADIUS WIDTH a wheel node with its tyre
+//   taper NAME PARENT X Y Z HX HY HZ TX TZ SHIFT [MATERIAL]
+//                                        a node with a box whose top face is
+//                                        narrowed to TX, TZ times the bottom's
+//                                        half extents and moved SHIFT along z:
+//                                        a bonnet, a cabin, a sloping nose
+//   wheel NAME PARENT X Y Z RADIUS WIDTH a wheel node with its round tyre, a rim
+//                                        on each side and a blur disc outside
+//
+// MATERIAL is one of body (the paint or livery; the default), tyre, rim, glass,
+// headlamp, taillamp; glass and the lamps draw with the car's glass and lamp
+// shaders, which the material names choose.
 //   exhaust NAME X Y Z                   an exhaust pipe facing backwards
 //   bend NAME DX DY DZ                   the damage animation moves node NAME from
 //                                        its rest position (frame 0) by this much
@@ -34,6 +45,7 @@
 //                                        one box of those half extents
 //
 // usage: pelmar_carkit <kit file> <stage folder>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -57,7 +69,16 @@ struct KitNode {
     float half[3] = {0, 0, 0};
     bool hasBox = false;
     bool tyre = false;
+    bool front = false;  // a wheel of the front axle (its blur disc's shader)
+    uint32_t material = 0;
+    // A tapered box: the top face's half extents as parts of the bottom's, and
+    // its shift along z.
+    float top[3] = {1, 1, 0};
 };
+
+// The kit's materials, in the order the models list them.
+enum kitMaterial : uint32_t { kBody, kTyre, kRim, kGlass, kHeadlamp, kTaillamp, kBlurFront, kBlurRear, kMaterials };
+const char* const kMaterialWords[] = {"body", "tyre", "rim", "glass", "headlamp", "taillamp"};
 
 struct Kit {
     std::string id;
@@ -113,20 +134,36 @@ bool readKit(const std::string& path, Kit& kit) {
             kit.liveries[n] = static_cast<uint32_t>(std::strtoul(hex.c_str(), nullptr, 16));
         } else if (key == "box") {
             if (!readNumbers(words, kit.box, 4)) return fail(where, "box wants W H L LIFT");
-        } else if (key == "node" || key == "wheel" || key == "exhaust") {
+        } else if (key == "node" || key == "wheel" || key == "exhaust" || key == "taper") {
             KitNode n;
             if (!(words >> n.name)) return fail(where, "no node name");
             if (key != "exhaust" && !(words >> n.parent)) return fail(where, "no parent");
             if (n.parent == "-") n.parent.clear();
             if (!readNumbers(words, n.at, 3)) return fail(where, "wants X Y Z");
-            if (key == "node") {
+            if (key == "node" || key == "taper") {
                 n.hasBox = readNumbers(words, n.half, 3);
+                if (key == "taper" && (!n.hasBox || !readNumbers(words, n.top, 3)))
+                    return fail(where, "taper wants HX HY HZ TX TZ SHIFT");
+                std::string word;
+                if (n.hasBox && (words >> word)) {
+                    uint32_t m = 0;
+                    while (m < kBlurFront && word != kMaterialWords[m]) ++m;
+                    if (m == kBlurFront) return fail(where, "unknown material " + word);
+                    n.material = m;
+                }
+                if (!words.eof() && (words >> std::ws, !words.eof())) return fail(where, "too many words");
+                if (key == "node" && !n.hasBox && !words.eof()) return fail(where, "a box wants HX HY HZ");
+                for (float h : n.half)
+                    if (n.hasBox && !(h > 0.0f)) return fail(where, "half extents must be above 0");
             } else if (key == "wheel") {
                 float rw[2];
-                if (!readNumbers(words, rw, 2)) return fail(where, "wheel wants RADIUS WIDTH");
+                if (!readNumbers(words, rw, 2) || !(rw[0] > 0.0f) || !(rw[1] > 0.0f))
+                    return fail(where, "wheel wants RADIUS WIDTH");
                 n.half[0] = rw[1] * 0.5f;
                 n.half[1] = n.half[2] = rw[0];
                 n.hasBox = n.tyre = true;
+                n.material = kTyre;
+                n.front = n.at[2] > 0.0f;
             } else {
                 n.half[0] = n.half[1] = 0.05f;
                 n.half[2] = 0.1f;
@@ -207,19 +244,141 @@ uint16_t addBox(bdaeWriterFile& f, const float half[3], uint32_t material) {
     return static_cast<uint16_t>(f.meshes.size() - 1);
 }
 
+// Appends a mesh of (position, normal, uv) vertices and triangles to the file
+// with material `material`; answers the mesh index.
+uint16_t addMesh(bdaeWriterFile& f, const std::vector<float>& vertices, const std::vector<uint32_t>& triangles,
+                 uint32_t material) {
+    const uint32_t firstVertex = static_cast<uint32_t>(f.streams[0].size() / 8);
+    const uint32_t firstIndex = static_cast<uint32_t>(f.indices.size());
+    f.streams[0].insert(f.streams[0].end(), vertices.begin(), vertices.end());
+    for (uint32_t i : triangles) f.indices.push_back(firstVertex + i);
+    bdaeWriterMesh mesh;
+    mesh.word = (mesh.word & ~0xFFFu) | material;
+    mesh.minVertex = firstVertex;
+    mesh.vertexCount = static_cast<uint32_t>(vertices.size() / 8);
+    mesh.firstIndex = firstIndex;
+    mesh.indexCount = static_cast<uint32_t>(triangles.size());
+    f.meshes.push_back(mesh);
+    return static_cast<uint16_t>(f.meshes.size() - 1);
+}
+
+// A flat quad of four corners, wound counter-clockwise seen from outside.
+void addQuad(std::vector<float>& v, std::vector<uint32_t>& t, const float* a, const float* b, const float* c,
+             const float* d) {
+    const float e1[3] = {b[0] - a[0], b[1] - a[1], b[2] - a[2]}, e2[3] = {d[0] - a[0], d[1] - a[1], d[2] - a[2]};
+    float n[3] = {e1[1] * e2[2] - e1[2] * e2[1], e1[2] * e2[0] - e1[0] * e2[2], e1[0] * e2[1] - e1[1] * e2[0]};
+    const float len = std::sqrt(n[0] * n[0] + n[1] * n[1] + n[2] * n[2]);
+    for (float& k : n) k = len > 0.0f ? k / len : 0.0f;
+    const uint32_t base = static_cast<uint32_t>(v.size() / 8);
+    const float* corners[4] = {a, b, c, d};
+    const float uv[4][2] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
+    for (int i = 0; i < 4; ++i)
+        v.insert(v.end(), {corners[i][0], corners[i][1], corners[i][2], n[0], n[1], n[2], uv[i][0], uv[i][1]});
+    t.insert(t.end(), {base, base + 1, base + 2, base, base + 2, base + 3});
+}
+
+// A triangle, wound counter-clockwise seen from outside.
+void addTri(std::vector<float>& v, std::vector<uint32_t>& t, const float* a, const float* b, const float* c) {
+    const float e1[3] = {b[0] - a[0], b[1] - a[1], b[2] - a[2]}, e2[3] = {c[0] - a[0], c[1] - a[1], c[2] - a[2]};
+    float n[3] = {e1[1] * e2[2] - e1[2] * e2[1], e1[2] * e2[0] - e1[0] * e2[2], e1[0] * e2[1] - e1[1] * e2[0]};
+    const float len = std::sqrt(n[0] * n[0] + n[1] * n[1] + n[2] * n[2]);
+    for (float& k : n) k = len > 0.0f ? k / len : 0.0f;
+    const uint32_t base = static_cast<uint32_t>(v.size() / 8);
+    const float* corners[3] = {a, b, c};
+    for (int i = 0; i < 3; ++i)
+        v.insert(v.end(), {corners[i][0], corners[i][1], corners[i][2], n[0], n[1], n[2], 0.5f + 0.5f * corners[i][1],
+                           0.5f + 0.5f * corners[i][2]});
+    t.insert(t.end(), {base, base + 1, base + 2});
+}
+
+// A box whose top face is narrowed and shifted (a plain box when top is 1, 1, 0).
+uint16_t addTaper(bdaeWriterFile& f, const float half[3], const float top[3], uint32_t material) {
+    float c[8][3];
+    for (int i = 0; i < 8; ++i) {
+        const bool up = i & 4;
+        const float sx = (i & 1) ? 1.0f : -1.0f, sz = (i & 2) ? 1.0f : -1.0f;
+        c[i][0] = sx * half[0] * (up ? top[0] : 1.0f);
+        c[i][1] = up ? half[1] : -half[1];
+        c[i][2] = sz * half[2] * (up ? top[1] : 1.0f) + (up ? top[2] : 0.0f);
+    }
+    std::vector<float> v;
+    std::vector<uint32_t> t;
+    addQuad(v, t, c[4], c[6], c[7], c[5]);  // top
+    addQuad(v, t, c[0], c[1], c[3], c[2]);  // bottom
+    addQuad(v, t, c[2], c[3], c[7], c[6]);  // front (+z)
+    addQuad(v, t, c[1], c[0], c[4], c[5]);  // back
+    addQuad(v, t, c[3], c[1], c[5], c[7]);  // +x side
+    addQuad(v, t, c[0], c[2], c[6], c[4]);  // -x side
+    return addMesh(f, v, t, material);
+}
+
+// A round wheel about the x axis: the tyre's tread and side walls, a rim on each
+// side standing out of the wall, and a blur disc outside the rim on the wheel's
+// outer side, which the blur shader shows while the wheel turns fast.
+std::vector<uint16_t> addWheel(bdaeWriterFile& f, const KitNode& n) {
+    constexpr int kSides = 16;
+    const float r = n.half[1], w = n.half[0], rim = r * 0.62f;
+    std::vector<float> tyre, rims, blur;
+    std::vector<uint32_t> tyreT, rimT, blurT;
+    auto at = [](float x, float radius, int i, float* out) {
+        const float a = 6.2831853f * float(i) / float(kSides);
+        out[0] = x;
+        out[1] = radius * std::cos(a);
+        out[2] = radius * std::sin(a);
+    };
+    for (int i = 0; i < kSides; ++i) {
+        float a0[3], a1[3], b0[3], b1[3];
+        at(-w, r, i, a0);
+        at(-w, r, i + 1, a1);
+        at(w, r, i, b0);
+        at(w, r, i + 1, b1);
+        addQuad(tyre, tyreT, a0, a1, b1, b0);  // tread
+        for (int side = 0; side < 2; ++side) {
+            const float x = side ? w : -w, rx = side ? w + 0.01f : -w - 0.01f;
+            float o0[3], o1[3], i0[3], i1[3];
+            at(x, r, i, o0);
+            at(x, r, i + 1, o1);
+            at(x, rim, i, i0);
+            at(x, rim, i + 1, i1);
+            if (side) addQuad(tyre, tyreT, o0, o1, i1, i0);
+            else addQuad(tyre, tyreT, o1, o0, i0, i1);
+            // The rim: a hub disc as a fan of thin quads.
+            float c[3] = {rx, 0, 0}, e0[3], e1[3];
+            at(rx, rim, i, e0);
+            at(rx, rim, i + 1, e1);
+            if (side) addTri(rims, rimT, c, e0, e1);
+            else addTri(rims, rimT, c, e1, e0);
+        }
+        const float bx = (n.at[0] >= 0.0f ? 1.0f : -1.0f) * (w + 0.03f);
+        float c[3] = {bx, 0, 0}, e0[3], e1[3];
+        at(bx, r * 0.95f, i, e0);
+        at(bx, r * 0.95f, i + 1, e1);
+        if (bx > 0) addTri(blur, blurT, c, e0, e1);
+        else addTri(blur, blurT, c, e1, e0);
+    }
+    return {addMesh(f, tyre, tyreT, kTyre), addMesh(f, rims, rimT, kRim),
+            addMesh(f, blur, blurT, n.front ? kBlurFront : kBlurRear)};
+}
+
 // Material types of the body: the livery shader and the painted body.
 constexpr uint32_t kLiveryType = 16;
 constexpr uint32_t kPaintedType = 41;
 
 bdaeWriterFile model(const Kit& kit, const std::string& bodyTexture, uint32_t bodyType = 1) {
     bdaeWriterFile f;
-    bdaeWriterMaterial body, tyre;
-    body.name = "body";
-    body.kind = bodyType;
-    body.textures[0] = bodyTexture + ".dds";
-    tyre.name = "tyre";
-    tyre.textures[0] = kit.id + "_tyre.dds";
-    f.materials = {body, tyre};
+    f.materials.resize(kMaterials);
+    f.materials[kBody].name = "body";
+    f.materials[kBody].kind = bodyType;
+    f.materials[kBody].textures[0] = bodyTexture + ".dds";
+    // The other materials take their shader from their names (type 0).
+    const char* const names[][2] = {{"tyre", "_tyre"},       {"rim", "_rim"},     {"glass", "_glass"},
+                                    {"Hlight", "_headlamp"}, {"Rlight", "_taillamp"},
+                                    {"wheelblurFront", "_tyre"}, {"wheelblurRear", "_tyre"}};
+    for (uint32_t m = kTyre; m < kMaterials; ++m) {
+        f.materials[m].name = names[m - 1][0];
+        f.materials[m].kind = m == kTyre || m == kRim ? 1 : 0;
+        f.materials[m].textures[0] = kit.id + names[m - 1][1] + ".dds";
+    }
     f.index16 = false;
     const float w = kit.box[0], h = kit.box[1], l = kit.box[2], lift = kit.box[3];
     // The bounding box reaches from the ground to the roof: the car takes
@@ -245,7 +404,10 @@ bdaeWriterFile model(const Kit& kit, const std::string& bodyTexture, uint32_t bo
                 node.boundsMin[k] = -n.half[k];
                 node.boundsMax[k] = n.half[k];
             }
-            node.meshes = {addBox(f, n.half, n.tyre ? 1u : 0u)};
+            if (n.tyre)
+                node.meshes = addWheel(f, n);
+            else
+                node.meshes = {addTaper(f, n.half, n.top, n.material)};
         }
         index[n.name] = static_cast<int32_t>(f.nodes.size());
         f.nodes.push_back(node);
@@ -318,6 +480,10 @@ int main(int argc, char** argv) {
     set.textures.push_back({kit.id + "_livery", 16, 16, 0, ddsSolid(16, 16, kit.livery, true)});
     set.textures.push_back({kit.id + "_paint", 16, 16, 0, ddsSolid(16, 16, kit.paint, false)});
     set.textures.push_back({kit.id + "_tyre", 16, 16, 0, ddsSolid(16, 16, 0x202020FFu, true)});
+    set.textures.push_back({kit.id + "_rim", 16, 16, 0, ddsSolid(16, 16, 0xB8BCC4FFu, false)});
+    set.textures.push_back({kit.id + "_glass", 16, 16, 0, ddsSolid(16, 16, 0x1C2A3AC0u, false)});
+    set.textures.push_back({kit.id + "_headlamp", 16, 16, 0, ddsSolid(16, 16, 0xFFF6D8FFu, false)});
+    set.textures.push_back({kit.id + "_taillamp", 16, 16, 0, ddsSolid(16, 16, 0xD01818FFu, false)});
     set.textures.push_back({"effects", 16, 16, 0, ddsSolid(16, 16, 0xF4F4F4FFu, false)});
     ok = ok && writeFile(dir / "textures" / "batchTextures.brres", writeBrresFile(set));
     std::map<int, uint32_t> liveries = kit.liveries;

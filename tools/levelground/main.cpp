@@ -7,12 +7,21 @@
 //        height, its flag word the model's first header value
 //   nodes <name> (<node> <x> <y> <z>)...
 //        a ".bdae" holding a unit cube and one named node per placement
+//   bowl <name> <half size> <height> <inner radius> <outer radius> <rim height> <lip> <segments>
+//        a square ".hzc" ground at that height, ringed by a banked wall rising
+//        from the inner radius at ground height to the outer radius at the rim
+//        height and a vertical lip of that many units above it, faces inward
+//
+// Every line is read before anything is written: a malformed line is reported with
+// the manifest's name and line number and no file is written.
 //
 // Usage: pelmar_levelground <manifest> <stage folder>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -38,12 +47,10 @@ bool writeFile(const std::string& rel, const std::vector<uint8_t>& bytes)
     return true;
 }
 
-bool flat(const std::string& name, float half, float height, uint32_t flags)
+// Eight by eight quads, so that the grid has cells to sort them into.
+void addGround(std::vector<float>& vertices, std::vector<uint16_t>& triangles, float half, float height)
 {
-    // Eight by eight quads, so that the grid has cells to sort them into.
     constexpr int kQuads = 8;
-    std::vector<float> vertices;
-    std::vector<uint16_t> triangles;
     for (int z = 0; z <= kQuads; ++z)
         for (int x = 0; x <= kQuads; ++x)
             vertices.insert(vertices.end(), {-half + 2 * half * float(x) / kQuads, height,
@@ -54,14 +61,49 @@ bool flat(const std::string& name, float half, float height, uint32_t flags)
                            c = uint16_t(a + kQuads + 1), d = uint16_t(c + 1);
             triangles.insert(triangles.end(), {a, c, d, a, d, b});
         }
+}
+
+bool flat(const std::string& name, float half, float height, uint32_t flags)
+{
+    std::vector<float> vertices;
+    std::vector<uint16_t> triangles;
+    addGround(vertices, triangles, half, height);
     elHzcData model = makeHzcModel(vertices, triangles, {}, 4, 1, 4);
     model.headerValue0 = flags;
     return writeFile(name + ".hzc", writeHzc(model));
 }
 
-bool nodes(const std::string& name, std::istringstream& words)
+struct bowlShape {
+    float half = 0, height = 0, inner = 0, outer = 0, rim = 0, lip = 0;
+    int segments = 0;
+};
+
+// The ground, then three rings of vertices (inner foot, outer rim, top of the lip)
+// joined by quads whose faces look inward and up.
+bool bowl(const std::string& name, const bowlShape& b)
 {
-    bdaeWriterFile file = bdaeCube(name.substr(name.find_last_of('/') + 1), "node.dds");
+    std::vector<float> vertices;
+    std::vector<uint16_t> triangles;
+    addGround(vertices, triangles, b.half, b.height);
+    const uint16_t first = uint16_t(vertices.size() / 3);
+    const float rings[3][2] = {{b.inner, b.height}, {b.outer, b.rim}, {b.outer, b.rim + b.lip}};
+    for (const auto& ring : rings)
+        for (int j = 0; j < b.segments; ++j) {
+            const float a = 6.2831853f * float(j) / float(b.segments);
+            vertices.insert(vertices.end(), {ring[0] * std::sin(a), ring[1], ring[0] * std::cos(a)});
+        }
+    for (int i = 0; i < 2; ++i)
+        for (int j = 0; j < b.segments; ++j) {
+            const int k = (j + 1) % b.segments;
+            const uint16_t p = uint16_t(first + i * b.segments + j), q = uint16_t(first + i * b.segments + k),
+                           r = uint16_t(p + b.segments), t = uint16_t(q + b.segments);
+            triangles.insert(triangles.end(), {p, r, t, p, t, q});
+        }
+    return writeFile(name + ".hzc", writeHzc(makeHzcModel(vertices, triangles, {}, 4, 1, 4)));
+}
+
+bool readNodes(std::istringstream& words, bdaeWriterFile& file)
+{
     std::string node;
     while (words >> node) {
         float p[3];
@@ -75,7 +117,7 @@ bool nodes(const std::string& name, std::istringstream& words)
         n.parent = 0;
         file.nodes.push_back(n);
     }
-    return writeFile(name + ".bdae", writeBdaeFile(file));
+    return true;
 }
 
 }  // namespace
@@ -92,6 +134,7 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "cannot read %s\n", argv[1]);
         return 1;
     }
+    std::vector<std::function<bool()>> jobs;
     std::string line;
     int number = 0;
     while (std::getline(in, line)) {
@@ -109,17 +152,34 @@ int main(int argc, char** argv)
                 uint32_t flags = 0;
                 ok = bool(words >> half >> height) && half > 0;
                 std::string f;
-                if (ok && (words >> f))
-                    flags = uint32_t(std::strtoul(f.c_str(), nullptr, 0));
-                ok = ok && flat(name, half, height, flags);
+                if (ok && (words >> f)) {
+                    char* end = nullptr;
+                    flags = uint32_t(std::strtoul(f.c_str(), &end, 0));
+                    ok = end && *end == 0;
+                }
+                jobs.push_back([=] { return flat(name, half, height, flags); });
+            } else if (kind == "bowl") {
+                bowlShape b;
+                ok = bool(words >> b.half >> b.height >> b.inner >> b.outer >> b.rim >> b.lip >> b.segments) &&
+                     b.half > 0 && b.inner > 0 && b.outer >= b.inner && b.lip >= 0 && b.segments >= 3 &&
+                     b.segments <= 1000;
+                jobs.push_back([=] { return bowl(name, b); });
             } else if (kind == "nodes") {
-                ok = nodes(name, words);
+                bdaeWriterFile file = bdaeCube(name.substr(name.find_last_of('/') + 1), "node.dds");
+                ok = readNodes(words, file);
+                jobs.push_back([=] { return writeFile(name + ".bdae", writeBdaeFile(file)); });
             }
+            std::string extra;
+            if (ok && kind != "nodes" && (words >> extra))
+                ok = false;
         }
         if (!ok) {
             std::fprintf(stderr, "%s:%d: bad line\n", argv[1], number);
             return 1;
         }
     }
+    for (const auto& job : jobs)
+        if (!job())
+            return 1;
     return 0;
 }

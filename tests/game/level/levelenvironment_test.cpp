@@ -128,6 +128,9 @@ TEST_F(TrackLoading, WallOfDeathSampleLevelHasItsRingFloor) {
     EXPECT_FLOAT_EQ(env->snapToGround(elVec3(0, 5, 0), &hit).y, 0.0f);
     EXPECT_TRUE(hit);
     EXPECT_FLOAT_EQ(env->snapToGround(elVec3(60, 5, 60), &hit).y, -4.0f);
+    // The bank round the pit, which keeps a car in the arena: 5 m up at radius 28.
+    EXPECT_NEAR(env->snapToGround(elVec3(28, 7, 0), &hit).y, 5.0f, 0.2f);
+    EXPECT_TRUE(hit);
     // Without the floor the car falls into the pit.
     env->collisionPrimitives[1]->m_enabled = false;
     EXPECT_FLOAT_EQ(env->snapToGround(elVec3(0, 5, 0), &hit).y, -4.0f);

@@ -1,0 +1,110 @@
+// The sample career events on their sample levels, headless with a fixed frame
+// time (several physics steps a frame, so that a run is short) and a scripted
+// pad: each is driven to its end and its trace shows the result its rules give.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "support/gamerun.h"
+#include "support/runfolder.h"
+
+namespace {
+
+using e2e::gameRun;
+
+class sampleEvents : public e2e::runFolderTest {
+protected:
+    sampleEvents() : runFolderTest("sampleevents") {}
+    std::vector<std::string> env(const std::string& event, const char* pad) {
+        return {"PELMAR_FIXED_STEP=0.033333,2", "PELMAR_PAD_SCRIPT=" + e2e::padScript(pad), "PELMAR_EVENT=" + event};
+    }
+};
+
+struct raceSecond {
+    int second = 0;
+    float x = 0, y = 0, z = 0, speed = 0;
+    int wheels = 0;
+};
+
+// "pelmar: race <s> s position x y z speed v wheels n", one a race second.
+std::vector<raceSecond> raceSeconds(const std::string& output) {
+    std::vector<raceSecond> out;
+    std::istringstream in(output);
+    for (std::string line; std::getline(in, line);) {
+        raceSecond r;
+        if (std::sscanf(line.c_str(), "pelmar: race %d s position %f %f %f speed %f wheels %d", &r.second, &r.x, &r.y,
+                        &r.z, &r.speed, &r.wheels) == 6)
+            out.push_back(r);
+    }
+    return out;
+}
+
+// Under full throttle the car on the wall-of-death level rides up the bank round
+// the arena instead of leaving it, and the event ends by its rule.
+TEST_F(sampleEvents, TheWallOfDeathKeepsTheCarInTheArena) {
+    gameRun game(work, env("wod_event", "full_throttle.pad"));
+    ASSERT_TRUE(game.waitFor("pelmar: race 12 s", 300)) << game.output;
+    const std::vector<raceSecond> seconds = raceSeconds(game.output);
+    ASSERT_GE(seconds.size(), 10u) << game.output;
+    for (const raceSecond& r : seconds) {
+        EXPECT_LT(std::hypot(r.x, r.z), 37.0f) << "second " << r.second << " at " << r.x << " " << r.z;
+        EXPECT_GT(r.y, -6.0f) << "second " << r.second << ": fell out of the arena";
+    }
+    game.closeAndWait();
+}
+
+// "pelmar: race over time <t> result <r> position x y z".
+bool raceOver(const std::string& output, float& time, float& z) {
+    const size_t at = output.find("pelmar: race over time ");
+    if (at == std::string::npos) return false;
+    float result = 0, x = 0, y = 0;
+    return std::sscanf(output.c_str() + at, "pelmar: race over time %f result %f position %f %f %f", &time, &result, &x,
+                       &y, &z) == 5;
+}
+
+// The speed gate at 150 m opens to a car above 60 mph: under full throttle the car
+// passes it and the run ends at the finish line at 250 m; under part throttle the
+// shut door holds the car until the event's 20 seconds are up.
+TEST_F(sampleEvents, TheSpeedGateOpensOnlyToACarAboveItsTargetSpeed) {
+    {
+        gameRun game(work, env("s1_speedgate", "full_throttle.pad"));
+        ASSERT_TRUE(game.waitFor("pelmar: race over", 300)) << game.output;
+        float time = 0, z = 0;
+        ASSERT_TRUE(raceOver(game.output, time, z)) << game.output;
+        EXPECT_GT(z, 245.0f) << "through the open gate to the finish line";
+        EXPECT_LT(time, 20.0f) << "ended at the finish line, not by the time limit";
+        game.closeAndWait();
+    }
+    {
+        gameRun game(work, env("s1_speedgate", "light_throttle.pad"));
+        ASSERT_TRUE(game.waitFor("pelmar: race over", 300)) << game.output;
+        float time = 0, z = 0;
+        ASSERT_TRUE(raceOver(game.output, time, z)) << game.output;
+        EXPECT_GT(z, 140.0f) << "drove up to the gate";
+        EXPECT_LT(z, 150.0f) << "the shut door held the car";
+        EXPECT_NEAR(time, 20.0f, 0.2f) << "ended by the time limit";
+        // Below the target speed the whole way.
+        for (const raceSecond& r : raceSeconds(game.output)) EXPECT_LT(r.speed * 2.2369363f, 60.0f) << r.second;
+        game.closeAndWait();
+    }
+}
+
+// The slalom course under full throttle: the car keeps straight through the two
+// gates on the road, past the third beside it, and the run ends at the finish
+// line at 200 m, well inside the event's time.
+TEST_F(sampleEvents, TheSlalomRunsThroughItsGatesToTheFinishLine) {
+    gameRun game(work, env("l1_slalom", "full_throttle.pad"));
+    ASSERT_TRUE(game.waitFor("pelmar: results settled", 300)) << game.output;
+    float time = 0, z = 0;
+    ASSERT_TRUE(raceOver(game.output, time, z)) << game.output;
+    EXPECT_GT(z, 199.0f) << "at the finish line";
+    EXPECT_LT(time, 15.0f) << "ended at the finish line, not by the time limit";
+    for (const raceSecond& r : raceSeconds(game.output)) EXPECT_NEAR(r.x, 0.0f, 0.5f) << "kept straight";
+    game.closeAndWait();
+}
+
+}  // namespace

@@ -1,0 +1,77 @@
+// The level-ground writer run on small manifests: a well-formed one writes its
+// models, and a malformed line anywhere is reported with the manifest's name and
+// line number and leaves the stage empty, even of the models named before it.
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct groundRun {
+    int status = -1;
+    std::string errors;
+};
+
+groundRun runWriter(const fs::path& dir, const std::string& manifest) {
+    std::ofstream(dir / "level.manifest") << manifest;
+    const std::string command = std::string(PELMAR_LEVELGROUND) + " " + (dir / "level.manifest").string() + " " +
+                                (dir / "stage").string() + " 2>" + (dir / "errors.txt").string();
+    groundRun r;
+    r.status = std::system(command.c_str());
+    std::ifstream in(dir / "errors.txt");
+    r.errors.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    return r;
+}
+
+class levelGround : public ::testing::Test {
+protected:
+    void SetUp() override {
+        char pattern[] = "/tmp/pelmar-levelground-XXXXXX";
+        ASSERT_NE(nullptr, mkdtemp(pattern));
+        dir = pattern;
+    }
+    void TearDown() override {
+        std::error_code ec;
+        fs::remove_all(dir, ec);
+    }
+    fs::path dir;
+};
+
+TEST_F(levelGround, AWellFormedManifestWritesEveryModel) {
+    const groundRun r = runWriter(dir,
+                                  "# ground and arena\n"
+                                  "flat tracks/a/ground 10 0\n"
+                                  "bowl tracks/a/arena 50 -4 20 36 14 6 48\n"
+                                  "nodes misc/n/nodes A 1 2 3\n");
+    EXPECT_EQ(0, r.status) << r.errors;
+    for (const char* file : {"tracks/a/ground.hzc", "tracks/a/arena.hzc", "misc/n/nodes.bdae"})
+        EXPECT_TRUE(fs::exists(dir / "stage/graphics" / file)) << file;
+}
+
+TEST_F(levelGround, AMalformedLineIsNamedAndNothingIsWritten) {
+    const char* bad[] = {
+        "flat tracks/a/late 10",                     // no height
+        "flat tracks/a/late 10 0 0x1 extra",         // a word too many
+        "flat tracks/a/late 10 0 12abc",             // a flag word that is no number
+        "bowl tracks/a/late 50 -4 20 36 14 6",       // no segment count
+        "bowl tracks/a/late 50 -4 20 10 14 6 48",    // outer radius inside the inner one
+        "bowl tracks/a/late 50 -4 20 36 14 6 2",     // too few segments
+        "nodes misc/n/late A 1 2",                   // a node without its z
+        "ramp tracks/a/late 1 2 3",                  // an unknown kind
+    };
+    for (const char* line : bad) {
+        fs::remove_all(dir / "stage");
+        const groundRun r = runWriter(dir, std::string("flat tracks/a/ground 10 0\n# comment\n") + line + "\n");
+        EXPECT_NE(0, r.status) << line;
+        EXPECT_NE(std::string::npos, r.errors.find((dir / "level.manifest").string() + ":3:")) << line << ": " << r.errors;
+        EXPECT_FALSE(fs::exists(dir / "stage")) << line << ": the first line's model was written";
+    }
+}
+
+}  // namespace
