@@ -41,4 +41,12 @@ public:
     virtual void requestCapture(const char* name, const elMatrix43& transform, int32_t size, uint32_t flags,
                                 uint32_t viewTag) = 0;
     virtual ~elGraphicsDevicePC() = default;
+
+    // The fixed 1280 x 720 presentation of the UI screen; off until a screen
+    // switches it on.
+    void setFixedUiSize(bool on) { fixedScreenMode = on; }
+    bool isFixedScreenMode() const { return fixedScreenMode; }
+
+private:
+    bool fixedScreenMode = false;
 };

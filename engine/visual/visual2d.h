@@ -53,8 +53,8 @@ public:
     public:
         ~child() override;
         float uv[4] = {0, 0, 0, 0};  // left U, top V, right U, bottom V
-        float x = 0, y = 0;          // offset in fractions of the texture size
-        uint8_t alternativeOrigin = 0;
+        float x = 0, y = 0;          // offset in UI units: from the previous child, or
+        uint8_t alternativeOrigin = 0;  // when set (a line start) from the visual's position
         float width = 0, height = 0;  // fractions of the texture size
         elSSP<child> next;
     };

@@ -48,10 +48,22 @@ void gaJetFeedOverlay::show(Caption which) {
     for (elSSP<elVisual2d>& v : corners) gaLevelViews::setShown(v.get(), true);
     shown = static_cast<bool>(corners[0]);
     caption = which;
+    if (!shown) return;
+    const char* key = which == kDrone ? kDroneCaption : kCameraCaption;
+    if (!captionItem) {
+        const float x = kCorners[0].positionX * sheetWidth / 1024.0f + kCaptionOffsetX;
+        const float y = kCorners[0].positionY * sheetHeight / 1024.0f + kCaptionOffsetY;
+        captionItem = elUIItemText::createFromKey(key, x, y, kCaptionFont, kTextAlignLeft, kTextVAlignTop, 0.0f, -1.0f);
+        gaLevelViews::showInMainView(captionItem->glyphGroup.get());
+    } else if (captionItem->key != key) {
+        captionItem->setTextKey(key);
+    }
+    captionItem->setVisible(true);
 }
 
 void gaJetFeedOverlay::hide() {
     for (elSSP<elVisual2d>& v : corners) gaLevelViews::setShown(v.get(), false);
+    if (captionItem) captionItem->setVisible(false);
     shown = false;
     caption = kNoCaption;
 }
@@ -60,6 +72,10 @@ void gaJetFeedOverlay::release() {
     for (elSSP<elVisual2d>& v : corners) {
         gaLevelViews::hideFromMainView(v.get());
         v.reset();
+    }
+    if (captionItem) {
+        gaLevelViews::hideFromMainView(captionItem->glyphGroup.get());
+        captionItem.reset();
     }
     shown = false;
     caption = kNoCaption;

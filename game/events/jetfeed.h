@@ -3,12 +3,12 @@
 // cut out of the driver colour's results sheet ("BE/RaceResults/driver<Colour>",
 // image "Results_Sheet"), laid over view 0 in the sheet's own units (its size
 // over 1024). The drone feed shows them with the drone's caption, the camera
-// feed with the camera's; captions are UI text items, which this game does not
-// draw yet, so only which caption is meant is kept.
+// feed with the camera's: a UI text item beside the top-left corner.
 #include <cstdint>
 
 #include "engine/core/memory/ssp.h"
 #include "engine/core/names/token.h"
+#include "engine/ui/uiitemtext.h"
 #include "engine/visual/visual2d.h"
 
 class gaJetFeedOverlay {
@@ -28,6 +28,10 @@ public:
     static constexpr const char* kDroneCaption = "G8_DroneName";
     static constexpr const char* kCameraCaption = "G8_CamName";
     enum Caption : int32_t { kNoCaption = 0, kDrone = 1, kCamera = 2 };
+    // The caption's UI font and its place right of and below the top-left corner.
+    static constexpr int32_t kCaptionFont = 3;
+    static constexpr float kCaptionOffsetX = 130.0f;
+    static constexpr float kCaptionOffsetY = 20.0f;
 
     // The texture set of a driver colour (0 green, 1 blue, 2 yellow, 3 red;
     // any other value green).
@@ -47,6 +51,7 @@ public:
     float sheetWidth = 0.0f, sheetHeight = 0.0f;
     bool shown = false;
     Caption caption = kNoCaption;
+    elSSP<elUIItemText> captionItem;
 
 private:
     void show(Caption which);

@@ -4,6 +4,7 @@
 #include "engine/core/system.h"
 #include "engine/input/inputmanager.h"
 #include "engine/ui/stringmanager.h"
+#include "engine/ui/uimanager.h"
 
 namespace {
 gaGameHost g_defaultHost;
@@ -19,6 +20,18 @@ void gaGameHost::screenSize(float& width, float& height) {
     // The fixed UI mode until the device reports the window's client size.
     width = 1280.0f;
     height = 720.0f;
+}
+
+void gaGameHost::updateUI() {
+    if (elUIManager* ui = elUIManager::instance()) ui->updateCursors();
+}
+
+void gaGameHost::releaseUIViewport() {
+    if (elUIManager* ui = elUIManager::instance()) ui->releaseViewport();
+}
+
+void gaGameHost::attachUICursors() {
+    if (elUIManager* ui = elUIManager::instance()) ui->createViewport(false);
 }
 
 void gaGameHost::updateInput() {

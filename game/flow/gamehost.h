@@ -34,10 +34,11 @@ public:
     virtual void resetDebugBatch() {}
     // Updates every input device (sub-steps after the first).
     virtual void updateInput();
-    virtual void updateUI() {}
+    // The UI manager's cursors, once a sub-step.
+    virtual void updateUI();
     // The UI manager's "ui" viewport and cursor visuals.
-    virtual void releaseUIViewport() {}
-    virtual void attachUICursors() {}
+    virtual void releaseUIViewport();
+    virtual void attachUICursors();
     virtual void setClearColour(int32_t view, const elColour& colour) {}
     // Snaps one fade channel of a view to black.
     virtual void snapFadeToBlack(int32_t view, int32_t channel) {}

@@ -1,9 +1,12 @@
 // The achievement pop-up: a banner for one game view, built hidden with each load and
 // torn down with its unload. Nothing hands it an achievement, so it never shows; its
-// update returns at once. The UI framework arrives later: until then the pop-up keeps
-// its layout and what it would build, so that its life can be followed.
+// update returns at once. The banner is a UI item in the UI view: the message sheet as
+// its background, a title text and a name text.
 #pragma once
 #include <cstdint>
+
+#include "engine/ui/uiitemtext.h"
+#include "engine/ui/uispritedef.h"
 
 struct gaPopupVec2 {
     float x = 0.0f, y = 0.0f;
@@ -13,6 +16,9 @@ class gaAchievementPopup {
 public:
     static constexpr const char* kTexture = "Achievements/achievement_messages";
     static constexpr const char* kTitleKey = "AchievePopup";
+    // UI fonts of the title and the achievement's name.
+    static constexpr int32_t kTitleFont = 6;
+    static constexpr int32_t kNameFont = 7;
 
     // The layout from the UI screen size.
     explicit gaAchievementPopup(float screenWidth = 1280.0f, float screenHeight = 720.0f);
@@ -45,4 +51,10 @@ public:
     int32_t bannerLayer = 0;
     uint8_t active = 0;
     uint32_t builds = 0;
+
+    // The items while built.
+    elUISpriteDef background;
+    elSSP<elUIItem> banner;
+    elSSP<elUIItemText> title;
+    elSSP<elUIItemText> name;
 };

@@ -48,6 +48,9 @@ public:
     void showSnapshotView(bool show);
 
     // --- the sheet (resultssheet.cpp) ---
+    // Shows every sheet item as its record stands: shown, alpha and scale with
+    // its presentation group, text.
+    void presentSheet();
     void buildSheet();
     void createPassFailTexts();
     void createButtonPrompts();

@@ -2,6 +2,8 @@
 
 #include "engine/input/inputdevice.h"
 #include "engine/input/inputmanager.h"
+#include "engine/ui/uimanager.h"
+#include "engine/visual/viewports/viewport.h"
 #include "game/race/racelevel.h"
 #include "game/results/resultvalues.h"
 
@@ -24,9 +26,21 @@ uint32_t gaResultsHost::pressedButtons() {
     return device ? device->getPressedButtons() : 0u;
 }
 
-float gaResultsHost::measureText(const char* text, int32_t) {
-    // Without fonts every character is taken as 12 units wide.
+float gaResultsHost::measureText(const char* text, int32_t font) {
+    elUIManager* ui = elUIManager::instance();
+    if (elSSP<elUIFont> f = ui ? ui->getFont(font) : elSSP<elUIFont>()) return f->measureText(text);
+    // Without the font every character is taken as 12 units wide.
     return text ? 12.0f * float(std::strlen(text)) : 0.0f;
+}
+
+void gaResultsHost::addSheetVisual(elVisual2d* visual) {
+    elUIManager* ui = elUIManager::instance();
+    if (visual && ui && ui->getUIView()) ui->getUIView()->addVisual(visual);
+}
+
+void gaResultsHost::removeSheetVisual(elVisual2d* visual) {
+    elUIManager* ui = elUIManager::instance();
+    if (visual && ui && ui->getUIView()) ui->getUIView()->removeVisual(visual);
 }
 
 std::string gaResultsHost::formatKeyPrompt(const char* key, uint32_t) { return resultsText(key); }

@@ -37,14 +37,14 @@ public:
         h = 720.0f;
     }
     virtual float sheetCutupSize(const char* texture) { return 1024.0f; }
-    // A text's width in a font.
+    // A text's width in a font of the UI manager.
     virtual float measureText(const char* text, int32_t font);
     // Prompts name keys instead of pad buttons; the label with its bound key.
     virtual bool isKeyboardPromptMode() { return false; }
     virtual std::string formatKeyPrompt(const char* key, uint32_t button);
-    // The sheet's sprites into and out of the results view.
-    virtual void addSheetVisual(elVisual2d* visual) {}
-    virtual void removeSheetVisual(elVisual2d* visual) {}
+    // The sheet's sprites and texts into and out of the results view (the UI view).
+    virtual void addSheetVisual(elVisual2d* visual);
+    virtual void removeSheetVisual(elVisual2d* visual);
     // The level's per-player screen effects.
     virtual void setScreenEffects(bool on) { screenEffects = on; }
 

@@ -116,8 +116,10 @@ bool gaResultsSheet::isShown(const std::string& name) {
 
 void gaResultsSheet::clear() {
     gaResultsHost& host = gaResultsHost::current();
-    for (gaResultsSheetItem& item : items)
+    for (gaResultsSheetItem& item : items) {
         if (item.visual) host.removeSheetVisual(item.visual.get());
+        if (item.textItem) host.removeSheetVisual(item.textItem->glyphGroup.get());
+    }
     items.clear();
     for (float& s : groupScale) s = 1.0f;
     for (float& a : groupAlpha) a = 1.0f;
@@ -233,6 +235,9 @@ gaResultsSheetItem& gaResults::addSheetText(const std::string& name, const char*
     item.font = font;
     item.group = group;
     item.width = kTextBoxWidth;
+    item.textItem = elUIItemText::create(item.text.c_str(), 0.0f, 0.0f, font, kTextAlignLeft, kTextVAlignTop, 0.0f, -1.0f);
+    item.textItem->setVisible(false);
+    gaResultsHost::current().addSheetVisual(item.textItem->glyphGroup.get());
     float x = 0.0f, y = 0.0f;
     if (element) gaResultsHost::current().elementPosition(element, x, y);
     placeItem(item, kSheetRotation, x, y);
@@ -597,4 +602,36 @@ void gaResults::updateSheet() {
         showSkipPrompt(snapshotView && snapshotCount() > 1);
     }
     if (gaResultsSheetItem* label = sheet.find("FilterText")) label->text = panel.filterLabel.text;
+    presentSheet();
+}
+
+void gaResults::presentSheet() {
+    float w = 0.0f, h = 0.0f;
+    gaResultsHost::current().uiScreenSize(w, h);
+    for (gaResultsSheetItem& item : sheet.items) {
+        const bool grouped = item.group >= 0 && item.group < 4;
+        const float groupScale = grouped ? sheet.groupScale[item.group] : 1.0f;
+        const float alpha = item.colour[3] * (grouped ? sheet.groupAlpha[item.group] : 1.0f);
+        const float scale = item.scale * groupScale;
+        // Grouped items stand relative to the screen centre and scale about it.
+        const float x = grouped ? w * 0.5f + item.x * groupScale : item.x;
+        const float y = grouped ? h * 0.5f + item.y * groupScale : item.y;
+        const bool shown = sheet.shown && item.visible;
+        if (item.visual) {
+            elVisual2d& v = *item.visual;
+            v.shown = shown ? 1 : 0;
+            v.setVisible(shown);
+            v.setAlpha(alpha);
+            v.setScale(scale, scale);
+            v.setPosition(x, y);
+        }
+        if (item.textItem) {
+            elUIItemText& t = *item.textItem;
+            if (t.text != item.text) t.setText(item.text.c_str());
+            t.setVisible(shown);
+            t.setColour(elColour(item.colour[0], item.colour[1], item.colour[2], alpha));
+            t.setScale(elVec2(scale, scale));
+            t.setPosition(elVec2(x, y));
+        }
+    }
 }

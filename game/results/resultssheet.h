@@ -1,8 +1,8 @@
 // The results sheet as the results screen lays it out: every sprite and text it makes,
 // by element name, with position, rotation, colour, scale, text, font, presentation
 // group and whether it shows. Sprites are 2D visuals cut out of "results_sheet" (or of
-// the button texture); texts stand for the UI framework's text items until it comes,
-// and element positions come from the results host's layout.
+// the button texture), texts are UI text items, and element positions come from the
+// results host's layout.
 #pragma once
 #include <cstdint>
 #include <deque>
@@ -10,6 +10,7 @@
 
 #include "engine/core/memory/ssp.h"
 
+#include "engine/ui/uiitemtext.h"
 #include "engine/visual/visual2d.h"
 
 struct gaResultsSheetItem {
@@ -39,6 +40,8 @@ struct gaResultsSheetItem {
     bool mirrorV = false;
     bool visible = false;
     elSSP<elVisual2d> visual;
+    // A text's item; its glyph group is in the results view.
+    elSSP<elUIItemText> textItem;
 
     void setColour(const float* c);
     void setAlpha(float a);

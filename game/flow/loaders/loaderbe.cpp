@@ -15,6 +15,7 @@
 #include "engine/physics/files/physfile.h"
 #include "engine/physics/physworld.h"
 #include "engine/ui/stringmanager.h"
+#include "engine/ui/uimanager.h"
 #include "game/audio/audiomanager.h"
 #include "game/audio/voeventmanager.h"
 #include "game/camera/cameracontroller.h"
@@ -348,6 +349,7 @@ void gaLoaderBE::load() {
 }
 
 void gaLoaderBE::unload() {
+    if (elUIManager* ui = elUIManager::instance()) ui->releaseCursors();
     if (stage == kLoaded) {
         gaOnline::levelUnloaded();
         if (gaAudioManager* audio = gaAudioManager::instance()) audio->releaseLevelAudio();

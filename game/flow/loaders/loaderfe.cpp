@@ -6,6 +6,7 @@
 #include "engine/graphics/graphicsdevice.h"
 #include "engine/physics/files/physfile.h"
 #include "engine/ui/stringmanager.h"
+#include "engine/ui/uimanager.h"
 #include "game/audio/audiomanager.h"
 #include "game/audio/voeventmanager.h"
 #include "game/flow/event/eventsetup.h"
@@ -83,6 +84,7 @@ void gaLoaderFE::load() {
 }
 
 void gaLoaderFE::unload() {
+    if (elUIManager* ui = elUIManager::instance()) ui->releaseCursors();
     // Screens' visuals left in view 0 go before the views do.
     if (gaGame* game = gaGame::instance()) game->releaseHeldVisuals();
     // 4.

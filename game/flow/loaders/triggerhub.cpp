@@ -5,11 +5,14 @@
 #include "engine/input/inputdevice.h"
 #include "engine/input/inputmanager.h"
 #include "engine/ui/stringmanager.h"
+#include "engine/ui/uimanager.h"
+#include "engine/visual/visual2d.h"
 #include "engine/visual/viewports/screenfade.h"
 #include "game/audio/audiomanager.h"
 #include "game/effects/fxmanager.h"
 #include "game/flow/event/eventsetup.h"
 #include "game/flow/gamehost.h"
+#include "game/trigger/hub/interactzone.h"
 #include "game/flow/hotseatmultiplayermanager.h"
 #include "game/flow/loader.h"
 #include "game/flow/statemanager.h"
@@ -61,6 +64,24 @@ std::string gaGameTriggerHub::localise(const char* key) const {
 
 void gaGameTriggerHub::fadeToBlack(float seconds) {
     if (elScreenFade* fade = elScreenFade::instance()) fade->fadeToBlack(0, 0, seconds);
+}
+
+void gaGameTriggerHub::screenSize(float& w, float& h) const {
+    const elVec2 size = getUIScreenSize(false);
+    w = size.x;
+    h = size.y;
+}
+
+void gaGameTriggerHub::measureText(const std::string& text, float& w, float& h) const {
+    w = h = 0.0f;
+    elUIManager* ui = elUIManager::instance();
+    const elSSP<elUIFont> font = ui ? ui->getFont(gaHubPromptItem::kFont) : elSSP<elUIFont>();
+    if (!font) return;
+    elSSP<elVisual2d> scratch(new elVisual2d());
+    const elVec2 size = font->buildText(text.c_str(), scratch.get(), elVec2(0.0f, 0.0f), kTextAlignLeft, kTextVAlignTop,
+                                        gaHubPromptItem::kBoxWidth, -1.0f);
+    w = size.x;
+    h = size.y;
 }
 
 bool gaGameTriggerHub::fadeFinished() const { return !gaGameHost::current().isFading(); }

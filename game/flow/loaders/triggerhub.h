@@ -23,6 +23,9 @@ public:
     void launchEvent(const std::string& eventName) override;
     void addCompassMarker(const elVec3& position, float radius, int32_t kind) override;
     std::string localise(const char* key) const override;
+    // The UI screen, and a text's laid-out size in UI font 5 in a box 632 wide.
+    void screenSize(float& w, float& h) const override;
+    void measureText(const std::string& text, float& w, float& h) const override;
     void fadeToBlack(float seconds) override;
     bool fadeFinished() const override;
     int32_t currentState() const override;

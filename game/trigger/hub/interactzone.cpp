@@ -3,6 +3,8 @@
 #include <cmath>
 #include <cstring>
 
+#include "engine/ui/uimanager.h"
+#include "engine/visual/viewports/viewport.h"
 #include "game/flow/steptime.h"
 #include "game/level/factories/levelviews.h"
 #include "game/trigger/hub/hubservices.h"
@@ -113,8 +115,33 @@ gaTriggerInteractZone::gaTriggerInteractZone(const char* name, const elMatrix43&
     eventName = cut(event ? event : "", kPromptTextMax);
 }
 
+void gaHubPromptItem::present() {
+    if (isSprite || (!item && (text.empty() || !shown))) {
+        if (item) item->setVisible(false);
+        return;
+    }
+    elUIManager* ui = elUIManager::instance();
+    if (!item) {
+        item = elUIItemText::create(text.c_str(), x, y, kFont, kTextAlignLeft, kTextVAlignTop, kBoxWidth, -1.0f);
+        if (ui && ui->getUIView()) ui->getUIView()->addVisual(item->glyphGroup.get());
+    } else if (item->text != text) {
+        item->setText(text.c_str());
+    }
+    item->setPosition(elVec2(x, y));
+    item->setAlpha(alpha);
+    item->setVisible(shown);
+}
+
+void gaHubPromptItem::release() {
+    if (!item) return;
+    elUIManager* ui = elUIManager::instance();
+    if (ui && ui->getUIView()) ui->getUIView()->removeVisual(item->glyphGroup.get());
+    item.reset();
+}
+
 gaTriggerInteractZone::~gaTriggerInteractZone() {
     setPromptShown(false);
+    for (gaHubPromptItem* part : {&pressText, &buttonItem, &trailingText}) part->release();
     dropMarker(activeMarker);
     dropMarker(inactiveMarker);
     fade.running = false;
@@ -160,14 +187,17 @@ void gaTriggerInteractZone::layoutPrompt() {
     buttonItem.x = pressText.x + pressText.width + 20.0f;
     trailingText.x = buttonItem.x + buttonItem.width + 20.0f;
     pressText.y = buttonItem.y = trailingText.y = y;
+    for (gaHubPromptItem* part : {&pressText, &buttonItem, &trailingText}) part->present();
 }
 
 void gaTriggerInteractZone::setPromptAlpha(float alpha) {
     pressText.alpha = buttonItem.alpha = trailingText.alpha = alpha;
+    for (gaHubPromptItem* part : {&pressText, &buttonItem, &trailingText}) part->present();
 }
 
 void gaTriggerInteractZone::setPromptShown(bool shown) {
     pressText.shown = buttonItem.shown = trailingText.shown = shown;
+    for (gaHubPromptItem* part : {&pressText, &buttonItem, &trailingText}) part->present();
 }
 
 void gaTriggerInteractZone::fadePrompt(float to, float seconds) {
@@ -381,3 +411,4 @@ gaTriggerDriverSelect::gaTriggerDriverSelect(const char* name, const elMatrix43&
     : gaTriggerInteractZone(name, transform, kDriverSelect) {
     registerWithHub(label);
 }
+

@@ -13,13 +13,24 @@
 #include "engine/core/memory/blockpool.h"
 #include "engine/core/memory/pooltable.h"
 #include "engine/core/memory/ssp.h"
+#include "engine/ui/uiitemtext.h"
 #include "engine/visual/visual3d.h"
 #include "game/trigger/triggerbase.h"
 
 class gaHubPressButton;
 
-// One part of the prompt: a text, or the confirm button's sprite.
+// One part of the prompt: a text, or the confirm button's sprite. A text part
+// shows through a UI text item in the UI view.
 struct gaHubPromptItem {
+    // UI font and box width of the prompt's texts.
+    static constexpr int32_t kFont = 5;
+    static constexpr float kBoxWidth = 632.0f;
+
+    // Brings the text item in line with the record (made on first need).
+    void present();
+    // Takes the text item out of the UI view and drops it.
+    void release();
+
     std::string text;
     bool isSprite = false;
     float x = 0.0f;
@@ -28,6 +39,7 @@ struct gaHubPromptItem {
     float height = 0.0f;
     float alpha = 0.0f;
     bool shown = false;
+    elSSP<elUIItemText> item;
 };
 
 // The zone's ground icon: a decal projected straight down.

@@ -104,7 +104,7 @@ bool wsEngineServices::startUp(const char* commandLine) {
     wsSceneLink::create();
     elStringManager::createInstance();
     if (!elScreenFade::instance()) new elScreenFade();
-    elUIManager::create();
+    elUIManager::createInstance();
     getThreadProfiles();
     if (wsInputManager* input = wsInputManager::instance()) input->createDevices();
     setWarmUpSteps(&wsGraphicsDevice::reserveRegistries, &wsGraphicsDevice::createDecalRegistry);

@@ -498,13 +498,20 @@ TEST(JetFeedOverlay, CornersAreCutFromTheColoursSheetAndPlacedInItsUnits) {
     feed.showDroneFeed();
     for (const auto& v : feed.corners) EXPECT_TRUE(v->shown);
     EXPECT_EQ(gaJetFeedOverlay::kDrone, feed.caption);
+    // The caption is a text item of the caption's key, shown with the feed.
+    ASSERT_TRUE(feed.captionItem);
+    EXPECT_EQ(feed.captionItem->key, gaJetFeedOverlay::kDroneCaption);
+    EXPECT_TRUE(feed.captionItem->isTextShown());
     feed.showCameraFeed();
     EXPECT_EQ(gaJetFeedOverlay::kCamera, feed.caption);
+    EXPECT_EQ(feed.captionItem->key, gaJetFeedOverlay::kCameraCaption);
     feed.hide();
     for (const auto& v : feed.corners) EXPECT_FALSE(v->shown);
     EXPECT_EQ(gaJetFeedOverlay::kNoCaption, feed.caption);
+    EXPECT_FALSE(feed.captionItem->isTextShown());
     feed.release();
     EXPECT_FALSE(feed.corners[0]);
+    EXPECT_FALSE(feed.captionItem);
 }
 
 }  // namespace

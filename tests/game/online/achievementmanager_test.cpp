@@ -3,6 +3,8 @@
 #include <cstring>
 #include <string>
 
+#include "engine/ui/uimanager.h"
+#include "engine/visual/viewports/viewport.h"
 #include "game/flow/event/eventsetup.h"
 #include "game/flow/hotseatmultiplayermanager.h"
 #include "game/flow/raceachievementflags.h"
@@ -193,6 +195,28 @@ TEST(AchievementPopup, BuiltHiddenAndNeverShown) {
     EXPECT_TRUE(popup.isBuilt());
     EXPECT_EQ(popup.view, 1);
     EXPECT_EQ(popup.builds, 2u);
+}
+
+TEST(AchievementPopup, BuildsItsBannerInTheUIViewAndTakesItOut) {
+    elUIManager* ui = elUIManager::createInstance();
+    ui->createViewport(false);
+    {
+        gaAchievementPopup popup;
+        popup.create(0);
+        ASSERT_TRUE(popup.banner);
+        EXPECT_EQ(popup.banner->viewport.get(), ui->getUIView());
+        EXPECT_FALSE(popup.banner->isVisible());
+        ASSERT_TRUE(popup.title);
+        EXPECT_EQ(popup.title->key, gaAchievementPopup::kTitleKey);
+        EXPECT_EQ(popup.title->parent, popup.banner.get());
+        EXPECT_FALSE(ui->getUIView()->visuals.empty());
+        popup.create(0);  // again: the first banner leaves the view
+        const size_t once = ui->getUIView()->visuals.size();
+        popup.destroy();
+        EXPECT_TRUE(ui->getUIView()->visuals.empty());
+        EXPECT_GT(once, 0u);
+    }
+    elUIManager::destroyInstance();
 }
 
 TEST(AchievementPopup, LayoutFollowsTheScreenSize) {

@@ -185,7 +185,7 @@ bool wsVisual2dContext::syncFrame(uint32_t frame, elViewport&, wsRenderView&, ve
     }
     s.children.clear();
     for (const elVisual2d::child* c = v.children.get(); c; c = c->next.get()) {
-        ws2dChildQuad q;
+        ws2dChildQuad& q = s.children.emplace_back();
         q.uv[0] = c->uv[0] + du;
         q.uv[1] = c->uv[1] + dv;
         q.uv[2] = c->uv[2] + du;
@@ -195,7 +195,6 @@ bool wsVisual2dContext::syncFrame(uint32_t frame, elViewport&, wsRenderView&, ve
         q.width = c->width;
         q.height = c->height;
         q.alternativeOrigin = c->alternativeOrigin;
-        s.children.push_back(q);
     }
     s.polygon = v.polygon;
     s.polygonMode = v.polygonMode;
@@ -278,11 +277,17 @@ uint32_t wsVisual2dContext::buildQuads(const ws2dSnapshot& s, float texWidth, fl
         out[i] = ws2dVertex{s.position[0] + px[i], s.position[1] + py[i], 0.0f, us[i], vs[i], colours[i]};
 
     uint32_t quads = 1;
+    // Children form a chain: one with the alternative origin (a line start)
+    // is placed at its offset from the sprite's position, any other at its
+    // offset from the previous child (the first from the sprite's corner).
+    // Offsets are UI units, scaled with the sprite.
+    float previousX = c[0], previousY = c[1];
     for (const ws2dChildQuad& q : s.children) {
         ws2dVertex* v = out + 4 * quads++;
-        // The alternative origin is the sprite's position itself.
-        const float originX = q.alternativeOrigin ? 0.0f : c[0], originY = q.alternativeOrigin ? 0.0f : c[1];
-        const float x0 = originX + q.x * s.scale[0] * texWidth, y0 = originY + q.y * s.scale[1] * texHeight;
+        const float originX = q.alternativeOrigin ? 0.0f : previousX, originY = q.alternativeOrigin ? 0.0f : previousY;
+        const float x0 = originX + q.x * s.scale[0], y0 = originY + q.y * s.scale[1];
+        previousX = x0;
+        previousY = y0;
         const float cw = s.scale[0] * texWidth * q.width, ch = s.scale[1] * texHeight * q.height;
         float qx[4] = {x0, x0 + cw, x0 + cw, x0};
         float qy[4] = {y0, y0, y0 + ch, y0 + ch};

@@ -1,0 +1,145 @@
+#include "tools/fontwriter.h"
+
+#include <cstdio>
+#include <sstream>
+
+const int32_t kPixelFontScales[kPixelFontSizes] = {6, 5, 4, 3, 2, 4, 3, 2, 4, 3};
+
+namespace {
+
+constexpr int32_t kColumns = 16;
+constexpr int32_t kAccentRows = 2;
+constexpr int32_t kCellRows = kAccentRows + 9;  // accents, cap height, descender
+constexpr int32_t kSpaceAdvance = 4;
+constexpr int32_t kAdvance = kPixelFontWidth + 1;
+
+const char* const kFontNames[kPixelFontSizes] = {
+    "font_a_verylarge", "font_a_large", "font_a_medium", "font_a_small", "font_a_verysmall",
+    "font_b_medium",    "font_b_small", "font_b_verysmall", "font_c_medium", "font_c_small",
+};
+
+uint32_t powerOfTwo(uint32_t v) {
+    uint32_t p = 1;
+    while (p < v) p <<= 1;
+    return p;
+}
+
+bool validRow(const std::string& r) {
+    if (r.size() != size_t(kPixelFontWidth)) return false;
+    for (char c : r)
+        if (c != '#' && c != '.') return false;
+    return true;
+}
+
+}  // namespace
+
+bool parsePixelFont(const std::string& text, std::vector<pixelFontGlyph>& out, std::string* error) {
+    out.clear();
+    std::istringstream in(text);
+    std::string line;
+    int32_t number = 0;
+    auto fail = [&](const std::string& why) {
+        if (error) *error = "line " + std::to_string(number) + ": " + why;
+        return false;
+    };
+    while (std::getline(in, line)) {
+        ++number;
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        // Comments start with "# "; pixel rows may start with '#' themselves.
+        if (line.empty() || (line[0] == '#' && (line.size() == 1 || line[1] == ' '))) continue;
+        if (line.rfind("glyph ", 0) == 0) {
+            pixelFontGlyph g;
+            unsigned code = 0;
+            char flag[16] = {};
+            const int n = std::sscanf(line.c_str() + 6, "%x %15s", &code, flag);
+            if (n < 1 || code > 255) return fail("bad glyph code");
+            for (const pixelFontGlyph& other : out)
+                if (other.code == code) return fail("repeated glyph code");
+            g.code = uint8_t(code);
+            g.narrow = n == 2 && std::string(flag) == "narrow";
+            out.push_back(g);
+            continue;
+        }
+        if (out.empty()) return fail("pixels before the first glyph");
+        pixelFontGlyph& g = out.back();
+        if (line[0] == '+') {
+            if (!validRow(line.substr(1)) || g.accent.size() >= size_t(kAccentRows) || !g.rows.empty())
+                return fail("bad accent row");
+            g.accent.push_back(line.substr(1));
+        } else {
+            if (!validRow(line) || g.rows.size() >= 9) return fail("bad pixel row");
+            g.rows.push_back(line);
+        }
+    }
+    for (const pixelFontGlyph& g : out)
+        if ((g.rows.size() != 7 && g.rows.size() != 9) || (g.accent.size() != 0 && g.accent.size() != 2)) {
+            if (error) *error = "glyph " + std::to_string(g.code) + ": 7 or 9 rows and 0 or 2 accent rows";
+            return false;
+        }
+    return !out.empty() || (error && (*error = "no glyphs", false));
+}
+
+fontAtlas buildFontAtlas(const std::vector<pixelFontGlyph>& glyphs, int32_t scale) {
+    fontAtlas a;
+    const int32_t cellW = kPixelFontWidth * scale + 2, cellH = kCellRows * scale + 2;
+    const int32_t rows = (int32_t(glyphs.size()) + kColumns - 1) / kColumns;
+    a.width = powerOfTwo(uint32_t(kColumns * cellW));
+    a.height = powerOfTwo(uint32_t(rows * cellH));
+    a.rgba.assign(size_t(a.width) * a.height * 4, 0);
+    for (size_t i = 0; i < a.rgba.size(); i += 4) a.rgba[i] = a.rgba[i + 1] = a.rgba[i + 2] = 255;
+    for (size_t i = 0; i < glyphs.size(); ++i) {
+        const pixelFontGlyph& g = glyphs[i];
+        const int32_t x0 = int32_t(i % kColumns) * cellW + 1, y0 = int32_t(i / kColumns) * cellH + 1;
+        std::vector<std::string> pixels = g.accent;
+        pixels.insert(pixels.end(), g.rows.begin(), g.rows.end());
+        for (size_t r = 0; r < pixels.size(); ++r)
+            for (int32_t c = 0; c < kPixelFontWidth; ++c) {
+                if (pixels[r][size_t(c)] != '#') continue;
+                for (int32_t dy = 0; dy < scale; ++dy)
+                    for (int32_t dx = 0; dx < scale; ++dx) {
+                        const size_t at = (size_t(y0 + int32_t(r) * scale + dy) * a.width + size_t(x0 + c * scale + dx)) * 4;
+                        a.rgba[at + 3] = 255;
+                    }
+            }
+        fontAtlasGlyph out;
+        out.code = g.code;
+        out.x = x0;
+        out.y = y0;
+        out.width = kPixelFontWidth * scale;
+        out.height = int32_t(pixels.size()) * scale;
+        out.offsetX = 0;
+        out.offsetY = (kAccentRows - int32_t(g.accent.size())) * scale;
+        out.advance = (g.code == ' ' ? kSpaceAdvance : kAdvance) * scale;
+        out.narrow = g.narrow;
+        a.glyphs.push_back(out);
+    }
+    return a;
+}
+
+brresWriterFile fontTextureSet(const std::vector<pixelFontGlyph>& glyphs) {
+    brresWriterFile set;
+    for (int32_t i = 0; i < kPixelFontSizes; ++i) {
+        const fontAtlas a = buildFontAtlas(glyphs, kPixelFontScales[i]);
+        set.textures.push_back({"font_" + std::to_string(i), a.width, a.height, 2, ddsFromRgba(a.width, a.height, a.rgba)});
+    }
+    return set;
+}
+
+std::string fontTablesLua(const std::vector<pixelFontGlyph>& glyphs) {
+    std::ostringstream out;
+    out << "-- The UI's ten bitmap fonts: the game's pixel font (data/ui/pixelfont.txt) drawn\n"
+           "-- by pelmar_fontgen at ten sizes into the texture set \"ui/fonts\". Each glyph row is\n"
+           "-- code, x, y, width, height, offsetX, offsetY, advance [, narrow], in texture pixels.\n"
+           "-- Written by pelmar_fontgen --lua; a test checks it against the source.\n";
+    for (int32_t i = 0; i < kPixelFontSizes; ++i) {
+        const fontAtlas a = buildFontAtlas(glyphs, kPixelFontScales[i]);
+        out << "\n" << kFontNames[i] << " = {\n  resource = \"" << kFontTextureSet << "\",\n  texture = \"font_" << i
+            << "\",\n  glyphs = {\n";
+        for (const fontAtlasGlyph& g : a.glyphs) {
+            out << "    {" << g.code << ", " << g.x << ", " << g.y << ", " << g.width << ", " << g.height << ", "
+                << g.offsetX << ", " << g.offsetY << ", " << g.advance << (g.narrow ? ", 1" : "") << "},\n";
+        }
+        out << "  },\n}\n";
+    }
+    return out.str();
+}

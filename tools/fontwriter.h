@@ -1,0 +1,44 @@
+// Writer of the UI's bitmap fonts from the game's own pixel-font source: the
+// source's glyphs drawn at ten sizes into atlas textures of one texture set
+// ("ui/fonts", textures "font_0".."font_9"), and the font tables of the UI
+// configuration that say where each glyph lies.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "tools/brreswriter.h"
+
+struct pixelFontGlyph {
+    uint8_t code = 0;
+    bool narrow = false;
+    std::vector<std::string> accent;  // 0 or 2 rows above the cap height
+    std::vector<std::string> rows;    // 7 on the baseline, 9 with a descender
+};
+
+struct fontAtlasGlyph {
+    int32_t code, x, y, width, height, offsetX, offsetY, advance;
+    bool narrow;
+};
+
+struct fontAtlas {
+    uint32_t width = 0, height = 0;
+    std::vector<uint8_t> rgba;  // white, the glyphs in alpha
+    std::vector<fontAtlasGlyph> glyphs;
+};
+
+constexpr int32_t kPixelFontWidth = 5;
+constexpr int32_t kPixelFontSizes = 10;
+// Pixels per source pixel of the ten fonts, by font index.
+extern const int32_t kPixelFontScales[kPixelFontSizes];
+constexpr const char* kFontTextureSet = "ui/fonts";
+
+// False with "line N: reason" on a malformed source.
+bool parsePixelFont(const std::string& text, std::vector<pixelFontGlyph>& out, std::string* error);
+// The glyphs at `scale` pixels per source pixel, 16 to an atlas row.
+fontAtlas buildFontAtlas(const std::vector<pixelFontGlyph>& glyphs, int32_t scale);
+// The texture set of the ten sizes.
+brresWriterFile fontTextureSet(const std::vector<pixelFontGlyph>& glyphs);
+// The ten font tables as a Lua source.
+std::string fontTablesLua(const std::vector<pixelFontGlyph>& glyphs);
