@@ -113,7 +113,17 @@ bool elUIItem::getHitQuad(elVec2 q[4]) const {
 bool elUIItem::isPointInside(const elVec2& p) const {
     elVec2 q[4];
     if (!getHitQuad(q)) return false;
-    return pointInTriangle(p, q[0], q[1], q[2]) || pointInTriangle(p, q[0], q[2], q[3]);
+    if (pointInTriangle(p, q[0], q[1], q[2]) || pointInTriangle(p, q[0], q[2], q[3])) return true;
+    // The diagonal the two triangles share lies inside the quad (the strict
+    // triangle test alone would leave the quad's centre unclickable).
+    const elVec2 u = q[1] - q[0], v = q[2] - q[0], w = p - q[0];
+    const float uu = u.x * u.x + u.y * u.y, vv = v.x * v.x + v.y * v.y, uv = u.x * v.x + u.y * v.y;
+    const float uw = u.x * w.x + u.y * w.y, vw = v.x * w.x + v.y * w.y;
+    const float d = uu * vv - uv * uv;
+    if (d == 0.0f) return false;
+    const float s = (vv * uw - uv * vw) / d;  // weight of corner 1
+    const float t = (uu * vw - uv * uw) / d;  // weight of corner 2
+    return std::fabs(s) < 1e-6f && t > 0.0f && t < 1.0f;
 }
 
 // --- activation by buttons ---

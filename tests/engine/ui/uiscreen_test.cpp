@@ -38,6 +38,11 @@ TEST(UIItemInput, NavigationScoreFavoursStraightAhead) {
     EXPECT_TRUE(elUIItem::pointInTriangle(elVec2(1, 1), elVec2(0, 0), elVec2(4, 0), elVec2(0, 4)));
     EXPECT_FALSE(elUIItem::pointInTriangle(elVec2(2, 0), elVec2(0, 0), elVec2(4, 0), elVec2(0, 4)));
     EXPECT_FALSE(elUIItem::pointInTriangle(elVec2(1, 1), elVec2(0, 0), elVec2(1, 1), elVec2(2, 2)));
+    // An item's centre lies on the diagonal its two triangles share: inside.
+    elUIItem box(1, kUIItemPlain, 10, 10, 20, 20);
+    EXPECT_TRUE(box.isPointInside(elVec2(20, 20)));
+    EXPECT_FALSE(box.isPointInside(elVec2(10, 20)));
+    EXPECT_FALSE(box.isPointInside(elVec2(31, 20)));
     EXPECT_EQ(elUIItem::combineButtons(0x1 | 0x40, 0x1 | 0x80, 0x80 | 0x1), 0x81u);
 }
 
