@@ -8,8 +8,10 @@
 
 #include "engine/core/scripts/scriptcontext.h"
 #include "engine/core/scripts/scriptref.h"
+#include "engine/ui/stringmanager.h"
 #include "engine/ui/uifont.h"
 #include "engine/ui/uifonttable.h"
+#include "strings/stringfixture.h"
 #include "support/fakegraphicsdevice.h"
 #include "uitestfont.h"
 
@@ -233,4 +235,31 @@ TEST(UIFont, ARelayoutLeavesRecordsSomeoneElseHoldsAsTheyWere) {
     f->buildText("abcdefgh", group.get(), elVec2(0, 0), 0, 0, 0, -1);
     EXPECT_EQ(chain(*group).size(), 8u);
     EXPECT_FLOAT_EQ(placedX(*group)[7], 71.0f);
+}
+
+TEST(UIFont, JapaneseTextBreaksBetweenCharactersByTheirClasses) {
+    stringFixture fixture;
+    fixture.addSource("key x 0\ngb x\njp x\n");
+    fixture.publish();
+    elStringManager* strings = elStringManager::createInstance();
+    ASSERT_TRUE(strings->loadTokens(0xFFFFFFFFu, kLanguageGb));
+    elSSP<elUIFont> f = uitest::font();
+    // English: the word has no break point and splits before the overflow.
+    strings->loadGroups(1, kLanguageGb);
+    EXPECT_EQ(chain(*lay(*f, "abcdef", 35).group)[3]->alternativeOrigin, 1);
+    strings->loadGroups(1, kLanguageJp);
+    ASSERT_EQ(strings->getCurrentLanguage(), kLanguageJp);
+    // Between any two letters: the last such point before the overflow.
+    {
+        Layout l = lay(*f, "abcdef", 35);
+        EXPECT_EQ(chain(*l.group)[2]->alternativeOrigin, 1);
+        EXPECT_EQ(chain(*l.group)[3]->alternativeOrigin, 0);
+    }
+    // Never before '?': the break moves back to before the 'b'.
+    {
+        Layout l = lay(*f, "ab?cd", 35);
+        EXPECT_EQ(chain(*l.group)[1]->alternativeOrigin, 1);
+        EXPECT_EQ(chain(*l.group)[2]->alternativeOrigin, 0);
+    }
+    elStringManager::destroyInstance();
 }

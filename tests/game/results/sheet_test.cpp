@@ -7,6 +7,8 @@
 #include <map>
 #include <string>
 
+#include "engine/ui/uimanager.h"
+#include "engine/ui/uitestfont.h"
 #include "game/flow/hotseatmultiplayermanager.h"
 #include "game/results/resultvalues.h"
 #include "resultsworld.h"
@@ -221,6 +223,37 @@ TEST_F(resultsSheetLayout, TheStandingsHideTheGoalChecks) {
     EXPECT_TRUE(item("LeaderboardName#0").visible);
     EXPECT_EQ(3, resultsState->tally.introPhase);
     EXPECT_FLOAT_EQ(1.0f, resultsState->sheet.groupAlpha[2]);
+}
+
+}  // namespace
+
+namespace {
+
+// Texts become UI text items: laid out in their font, shown with the sheet and
+// following the record's text; the default host measures in the font.
+TEST_F(resultsSheetLayout, TextsAreTextItemsShownWithTheSheet) {
+    elUIManager* ui = elUIManager::createInstance();
+    ui->fonts[2] = uitest::font();
+    setGoals(1, {{10.0f, 0}});
+    stats().banked = 500;
+    resultsState->enter(15);
+    gaResultsSheetItem& label = item("TimeBonusStr");
+    ASSERT_TRUE(label.textItem);
+    EXPECT_EQ(label.textItem->font.get(), ui->fonts[2].get());
+    EXPECT_EQ(label.textItem->text, label.text);
+    for (int i = 0; i < 600 && resultsState->tally.tallyState != gaResultsTally::kDone; ++i) resultsState->update();
+    gaResultsSheetItem& exitText = item("exitText");
+    ASSERT_TRUE(exitText.textItem);
+    EXPECT_TRUE(exitText.textItem->isTextShown());
+    EXPECT_FALSE(label.textItem->isTextShown());  // no bonus: the box stays hidden
+    exitText.text = "abc";
+    resultsState->presentSheet();
+    EXPECT_EQ(exitText.textItem->text, "abc");
+    gaResultsHost fallback;
+    EXPECT_FLOAT_EQ(fallback.measureText("ab", 2), 20.0f);
+    EXPECT_FLOAT_EQ(fallback.measureText("ab", 5), 24.0f);  // no such font: 12 a character
+    resultsState->exit(kStateUnlockScreen);
+    elUIManager::destroyInstance();
 }
 
 }  // namespace

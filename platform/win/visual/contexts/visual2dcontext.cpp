@@ -282,6 +282,24 @@ uint32_t wsVisual2dContext::buildQuads(const ws2dSnapshot& s, float texWidth, fl
     // offset from the previous child (the first from the sprite's corner).
     // Offsets are UI units, scaled with the sprite.
     float previousX = c[0], previousY = c[1];
+    if (s.rotation == 0.0f) {
+        // Unrotated chains (text): the same vertices without the rotation step.
+        const float sx = s.scale[0], sy = s.scale[1], px = s.position[0], py = s.position[1];
+        const float qw = sx * texWidth, qh = sy * texHeight;
+        for (const ws2dChildQuad& q : s.children) {
+            ws2dVertex* v = out + 4 * quads++;
+            const float x0 = (q.alternativeOrigin ? 0.0f : previousX) + q.x * sx;
+            const float y0 = (q.alternativeOrigin ? 0.0f : previousY) + q.y * sy;
+            previousX = x0;
+            previousY = y0;
+            const float x1 = px + (x0 + qw * q.width), y1 = py + (y0 + qh * q.height);
+            v[0] = ws2dVertex{px + x0, py + y0, 0.0f, q.uv[0], q.uv[1], colours[0]};
+            v[1] = ws2dVertex{x1, py + y0, 0.0f, q.uv[2], q.uv[1], colours[1]};
+            v[2] = ws2dVertex{x1, y1, 0.0f, q.uv[2], q.uv[3], colours[2]};
+            v[3] = ws2dVertex{px + x0, y1, 0.0f, q.uv[0], q.uv[3], colours[3]};
+        }
+        return quads;
+    }
     for (const ws2dChildQuad& q : s.children) {
         ws2dVertex* v = out + 4 * quads++;
         const float originX = q.alternativeOrigin ? 0.0f : previousX, originY = q.alternativeOrigin ? 0.0f : previousY;

@@ -221,3 +221,43 @@ TEST_F(Visual2dContext, OrthographicMapsTheRectangleToTheScreen) {
     EXPECT_FLOAT_EQ(br.y, -1);
     EXPECT_NEAR(br.z, 1.0f, 1e-6f);
 }
+
+// Children chain: a line start stands at its offset from the position, any other
+// child at its offset from the previous one, in UI units scaled with the sprite;
+// turned sprites turn their chain about the position.
+TEST_F(Visual2dContext, ChildQuadsChainFromLineStartsAndTurnWithTheSprite) {
+    ws2dSnapshot s;
+    s.position[0] = 100;
+    s.position[1] = 50;
+    s.cellSize[0] = s.cellSize[1] = 0;
+    const float offsets[3][2] = {{2, 3}, {10, 0}, {0, 20}};
+    const uint8_t starts[3] = {1, 0, 1};
+    for (int i = 0; i < 3; ++i) {
+        ws2dChildQuad q{};
+        q.x = offsets[i][0];
+        q.y = offsets[i][1];
+        q.width = 0.5f;
+        q.height = 0.25f;
+        q.uv[2] = q.uv[3] = 1;
+        q.alternativeOrigin = starts[i];
+        s.children.push_back(q);
+    }
+    ws2dVertex v[16];
+    ASSERT_EQ(wsVisual2dContext::buildQuads(s, 16, 16, v), 4u);
+    EXPECT_FLOAT_EQ(v[4].x, 102);
+    EXPECT_FLOAT_EQ(v[4].y, 53);
+    EXPECT_FLOAT_EQ(v[8].x, 112);   // from the previous child
+    EXPECT_FLOAT_EQ(v[9].x, 120);   // 0.5 of a 16-pixel texture wide
+    EXPECT_FLOAT_EQ(v[10].y, 57);   // 0.25 high
+    EXPECT_FLOAT_EQ(v[12].x, 100);  // a new line from the position
+    EXPECT_FLOAT_EQ(v[12].y, 70);
+    s.scale[0] = s.scale[1] = 2;
+    wsVisual2dContext::buildQuads(s, 16, 16, v);
+    EXPECT_FLOAT_EQ(v[8].x, 124);
+    s.scale[0] = s.scale[1] = 1;
+    s.rotation = 3.14159265f / 2;
+    wsVisual2dContext::buildQuads(s, 16, 16, v);
+    // Turned by -90 degrees about the position: (dx, dy) becomes (dy, -dx).
+    EXPECT_NEAR(v[12].x, 120.0f, 1e-3f);
+    EXPECT_NEAR(v[12].y, 50.0f, 1e-3f);
+}
