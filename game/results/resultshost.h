@@ -27,20 +27,15 @@ public:
     virtual int32_t pickedItem() { return 0; }
 
     // The sheet's layout: where an element stands (false and 0,0 when the layout has
-    // none), the UI screen's size, and the size of a sheet texture's cut-up.
-    virtual bool elementPosition(const char* element, float& x, float& y) {
-        x = y = 0.0f;
-        return false;
-    }
-    virtual void uiScreenSize(float& w, float& h) {
-        w = 1280.0f;
-        h = 720.0f;
-    }
-    virtual float sheetCutupSize(const char* texture) { return 1024.0f; }
+    // none), the UI screen's size, and the size of a sheet texture's cut-up. The
+    // default host asks the layout manager, the UI manager and the graphics device.
+    virtual bool elementPosition(const char* element, float& x, float& y);
+    virtual void uiScreenSize(float& w, float& h);
+    virtual float sheetCutupSize(const char* texture);
     // A text's width in a font of the UI manager.
     virtual float measureText(const char* text, int32_t font);
     // Prompts name keys instead of pad buttons; the label with its bound key.
-    virtual bool isKeyboardPromptMode() { return false; }
+    virtual bool isKeyboardPromptMode();
     virtual std::string formatKeyPrompt(const char* key, uint32_t button);
     // The sheet's sprites and texts into and out of the results view (the UI view).
     virtual void addSheetVisual(elVisual2d* visual);
