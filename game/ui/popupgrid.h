@@ -26,6 +26,8 @@ public:
     void setCapColour(const elColour& c, float alpha);
     void setDriverColour(int32_t driverColour);
     void finishAnimation();
+    // The panel's pieces refitted to its size (the inset the save prompts use).
+    void applyDefaultInset() { fitPieces(); }
 
     // The default panel colour and the four tints.
     static const elColour kGridColour;
