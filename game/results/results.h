@@ -15,6 +15,8 @@
 #include "game/results/resultssheet.h"
 #include "game/results/resultstally.h"
 
+class elUIScreen;
+
 class gaResults : public gaState {
 public:
     // Pending actions.
@@ -156,6 +158,10 @@ public:
     bool skipPromptShown = true;
     // Built on entry, torn down on a real exit.
     bool built = false;
+    // The retry and exit prompts as pointer targets (ids 200 and 201) on a
+    // screen in the UI view; updated every frame while the sheet shows.
+    elSSP<elUIScreen> promptScreen;
+    static constexpr int16_t kPromptScreenLayer = 100;
 
     // The values (see setupValues) and the intro and count.
     float displayedValue = 0.0f;

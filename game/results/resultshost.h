@@ -23,8 +23,9 @@ public:
     }
     // Player 1's buttons pressed this frame, the device's own mask.
     virtual uint32_t pressedButtons();
-    // The prompt item the pointer picked this frame (200 retry, 201 exit), 0 for none.
-    virtual int32_t pickedItem() { return 0; }
+    // The prompt item the pointer picked this frame (200 retry, 201 exit), 0 for none:
+    // the default host answers with what the results' prompt screen reported.
+    virtual int32_t pickedItem() { return screenPicked; }
 
     // The sheet's layout: where an element stands (false and 0,0 when the layout has
     // none), the UI screen's size, and the size of a sheet texture's cut-up. The
@@ -48,6 +49,8 @@ public:
     // Installs a host; null restores the default one. Returns the previous host.
     static gaResultsHost* install(gaResultsHost* host);
 
+    // Set by the results screen each frame from its prompt screen.
+    int32_t screenPicked = 0;
     float dimming = 0.0f;
     bool dimmingOn = false;
     bool screenEffects = true;
