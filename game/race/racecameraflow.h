@@ -10,6 +10,7 @@
 #include "engine/core/math/matrix43.h"
 #include "engine/core/memory/ssp.h"
 #include "game/camera/cameraflow.h"
+#include "game/race/countdownprompt.h"
 
 class elViewport;
 
@@ -20,8 +21,6 @@ struct gaCameraPathSource {
     bool (*info)(const char* name, float& seconds, std::vector<std::string>& nodes) = nullptr;
     bool (*sample)(const char* name, int32_t node, float frame, bool loop, elMatrix43& out) = nullptr;
 };
-
-class gaCountdownPrompt;
 
 class gaRaceCameraFlow : public gaCameraFlow {
 public:
