@@ -138,7 +138,8 @@ int32_t elUIItem::handleButtons(int32_t& player) {
         }
     }
     if (pressSource != 0) return -1;
-    const uint32_t active = activePlayers();
+    const uint32_t active = activePlayers() & playerMask;
+    if ((active & 0xFu) == 0) return -1;
     for (int32_t p = 0; p < 4; ++p) {
         const uint32_t bit = 1u << p;
         if (!(active & bit) || !(playerMask & bit)) continue;
@@ -182,6 +183,8 @@ int32_t elUIItem::updatePointer(int32_t& player) {
     }
     if (!(flags & kSelectable)) return -1;
     const uint32_t active = activePlayers();
+    // No player's pointer counts, none is over the item and no press runs.
+    if ((active & playerMask & 0xFu) == 0 && hoverMask == 0 && pressSource != 2) return -1;
     int32_t result = -1;
     for (int32_t n = 0; n < 4; ++n) {
         const uint32_t bit = 1u << n;

@@ -10,6 +10,17 @@ namespace {
 constexpr uint32_t kDirections[4] = {0x40, 0x80, 0x100, 0x200};
 constexpr uint32_t kAnyDirection = 0x3C0;
 
+// The first item in tree order hovered by each of the four players, in one
+// walk (the same items findHovered gives player by player).
+void collectHovered(elUIItem* item, elUIItem* found[4], uint32_t& missing) {
+    if (const uint32_t hit = item->hoverMask & missing) {
+        for (int32_t p = 0; p < 4; ++p)
+            if (hit & (1u << p)) found[p] = item;
+        missing &= ~hit;
+    }
+    for (size_t i = 0; missing && i < item->children.size(); ++i) collectHovered(item->children[i].get(), found, missing);
+}
+
 }  // namespace
 
 bool elUIScreen::GroupMoveOperation::apply(elUIItem& item) {
@@ -220,7 +231,10 @@ int32_t elUIScreen::update(float dt) {
     root->postInput(activatedId);
 
     selectedItem = root->findFocused();
-    for (int32_t p = 0; p < 4; ++p) hoveredItems[p] = root->findHovered(p);
+    elUIItem* hovered[4] = {nullptr, nullptr, nullptr, nullptr};
+    uint32_t missing = 0xFu;
+    collectHovered(root.get(), hovered, missing);
+    for (int32_t p = 0; p < 4; ++p) hoveredItems[p] = hovered[p];
 
     if (selectedItem) {
         navigateFocused();
