@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/ui/uimanager.h"
+#include "engine/visual/viewports/viewport.h"
 #include "game/flow/steptime.h"
 #include "game/trigger/hub/hubservices.h"
 #include "game/trigger/hub/interactzone.h"
@@ -270,6 +272,34 @@ TEST_F(HubZones, EnteringShowsThePromptAndLeavingHoldsItBeforeFading) {
         z->step(0.3f);
         EXPECT_EQ(z->trailingText.alpha, 0.0f) << c.type;
     }
+}
+
+// The prompt's texts are UI text items in the UI view: made when first shown,
+// following the text, alpha and visibility, and taken out with the zone.
+TEST_F(HubZones, PromptTextsAreTextItemsInTheUIView) {
+    elUIManager* ui = elUIManager::createInstance();
+    ui->createViewport(false);
+    {
+        gaTriggerInteractZone* z = make("EnvironmentSelect");
+        EXPECT_FALSE(z->pressText.item) << "nothing made while hidden";
+        z->onEnter(0, z->position());
+        inside(z, 45, 1.0f / 60.0f);
+        ASSERT_TRUE(z->pressText.item);
+        EXPECT_EQ(z->pressText.item->text, "Press");
+        EXPECT_TRUE(z->pressText.item->isTextShown());
+        EXPECT_FLOAT_EQ(z->pressText.item->colour.a, 1.0f);
+        EXPECT_FLOAT_EQ(z->pressText.item->position.x, z->pressText.x);
+        EXPECT_FALSE(z->buttonItem.item) << "the button is a sprite";
+        EXPECT_FALSE(ui->getUIView()->visuals.empty());
+        z->onExit(0);
+        z->step(2.0f);
+        z->step(1.0f);
+        EXPECT_TRUE(!z->pressText.item->isTextShown() || z->pressText.item->colour.a == 0.0f);
+    }
+    gaTriggerManager::destroy();  // the zones go, and their prompt texts with them
+    gaTriggerManager::create();
+    EXPECT_TRUE(ui->getUIView()->visuals.empty());
+    elUIManager::destroyInstance();
 }
 
 TEST_F(HubZones, SomeZonesNeverPrompt) {
