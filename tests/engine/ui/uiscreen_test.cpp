@@ -5,7 +5,10 @@
 
 #include <cmath>
 
+#include "engine/camera/camera.h"
+#include "engine/link/link.h"
 #include "engine/ui/uiitem.h"
+#include "engine/visual/viewports/viewport.h"
 #include "engine/ui/uimanager.h"
 #include "engine/ui/uiscreen.h"
 #include "support/fakegraphicsdevice.h"
@@ -349,4 +352,61 @@ TEST(UIScreen, DirectionWithNothingFocusedAndGroupMoveOn) {
     screen.groupMove(elVec2(30, 0), 0.0f);
     EXPECT_FLOAT_EQ(a->position.x, 30.0f);
     EXPECT_FLOAT_EQ(c->position.x, 100.0f);
+}
+
+namespace {
+
+// Projects world points straight to (x, y), except that points with z below 0
+// lie behind the camera (outputs untouched, as the device does).
+class ProjectingDevice : public FakeGraphicsDevice {
+public:
+    ProjectingDevice() : FakeGraphicsDevice(1280, 720) {}
+    bool worldToScreen(const elCamera&, const elVec3& p, float& x, float& y, const elViewport&) override {
+        if (p.z < 0.0f) return false;
+        x = p.x;
+        y = p.y;
+        return true;
+    }
+};
+
+}  // namespace
+
+TEST(UIItemInput, A3DItemWithACornerBehindTheCameraIsNotHit) {
+    ProjectingDevice gd;
+    elSSP<elViewport> view(new elViewport("test", 0, 4, 0, 0));
+    elSSP<elVisual2d::group> group(new elVisual2d::group());
+    group->camera = new elCamera();
+    elUIItem box(1, kUIItemPlain, 10, 10, 20, 20);
+    box.group = group;
+    box.viewport = view;
+    // In front: the y rows are mirrored into the screen's y.
+    group->transform.setIdentity();
+    group->transform.row[3] = elVec3(0, 0, 5);
+    EXPECT_TRUE(box.isPointInside(elVec2(15, -15)));
+    EXPECT_FALSE(box.isPointInside(elVec2(15, 15)));
+    // Tilted so that the bottom corners go behind the camera: never hit.
+    group->transform.row[1] = elVec3(0, 1, -1);
+    group->transform.row[3] = elVec3(0, 0, 15);
+    EXPECT_FALSE(box.isPointInside(elVec2(15, -15)));
+    box.viewport.reset();
+}
+
+TEST(UIScreen, LinkParametersColourTheScreen) {
+    elLink link("screen");
+    elUIScreen screen(nullptr, 0, &link);
+    ASSERT_NE(link.findParam("Colour"), nullptr);
+    ASSERT_NE(link.findParam("Render_In_3D"), nullptr);
+    EXPECT_EQ(link.findParam("Colour")->flags, 0x200001u);
+    elSSP<elUIItem> a = item(3, 0, 0);
+    screen.addItem(a);
+    screen.colour = elColour(1, 0, 0, 1);
+    screen.onLinkParamChanged(*link.findParam("Colour"));
+    EXPECT_FLOAT_EQ(a->colour.g, 0.0f);
+    EXPECT_STREQ(screen.getLinkTypeLabel(), "Fix");
+    screen.anchor3D = new elVisual2d::group();
+    screen.onLinkParamChanged(*link.findParam("Render_In_3D"));
+    EXPECT_EQ(screen.parentGroup.get(), screen.anchor3D.get());
+    screen.renderIn3D = false;
+    screen.onLinkParamChanged(*link.findParam("Render_In_3D"));
+    EXPECT_FALSE(screen.parentGroup);
 }
