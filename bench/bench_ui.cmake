@@ -1,1 +1,1 @@
-set(BENCH_DEPS pelmar_engine_ui pelmar_win_visual pelmar_win_graphics pelmar_tools)
+set(BENCH_DEPS pelmar_engine_ui pelmar_win_visual pelmar_win_graphics pelmar_tools pelmar_game_ui)

@@ -2,7 +2,8 @@
 // screen of font 3 text, wrapped at 1180, laid out into a glyph chain
 // (elUIFont::buildText), recorded by the 2D context (syncFrame) and turned
 // into quads, against a plain loop looking each glyph up in a 256-entry table
-// and writing the same quads into an array. Reports ratio = ours / reference.
+// and writing the same quads into an array; a screen update against five walks
+// of its tree; layout positions against map finds. Reports ratio = ours / reference.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
@@ -11,10 +12,15 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <string>
 #include <vector>
 
 #include "engine/camera/camera.h"
+#include "engine/core/scripts/scriptcontext.h"
+#include "engine/core/scripts/scriptref.h"
+#include "engine/ui/uiscreen.h"
+#include "game/ui/layoutmanager.h"
 #include "engine/ui/uifont.h"
 #include "engine/visual/viewports/viewport.h"
 #include "platform/win/core/filemanager.h"
@@ -164,6 +170,96 @@ void BM_ScreenOfTextVsGlyphTableLoop(benchmark::State& state) {
     state.counters["ratio_vs_table_loop"] = referenceSeconds > 0 ? oursSeconds / referenceSeconds : 0.0;
 }
 BENCHMARK(BM_ScreenOfTextVsGlyphTableLoop)->UseManualTime()->Unit(benchmark::kMicrosecond);
+
+// A screen's update of a 300-item tree with no input against five recursive
+// walks of the same tree calling a virtual no-op on each item.
+struct noOpVisitor {
+    virtual ~noOpVisitor() = default;
+    virtual void visit(elUIItem& item) { benchmark::DoNotOptimize(&item); }
+};
+
+void walk(elUIItem& item, noOpVisitor& v) {
+    v.visit(item);
+    for (elSSP<elUIItem>& child : item.children) walk(*child, v);
+}
+
+void BM_ScreenUpdateVsFiveWalks(benchmark::State& state) {
+    elUIScreen screen(nullptr, 0);
+    // 20 groups of 14 items under a parent each: 300 items.
+    for (int g = 0; g < 20; ++g) {
+        elSSP<elUIItem> group(new elUIItem(g * 100, kUIItemPlain, 0, float(g) * 30, 400, 30));
+        for (int i = 0; i < 14; ++i)
+            group->addChild(elSSP<elUIItem>(new elUIItem(g * 100 + i + 1, kUIItemPlain, float(i) * 20, 0, 18, 18)));
+        screen.addItem(group);
+    }
+    noOpVisitor visitor;
+    double oursSeconds = 0.0, referenceSeconds = 0.0;
+    for (auto _ : state) {
+        const auto t0 = std::chrono::steady_clock::now();
+        benchmark::DoNotOptimize(screen.update(1.0f / 60.0f));
+        const auto t1 = std::chrono::steady_clock::now();
+        for (int k = 0; k < 5; ++k) walk(*screen.root, visitor);
+        const auto t2 = std::chrono::steady_clock::now();
+        const double o = std::chrono::duration<double>(t1 - t0).count();
+        oursSeconds += o;
+        referenceSeconds += std::chrono::duration<double>(t2 - t1).count();
+        state.SetIterationTime(o);
+    }
+    state.counters["reference_us"] = benchmark::Counter(referenceSeconds * 1e6 / double(state.iterations()));
+    state.counters["ratio_vs_five_walks"] = referenceSeconds > 0 ? oursSeconds / referenceSeconds : 0.0;
+}
+BENCHMARK(BM_ScreenUpdateVsFiveWalks)->UseManualTime()->Unit(benchmark::kMicrosecond);
+
+// 500 layout element positions, a third of them on chains three deep, against
+// std::map<std::string> finds of each name and every name of its chain.
+void BM_ElementPositionsVsMapFinds(benchmark::State& state) {
+    elScriptContext::initPool();
+    std::string source = "layouts = {\n";
+    std::vector<std::string> names;
+    std::map<std::string, std::string> chainOf;  // name -> the element it is placed against
+    for (int i = 0; i < 500; ++i) {
+        const std::string name = "element_" + std::to_string(i);
+        names.push_back(name);
+        std::string rel = "screen";
+        if (i % 3 == 2) rel = names[size_t(i - 1)];
+        if (i % 3 == 1) rel = names[size_t(i - 1)];
+        chainOf[name] = rel;
+        source += "  { name = \"" + name + "\", positionAsPixel = {" + std::to_string(i) + ", 10}, dimsAsPixel = {20, 20}, relativeTo = \"" +
+                  rel + "\" },\n";
+    }
+    source += "}\n";
+    elSSP<elScriptContext> context = elScriptContext::create(elResource(""));
+    context->runChunk(source.data(), source.size(), "bench");
+    gaLayoutManager layouts;
+    layouts.addLayouts(context->getGlobal("layouts"));
+    std::map<std::string, elMatrix43> reference;
+    for (const std::string& n : names) reference[n] = elMatrix43();
+    double oursSeconds = 0.0, referenceSeconds = 0.0;
+    for (auto _ : state) {
+        const auto t0 = std::chrono::steady_clock::now();
+        for (const std::string& n : names) {
+            elMatrix43 m;
+            benchmark::DoNotOptimize(layouts.getElementPosition(n.c_str(), m));
+            benchmark::DoNotOptimize(m);
+        }
+        const auto t1 = std::chrono::steady_clock::now();
+        for (const std::string& n : names) {
+            for (std::string at = n; at != "screen";) {
+                auto it = reference.find(at);
+                benchmark::DoNotOptimize(it);
+                at = chainOf[at];
+            }
+        }
+        const auto t2 = std::chrono::steady_clock::now();
+        const double o = std::chrono::duration<double>(t1 - t0).count();
+        oursSeconds += o;
+        referenceSeconds += std::chrono::duration<double>(t2 - t1).count();
+        state.SetIterationTime(o);
+    }
+    state.counters["reference_us"] = benchmark::Counter(referenceSeconds * 1e6 / double(state.iterations()));
+    state.counters["ratio_vs_map_finds"] = referenceSeconds > 0 ? oursSeconds / referenceSeconds : 0.0;
+}
+BENCHMARK(BM_ElementPositionsVsMapFinds)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

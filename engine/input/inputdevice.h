@@ -5,6 +5,9 @@
 
 class elInputDeviceX360;
 class elInputDevicePC;
+class elInputDeviceTouch;
+class elInputDevicePointer;
+class elInputDeviceCursor;
 
 // Engine button bits; one layout for pads, key bindings and every reader.
 // The direction mask uses the four direction bits.
@@ -48,5 +51,11 @@ public:
     virtual void rumble() = 0;
     virtual elInputDeviceX360* getX360Pad() = 0;
     virtual elInputDevicePC* getPCInput() = 0;
+    // Pointer roll in radians; the mouse has none.
+    virtual float getPointerAngle() { return 0.0f; }
+    // Sub-devices that no device on this platform has.
+    virtual elInputDevicePointer* getPointerDevice() { return nullptr; }
+    virtual elInputDeviceCursor* getCursorDevice() { return nullptr; }
+    virtual elInputDeviceTouch* getTouchDevice() { return nullptr; }
     virtual ~elInputDevice() = default;
 };

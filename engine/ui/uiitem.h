@@ -98,20 +98,44 @@ public:
     virtual void setSelectState(int32_t state, int32_t exceptChildId = -1);
     virtual void update(float dt);
     virtual void postInput(int32_t& activatedId);
-    // Pointer, button, click and navigation input belong to the focus
-    // handling; the base item takes none.
-    virtual int32_t updatePointer(int32_t& player) { return -1; }
-    virtual int32_t handleButtons(int32_t& player) { return -1; }
-    virtual int32_t handleClick() { return -1; }
-    virtual void navigate(uint32_t directionBits, int32_t player) {}
+    // Input (the screen calls these on its root every frame): each returns
+    // the id of the item it activated, or -1, and writes the player out.
+    virtual int32_t updatePointer(int32_t& player);
+    virtual int32_t handleButtons(int32_t& player);
+    virtual int32_t handleClick();
+    // Moves the focus from this item to a sibling by the direction bits.
+    virtual void navigate(uint32_t directionBits, int32_t player);
     virtual void layout();
     virtual void applyNormalLook();
     virtual void applyFocusLook(bool force);
     virtual void applyPressedLook();
     virtual void applyDisabledLook();
     virtual void playConfirmSound();
-    virtual void onPointerEnter(int32_t player) {}
-    virtual void onPointerLeave(int32_t player) {}
+    virtual void onPointerEnter(int32_t player);
+    virtual void onPointerLeave(int32_t player);
+
+    // Direction bits of the input device's button sets.
+    static constexpr uint32_t kDirectionBits = 0x3C0;
+    // Buttons AND mask, plus the mask's direction bits held in the second set.
+    static uint32_t combineButtons(uint32_t buttons, uint32_t mask, uint32_t directions);
+    // Strictly inside the triangle (edges are outside; degenerate: false).
+    static bool pointInTriangle(const elVec2& p, const elVec2& a, const elVec2& b, const elVec2& c);
+    // distance x (2 - cos) towards the direction; 9999 when behind.
+    static float navigationScore(const elVec2& candidate, const elVec2& origin, const elVec2& direction);
+    // The four screen corners the pointer is tested against (top-left,
+    // top-right, bottom-right, bottom-left); false when they cannot be had.
+    bool getHitQuad(elVec2 corners[4]) const;
+    bool isPointInside(const elVec2& p) const;
+    void focusWithSound();
+    bool focusItem(elUIItem* target);
+    bool focusById(int32_t wanted);
+    // Ends a button or pointer press whose buttons were let go (the first
+    // step of update).
+    void endReleasedPress();
+    // Player 0's pointer for clicks: position, whether it is down (the mouse
+    // code held or newly pressed, with the cursor shown when asked) and
+    // whether this step activates. False without a device or position.
+    static bool readClick(bool& down, bool& activate, elVec2& position, int32_t mouseCode, bool needCursor);
 
     void addChild(const elSSP<elUIItem>& child);
     void removeChild(const elSSP<elUIItem>& child);

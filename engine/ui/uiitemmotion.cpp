@@ -101,6 +101,8 @@ void elUIItem::rotateTextureTo(float degrees, float duration, float delay) {
 }
 
 void elUIItem::update(float dt) {
+    // 1. Presses end when their buttons are let go.
+    endReleasedPress();
     // 2. Move.
     if ((moveVelocity.x != 0.0f || moveVelocity.y != 0.0f) && !waiting(moveDelay, dt)) {
         if (moveVelocity.x != 0.0f) position.x = stepTowards(position.x, dt, moveVelocity.x, moveTarget.x);

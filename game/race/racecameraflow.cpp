@@ -14,6 +14,7 @@
 #include "game/flow/gamehost.h"
 #include "game/flow/steptime.h"
 #include "game/players/playerbase.h"
+#include "game/race/countdownprompt.h"
 #include "game/players/playerlist.h"
 #include "game/players/playerlocal.h"
 #include "game/save/savegame.h"
@@ -21,7 +22,18 @@
 gaRaceCameraFlow::~gaRaceCameraFlow() { releaseViews(); }
 
 void gaRaceCameraFlow::releaseViews() {
+    countdownPrompt.reset();
     for (elSSP<elViewport>& v : views) v.reset();
+}
+
+void gaRaceCameraFlow::showCountdownPrompt(bool on) {
+    countdownPromptShown = on;
+    if (on && !countdownPrompt) {
+        gaGame* game = gaGame::instance();
+        elSSP<gaView> first = game ? game->getView(0) : elSSP<gaView>();
+        countdownPrompt = std::make_unique<gaCountdownPrompt>(first ? first->engineView() : nullptr);
+    }
+    if (countdownPrompt) countdownPrompt->setVisible(on);
 }
 
 void gaRaceCameraFlow::refresh() {

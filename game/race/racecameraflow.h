@@ -3,12 +3,14 @@
 // and settings, and one camera view per player whose result the game's player
 // views take over each sub-step.
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "engine/core/math/matrix43.h"
 #include "engine/core/memory/ssp.h"
 #include "game/camera/cameraflow.h"
+#include "game/race/countdownprompt.h"
 
 class elViewport;
 
@@ -65,13 +67,14 @@ public:
     void setPathDepthOfField(bool on, float focal, float nearRange, float farRange, float farLimit,
                              float confusionScale, float bias) override;
     void switchLevelDepthOfField(bool on) override;
-    // The HUD does not exist yet: the prompt's state is kept here.
-    void showCountdownPrompt(bool on) override { countdownPromptShown = on; }
+    // Shows or hides the press-to-continue prompt in view 0 (made on first use).
+    void showCountdownPrompt(bool on) override;
 
     static inline gaCameraPathSource pathSource;
 
     elSSP<elViewport> views[kViews];
     bool countdownPromptShown = false;
+    std::unique_ptr<gaCountdownPrompt> countdownPrompt;
     int32_t followedCamera = -1;
     float followedTime = 0.0f;
 };

@@ -1,3 +1,4 @@
+#include "engine/ui/uiscreen.h"
 #include "game/results/results.h"
 
 #include <cmath>
@@ -91,6 +92,10 @@ void gaResults::enter(int32_t previousId) {
 
 void gaResults::update() {
     checkOnline();
+    {
+        const int32_t picked = promptScreen ? promptScreen->update(stepTimeUnscaled) : -1;
+        gaResultsHost::current().screenPicked = picked == kRetryItem || picked == kExitItem ? picked : 0;
+    }
     if (refreshNeeded) refreshLeaderboardPanel();
     updateLeaderboardArrows(stepTimeScaled);
     if (runPendingAction()) return;
@@ -283,6 +288,12 @@ void gaResults::exit(int32_t nextId) {
     if (gaRaceManager* race = gaRaceManager::instance()) race->controlMask = savedControlMask;
     gaResultsHost::current().setViewDimming(0.0f, false);
     gaResultsHost::current().setScreenEffects(true);
+    if (promptScreen) {
+        promptScreen->removeAllItems();
+        promptScreen->detachView();
+        promptScreen.reset();
+    }
+    gaResultsHost::current().screenPicked = 0;
     sheet.clear();
     releaseLeaderboard();
     if (gaLevelEnvironment* environment = gaLevelEnvironment::instance()) environment->setSceneryVisible(true);

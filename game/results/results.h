@@ -10,6 +10,7 @@
 
 #include "engine/core/memory/ssp.h"
 #include "engine/online/leaderboard.h"
+#include "engine/ui/uiscreen.h"
 #include "game/flow/state.h"
 #include "game/online/onlinerequests.h"
 #include "game/results/resultssheet.h"
@@ -156,6 +157,10 @@ public:
     bool skipPromptShown = true;
     // Built on entry, torn down on a real exit.
     bool built = false;
+    // The retry and exit prompts as pointer targets (ids 200 and 201) on a
+    // screen in the UI view; updated every frame while the sheet shows.
+    elSSP<elUIScreen> promptScreen;
+    static constexpr int16_t kPromptScreenLayer = 100;
 
     // The values (see setupValues) and the intro and count.
     float displayedValue = 0.0f;

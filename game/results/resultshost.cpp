@@ -2,10 +2,13 @@
 
 #include "engine/input/inputdevice.h"
 #include "engine/input/inputmanager.h"
+#include "engine/graphics/graphicsdevice.h"
 #include "engine/ui/uimanager.h"
 #include "engine/visual/viewports/viewport.h"
 #include "game/race/racelevel.h"
 #include "game/results/resultvalues.h"
+#include "game/ui/keyprompts.h"
+#include "game/ui/layoutmanager.h"
 
 #include <cstring>
 
@@ -43,7 +46,36 @@ void gaResultsHost::removeSheetVisual(elVisual2d* visual) {
     if (visual && ui && ui->getUIView()) ui->getUIView()->removeVisual(visual);
 }
 
-std::string gaResultsHost::formatKeyPrompt(const char* key, uint32_t) { return resultsText(key); }
+bool gaResultsHost::elementPosition(const char* element, float& x, float& y) {
+    x = y = 0.0f;
+    gaLayoutManager* layouts = gaLayoutManager::instance();
+    elMatrix43 m;
+    if (!layouts || !layouts->getElementPosition(element, m)) return false;
+    x = m.row[3].x;
+    y = m.row[3].y;
+    return true;
+}
+
+void gaResultsHost::uiScreenSize(float& w, float& h) {
+    const elVec2 size = getUIScreenSize(false);
+    // Without a display the sheet keeps its design screen.
+    w = size.x > 0.0f ? size.x : 1280.0f;
+    h = size.y > 0.0f ? size.y : 720.0f;
+}
+
+float gaResultsHost::sheetCutupSize(const char* texture) {
+    float w = 0.0f, h = 0.0f;
+    elGraphicsDevice* gd = elGraphicsDevice::instance();
+    if (gd && texture && gd->findTexture(elTextureResource(texture), "ui_cutup", w, h) && w > 0.0f) return w;
+    return 1024.0f;
+}
+
+bool gaResultsHost::isKeyboardPromptMode() { return ::isKeyboardPromptMode(); }
+
+std::string gaResultsHost::formatKeyPrompt(const char* key, uint32_t button) {
+    const std::string label = resultsText(key);
+    return ::formatKeyPrompt(label.c_str(), button);
+}
 
 gaResultsHost& gaResultsHost::current() { return g_host ? *g_host : g_default; }
 

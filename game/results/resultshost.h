@@ -23,24 +23,20 @@ public:
     }
     // Player 1's buttons pressed this frame, the device's own mask.
     virtual uint32_t pressedButtons();
-    // The prompt item the pointer picked this frame (200 retry, 201 exit), 0 for none.
-    virtual int32_t pickedItem() { return 0; }
+    // The prompt item the pointer picked this frame (200 retry, 201 exit), 0 for none:
+    // the default host answers with what the results' prompt screen reported.
+    virtual int32_t pickedItem() { return screenPicked; }
 
     // The sheet's layout: where an element stands (false and 0,0 when the layout has
-    // none), the UI screen's size, and the size of a sheet texture's cut-up.
-    virtual bool elementPosition(const char* element, float& x, float& y) {
-        x = y = 0.0f;
-        return false;
-    }
-    virtual void uiScreenSize(float& w, float& h) {
-        w = 1280.0f;
-        h = 720.0f;
-    }
-    virtual float sheetCutupSize(const char* texture) { return 1024.0f; }
+    // none), the UI screen's size, and the size of a sheet texture's cut-up. The
+    // default host asks the layout manager, the UI manager and the graphics device.
+    virtual bool elementPosition(const char* element, float& x, float& y);
+    virtual void uiScreenSize(float& w, float& h);
+    virtual float sheetCutupSize(const char* texture);
     // A text's width in a font of the UI manager.
     virtual float measureText(const char* text, int32_t font);
     // Prompts name keys instead of pad buttons; the label with its bound key.
-    virtual bool isKeyboardPromptMode() { return false; }
+    virtual bool isKeyboardPromptMode();
     virtual std::string formatKeyPrompt(const char* key, uint32_t button);
     // The sheet's sprites and texts into and out of the results view (the UI view).
     virtual void addSheetVisual(elVisual2d* visual);
@@ -53,6 +49,8 @@ public:
     // Installs a host; null restores the default one. Returns the previous host.
     static gaResultsHost* install(gaResultsHost* host);
 
+    // Set by the results screen each frame from its prompt screen.
+    int32_t screenPicked = 0;
     float dimming = 0.0f;
     bool dimmingOn = false;
     bool screenEffects = true;

@@ -8,6 +8,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "engine/ui/uimanager.h"
+#include "engine/ui/uiscreen.h"
 #include "engine/visual/visual2d.h"
 #include "game/flow/event/eventsetup.h"
 #include "game/flow/hotseatmultiplayermanager.h"
@@ -493,6 +495,20 @@ void gaResults::createButtonPrompts() {
     };
     if (!sheetHotSeat()) prompt("RetryButton", "RetryButton", "confirm_button", kRetryButton, 0.86f * w, kIconGap, kRetryItem);
     prompt("exitText", "exitText", "back_button", kExitButton, 0.14f * w, -kIconGap, kExitItem);
+    // Pointer targets over the two prompts: the label and its icon.
+    elUIManager* ui = elUIManager::instance();
+    promptScreen = new elUIScreen(ui ? ui->getUIView() : nullptr, kPromptScreenLayer);
+    for (const char* name : {"RetryButton", "exitText"}) {
+        const gaResultsSheetItem* label = sheet.find(name);
+        if (!label) continue;
+        const float width = host.measureText(label->text.c_str(), kPromptFont) + kIconGap + 20.0f;
+        elSSP<elUIItem> target(new elUIItem(label->itemId, kUIItemPlain, label->x - kIconGap - 20.0f, label->y - 6.0f,
+                                            width, 36.0f));
+        target->flags &= uint8_t(~elUIItem::kFocusable);
+        target->buttonMask = 0;
+        target->pointerButtonMask = 0;
+        promptScreen->addItem(target);
+    }
     addSheetSprite("ViewToggleIcon", "erase_button", -1, kButtons).frame = "erase_button";
     updateViewToggleLabel();
     addSheetSprite("SkipSnapshotIcon", "fourth_button", -1, kButtons).frame = "fourth_button";

@@ -17,7 +17,9 @@
 #include "game/flow/gamehost.h"
 #include "game/flow/loadermanager.h"
 #include "game/flow/statemanager.h"
+#include "game/flow/steptime.h"
 #include "game/save/loadinganimation.h"
+#include "game/save/loadsaveprompt.h"
 #include "game/save/savebanner.h"
 #include "game/save/savegame.h"
 
@@ -156,6 +158,7 @@ void gaLoadSaveScreen::enter(int32_t previousId) {
     screenReady = 1;
     if (step != 0) step = 1;
     prompt.clear();
+    promptPanel.reset();
     chosenButton = 0;
     loadElapsed.store(0.0f);
     startAnimation();
@@ -166,8 +169,14 @@ void gaLoadSaveScreen::showPrompt(const char* key, int32_t nextStep) {
     prompt = key;
     prompts.push_back(key);
     chosenButton = 0;
-    // Until the panels exist the prompt is told on stderr, so that a player knows
-    // to answer with confirm (first button) or back (second).
+    const std::string k = key;
+    const bool question = k == "QueryCreateSave" || k == "QueryContinueWithoutSaves";
+    const bool noRoom = k == "NAND_02" || k == "NAND_03";
+    promptPanel.reset();
+    promptPanel = std::make_unique<gaLoadSavePrompt>(key, question ? "YesButtonText" : noRoom ? "NAND_02_A" : "ContinueButtonText",
+                                                     question ? "NoButtonText" : noRoom ? "NAND_02_B" : nullptr);
+    // The prompt is also told on stderr: confirm answers with the first
+    // button, back with the second.
     std::fprintf(stderr, "pelmar: prompt %s\n", key);
     step = nextStep;
 }
@@ -183,7 +192,10 @@ int32_t gaLoadSaveScreen::takeButton() {
                 else if (device->wasPressed(elButtonB))
                     button = kButtonSecond;
             }
-    if (button != 0) prompt.clear();
+    if (button != 0) {
+        prompt.clear();
+        promptPanel.reset();
+    }
     return button;
 }
 
@@ -430,6 +442,11 @@ bool gaLoadSaveScreen::runStep() {
 }
 
 void gaLoadSaveScreen::update() {
+    // The prompt panel's screen turns input into its button's id.
+    if (promptPanel) {
+        const int32_t id = promptPanel->update(stepTimeUnscaled > 0.0f ? stepTimeUnscaled : 1.0f / 60.0f);
+        if (id != -1 && chosenButton == 0) chosenButton = id;
+    }
     // Steps with nothing to wait for follow each other within one update.
     for (int32_t i = 0; i < 16 && runStep(); ++i) {
     }
@@ -442,6 +459,7 @@ void gaLoadSaveScreen::exit(int32_t nextId) {
     drift->active.store(0);
     setBusy(false);
     prompt.clear();
+    promptPanel.reset();
     saveRequested = 0;
     storyVideo[0] = '\0';
     storyVideoSet = 0;

@@ -4,9 +4,9 @@
 // damaged, saves a changed profile, runs the loader of the next state and hands
 // over to it. Only this state loads, creates, saves or deletes the save file.
 //
-// Until the UI framework brings its panels, a prompt is a key recorded in
-// `prompts` (and traced); player 0's confirm chooses its first button and back
-// its second, so that pad scripts can answer.
+// A prompt is a panel on a screen of its own, its key recorded in `prompts`
+// (and traced); player 0's confirm chooses its first button and back its
+// second, so that pad scripts can answer.
 #pragma once
 
 #include <cstdint>
@@ -15,6 +15,8 @@
 #include <vector>
 
 #include "game/flow/state.h"
+
+class gaLoadSavePrompt;
 
 class gaLoadSaveScreen : public gaState {
 public:
@@ -114,6 +116,8 @@ private:
     void setBusy(bool busy);
 
     std::string prompt;
+    // The panel of the prompt shown; updated every frame while it exists.
+    std::unique_ptr<gaLoadSavePrompt> promptPanel;
     int32_t chosenButton = 0;
     // This state started the loading renderer and has not stopped it yet.
     uint8_t animationStarted = 0;

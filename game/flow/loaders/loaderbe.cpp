@@ -1,4 +1,5 @@
 #include "game/flow/loaders/loaderbe.h"
+#include "game/ui/uispritetable.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -195,6 +196,7 @@ void gaLoaderBE::load() {
     world->setGravity(kGravity);
     // 5. The common and level texts, in the current language.
     gaGameHost::current().loadStringGroups(kStringGroupsLevel, kLanguageKeep);
+    setMenuNavigationSounds(false);
 
     // 6. The per-level managers, in their order; those whose parts are not in
     // the game yet are left out.
@@ -349,6 +351,7 @@ void gaLoaderBE::load() {
 }
 
 void gaLoaderBE::unload() {
+    setMenuNavigationSounds(true);
     if (elUIManager* ui = elUIManager::instance()) ui->releaseCursors();
     if (stage == kLoaded) {
         gaOnline::levelUnloaded();

@@ -1,4 +1,5 @@
 #include "game/flow/loaders/loaderfe.h"
+#include "game/ui/uispritetable.h"
 
 #include "engine/core/files/resourceregistry.h"
 #include "engine/core/names/token.h"
@@ -55,6 +56,7 @@ elLevelRenderSettings gaLoaderFE::renderSettings() {
 void gaLoaderFE::load() {
     // 3. The common and front-end texts, in the current language.
     gaGameHost::current().loadStringGroups(kStringGroupsFrontEnd, kLanguageKeep);
+    setMenuNavigationSounds(false);
     if (gaStateManager* states = gaStateManager::instance()) ++states->frontEndLoads;
     setFrontEndStatesActive(true);
     if (gaEventSetup* setup = gaEventSetup::instance()) setup->reset();
@@ -84,6 +86,7 @@ void gaLoaderFE::load() {
 }
 
 void gaLoaderFE::unload() {
+    setMenuNavigationSounds(true);
     if (elUIManager* ui = elUIManager::instance()) ui->releaseCursors();
     // Screens' visuals left in view 0 go before the views do.
     if (gaGame* game = gaGame::instance()) game->releaseHeldVisuals();

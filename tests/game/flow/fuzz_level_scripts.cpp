@@ -34,6 +34,7 @@ extern "C" {
 #include "game/save/lockedtable.h"
 #include "game/save/progression.h"
 #include "game/save/progressiontable.h"
+#include "game/ui/layoutmanager.h"
 #include "tests/support/fuzzscripttable.h"
 #include "tests/support/memoryfiles.h"
 
@@ -57,6 +58,8 @@ const char* const kKeys[] = {
     "Engine", "Induction", "Sample", "SourceRPM", "Volume", "StartRpm", "EndRpm", "PitchRef", "AutoPitchMin",
     "LandingSounds", "Resource", "SkidVol", "EngineVol", "InductionVol", "StartOnLoad", "EndOnLoad", "MaxRpm",
     // The prop table and the token limits.
+    "layouts", "positionAsPixel", "positionAsPercent", "dimsAsPixel", "relativeTo", "h_align", "v_align",
+    "h_origin", "offsetAsPixel", "sizeAsPercent", "rotationAsDeg", "stepAsPixel", "safeframe", "screen",
     "tokensm", "boombarrel", "Model", "Anim", "BreakForce", "MoveForce", "DamageFactor", "HasLight", "LightColour",
     "Density", "Mass", "Gravity", "Friction", "Points", "Particle", "Type", "VFX", "HasOffset", "Offset", "Drivable",
     "Material", "RemoteDetonationDist", "ExplosionImpulse", "TotalTokensInGame", "TotalSecretTokensInGame",
@@ -185,6 +188,23 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                 if (e.predecessors.size() > 4096) __builtin_trap();
         }
         if (events != static_cast<size_t>(eventCount)) __builtin_trap();
+
+        // Layout elements, then every query on each (references, loops and
+        // bad numbers resolve to finite values or stay untouched).
+        pushValue(L, in, 0);
+        lua_setglobal(L, "layouts");
+        gaLayoutManager layouts;
+        layouts.addLayouts(context->getGlobal("layouts"));
+        for (const auto& [name, element] : layouts.elements) {
+            elMatrix43 m;
+            elVec3 dims, rotation, step;
+            elVec2 uv0, uv1, cell;
+            int32_t origin = 0;
+            layouts.getElementPosition(name.c_str(), m);
+            layouts.getElementDims(name.c_str(), dims);
+            layouts.getSpriteLayout(name.c_str(), "ui/set", "sheet", m, dims, rotation, uv0, uv1, cell, origin, step);
+            if (!std::isfinite(element.transform.row[3].x) || !std::isfinite(element.dims.x)) __builtin_trap();
+        }
     }
     return 0;
 }

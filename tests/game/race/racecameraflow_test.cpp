@@ -2,6 +2,8 @@
 // orientation in the profile's settings.
 #include <gtest/gtest.h>
 
+#include "engine/ui/uiitemtext.h"
+#include "game/race/countdownprompt.h"
 #include "game/race/racecameraflow.h"
 #include "game/save/savegame.h"
 #include "support/memorysavedevice.h"
@@ -31,6 +33,30 @@ TEST(RaceCameraFlow, CameraModeAndSplitComeFromTheProfile) {
     EXPECT_EQ(1, save->settings.cameraMode);
     EXPECT_TRUE(save->settings.dirty);
     gaSaveGame::destroy();
+}
+
+TEST(RaceCameraFlow, TheCountdownPromptShowsItsThreeVisualsAndHidesThem) {
+    gaRaceCameraFlow flow;
+    EXPECT_FALSE(flow.countdownPrompt);
+    flow.showCountdownPrompt(true);
+    ASSERT_TRUE(flow.countdownPrompt);
+    gaCountdownPrompt& p = *flow.countdownPrompt;
+    ASSERT_TRUE(p.prompt.icon && p.leading && p.trailing);
+    EXPECT_EQ(p.prompt.icon->textureSet, elTextureResource("fe/common/buttons/xbox_buttons"));
+    EXPECT_EQ(p.prompt.icon->renderOrder, 11);
+    EXPECT_EQ(p.leading->key, "PressText");
+    EXPECT_EQ(p.trailing->key, "ToContinueText");
+    EXPECT_EQ(p.leading->hAlign, 2);
+    EXPECT_LT(p.leading->position.x, p.prompt.icon->position.x);
+    EXPECT_GT(p.trailing->position.x, p.prompt.icon->position.x);
+    EXPECT_TRUE(p.leading->isVisible());
+    EXPECT_EQ(p.prompt.icon->shown, 1);
+    flow.showCountdownPrompt(false);
+    EXPECT_FALSE(flow.countdownPromptShown);
+    EXPECT_FALSE(p.leading->isVisible());
+    EXPECT_EQ(p.prompt.icon->shown, 0);
+    flow.releaseViews();
+    EXPECT_FALSE(flow.countdownPrompt);
 }
 
 }  // namespace

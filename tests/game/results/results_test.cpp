@@ -3,7 +3,9 @@
 // pop-ups that keep the screen.
 #include <gtest/gtest.h>
 
+#include "engine/ui/uiscreen.h"
 #include "resultsworld.h"
+#include "tests/engine/ui/uiinputdoubles.h"
 
 namespace {
 
@@ -104,3 +106,34 @@ TEST_F(resultsFlow, PopUpsKeepTheScreen) {
 }
 
 }  // namespace
+
+// The default host's picked prompt is the one the prompt screen reports: a click
+// on the exit prompt's target chooses exit like the back button.
+class screenPickHost : public recordingResultsHost {
+public:
+    int32_t pickedItem() override { return gaResultsHost::pickedItem(); }
+};
+
+TEST_F(resultsFlow, AClickOnTheExitPromptChoosesExit) {
+    UIFakeInput input;
+    screenPickHost host;
+    gaResultsHost::install(&host);
+    resultsState->enter(15);
+    ASSERT_TRUE(resultsState->promptScreen);
+    elSSP<elUIItem> exitTarget = resultsState->promptScreen->findItem(gaResults::kExitItem);
+    ASSERT_TRUE(exitTarget);
+    EXPECT_TRUE(resultsState->promptScreen->findItem(gaResults::kRetryItem));
+    const elVec2 centre = exitTarget->topLeft + exitTarget->size * 0.5f;
+    int frames = 0;
+    while (resultsState->pendingAction != gaResults::kExit && frames < 40) {
+        input.step();
+        if (frames % 2 == 0) input.devices[0].click(centre);
+        else input.devices[0].release();
+        resultsState->update();
+        ++frames;
+    }
+    EXPECT_EQ(gaResults::kExit, resultsState->pendingAction);
+    resultsState->exit(kStateUnlockScreen);
+    EXPECT_FALSE(resultsState->promptScreen);
+    gaResultsHost::install(&results);
+}

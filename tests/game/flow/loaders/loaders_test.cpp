@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/core/names/token.h"
+#include "engine/ui/uimanager.h"
 #include "engine/physics/physworld.h"
 #include "game/camera/cameraset.h"
 #include "game/flow/loaders/loaderbe.h"
@@ -233,8 +234,10 @@ TEST_F(LoaderTest, FrontEndLoadsMakeOneMenuSceneAndUnloadLeavesNoView) {
     loader.begin();
     EXPECT_TRUE(game->getView(0));
     world.host.calls.clear();
+    elUIManager* ui = elUIManager::instance() ? nullptr : elUIManager::createInstance();
     loader.load();
     EXPECT_EQ(std::vector<std::string>{"strings 3 18"}, world.host.calls) << "common and front-end texts";
+    EXPECT_EQ(elUIManager::instance()->backSound, elAudioName("UI/MenuNav/Back")) << "menu sounds loaded";
     loader.load();
     EXPECT_EQ(1, gaLoaderFE::menuScenesMade);
     EXPECT_EQ(1, gaLoaderFE::tutorialManagersMade);
@@ -245,6 +248,8 @@ TEST_F(LoaderTest, FrontEndLoadsMakeOneMenuSceneAndUnloadLeavesNoView) {
     EXPECT_EQ(nullptr, gaLoaderFE::tutorialManager);
     for (int32_t i = 0; i < gaGame::kViewCount; ++i) EXPECT_FALSE(game->getView(i)) << i;
     EXPECT_EQ(gaLoader::kIdle, loader.stage);
+    EXPECT_FALSE(elUIManager::instance()->confirmSound.isValid()) << "menu sounds released";
+    if (ui) elUIManager::destroyInstance();
 }
 
 }  // namespace

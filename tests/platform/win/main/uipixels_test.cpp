@@ -2,7 +2,8 @@
 // driver and read back: a text item in the game's pixel font lights pixels only
 // inside its glyph boxes; a sprite item over colour-coded state cells shows the
 // normal cell, the focused one when focused and the disabled one tinted by the
-// disabled colour; a hidden item shows nothing.
+// disabled colour; a hidden item shows nothing; a pad moves the focus between two
+// items on a screen.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -11,11 +12,16 @@
 #include <string>
 #include <vector>
 
+#include <SDL.h>
+
 #include "engine/ui/uiitemtext.h"
+#include "engine/ui/uiscreen.h"
 #include "engine/ui/uimanager.h"
 #include "engine/ui/uispritedef.h"
 #include "engine/visual/viewports/viewport.h"
 #include "platform/host/gpu/device.h"
+#include "platform/host/pad/pad.h"
+#include "platform/win/input/inputmanager.h"
 #include "platform/win/support/pixelscene.h"
 #include "support/memoryfiles.h"
 #include "tools/brreswriter.h"
@@ -224,4 +230,64 @@ TEST_F(UIPixels, AHiddenItemShowsNothing) {
     draw();
     if (HasFatalFailure()) return;
     EXPECT_EQ(lit(), 0u);
+}
+
+// Focus moved by a pad: two colour-coded sprite items on a screen in the "ui"
+// view; a down press on an SDL virtual pad, read by the real input devices,
+// moves the focus, and the read-back shows the first item's normal cell and the
+// second's focused cell.
+TEST_F(UIPixels, APadDownPressMovesTheFocusOnScreen) {
+    ASSERT_TRUE(hostpad::initialise());
+    hostpad::enable(true);
+    SDL_VirtualJoystickDesc desc;
+    SDL_zero(desc);
+    desc.version = SDL_VIRTUAL_JOYSTICK_DESC_VERSION;
+    desc.type = SDL_JOYSTICK_TYPE_GAMECONTROLLER;
+    desc.naxes = SDL_CONTROLLER_AXIS_MAX;
+    desc.nbuttons = SDL_CONTROLLER_BUTTON_MAX;
+    const int index = SDL_JoystickAttachVirtualEx(&desc);
+    ASSERT_GE(index, 0) << SDL_GetError();
+    SDL_Joystick* joystick = SDL_JoystickOpen(index);
+    ASSERT_NE(joystick, nullptr) << SDL_GetError();
+    const SDL_JoystickID joystickId = SDL_JoystickInstanceID(joystick);
+
+    {
+        wsInputManager input;
+        input.createDevices();
+        input.activate();
+        input.setActiveDevices(0x1);
+
+        elUISpriteDef cells;
+        cells.setFromGrid("ui/cells", "cells", 4, 1, 32, 32, 0, 1, 2, 3);
+        elUIScreen screen(ui->getUIView(), 0);
+        elSSP<elUIItem> first = ui->createSpriteFromEntry(elVec2(20, 20), &cells, 0, 1);
+        elSSP<elUIItem> second = ui->createSpriteFromEntry(elVec2(20, 70), &cells, 0, 2);
+        for (elSSP<elUIItem>* item : {&first, &second}) {
+            (*item)->flags |= elUIItem::kFocusable | elUIItem::kSelectable;
+            (*item)->setNativeResolution(true);
+            screen.addItem(*item);
+        }
+        screen.selectItemById(1);
+        input.update(0.016f);
+        screen.update(0.016f);
+        EXPECT_EQ(screen.getSelectedItemId(), 1);
+        SDL_JoystickSetVirtualButton(joystick, SDL_CONTROLLER_BUTTON_DPAD_DOWN, 1);
+        for (int frame = 0; frame < 2; ++frame) {
+            SDL_JoystickUpdate();
+            input.update(0.016f);
+            screen.update(0.016f);
+        }
+        EXPECT_EQ(screen.getSelectedItemId(), 2);
+        SDL_JoystickSetVirtualButton(joystick, SDL_CONTROLLER_BUTTON_DPAD_DOWN, 0);
+        draw();
+        if (!HasFatalFailure()) {
+            expectColour(at(28, 28), 255, 0, 0, "first, normal");
+            expectColour(at(28, 78), 0, 255, 0, "second, focused");
+        }
+        screen.removeAllItems();
+        screen.detachView();
+    }
+    SDL_JoystickClose(joystick);
+    for (int i = 0; i < SDL_NumJoysticks(); ++i)
+        if (SDL_JoystickGetDeviceInstanceID(i) == joystickId) SDL_JoystickDetachVirtual(i);
 }

@@ -1,0 +1,32 @@
+// The load/save flow's prompt panel: a grid pop-up titled "GameDataTitle"
+// with the message, the hint "selectButtonText" and one or two buttons
+// (1012 first, 1013 second) on a screen in the UI view. Confirm chooses the
+// focused button (the first at the start); back chooses the second.
+#pragma once
+
+#include <cstdint>
+
+#include "engine/core/memory/ssp.h"
+
+class elUIScreen;
+class gaUIPopUpGrid;
+
+class gaLoadSavePrompt {
+public:
+    static constexpr int32_t kButtonFirst = 1012;
+    static constexpr int32_t kButtonSecond = 1013;
+    // Draw priority of the prompt screen over the loading screen.
+    static constexpr int16_t kScreenLayer = 100;
+
+    // secondText null: one button only.
+    gaLoadSavePrompt(const char* messageKey, const char* firstText, const char* secondText);
+    ~gaLoadSavePrompt();
+    gaLoadSavePrompt(const gaLoadSavePrompt&) = delete;
+    gaLoadSavePrompt& operator=(const gaLoadSavePrompt&) = delete;
+
+    // One frame of the panel; the button activated this frame, or -1.
+    int32_t update(float dt);
+
+    elSSP<elUIScreen> screen;
+    elSSP<gaUIPopUpGrid> panel;
+};
