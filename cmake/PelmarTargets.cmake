@@ -7,20 +7,28 @@ target_include_directories(pelmar_flags INTERFACE ${PROJECT_SOURCE_DIR})
 target_link_libraries(pelmar_flags INTERFACE Threads::Threads)
 if(PELMAR_SANITIZE)
   # Line tables are all the sanitizers' reports need, and much cheaper to
-  # build and link than full debug information. -O1, the level the sanitizers
-  # are meant for, compiles no slower than -O0 (less instrumented code to
-  # emit) and runs the tests and the game about twice as fast.
+  # build and link than full debug information.
   target_compile_options(pelmar_flags INTERFACE
     -fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined
-    -gline-tables-only -O1)
+    -gline-tables-only)
   target_link_options(pelmar_flags INTERFACE -fsanitize=address,undefined)
+endif()
+
+# The libraries and programs under test compile at -O1 in the sanitizer build,
+# the level the sanitizers are meant for: a library batch compiles no slower
+# than at -O0, and the tests and the game run about twice as fast. Test files
+# and fuzzers stay at -O0: their assertion-heavy code takes three times as
+# long to compile at -O1 and runs briefly.
+set(PELMAR_CODE_OPTIONS)
+if(PELMAR_SANITIZE)
+  set(PELMAR_CODE_OPTIONS -O1)
 endif()
 
 # pelmar_library(<target> SOURCES ... [DEPS ...] [PRIVATE_DEPS ...])
 function(pelmar_library target)
   cmake_parse_arguments(ARG "" "" "SOURCES;DEPS;PRIVATE_DEPS" ${ARGN})
   add_library(${target} STATIC ${ARG_SOURCES})
-  target_compile_options(${target} PRIVATE ${PELMAR_WARNINGS})
+  target_compile_options(${target} PRIVATE ${PELMAR_WARNINGS} ${PELMAR_CODE_OPTIONS})
   # A library's sources compile in batches of eight: most of a compile is the
   # shared headers, so batching cuts the build to about a third.
   if(PELMAR_UNITY)
@@ -33,7 +41,7 @@ endfunction()
 function(pelmar_executable target)
   cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
   add_executable(${target} ${ARG_SOURCES})
-  target_compile_options(${target} PRIVATE ${PELMAR_WARNINGS})
+  target_compile_options(${target} PRIVATE ${PELMAR_WARNINGS} ${PELMAR_CODE_OPTIONS})
   target_link_libraries(${target} PRIVATE pelmar_flags ${ARG_DEPS})
 endfunction()
 
