@@ -28,9 +28,17 @@ $(TEST_BUILD)/build.ninja: | deps
 	$(CC_CLANG) cmake -S . -B $(TEST_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Debug \
 	  -DPELMAR_SANITIZE=ON -DPELMAR_FUZZ=ON -DPELMAR_TESTS=ON
 
+# Ends with how long the build and the test run took (ctest's label summary
+# above it splits the tests' time into unit tests and fuzzers).
 test: deps $(TEST_BUILD)/build.ninja
-	cmake --build $(TEST_BUILD) -j $(JOBS)
-	cd $(TEST_BUILD) && ctest -j $(JOBS) --output-on-failure --timeout 300
+	@start=$$(date +%s); \
+	cmake --build $(TEST_BUILD) -j $(JOBS); status=$$?; built=$$(date +%s); \
+	if [ $$status -eq 0 ]; then \
+	  (cd $(TEST_BUILD) && ctest -j $(JOBS) --output-on-failure --timeout 300); status=$$?; \
+	fi; \
+	done=$$(date +%s); \
+	echo "make test: build $$((built - start)) s, tests $$((done - built)) s, total $$((done - start)) s"; \
+	exit $$status
 
 $(BENCH_BUILD)/build.ninja: | deps
 	$(CC_CLANG) cmake -S . -B $(BENCH_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Release \

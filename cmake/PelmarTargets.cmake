@@ -14,11 +14,21 @@ if(PELMAR_SANITIZE)
   target_link_options(pelmar_flags INTERFACE -fsanitize=address,undefined)
 endif()
 
+# The libraries and programs under test compile at -O1 in the sanitizer build,
+# the level the sanitizers are meant for: a library batch compiles no slower
+# than at -O0, and the tests and the game run about twice as fast. Test files
+# and fuzzers stay at -O0: their assertion-heavy code takes three times as
+# long to compile at -O1 and runs briefly.
+set(PELMAR_CODE_OPTIONS)
+if(PELMAR_SANITIZE)
+  set(PELMAR_CODE_OPTIONS -O1)
+endif()
+
 # pelmar_library(<target> SOURCES ... [DEPS ...] [PRIVATE_DEPS ...])
 function(pelmar_library target)
   cmake_parse_arguments(ARG "" "" "SOURCES;DEPS;PRIVATE_DEPS" ${ARGN})
   add_library(${target} STATIC ${ARG_SOURCES})
-  target_compile_options(${target} PRIVATE ${PELMAR_WARNINGS})
+  target_compile_options(${target} PRIVATE ${PELMAR_WARNINGS} ${PELMAR_CODE_OPTIONS})
   # A library's sources compile in batches of eight: most of a compile is the
   # shared headers, so batching cuts the build to about a third.
   if(PELMAR_UNITY)
@@ -31,7 +41,7 @@ endfunction()
 function(pelmar_executable target)
   cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
   add_executable(${target} ${ARG_SOURCES})
-  target_compile_options(${target} PRIVATE ${PELMAR_WARNINGS})
+  target_compile_options(${target} PRIVATE ${PELMAR_WARNINGS} ${PELMAR_CODE_OPTIONS})
   target_link_libraries(${target} PRIVATE pelmar_flags ${ARG_DEPS})
 endfunction()
 
@@ -86,14 +96,16 @@ if(PELMAR_TESTS)
   target_precompile_headers(pelmar_test_pch PRIVATE <gtest/gtest.h> <gmock/gmock.h>)
 endif()
 
-# pelmar_test(<target> SOURCES ... [DEPS ...] [PER_CASE])
+# pelmar_test(<target> SOURCES ... [DEPS ...] [PER_CASE] [FILES <name>=<source> ...])
 # One GoogleTest executable. By default the whole program is one CTest test:
 # starting a sanitizer-built program costs more than most of its cases, so the
 # cases of a file share one process. PER_CASE makes every case its own CTest
 # test, for programs whose cases are long (the end-to-end runs) or must each
-# start from a fresh process.
+# start from a fresh process. FILES makes one CTest test <name> per test file
+# of the program, running only that file's cases (see tests/support/test_main.cpp),
+# so that several files share one link and still run as before.
 function(pelmar_test target)
-  cmake_parse_arguments(ARG "PER_CASE" "" "SOURCES;DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "PER_CASE" "" "SOURCES;DEPS;FILES" ${ARGN})
   add_executable(${target} ${ARG_SOURCES})
   target_compile_options(${target} PRIVATE ${PELMAR_WARNINGS})
   target_link_libraries(${target} PRIVATE pelmar_flags ${ARG_DEPS} pelmar_test_main)
@@ -102,29 +114,44 @@ function(pelmar_test target)
     gtest_discover_tests(${target}
       DISCOVERY_MODE PRE_TEST
       PROPERTIES LABELS "unit" COST 1000 TIMEOUT 900
-      DISCOVERY_TIMEOUT 60)
-  else()
-    add_test(NAME ${target} COMMAND ${target} WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
-    # A whole program runs longer than one case: give it room on a loaded
-    # machine; bigger test files start first.
-    list(GET ARG_SOURCES 0 main_source)
-    file(SIZE "${main_source}" bytes)
-    math(EXPR cost "${bytes} / 1000")
-    set_tests_properties(${target} PROPERTIES LABELS "unit" TIMEOUT 1500 COST ${cost})
+      DISCOVERY_TIMEOUT 120)
+    return()
   endif()
+  if(NOT ARG_FILES)
+    list(GET ARG_SOURCES 0 main_source)
+    set(ARG_FILES "${target}=${main_source}")
+  endif()
+  foreach(file IN LISTS ARG_FILES)
+    string(REGEX REPLACE "=.*" "" name "${file}")
+    string(REGEX REPLACE "^[^=]*=" "" source "${file}")
+    file(RELATIVE_PATH rel "${PROJECT_SOURCE_DIR}" "${source}")
+    if(ARG_FILES STREQUAL "${target}=${main_source}")
+      add_test(NAME ${name} COMMAND ${target} WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
+    else()
+      add_test(NAME ${name} COMMAND ${target} --pelmar_source=${rel} WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
+    endif()
+    # A whole file runs longer than one case: give it room on a loaded
+    # machine; bigger test files start first.
+    file(SIZE "${source}" bytes)
+    math(EXPR cost "${bytes} / 1000")
+    set_tests_properties(${name} PROPERTIES LABELS "unit" TIMEOUT 1500 COST ${cost})
+  endforeach()
 endfunction()
 
 # pelmar_fuzzer(<target> SOURCES ... [DEPS ...] CORPUS <dir>... [SECONDS n])
 # A libFuzzer target; `make test` runs it briefly over its seed corpus: the
 # committed text folder and any folders the build writes (see
 # pelmar_fuzz_seeds in tests/CMakeLists.txt). New inputs of a run go to a work
-# folder in the build tree, never into the source tree.
+# folder in the build tree, never into the source tree. The target
+# `fuzz_long` runs every fuzzer for PELMAR_FUZZ_LONG_SECONDS, one after another.
 # Without PELMAR_FUZZ the entry point is still compiled and every corpus file
 # is replayed once through a small driver, so the reader is exercised anyway.
+set(PELMAR_FUZZ_SECONDS 4 CACHE STRING "Seconds each fuzzer runs in the test suite")
+set(PELMAR_FUZZ_LONG_SECONDS 300 CACHE STRING "Seconds each fuzzer runs under the fuzz_long target")
 function(pelmar_fuzzer target)
   cmake_parse_arguments(ARG "" "SECONDS" "SOURCES;DEPS;CORPUS" ${ARGN})
   if(NOT ARG_SECONDS)
-    set(ARG_SECONDS 4)
+    set(ARG_SECONDS ${PELMAR_FUZZ_SECONDS})
   endif()
   set(corpus_args)
   foreach(dir IN LISTS ARG_CORPUS)
@@ -136,9 +163,14 @@ function(pelmar_fuzzer target)
     target_link_options(${target} PRIVATE -fsanitize=fuzzer)
     target_link_libraries(${target} PRIVATE pelmar_flags ${ARG_DEPS})
     set(work "${CMAKE_CURRENT_BINARY_DIR}/${target}-corpus")
+    set(run "mkdir -p '${work}' && exec '$<TARGET_FILE:${target}>' -rss_limit_mb=4096 -timeout=10 -print_final_stats=0")
     add_test(NAME fuzz.${target}
       COMMAND ${CMAKE_COMMAND} -E env ${PELMAR_TEST_ENV}
-              sh -c "mkdir -p '${work}' && exec '$<TARGET_FILE:${target}>' -max_total_time=${ARG_SECONDS} -rss_limit_mb=4096 -timeout=10 -print_final_stats=0 '${work}'${corpus_args}")
+              sh -c "${run} -max_total_time=${ARG_SECONDS} '${work}'${corpus_args}")
+    set_property(GLOBAL APPEND PROPERTY PELMAR_FUZZ_LONG_COMMANDS
+      COMMAND ${CMAKE_COMMAND} -E env ${PELMAR_TEST_ENV}
+              sh -c "${run} -max_total_time=${PELMAR_FUZZ_LONG_SECONDS} '${work}'${corpus_args}")
+    set_property(GLOBAL APPEND PROPERTY PELMAR_FUZZ_TARGETS ${target})
   else()
     add_executable(${target} ${ARG_SOURCES} ${PROJECT_SOURCE_DIR}/tests/support/fuzz_replay_main.cpp)
     target_compile_options(${target} PRIVATE ${PELMAR_WARNINGS})
@@ -147,6 +179,17 @@ function(pelmar_fuzzer target)
     set_tests_properties(fuzz.${target} PROPERTIES ENVIRONMENT "${PELMAR_TEST_ENV}")
   endif()
   set_tests_properties(fuzz.${target} PROPERTIES LABELS "fuzz")
+endfunction()
+
+# The long fuzzing runs, after every fuzzer is declared.
+function(pelmar_fuzz_long_target)
+  get_property(commands GLOBAL PROPERTY PELMAR_FUZZ_LONG_COMMANDS)
+  get_property(targets GLOBAL PROPERTY PELMAR_FUZZ_TARGETS)
+  if(commands)
+    add_custom_target(fuzz_long ${commands}
+      COMMENT "Fuzzing every reader for ${PELMAR_FUZZ_LONG_SECONDS} s" VERBATIM USES_TERMINAL)
+    add_dependencies(fuzz_long ${targets})
+  endif()
 endfunction()
 
 # pelmar_bench(<target> SOURCES ... [DEPS ...])

@@ -42,7 +42,9 @@ std::vector<long long> boardScores(const std::string& database, const char* boar
 }
 
 TEST_F(onlineScore, ASampleRaceScoreReachesItsBoardAndThePageReadsItBack) {
-    gameRun game(work, {"PELMAR_FIXED_STEP=0.016667", "PELMAR_PAD_SCRIPT=" + e2e::padScript("drag_full_throttle.pad"),
+    // Three steps of 1/60 s to each drawn frame: the run to the results spends
+    // most of its time drawing.
+    gameRun game(work, {"PELMAR_FIXED_STEP=0.016667,3", "PELMAR_PAD_SCRIPT=" + e2e::padScript("drag_full_throttle.pad"),
                         "PELMAR_EVENT=g1_event"});
     ASSERT_TRUE(game.waitFor("pelmar: results leaderboard own row", 280)) << game.output;
     ASSERT_TRUE(game.waitFor(" raw ", 10)) << game.output;

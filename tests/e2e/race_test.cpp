@@ -34,10 +34,12 @@ std::string sourceDir() {
 class raceRun : public e2e::runFolderTest {
 protected:
     raceRun() : runFolderTest("race") {}
-    // A fresh save folder for each run, so that runs start alike.
-    std::vector<std::string> env(const std::string& pad) {
+    // A fresh save folder for each run, so that runs start alike; `steps` of
+    // 1/60 s to each drawn frame.
+    std::vector<std::string> env(const std::string& pad, int steps = 1) {
         fs::remove_all(work + "/data");
-        return {"PELMAR_FIXED_STEP=0.016667", "PELMAR_PAD_SCRIPT=" + pad, "PELMAR_EVENT=tst_dragrace"};
+        const std::string step = steps == 1 ? "0.016667" : "0.016667," + std::to_string(steps);
+        return {"PELMAR_FIXED_STEP=" + step, "PELMAR_PAD_SCRIPT=" + pad, "PELMAR_EVENT=tst_dragrace"};
     }
 };
 
@@ -58,13 +60,14 @@ long frameBefore(const std::string& output, const std::string& text) {
 }
 
 // The drag pad with two more presses: retry (A) a second and a half after the
-// results came up at frame `shown`, then exit (B) once the race run again has
-// ended (the car stands still, so the drag rule ends it ten seconds in).
-std::string padWithChoices(const std::string& pad, const std::string& to, long shown) {
+// results came up at frame `shown` (frames of `frameSeconds`), then exit (B)
+// once the race run again has ended (the car stands still, so the drag rule
+// ends it ten seconds in).
+std::string padWithChoices(const std::string& pad, const std::string& to, long shown, double frameSeconds) {
     std::ifstream in(pad);
     std::ofstream out(to);
     out << in.rdbuf();
-    const double retry = double(shown) * 0.016667 + 1.5;
+    const double retry = double(shown) * frameSeconds + 1.5;
     out << "\n" << retry << " 4096 0 0 0 0\n" << retry + 0.2 << " 0 0 0 0 0\n";
     out << retry + 25.0 << " 8192 0 0 0 0\n" << retry + 25.2 << " 0 0 0 0 0\n";
     return to;
@@ -136,12 +139,16 @@ void expectTheVisibleCarDriven(const std::string& output) {
 
 TEST_F(raceRun, DragRaceEndsByItsRuleAndTwoRunsGiveIdenticalTraces) {
     const std::string pad = sourceDir() + "/tests/e2e/drag_full_throttle.pad";
+    // Three steps of 1/60 s to each drawn frame: the runs spend most of their
+    // time drawing.
+    const int steps = 3;
     std::string traces[2];
     long shown = 0;
     for (int run = 0; run < 2; ++run) {
         // The second run makes its choices on the results screen.
-        const std::string script = run == 0 ? pad : padWithChoices(pad, work + "/choices.pad", shown);
-        gameRun game(work, env(script));
+        const std::string script =
+            run == 0 ? pad : padWithChoices(pad, work + "/choices.pad", shown, 0.016667 * steps);
+        gameRun game(work, env(script, steps));
         ASSERT_TRUE(game.waitFor("-> 16 gaResults", 280)) << game.output;
         EXPECT_NE(std::string::npos, game.output.find("pelmar: state 1 gaLogos -> 27 gaLoadSaveScreen")) << game.output;
         EXPECT_NE(std::string::npos, game.output.find("pelmar: state 27 gaLoadSaveScreen -> 28 gaRace")) << game.output;

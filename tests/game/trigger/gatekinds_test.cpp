@@ -169,7 +169,7 @@ TEST(SpeedCheckGate, ExactTargetOpensAndAGhostFreezesTheDoor) {
     EXPECT_TRUE(race.logged("sound UI/MenuNav/Tally_Blit"));
 }
 
-TEST(SmallKinds, ForgetMagicModelLoaderAndUpdater) {
+TEST(GateSmallKinds, ForgetMagicModelLoaderAndUpdater) {
     TriggerRaceDouble race;
     race.addCar(elVec3(), false);
     race.addCar(elVec3(), true);
@@ -208,7 +208,7 @@ public:
     int moves = 0;
 };
 
-TEST(SmallKinds, BulletObjectUpdaterTargets) {
+TEST(GateSmallKinds, BulletObjectUpdaterTargets) {
     Objects objects;
     gaTriggerBulletObjects::setInstance(&objects);
     struct Case {
