@@ -1,6 +1,6 @@
 // The real binary, headless, with "-scenelink": the editor's transcript is
-// answered byte for byte over loopback, a hostile peer does not stop it, and
-// without the switch nothing listens.
+// answered byte for byte over loopback, a hostile peer does not stop it, a
+// model link the editor makes is drawn, and without the switch nothing listens.
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <poll.h>
@@ -15,6 +15,7 @@
 #include <thread>
 #include <vector>
 
+#include "support/capturedbmp.h"
 #include "support/gamerun.h"
 #include "support/runfolder.h"
 
@@ -150,3 +151,33 @@ TEST_F(sceneLinkRun, NothingListensWithoutTheSwitch) {
 }
 
 }  // namespace
+
+// A model link the editor makes and places in front of the default camera
+// (at (0, 0, 5), looking down -z) is drawn: the capture switch's picture shows
+// the model's colour at the centre and the state's clear colour in a corner.
+TEST_F(sceneLinkRun, AModelLinkIsDrawnInTheDefaultView) {
+    gameRun game(work, {"PELMAR_SCENELINK_PORT=0", "PELMAR_CAPTURE=linked@600"}, true, {"-scenelink"});
+    ASSERT_TRUE(game.waitFor("-> 50 gaSceneLink")) << game.output;
+    ASSERT_TRUE(game.waitFor("pelmar: frame 3")) << game.output;
+    const uint16_t port = servedPort(game.output);
+    ASSERT_NE(port, 0);
+    Peer editor;
+    ASSERT_TRUE(editor.connect(port));
+    for (const char* line : {"CREATE MODEL car1", "SET car1 Model_File vehicles/qmx/lod0", "SETTRANSFORM car1 0, 0, 0 0 0 0"}) {
+        ASSERT_TRUE(editor.write(std::string(line) + "\r"));
+        EXPECT_EQ(editor.read(5), "OK\r\n;") << line;
+    }
+    ASSERT_TRUE(game.waitFor("pelmar: captured linked.bmp", 120)) << game.output;
+    EXPECT_EQ(game.closeAndWait(), 0) << game.output;
+    const capturetest::CapturedBmp picture = capturetest::readCapturedBmp(work + "/run/linked.bmp");
+    ASSERT_FALSE(picture.empty());
+    // vehicles/qmx/lod0 is flat d02020: its lit faces stay red.
+    const uint32_t centre = picture.rgb(picture.width / 2, picture.height / 2);
+    const int r = int(centre >> 16), g = int(centre >> 8 & 0xFF), b = int(centre & 0xFF);
+    EXPECT_GT(r, g + 40) << std::hex << centre;
+    EXPECT_GT(r, b + 40) << std::hex << centre;
+    // The scene-link state clears to (0.1, 0.2, 0.3).
+    const uint32_t corner = picture.rgb(2, 2);
+    EXPECT_NEAR(int(corner >> 16), 0x1A, 2) << std::hex << corner;
+    EXPECT_NEAR(int(corner & 0xFF), 0x4D, 2) << std::hex << corner;
+}
