@@ -14,21 +14,11 @@ if(PELMAR_SANITIZE)
   target_link_options(pelmar_flags INTERFACE -fsanitize=address,undefined)
 endif()
 
-# The libraries and programs under test compile at -O1 in the sanitizer build,
-# the level the sanitizers are meant for: a library batch compiles no slower
-# than at -O0, and the tests and the game run about twice as fast. Test files
-# and fuzzers stay at -O0: their assertion-heavy code takes three times as
-# long to compile at -O1 and runs briefly.
-set(PELMAR_CODE_OPTIONS)
-if(PELMAR_SANITIZE)
-  set(PELMAR_CODE_OPTIONS -O1)
-endif()
-
 # pelmar_library(<target> SOURCES ... [DEPS ...] [PRIVATE_DEPS ...])
 function(pelmar_library target)
   cmake_parse_arguments(ARG "" "" "SOURCES;DEPS;PRIVATE_DEPS" ${ARGN})
   add_library(${target} STATIC ${ARG_SOURCES})
-  target_compile_options(${target} PRIVATE ${PELMAR_WARNINGS} ${PELMAR_CODE_OPTIONS})
+  target_compile_options(${target} PRIVATE ${PELMAR_WARNINGS})
   # A library's sources compile in batches of eight: most of a compile is the
   # shared headers, so batching cuts the build to about a third.
   if(PELMAR_UNITY)
@@ -41,7 +31,7 @@ endfunction()
 function(pelmar_executable target)
   cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
   add_executable(${target} ${ARG_SOURCES})
-  target_compile_options(${target} PRIVATE ${PELMAR_WARNINGS} ${PELMAR_CODE_OPTIONS})
+  target_compile_options(${target} PRIVATE ${PELMAR_WARNINGS})
   target_link_libraries(${target} PRIVATE pelmar_flags ${ARG_DEPS})
 endfunction()
 
