@@ -172,8 +172,12 @@ TEST_F(UIManagerTest, TextLinksOfTheTextFactory) {
 
     ASSERT_TRUE(elLinkManager::writeParam(*link, "Text", "hello"));
     EXPECT_EQ(textLink->item->text, "hello");
-    // A peer's text is cut at 4 KB.
+    // The live link's line cuts a token at 255 bytes; a text written into the
+    // parameter whole is still cut at 4 KB by the item.
     ASSERT_TRUE(elLinkManager::writeParam(*link, "Text", std::string(10000, 'a').c_str()));
+    EXPECT_EQ(textLink->item->text.size(), 255u);
+    *static_cast<std::string*>(param->value) = std::string(10000, 'b');
+    link->onParamChanged(*param);
     EXPECT_EQ(textLink->item->text.size(), elUIItemText::kMaxLinkTextBytes);
 
     elMatrix43 m;
