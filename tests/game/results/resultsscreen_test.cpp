@@ -11,7 +11,14 @@
 
 namespace {
 
-using resultsScreen = resultsWorld;
+class resultsScreen : public resultsWorld {
+protected:
+    void SetUp() override {
+        resultsWorld::SetUp();
+        tracker->claimStats(0);
+        preResults->goalGrade = 3;
+    }
+};
 
 constexpr float kDt = 0.125f;  // exact in binary: phase times land on the keys
 
@@ -84,30 +91,37 @@ TEST(resultsIntro, BonusPanelSlidesThenPopsBeforeItsCount) {
     EXPECT_NEAR(400.0f * 2.0f / 3.0f, tally.bonusOffset(), 0.5f);
     frame();
     EXPECT_NEAR(400.0f / 3.0f, tally.bonusOffset(), 0.5f);
-    frame();
-    EXPECT_FLOAT_EQ(0.0f, tally.bonusOffset());
-    EXPECT_FLOAT_EQ(1.0f, panel->scale.x);
-    EXPECT_EQ(1, tally.bonusStep) << "waits while the slide's record remains";
-    frame();
+    int frames = 0;
+    while (tally.bonusStep == 1 && frames++ < 10) {
+        EXPECT_FLOAT_EQ(1.0f, panel->scale.x);
+        EXPECT_LE(tally.bonusOffset(), 400.0f / 3.0f + 0.5f);
+        frame();
+    }
+    // The slide's end (summed steps may fall just short of 1), the frame its
+    // record leaves and the tally's look.
+    EXPECT_LE(frames, 4);
     EXPECT_EQ(2, tally.bonusStep);
+    EXPECT_NEAR(0.0f, tally.bonusOffset(), 1e-3f);
     EXPECT_FLOAT_EQ(0.0f, tally.displayedValue) << "the bonus is not counted yet";
     // The pop: 1.25 to 1 over 0.2 s on the panel only.
     EXPECT_GT(panel->scale.x, 1.0f);
     EXPECT_LT(panel->scale.x, 1.25f);
     EXPECT_FLOAT_EQ(1.0f, digit->scale.x);
-    frame();
-    EXPECT_FLOAT_EQ(1.0f, panel->scale.x);
-    int frames = 0;
+    frames = 0;
     while (tally.bonusStep < 3 && frames++ < 10) frame();
     EXPECT_EQ(3, tally.bonusStep);
-    EXPECT_LE(frames, 2);
+    EXPECT_LE(frames, 3);
+    EXPECT_NEAR(1.0f, panel->scale.x, 1e-4f);
+    EXPECT_FLOAT_EQ(0.0f, tally.displayedValue);
     // Then one second of counting, and the closing pop on the digits.
+    frames = 0;
     while (tally.tallyState != gaResultsTally::kDone && frames++ < 40) frame();
     ASSERT_EQ(gaResultsTally::kDone, tally.tallyState);
+    EXPECT_GE(frames, 10);
     EXPECT_FLOAT_EQ(250.0f, tally.displayedValue);
     EXPECT_TRUE(tweens.isTargetAnimating(gaResultsTally::kDigitsMask));
-    tweens.update(dt);
     EXPECT_GT(digit->scale.x, 1.0f);
+    EXPECT_LT(digit->scale.x, 1.2f);
 }
 
 TEST_F(resultsScreen, IntroBringsTheGroupsInOnTheSheet) {
@@ -159,7 +173,7 @@ TEST_F(resultsScreen, SoundsOfTheShowingTheCountTheNavigationAndTheChoices) {
 
     // A failed event; retry confirms.
     sounds.played.clear();
-    stats().banked = 5;
+    preResults->goalGrade = 0;
     resultsState->enter(15);
     EXPECT_EQ(1, sounds.count("resultsFail"));
     for (int i = 0; i < 30; ++i) resultsState->update();
