@@ -8,6 +8,7 @@
 #include "engine/audio/audiomanager.h"
 #include "engine/core/math/curve.h"
 #include "engine/ui/uimanager.h"
+#include "game/audio/audiomanager.h"
 #include "game/audio/soundmanager.h"
 #include "game/flow/event/eventsetup.h"
 #include "game/flow/hotseatmultiplayermanager.h"
@@ -50,6 +51,15 @@ void gaResults::playSound(const elAudioName& name) {
     if (!audio || !name.isValid()) return;
     elSSP<elAudio> sound;
     audio->playSound(sound, name, 0, 1.0f, 0.0f, nullptr, 1, nullptr);
+}
+
+void gaResults::playTableSound(const char* key) {
+    // The audio table gives the sound its file, volume and group; without the
+    // game's audio manager the key itself is played.
+    if (gaAudioManager* audio = gaAudioManager::instance())
+        audio->playSound(elAudioName(key));
+    else
+        playSound(elAudioName(key));
 }
 
 elAudioName gaResults::menuSound(int32_t which) {
@@ -100,7 +110,7 @@ void gaResults::enter(int32_t previousId) {
     if (ga3dSnapShot* snap = ga3dSnapShot::current) snap->showNextSnapshot();
     if (gaLevelEnvironment* environment = gaLevelEnvironment::instance()) environment->setSceneryVisible(false);
     gaResultsHost::current().setScreenEffects(false);
-    playSound(elAudioName(failed ? "resultsFail" : "resultsPass"));
+    playTableSound(failed ? "resultsFail" : "resultsPass");
     trace(failed ? "shown failed" : "shown passed");
     pendingAction = kWait;
     darkenMode = 2;
@@ -122,7 +132,7 @@ void gaResults::update() {
     handleInput();
     const int32_t ticksBefore = tally.ticks;
     tally.update(stepTimeScaled);
-    for (int32_t t = ticksBefore; t < tally.ticks; ++t) playSound(elAudioName("tally"));
+    for (int32_t t = ticksBefore; t < tally.ticks; ++t) playTableSound("tally");
     displayedValue = tally.displayedValue;
     applyIntroPose();
     updateSheet();

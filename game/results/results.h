@@ -171,6 +171,8 @@ public:
     gaVisualController tweens;
     // Plays a sound by name (nothing without an audio manager or a name).
     static void playSound(const elAudioName& name);
+    // Plays a sound of the game's audio table by its key ("tally", "resultsPass").
+    static void playTableSound(const char* key);
     // The menu sounds of the UI manager, or their standard names without one.
     static elAudioName menuSound(int32_t which);
     static constexpr int32_t kConfirmSound = 0;
