@@ -5,7 +5,10 @@
 #include <cstdio>
 #include <cstring>
 
+#include "engine/audio/audiomanager.h"
 #include "engine/core/math/curve.h"
+#include "engine/ui/uimanager.h"
+#include "game/audio/audiomanager.h"
 #include "game/audio/soundmanager.h"
 #include "game/flow/event/eventsetup.h"
 #include "game/flow/hotseatmultiplayermanager.h"
@@ -43,6 +46,32 @@ void trace(const char* what) {
 
 }  // namespace
 
+void gaResults::playSound(const elAudioName& name) {
+    elAudioManager* audio = elAudioManager::instance();
+    if (!audio || !name.isValid()) return;
+    elSSP<elAudio> sound;
+    audio->playSound(sound, name, 0, 1.0f, 0.0f, nullptr, 1, nullptr);
+}
+
+void gaResults::playTableSound(const char* key) {
+    // The audio table gives the sound its file, volume and group; without the
+    // game's audio manager the key itself is played.
+    if (gaAudioManager* audio = gaAudioManager::instance())
+        audio->playSound(elAudioName(key));
+    else
+        playSound(elAudioName(key));
+}
+
+elAudioName gaResults::menuSound(int32_t which) {
+    static const char* const kNames[] = {"UI/MenuNav/UI_Confirm", "UI/MenuNav/Back", "UI/MenuNav/UI_Cycle"};
+    if (which < 0 || which > 2) return elAudioName();
+    if (elUIManager* ui = elUIManager::instance()) {
+        const elAudioName& set = which == 0 ? ui->confirmSound : (which == 1 ? ui->backSound : ui->cycleSound);
+        if (set.isValid()) return set;
+    }
+    return elAudioName(kNames[which]);
+}
+
 int32_t gaResults::retryStateFor(const char* name) {
     if (!name) return kStateRace;
     if (std::strstr(name, "y25") || std::strstr(name, "y21") || std::strstr(name, "y29")) return kStateHelicopter;
@@ -69,15 +98,19 @@ void gaResults::enter(int32_t previousId) {
     panel.valueKind = type == 3 ? 4 : valueKind;
     panel.imperialUnits = imperialUnits;
     tally.reset(type, startValue, targetValue, timeBonus, timeLeft, lowerIsBetter, failed, goalTargets);
+    tweens.clear();
+    tally.tweens = &tweens;
     buildSheet();
     createPassFailTexts();
     createButtonPrompts();
+    registerTweenTargets();
     // The level's car audio falls silent under the sheet.
     if (gaSoundManager* sounds = gaSoundManager::instance()) sounds->reset();
     createSnapshotPrompts();
     if (ga3dSnapShot* snap = ga3dSnapShot::current) snap->showNextSnapshot();
     if (gaLevelEnvironment* environment = gaLevelEnvironment::instance()) environment->setSceneryVisible(false);
     gaResultsHost::current().setScreenEffects(false);
+    playTableSound(failed ? "resultsFail" : "resultsPass");
     trace(failed ? "shown failed" : "shown passed");
     pendingAction = kWait;
     darkenMode = 2;
@@ -92,18 +125,19 @@ void gaResults::enter(int32_t previousId) {
 
 void gaResults::update() {
     checkOnline();
-    {
-        const int32_t picked = promptScreen ? promptScreen->update(stepTimeUnscaled) : -1;
-        gaResultsHost::current().screenPicked = picked == kRetryItem || picked == kExitItem ? picked : 0;
-    }
     if (refreshNeeded) refreshLeaderboardPanel();
     updateLeaderboardArrows(stepTimeScaled);
     if (runPendingAction()) return;
     if (ga3dSnapShot* snap = ga3dSnapShot::current) snap->updateViewer(stepTimeScaled);
     handleInput();
+    const int32_t ticksBefore = tally.ticks;
     tally.update(stepTimeScaled);
+    for (int32_t t = ticksBefore; t < tally.ticks; ++t) playTableSound("tally");
     displayedValue = tally.displayedValue;
+    applyIntroPose();
     updateSheet();
+    // The tweens run on the unscaled frame time and land on top of the sheet's pose.
+    tweens.update(stepTimeUnscaled);
 }
 
 void gaResults::setupValues() {
@@ -217,15 +251,22 @@ bool gaResults::runPendingAction() {
 
 void gaResults::handleInput() {
     gaResultsHost& host = gaResultsHost::current();
+    {
+        const int32_t picked = screen ? screen->update(stepTimeUnscaled) : -1;
+        host.screenPicked = picked == kRetryItem || picked == kExitItem ? picked : 0;
+    }
     const int32_t item = host.pickedItem();
     const uint32_t pressed = host.pressedButtons();
     const bool hotSeat = activeHotSeat() != nullptr;
     if (!hotSeat && ((pressed & kRetryButton) || item == kRetryItem)) {
         pendingAction = kRetry;
+        // A prompt the screen activated played its own sound.
+        if (host.screenPicked != kRetryItem) playSound(menuSound(kConfirmSound));
         host.fadeView(0, -1.0f, kFadeSeconds);
         trace("retry chosen");
     } else if ((pressed & kExitButton) || item == kExitItem) {
         pendingAction = kExit;
+        if (host.screenPicked != kExitItem) playSound(menuSound(kBackSound));
         host.fadeView(0, -1.0f, kFadeSeconds);
         trace("exit chosen");
     } else if ((pressed & kToggleButton) && !standingsShown && togglePromptShown) {
@@ -288,10 +329,12 @@ void gaResults::exit(int32_t nextId) {
     if (gaRaceManager* race = gaRaceManager::instance()) race->controlMask = savedControlMask;
     gaResultsHost::current().setViewDimming(0.0f, false);
     gaResultsHost::current().setScreenEffects(true);
-    if (promptScreen) {
-        promptScreen->removeAllItems();
-        promptScreen->detachView();
-        promptScreen.reset();
+    tweens.clear();
+    tally.tweens = nullptr;
+    if (screen) {
+        screen->removeAllItems();
+        screen->detachView();
+        screen.reset();
     }
     gaResultsHost::current().screenPicked = 0;
     sheet.clear();

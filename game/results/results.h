@@ -15,6 +15,7 @@
 #include "game/online/onlinerequests.h"
 #include "game/results/resultssheet.h"
 #include "game/results/resultstally.h"
+#include "game/ui/visualcontroller.h"
 
 class gaResults : public gaState {
 public:
@@ -68,6 +69,10 @@ public:
     void updateSheet();
     void fillValueRows();
     void showMainDigits(float value);
+    // The intro's pose of this frame (see gaResultsTally::posedPhase) onto the sheet.
+    void applyIntroPose();
+    // The sheet's visuals and texts as tween targets (see `tweens`).
+    void registerTweenTargets();
 
     // The values of the current event: target and start of the count, the goal
     // targets, time bonus and time left, the unit label's offset; decides `failed`.
@@ -157,10 +162,22 @@ public:
     bool skipPromptShown = true;
     // Built on entry, torn down on a real exit.
     bool built = false;
-    // The retry and exit prompts as pointer targets (ids 200 and 201) on a
-    // screen in the UI view; updated every frame while the sheet shows.
-    elSSP<elUIScreen> promptScreen;
-    static constexpr int16_t kPromptScreenLayer = 100;
+    // The sheet's screen on view 0: the retry and exit prompts are its items 200
+    // and 201, picked by the pointer or by their buttons; updated by handleInput.
+    elSSP<elUIScreen> screen;
+    static constexpr int16_t kScreenPriority = 100;
+    // The sheet's tweens: the presentation groups under bits 0..3, the bonus panel
+    // and the main digits under the tally's masks. Updated last each frame.
+    gaVisualController tweens;
+    // Plays a sound by name (nothing without an audio manager or a name).
+    static void playSound(const elAudioName& name);
+    // Plays a sound of the game's audio table by its key ("tally", "resultsPass").
+    static void playTableSound(const char* key);
+    // The menu sounds of the UI manager, or their standard names without one.
+    static elAudioName menuSound(int32_t which);
+    static constexpr int32_t kConfirmSound = 0;
+    static constexpr int32_t kBackSound = 1;
+    static constexpr int32_t kCycleSound = 2;
 
     // The values (see setupValues) and the intro and count.
     float displayedValue = 0.0f;

@@ -262,6 +262,8 @@ void gaResults::navigateLeaderboard(uint32_t pressed) {
     }
     if (panel.maxSelectableRow >= 0 && panel.selectedRow > panel.maxSelectableRow)
         panel.selectedRow = panel.maxSelectableRow;
+    // Every step through the filters or the rows clicks once.
+    if (pressed & (kLeftButton | kRightButton | kUpButton | kDownButton)) playSound(menuSound(kCycleSound));
     if (filter != oldFilter || panel.scrollOffset != oldOffset) {
         setLeaderboardFilter(filter);
         refreshNeeded = true;

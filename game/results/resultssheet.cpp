@@ -10,8 +10,11 @@
 
 #include "engine/ui/uimanager.h"
 #include "engine/ui/uiscreen.h"
+#include "engine/visual/viewports/viewport.h"
 #include "engine/visual/visual2d.h"
 #include "game/flow/event/eventsetup.h"
+#include "game/flow/game.h"
+#include "game/flow/gameview.h"
 #include "game/flow/hotseatmultiplayermanager.h"
 #include "game/level/levelenvironment.h"
 #include "game/results/results.h"
@@ -495,9 +498,14 @@ void gaResults::createButtonPrompts() {
     };
     if (!sheetHotSeat()) prompt("RetryButton", "RetryButton", "confirm_button", kRetryButton, 0.86f * w, kIconGap, kRetryItem);
     prompt("exitText", "exitText", "back_button", kExitButton, 0.14f * w, -kIconGap, kExitItem);
-    // Pointer targets over the two prompts: the label and its icon.
-    elUIManager* ui = elUIManager::instance();
-    promptScreen = new elUIScreen(ui ? ui->getUIView() : nullptr, kPromptScreenLayer);
+    // The screen on view 0 (the UI view without a game); its items 200 and 201
+    // stand over the two prompts, the label and its icon.
+    elViewport* view = nullptr;
+    if (gaGame* game = gaGame::instance())
+        if (elSSP<gaView> first = game->getView(0)) view = first->engineView();
+    if (!view)
+        if (elUIManager* ui = elUIManager::instance()) view = ui->getUIView();
+    screen = new elUIScreen(view, kScreenPriority);
     for (const char* name : {"RetryButton", "exitText"}) {
         const gaResultsSheetItem* label = sheet.find(name);
         if (!label) continue;
@@ -505,9 +513,10 @@ void gaResults::createButtonPrompts() {
         elSSP<elUIItem> target(new elUIItem(label->itemId, kUIItemPlain, label->x - kIconGap - 20.0f, label->y - 6.0f,
                                             width, 36.0f));
         target->flags &= uint8_t(~elUIItem::kFocusable);
-        target->buttonMask = 0;
-        target->pointerButtonMask = 0;
-        promptScreen->addItem(target);
+        const bool retry = label->itemId == kRetryItem;
+        target->buttonMask = retry ? kRetryButton : kExitButton;
+        target->confirmSound = menuSound(retry ? kConfirmSound : kBackSound);
+        screen->addItem(target);
     }
     addSheetSprite("ViewToggleIcon", "erase_button", -1, kButtons).frame = "erase_button";
     updateViewToggleLabel();
@@ -515,6 +524,36 @@ void gaResults::createButtonPrompts() {
 }
 
 void gaResults::createSnapshotPrompts() { showSheet(); }
+
+void gaResults::registerTweenTargets() {
+    for (gaResultsSheetItem& item : sheet.items) {
+        uint32_t mask = item.group >= 0 && item.group < 4 ? 1u << item.group : 0u;
+        if (item.name.rfind("TimeBonus", 0) == 0) mask |= gaResultsTally::kBonusMask;
+        if (item.name.rfind("EventSpecificValue0Label", 0) == 0) mask |= gaResultsTally::kDigitsMask;
+        if (mask == 0) continue;
+        if (item.visual) tweens.addTarget(mask, item.visual.get());
+        if (item.textItem) tweens.addTarget(mask, static_cast<elUIItem*>(item.textItem.get()));
+    }
+}
+
+void gaResults::applyIntroPose() {
+    switch (tally.posedPhase) {
+    case 0:
+        if (gaResultsSheetItem* slam = sheet.find("PassFailSlamText")) slam->scale = tally.slamScale;
+        for (const char* name : {"PassFlair", "FailFlair"})
+            if (gaResultsSheetItem* flair = sheet.find(name)) flair->setAlpha(tally.flairAlpha);
+        break;
+    case 1:
+        for (float& s : sheet.groupScale) s = 1.0f;
+        if (!snapshotView) sheet.groupAlpha[0] = sheet.groupAlpha[2] = tally.groupFade;
+        break;
+    case 2:
+        sheet.groupScale[1] = 1.0f;
+        break;
+    default:
+        break;
+    }
+}
 
 void gaResults::updateViewToggleLabel() {
     gaResultsHost& host = gaResultsHost::current();
@@ -622,6 +661,7 @@ void gaResults::updateSheet() {
 }
 
 void gaResults::presentSheet() {
+    const float bonusSlide = tally.bonusOffset();
     float w = 0.0f, h = 0.0f;
     gaResultsHost::current().uiScreenSize(w, h);
     for (gaResultsSheetItem& item : sheet.items) {
@@ -630,7 +670,9 @@ void gaResults::presentSheet() {
         const float alpha = item.colour[3] * (grouped ? sheet.groupAlpha[item.group] : 1.0f);
         const float scale = item.scale * groupScale;
         // Grouped items stand relative to the screen centre and scale about it.
-        const float x = grouped ? w * 0.5f + item.x * groupScale : item.x;
+        float x = grouped ? w * 0.5f + item.x * groupScale : item.x;
+        // The bonus panel slides in from the right before its count.
+        if (bonusSlide != 0.0f && item.name.rfind("TimeBonus", 0) == 0) x += bonusSlide;
         const float y = grouped ? h * 0.5f + item.y * groupScale : item.y;
         const bool shown = sheet.shown && item.visible;
         if (item.visual) {

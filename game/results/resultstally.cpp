@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "engine/core/math/mathfn.h"
+#include "game/ui/visualcontroller.h"
 
 namespace {
 
@@ -10,6 +11,10 @@ constexpr float kCountSeconds = 2.0f;
 
 constexpr gaResultsCurveKey kSlamScaleKeys[] = {{0.0f, 8.0f}, {0.15f, 0.8f}, {0.25f, 2.0f}, {1.0f, 2.0f}};
 constexpr gaResultsCurve kSlamScale = {kSlamScaleKeys, 4, 1, 9};
+constexpr gaResultsCurveKey kFlairAlphaKeys[] = {{0.0f, 0.0f}, {0.2f, 1.0f}, {0.7f, 0.7f}, {1.0f, 0.0f}};
+constexpr gaResultsCurve kFlairAlpha = {kFlairAlphaKeys, 4, 1, 10};
+constexpr gaResultsCurveKey kGroupFadeKeys[] = {{0.0f, 0.0f}, {0.2f, 1.0f}, {1.0f, 1.0f}};
+constexpr gaResultsCurve kGroupFade = {kGroupFadeKeys, 3, 1, 10};
 
 float clamp01(float v) { return v < 0.0f ? 0.0f : (v > 1.0f ? 1.0f : v); }
 
@@ -62,6 +67,17 @@ void gaResultsTally::reset(int32_t type, float start, float target, int32_t bonu
     slamScale = 0.0f;
     ticks = 0;
     bonusShown = false;
+    posedPhase = -1;
+    flairAlpha = 0.0f;
+    groupFade = 0.0f;
+}
+
+float gaResultsTally::bonusOffset() const {
+    if (!tweens) return 0.0f;
+    for (const gaVisualController::Tween& t : tweens->tweens)
+        if ((t.targetMask & kBonusSlideMask) && (t.activeChannels & gaVisualController::kPosition))
+            return t.position.x;
+    return 0.0f;
 }
 
 void gaResultsTally::tick(float frameTime) {
@@ -74,6 +90,7 @@ void gaResultsTally::tick(float frameTime) {
 
 void gaResultsTally::finish() {
     bonusShown = true;
+    if (tweens) tweens->addScale(kDigitsMask, kClosingPopSeconds, kClosingPopScale, kClosingPopScale, 1.0f, 1.0f);
     tallyTime = 0.0f;
     tallyState = kDone;
     if (!failed && lowerIsBetter) updateGoalChecks();
@@ -81,11 +98,17 @@ void gaResultsTally::finish() {
 
 void gaResultsTally::update(float frameTime) {
     // The intro.
+    posedPhase = -1;
     if (introTime >= 1.0f && introPhase != 3) {
         introTime = 0.0f;
         introPhase = introPhase == 0 && raceType == 6 ? 3 : introPhase + 1;
     } else if (introPhase != 3) {
-        if (introPhase == 0) slamScale = evaluateCurve(introTime, kSlamScale);
+        posedPhase = introPhase;
+        if (introPhase == 0) {
+            slamScale = evaluateCurve(introTime, kSlamScale);
+            flairAlpha = evaluateCurve(introTime, kFlairAlpha);
+        }
+        if (introPhase == 1) groupFade = evaluateCurve(introTime, kGroupFade);
         if (introPhase == 1 && introTime + frameTime >= 1.0f && tallyState == kWaiting) tallyState = kCounting;
         introTime += frameTime;
     }
@@ -103,10 +126,24 @@ void gaResultsTally::update(float frameTime) {
         finish();
         return;
     }
-    // The bonus: the panel's move and scale tweens (no tween controller draws them
-    // yet, so each step passes in one frame), then one second of counting.
+    // The bonus: the panel slides in, then pops, then one second of counting.
     if (bonusStep < 3) {
-        ++bonusStep;
+        if (!tweens) {
+            ++bonusStep;
+            return;
+        }
+        if (bonusStep == 0) {
+            tweens->addTween(gaVisualController::kPosition, kBonusSlideMask, 0, 0, 0, 0, kBonusSlideSeconds, 0,
+                             elVec2(1, 1), elVec2(1, 1), elVec2(kBonusSlide, 0), elVec2(0, 0), elColour(1, 1, 1, 1),
+                             elColour(1, 1, 1, 1));
+            tweens->tweens.back().positionComputeOnly = true;
+            tweens->tweens.back().position = elVec2(kBonusSlide, 0);
+            bonusStep = 1;
+        } else if (!tweens->isTargetAnimating(bonusStep == 1 ? kBonusSlideMask : kBonusMask)) {
+            if (bonusStep == 1)
+                tweens->addScale(kBonusMask, kBonusPopSeconds, kBonusPopScale, kBonusPopScale, 1.0f, 1.0f);
+            ++bonusStep;
+        }
         return;
     }
     if (tallyTime < 1.0f) tallyTime += frameTime;

@@ -5,6 +5,8 @@
 #pragma once
 #include <cstdint>
 
+class gaVisualController;
+
 struct gaResultsCurveKey {
     float time;
     float value;
@@ -60,6 +62,31 @@ public:
     int32_t ticks = 0;
     // The bonus text ("+%d") once the count ended.
     bool bonusShown = false;
+
+    // The intro's pose of the sheet, for the phase applied this frame (-1 none):
+    // phase 0 the slam scale and the flair's alpha, phase 1 every presentation
+    // group back at rest with the first and third fading in, phase 2 the second
+    // group at rest.
+    int32_t posedPhase = -1;
+    float flairAlpha = 0.0f;
+    float groupFade = 0.0f;
+
+    // The sheet's tween controller (none: each bonus step passes in one frame).
+    // The bonus panel's slide is computed only (its offset is read back through
+    // bonusOffset); its pop scales the visuals registered under kBonusMask; the
+    // closing pop scales those under kDigitsMask.
+    gaVisualController* tweens = nullptr;
+    static constexpr uint32_t kBonusMask = 0x10;
+    static constexpr uint32_t kBonusSlideMask = 0x20;
+    static constexpr uint32_t kDigitsMask = 0x40;
+    static constexpr float kBonusSlide = 400.0f;
+    static constexpr float kBonusSlideSeconds = 0.3f;
+    static constexpr float kBonusPopSeconds = 0.2f;
+    static constexpr float kBonusPopScale = 1.25f;
+    static constexpr float kClosingPopSeconds = 0.2f;
+    static constexpr float kClosingPopScale = 1.2f;
+    // The bonus panel's horizontal offset while it slides in (0 at rest).
+    float bonusOffset() const;
 
 private:
     void tick(float frameTime);

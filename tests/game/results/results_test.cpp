@@ -119,10 +119,10 @@ TEST_F(resultsFlow, AClickOnTheExitPromptChoosesExit) {
     screenPickHost host;
     gaResultsHost::install(&host);
     resultsState->enter(15);
-    ASSERT_TRUE(resultsState->promptScreen);
-    elSSP<elUIItem> exitTarget = resultsState->promptScreen->findItem(gaResults::kExitItem);
+    ASSERT_TRUE(resultsState->screen);
+    elSSP<elUIItem> exitTarget = resultsState->screen->findItem(gaResults::kExitItem);
     ASSERT_TRUE(exitTarget);
-    EXPECT_TRUE(resultsState->promptScreen->findItem(gaResults::kRetryItem));
+    EXPECT_TRUE(resultsState->screen->findItem(gaResults::kRetryItem));
     const elVec2 centre = exitTarget->topLeft + exitTarget->size * 0.5f;
     int frames = 0;
     while (resultsState->pendingAction != gaResults::kExit && frames < 40) {
@@ -134,6 +134,6 @@ TEST_F(resultsFlow, AClickOnTheExitPromptChoosesExit) {
     }
     EXPECT_EQ(gaResults::kExit, resultsState->pendingAction);
     resultsState->exit(kStateUnlockScreen);
-    EXPECT_FALSE(resultsState->promptScreen);
+    EXPECT_FALSE(resultsState->screen);
     gaResultsHost::install(&results);
 }

@@ -76,12 +76,15 @@ protected:
         states->replaceState(resultsState);
         states->replaceState(unlock);
         stepTimeScaled = 1.0f / 60.0f;
+        // The screen and its tweens run on the unscaled frame time.
+        stepTimeUnscaled = 1.0f / 60.0f;
         countdownClock = 0.0f;
     }
     void TearDown() override {
         gaRaceManager::destroy();
         gaResultsHost::install(nullptr);
         gaRaceLevel::install(nullptr);
+        stepTimeUnscaled = 0.0f;
         countdownClock = 0.0f;
     }
     // Goals of one race type, targets t and grades g.
