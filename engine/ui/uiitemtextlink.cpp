@@ -4,13 +4,13 @@
 
 elUIItemTextManager& elUIItemTextManager::create() {
     if (!s_instance) new elUIItemTextManager();
-    s_instance->enterManager();
     return *s_instance;
 }
 
+// The editor cannot name text links: the factory stays out of the link
+// manager's factory list, and code that needs text links calls it directly.
 elUIItemTextManager::elUIItemTextManager() {
     if (!s_instance) s_instance = this;
-    enterManager();
 }
 
 elUIItemTextManager::~elUIItemTextManager() {

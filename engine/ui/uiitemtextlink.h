@@ -16,7 +16,7 @@ public:
     // A peer may ask for links without end: the factory makes this many at most.
     static constexpr size_t kMaxLinks = 256;
 
-    // The one factory the scene-link state makes; it joins the link manager's list.
+    // The one factory the scene-link state makes; made when absent.
     static elUIItemTextManager& create();
     static elUIItemTextManager* instance() { return s_instance; }
 

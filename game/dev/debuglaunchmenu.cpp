@@ -14,6 +14,7 @@
 #include "game/flow/gameview.h"
 #include "game/flow/loader.h"
 #include "game/flow/statemanager.h"
+#include "game/flow/steptime.h"
 #include "game/save/loadsavescreen.h"
 #include "game/save/progression.h"
 #include "game/save/savegame.h"
@@ -63,7 +64,7 @@ void gaDebugLaunchMenu::activate(int32_t value) {
 
 void gaDebugLaunchMenu::deactivate(int32_t value) {
     gaState::deactivate(value);
-    std::vector<gaDevText>().swap(entryItems);
+    std::vector<elSSP<elUIItemText>>().swap(entryItems);
 }
 
 void gaDebugLaunchMenu::enter(int32_t) {
@@ -75,17 +76,18 @@ void gaDebugLaunchMenu::enter(int32_t) {
     events.clear();
     if (gaProgression* progression = gaProgression::instance()) progression->mergeGroup(events);
     entryCount = static_cast<uint32_t>(events.size());
-    entryItems.assign(entryCount, gaDevText{});
+    entryItems.assign(entryCount, elSSP<elUIItemText>());
 
     view.reset();
     if (gaGame* game = gaGame::instance())
         if (elSSP<gaView> main = game->getView(0)) view = main->engineView();
 
-    title = gaDevText{};
-    title.text = "Debug Launch Menu";
-    title.position = elVec2(0.5f * screenWidth, 0.03f * screenHeight);
-    title.font = 8;
-    title.alignment = 1;
+    screen = new elUIScreen(view.get(), kScreenLayer, nullptr);
+
+    title = elUIItemText::create("Debug Launch Menu", 0.5f * screenWidth, 0.03f * screenHeight, kTitleFont,
+                                 kTextAlignCentre, kTextVAlignTop, kTextWidth, -1.0f);
+    title->setColour(elColour(1.0f, 1.0f, 1.0f, 1.0f));
+    screen->addItem(title);
 
     selectedIndex = 0;
     background = makeSprite("Common/DebugScreen", "DebugScreen", 0.5f * screenWidth, 0.5f * screenHeight, 1);
@@ -93,13 +95,15 @@ void gaDebugLaunchMenu::enter(int32_t) {
 
     float y = listTop;
     for (uint32_t k = 0; k < entryCount; ++k) {
-        gaDevText& item = entryItems[k];
-        item.text = events[k].eventName.c_str();
-        item.position = elVec2(0.1f * screenWidth, y);
-        item.font = 9;
-        item.alignment = 0;
-        item.id = static_cast<int32_t>(k);
-        item.colour = kEntryColour;
+        const char* name = events[k].eventName.isValid() ? events[k].eventName.c_str() : "";
+        elSSP<elUIItemText> item = elUIItemText::create(name, 0.1f * screenWidth, y, kEntryFont, kTextAlignLeft,
+                                                        kTextVAlignTop, kTextWidth, -1.0f);
+        item->id = static_cast<int32_t>(k);
+        item->playerMask = 0xFFFFFFFFu;
+        item->flags |= elUIItem::kFocusable | elUIItem::kSelectable;
+        item->setColour(kEntryColour);
+        screen->addItem(item);
+        entryItems[k] = item;
         y += lineSpacing;
         if (y >= listBottom) y = listTop;
     }
@@ -118,9 +122,11 @@ void gaDebugLaunchMenu::enter(int32_t) {
 void gaDebugLaunchMenu::showPage(int32_t p) {
     const int32_t last = entryCount ? static_cast<int32_t>((entryCount - 1) / entriesPerPage) : 0;
     page = p < 0 ? 0 : p > last ? last : p;
-    for (gaDevText& item : entryItems) item.shown = false;
+    for (elSSP<elUIItemText>& item : entryItems)
+        if (item) item->setVisible(false);
     const uint32_t first = static_cast<uint32_t>(page) * entriesPerPage;
-    for (uint32_t k = first; k < first + entriesPerPage && k < entryCount; ++k) entryItems[k].shown = true;
+    for (uint32_t k = first; k < first + entriesPerPage && k < entryCount; ++k)
+        if (entryItems[k]) entryItems[k]->setVisible(true);
     updateHighlight();
 }
 
@@ -133,22 +139,23 @@ void gaDebugLaunchMenu::updateHighlight() {
     }
     const int32_t last = static_cast<int32_t>(entryCount) - 1;
     selectedIndex = selectedIndex < 0 ? 0 : selectedIndex > last ? last : selectedIndex;
-    if (highlightedIndex != selectedIndex && highlightedIndex >= 0 && highlightedIndex <= last) {
-        entryItems[static_cast<size_t>(highlightedIndex)].colour = kEntryColour;
-        entryItems[static_cast<size_t>(highlightedIndex)].scale = elVec2(1.0f, 1.0f);
-    }
-    gaDevText& selected = entryItems[static_cast<size_t>(selectedIndex)];
-    selected.colour = kHighlightColour;
-    selected.scale = elVec2(1.2f, 1.2f);
+    if (highlightedIndex != selectedIndex && highlightedIndex >= 0 && highlightedIndex <= last)
+        if (elUIItemText* old = entryItems[static_cast<size_t>(highlightedIndex)].get()) {
+            old->setColour(kEntryColour);
+            old->setScale(elVec2(1.0f, 1.0f));
+        }
     highlightedIndex = selectedIndex;
-    cursorSprite->setPosition(selected.position.x + cursorOffsetX, selected.position.y);
+    elUIItemText* selected = entryItems[static_cast<size_t>(selectedIndex)].get();
+    if (!selected) return;
+    selected->setColour(kHighlightColour);
+    selected->setScale(elVec2(1.2f, 1.2f));
+    cursorSprite->setPosition(selected->position.x + cursorOffsetX, selected->position.y);
 }
 
 void gaDebugLaunchMenu::update() {
     if (elScreenFade* fade = elScreenFade::instance())
         if (fade->isFading()) return;
-    // The UI screen's activated item arrives with the UI's screens; none until then.
-    handleControls(-1);
+    handleControls(screen ? screen->update(stepTimeUnscaled) : -1);
 }
 
 void gaDebugLaunchMenu::handleControls(int32_t result) {
@@ -252,8 +259,13 @@ void gaDebugLaunchMenu::launchHub() {
 }
 
 void gaDebugLaunchMenu::exit(int32_t) {
-    title = gaDevText{};
-    for (gaDevText& item : entryItems) item = gaDevText{};
+    if (screen) {
+        if (title) screen->removeItem(title);
+        for (elSSP<elUIItemText>& item : entryItems)
+            if (item) screen->removeItem(item);
+    }
+    title.reset();
+    for (elSSP<elUIItemText>& item : entryItems) item.reset();
     if (view) {
         if (background) view->removeVisual(background.get());
         if (cursorSprite) view->removeVisual(cursorSprite.get());
@@ -262,8 +274,9 @@ void gaDebugLaunchMenu::exit(int32_t) {
     background.reset();
     cursorSprite.reset();
     backPrompt.reset();
+    screen.reset();
     view.reset();
-    std::vector<gaDevText>().swap(entryItems);
+    std::vector<elSSP<elUIItemText>>().swap(entryItems);
     std::vector<gaEventInfo>().swap(events);
     entryCount = 0;
     returnState = nullptr;

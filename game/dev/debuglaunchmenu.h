@@ -11,7 +11,8 @@
 
 #include "engine/core/memory/ssp.h"
 #include "engine/input/inputdevice.h"
-#include "game/dev/devtext.h"
+#include "engine/ui/uiitemtext.h"
+#include "engine/ui/uiscreen.h"
 #include "game/flow/event/eventinfo.h"
 #include "game/flow/state.h"
 #include "game/flow/statemanager.h"
@@ -31,6 +32,10 @@ public:
     static constexpr int32_t kResultConfirm = 200, kResultBack = 201, kResultPageUp = 202, kResultPageDown = 203;
     static constexpr const char* kConfirmSound = "UI/MenuNav/UI_Confirm";
     static constexpr const char* kCycleSound = "UI/MenuNav/UI_Cycle";
+    // The screen's layer, the fonts and the text width of the page.
+    static constexpr int16_t kScreenLayer = 100;
+    static constexpr int32_t kTitleFont = 8, kEntryFont = 9;
+    static constexpr float kTextWidth = 608.0f;
 
     gaDebugLaunchMenu();
     ~gaDebugLaunchMenu() override;
@@ -53,14 +58,15 @@ public:
 
     int32_t selectedIndex = 0;
     int32_t page = 0;
+    elSSP<elUIScreen> screen;
     elSSP<elViewport> view;
     float screenWidth = 0.0f, screenHeight = 0.0f;
     float listTop = 0.0f, listBottom = 0.0f, lineSpacing = 0.0f, cursorOffsetX = 0.0f;
     elSSP<elVisual2d> background;
     elSSP<elVisual2d> cursorSprite;
     elSSP<elVisual2d> backPrompt;
-    gaDevText title;
-    std::vector<gaDevText> entryItems;
+    elSSP<elUIItemText> title;
+    std::vector<elSSP<elUIItemText>> entryItems;
     std::vector<gaEventInfo> events;
     uint32_t entryCount = 0;
     uint32_t entriesPerPage = kEntriesPerPage;

@@ -10,6 +10,7 @@
 #include "engine/link/scenelink.h"
 #include "engine/link/visuallink.h"
 #include "engine/ui/uiitemtextlink.h"
+#include "engine/ui/uiscreenlink.h"
 #include "engine/visual/viewports/screenfade.h"
 #include "engine/visual/viewports/viewport.h"
 #include "engine/visual/viewports/viewportmanager.h"
@@ -34,7 +35,7 @@ gaSceneLink::~gaSceneLink() {
 
 void gaSceneLink::makeLinkFactories() {
     elParticleManager::create();
-    // The screen factory arrives with the UI's screens.
+    elUIScreenManager::create();
     elUIItemTextManager::create();
     elVisualLinkManager::create();
 }
@@ -70,6 +71,7 @@ void gaSceneLink::enter(int32_t) {
 
 void gaSceneLink::update() {
     elParticleManager::instance().update(stepTimeUnscaled);
+    if (elUIScreenManager* screens = elUIScreenManager::instance()) screens->update(stepTimeUnscaled);
 
     if (flyCamera && view && view->camera) {
         // The editor may have placed the camera ("SETCAMTRANSFORM"): the fly

@@ -71,6 +71,8 @@ void gaTestVehicleDamage::enter(int32_t) {
     flyCamera = std::make_unique<gaCameraFly>();
     if (view->camera) flyCamera->setTransform(view->camera->transform);
 
+    screen = new elUIScreen(view.get(), kScreenLayer, nullptr);
+
     buildHelpTexts();
     buildVehicleList();
     buildCar();
@@ -100,14 +102,16 @@ void gaTestVehicleDamage::buildHelpTexts() {
         {"Hold Action for Wheel Blur", 0.95f * w, 0.85f * h, 3, 2, kHelpColour},
     };
     for (int i = 0; i < kTexts; ++i) {
-        gaDevText& t = texts[i];
-        t = gaDevText{};
-        t.text = table[i].text;
-        t.position = elVec2(table[i].x, table[i].y);
-        t.font = table[i].font;
-        t.alignment = table[i].alignment;
-        t.colour = table[i].colour;
+        if (screen && texts[i]) screen->removeItem(texts[i]);
+        texts[i] = elUIItemText::create(table[i].text, table[i].x, table[i].y, table[i].font, table[i].alignment,
+                                        kTextVAlign, kTextWidth, -1.0f);
+        texts[i]->setColour(table[i].colour);
+        if (screen) screen->addItem(texts[i]);
     }
+}
+
+void gaTestVehicleDamage::showVehicleText(const std::string& text) {
+    if (texts[kVehicleName]) texts[kVehicleName]->setText(text.c_str());
 }
 
 void gaTestVehicleDamage::buildVehicleList() {
@@ -115,7 +119,7 @@ void gaTestVehicleDamage::buildVehicleList() {
     vehicleNames.reserve(4);
     for (const char* name : kVehicles) vehicleNames.emplace_back(name);
     currentVehicle = 0;
-    texts[kVehicleName].text = vehicleNames[currentVehicle];
+    showVehicleText(vehicleNames[currentVehicle]);
 }
 
 void gaTestVehicleDamage::buildCar() {
@@ -179,7 +183,7 @@ void gaTestVehicleDamage::readControls(float seconds) {
             shader->liveryFlag = 1;
         }
         carNode->fadeState = gaViewerCarNode::kFadingIn;
-        texts[kVehicleName].text = vehicleNames[currentVehicle].substr(0, 255);
+        showVehicleText(vehicleNames[currentVehicle].substr(0, 255));
     }
 }
 
@@ -190,7 +194,7 @@ void gaTestVehicleDamage::nextVehicle() {
     if (elGraphicsDevice* graphics = elGraphicsDevice::instance()) graphics->loadModel(pendingModel, true);
     char text[256];
     std::snprintf(text, sizeof text, "Async loading %s...", vehicleNames[currentVehicle].c_str());
-    texts[kVehicleName].text = text;
+    showVehicleText(text);
 }
 
 void gaTestVehicleDamage::cycleLivery() {
@@ -259,7 +263,10 @@ void gaTestVehicleDamage::applyWheelBlur() {
 void gaTestVehicleDamage::exit(int32_t) {
     if (elGraphicsDevice* graphics = elGraphicsDevice::instance())
         graphics->setClearColour(elColour(0.0f, 0.0f, 0.0f, 1.0f), 1);
-    for (gaDevText& t : texts) t = gaDevText{};
+    for (elSSP<elUIItemText>& t : texts) {
+        if (screen && t) screen->removeItem(t);
+        t.reset();
+    }
     if (view) {
         if (carVisual) view->removeVisual(carVisual.get());
         if (skyVisual) view->removeVisual(skyVisual.get());
@@ -274,5 +281,6 @@ void gaTestVehicleDamage::exit(int32_t) {
     busyIcon.reset();
     std::vector<std::string>().swap(vehicleNames);
     currentVehicle = 0;
+    screen.reset();
     view.reset();
 }

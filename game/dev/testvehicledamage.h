@@ -13,11 +13,12 @@
 #include "engine/core/memory/ssp.h"
 #include "engine/core/names/token.h"
 #include "engine/input/inputdevice.h"
+#include "engine/ui/uiitemtext.h"
+#include "engine/ui/uiscreen.h"
 #include "engine/visual/viewports/viewport.h"
 #include "engine/visual/visual2d.h"
 #include "engine/visual/visual3d.h"
 #include "game/camera/camerafly.h"
-#include "game/dev/devtext.h"
 #include "game/dev/viewercarnode.h"
 #include "game/flow/state.h"
 #include "game/flow/statemanager.h"
@@ -33,6 +34,10 @@ public:
     static constexpr unsigned kAction = elButtonA, kBack = elButtonB, kAux1 = elButtonX, kAux2 = elButtonY,
                               kSelect = elButtonBack;
     enum Text { kHelpExit, kHelpCars, kVehicleName, kHelpScene, kHelpLiveries, kHelpCamera, kHelpWheelBlur, kTexts };
+    // The screen's layer and the texts' width and vertical alignment.
+    static constexpr int16_t kScreenLayer = 100;
+    static constexpr float kTextWidth = 608.0f;
+    static constexpr int32_t kTextVAlign = kTextVAlignMiddle;
 
     gaTestVehicleDamage() : gaState(kId, gaState::kFrontEnd) {}
     ~gaTestVehicleDamage() override;
@@ -54,11 +59,14 @@ public:
     void updateCamera();
     void spinBusyIcon(float seconds);
     void applyWheelBlur();
+    // The vehicle line shows `text` (nothing before enter).
+    void showVehicleText(const std::string& text);
 
     int32_t cameraPreset = 0;
     float screenWidth = 0.0f, screenHeight = 0.0f;
     elSSP<elViewport> view;
-    gaDevText texts[kTexts];
+    elSSP<elUIScreen> screen;
+    elSSP<elUIItemText> texts[kTexts];
     elSSP<elVisual2d> busyIcon;
     std::unique_ptr<gaCameraFly> flyCamera;
     elSSP<elVisual3d> carVisual;

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/ui/uiitem.h"
 #include "game/dev/debuglaunchmenu.h"
 #include "game/save/loadsavescreen.h"
 #include "support/fakegraphicsdevice.h"
@@ -57,7 +58,7 @@ protected:
 std::vector<int> shownEntries(const gaDebugLaunchMenu& m) {
     std::vector<int> shown;
     for (size_t i = 0; i < m.entryItems.size(); ++i)
-        if (m.entryItems[i].shown) shown.push_back(static_cast<int>(i));
+        if (m.entryItems[i]->isVisible()) shown.push_back(static_cast<int>(i));
     return shown;
 }
 
@@ -65,19 +66,19 @@ TEST_F(DebugLaunch, PagesOfFifteen) {
     makeEvents(16);
     menu.enter(4);
     EXPECT_EQ(menu.entryCount, 16u);
-    EXPECT_EQ(menu.title.text, "Debug Launch Menu");
-    EXPECT_EQ(menu.entryItems[15].text, "ev15");
-    EXPECT_FLOAT_EQ(menu.entryItems[0].position.y, 0.15f * 720.0f);
-    EXPECT_FLOAT_EQ(menu.entryItems[15].position.y, 0.15f * 720.0f) << "a new page starts at the top again";
+    EXPECT_EQ(menu.title->text, "Debug Launch Menu");
+    EXPECT_EQ(menu.entryItems[15]->text, "ev15");
+    EXPECT_FLOAT_EQ(menu.entryItems[0]->position.y, 0.15f * 720.0f);
+    EXPECT_FLOAT_EQ(menu.entryItems[15]->position.y, 0.15f * 720.0f) << "a new page starts at the top again";
     EXPECT_EQ(shownEntries(menu).size(), 15u);
-    EXPECT_FLOAT_EQ(menu.entryItems[0].scale.x, 1.2f);
+    EXPECT_FLOAT_EQ(menu.entryItems[0]->scale.x, 1.2f);
 
     menu.selectedIndex = 3;
     menu.handleControls(gaDebugLaunchMenu::kResultPageDown);
     EXPECT_EQ(menu.selectedIndex, 15);
     EXPECT_EQ(menu.page, 1);
     EXPECT_EQ(shownEntries(menu), (std::vector<int>{15}));
-    EXPECT_FLOAT_EQ(menu.entryItems[3].scale.x, 1.0f);
+    EXPECT_FLOAT_EQ(menu.entryItems[3]->scale.x, 1.0f);
     menu.handleControls(gaDebugLaunchMenu::kResultPageUp);
     EXPECT_EQ(menu.selectedIndex, 0);
     EXPECT_EQ(menu.page, 0);
@@ -168,6 +169,51 @@ TEST_F(DebugLaunch, BackFromARaceRestartsItsEventAndWithoutOneDoesNothing) {
     EXPECT_STREQ(gaPlayerSetup::instance()->vehicles[0].c_str(), "car1");
     EXPECT_EQ(states->requested(), loadSave());
     menu.exit(kStateRace);
+}
+
+TEST_F(DebugLaunch, TheScreensActivatedIdDrivesTheMenu) {
+    makeEvents(16);
+    menu.enter(4);
+    ASSERT_TRUE(menu.screen);
+    EXPECT_EQ(menu.screen->findItem(14).get(), menu.entryItems[14].get()) << "entries are on the screen by index";
+    EXPECT_EQ(menu.screen->findItem(15).get(), nullptr) << "the next page is hidden";
+    // Buttons no control of the menu reads activate items with the menu's result ids.
+    auto addButton = [&](int32_t id, unsigned button) {
+        elSSP<elUIItem> item(new elUIItem(id, kUIItemPlain, 0, 0, 10, 10));
+        item->buttonMask = button;
+        menu.screen->addItem(item);
+    };
+    addButton(gaDebugLaunchMenu::kResultPageDown, elButtonX);
+    addButton(gaDebugLaunchMenu::kResultPageUp, elButtonY);
+    addButton(gaDebugLaunchMenu::kResultConfirm, elButtonBack);
+    addButton(gaDebugLaunchMenu::kResultBack, elButtonRightStick);
+
+    press(elButtonX);
+    EXPECT_EQ(menu.page, 1);
+    EXPECT_EQ(menu.selectedIndex, 15);
+    press(elButtonY);
+    EXPECT_EQ(menu.page, 0);
+    EXPECT_EQ(menu.selectedIndex, 0);
+    EXPECT_EQ(states->requested(), nullptr);
+
+    press(gaDebugLaunchMenu::kDown);
+    menu.soundsPlayed.clear();
+    press(elButtonBack);
+    EXPECT_EQ(menu.soundsPlayed, (std::vector<std::string>{gaDebugLaunchMenu::kConfirmSound}));
+    EXPECT_STREQ(setup->event.eventName.c_str(), "ev1");
+    EXPECT_STREQ(gaPlayerSetup::instance()->vehicles[0].c_str(), "car1");
+    EXPECT_EQ(states->requested(), loadSave());
+    menu.exit(4);
+
+    // Entered from the hub, the back result goes to the hub.
+    states->replaceState(new gaDebugLaunchMenu());
+    menu.enter(4);
+    menu.returnState = states->getState(kStateHub);
+    addButton(gaDebugLaunchMenu::kResultBack, elButtonRightStick);
+    press(elButtonRightStick);
+    EXPECT_STREQ(setup->levelName.c_str(), "hub_s6");
+    EXPECT_EQ(loadSave()->nextState, kStateHub);
+    menu.exit(4);
 }
 
 }  // namespace

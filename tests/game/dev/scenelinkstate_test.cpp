@@ -10,9 +10,12 @@
 #include "engine/link/enginelistener.h"
 #include "engine/link/linkmanager.h"
 #include "engine/link/visuallink.h"
+#include "engine/ui/uiitem.h"
+#include "engine/ui/uiscreenlink.h"
 #include "engine/visual/viewports/viewport.h"
 #include "engine/visual/viewports/viewportmanager.h"
 #include "game/dev/scenelinkstate.h"
+#include "game/flow/steptime.h"
 #include "support/fakegraphicsdevice.h"
 #include "support/fakeinput.h"
 #include "support/fakescenelink.h"
@@ -85,6 +88,26 @@ TEST_F(SceneLinkState, TheListShowsTheCameraAndTheLinkTree) {
     state.update();
     state.update();
     EXPECT_EQ(state.debugLines[0], "Cam Pos: (1.00, 2.00, 3.00)");
+}
+
+TEST_F(SceneLinkState, ScreenLinksShowOnTheViewAndUpdateEachFrame) {
+    elUIScreenManager* screens = elUIScreenManager::instance();
+    ASSERT_NE(screens, nullptr);
+    auto* link = static_cast<elUIScreenLink*>(screens->create("menu"));
+    ASSERT_TRUE(link->screen);
+    EXPECT_EQ(link->screen->view.get(), state.view.get());
+    EXPECT_EQ(link->group->camera.get(), state.view->camera.get());
+    elSSP<elUIItem> item(new elUIItem(1, kUIItemPlain, 0, 0, 10, 10));
+    link->screen->addItem(item);
+    item->moveTo(elVec2(100.0f, 0.0f), 1.0f, 0.0f);
+    const float saved = stepTimeUnscaled;
+    stepTimeUnscaled = 0.5f;
+    state.update();
+    stepTimeUnscaled = saved;
+    EXPECT_GT(item->position.x, 0.0f);
+    EXPECT_LT(item->position.x, 100.0f);
+    run("DESTROY menu");
+    EXPECT_TRUE(screens->links.empty());
 }
 
 }  // namespace

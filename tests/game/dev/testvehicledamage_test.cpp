@@ -56,14 +56,23 @@ TEST_F(VehicleTest, EnterBuildsTheViewTheCarAndTheTexts) {
     EXPECT_STREQ(state.skyVisual->model.c_str(), "sky/cma/sky");
     EXPECT_EQ(state.carVisual->nodeCb, state.carNode.get());
     EXPECT_EQ(state.carVisual->flags & elVisual3d::kFlagCull, 0);
-    EXPECT_EQ(state.texts[gaTestVehicleDamage::kHelpExit].text, "Action+Back to exit");
-    EXPECT_EQ(state.texts[gaTestVehicleDamage::kVehicleName].text, "vehicles/qmx/lod0");
-    EXPECT_FLOAT_EQ(state.texts[gaTestVehicleDamage::kHelpCars].position.x, 0.95f * 1280.0f);
-    EXPECT_EQ(state.view->visuals.size(), 3u);
+    EXPECT_EQ(state.texts[gaTestVehicleDamage::kHelpExit]->text, "Action+Back to exit");
+    EXPECT_EQ(state.texts[gaTestVehicleDamage::kVehicleName]->text, "vehicles/qmx/lod0");
+    EXPECT_FLOAT_EQ(state.texts[gaTestVehicleDamage::kHelpCars]->position.x, 0.95f * 1280.0f);
+    // Car, sky and busy icon, and the seven texts drawn as text items on the state's screen.
+    EXPECT_EQ(state.view->visuals.size(), 3u + gaTestVehicleDamage::kTexts);
+    ASSERT_TRUE(state.screen);
+    EXPECT_EQ(state.screen->root->children.size(), size_t(gaTestVehicleDamage::kTexts));
+    EXPECT_EQ(state.screen->view.get(), state.view.get());
     EXPECT_EQ(state.view->camera->transform.row[3], elVec3(0, 2, -7));
     // Action and Back together do not leave: Back switches the livery.
     step(gaTestVehicleDamage::kBack, gaTestVehicleDamage::kAction);
     EXPECT_EQ(state.livery, 10);
+    // Leaving takes every visual and text out of the view.
+    elSSP<elViewport> view = state.view;
+    state.exit(1);
+    EXPECT_TRUE(view->visuals.empty());
+    EXPECT_FALSE(state.screen);
 }
 
 TEST_F(VehicleTest, SelectGoesThroughTheSixPresets) {
@@ -91,10 +100,10 @@ TEST_F(VehicleTest, CarsCycleAndTheLiveryResetsAtEachSwap) {
     const char* order[] = {"vehicles/plk/lod0", "vehicles/hbz/lod0", "vehicles/qmx/lod0"};
     for (const char* name : order) {
         step(gaTestVehicleDamage::kAux1);
-        EXPECT_EQ(state.texts[gaTestVehicleDamage::kVehicleName].text, std::string("Async loading ") + name + "...");
+        EXPECT_EQ(state.texts[gaTestVehicleDamage::kVehicleName]->text, std::string("Async loading ") + name + "...");
         finishSwap();
         EXPECT_STREQ(state.carVisual->model.c_str(), name);
-        EXPECT_EQ(state.texts[gaTestVehicleDamage::kVehicleName].text, name);
+        EXPECT_EQ(state.texts[gaTestVehicleDamage::kVehicleName]->text, name);
         EXPECT_EQ(state.livery, 0);
         EXPECT_EQ(shader().paintKind, 0);
         // Back changes the livery only on the first car.
@@ -107,7 +116,7 @@ TEST_F(VehicleTest, AModelThatNeverLoadsLeavesTheLoadingText) {
     step(gaTestVehicleDamage::kAux1);
     for (int i = 0; i < 120; ++i) step(0);
     EXPECT_STREQ(state.carVisual->model.c_str(), "vehicles/qmx/lod0");
-    EXPECT_EQ(state.texts[gaTestVehicleDamage::kVehicleName].text, "Async loading vehicles/plk/lod0...");
+    EXPECT_EQ(state.texts[gaTestVehicleDamage::kVehicleName]->text, "Async loading vehicles/plk/lod0...");
     // Several presses move on by several names; only the last is swapped in.
     step(gaTestVehicleDamage::kAux1);
     finishSwap();
