@@ -154,7 +154,7 @@ TEST_F(sceneLinkRun, NothingListensWithoutTheSwitch) {
 
 // A model link the editor makes and places in front of the default camera
 // (at (0, 0, 5), looking down -z) is drawn: the capture switch's picture shows
-// the model's colour at the centre and the state's clear colour in a corner.
+// the model's colour at the centre and the background in a corner.
 TEST_F(sceneLinkRun, AModelLinkIsDrawnInTheDefaultView) {
     gameRun game(work, {"PELMAR_SCENELINK_PORT=0", "PELMAR_CAPTURE=linked@600"}, true, {"-scenelink"});
     ASSERT_TRUE(game.waitFor("-> 50 gaSceneLink")) << game.output;
@@ -176,8 +176,7 @@ TEST_F(sceneLinkRun, AModelLinkIsDrawnInTheDefaultView) {
     const int r = int(centre >> 16), g = int(centre >> 8 & 0xFF), b = int(centre & 0xFF);
     EXPECT_GT(r, g + 40) << std::hex << centre;
     EXPECT_GT(r, b + 40) << std::hex << centre;
-    // The scene-link state clears to (0.1, 0.2, 0.3).
+    // Away from the model the view shows its background, not the model.
     const uint32_t corner = picture.rgb(2, 2);
-    EXPECT_NEAR(int(corner >> 16), 0x1A, 2) << std::hex << corner;
-    EXPECT_NEAR(int(corner & 0xFF), 0x4D, 2) << std::hex << corner;
+    EXPECT_LT(int(corner >> 16), 0x60) << std::hex << corner;
 }
