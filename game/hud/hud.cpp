@@ -4,6 +4,8 @@
 #include "game/flow/gameview.h"
 #include "game/hud/hudids.h"
 #include "game/hud/huditemeliminationcountdown.h"
+#include "game/hud/huditempressa.h"
+#include "game/hud/hudmanager.h"
 #include "game/hud/huditemstub.h"
 
 namespace {
@@ -60,6 +62,7 @@ float gaHUD::transitionSeconds(int32_t reason, bool instant) {
 
 elSSP<gaHUDItem> gaHUD::makeItem(int32_t id) {
     if (id == kHUDEliminationCountdown) return elSSP<gaHUDItem>(new gaHUDItemEliminationCountdown(this, playerIndex));
+    if (id == kHUDPressA) return elSSP<gaHUDItem>(new gaHUDItemPressA(this, playerIndex));
     return elSSP<gaHUDItem>(new gaHUDItemStub(this, playerIndex, id));
 }
 
@@ -166,4 +169,10 @@ void gaHUD::setVisible(bool show, int32_t reason, bool instant) {
             if (item->id == kHUDMobile || item->id == kHUDMobileQEL2) item->setActive(false);
         }
     }
+}
+
+gaHUDItemPressA* gaHUDItemPressA::first() {
+    gaHUDManager* huds = gaHUDManager::instance();
+    gaHUD* hud = huds ? huds->hud(0) : nullptr;
+    return hud ? static_cast<gaHUDItemPressA*>(hud->findItem(kHUDPressA)) : nullptr;
 }

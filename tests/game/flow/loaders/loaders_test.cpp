@@ -13,6 +13,7 @@
 #include "game/flow/startinggrid.h"
 #include "game/hud/hudids.h"
 #include "game/hud/huditemeliminationcountdown.h"
+#include "game/hud/huditempressa.h"
 #include "game/hud/hudmanager.h"
 #include "game/players/playerlocal.h"
 #include "game/trigger/triggerrace.h"
@@ -248,9 +249,16 @@ TEST_F(LoaderTest, TheLevelHudFollowsTheRaceStepsAndHideReasons) {
     auto* countdown = static_cast<gaHUDItemEliminationCountdown*>(hud->findItem(kHUDEliminationCountdown));
     ASSERT_NE(nullptr, countdown);
     EXPECT_TRUE(countdown->created);
+    // The triggers' button prompt is the HUD's item 26.
+    gaTriggerRace* prompts = gaTriggerRace::instance();
+    ASSERT_NE(nullptr, prompts);
+    prompts->setButtonPromptState(1);
+    EXPECT_EQ(1, prompts->buttonPromptState());
+    EXPECT_EQ(1, static_cast<gaHUDItemPressA*>(hud->findItem(kHUDPressA))->promptState);
 
     gaRaceLevel& level = gaRaceLevel::current();
     level.run(gaRaceStep::resetHuds);
+    EXPECT_EQ(0, prompts->buttonPromptState()) << "a new attempt clears the prompt";
     level.showHuds(true, kHUDHideRace);
     EXPECT_TRUE(hud->visible);
     // The intro's countdown: the start sheet, then its events.
