@@ -1,5 +1,7 @@
 #include "game/hud/readoutglyphs.h"
 
+#include <algorithm>
+#include <climits>
 #include <cmath>
 
 namespace {
@@ -88,9 +90,10 @@ gaReadoutRow fraction(int32_t a, int32_t b) {
 }
 
 gaReadoutRow position(int32_t index, int32_t visible) {
-    gaReadoutRow row = fraction(index + 1, visible);
+    const int64_t place = int64_t(index) + 1;
+    gaReadoutRow row = fraction(int32_t(std::clamp<int64_t>(place, 0, INT32_MAX)), visible);
     // Keep: the last player, and a lone one, reads red.
-    row.colour = index + 1 < visible ? kGreen : kRed;
+    row.colour = place < visible ? kGreen : kRed;
     return row;
 }
 
@@ -99,8 +102,8 @@ bool laps(int32_t lapIndex, int32_t lapCount, gaReadoutRow& row) {
         row = gaReadoutRow();
         return false;
     }
-    int32_t lap = lapIndex < 0 ? 1 : lapIndex + 1;
-    if (lap > lapCount) lap = lapCount;
+    // A negative lap index reads as the first lap.
+    const int32_t lap = lapIndex < 0 || lapIndex >= lapCount ? (lapIndex < 0 ? 1 : lapCount) : lapIndex + 1;
     row = fraction(lap, lapCount);
     row.colour = kGreen;
     return true;
