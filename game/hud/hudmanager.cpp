@@ -52,10 +52,17 @@ void gaHUDManager::layout(const elVec2& uiSize, bool sideBySide) {
 }
 
 void gaHUDManager::build(gaPlayerBase* const* players, int32_t playerCount) {
-    for (int32_t i = 0; i < playerCount && i < count; ++i)
-        if (playerMap[i] == -1 && players && players[i]) playerMap[i] = i;
+    for (int32_t i = 0; i < kMaxHuds; ++i) m_players[i] = players && i < playerCount ? players[i] : nullptr;
     for (int32_t i = 0; i < count; ++i)
-        huds[i]->build(playerMap[i] >= 0 ? players[playerMap[i]] : nullptr);
+        if (playerMap[i] == -1 && m_players[i]) playerMap[i] = i;
+    for (int32_t i = 0; i < count; ++i) huds[i]->build(playerMap[i] >= 0 ? m_players[playerMap[i]] : nullptr);
+}
+
+void gaHUDManager::rebuild() {
+    release();
+    gaPlayerBase* players[kMaxHuds];
+    for (int32_t i = 0; i < kMaxHuds; ++i) players[i] = m_players[i];
+    build(players, kMaxHuds);
 }
 
 void gaHUDManager::release() {

@@ -27,6 +27,8 @@ public:
     // no items.
     virtual void build(gaPlayerBase* const* players, int32_t playerCount);
     virtual void release();
+    // A scene-variant switch: release, then build again with the same players.
+    void rebuild();
     void update();
     void resetItems();
     void setVisible(bool show, int32_t reason, bool instant);
@@ -37,5 +39,8 @@ public:
     int32_t playerMap[kMaxHuds];
 
 private:
+    // The players of the last build, by local index (not counted).
+    gaPlayerBase* m_players[kMaxHuds] = {};
+
     void layout(const elVec2& uiSize, bool sideBySide);
 };

@@ -225,6 +225,10 @@ TEST(HudManager, BuildsBroadcastsAndReleases) {
     EXPECT_EQ(manager.hud(1)->hideReasons, 1u << kHUDHidePause);
     manager.resetItems();
     manager.update();
+    // A scene-variant switch builds the same HUDs again.
+    manager.rebuild();
+    EXPECT_EQ(manager.hud(0)->items.size(), 4u);
+    EXPECT_TRUE(manager.hud(1)->items.empty());
     manager.release();
     EXPECT_TRUE(manager.hud(0)->items.empty());
 }
