@@ -73,6 +73,7 @@ void gaPlayerLocal::wipeOut(bool on) {
 
 void gaPlayerLocal::startCrashEffects() {
     crashTimer = 0.0f;
+    effects().hudVisible(localIndex, false, kCrashHudReason);
     if (!(result > 0.0f)) updateControlBit(false);
     char sound[32];
     const uint32_t state = elRandom::advance(sharedWord());
@@ -82,6 +83,7 @@ void gaPlayerLocal::startCrashEffects() {
 
 void gaPlayerLocal::endCrash() {
     crashTimer = -1.0f;
+    effects().hudVisible(localIndex, true, kCrashHudReason);
     if (!(result > 0.0f)) updateControlBit(true);
     effects().viewFade(index, 0.0f, 0.2f);
 }

@@ -136,7 +136,11 @@ public:
         virtual void cameraImpact(int32_t player, const elVec3& direction, float strength, float cap) {}
         virtual void viewFade(int32_t player, float level, float seconds) {}
         virtual void crashEffect(int32_t player, float speed) {}
+        // Hides (show false) or shows a local player's HUD for a reason.
+        virtual void hudVisible(int32_t localPlayer, bool show, int32_t reason) {}
     };
+    // The HUD is hidden for this reason while the player crashes.
+    static constexpr int32_t kCrashHudReason = 2;
     static Effects& effects();
     static Effects* installEffects(Effects* e);
 };

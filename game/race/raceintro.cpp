@@ -26,6 +26,7 @@ void gaRaceIntro::prepare() {
 void gaRaceIntro::start(int32_t localPlayers, int32_t startType) {
     gaRaceLevel& level = gaRaceLevel::current();
     level.showHuds(true, 1);
+    level.hudCountdownStart();
     playerCount = localPlayers;
     countdownRunning = 1;
     raceStarted = 0;

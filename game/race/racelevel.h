@@ -83,6 +83,8 @@ public:
     // HUD: the countdown events of the intro (4, 3, 2 and 0 for the last
     // tick) and showing or hiding the HUDs in a mode.
     virtual void hudCountdown(int32_t hud, int32_t value) {}
+    // The intro begins: the HUDs' countdown numbers take the start sheet.
+    virtual void hudCountdownStart() {}
     virtual void showHuds(bool show, int32_t mode) {}
     // The first HUD's time popup shows a value (seconds).
     virtual void hudTimePopup(float value) {}

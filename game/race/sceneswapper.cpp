@@ -3,6 +3,7 @@
 #include "game/camera/cameraset.h"
 #include "game/flow/event/eventsetup.h"
 #include "game/flow/statemanager.h"
+#include "game/hud/hudmanager.h"
 #include "game/players/playerlist.h"
 #include "game/players/playerlocal.h"
 #include "game/race/racelevel.h"
@@ -69,6 +70,8 @@ void gaSceneSwapper::swapScenes() {
     // The scene files come with the level's scenes; the player goes back to its start.
     if (gaPlayerList* list = gaPlayerList::instance())
         if (!list->localPlayers.empty()) list->localPlayers.front()->placeAtStart();
+    // The HUDs are made again for the new scenes.
+    if (gaHUDManager* huds = gaHUDManager::instance()) huds->rebuild();
     ++swaps;
     queuedName.clear();
 }

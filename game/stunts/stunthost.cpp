@@ -11,6 +11,7 @@
 #include "game/flow/game.h"
 #include "game/flow/statemanager.h"
 #include "game/flow/steptime.h"
+#include "game/hud/huditempressa.h"
 #include "game/input/inputmanager.h"
 #include "game/online/achievementmanager.h"
 #include "game/players/playerlist.h"
@@ -29,8 +30,14 @@ namespace {
 gaStuntHost g_gameHost;
 gaStuntHost* g_host = &g_gameHost;
 
-// Stand-in of the HUD's button prompt (item 26) until the HUD exists.
-int32_t g_promptState = 0;
+// The prompt state lives in the first HUD's button prompt; without a HUD (tests,
+// levels without one) this keeps it.
+int32_t g_promptStateWithoutHud = 0;
+
+int32_t& promptSlot() {
+    gaHUDItemPressA* prompt = gaHUDItemPressA::first();
+    return prompt ? prompt->promptState : g_promptStateWithoutHud;
+}
 
 constexpr int32_t kHubState = 30;
 
@@ -208,7 +215,7 @@ gaStuntButtons gaStuntHost::buttons() {
     gaPlayerLocal* p = localPlayer(0);
     if (!p) return b;
     const gaPlayerControls& c = p->controls;
-    b.special = c.action != 0 || g_promptState == 1 || g_promptState == 2;
+    b.special = c.action != 0 || promptSlot() == 1 || promptSlot() == 2;
     b.trickA = c.trick1 != 0;
     b.trickB = c.trick2 != 0;
     return b;
@@ -320,7 +327,7 @@ bool gaStuntHost::chainUnfinished() { return false; }
 
 void gaStuntHost::endChain(int32_t) {
     commitCombo(false);
-    g_promptState = 0;
+    promptSlot() = 0;
 }
 
 void gaStuntHost::hideAndShowHud(int32_t reason) {
@@ -334,6 +341,6 @@ int32_t gaStuntHost::pointsTotal(int32_t which) {
     return which == 0 ? s->banked + s->pending : 0;
 }
 
-int32_t gaStuntHost::promptState() { return g_promptState; }
-void gaStuntHost::setPromptState(int32_t state) { g_promptState = state; }
+int32_t gaStuntHost::promptState() { return promptSlot(); }
+void gaStuntHost::setPromptState(int32_t state) { promptSlot() = state; }
 bool gaStuntHost::messageChainFlag() { return true; }

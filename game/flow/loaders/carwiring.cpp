@@ -13,6 +13,7 @@
 #include "game/effects/fxmanager.h"
 #include "game/flow/game.h"
 #include "game/flow/raceachievementflags.h"
+#include "game/hud/huditempressa.h"
 #include "game/level/levelenvironment.h"
 #include "game/level/levelparticles.h"
 #include "game/players/playerlist.h"
@@ -228,6 +229,14 @@ public:
 
 class raceParachuteServices final : public gaParachuteServices {
 public:
+    // The button prompt of the first HUD; "none" without one.
+    int32_t pressAState() const override {
+        const gaHUDItemPressA* prompt = gaHUDItemPressA::first();
+        return prompt ? prompt->promptState : -1;
+    }
+    void setPressAState(int32_t state) override {
+        if (gaHUDItemPressA* prompt = gaHUDItemPressA::first()) prompt->promptState = state;
+    }
     gaVehiclePhys* firstLocalVehicle() override {
         gaPlayerLocal* local = firstLocal();
         return local ? local->getVehicle() : nullptr;

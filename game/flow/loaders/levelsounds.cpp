@@ -10,6 +10,7 @@
 #include "game/flow/game.h"
 #include "game/flow/gameview.h"
 #include "game/flow/steptime.h"
+#include "game/hud/hudmanager.h"
 #include "game/level/factories/factoryservices.h"
 #include "game/players/playerbase.h"
 #include "game/players/playerlist.h"
@@ -80,6 +81,12 @@ public:
     }
     void viewFade(int32_t player, float level, float seconds) override { next().viewFade(player, level, seconds); }
     void crashEffect(int32_t player, float speed) override { next().crashEffect(player, speed); }
+    // A crash hides the player's HUD until it ends.
+    void hudVisible(int32_t localPlayer, bool show, int32_t reason) override {
+        gaHUDManager* huds = gaHUDManager::instance();
+        if (gaHUD* hud = huds ? huds->hud(localPlayer) : nullptr) hud->setVisible(show, reason, false);
+        next().hudVisible(localPlayer, show, reason);
+    }
 
     gaPlayerLocal::Effects* previous = nullptr;
 

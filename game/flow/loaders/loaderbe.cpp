@@ -30,6 +30,7 @@
 #include "game/flow/event/playersetup.h"
 #include "game/flow/game.h"
 #include "game/flow/gamehost.h"
+#include "game/flow/loaders/levelhuds.h"
 #include "game/flow/loaders/levelsounds.h"
 #include "game/flow/loaders/raceflow.h"
 #include "game/flow/loaders/trackground.h"
@@ -205,6 +206,8 @@ void gaLoaderBE::load() {
     const int32_t locals = setup ? setup->countLocalPlayers() : 1;
     gaCameraSet::create(std::max(1, locals));
     gaPlayerList::create();
+    // The HUD manager: one HUD per local player, built once the players drive.
+    gaLevelHudsCreate();
     // The props manager comes before the entity manager: every prop creator looks
     // its record up in the table.
     gaPropManager::create();
@@ -292,6 +295,7 @@ void gaLoaderBE::load() {
         list->buildPlayers();
         list->createVehicles();
     }
+    gaLevelHudsBuild();
     // The level sound manager once the vehicles exist: car audio, pools, listeners.
     gaLevelSoundsStart();
     gaRaceFlow::bindCameras();
@@ -358,6 +362,8 @@ void gaLoaderBE::unload() {
         if (gaAudioManager* audio = gaAudioManager::instance()) audio->releaseLevelAudio();
         if (gaVoEventManager* vo = gaVoEventManager::instance()) vo->reset();
         gaRaceManager::destroy();
+        // The HUDs hold the players: they go first.
+        gaLevelHudsDestroy();
         gaLevelSoundsDestroy();
         g_snapshot.reset();
         gaDestroyStuntManagers();

@@ -25,6 +25,9 @@
 #include "game/flow/loaders/triggerrace.h"
 #include "game/flow/statemanager.h"
 #include "game/flow/steptime.h"
+#include "game/hud/hudids.h"
+#include "game/hud/huditemeliminationcountdown.h"
+#include "game/hud/hudmanager.h"
 #include "game/input/inputmanager.h"
 #include "game/input/inputservices.h"
 #include "game/level/entitylauncher.h"
@@ -108,7 +111,10 @@ public:
     void screenEffectsOff() override {
         if (gaFxManager* fx = gaFxManager::instance()) fx->setScreenEffectsEnabled(false);
     }
-    void setHudVisible(bool show, int, int) override { gaRaceLevel::current().showHuds(show, 0); }
+    // The reason and the at-once flag reach the HUDs as given.
+    void setHudVisible(bool show, int reason, int instant) override {
+        if (gaHUDManager* huds = gaHUDManager::instance()) huds->setVisible(show, reason, instant != 0);
+    }
     void notifyHudPaused() override {}
     void pauseMusic() override {
         if (gaAudioManager* audio = gaAudioManager::instance()) audio->pauseHubLine();
@@ -174,8 +180,28 @@ public:
                 if (snap->showing()) snap->updateInput();
             }
         }
+        if (gaHUDManager* huds = gaHUDManager::instance()) {
+            if (step == gaRaceStep::updateHuds) huds->update();
+            if (step == gaRaceStep::resetHuds) huds->resetItems();
+        }
         gaRaceLevel::run(step);
         if (step == gaRaceStep::updateCameras) gaRaceFlow::publishCameras();
+    }
+    // The intro's countdown events go to every item of the player's HUD.
+    void hudCountdown(int32_t hud, int32_t value) override {
+        gaHUDManager* huds = gaHUDManager::instance();
+        if (gaHUD* h = huds ? huds->hud(hud) : nullptr) h->sendEventToItems(value);
+    }
+    // The intro's countdown numbers come from the start sheet.
+    void hudCountdownStart() override {
+        gaHUDManager* huds = gaHUDManager::instance();
+        for (int32_t i = 0; huds && i < huds->count; ++i)
+            if (auto* item = static_cast<gaHUDItemEliminationCountdown*>(
+                    huds->hud(i)->findItem(kHUDEliminationCountdown)))
+                item->start(gaHUDItemEliminationCountdown::kStartSheet);
+    }
+    void showHuds(bool show, int32_t reason) override {
+        if (gaHUDManager* huds = gaHUDManager::instance()) huds->setVisible(show, reason, false);
     }
     // The intro waits for the first controller's stage paths.
     float cameraPathLength(int32_t cameraId) override { return g_cameras ? g_cameras->pathLength(cameraId) : 0.0f; }

@@ -8,6 +8,8 @@
 #include "game/flow/event/eventsetup.h"
 #include "game/flow/loaders/triggerrace.h"
 #include "game/ghost/ghost.h"
+#include "game/hud/huditempressa.h"
+#include "game/hud/hudmanager.h"
 #include "game/level/levelenvironment.h"
 #include "game/level/obstacles/wallofdeath.h"
 #include "game/level/path/nodemanager.h"
@@ -143,6 +145,23 @@ float gaRaceTriggerRace::startDistance() const {
 
 // The HUD manager gives every local player a HUD.
 bool gaRaceTriggerRace::hasHud(int32_t car) const { return localByCar(car) != nullptr; }
+
+// Camera triggers hide and show the HUD of the car's local player.
+void gaRaceTriggerRace::setHudHidden(int32_t car, int32_t reason, bool hidden) {
+    const gaPlayerLocal* p = localByCar(car);
+    gaHUDManager* huds = gaHUDManager::instance();
+    if (gaHUD* hud = p && huds ? huds->hud(p->localIndex) : nullptr) hud->setVisible(!hidden, reason, false);
+}
+
+// The button prompt of the first HUD; "none" (0) without one.
+int32_t gaRaceTriggerRace::buttonPromptState() const {
+    const gaHUDItemPressA* prompt = gaHUDItemPressA::first();
+    return prompt ? prompt->promptState : 0;
+}
+
+void gaRaceTriggerRace::setButtonPromptState(int32_t state) {
+    if (gaHUDItemPressA* prompt = gaHUDItemPressA::first()) prompt->promptState = state;
+}
 
 void gaRaceTriggerRace::disableThrottle(int32_t car) {
     if (gaPlayerLocal* p = localByCar(car)) p->channelEnabled[0] = 0;

@@ -138,6 +138,9 @@ public:
     float pathLength() const override;
     float startDistance() const override;
     bool hasHud(int32_t car) const override;
+    void setHudHidden(int32_t car, int32_t reason, bool hidden) override;
+    int32_t buttonPromptState() const override;
+    void setButtonPromptState(int32_t state) override;
     void disableThrottle(int32_t car) override;
     int32_t eliminationPosition(int32_t car) const override;
     void setEliminationPosition(int32_t car, int32_t position) override;

@@ -11,6 +11,12 @@
 #include "game/flow/loaders/loaderfe.h"
 #include "game/flow/loaders/raceflow.h"
 #include "game/flow/startinggrid.h"
+#include "game/hud/hudids.h"
+#include "game/hud/huditemeliminationcountdown.h"
+#include "game/hud/huditempressa.h"
+#include "game/hud/hudmanager.h"
+#include "game/players/playerlocal.h"
+#include "game/trigger/triggerrace.h"
 #include "game/input/inputmanager.h"
 #include "game/players/playerlist.h"
 #include "game/race/racelevel.h"
@@ -226,6 +232,64 @@ TEST_F(LoaderTest, LoadBuildsTheRaceAndUnloadLeavesNoLevelBehind) {
     // Every name of the kind was released, so the kind starts again from 0.
     elModelResource after("tracks/tst/next_level_model");
     EXPECT_EQ(0, after.index()) << elModelResource::table().text(0);
+}
+
+TEST_F(LoaderTest, TheLevelHudFollowsTheRaceStepsAndHideReasons) {
+    gaRaceFlow::install();
+    gaLoaderBE loader;
+    loader.begin();
+    loader.load();
+    gaHUDManager* huds = gaHUDManager::instance();
+    ASSERT_NE(nullptr, huds);
+    ASSERT_EQ(1, huds->count);
+    gaHUD* hud = huds->hud(0);
+    ASSERT_NE(nullptr, hud->player) << "bound to the local player";
+    // The drag race's items.
+    EXPECT_EQ(hud->items.size(), 7u);
+    auto* countdown = static_cast<gaHUDItemEliminationCountdown*>(hud->findItem(kHUDEliminationCountdown));
+    ASSERT_NE(nullptr, countdown);
+    EXPECT_TRUE(countdown->created);
+    // The triggers' button prompt is the HUD's item 26.
+    gaTriggerRace* prompts = gaTriggerRace::instance();
+    ASSERT_NE(nullptr, prompts);
+    prompts->setButtonPromptState(1);
+    EXPECT_EQ(1, prompts->buttonPromptState());
+    EXPECT_EQ(1, static_cast<gaHUDItemPressA*>(hud->findItem(kHUDPressA))->promptState);
+
+    gaRaceLevel& level = gaRaceLevel::current();
+    level.run(gaRaceStep::resetHuds);
+    EXPECT_EQ(0, prompts->buttonPromptState()) << "a new attempt clears the prompt";
+    level.showHuds(true, kHUDHideRace);
+    EXPECT_TRUE(hud->visible);
+    // The intro's countdown: the start sheet, then its events.
+    level.hudCountdownStart();
+    EXPECT_EQ(countdown->sheetKind, gaHUDItemEliminationCountdown::kStartSheet);
+    level.hudCountdown(0, 4);
+    EXPECT_EQ(countdown->count, 3);
+    level.run(gaRaceStep::updateHuds);
+
+    // A pause.
+    level.showHuds(false, kHUDHidePause);
+    EXPECT_EQ(hud->hideReasons, 1u << kHUDHidePause);
+    level.showHuds(true, kHUDHidePause);
+    EXPECT_TRUE(hud->visible);
+    // A camera cut.
+    gaTriggerRace* triggers = gaTriggerRace::instance();
+    ASSERT_NE(nullptr, triggers);
+    triggers->setHudHidden(triggers->firstLocalCar(), kHUDHideCamera, true);
+    EXPECT_FALSE(hud->visible);
+    triggers->setHudHidden(triggers->firstLocalCar(), kHUDHideCamera, false);
+    EXPECT_TRUE(hud->visible);
+    // A crash.
+    gaPlayerLocal* player = gaPlayerList::instance()->localPlayers.front();
+    player->startCrashEffects();
+    EXPECT_EQ(hud->hideReasons, 1u << gaPlayerLocal::kCrashHudReason);
+    player->endCrash();
+    EXPECT_EQ(hud->hideReasons, 0u);
+    EXPECT_TRUE(hud->visible);
+
+    loader.unload();
+    EXPECT_EQ(nullptr, gaHUDManager::instance());
 }
 
 TEST_F(LoaderTest, FrontEndLoadsMakeOneMenuSceneAndUnloadLeavesNoView) {

@@ -1,0 +1,178 @@
+#include "game/hud/hud.h"
+
+#include "game/flow/game.h"
+#include "game/flow/gameview.h"
+#include "game/hud/hudids.h"
+#include "game/hud/huditemeliminationcountdown.h"
+#include "game/hud/huditempressa.h"
+#include "game/hud/hudmanager.h"
+#include "game/hud/huditemstub.h"
+
+namespace {
+
+// Event types: bits cleared from and added to the event start mask.
+struct TypeMask {
+    uint32_t cleared;
+    uint32_t added;
+};
+constexpr TypeMask kTypeMasks[32] = {
+    {0x20000, 0x8},       {0x20000, 0x110},    {0x20000, 0x110},    {0, 0x220},         {0, 0x110},
+    {0, 0x110},           {0x10000, 0x2020},   {0x20000, 0x110},    {0x10000, 0x840},   {0, 0x1080},
+    {0, 0x801080},        {0, 0x4008},         {0, 0x480},          {0, 0x2000220},     {0x20000, 0x4000940},
+    {0x20000, 0x110},     {0x10000, 0x220},    {0x10000, 0x220},    {0, 0x110},         {0, 0x110},
+    {0x10000, 0x840},     {0, 0x510},          {0x20000, 0},        {0x30000, 0x8000220}, {0x30000, 0x8000220},
+    {0x30000, 0x800220},  {0, 0x480},          {0x20000, 0x110},    {0x20000, 0x110},   {0, 0x8220},
+    {0, 0x8220},          {0x10000, 0x220},
+};
+constexpr uint32_t kHubMask = 0x100000;
+constexpr uint32_t kEventMask = 0x4830004;
+constexpr uint32_t kHotSeatEventMask = 0x48D0004;
+
+// The fixed order items are made in; every later loop follows it.
+constexpr int32_t kCreateOrder[] = {2,  1,  3,  4,  5,  6,  7,  16, 17, 18, 19, 20, 21, 22, 23,
+                                    24, 28, 8,  9,  10, 11, 12, 13, 14, 15, 25, 26, 27, 29};
+
+bool inMask(uint32_t mask, int32_t id) { return id >= 0 && id < 32 && (mask >> id) & 1u; }
+
+}  // namespace
+
+gaHUD::gaHUD(int32_t playerIndex_) : playerIndex(playerIndex_) {}
+
+gaHUD::~gaHUD() { items.clear(); }
+
+uint32_t gaHUD::maskFor(const gaHUDEventInfo& info) {
+    if (info.mode == 0) return kHubMask;
+    if (info.mode != 1 && info.mode != 2) return 0;
+    uint32_t mask = info.hotSeat ? kHotSeatEventMask : kEventMask;
+    if (info.eventType >= 0 && info.eventType < 32) {
+        mask &= ~kTypeMasks[info.eventType].cleared;
+        mask |= kTypeMasks[info.eventType].added;
+    }
+    return mask;
+}
+
+uint32_t gaHUD::itemMask() const { return maskFor(event); }
+
+float gaHUD::transitionSeconds(int32_t reason, bool instant) {
+    if (instant) return 0.0f;
+    if (reason == kHUDHidePause) return 0.15f;
+    if (reason == kHUDHideCamera) return 0.0f;
+    return 1.0f;
+}
+
+elSSP<gaHUDItem> gaHUD::makeItem(int32_t id) {
+    if (id == kHUDEliminationCountdown) return elSSP<gaHUDItem>(new gaHUDItemEliminationCountdown(this, playerIndex));
+    if (id == kHUDPressA) return elSSP<gaHUDItem>(new gaHUDItemPressA(this, playerIndex));
+    return elSSP<gaHUDItem>(new gaHUDItemStub(this, playerIndex, id));
+}
+
+void gaHUD::createItems() {
+    const uint32_t mask = itemMask();
+    for (int32_t id : kCreateOrder)
+        if (inMask(mask, id)) addItem(makeItem(id));
+}
+
+void gaHUD::build(gaPlayerBase* player_) {
+    player = player_;
+    // A HUD whose player is unknown shows nothing.
+    if (!player) return;
+    createItems();
+    const uint32_t mask = itemMask();
+    for (elSSP<gaHUDItem>& item : items)
+        if (inMask(mask, item->id)) item->create();
+    if (gaGame* game = gaGame::instance())
+        if (elSSP<gaView> view = game->getView(playerIndex)) view->sortVisuals();
+}
+
+void gaHUD::releaseItems() {
+    for (elSSP<gaHUDItem>& item : items)
+        if (item->created) item->destroy();
+    items.clear();
+}
+
+void gaHUD::release() { releaseItems(); }
+
+void gaHUD::addItem(const elSSP<gaHUDItem>& item) {
+    if (item) items.push_back(item);
+}
+
+gaHUDItem* gaHUD::findItem(int32_t id) const {
+    for (const elSSP<gaHUDItem>& item : items)
+        if (item->id == id) return item.get();
+    return nullptr;
+}
+
+void gaHUD::sendEventToItems(int32_t eventCode) {
+    for (elSSP<gaHUDItem>& item : items)
+        if (item->created) item->onEvent(eventCode, true);
+}
+
+void gaHUD::update() {
+    preUpdate();
+    for (size_t i = 0; i < items.size(); ++i) {
+        elSSP<gaHUDItem> item = items[i];
+        if (item->created && (item->state == gaHUDItem::Showing || item->state == gaHUDItem::Hiding))
+            item->updateTransition();
+        item->postUpdate();
+        if (item->active) item->update();
+    }
+}
+
+void gaHUD::resetItems() {
+    for (elSSP<gaHUDItem>& item : items)
+        if (item->created) item->reset();
+}
+
+void gaHUD::updateTransitions() {
+    for (elSSP<gaHUDItem>& item : items)
+        if (item->created && (item->state == gaHUDItem::Showing || item->state == gaHUDItem::Hiding))
+            item->updateTransition();
+}
+
+bool gaHUD::isAnyItemTransitioning() const {
+    for (const elSSP<gaHUDItem>& item : items)
+        if (item->created && (item->state == gaHUDItem::Showing || item->state == gaHUDItem::Hiding)) return true;
+    return false;
+}
+
+void gaHUD::setLinkedItemsAlpha(float value) {
+    for (elSSP<gaHUDItem>& item : items)
+        if (item->created && item->fadeLinked == 1) item->applyAlpha(value);
+}
+
+void gaHUD::setVisible(bool show, int32_t reason, bool instant) {
+    // A reason outside the mask's 32 bits names no bit: ignored.
+    if (reason < 0 || reason > 31) return;
+    if (reason == kHUDHidePause || reason == kHUDHideMenu6 || reason == kHUDHideMenu7 || reason == kHUDHideMenu8) {
+        if (gaHUDItem* countdown = findItem(kHUDEliminationCountdown))
+            countdown->setVisible(countdown->active && show);
+    }
+    hideReasons &= ~(1u << reason);
+    if (!show) hideReasons |= 1u << reason;
+    uint32_t effective = hideReasons;
+    if (reason == kHUDHidePause || reason == kHUDHideRace || reason == kHUDHideReason10)
+        effective &= ~(1u << kHUDHideCamera);
+    const float seconds = transitionSeconds(reason, instant);
+    const bool shouldShow = effective == 0;
+    if (shouldShow == (visible != 0)) return;
+    visible = shouldShow ? 1 : 0;
+    const bool pause = reason == kHUDHidePause;
+    for (size_t i = 0; i < items.size(); ++i) {
+        elSSP<gaHUDItem> item = items[i];
+        if (shouldShow) {
+            if (item->created && (item->state == gaHUDItem::Hidden || item->state == gaHUDItem::Hiding))
+                item->show(false, seconds, 0.0f, pause);
+            if (item->id == kHUDMobile || item->id == kHUDMobileQEL2) item->setActive(true);
+        } else {
+            if (item->created && (item->state == gaHUDItem::Shown || item->state == gaHUDItem::Showing))
+                item->show(true, seconds, 0.0f, pause);
+            if (item->id == kHUDMobile || item->id == kHUDMobileQEL2) item->setActive(false);
+        }
+    }
+}
+
+gaHUDItemPressA* gaHUDItemPressA::first() {
+    gaHUDManager* huds = gaHUDManager::instance();
+    gaHUD* hud = huds ? huds->hud(0) : nullptr;
+    return hud ? static_cast<gaHUDItemPressA*>(hud->findItem(kHUDPressA)) : nullptr;
+}
