@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
@@ -39,6 +40,23 @@ inline std::string padScript(const char* name) {
 
 inline std::string savePath(const std::string& work) { return work + "/data/Pelmar/Pelmar/save.bin"; }
 
+inline std::string displaySettingsPath(const std::string& work) { return work + "/data/Pelmar/Pelmar/graphics.dat"; }
+
+// The runs draw through a software GL driver, whose cost grows with the window:
+// a run that reads no picture back draws at 320 x 180. The file is the game's
+// display settings: nine little-endian words (width, height, flags "display" and
+// "half speed", anisotropy 8, post-effect quality 0, shadow scale 1.0, then twelve
+// per-view bytes of 2), the defaults apart from the size.
+inline void writeSmallWindowSettings(const std::string& work) {
+    const uint32_t words[6] = {320, 180, 2u | 4u, 8, 0, 0x3f800000u};
+    uint8_t bytes[36];
+    for (int w = 0; w < 6; ++w)
+        for (int b = 0; b < 4; ++b) bytes[w * 4 + b] = static_cast<uint8_t>(words[w] >> (8 * b));
+    for (int i = 24; i < 36; ++i) bytes[i] = 2;
+    std::filesystem::create_directories(std::filesystem::path(displaySettingsPath(work)).parent_path());
+    std::ofstream(displaySettingsPath(work), std::ios::binary).write(reinterpret_cast<const char*>(bytes), sizeof bytes);
+}
+
 class gameRun;
 // The bytes of a profile the game made on a first start, answering its prompt
 // (made once per process).
@@ -58,6 +76,12 @@ public:
             std::ofstream(savePath(work), std::ios::binary)
                 .write(reinterpret_cast<const char*>(profile->data()), static_cast<std::streamsize>(profile->size()));
         }
+        // A run that starts from a made profile and captures no picture, into a
+        // folder without display settings of its own, draws in a small window.
+        const bool captures = std::any_of(extraEnv.begin(), extraEnv.end(),
+                                          [](const std::string& e) { return e.rfind("PELMAR_CAPTURE=", 0) == 0; });
+        if (withProfile && !captures && !std::filesystem::exists(displaySettingsPath(work)))
+            writeSmallWindowSettings(work);
         int fds[2];
         if (pipe(fds) != 0) return;
         std::vector<std::string> env;
