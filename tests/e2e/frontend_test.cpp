@@ -1,7 +1,7 @@
 // The real binary, headless, without PELMAR_EVENT: a pad script skips the logo pages,
 // confirms on the title, turns the driver carousel once and chooses; the state trace
-// walks the front end's road to the vehicle select, and a picture of the title is read
-// back on a 1280 x 1024 window.
+// walks the front end's road to the vehicle select, and the whole window is read back
+// while the title shows on a 1280 x 1024 window.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -43,8 +43,10 @@ protected:
 
 TEST_F(frontEnd, PadWalksFromTheLogosThroughTheTitleAndTheDriverSelect) {
     writeWindowSettings();
-    gameRun game(work, {"PELMAR_FIXED_STEP=0.016667", "LANG=en_US.UTF-8",
-                        "PELMAR_PAD_SCRIPT=" + e2e::padScript("front_end.pad"), "PELMAR_CAPTURE=title@990"});
+    // Three steps of 1/60 s to a drawn frame; the picture at 16.5 s of game time, while
+    // the prompt holds fully shown.
+    gameRun game(work, {"PELMAR_FIXED_STEP=0.016667,3", "LANG=en_US.UTF-8",
+                        "PELMAR_PAD_SCRIPT=" + e2e::padScript("front_end.pad"), "PELMAR_CAPTURE=window:title@330"});
     ASSERT_TRUE(game.waitFor("-> 7 gaVehicleSelect", 400)) << game.output;
     const std::vector<std::string> road = {
         "pelmar: state 0 gaStateBoot -> 1 gaLogos\n",         "pelmar: state 1 gaLogos -> 27 gaLoadSaveScreen\n",
@@ -62,16 +64,26 @@ TEST_F(frontEnd, PadWalksFromTheLogosThroughTheTitleAndTheDriverSelect) {
         from = at + line.size();
     }
     // Each logo page was cut short: the logos took less than their untouched 17 s.
-    EXPECT_LT(game.output.find("pelmar: state 1 gaLogos -> 27"), game.output.find("pelmar: frame 1000\n"));
+    EXPECT_LT(game.output.find("pelmar: state 1 gaLogos -> 27"), game.output.find("pelmar: frame 320\n"));
     ASSERT_NE(game.output.find("pelmar: captured title.bmp"), std::string::npos) << game.output;
     EXPECT_EQ(game.closeAndWait(), 0) << game.output;
 
-    // The title shows letterboxed: the picture of the game area is the 16:9 rectangle of
-    // the 1280 x 1024 window.
+    // The whole 1280 x 1024 window: black bars above and below the 16:9 picture, the
+    // title's colour (the English pictures) in the middle and the white prompt on its line.
     const capturetest::CapturedBmp picture = capturetest::readCapturedBmp(work + "/run/title.bmp");
     ASSERT_FALSE(picture.empty());
-    EXPECT_EQ(picture.width, 1280u);
-    EXPECT_EQ(picture.height, 720u);
+    ASSERT_EQ(picture.width, 1280u);
+    ASSERT_EQ(picture.height, 1024u);
+    const uint32_t top = (1024 - 720) / 2;
+    for (uint32_t y : {2u, top - 3, top + 723, 1021u})
+        for (uint32_t x : {5u, 640u, 1275u}) EXPECT_TRUE(picture.near(x, y, 0x000000, 8)) << x << "," << y;
+    const bool us = picture.near(640, 512, 0xC05818, 12), uk = picture.near(640, 512, 0xB04828, 12);
+    EXPECT_TRUE(us || uk) << std::hex << picture.rgb(640, 512);
+    EXPECT_TRUE(picture.near(100, top + 100, us ? 0xC05818 : 0xB04828, 12)) << std::hex << picture.rgb(100, top + 100);
+    int white = 0;
+    for (uint32_t y = top + 590; y < top + 640; ++y)
+        for (uint32_t x = 400; x < 880; ++x) white += picture.near(x, y, 0xFFFFFF, 24) ? 1 : 0;
+    EXPECT_GT(white, 20) << "the prompt's white text";
 }
 
 }  // namespace
