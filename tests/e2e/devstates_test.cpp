@@ -22,7 +22,8 @@ TEST_F(devStates, TheStartSwitchReachesBothDeveloperStates) {
         const char* reached;
     } cases[] = {{"38", "-> 38 gaTestVehicleDamage"}, {"8", "-> 8 gaDebugLaunchMenu"}};
     for (const auto& c : cases) {
-        gameRun game(work, {std::string("PELMAR_START_STATE=") + c.value});
+        // Three steps to a drawn frame: the logos pass in a third of the frames.
+        gameRun game(work, {std::string("PELMAR_START_STATE=") + c.value, "PELMAR_FIXED_STEP=0.016667,3"});
         ASSERT_TRUE(game.waitFor(c.reached)) << game.output;
         const size_t at = game.output.find(c.reached);
         ASSERT_TRUE(game.waitFor("pelmar: frame", 60));
@@ -36,9 +37,9 @@ TEST_F(devStates, TheStartSwitchReachesBothDeveloperStates) {
 }
 
 TEST_F(devStates, OtherStartStatesAreRefused) {
-    gameRun game(work, {"PELMAR_START_STATE=30", "PELMAR_EVENT=no_such_event"});
+    gameRun game(work, {"PELMAR_START_STATE=30", "PELMAR_EVENT=no_such_event", "PELMAR_FIXED_STEP=0.016667,3"});
     ASSERT_TRUE(game.waitFor("no event named")) << game.output;
-    EXPECT_NE(game.output.find("PELMAR_START_STATE \"30\" is not a start state (8 or 38); ignored"), std::string::npos)
+    EXPECT_NE(game.output.find("PELMAR_START_STATE \"30\" is not a start state; ignored"), std::string::npos)
         << game.output;
     EXPECT_EQ(game.closeAndWait(), 0) << game.output;
 }

@@ -42,7 +42,7 @@ std::vector<size_t> positions(const std::string& output, const std::vector<std::
 }
 
 TEST_F(stateWalk, BootsThroughLogosAndLoadingIntoTheSampleRace) {
-    gameRun game(work, {});
+    gameRun game(work, {"PELMAR_EVENT=tst_dragrace", "PELMAR_FIXED_STEP=0.016667,3"});
     ASSERT_TRUE(game.waitFor("-> 28 gaRace")) << game.output;
     const std::vector<std::string> walk = {
         "pelmar: state 0 gaStateBoot -> 0 gaStateBoot\n", "pelmar: state 0 gaStateBoot -> 1 gaLogos\n",
@@ -62,7 +62,7 @@ long roomOf(const std::string& line, const std::string& name) {
 // Start-up reserves room in every registry and token table before the loading screen
 // loads the first level, so the first level's names and resources never move a store.
 TEST_F(stateWalk, RegistriesHaveTheirRoomBeforeTheFirstLevelLoad) {
-    gameRun game(work, {});
+    gameRun game(work, {"PELMAR_EVENT=tst_dragrace", "PELMAR_FIXED_STEP=0.016667,3"});
     ASSERT_TRUE(game.waitFor("-> 28 gaRace")) << game.output;
     const size_t room = game.output.find("pelmar: room ");
     ASSERT_NE(std::string::npos, room) << game.output;
@@ -78,12 +78,12 @@ TEST_F(stateWalk, RegistriesHaveTheirRoomBeforeTheFirstLevelLoad) {
 
 TEST_F(stateWalk, EnvironmentSwitchChoosesTheEvent) {
     {
-        gameRun game(work, {"PELMAR_EVENT=tst_dragrace"});
+        gameRun game(work, {"PELMAR_EVENT=tst_dragrace", "PELMAR_FIXED_STEP=0.016667,3"});
         ASSERT_TRUE(game.waitFor("-> 28 gaRace")) << game.output;
         EXPECT_NE(std::string::npos, game.output.find("pelmar: event tst_dragrace\n")) << game.output;
     }
     {
-        gameRun game(work, {"PELMAR_EVENT=no_such_event"});
+        gameRun game(work, {"PELMAR_EVENT=no_such_event", "PELMAR_FIXED_STEP=0.016667,3"});
         ASSERT_TRUE(game.waitFor("no event named \"no_such_event\"")) << game.output;
         ASSERT_TRUE(game.waitFor("pelmar: frame 20")) << game.output;
         EXPECT_EQ(std::string::npos, game.output.find("-> 28")) << game.output;

@@ -221,7 +221,7 @@ inline const std::vector<uint8_t>& firstStartProfile() {
             fs::copy_file(binaryDir() + "/run/" + name, work + "/run/" + name);
         {
             gameRun game(work,
-                         {"PELMAR_FIXED_STEP=0.016667", "PELMAR_PAD_SCRIPT=" + padScript("answer_create.pad"),
+                         {"PELMAR_FIXED_STEP=0.016667,3", "PELMAR_PAD_SCRIPT=" + padScript("answer_create.pad"),
                           "PELMAR_EVENT=no_such_event"},
                          false);
             if (game.waitFor("no event named")) {

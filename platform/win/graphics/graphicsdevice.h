@@ -167,6 +167,8 @@ public:
     void setContexts2dFlag(bool on) override { contexts2dFlag = on ? 1 : 0; }
     bool getContexts2dFlag() override { return contexts2dFlag != 0; }
     void requestScreenshot(const char* name, int32_t tiles, uint32_t flags) override;
+    // The next frame's whole window, as presented, into "<name>.bmp".
+    void requestWindowPicture(const char* name);
     void requestCapture(const char* name, const elMatrix43& transform, int32_t size, uint32_t flags,
                         uint32_t viewTag) override;
 

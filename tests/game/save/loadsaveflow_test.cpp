@@ -11,7 +11,6 @@
 #include "engine/audio/music.h"
 #include "game/audio/audiomanager.h"
 #include "game/audio/subtitle.h"
-#include "game/flow/states/logos.h"
 #include "game/save/loadinganimation.h"
 #include "game/save/loadsavescreen.h"
 #include "support/fakegraphicsdevice.h"
@@ -291,7 +290,9 @@ TEST_F(LoadSaveFlowTest, FadesBeforeSavingAfterAFailedCheckAndBeforeTheHandOver)
     EXPECT_TRUE(fadesIn(world.host.calls).empty());
     answer(gaLoadSaveScreen::kButtonFirst);
     ASSERT_GT(run(), 0);
-    EXPECT_EQ((std::vector<std::string>{out, out}), fadesIn(world.host.calls));
+    // The hub, until it has its own fade-in, shows its view clear on enter.
+    const std::string clear = "fade 0 0.0 0.00";
+    EXPECT_EQ((std::vector<std::string>{out, out, clear}), fadesIn(world.host.calls));
 
     // Nothing to save on the way to a race: only the hand-over fades, and the race
     // starts from black.
@@ -308,7 +309,7 @@ TEST_F(LoadSaveFlowTest, FadesBeforeSavingAfterAFailedCheckAndBeforeTheHandOver)
     request(gaLoadSaveScreen::kSaveWhenDirty, 3, kStateHub);
     ASSERT_GT(run(kStateHub), 0);
     const std::string second = "fade 1 -1.0 0.30";
-    EXPECT_EQ((std::vector<std::string>{out, second, out, second}), fadesIn(world.host.calls));
+    EXPECT_EQ((std::vector<std::string>{out, second, out, second, clear}), fadesIn(world.host.calls));
 
     // A damaged file fades before its message.
     world.host.calls.clear();
@@ -353,6 +354,8 @@ TEST_F(LoadSaveFlowTest, LogosToTheStartMenuShowsTwoSeconds) {
     world.host.frame = 1.0f / 60.0f;
     states->requestState(kStateLogos);
     states->update();
+    // What the last logo page asks for: just load the front end, then the title.
+    screen->request(gaLoadSaveScreen::kNothing, gaLoader::kFrontEnd, kStateTitle, true, true);
     const int updates = run(kStateTitle);
     EXPECT_EQ(kStateTitle, states->currentId());
     // 2.0 s at 60 updates a second, give or take the rounding of the sum.

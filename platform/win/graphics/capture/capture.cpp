@@ -125,6 +125,29 @@ bool writeHeader(wsHostFile& file, uint32_t width, uint32_t height) {
 
 }  // namespace
 
+bool wsRenderDevice::captureWindowPicture(const char* name) {
+    if (!device || !name || !*name) return false;
+    Surface* back = nullptr;
+    device->getRenderTarget(0, &back);
+    std::vector<uint8_t> pixels;
+    const Result read = back ? device->readSurface(back, pixels) : kErrInvalidCall;
+    const uint32_t width = back ? back->width() : 0, height = back ? back->height() : 0;
+    if (back) back->release();
+    if (read != kOk || width == 0 || height == 0) return false;
+    const std::string fileName = std::string(name) + ".bmp";
+    elSSP<wsHostFile> file = createHostFile(fileName);
+    if (!file.get()) return false;
+    const bool written =
+        writeHeader(*file, width, height) && writeRows(*file, pixels, width * 4, 0, 0, width, height, true);
+    file->close();
+    if (!written) {
+        deleteCaptureFile(fileName);
+        return false;
+    }
+    if (traceCaptures) std::fprintf(stderr, "pelmar: captured %s\n", fileName.c_str());
+    return true;
+}
+
 bool joinCaptureTiles(const std::vector<elSSP<wsHostFile>>& tiles, wsHostFile& out, int32_t n, uint32_t tileWidth, uint32_t tileHeight, uint64_t firstPixel) {
     if (n < 1 || tiles.size() != size_t(n) * size_t(n)) return false;
     const size_t rowBytes = size_t(tileWidth) * 4;

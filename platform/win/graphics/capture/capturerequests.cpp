@@ -34,6 +34,9 @@ bool parseOne(const std::string& entry, wsCaptureRequest& r) {
     if (rest.rfind("cube:", 0) == 0) {
         r.cube = true;
         rest = rest.substr(5);
+    } else if (rest.rfind("window:", 0) == 0) {
+        r.window = true;
+        rest = rest.substr(7);
     }
     const size_t at = rest.rfind('@');
     if (at == std::string::npos) return false;
@@ -45,7 +48,7 @@ bool parseOne(const std::string& entry, wsCaptureRequest& r) {
         if (slash == std::string::npos || !number(when.substr(slash + 1), 1, 16384, value)) return false;
         r.size = int32_t(value);
         when = when.substr(0, slash);
-    } else {
+    } else if (!r.window) {
         const size_t x = when.find('x');
         if (x != std::string::npos) {
             if (!number(when.substr(x + 1), 1, 16, value)) return false;
@@ -71,7 +74,7 @@ bool parseCaptureRequests(const char* text, std::vector<wsCaptureRequest>& out, 
         const std::string entry = all.substr(start, comma - start);
         wsCaptureRequest r;
         if (!parseOne(entry, r)) {
-            error = "PELMAR_CAPTURE: cannot read \"" + entry + "\" (expected name@frame[xtiles] or cube:name@frame/size)";
+            error = "PELMAR_CAPTURE: cannot read \"" + entry + "\" (expected name@frame[xtiles], window:name@frame or cube:name@frame/size)";
             out.clear();
             return false;
         }
@@ -86,6 +89,10 @@ void issueCaptureRequests(const std::vector<wsCaptureRequest>& requests, uint32_
     if (!graphics) return;
     for (const wsCaptureRequest& r : requests) {
         if (r.frame != frame) continue;
+        if (r.window) {
+            graphics->requestWindowPicture(r.name.c_str());
+            continue;
+        }
         if (!r.cube) {
             graphics->requestScreenshot(r.name.c_str(), r.tiles, kCaptureSwitchFlags);
             continue;

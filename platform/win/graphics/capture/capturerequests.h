@@ -2,6 +2,7 @@
 // take at given frames of the frame trace, into the working directory:
 //   <name>@<frame>[x<tiles>]       a screenshot "<name>.bmp" of the game area
 //   cube:<name>@<frame>/<size>     a cube map "<name>.dds" around view 0's camera
+//   window:<name>@<frame>          the whole window as presented into "<name>.bmp"
 // separated by commas. Names are plain file names (letters, digits, "_", "-",
 // "."; no ".."); frames count from 1 as "pelmar: frame N" does; tiles 1..16;
 // cube sizes 1..16384.
@@ -13,6 +14,8 @@
 
 struct wsCaptureRequest {
     bool cube = false;
+    // The whole presented window (bars and 2D layers too), read back as drawn.
+    bool window = false;
     std::string name;
     uint32_t frame = 0;
     int32_t tiles = 1;

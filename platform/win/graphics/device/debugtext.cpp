@@ -10,6 +10,7 @@
 #include "engine/visual/viewports/viewport.h"
 #include "platform/host/os/thread.h"
 #include "platform/win/graphics/geometry/drawprim.h"
+#include "platform/win/graphics/frames/framerecord.h"
 #include "platform/win/graphics/graphicsdevice.h"
 
 namespace {
@@ -219,6 +220,14 @@ void wsGraphicsDevice::requestScreenshot(const char* name, int32_t tiles, uint32
     screenshotName[sizeof screenshotName - 1] = '\0';
     captureTiles = uint32_t(tiles);
     captureFlags = flags;
+}
+
+void wsGraphicsDevice::requestWindowPicture(const char* name) {
+    if (!isPlainFileName(name)) return;
+    screenshotRequested = kWindowPicture;
+    std::strncpy(screenshotName, name, sizeof screenshotName - 1);
+    screenshotName[sizeof screenshotName - 1] = '\0';
+    captureTiles = 1;
 }
 
 void wsGraphicsDevice::requestCapture(const char* name, const elMatrix43& transform, int32_t size, uint32_t flags,

@@ -51,6 +51,9 @@ struct wsTyreTrackRecord {
 };
 static_assert(sizeof(wsTyreTrackRecord) == 52);
 
+// wsFrameRecord::screenshotRequested for a picture of the whole presented window.
+constexpr uint8_t kWindowPicture = 2;
+
 struct wsFrameRecord {
     std::vector<wsRenderView*> views;
     std::vector<wsVisualContext*> shadowCasters;
@@ -71,6 +74,7 @@ struct wsFrameRecord {
     uint8_t letterbox = 0;
     uint8_t contexts2dFlag = 0;
     const char* textBuffer = nullptr;
+    // 1 a tiled screenshot, kWindowPicture the presented window.
     uint8_t screenshotRequested = 0;
     char screenshotName[256] = {};
     uint32_t captureTiles = 0;

@@ -201,9 +201,10 @@ bool drawRecordedFrame(wsRenderDevice& rd, wsFrameRecord& f, wsPacingClock& cloc
     if (queries[2]) queries[2]->issue(ISSUE_END);
 
     // A capture asked for by the frame draws its tiles first.
-    if (f.screenshotRequested || f.captureRequested) {
+    const bool tiledScreenshot = f.screenshotRequested && f.screenshotRequested != kWindowPicture;
+    if (tiledScreenshot || f.captureRequested) {
         rd.currentFrame = &f;
-        if (f.screenshotRequested) rd.captureScreenshot(rd.areaWidth, rd.areaHeight);
+        if (tiledScreenshot) rd.captureScreenshot(rd.areaWidth, rd.areaHeight);
         if (f.captureRequested) rd.captureCubeMap();
         rd.currentFrame = nullptr;
     }
@@ -225,6 +226,7 @@ bool drawRecordedFrame(wsRenderDevice& rd, wsFrameRecord& f, wsPacingClock& cloc
     rd.drawDebugText();
     rd.currentFrame = nullptr;
     device.endScene();
+    if (f.screenshotRequested == kWindowPicture) rd.captureWindowPicture(f.screenshotName);
 
     rd.setGeometryStreams(nullptr, 0, nullptr, 0);
     if (queries[1]) queries[1]->issue(ISSUE_END);

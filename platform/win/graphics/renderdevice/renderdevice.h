@@ -259,6 +259,9 @@ public:
     bool captureScreenshot(uint32_t width, uint32_t height);
     // Six faces around the capture view's camera into "<name>.dds".
     bool captureCubeMap();
+    // The whole window as the frame drew it (letterbox bars, 2D layers and all) into
+    // "<name>.bmp": the back buffer read before the present. False when nothing was written.
+    bool captureWindowPicture(const char* name);
     // The offline passes over a joined capture.
     void postProcessCapture(wsHostFile* depth, wsHostFile* velocity, const wsCaptureView& view, wsHostFile* colour,
                             uint32_t width, uint32_t height);

@@ -410,8 +410,13 @@ TEST_F(CaptureFolder, APassTooLargeForAHostFileFailsBeforeItsWorkers) {
 TEST(CaptureRequests, SwitchEntriesAreReadOrRefused) {
     std::vector<wsCaptureRequest> r;
     std::string error;
-    ASSERT_TRUE(parseCaptureRequests("title@30,hub_1@120x3,cube:sky.env@40/256", r, error)) << error;
-    ASSERT_EQ(3u, r.size());
+    ASSERT_TRUE(parseCaptureRequests("title@30,hub_1@120x3,cube:sky.env@40/256,window:whole@7", r, error)) << error;
+    ASSERT_EQ(4u, r.size());
+    EXPECT_TRUE(r[3].window);
+    EXPECT_FALSE(r[3].cube);
+    EXPECT_EQ("whole", r[3].name);
+    EXPECT_EQ(7u, r[3].frame);
+    EXPECT_FALSE(r[0].window);
     EXPECT_EQ("title", r[0].name);
     EXPECT_EQ(30u, r[0].frame);
     EXPECT_EQ(1, r[0].tiles);
@@ -426,7 +431,7 @@ TEST(CaptureRequests, SwitchEntriesAreReadOrRefused) {
     EXPECT_TRUE(r.empty());
     EXPECT_TRUE(parseCaptureRequests(nullptr, r, error));
     for (const char* bad : {"shot", "@5", "shot@", "shot@0", "shot@5x0", "shot@5x17", "../up@5", "a/b@5", "hst:x@5", "x..y@5",
-                            "cube:c@5", "cube:c@5/0", "cube:c@5/99999", "shot@5,", "shot@-1", "shot@5xx", "s t@5", "shot@12345678901"}) {
+                            "cube:c@5", "cube:c@5/0", "window:w@5x2", "window:@5", "window:../w@5", "cube:c@5/99999", "shot@5,", "shot@-1", "shot@5xx", "s t@5", "shot@12345678901"}) {
         EXPECT_FALSE(parseCaptureRequests(bad, r, error)) << bad;
         EXPECT_NE(std::string::npos, error.find("PELMAR_CAPTURE")) << bad;
         EXPECT_TRUE(r.empty());
