@@ -8,6 +8,7 @@
 #include "game/flow/game.h"
 #include "game/flow/statemanager.h"
 #include "game/flow/steptime.h"
+#include "game/menus/loading/tutorialmanager.h"
 #include "game/save/savegame.h"
 
 namespace {
@@ -60,7 +61,10 @@ public:
         const bool justEntered = current != states->previousId();
         if (justEntered && (current == kStateVideo || current == kStateLoadSave)) return true;
         if (states->isChanging(kStateVideo) || states->isChanging(kStateLoadSave)) return true;
-        return false;
+        // Kept as is: a due lesson also wants subtitles, and asking runs the lesson
+        // choice again (rewriting the manager's lesson index).
+        gaTutorialManager* tutorials = gaTutorialManager::existing();
+        return tutorials && tutorials->chooseTutorial();
     }
     const char* language() override {
         const elStringManager* strings = elStringManager::instance();

@@ -14,6 +14,7 @@
 #include "game/flow/game.h"
 #include "game/flow/gamehost.h"
 #include "game/flow/statemanager.h"
+#include "game/menus/loading/tutorialmanager.h"
 #include "game/online/loaderhooks.h"
 
 namespace {
@@ -31,9 +32,8 @@ void setFrontEndStatesActive(bool on) {
     }
 }
 
-// Place-holders for the menu scene and the tutorial manager, which the menus bring.
+// Place-holder for the menu scene, which the menus bring.
 int g_menuScene = 0;
-int g_tutorialManager = 0;
 
 }  // namespace
 
@@ -54,9 +54,11 @@ elLevelRenderSettings gaLoaderFE::renderSettings() {
 }
 
 void gaLoaderFE::load() {
+    beginSteps(kLoadSteps);
     // 3. The common and front-end texts, in the current language.
     gaGameHost::current().loadStringGroups(kStringGroupsFrontEnd, kLanguageKeep);
     setMenuNavigationSounds(false);
+    stepDone();
     if (gaStateManager* states = gaStateManager::instance()) ++states->frontEndLoads;
     setFrontEndStatesActive(true);
     if (gaEventSetup* setup = gaEventSetup::instance()) setup->reset();
@@ -64,10 +66,8 @@ void gaLoaderFE::load() {
         menuScene = &g_menuScene;
         ++menuScenesMade;
     }
-    if (!tutorialManager) {
-        tutorialManager = &g_tutorialManager;
-        ++tutorialManagersMade;
-    }
+    gaTutorialManager::instance();
+    stepDone();
     // 5. The front-end music and voice-over: the playlist first, so that applying the
     // profile's volumes starts it.
     if (gaAudioManager* audio = gaAudioManager::instance()) {
@@ -79,9 +79,11 @@ void gaLoaderFE::load() {
         vo->inLevel = false;
         vo->load();
     }
+    stepDone();
     gaOnline::frontEndLoaded();
     // The front end's reflective surfaces use the "fe" cube maps.
     if (elGraphicsDevice* graphics = elGraphicsDevice::instance()) graphics->setEnvironmentName("fe");
+    finishSteps();
     stage = kLoaded;
 }
 
@@ -95,7 +97,7 @@ void gaLoaderFE::unload() {
     if (gaVoEventManager* vo = gaVoEventManager::instance()) vo->reset();
     gaOnline::frontEndUnloaded();
     menuScene = nullptr;
-    tutorialManager = nullptr;
+    gaTutorialManager::destroy();
     if (gaStateManager* states = gaStateManager::instance()) ++states->frontEndUnloads;
     setFrontEndStatesActive(false);
     gaGame* game = gaGame::instance();

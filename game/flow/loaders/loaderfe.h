@@ -15,10 +15,12 @@ public:
     // The render set-up record begin hands to the graphics device.
     static elLevelRenderSettings renderSettings();
 
-    // The menu scene and the tutorial manager (the menus bring their own
-    // objects; until then the loader keeps place-holders).
+    // The numbered steps of a load the loading screen's bar counts.
+    static constexpr int32_t kLoadSteps = 5;
+
+    // The menu scene (the menus bring their own object; until then the loader
+    // keeps a place-holder). The tutorial manager is made by load and deleted by
+    // unload.
     static inline void* menuScene = nullptr;
-    static inline void* tutorialManager = nullptr;
     static inline int32_t menuScenesMade = 0;
-    static inline int32_t tutorialManagersMade = 0;
 };

@@ -7,6 +7,7 @@
 #include "game/flow/states/standinstate.h"
 #include "game/flow/states/startmenu.h"
 #include "game/flow/states/unlockscreen.h"
+#include "game/menus/loading/videoplayer.h"
 #include "game/save/loadsavescreen.h"
 
 namespace {
@@ -67,6 +68,8 @@ void createStandInStates(gaStateManager& states) {
             state = new gaStartMenu();
         else if (s.id == kStateUnlockScreen)
             state = new gaUnlockScreen();
+        else if (s.id == kStateVideo)
+            state = new gaVideoPlayer();
         else
             state = new gaStandInState(s.className, s.id, s.loaderMask);
         states.replaceState(state);
