@@ -1,4 +1,6 @@
 #include "game/flow/loaders/loaderfe.h"
+
+#include "game/menus/scene/menuscene.h"
 #include "game/ui/uispritetable.h"
 
 #include "engine/core/files/resourceregistry.h"
@@ -32,8 +34,6 @@ void setFrontEndStatesActive(bool on) {
     }
 }
 
-// Place-holder for the menu scene, which the menus bring.
-int g_menuScene = 0;
 
 }  // namespace
 
@@ -62,8 +62,8 @@ void gaLoaderFE::load() {
     if (gaStateManager* states = gaStateManager::instance()) ++states->frontEndLoads;
     setFrontEndStatesActive(true);
     if (gaEventSetup* setup = gaEventSetup::instance()) setup->reset();
-    if (!menuScene) {
-        menuScene = &g_menuScene;
+    if (!g_menuScene) {
+        createMenuScene();
         ++menuScenesMade;
     }
     gaTutorialManager::instance();
@@ -96,7 +96,7 @@ void gaLoaderFE::unload() {
     if (gaAudioManager* audio = gaAudioManager::instance()) audio->releaseLevelAudio();
     if (gaVoEventManager* vo = gaVoEventManager::instance()) vo->reset();
     gaOnline::frontEndUnloaded();
-    menuScene = nullptr;
+    destroyMenuScene();
     gaTutorialManager::destroy();
     if (gaStateManager* states = gaStateManager::instance()) ++states->frontEndUnloads;
     setFrontEndStatesActive(false);

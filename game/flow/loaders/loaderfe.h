@@ -18,9 +18,6 @@ public:
     // The numbered steps of a load the loading screen's bar counts.
     static constexpr int32_t kLoadSteps = 5;
 
-    // The menu scene (the menus bring their own object; until then the loader
-    // keeps a place-holder). The tutorial manager is made by load and deleted by
-    // unload.
-    static inline void* menuScene = nullptr;
+    // The tutorial manager is made by load and deleted by unload.
     static inline int32_t menuScenesMade = 0;
 };

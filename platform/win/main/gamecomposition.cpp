@@ -8,6 +8,7 @@
 #include "game/flow/hotseatmultiplayermanager.h"
 #include "game/flow/loaders/raceflow.h"
 #include "game/level/factories/entityfactories.h"
+#include "game/menus/frontend/menustates.h"
 #include "game/level/factories/factoryservices.h"
 #include "game/level/levelenvironment.h"
 #include "game/props/pickup.h"
@@ -89,4 +90,8 @@ void wsInstallGameWiring() {
     installCrossAreaHooks();
 }
 
-void wsInstallRaceWiring() { gaRaceFlow::install(); }
+void wsInstallRaceWiring() {
+    gaRaceFlow::install();
+    // The logos, the title, the driver select and the confirm pop-up.
+    gaInstallMenuStates();
+}

@@ -11,7 +11,6 @@
 #include "engine/audio/music.h"
 #include "game/audio/audiomanager.h"
 #include "game/audio/subtitle.h"
-#include "game/flow/states/logos.h"
 #include "game/save/loadinganimation.h"
 #include "game/save/loadsavescreen.h"
 #include "support/fakegraphicsdevice.h"
@@ -294,7 +293,9 @@ TEST_F(LoadSaveFlowTest, FadesBeforeSavingAfterAFailedCheckAndBeforeTheHandOver)
     EXPECT_EQ((std::vector<std::string>{in0, in1}), fadesIn(world.host.calls));
     answer(gaLoadSaveScreen::kButtonFirst);
     ASSERT_GT(run(), 0);
-    EXPECT_EQ((std::vector<std::string>{in0, in1, out, out, snap}), fadesIn(world.host.calls));
+    // The title screen then shows at once.
+    const std::string shown = "fade 0 0.0 0.00";
+    EXPECT_EQ((std::vector<std::string>{in0, in1, out, out, snap, shown}), fadesIn(world.host.calls));
 
     // Nothing to save on the way to a race: only the hand-over fades, and the race
     // starts from black.
@@ -311,7 +312,7 @@ TEST_F(LoadSaveFlowTest, FadesBeforeSavingAfterAFailedCheckAndBeforeTheHandOver)
     request(gaLoadSaveScreen::kSaveWhenDirty, 3, kStateHub);
     ASSERT_GT(run(kStateHub), 0);
     const std::string second = "fade 1 -1.0 0.30";
-    EXPECT_EQ((std::vector<std::string>{in0, in1, out, second, out, second, snap}), fadesIn(world.host.calls));
+    EXPECT_EQ((std::vector<std::string>{in0, in1, out, second, out, second, snap, shown}), fadesIn(world.host.calls));
 
     // A damaged file fades before its message.
     world.host.calls.clear();
@@ -356,6 +357,8 @@ TEST_F(LoadSaveFlowTest, LogosToTheStartMenuShowsTwoSeconds) {
     world.host.frame = 1.0f / 60.0f;
     states->requestState(kStateLogos);
     states->update();
+    // What the last logo page asks for: just load the front end, then the title.
+    screen->request(gaLoadSaveScreen::kNothing, gaLoader::kFrontEnd, kStateTitle, true, true);
     const int updates = run(kStateTitle);
     EXPECT_EQ(kStateTitle, states->currentId());
     // 2.0 s at 60 updates a second, give or take the rounding of the sum.
