@@ -293,9 +293,9 @@ TEST_F(LoadSaveFlowTest, FadesBeforeSavingAfterAFailedCheckAndBeforeTheHandOver)
     EXPECT_EQ((std::vector<std::string>{in0, in1}), fadesIn(world.host.calls));
     answer(gaLoadSaveScreen::kButtonFirst);
     ASSERT_GT(run(), 0);
-    // The title screen then shows at once.
-    const std::string shown = "fade 0 0.0 0.00";
-    EXPECT_EQ((std::vector<std::string>{in0, in1, out, out, snap, shown}), fadesIn(world.host.calls));
+    // The hub, until it has its own fade-in, shows its view clear on enter.
+    const std::string clear = "fade 0 0.0 0.00";
+    EXPECT_EQ((std::vector<std::string>{in0, in1, out, out, snap, clear}), fadesIn(world.host.calls));
 
     // Nothing to save on the way to a race: only the hand-over fades, and the race
     // starts from black.
@@ -312,7 +312,7 @@ TEST_F(LoadSaveFlowTest, FadesBeforeSavingAfterAFailedCheckAndBeforeTheHandOver)
     request(gaLoadSaveScreen::kSaveWhenDirty, 3, kStateHub);
     ASSERT_GT(run(kStateHub), 0);
     const std::string second = "fade 1 -1.0 0.30";
-    EXPECT_EQ((std::vector<std::string>{in0, in1, out, second, out, second, snap, shown}), fadesIn(world.host.calls));
+    EXPECT_EQ((std::vector<std::string>{in0, in1, out, second, out, second, snap, clear}), fadesIn(world.host.calls));
 
     // A damaged file fades before its message.
     world.host.calls.clear();
