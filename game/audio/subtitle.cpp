@@ -1,5 +1,6 @@
 #include "game/audio/subtitle.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -47,6 +48,8 @@ void gaSubtitle::load(const char* key, bool side) {
 
 void gaSubtitle::loadScript(const char* script, size_t length) {
     gaSubtitleLexer lexer(script, length);
+    // A line takes a tag and some text: room for the likely count up front.
+    lines.reserve(std::min(kMaxLines, length / 16 + 1));
     float pending = -1.0f;
     bool inTag = false, inPage = false;
     bool dropped = false;
@@ -74,12 +77,11 @@ void gaSubtitle::loadScript(const char* script, size_t length) {
         case gaSubtitleLexer::kText: {
             if (pending == -1.0f) pending = 0.0f;
             if (lines.size() < kMaxLines) {
-                Line line;
+                Line& line = lines.emplace_back();
                 const size_t n = token.length < kMaxLineChars ? token.length : kMaxLineChars;
                 std::memcpy(line.text, script + token.start, n);
                 line.text[n] = '\0';
                 line.start = pending;
-                lines.push_back(line);
             } else {
                 dropped = true;
             }

@@ -30,7 +30,9 @@ public:
         "spreadsheet<10.5>Otherwise this is all you'll ever see.";
 
     struct Line {
-        char text[kMaxLineChars + 2] = {};
+        // Only the characters up to the terminator are written.
+        Line() { text[0] = '\0'; }
+        char text[kMaxLineChars + 2];
         float start = 0.0f;
     };
 

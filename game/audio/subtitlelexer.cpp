@@ -9,6 +9,18 @@ namespace {
 
 bool isDigit(char c) { return c >= '0' && c <= '9'; }
 
+// The characters that end a text run.
+struct runStops {
+    bool stop[256] = {};
+    constexpr runStops() {
+        stop[static_cast<unsigned char>('\n')] = true;
+        stop[static_cast<unsigned char>('\r')] = true;
+        stop[static_cast<unsigned char>('<')] = true;
+        stop[static_cast<unsigned char>('[')] = true;
+    }
+};
+constexpr runStops kRunStops;
+
 }  // namespace
 
 gaSubtitleLexer::gaSubtitleLexer(const char* script, size_t length)
@@ -242,11 +254,12 @@ void gaSubtitleLexer::next(gaSubtitleToken& token) {
             if (isDigit(c)) {
                 readNumber(token, start);
             } else {
-                while (!atEnd()) {
-                    const char t = peek();
-                    if (t == '\n' || t == '<' || t == '[' || t == '\r') break;
-                    advance();
-                }
+                // A run holds no newline, so it moves the column only.
+                const unsigned char* p = reinterpret_cast<const unsigned char*>(m_script);
+                size_t end = m_cursor;
+                while (end < m_end && !kRunStops.stop[p[end]]) ++end;
+                m_column += static_cast<int32_t>(end - m_cursor);
+                m_cursor = end;
                 single(kText);
             }
             break;
