@@ -8,6 +8,8 @@
 #include "game/flow/game.h"
 #include "game/flow/statemanager.h"
 #include "game/flow/steptime.h"
+#include "game/menus/loading/tutorialmanager.h"
+#include "game/save/savegame.h"
 
 namespace {
 
@@ -45,6 +47,25 @@ public:
         return true;
     }
     elVec3 cameraPosition() override { return ::cameraPosition; }
+    elViewport* subtitleView() override {
+        gaGame* game = gaGame::instance();
+        elSSP<gaView> view = game ? game->getView(0) : elSSP<gaView>();
+        return view ? view->engineView() : nullptr;
+    }
+    bool subtitlesWanted() override {
+        gaSaveGame* save = gaSaveGame::instance();
+        if (save && save->settings.subtitlesEnabled) return true;
+        gaStateManager* states = gaStateManager::instance();
+        if (!states) return false;
+        const int32_t current = states->currentId();
+        const bool justEntered = current != states->previousId();
+        if (justEntered && (current == kStateVideo || current == kStateLoadSave)) return true;
+        if (states->isChanging(kStateVideo) || states->isChanging(kStateLoadSave)) return true;
+        // Kept as is: a due lesson also wants subtitles, and asking runs the lesson
+        // choice again (rewriting the manager's lesson index).
+        gaTutorialManager* tutorials = gaTutorialManager::existing();
+        return tutorials && tutorials->chooseTutorial();
+    }
     const char* language() override {
         const elStringManager* strings = elStringManager::instance();
         return strings ? strings->getCurrentLanguageCode() : "";

@@ -1,6 +1,7 @@
 // A loader: prepares views and device settings (begin), loads everything a part of the
 // game needs (load) and releases it again (unload). The loader manager owns the two.
 #pragma once
+#include <atomic>
 #include <cstdint>
 
 class gaLoader {
@@ -20,6 +21,21 @@ public:
     virtual void load() { stage = kLoaded; }
     virtual void unload() { stage = kIdle; }
 
+    // Progress of a load for the loading screen's bar, read on the renderer thread:
+    // steps done of the load's numbered steps.
+    void resetProgress() {
+        stepsDone.store(0);
+        stepsTotal.store(0);
+    }
+    void beginSteps(int32_t total) {
+        stepsDone.store(0);
+        stepsTotal.store(total);
+    }
+    void stepDone() { stepsDone.fetch_add(1); }
+    void finishSteps() { stepsDone.store(stepsTotal.load()); }
+
     int32_t id;
     int32_t stage = kIdle;
+    std::atomic<int32_t> stepsDone{0};
+    std::atomic<int32_t> stepsTotal{0};
 };

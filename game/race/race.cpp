@@ -1,5 +1,7 @@
 #include "game/race/race.h"
 
+#include "game/menus/loading/tutorialmanager.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -64,6 +66,8 @@ void endRace(gaRaceManager& race) {
 }  // namespace
 
 void gaRace::enter(int32_t previousId) {
+    // A lesson that is due plays first; the race is entered again after it.
+    if (gaTutorialManager::instance()->startTutorial()) return;
     gaRaceLevel& level = gaRaceLevel::current();
     gaRaceManager* race = gaRaceManager::instance();
     if (enteredAfterLoad(previousId)) {

@@ -4,6 +4,7 @@
 #include "game/flow/event/eventsetup.h"
 #include "game/flow/statemanager.h"
 #include "game/hud/hudmanager.h"
+#include "game/menus/loading/loadingscreen.h"
 #include "game/players/playerlist.h"
 #include "game/players/playerlocal.h"
 #include "game/race/racelevel.h"
@@ -11,7 +12,12 @@
 
 namespace {
 constexpr float kSwapFadeRate = 0.3f;
+
+gaLoadSaveScreen* loadSaveState() {
+    gaStateManager* states = gaStateManager::instance();
+    return states ? dynamic_cast<gaLoadSaveScreen*>(states->getState(kStateLoadSave)) : nullptr;
 }
+}  // namespace
 
 void gaSceneSwapper::queue(const char* level, int32_t state, bool withLoadingScreen) {
     queuedName = level ? level : "";
@@ -48,12 +54,15 @@ void gaSceneSwapper::update() {
         if (!loadingScreen) {
             active = 0;
             swapTrack();
+            if (gaLoadSaveScreen* owner = loadSaveState())
+                if (owner->loadingPage) endLoadingScreen(*owner);
             level.requestState(targetState);
             targetState = 51;
         } else {
             phase = kFadeOut;
         }
     } else if (phase == kLoadingScreen && loadingScreen) {
+        if (gaLoadSaveScreen* owner = loadSaveState()) buildLoadingScreen(*owner, true);
         phase = kFadeIn;
         loadingScreen = 0;
     }

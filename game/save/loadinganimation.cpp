@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "engine/audio/audiomanager.h"
 #include "engine/input/inputdevice.h"
 #include "engine/input/inputmanager.h"
 #include "game/audio/audiomanager.h"
@@ -18,6 +19,8 @@ std::atomic<float> loadExpected{0.0f};
 namespace {
 
 std::atomic<gaLoadSaveScreen::loadingAnimationDrift::ScreenUpdate> g_tutorialUpdate{nullptr};
+std::atomic<gaLoadSaveScreen::loadingAnimationDrift::ItemHook> g_itemHook{nullptr};
+std::atomic<void*> g_itemContext{nullptr};
 
 void showLevel(gaLoadingItem* item, float level) {
     if (!item) return;
@@ -55,6 +58,24 @@ void gaLoadSaveScreen::loadingAnimationDrift::setTutorialUpdate(ScreenUpdate upd
     g_tutorialUpdate.store(update);
 }
 
+void gaLoadSaveScreen::loadingAnimationDrift::setItemHook(ItemHook hook, void* context) {
+    // The context is in place before the hook that reads it, and the hook goes first.
+    if (hook) {
+        g_itemContext.store(context);
+        g_itemHook.store(hook);
+    } else {
+        g_itemHook.store(nullptr);
+        g_itemContext.store(nullptr);
+    }
+}
+
+void gaLoadSaveScreen::loadingAnimationDrift::acknowledgePrompt() {
+    promptAcknowledged.store(1);
+    for (size_t r = kPromptPart0; r <= kPromptPart3; ++r)
+        if (gaLoadingItem* part = item(static_cast<Role>(r))) part->visible = 0;
+    if (gaLoadingItem* after = item(kAfterPrompt)) after->visible = 1;
+}
+
 void gaLoadSaveScreen::loadingAnimationDrift::serviceScreens(float frameTime) {
     std::unique_lock<std::mutex> lock(serviceLock, std::try_to_lock);
     if (!lock.owns_lock() || !blocking.load()) return;
@@ -83,12 +104,7 @@ void gaLoadSaveScreen::loadingAnimationDrift::service() {
     gaLoadingItem* first = item(kPromptPart0);
     if (first && first->visible && !promptAcknowledged.load()) {
         elInputDevice* device = input ? input->getDevice(0) : nullptr;
-        if (device && (device->wasPressed(elButtonA) || device->hasPointerActivity())) {
-            promptAcknowledged.store(1);
-            for (size_t r = kPromptPart0; r <= kPromptPart3; ++r)
-                if (gaLoadingItem* part = item(static_cast<Role>(r))) part->visible = 0;
-            if (gaLoadingItem* after = item(kAfterPrompt)) after->visible = 1;
-        }
+        if (device && (device->wasPressed(elButtonA) || device->hasPointerActivity())) acknowledgePrompt();
     }
 }
 
@@ -131,7 +147,12 @@ void gaLoadSaveScreen::loadingAnimationDrift::render(uint32_t frames, float fram
     if (!active.load()) return;
     calls.fetch_add(1);
     const float dt = static_cast<float>(frames) * frameTime;
+    // The loading sounds (spoken introductions) advance on this thread.
+    if (elAudioManager* engineAudio = elAudioManager::instance()) engineAudio->updateLoadingSounds(dt);
     service();
+    // A movie that has played out ends the prompt as the confirm press does.
+    gaLoadingItem* first = item(kPromptPart0);
+    if (movieFinished.load() && first && first->visible && !promptAcknowledged.load()) acknowledgePrompt();
     fadeTexts(dt, 2.0f * frameTime);
     countDown(minimumShowTime, dt);
     if (gaLoadingItem* circle = item(kCircle)) {
@@ -142,4 +163,5 @@ void gaLoadSaveScreen::loadingAnimationDrift::render(uint32_t frames, float fram
     panBackground();
     serviceScreens(frameTime);
     loadElapsed.store(loadElapsed.load() + dt);
+    if (ItemHook hook = g_itemHook.load()) hook(g_itemContext.load(), frameTime);
 }

@@ -76,6 +76,10 @@ public:
     // releases them; none is installed until the menus provide one.
     using ScreenUpdate = void (*)(float frameTime);
     static void setTutorialUpdate(ScreenUpdate update);
+    // Copies the items onto the loading page's visuals after each render call; the
+    // page installs it while it exists (context: the page).
+    using ItemHook = void (*)(void* context, float frameTime);
+    static void setItemHook(ItemHook hook, void* context);
 
     // Called by the game thread around each blocking call of the flow.
     void beginBlocking();
@@ -91,6 +95,8 @@ public:
     std::vector<gaLoadingItem*> items;
     // The press-to-continue prompt was answered.
     std::atomic<uint8_t> promptAcknowledged{0};
+    // The loading page's movie has played out: taken like the confirm press.
+    std::atomic<uint8_t> movieFinished{0};
     // Calls of render, for tests and traces.
     std::atomic<uint32_t> calls{0};
     // Cleared at the hand-over: a late call changes nothing.
@@ -103,6 +109,7 @@ private:
     void serviceScreens(float frameTime);
     void fadeTexts(float dt, float step);
     void panBackground();
+    void acknowledgePrompt();
 
     std::mutex serviceLock;
     std::atomic<bool> blocking{false};

@@ -18,6 +18,7 @@
 #include "game/flow/loadermanager.h"
 #include "game/flow/statemanager.h"
 #include "game/flow/steptime.h"
+#include "game/menus/loading/loadingscreen.h"
 #include "game/save/loadinganimation.h"
 #include "game/save/loadsaveprompt.h"
 #include "game/save/savebanner.h"
@@ -30,7 +31,9 @@ const char* const gaLoadSaveScreen::kMessageKeyTexts[kMessageKeys] = {"NAND_01",
 
 namespace {
 
-bool isLoader(int32_t mode) { return mode != 3 && mode != 4; }
+// Only modes 0 and 1 name a loader. Any other mode (3, 4, the menus' 5) keeps the
+// loaded part as it is: it neither unloads it nor becomes the previous loader.
+bool isLoader(int32_t mode) { return mode == 0 || mode == 1; }
 
 elSaveDevice* saveDevice() { return elSingleton<elSaveDevice>::instance(); }
 
@@ -56,12 +59,13 @@ gaLoadSaveScreen::gaLoadSaveScreen() : gaState(27, 0), drift(std::make_unique<lo
 
 gaLoadSaveScreen::~gaLoadSaveScreen() {
     // The render thread must not call an animation that is gone.
-    if (animationStarted) stopAnimation();
+    if (animationStarted || loadingPage) stopAnimation();
+    if (loadingPage) endLoadingScreen(*this);
 }
 
 void gaLoadSaveScreen::request(int32_t newAction, int32_t newLoaderMode, int32_t newNextState, bool unload,
                                bool makeCurrent) {
-    if (loaderMode != 3) previousLoaderMode = loaderMode;
+    if (isLoader(loaderMode)) previousLoaderMode = loaderMode;
     action = newAction;
     actionCopy = newAction;
     loaderMode = newLoaderMode;
@@ -96,12 +100,10 @@ bool gaLoadSaveScreen::animationRunning() const {
 }
 
 void gaLoadSaveScreen::startAnimation() {
-    drift->active.store(1);
-    elGraphicsDevice* graphics = elGraphicsDevice::instance();
-    if (graphics && !graphics->isLoadingRendererRunning()) {
-        graphics->startLoadingRenderer(drift.get());
-        animationStarted = graphics->isLoadingRendererRunning() ? 1 : 0;
-    }
+    // The page is built once (a level load for loader mode 1); later calls only
+    // start the renderer again.
+    buildLoadingScreen(*this, loaderMode == 1);
+    animationStarted = animationRunning() ? 1 : 0;
 }
 
 void gaLoadSaveScreen::resumeAnimation() {
@@ -154,8 +156,8 @@ void gaLoadSaveScreen::enter(int32_t previousId) {
             loaderPending = 1;
         }
     }
-    // No loading-screen builder yet: the screen counts as fully shown at once.
-    screenReady = 1;
+    // The loading-screen builder sets screenReady.
+    screenReady = 0;
     if (step != 0) step = 1;
     prompt.clear();
     promptPanel.reset();
@@ -425,7 +427,8 @@ bool gaLoadSaveScreen::runStep() {
         }
         case 10:
             if (isFading()) return false;
-            stopAnimation();
+            endLoadingScreen(*this);
+            animationStarted = 0;
             drift->active.store(0);
             if (gaStateManager* states = gaStateManager::instance()) states->requestState(nextState);
             if (isLoader(loaderMode)) previousLoaderMode = loaderMode;
@@ -454,6 +457,7 @@ void gaLoadSaveScreen::update() {
 
 void gaLoadSaveScreen::exit(int32_t nextId) {
     stopAnimation();
+    if (loadingPage) endLoadingScreen(*this);
     // A race or a duel starts from black and fades itself in.
     if (nextId == kStateRace || nextId == kStateJetDuel) gaGameHost::current().snapFadeToBlack(0, 2);
     drift->active.store(0);

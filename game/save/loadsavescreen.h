@@ -17,6 +17,7 @@
 #include "game/flow/state.h"
 
 class gaLoadSavePrompt;
+struct gaLoadingPage;
 
 class gaLoadSaveScreen : public gaState {
 public:
@@ -43,8 +44,9 @@ public:
     gaLoadSaveScreen();
     ~gaLoadSaveScreen() override;
 
-    // Prepares the state: unless the current loader mode is 3, it becomes the previous
-    // one; then stores the arguments; with makeCurrent it becomes the requested state.
+    // Prepares the state: when the current loader mode names a loader, it becomes the
+    // previous one; then stores the arguments; with makeCurrent it becomes the
+    // requested state.
     void request(int32_t action, int32_t loaderMode, int32_t nextState, bool unloadPrevious, bool makeCurrent);
 
     void enter(int32_t previousId) override;
@@ -65,7 +67,8 @@ public:
     int32_t step = 0;
     int32_t action = kCheckAndLoad;
     int32_t actionCopy = kCheckAndLoad;
-    // Loader of the loader manager for the next state; 3 and 4 mean no loader.
+    // Loader of the loader manager for the next state; 0 and 1 name a loader, any
+    // other mode none.
     int32_t loaderMode = 4;
     int32_t previousLoaderMode = 4;
     int32_t nextState = 51;
@@ -84,6 +87,8 @@ public:
     // Loader started by enter and not yet finished.
     uint8_t loaderPending = 0;
     std::unique_ptr<loadingAnimationDrift> drift;
+    // The loading page while it is built (made and ended by the loading-screen builder).
+    std::unique_ptr<gaLoadingPage> loadingPage;
 
 private:
     // Runs one step; true when the next step may run in the same update.

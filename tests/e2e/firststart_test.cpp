@@ -62,7 +62,8 @@ TEST_F(firstStart, ACorruptedFileIsShownAndMadeAgain) {
     const size_t damaged = game.output.find("pelmar: prompt NAND_07");
     ASSERT_NE(std::string::npos, damaged) << game.output;
     EXPECT_NE(std::string::npos, game.output.find("pelmar: prompt QueryCreateSave", damaged)) << game.output;
-    EXPECT_EQ(good, readFile(e2e::savePath(work)));
+    // The default profile has every lesson seen; the one made again has none.
+    EXPECT_EQ(good, e2e::withAllTutorialsSeen(readFile(e2e::savePath(work))));
 }
 
 TEST_F(firstStart, AFileWhereTheFolderShouldBeMeansPlayingWithoutSaves) {

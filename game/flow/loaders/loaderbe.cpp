@@ -1,4 +1,5 @@
 #include "game/flow/loaders/loaderbe.h"
+#include "game/menus/loading/tutorialmanager.h"
 #include "game/ui/uispritetable.h"
 
 #include <algorithm>
@@ -189,16 +190,19 @@ void gaLoaderBE::load() {
     gaEventSetup* setup = gaEventSetup::instance();
     const int32_t mode = setup ? setup->mode : -1;
     const int32_t type = setup ? setup->eventType() : -1;
+    beginSteps(kLoadSteps);
 
     // 3. The physics world.
     simulationRate = simulationRateFor(mode, type);
     delete elPhysWorld::instance();
     elPhysWorld* world = new elPhysWorld(1.0f / simulationRate);
     world->setGravity(kGravity);
+    stepDone();
     // 5. The common and level texts, in the current language.
     gaGameHost::current().loadStringGroups(kStringGroupsLevel, kLanguageKeep);
     setMenuNavigationSounds(false);
 
+    stepDone();
     // 6. The per-level managers, in their order; those whose parts are not in
     // the game yet are left out.
     gaStartingGrid::create();
@@ -245,6 +249,7 @@ void gaLoaderBE::load() {
     // 8.
     gaRaceManager::create();
     gaSceneSwapper::create();
+    gaTutorialManager::instance();
     if (!g_snapshot) g_snapshot = std::make_unique<ga3dSnapShot>();
     gaInstallSnapshotScene(g_snapshot.get());
     // The snapshots reach the level's props.
@@ -270,12 +275,14 @@ void gaLoaderBE::load() {
     // kept in event mode.
     if (ga3dSnapShot* snap = ga3dSnapShot::current)
         snap->start(setup && setup->mode == 1, setup ? setup->event.vehicle.c_str() : "", true);
+    stepDone();
     // 7. The sound front is in a level.
     if (gaAudioManager* audio = gaAudioManager::instance()) {
         audio->inLevel = 1;
         audio->levelMusic.reset();
     }
 
+    stepDone();
     // 10. The track. A level without landscape triangles stands on a slab, so
     // that its race still starts and ends.
     gaLevelEnvironment* environment = gaLevelEnvironment::instance();
@@ -289,6 +296,7 @@ void gaLoaderBE::load() {
         g_ground->load();
     }
 
+    stepDone();
     // 11. The players and their vehicles; the cameras follow them.
     gaPlayerList* list = gaPlayerList::instance();
     if (list) {
@@ -300,6 +308,7 @@ void gaLoaderBE::load() {
     gaLevelSoundsStart();
     gaRaceFlow::bindCameras();
 
+    stepDone();
     // 12. The level's scene files; the universal pickups placed by them are counted anew.
     if (gaDataTracker* tracker = gaDataTracker::instance()) tracker->universalPickupTarget = 0;
     if (gaEntityManager* entities = gaEntityManager::instance()) entities->loadLevelScenes();
@@ -315,12 +324,14 @@ void gaLoaderBE::load() {
     if (!setup || setup->mode != 0) gaFireTreadManager::create()->init(8);
     if (gaFxManager* fx = gaFxManager::instance()) fx->createPooledVfx();
 
+    stepDone();
     // 14. The driver's voice-over events (and the hub's announcements).
     if (gaVoEventManager* vo = gaVoEventManager::instance()) {
         vo->inLevel = true;
         vo->load();
     }
 
+    stepDone();
     // 17. The in-level states.
     if (gaStateManager* states = gaStateManager::instance()) ++states->inGameLoads;
     setStatesActive(gaState::kInLevel, true);
@@ -333,6 +344,7 @@ void gaLoaderBE::load() {
 
     gaOnline::levelLoaded(mode == 0, setup ? setup->driverColour : -1, locals);
 
+    stepDone();
     // 23. Kept cached until the next unload.
     for (const char* name : {"config/props", "config/materials"})
         if (elScript::exists(name)) elScriptRegistry::instance().acquire(elResource(name), false);
@@ -344,6 +356,7 @@ void gaLoaderBE::load() {
         for (uint32_t i = 0; i < engine->getListenerCount(); ++i) engine->setListener(i, away);
     }
 
+    finishSteps();
     stage = kLoaded;
     const double perMicro = elTicksPerMicrosecond();
     loadSeconds = perMicro > 0.0 ? double(elReadCounter() - started) / perMicro / 1e6 : 0.0;
@@ -390,6 +403,7 @@ void gaLoaderBE::unload() {
         delete gaGauntletManager::instance();
         delete gaEntityAnimObjManager::instance();
         delete gaProximityMineTargetManager::instance();
+        gaTutorialManager::destroy();
         delete gaSteamVentManager::instance();
         delete gaNodeManager::instance();
         gaCollManager::destroy();

@@ -9,6 +9,8 @@
 
 class gaLoaderBE : public gaLoader {
 public:
+    // The numbered steps of a load the loading screen's bar counts.
+    static constexpr int32_t kLoadSteps = 12;
     gaLoaderBE() : gaLoader(kInGame) {}
     ~gaLoaderBE() override;
 

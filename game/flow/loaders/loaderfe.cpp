@@ -16,6 +16,7 @@
 #include "game/flow/game.h"
 #include "game/flow/gamehost.h"
 #include "game/flow/statemanager.h"
+#include "game/menus/loading/tutorialmanager.h"
 #include "game/online/loaderhooks.h"
 
 namespace {
@@ -33,8 +34,6 @@ void setFrontEndStatesActive(bool on) {
     }
 }
 
-// Place-holder for the tutorial manager, which the tutorials bring.
-int g_tutorialManager = 0;
 
 }  // namespace
 
@@ -55,9 +54,11 @@ elLevelRenderSettings gaLoaderFE::renderSettings() {
 }
 
 void gaLoaderFE::load() {
+    beginSteps(kLoadSteps);
     // 3. The common and front-end texts, in the current language.
     gaGameHost::current().loadStringGroups(kStringGroupsFrontEnd, kLanguageKeep);
     setMenuNavigationSounds(false);
+    stepDone();
     if (gaStateManager* states = gaStateManager::instance()) ++states->frontEndLoads;
     setFrontEndStatesActive(true);
     if (gaEventSetup* setup = gaEventSetup::instance()) setup->reset();
@@ -65,10 +66,8 @@ void gaLoaderFE::load() {
         createMenuScene();
         ++menuScenesMade;
     }
-    if (!tutorialManager) {
-        tutorialManager = &g_tutorialManager;
-        ++tutorialManagersMade;
-    }
+    gaTutorialManager::instance();
+    stepDone();
     // 5. The front-end music and voice-over: the playlist first, so that applying the
     // profile's volumes starts it.
     if (gaAudioManager* audio = gaAudioManager::instance()) {
@@ -80,9 +79,11 @@ void gaLoaderFE::load() {
         vo->inLevel = false;
         vo->load();
     }
+    stepDone();
     gaOnline::frontEndLoaded();
     // The front end's reflective surfaces use the "fe" cube maps.
     if (elGraphicsDevice* graphics = elGraphicsDevice::instance()) graphics->setEnvironmentName("fe");
+    finishSteps();
     stage = kLoaded;
 }
 
@@ -96,7 +97,7 @@ void gaLoaderFE::unload() {
     if (gaVoEventManager* vo = gaVoEventManager::instance()) vo->reset();
     gaOnline::frontEndUnloaded();
     destroyMenuScene();
-    tutorialManager = nullptr;
+    gaTutorialManager::destroy();
     if (gaStateManager* states = gaStateManager::instance()) ++states->frontEndUnloads;
     setFrontEndStatesActive(false);
     gaGame* game = gaGame::instance();

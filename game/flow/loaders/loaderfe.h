@@ -15,8 +15,9 @@ public:
     // The render set-up record begin hands to the graphics device.
     static elLevelRenderSettings renderSettings();
 
-    // The tutorial manager (a place-holder until the tutorials arrive).
-    static inline void* tutorialManager = nullptr;
+    // The numbered steps of a load the loading screen's bar counts.
+    static constexpr int32_t kLoadSteps = 5;
+
+    // The tutorial manager is made by load and deleted by unload.
     static inline int32_t menuScenesMade = 0;
-    static inline int32_t tutorialManagersMade = 0;
 };

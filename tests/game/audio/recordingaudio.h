@@ -98,7 +98,15 @@ public:
                       " " + fmt(pitch) + " " + (position ? "at" : "none") + " " + std::to_string(mask) + " " +
                       (distances ? "dist" : "none"));
     }
-    void playLoadingSound(elSSP<elAudio>&, const elAudioName&, int32_t, float, float, const elVec3*, uint32_t) override {}
+    void playLoadingSound(elSSP<elAudio>& out, const elAudioName& name, int32_t, float, float, const elVec3*,
+                          uint32_t mask) override {
+        fakeSound* s = new fakeSound();
+        s->name = name;
+        s->playing = true;
+        out = s;
+        played.push_back(out);
+        log.push_back("playLoadingSound " + std::string(name.c_str()) + " " + std::to_string(mask));
+    }
     void setListenerCount(uint32_t) override {}
     uint32_t getListenerCount() override { return 1; }
     void setListener(uint32_t, const elMatrix43&) override {}
@@ -124,7 +132,8 @@ public:
     void setLowPass(int32_t, uint32_t, float) override {}
     void resetVelocities() override {}
     void setReverbEnabled(bool) override {}
-    void updateLoadingSounds(float) override {}
+    void updateLoadingSounds(float seconds) override { loadingSeconds += seconds; }
+    float loadingSeconds = 0.0f;
 
     bool logged(const std::string& line) const {
         for (const std::string& l : log)

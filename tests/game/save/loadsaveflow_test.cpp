@@ -283,23 +283,26 @@ std::vector<std::string> fadesIn(const std::vector<std::string>& calls) {
 
 TEST_F(LoadSaveFlowTest, FadesBeforeSavingAfterAFailedCheckAndBeforeTheHandOver) {
     const std::string out = "fade 0 -1.0 0.30";
-    // First start: the create prompt comes without a fade; yes fades before the
-    // create, and the hand-over fades again.
+    // The loading page fades views 0 and 1 in when it is built and snaps view 0 to
+    // black when it ends.
+    const std::string in0 = "fade 0 0.0 0.30", in1 = "fade 1 0.0 0.30", snap = "snap 0 2";
+    // First start: the create prompt comes without a fade out; yes fades before
+    // the create, and the hand-over fades again.
     request(gaLoadSaveScreen::kCheckAndLoad);
     run();
-    EXPECT_TRUE(fadesIn(world.host.calls).empty());
+    EXPECT_EQ((std::vector<std::string>{in0, in1}), fadesIn(world.host.calls));
     answer(gaLoadSaveScreen::kButtonFirst);
     ASSERT_GT(run(), 0);
     // The hub, until it has its own fade-in, shows its view clear on enter.
     const std::string clear = "fade 0 0.0 0.00";
-    EXPECT_EQ((std::vector<std::string>{out, out, clear}), fadesIn(world.host.calls));
+    EXPECT_EQ((std::vector<std::string>{in0, in1, out, out, snap, clear}), fadesIn(world.host.calls));
 
     // Nothing to save on the way to a race: only the hand-over fades, and the race
     // starts from black.
     world.host.calls.clear();
     request(gaLoadSaveScreen::kSaveWhenDirty, 3, kStateRace);
     ASSERT_GT(run(kStateRace), 0);
-    EXPECT_EQ((std::vector<std::string>{out, "snap 0 2"}), fadesIn(world.host.calls));
+    EXPECT_EQ((std::vector<std::string>{in0, in1, out, snap, snap}), fadesIn(world.host.calls));
 
     // Two players: each view fades, before the save and before the hand-over.
     world.host.calls.clear();
@@ -309,7 +312,7 @@ TEST_F(LoadSaveFlowTest, FadesBeforeSavingAfterAFailedCheckAndBeforeTheHandOver)
     request(gaLoadSaveScreen::kSaveWhenDirty, 3, kStateHub);
     ASSERT_GT(run(kStateHub), 0);
     const std::string second = "fade 1 -1.0 0.30";
-    EXPECT_EQ((std::vector<std::string>{out, second, out, second, clear}), fadesIn(world.host.calls));
+    EXPECT_EQ((std::vector<std::string>{in0, in1, out, second, out, second, snap, clear}), fadesIn(world.host.calls));
 
     // A damaged file fades before its message.
     world.host.calls.clear();
@@ -320,7 +323,7 @@ TEST_F(LoadSaveFlowTest, FadesBeforeSavingAfterAFailedCheckAndBeforeTheHandOver)
     request(gaLoadSaveScreen::kCheckAndLoad);
     run();
     EXPECT_EQ("NAND_07", screen->currentPrompt());
-    EXPECT_EQ((std::vector<std::string>{out}), fadesIn(world.host.calls));
+    EXPECT_EQ((std::vector<std::string>{in0, in1, out}), fadesIn(world.host.calls));
 }
 
 // Music the test can watch stop.
@@ -466,6 +469,8 @@ void tickTutorial(float seconds) { g_tutorialSeconds += seconds; }
 TEST_F(LoadingAnimationTest, TutorialAndSubtitlesTickOnlyWhileTheFlowBlocks) {
     using Drift = gaLoadSaveScreen::loadingAnimationDrift;
     gaSubtitle* subtitle = gaSubtitle::create();
+    const char script[] = "<0>Now<99>Later";
+    subtitle->loadScript(script, sizeof script - 1);
     Drift::setTutorialUpdate(tickTutorial);
     g_tutorialSeconds = 0.0f;
     drift.render(2, kFrame);

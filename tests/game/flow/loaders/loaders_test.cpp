@@ -3,6 +3,8 @@
 // every per-level manager gone afterwards, and the front-end loader.
 #include <gtest/gtest.h>
 
+#include "game/menus/loading/tutorialmanager.h"
+
 #include "engine/core/names/token.h"
 #include "engine/ui/uimanager.h"
 #include "engine/physics/physworld.h"
@@ -295,7 +297,7 @@ TEST_F(LoaderTest, TheLevelHudFollowsTheRaceStepsAndHideReasons) {
 }
 
 TEST_F(LoaderTest, FrontEndLoadsMakeOneMenuSceneAndUnloadLeavesNoView) {
-    gaLoaderFE::menuScenesMade = gaLoaderFE::tutorialManagersMade = 0;
+    gaLoaderFE::menuScenesMade = 0;
     gaLoaderFE loader;
     loader.begin();
     EXPECT_TRUE(game->getView(0));
@@ -304,18 +306,22 @@ TEST_F(LoaderTest, FrontEndLoadsMakeOneMenuSceneAndUnloadLeavesNoView) {
     loader.load();
     EXPECT_EQ(std::vector<std::string>{"strings 3 18"}, world.host.calls) << "common and front-end texts";
     EXPECT_EQ(elUIManager::instance()->backSound, elAudioName("UI/MenuNav/Back")) << "menu sounds loaded";
+    gaTutorialManager* tutorials = gaTutorialManager::existing();
+    EXPECT_TRUE(tutorials);
+    EXPECT_EQ(loader.stepsDone.load(), loader.stepsTotal.load());
+    EXPECT_GT(loader.stepsTotal.load(), 0);
     loader.load();
     EXPECT_EQ(1, gaLoaderFE::menuScenesMade);
     EXPECT_NE(nullptr, g_menuScene);
     // The two factories stand under their entity types.
     ASSERT_NE(nullptr, elSceneManager::peekInstance());
-    EXPECT_EQ(1, gaLoaderFE::tutorialManagersMade);
+    EXPECT_EQ(tutorials, gaTutorialManager::existing()) << "one tutorial manager";
     world.host.calls.clear();
     loader.unload();
     EXPECT_EQ(1, std::count(world.host.calls.begin(), world.host.calls.end(), "unload strings 4294967295"));
     EXPECT_EQ(nullptr, g_menuScene);
     EXPECT_EQ(nullptr, elSceneManager::peekInstance());
-    EXPECT_EQ(nullptr, gaLoaderFE::tutorialManager);
+    EXPECT_EQ(nullptr, gaTutorialManager::existing());
     for (int32_t i = 0; i < gaGame::kViewCount; ++i) EXPECT_FALSE(game->getView(i)) << i;
     EXPECT_EQ(gaLoader::kIdle, loader.stage);
     EXPECT_FALSE(elUIManager::instance()->confirmSound.isValid()) << "menu sounds released";
