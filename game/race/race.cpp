@@ -14,6 +14,7 @@
 #include "game/hud/goals/huditemgoalsplittime.h"
 #include "game/hud/hud.h"
 #include "game/hud/hudids.h"
+#include "game/hud/huditemgeneric.h"
 #include "game/hud/huditemeliminationcountdown.h"
 #include "game/hud/hudmanager.h"
 #include "game/input/inputmanager.h"
@@ -294,6 +295,10 @@ void gaRace::checkTimeLimit() {
     // 3. The race ends.
     if ((timeUp || race->goToResults) && !race->frozen) {
         race->raceOver = 1;
+        // The finished players' race clocks stop where they are.
+        if (gaHUDManager* huds = gaHUDManager::instance())
+            for (int32_t i = 0; i < huds->count; ++i)
+                if (auto* clock = dynamic_cast<gaHUDItemGeneric*>(huds->hud(i)->findItem(kHUDRaceClock))) clock->live = 0;
         race->paused = 1;
         race->controlMask = 0;
         if (gaLevelInputManager) {
