@@ -439,7 +439,11 @@ bool sized(const std::string& set, const std::string& texture, const std::vector
                      int(std::lround((y0 + ch) * sy)), c);
             }
     }
-    g_sheets[set].textures.push_back({texture, uint32_t(w), uint32_t(h), 0, ddsFromRgba(uint32_t(w), uint32_t(h), rgba)});
+    // Any pixel not fully opaque makes the texture draw blended.
+    bool translucent = false;
+    for (size_t i = 3; i < rgba.size() && !translucent; i += 4) translucent = rgba[i] != 0xFF;
+    g_sheets[set].textures.push_back(
+        {texture, uint32_t(w), uint32_t(h), translucent ? 2u : 0u, ddsFromRgba(uint32_t(w), uint32_t(h), rgba)});
     return true;
 }
 
