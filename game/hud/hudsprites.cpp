@@ -1,6 +1,7 @@
 #include "game/hud/hudsprites.h"
 
 #include <cmath>
+#include <string>
 
 #include "engine/graphics/graphicsdevice.h"
 #include "engine/ui/uiitemtext.h"
@@ -17,8 +18,10 @@ const elVec2& gaHUDSheet::getSheetSize() {
     if (sheetSize.x != 0.0f || sheetSize.y != 0.0f) return sheetSize;
     float w = 0.0f, h = 0.0f;
     elGraphicsDevice* graphics = elGraphicsDevice::instance();
-    if (graphics && graphics->findTexture(sheet, "ui_cutup", w, h) && w > 0.0f && h > 0.0f && std::isfinite(w) &&
-        std::isfinite(h))
+    // The sheet's texture set file, as the sprites load it.
+    const std::string path = std::string("graphics/") + sheet.c_str() + "/batchTextures.brres";
+    if (graphics && graphics->findTexture(elTextureResource(path.c_str()), "ui_cutup", w, h) && w > 0.0f && h > 0.0f &&
+        std::isfinite(w) && std::isfinite(h))
         sheetSize = elVec2(w, h);
     return sheetSize;
 }
