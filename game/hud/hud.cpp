@@ -4,6 +4,9 @@
 #include "game/flow/gameview.h"
 #include "game/hud/hudids.h"
 #include "game/hud/huditemeliminationcountdown.h"
+#include "game/hud/huditemhotseatplayername.h"
+#include "game/hud/huditemhotseatplayernameoverlay.h"
+#include "game/hud/huditemlocator.h"
 #include "game/hud/huditempressa.h"
 #include "game/hud/hudmanager.h"
 #include "game/hud/huditemstub.h"
@@ -63,6 +66,9 @@ float gaHUD::transitionSeconds(int32_t reason, bool instant) {
 elSSP<gaHUDItem> gaHUD::makeItem(int32_t id) {
     if (id == kHUDEliminationCountdown) return elSSP<gaHUDItem>(new gaHUDItemEliminationCountdown(this, playerIndex));
     if (id == kHUDPressA) return elSSP<gaHUDItem>(new gaHUDItemPressA(this, playerIndex));
+    if (id == kHUDHotSeatName) return elSSP<gaHUDItem>(new gaHUDItemHotSeatPlayerName(this, playerIndex));
+    if (id == kHUDHotSeatNameOverlay) return elSSP<gaHUDItem>(new gaHUDItemHotSeatPlayerNameOverlay(this, playerIndex));
+    if (id == kHUDLocator) return elSSP<gaHUDItem>(new gaHUDItemLocator(this, playerIndex));
     return elSSP<gaHUDItem>(new gaHUDItemStub(this, playerIndex, id));
 }
 
