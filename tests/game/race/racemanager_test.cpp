@@ -4,6 +4,10 @@
 #include <algorithm>
 
 #include "game/camera/cameraset.h"
+#include "game/flow/hotseatmultiplayermanager.h"
+#include "game/hud/hudids.h"
+#include "game/hud/hudmanager.h"
+#include "game/hud/huditemhotseatplayernameoverlay.h"
 #include "game/race/raceintro.h"
 #include "game/race/sceneswapper.h"
 #include "game/stats/datatracker.h"
@@ -152,6 +156,37 @@ TEST_F(RaceTest, HotSeatOverlayHoldsTheIntroForTwoSeconds) {
     EXPECT_TRUE(level.events.empty());
     run(race, 0.2f);
     EXPECT_EQ(1, race.intro.introStarted);
+    gaRaceManager::hotSeatActive = nullptr;
+}
+
+TEST_F(RaceTest, HotSeatCaptionIsUpWhileTheOverlayHoldsTheIntro) {
+    gaRaceManager::hotSeatActive = [] { return true; };
+    gaHotSeatMultiplayerManager* seats = gaHotSeatMultiplayerManager::create();
+    seats->start(2);
+    seats->active = 1;
+    seats->currentTurn = 1;
+    gaHUDManager huds(1, elVec2(1280.0f, 720.0f), false, gaHUDEventInfo{1, 14, true});
+    gaHUDManager::s_instance = &huds;
+    int token = 0;
+    gaPlayerBase* player = reinterpret_cast<gaPlayerBase*>(&token);
+    huds.build(&player, 1);
+    huds.setVisible(true, kHUDHideCamera, true);
+    auto* caption = static_cast<gaHUDItemHotSeatPlayerNameOverlay*>(huds.hud(0)->findItem(kHUDHotSeatNameOverlay));
+    ASSERT_NE(caption, nullptr);
+    EXPECT_FALSE(caption->visible);
+
+    gaRaceManager& race = *gaRaceManager::create();
+    race.reset();
+    race.afterReset();
+    EXPECT_TRUE(caption->visible);
+    EXPECT_EQ(huds.hud(0)->hideReasons & (1u << kHUDHideIntro), 1u << kHUDHideIntro);
+    EXPECT_FALSE(huds.hud(0)->visible);
+    run(race, 1.9f);
+    EXPECT_TRUE(caption->visible);
+    run(race, 0.2f);
+    EXPECT_FALSE(caption->visible);
+    gaHUDManager::s_instance = nullptr;
+    huds.release();
     gaRaceManager::hotSeatActive = nullptr;
 }
 
