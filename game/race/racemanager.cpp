@@ -7,7 +7,7 @@
 #include "game/flow/steptime.h"
 #include "game/hud/hudids.h"
 #include "game/hud/hudmanager.h"
-#include "game/hud/huditemhotseatplayernameoverlay.h"
+#include "game/hud/hotseat/huditemhotseatplayernameoverlay.h"
 #include "game/players/playerbase.h"
 #include "game/players/playerlist.h"
 #include "game/race/raceclocks.h"

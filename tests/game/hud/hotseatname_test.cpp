@@ -5,8 +5,8 @@
 
 #include <cstring>
 
-#include "game/hud/huditemhotseatplayername.h"
-#include "game/hud/huditemhotseatplayernameoverlay.h"
+#include "game/hud/hotseat/huditemhotseatplayername.h"
+#include "game/hud/hotseat/huditemhotseatplayernameoverlay.h"
 #include "game/hud/hudids.h"
 #include "hudrig.h"
 

@@ -7,7 +7,7 @@
 #include "game/flow/hotseatmultiplayermanager.h"
 #include "game/hud/hudids.h"
 #include "game/hud/hudmanager.h"
-#include "game/hud/huditemhotseatplayernameoverlay.h"
+#include "game/hud/hotseat/huditemhotseatplayernameoverlay.h"
 #include "game/race/raceintro.h"
 #include "game/race/sceneswapper.h"
 #include "game/stats/datatracker.h"

@@ -1,11 +1,11 @@
-#include "game/hud/huditemhotseatplayername.h"
+#include "game/hud/hotseat/huditemhotseatplayername.h"
 
 #include <string>
 
 #include "engine/core/math/colour.h"
 #include "engine/graphics/graphicsdevice.h"
 #include "game/flow/gameview.h"
-#include "game/hud/hotseatname.h"
+#include "game/hud/hotseat/hotseatname.h"
 #include "game/hud/hudids.h"
 #include "game/hud/hudlayoutsprite.h"
 #include "game/ui/layoutmanager.h"

@@ -1,4 +1,4 @@
-#include "game/hud/hotseatname.h"
+#include "game/hud/hotseat/hotseatname.h"
 
 #include "engine/ui/uimanager.h"
 #include "game/flow/hotseatmultiplayermanager.h"
