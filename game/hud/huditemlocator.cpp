@@ -15,34 +15,35 @@
 #include "game/hud/hud.h"
 #include "game/hud/hudids.h"
 #include "game/hud/hudlayoutsprite.h"
+#include "game/hud/hudsprites.h"
 #include "game/hud/lerp2d.h"
 #include "game/ui/layoutmanager.h"
 
 namespace {
 
 // Cells of the marker sheets, in pixels of the 1024 design sheet.
-struct Cell {
+struct LocatorCell {
     float x, y, w, h;
 };
-constexpr Cell kMarkerCell{693.0f, 949.0f, 75.0f, 75.0f};
-constexpr Cell kRingCell{693.0f, 874.0f, 75.0f, 75.0f};
+constexpr LocatorCell kLocatorMarkerCell{693.0f, 949.0f, 75.0f, 75.0f};
+constexpr LocatorCell kLocatorRingCell{693.0f, 874.0f, 75.0f, 75.0f};
 // A strip of six icons side by side.
-constexpr Cell kIconStrip{0.0f, 272.0f, 767.0f, 129.0f};
-constexpr int32_t kIconFrames = 6;
+constexpr LocatorCell kLocatorIconStrip{0.0f, 272.0f, 767.0f, 129.0f};
+constexpr int32_t kLocatorIconFrames = 6;
 
-constexpr int32_t kLabelFont = 5;
-constexpr float kFocusFacing = 0.95f;
-constexpr float kHeightLow = 3.0f;
-constexpr float kHeightHigh = 5.0f;
-constexpr float kHeightFadeRate = 1.2f;
-constexpr float kFadeInRate = 1.2f;
-constexpr float kFadeOutRate = 1.5f;
-constexpr float kDimFade = 0.2f;
-constexpr float kFocusScale = 1.0f;
-constexpr float kIdleScale = 0.8f;
-constexpr float kRingTrail = 0.3f;
+constexpr int32_t kLocatorLabelFont = 5;
+constexpr float kLocatorFocusFacing = 0.95f;
+constexpr float kLocatorHeightLow = 3.0f;
+constexpr float kLocatorHeightHigh = 5.0f;
+constexpr float kLocatorHeightFadeRate = 1.2f;
+constexpr float kLocatorFadeInRate = 1.2f;
+constexpr float kLocatorFadeOutRate = 1.5f;
+constexpr float kLocatorDimFade = 0.2f;
+constexpr float kLocatorFocusScale = 1.0f;
+constexpr float kLocatorIdleScale = 0.8f;
+constexpr float kLocatorRingTrail = 0.3f;
 
-void cut(elVisual2d& v, const Cell& c, int32_t columns) {
+void cutLocatorCell(elVisual2d& v, const LocatorCell& c, int32_t columns) {
     const float s = gaHUDItemLocator::kDesignSheet;
     v.setFrameRegion(elVec2(c.x / s, c.y / s), elVec2((c.x + c.w) / s, (c.y + c.h) / s));
     v.setFrameGrid(1, columns);
@@ -102,7 +103,7 @@ void gaHUDItemLocator::create() {
     setDriverColourTexture(sheet, "BE/HUD/");
     if (elGraphicsDevice* graphics = elGraphicsDevice::instance()) graphics->loadTextureSet(sheet, false);
     layout();
-    gaView* view = gaHUDPlayerView(playerIndex);
+    gaView* view = gaHUDSprites::playerView(playerIndex);
     for (Target& t : targets) buildVisuals(t, view);
 }
 
@@ -111,9 +112,9 @@ void gaHUDItemLocator::buildVisuals(Target& t, gaView* view) {
     for (int32_t layer = 0; layer < 3; ++layer) {
         for (int32_t k = 0; k < 2; ++k) {
             elSSP<elVisual2d> v(new elVisual2d(sheet, elTextureResource(k == 0 ? "ui_cutup" : "ui_cutup_bg")));
-            if (layer == 0) cut(*v, kMarkerCell, 1);
-            else if (layer == 1) cut(*v, kRingCell, 1);
-            else if (t.iconFrame >= 0) cut(*v, kIconStrip, kIconFrames);
+            if (layer == 0) cutLocatorCell(*v, kLocatorMarkerCell, 1);
+            else if (layer == 1) cutLocatorCell(*v, kLocatorRingCell, 1);
+            else if (t.iconFrame >= 0) cutLocatorCell(*v, kLocatorIconStrip, kLocatorIconFrames);
             v->setFrame(layer == 2 ? t.iconFrame : 0, true);
             v->anchor = 4;
             v->renderOrder = k == 0 ? 100 : 50;
@@ -122,12 +123,12 @@ void gaHUDItemLocator::buildVisuals(Target& t, gaView* view) {
                 v->scaleAboutPivot = 1;
                 v->scalePivot = elVec2(0.5f, 0.5f);
             }
-            gaShowVisual(v.get(), false);
+            gaHUDSprites::show(v.get(), false);
             if (view) view->addVisual(v.get());
             layers[layer][k] = v;
         }
     }
-    t.label = elUIItemText::createFromKey(t.labelKey.c_str(), 0.0f, 0.0f, kLabelFont, kTextAlignCentre,
+    t.label = elUIItemText::createFromKey(t.labelKey.c_str(), 0.0f, 0.0f, kLocatorLabelFont, kTextAlignCentre,
                                           kTextVAlignMiddle, 0.0f, -1.0f);
     if (t.label) {
         t.label->setVisible(false);
@@ -144,7 +145,7 @@ void gaHUDItemLocator::releaseVisuals(Target& t, gaView* view) {
 
 void gaHUDItemLocator::destroy() {
     created = 0;
-    gaView* view = gaHUDPlayerView(playerIndex);
+    gaView* view = gaHUDSprites::playerView(playerIndex);
     for (Target& t : targets) releaseVisuals(t, view);
 }
 
@@ -168,7 +169,7 @@ void gaHUDItemLocator::refreshShown(Target& t) {
         // The icon of a type-5 target stays hidden as built.
         if (layer == t.icon && t.iconFrame == kHiddenIconFrame) continue;
         for (int32_t k = 0; k < 2; ++k)
-            gaShowVisual(layer[k].get(), on);
+            gaHUDSprites::show(layer[k].get(), on);
     }
     if (t.label) t.label->setVisible(on);
 }
@@ -199,7 +200,7 @@ void gaHUDItemLocator::applyAlpha(float value) {
 }
 
 void gaHUDItemLocator::layout() {
-    gaLayoutPoint("speedo", layoutPos);
+    layoutPos = gaHUDSprites::layoutPoint("speedo");
     hiddenPos = currentPos = layoutPos;
     shownPos = hud ? elVec2(hud->origin.x + layoutPos.x * hud->scale.x, hud->origin.y + layoutPos.y * hud->scale.y)
                    : layoutPos;
@@ -231,7 +232,7 @@ void gaHUDItemLocator::unfocus(int32_t index) {
 }
 
 void gaHUDItemLocator::update() {
-    gaView* view = gaHUDPlayerView(playerIndex);
+    gaView* view = gaHUDSprites::playerView(playerIndex);
     elGraphicsDevice* graphics = elGraphicsDevice::instance();
     if (!view || !graphics) return;
     const elVec2 screen = graphics->getScreenSize(false);
@@ -262,12 +263,12 @@ void gaHUDItemLocator::update() {
         // Kept as is: a target behind the camera puts its marker at (0, 0).
         if (!hasPoint) x = y = 0.0f;
 
-        const float h = std::clamp(std::fabs(t.position.y - camPos.y), kHeightLow, kHeightHigh);
+        const float h = std::clamp(std::fabs(t.position.y - camPos.y), kLocatorHeightLow, kLocatorHeightHigh);
         if (hasPoint) {
             elVec3 dir = t.position - camPos;
             dir.normalise();
             t.facing = elVec3::dot(dir, forward);
-            if (t.facing >= kFocusFacing && h < kHeightHigh) {
+            if (t.facing >= kLocatorFocusFacing && h < kLocatorHeightHigh) {
                 const Target* other = focusedTarget();
                 if (focused != index && (!other || other->facing <= t.facing)) {
                     if (other) unfocus(focused);
@@ -304,29 +305,29 @@ void gaHUDItemLocator::update() {
             const float shift = 0.5f * t.label->size.x * t.label->scale.x + 2.0f * labelOffset.x;
             for (int32_t k = 0; k < 2; ++k)
                 if (t.icon[k]) {
-                    const float iconShift = 0.5f * t.icon[k]->scale.x * (kIconStrip.w / kIconFrames);
+                    const float iconShift = 0.5f * t.icon[k]->scale.x * (kLocatorIconStrip.w / kLocatorIconFrames);
                     t.icon[k]->setPosition(t.icon[k]->position.x - shift - iconShift, t.icon[k]->position.y);
                 }
         }
 
-        approachValue(t.heightFade, 1.0f - 0.5f * (h - kHeightLow), kHeightFadeRate * dt);
+        approachValue(t.heightFade, 1.0f - 0.5f * (h - kLocatorHeightLow), kLocatorHeightFadeRate * dt);
 
         const bool isFocusedNow = focused == index;
         if (hasPoint && !isFocusedNow) {
             // Kept as is: a dim target is held at 0.2 without showing hidden
             // visuals again, so an off-screen target at 0.2 stays hidden.
-            approachValue(t.fade, kDimFade, kFadeInRate * dt);
+            approachValue(t.fade, kLocatorDimFade, kLocatorFadeInRate * dt);
         } else if (t.wanted) {
             if (t.fade != 1.0f) {
-                approachValue(t.fade, 1.0f, kFadeInRate * dt);
+                approachValue(t.fade, 1.0f, kLocatorFadeInRate * dt);
                 refreshShown(t);
             }
         } else if (t.fade != 0.0f) {
-            if (approachValue(t.fade, 0.0f, kFadeOutRate * dt)) refreshShown(t);
+            if (approachValue(t.fade, 0.0f, kLocatorFadeOutRate * dt)) refreshShown(t);
         }
         applyTargetAlpha(t);
 
-        const float target = isFocusedNow && hasPoint ? kFocusScale : kIdleScale;
+        const float target = isFocusedNow && hasPoint ? kLocatorFocusScale : kLocatorIdleScale;
         for (elSSP<elVisual2d>* layer : {t.marker, t.ring, t.icon}) {
             const float want = layer == t.icon ? target * 0.5f : target;
             for (int32_t k = 0; k < 2; ++k) {
@@ -344,7 +345,7 @@ void gaHUDItemLocator::update() {
 
         if (t.marker[0] && t.ring[0]) {
             elVec2 trail = before;
-            lerp2d(trail, t.marker[0]->position, kRingTrail);
+            lerp2d(trail, t.marker[0]->position, kLocatorRingTrail);
             for (int32_t k = 0; k < 2; ++k)
                 if (t.ring[k]) t.ring[k]->setPosition(trail.x, trail.y);
         }

@@ -5,11 +5,6 @@
 #include "game/flow/gameview.h"
 #include "game/ui/layoutmanager.h"
 
-gaView* gaHUDPlayerView(int32_t playerIndex) {
-    gaGame* game = gaGame::instance();
-    return game ? game->getView(playerIndex).get() : nullptr;
-}
-
 gaHUDLayoutSprite gaMakeLayoutSprite(const char* element, const char* textureSet, const char* texture,
                                      int32_t anchor, int32_t renderOrder, gaView* view) {
     gaHUDLayoutSprite out;
@@ -35,22 +30,8 @@ gaHUDLayoutSprite gaMakeLayoutSprite(const char* element, const char* textureSet
     return out;
 }
 
-bool gaLayoutPoint(const char* element, elVec2& out) {
-    out = elVec2(0.0f, 0.0f);
-    gaLayoutManager* layouts = gaLayoutManager::instance();
-    elMatrix43 m;
-    if (!layouts || !layouts->getElementPosition(element, m)) return false;
-    out = elVec2(m.row[3].x, m.row[3].y);
-    return true;
-}
-
 void gaDropVisual(elSSP<elVisual2d>& visual, gaView* view) {
     if (visual && view) view->removeVisual(visual.get());
     visual = elSSP<elVisual2d>();
 }
 
-void gaShowVisual(elVisual2d* visual, bool on) {
-    if (!visual) return;
-    visual->shown = on ? 1 : 0;
-    visual->setVisible(on);
-}

@@ -1,7 +1,6 @@
 #pragma once
 // Layout sprites: 2D visuals cut to a layout element's rectangle of a HUD
-// texture and placed at the element's point in a player's view, plus the small
-// view and visual helpers the HUD items share.
+// texture and placed at the element's point in a player's view.
 #include <cstdint>
 
 #include "engine/core/math/vec.h"
@@ -18,16 +17,10 @@ struct gaHUDLayoutSprite {
     elVec2 cellSize{0, 0};
 };
 
-// The main view of a local player; null without a game or view.
-gaView* gaHUDPlayerView(int32_t playerIndex);
 // Builds the sprite of a layout element on a texture of a set: positioned at
 // the element, its rectangle as a 1 x 1 frame region, frame 0, with the anchor
 // and render order given, added to the view (when there is one).
 gaHUDLayoutSprite gaMakeLayoutSprite(const char* element, const char* textureSet, const char* texture,
                                      int32_t anchor, int32_t renderOrder, gaView* view);
-// The resolved point of a layout element; false (and (0, 0)) when missing.
-bool gaLayoutPoint(const char* element, elVec2& out);
-// Shows or hides a visual (its shown byte and the state table).
-void gaShowVisual(elVisual2d* visual, bool on);
 // Takes a visual out of the view and drops the reference.
 void gaDropVisual(elSSP<elVisual2d>& visual, gaView* view);

@@ -8,6 +8,7 @@
 #include "game/hud/hotseat/hotseatname.h"
 #include "game/hud/hudids.h"
 #include "game/hud/hudlayoutsprite.h"
+#include "game/hud/hudsprites.h"
 #include "game/ui/layoutmanager.h"
 
 gaHUDItemHotSeatPlayerName::gaHUDItemHotSeatPlayerName(gaHUD* hud_, int32_t playerIndex_)
@@ -18,7 +19,7 @@ gaHUDItemHotSeatPlayerName::~gaHUDItemHotSeatPlayerName() {
 }
 
 void gaHUDItemHotSeatPlayerName::create() {
-    gaView* view = gaHUDPlayerView(playerIndex);
+    gaView* view = gaHUDSprites::playerView(playerIndex);
     setDriverColourTexture(textureSet, "BE/HUD/");
     elColour c;
     getDriverColour(-1, c);
@@ -41,7 +42,7 @@ void gaHUDItemHotSeatPlayerName::create() {
     icon = gaMakeLayoutSprite("hs_graphic", kHotSeatIconSet, kHotSeatIconTexture, 4, 20, view).visual;
     if (icon) icon->secondLayer = 1;
 
-    gaLayoutPoint("hs_text", namePosition);
+    namePosition = gaHUDSprites::layoutPoint("hs_text");
     nameText = elSSP<elVisual2d>(new elVisual2d());
     refreshName();
     nameText->anchor = 5;
@@ -54,7 +55,7 @@ void gaHUDItemHotSeatPlayerName::create() {
 }
 
 void gaHUDItemHotSeatPlayerName::destroy() {
-    gaView* view = gaHUDPlayerView(playerIndex);
+    gaView* view = gaHUDSprites::playerView(playerIndex);
     for (elSSP<elVisual2d>* v : {&backing, &backingAccent, &endCap, &icon, &nameText}) gaDropVisual(*v, view);
     created = 0;
 }
@@ -62,7 +63,7 @@ void gaHUDItemHotSeatPlayerName::destroy() {
 void gaHUDItemHotSeatPlayerName::setVisible(bool on) {
     visible = on ? 1 : 0;
     for (elSSP<elVisual2d>* v : {&backing, &backingAccent, &endCap, &icon, &nameText})
-        gaShowVisual(v->get(), on);
+        gaHUDSprites::show(v->get(), on);
 }
 
 void gaHUDItemHotSeatPlayerName::show(bool hide, float duration_, float delay_, bool) {

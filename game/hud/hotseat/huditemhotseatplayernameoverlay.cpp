@@ -8,18 +8,19 @@
 #include "game/hud/hotseat/hotseatname.h"
 #include "game/hud/hudids.h"
 #include "game/hud/hudlayoutsprite.h"
+#include "game/hud/hudsprites.h"
 #include "game/ui/layoutmanager.h"
 
 namespace {
-constexpr float kPieceScale = 1.2f;
+constexpr float kCaptionPieceScale = 1.2f;
 // The two segment runs stand this far right and left of the caption's point.
-constexpr float kSegmentShift = 110.0f;
-constexpr float kSegmentRise = 0.7f;
-constexpr const char* kSegmentElements[3] = {"hso_textSegment1", "hso_textSegment2", "hso_textSegment3"};
+constexpr float kCaptionSegmentShift = 110.0f;
+constexpr float kCaptionSegmentRise = 0.7f;
+constexpr const char* kCaptionSegmentElements[3] = {"hso_textSegment1", "hso_textSegment2", "hso_textSegment3"};
 
 // The height the border and segment rows are spaced by: the element's height,
 // else its cell's.
-float rowHeight(const gaHUDLayoutSprite& s) { return s.dims.y != 0.0f ? s.dims.y : s.cellSize.y; }
+float captionRowHeight(const gaHUDLayoutSprite& s) { return s.dims.y != 0.0f ? s.dims.y : s.cellSize.y; }
 }  // namespace
 
 gaHUDItemHotSeatPlayerNameOverlay::gaHUDItemHotSeatPlayerNameOverlay(gaHUD* hud_, int32_t playerIndex_)
@@ -30,7 +31,7 @@ gaHUDItemHotSeatPlayerNameOverlay::~gaHUDItemHotSeatPlayerNameOverlay() {
 }
 
 void gaHUDItemHotSeatPlayerNameOverlay::create() {
-    gaView* view = gaHUDPlayerView(playerIndex);
+    gaView* view = gaHUDSprites::playerView(playerIndex);
     setDriverColourTexture(textureSet, "BE/HUD/");
     elColour c;
     getDriverColour(-1, c);
@@ -42,16 +43,16 @@ void gaHUDItemHotSeatPlayerNameOverlay::create() {
     const std::string set = textureSet.isValid() ? textureSet.c_str() : "";
 
     textBacking = gaMakeLayoutSprite("hso_textBacking", set.c_str(), "ui_cutup_bg", 4, 10, view).visual;
-    if (textBacking) textBacking->setScale(kPieceScale, kPieceScale);
+    if (textBacking) textBacking->setScale(kCaptionPieceScale, kCaptionPieceScale);
 
     for (int32_t i = 0; i < 2; ++i) {
         gaHUDLayoutSprite border = gaMakeLayoutSprite("hso_textBorder", set.c_str(), "ui_cutup", 4, 15, view);
         if (!border.visual) continue;
-        const float h = rowHeight(border);
+        const float h = captionRowHeight(border);
         border.visual->secondLayer = 1;
-        border.visual->setScale(kPieceScale, kPieceScale);
+        border.visual->setScale(kCaptionPieceScale, kCaptionPieceScale);
         border.visual->setPosition(border.position.x, border.position.y + (i == 0 ? -0.5f : 0.5f) * h);
-        gaShowVisual(border.visual.get(), true);
+        gaHUDSprites::show(border.visual.get(), true);
         textBorders[i] = border.visual;
     }
 
@@ -63,15 +64,15 @@ void gaHUDItemHotSeatPlayerNameOverlay::create() {
         float previousHalf = 0.0f;
         elVec2 start(0.0f, 0.0f);
         for (int32_t k = 0; k < 3; ++k) {
-            gaHUDLayoutSprite seg = gaMakeLayoutSprite(kSegmentElements[k], set.c_str(), "ui_cutup", 4, 15, view);
+            gaHUDLayoutSprite seg = gaMakeLayoutSprite(kCaptionSegmentElements[k], set.c_str(), "ui_cutup", 4, 15, view);
             if (!seg.visual) continue;
-            const float h = rowHeight(seg);
-            const float half = seg.cellSize.x * kPieceScale * 0.5f;
-            if (k == 0) start = seg.position + elVec2(side * kSegmentShift, -side * kSegmentRise * h);
+            const float h = captionRowHeight(seg);
+            const float half = seg.cellSize.x * kCaptionPieceScale * 0.5f;
+            if (k == 0) start = seg.position + elVec2(side * kCaptionSegmentShift, -side * kCaptionSegmentRise * h);
             else along += previousHalf + half;
             previousHalf = half;
             seg.visual->secondLayer = 1;
-            seg.visual->setScale(kPieceScale, kPieceScale);
+            seg.visual->setScale(kCaptionPieceScale, kCaptionPieceScale);
             if (run == 1) seg.visual->flipUv(true, true);
             seg.visual->setPosition(start.x + side * along, start.y);
             textSegments[run * 3 + k] = seg.visual;
@@ -84,7 +85,7 @@ void gaHUDItemHotSeatPlayerNameOverlay::create() {
     iconPosition = graphic.position;
     iconLayoutPair = elVec2(graphic.dims.x, graphic.dims.y);
 
-    gaLayoutPoint("hso_textValue", namePosition);
+    namePosition = gaHUDSprites::layoutPoint("hso_textValue");
     nameText = elSSP<elVisual2d>(new elVisual2d());
     refreshName();
     nameText->anchor = 4;
@@ -95,7 +96,7 @@ void gaHUDItemHotSeatPlayerNameOverlay::create() {
 }
 
 void gaHUDItemHotSeatPlayerNameOverlay::destroy() {
-    gaView* view = gaHUDPlayerView(playerIndex);
+    gaView* view = gaHUDSprites::playerView(playerIndex);
     forEachPiece([view](elSSP<elVisual2d>& v) { gaDropVisual(v, view); });
     created = 0;
 }
@@ -103,7 +104,7 @@ void gaHUDItemHotSeatPlayerNameOverlay::destroy() {
 void gaHUDItemHotSeatPlayerNameOverlay::setVisible(bool on) {
     visible = on ? 1 : 0;
     forEachPiece([on](elSSP<elVisual2d>& v) {
-        gaShowVisual(v.get(), on);
+        gaHUDSprites::show(v.get(), on);
     });
 }
 
