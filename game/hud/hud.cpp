@@ -12,6 +12,9 @@
 #include "game/hud/huditemeliminationcountdown.h"
 #include "game/hud/hotseat/huditemhotseatplayername.h"
 #include "game/hud/hotseat/huditemhotseatplayernameoverlay.h"
+#include "game/hud/huditembackground.h"
+#include "game/hud/huditemcarcontrol.h"
+#include "game/hud/huditemcompass.h"
 #include "game/hud/huditemlocator.h"
 #include "game/hud/huditempressa.h"
 #include "game/hud/hudmanager.h"
@@ -85,6 +88,9 @@ elSSP<gaHUDItem> gaHUD::makeItem(int32_t id) {
     if (id == kHUDHotSeatName) return elSSP<gaHUDItem>(new gaHUDItemHotSeatPlayerName(this, playerIndex));
     if (id == kHUDHotSeatNameOverlay) return elSSP<gaHUDItem>(new gaHUDItemHotSeatPlayerNameOverlay(this, playerIndex));
     if (id == kHUDLocator) return elSSP<gaHUDItem>(new gaHUDItemLocator(this, playerIndex));
+    if (id == kHUDCompass) return elSSP<gaHUDItem>(new gaHUDItemCompass(this, playerIndex));
+    if (id == kHUDCarControl) return elSSP<gaHUDItem>(new gaHUDItemCarControl(this, playerIndex));
+    if (id == kHUDBackground) return elSSP<gaHUDItem>(new gaHUDItemBackground(this, playerIndex));
     return elSSP<gaHUDItem>(new gaHUDItemStub(this, playerIndex, id));
 }
 
