@@ -16,6 +16,8 @@
 #include "game/hud/huditemcarcontrol.h"
 #include "game/hud/huditemcompass.h"
 #include "game/hud/huditemlocator.h"
+#include "game/hud/touch/huditemmobile.h"
+#include "game/hud/touch/huditemmobileqel2.h"
 #include "game/hud/huditempressa.h"
 #include "game/hud/hudmanager.h"
 #include "game/hud/huditemstub.h"
@@ -88,6 +90,8 @@ elSSP<gaHUDItem> gaHUD::makeItem(int32_t id) {
     if (id == kHUDHotSeatName) return elSSP<gaHUDItem>(new gaHUDItemHotSeatPlayerName(this, playerIndex));
     if (id == kHUDHotSeatNameOverlay) return elSSP<gaHUDItem>(new gaHUDItemHotSeatPlayerNameOverlay(this, playerIndex));
     if (id == kHUDLocator) return elSSP<gaHUDItem>(new gaHUDItemLocator(this, playerIndex));
+    if (id == kHUDMobile) return elSSP<gaHUDItem>(new gaHUDItemMobile(this, playerIndex));
+    if (id == kHUDMobileQEL2) return elSSP<gaHUDItem>(new gaHUDItemMobileQEL2(this, playerIndex));
     if (id == kHUDCompass) return elSSP<gaHUDItem>(new gaHUDItemCompass(this, playerIndex));
     if (id == kHUDCarControl) return elSSP<gaHUDItem>(new gaHUDItemCarControl(this, playerIndex));
     if (id == kHUDBackground) return elSSP<gaHUDItem>(new gaHUDItemBackground(this, playerIndex));

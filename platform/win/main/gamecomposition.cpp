@@ -7,6 +7,10 @@
 #include "game/flow/game.h"
 #include "game/flow/hotseatmultiplayermanager.h"
 #include "game/flow/loaders/raceflow.h"
+#include "game/hud/hudgamelink.h"
+#include "game/input/inputmanager.h"
+#include "game/players/playerlist.h"
+#include "game/players/playerlocal.h"
 #include "game/level/factories/entityfactories.h"
 #include "game/level/factories/factoryservices.h"
 #include "game/level/levelenvironment.h"
@@ -14,13 +18,57 @@
 #include "game/props/propbase.h"
 #include "game/props/propfactory.h"
 #include "game/props/propmanager.h"
+#include "game/race/racelevel.h"
 #include "game/race/racemanager.h"
 #include "game/results/snapshot.h"
+#include "game/save/savegame.h"
 #include "game/save/unlockmanager.h"
 #include "game/stats/datatracker.h"
 #include "game/trigger/triggermanager.h"
 #include "game/trigger/triggerscenefactories.h"
+#include "game/vehicle/handling/vehiclephys.h"
 #include "platform/win/main/engineservices.h"
+
+namespace {
+
+gaPlayerLocal* localPlayer(int32_t localIndex) {
+    gaPlayerList* players = gaPlayerList::instance();
+    if (!players || localIndex < 0 || localIndex >= int32_t(players->localPlayers.size())) return nullptr;
+    return players->localPlayers[size_t(localIndex)];
+}
+
+// What the HUD reads of the race: local players' vehicles and states, the
+// profile's touch byte, the input manager's restart and the race manager's
+// flag for the car-control pad.
+void installHudLinks() {
+    gaHUDGameLink::vehicleState = [](int32_t localIndex, gaHUDVehicleState& out) {
+        gaPlayerLocal* player = localPlayer(localIndex);
+        gaVehiclePhys* body = player ? player->getVehicle() : nullptr;
+        if (!body) return false;
+        out.transform = body->m_transform;
+        out.velocity = body->linearVelocity();
+        out.airborne = !body->contactFlag() && body->airTime >= 0.0f;
+        out.playerTransform = body->modelTransform;
+        return true;
+    };
+    gaHUDGameLink::playerState = [](int32_t localIndex) {
+        gaPlayerLocal* player = localPlayer(localIndex);
+        return player ? player->raceState : 0;
+    };
+    gaHUDGameLink::profileTouchByte = [] {
+        gaSaveGame* save = gaSaveGame::instance();
+        return save ? int32_t(save->settings.mobileHudSetting) : 0;
+    };
+    gaHUDGameLink::restartEvent = [](bool now) {
+        if (gaLevelInputManager) gaLevelInputManager->restartEvent(now);
+    };
+    gaHUDGameLink::carControlPadFollows = [] {
+        gaRaceManager* race = gaRaceManager::instance();
+        return race && race->raceOver != 0;
+    };
+}
+
+}  // namespace
 
 namespace {
 
@@ -69,6 +117,7 @@ void installCrossAreaHooks() {
         gaHotSeatMultiplayerManager* hotSeat = gaHotSeatMultiplayerManager::instance();
         return hotSeat && hotSeat->active != 0;
     };
+    installHudLinks();
 }
 
 }  // namespace

@@ -35,6 +35,7 @@
 #include "game/effects/fxmanager.h"
 #include "game/flow/game.h"
 #include "game/flow/hotseatmultiplayermanager.h"
+#include "game/hud/hudgamelink.h"
 #include "game/level/entitylauncher.h"
 #include "game/level/factories/factoryservices.h"
 #include "game/level/factories/levelviews.h"
@@ -154,6 +155,11 @@ const Slot kSlots[] = {
     HOOK(gaGame::levelReflectionMode),
     HOOK(gaGauntletManager::frameSecondsHook),
     HOOK(gaGauntletObject::makeCueSound),
+    HOOK(gaHUDGameLink::carControlPadFollows),
+    HOOK(gaHUDGameLink::playerState),
+    HOOK(gaHUDGameLink::profileTouchByte),
+    HOOK(gaHUDGameLink::restartEvent),
+    HOOK(gaHUDGameLink::vehicleState),
     HOOK(gaHotSeatMultiplayerManager::lookupDefaultName),
     HOOK(gaLevelAnimations::frameCountHook),
     HOOK(gaLevelAnimations::sampleTrackHook),
