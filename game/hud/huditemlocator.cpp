@@ -212,17 +212,34 @@ void gaHUDItemLocator::layout() {
 void gaHUDItemLocator::place(Target& t, float x, float y, const elVec2& screen) {
     x = std::clamp(x, 0.0f, std::max(screen.x, 0.0f));
     y = std::clamp(y, 0.0f, std::max(screen.y, 0.0f));
-    for (elSSP<elVisual2d>* layer : {t.marker, t.ring})
-        for (int32_t k = 0; k < 2; ++k)
-            if (layer[k]) layer[k]->setPosition(x, y);
-    for (int32_t k = 0; k < 2; ++k)
-        if (t.icon[k])
-            t.icon[k]->setPosition(x + 2.0f * t.icon[k]->scale.x * iconAnchor.x,
-                                   y + 2.0f * t.icon[k]->scale.y * iconAnchor.y);
+    // Each sprite is set once at its final place for the frame.
+    // The ring trails: 30 % of the way from the marker's last place to the new one.
+    elVec2 ringAt(x, y);
+    if (t.marker[0] && t.ring[0]) {
+        ringAt = t.marker[0]->position;
+        lerp2d(ringAt, elVec2(x, y), kLocatorRingTrail);
+    }
+    for (int32_t k = 0; k < 2; ++k) {
+        if (t.marker[k]) t.marker[k]->setPosition(x, y);
+        if (t.ring[k]) t.ring[k]->setPosition(ringAt.x, ringAt.y);
+    }
+    // The icon stands above the marker, moved left so that icon and label are
+    // centred together.
+    const float labelShift = t.label ? 0.5f * t.label->size.x * t.label->scale.x + 2.0f * labelOffset.x : 0.0f;
+    for (int32_t k = 0; k < 2; ++k) {
+        if (!t.icon[k]) continue;
+        const elVec2 s = t.icon[k]->scale;
+        float ix = x + 2.0f * s.x * iconAnchor.x;
+        if (t.label) ix -= labelShift + 0.5f * s.x * (kLocatorIconStrip.w / kLocatorIconFrames);
+        t.icon[k]->setPosition(ix, y + 2.0f * s.y * iconAnchor.y);
+    }
     if (t.label) {
         // The label stands off the marker by the offset in units of its scale.
-        t.label->setPosition(elVec2(x + labelOffset.x * t.label->scale.x, y + labelOffset.y * t.label->scale.y));
-        t.label->layout();
+        const elVec2 at(x + labelOffset.x * t.label->scale.x, y + labelOffset.y * t.label->scale.y);
+        if (at.x != t.label->position.x || at.y != t.label->position.y) {
+            t.label->setPosition(at);
+            t.label->layout();
+        }
     }
 }
 
@@ -297,18 +314,7 @@ void gaHUDItemLocator::update() {
             t.wanted = false;
         }
 
-        const elVec2 before = t.marker[0] ? t.marker[0]->position : elVec2(x, y);
         place(t, x, y, screen);
-
-        // Icon and label are centred together.
-        if (t.label) {
-            const float shift = 0.5f * t.label->size.x * t.label->scale.x + 2.0f * labelOffset.x;
-            for (int32_t k = 0; k < 2; ++k)
-                if (t.icon[k]) {
-                    const float iconShift = 0.5f * t.icon[k]->scale.x * (kLocatorIconStrip.w / kLocatorIconFrames);
-                    t.icon[k]->setPosition(t.icon[k]->position.x - shift - iconShift, t.icon[k]->position.y);
-                }
-        }
 
         approachValue(t.heightFade, 1.0f - 0.5f * (h - kLocatorHeightLow), kLocatorHeightFadeRate * dt);
 
@@ -329,25 +335,19 @@ void gaHUDItemLocator::update() {
 
         const float target = isFocusedNow && hasPoint ? kLocatorFocusScale : kLocatorIdleScale;
         for (elSSP<elVisual2d>* layer : {t.marker, t.ring, t.icon}) {
+            // Both sprites of a layer are built and scaled together: one step serves both.
+            if (!layer[0]) continue;
             const float want = layer == t.icon ? target * 0.5f : target;
-            for (int32_t k = 0; k < 2; ++k) {
-                if (!layer[k]) continue;
-                elVec2 s = layer[k]->scale;
-                moveTowards2d(s, elVec2(want, want), dt);
-                layer[k]->setScale(s.x, s.y);
-            }
+            elVec2 s = layer[0]->scale;
+            if (s.x == want && s.y == want) continue;
+            moveTowards2d(s, elVec2(want, want), dt);
+            for (int32_t k = 0; k < 2; ++k)
+                if (layer[k]) layer[k]->setScale(s.x, s.y);
         }
-        if (t.label) {
+        if (t.label && (t.label->scale.x != target || t.label->scale.y != target)) {
             elVec2 s = t.label->scale;
             moveTowards2d(s, elVec2(target, target), dt);
             t.label->setScale(s);
-        }
-
-        if (t.marker[0] && t.ring[0]) {
-            elVec2 trail = before;
-            lerp2d(trail, t.marker[0]->position, kLocatorRingTrail);
-            for (int32_t k = 0; k < 2; ++k)
-                if (t.ring[k]) t.ring[k]->setPosition(trail.x, trail.y);
         }
     }
 }
