@@ -3,7 +3,13 @@
 // tap, the profile's scheme bits, and a device without a touch screen.
 #include <gtest/gtest.h>
 
+#include <cmath>
+
+#include "engine/core/system.h"
 #include "faketouch.h"
+#include "game/camera/camera.h"
+#include "game/camera/cameracontroller.h"
+#include "game/camera/cameraset.h"
 #include "game/hud/hudgamelink.h"
 #include "game/hud/touch/huditemmobileqel2.h"
 #include "hudrig.h"
@@ -112,6 +118,55 @@ TEST(MobileQEL2, TiltSteering) {
     rig.dev.touch.down(0, elVec2(1120, 500));
     rig.step(*p);
     EXPECT_TRUE(p->isHandbrake());
+}
+
+// A system whose screen lies in one orientation.
+class OrientedSystem : public elSystem, public elSingleton<elSystem> {
+public:
+    OrientedSystem() : elSingleton<elSystem>(this) {}
+    int32_t getLanguage() override { return 0; }
+    int32_t setLanguage(int32_t) override { return 0; }
+    const char16_t* getUserNameWide() override { return u""; }
+    const char* getUserName() override { return ""; }
+    void getDate(int32_t&, int32_t&, int32_t&) override {}
+    void getTime(int32_t&, int32_t&, int32_t&) override {}
+    uint64_t getTimeStamp() override { return 0; }
+    elSystemPC* getPC() override { return nullptr; }
+    int32_t getScreenOrientation() override { return orientation; }
+    int32_t orientation = 0;
+};
+
+TEST(MobileQEL2, TiltReadsTheMotionAlongTheScreenAndLeansAKindThreeCamera) {
+    PanelRig rig;
+    OrientedSystem system;
+    gaCameraSet* cameras = gaCameraSet::create(1);
+    gaCamera* camera = cameras->controllers[0]->getCurrentCamera();
+    ASSERT_NE(camera, nullptr);
+    g_touchByte = 1;
+    elSSP<gaHUDItemMobileQEL2> p = rig.make();
+    const float s = std::sin(8.0f * 0.017453292f);
+    rig.dev.touch.motion[0] = s;
+    rig.dev.touch.motion[1] = 0.6f;
+    // No orientation: no steering axis.
+    p->updateTilt();
+    EXPECT_EQ(p->tilt, 0.0f);
+    system.orientation = 1;
+    p->updateTilt();
+    EXPECT_NEAR(p->tilt, 8.0f * 0.017453292f, 1e-5f);
+    elVec2 steer;
+    p->getSteer(steer);
+    EXPECT_NEAR(steer.x, 0.5f, 1e-4f);
+    EXPECT_EQ(camera->tilt, 0.0f);  // kind 0 cameras do not lean
+    camera->kind = 3;
+    p->updateTilt();
+    EXPECT_NEAR(camera->tilt, p->tilt * 0.5f * 0.36f, 1e-5f);
+    system.orientation = 2;
+    p->updateTilt();
+    EXPECT_NEAR(p->tilt, -8.0f * 0.017453292f, 1e-5f);
+    // Back to touch steering: the camera stands straight.
+    p->setScheme(gaHUDItemMobileQEL2::kSchemeTouch);
+    EXPECT_EQ(camera->tilt, 0.0f);
+    gaCameraSet::destroy();
 }
 
 TEST(MobileQEL2, ProfileSchemeBitsOtherThanTiltMeanTouch) {
