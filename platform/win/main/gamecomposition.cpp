@@ -7,6 +7,7 @@
 #include "game/flow/game.h"
 #include "game/flow/hotseatmultiplayermanager.h"
 #include "game/flow/loaders/raceflow.h"
+#include "game/hub/hubtriggerhub.h"
 #include "game/level/factories/entityfactories.h"
 #include "game/level/factories/factoryservices.h"
 #include "game/level/levelenvironment.h"
@@ -65,6 +66,8 @@ void installCrossAreaHooks() {
     ga3dSnapShot::propsClassify = [] {
         if (gaPropManager* props = gaPropManager::instance()) props->updateVisualPriorities();
     };
+    // A 3DFacilityMenu entity of the hub level places its menu.
+    gaLevelFactoryServices::setHubAnchor = &gaHubSetMenuAnchor;
     gaRaceManager::hotSeatActive = [] {
         gaHotSeatMultiplayerManager* hotSeat = gaHotSeatMultiplayerManager::instance();
         return hotSeat && hotSeat->active != 0;
@@ -89,4 +92,8 @@ void wsInstallGameWiring() {
     installCrossAreaHooks();
 }
 
-void wsInstallRaceWiring() { gaRaceFlow::install(); }
+void wsInstallRaceWiring() {
+    gaRaceFlow::install();
+    // The hub state over its stand-in, and its zones' view of the hub.
+    gaInstallHub();
+}

@@ -83,7 +83,6 @@ struct Waiting {
 const Waiting kWaiting[] = {
     {"gaDataTracker::comboDisplayEnds", "HUD 3"},
     {"gaDataTracker::comboDisplayStop", "HUD 3"},
-    {"gaLevelFactoryServices::setHubAnchor", "Hub 1"},
 };
 
 struct Slot {
