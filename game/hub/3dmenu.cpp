@@ -30,7 +30,10 @@ const char* menuText(const char* key) {
     return strings ? strings->getText(key) : " ";
 }
 
+// The prompts are screen items: they draw in the UI view over the game's
+// views, and on view 0 where there is no UI view.
 elViewport* menuView() {
+    if (elUIManager* ui = elUIManager::instance(); ui && ui->getUIView()) return ui->getUIView();
     gaGame* game = gaGame::instance();
     elSSP<gaView> view = game ? game->getView(0) : elSSP<gaView>();
     return view ? view->engineView() : nullptr;

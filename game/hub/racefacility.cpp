@@ -19,6 +19,7 @@
 #include "game/flow/game.h"
 #include "game/flow/loader.h"
 #include "game/flow/statemanager.h"
+#include "game/flow/steptime.h"
 #include "game/hud/hudmanager.h"
 #include "game/input/inputmanager.h"
 #include "game/level/levelenvironment.h"
@@ -514,6 +515,7 @@ void gaRaceFacility::update() {
         }
         for (gaFacilityZone& z : zones)
             if (z.zone) z.zone->refreshPrompt();
+        traceSecond();
         return;
     }
     // Both channels of view 0 held at a fixed dimmed level while the change runs.
@@ -529,6 +531,19 @@ void gaRaceFacility::update() {
     }
     if (gaAudioManager* audio = gaAudioManager::instance()) audio->fadeVolume(0.0f, 0.5f, 0);
     changeRequested = 0;
+}
+
+void gaRaceFacility::traceSecond() {
+    if (!gaStateManager::traceChanges) return;
+    traceClock += stepTimeScaled;
+    if (traceClock < 1.0f) return;
+    traceClock -= 1.0f;
+    ++traceSeconds;
+    gaPlayerBase* first = firstPlayer();
+    if (!first) return;
+    const elVec3 at = first->position();
+    std::fprintf(stderr, "pelmar: hub %d s player 0 at %.1f %.1f %.1f menu %d\n", int(traceSeconds), at.x, at.y, at.z,
+                 openMenu ? int(openMenu->getMenuId()) : -1);
 }
 
 void gaRaceFacility::exit(int32_t nextId) {

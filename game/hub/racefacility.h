@@ -112,6 +112,11 @@ public:
     static inline uint8_t sEventSelectOpen = 0;
 
 private:
+    // With the frame trace, player 0's place once a hub second.
+    void traceSecond();
+    float traceClock = 0.0f;
+    int32_t traceSeconds = 0;
+
     void openMenuAt(ga3DMenu& menu, const elVec3& at);
     void closeMenu(ga3DMenu& menu);
 };
