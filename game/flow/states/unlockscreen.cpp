@@ -24,7 +24,12 @@ void gaUnlockScreen::update() {
             tracker->commitCareerStats(::raceClock);
             tracker->stats.reset();
         }
-    if (gaEventSetup* setup = gaEventSetup::instance()) setup->setupHub(setup->driverColour);
+    // An event started without a driver colour (a developer start) returns to
+    // the first colour's hub.
+    if (gaEventSetup* setup = gaEventSetup::instance()) {
+        const int32_t colour = setup->driverColour >= 0 && setup->driverColour < 4 ? setup->driverColour : 0;
+        setup->setupHub(colour);
+    }
     gaStateManager* states = gaStateManager::instance();
     auto* screen = states ? dynamic_cast<gaLoadSaveScreen*>(states->getState(kStateLoadSave)) : nullptr;
     if (screen) screen->request(gaLoadSaveScreen::kSaveWhenDirty, gaLoader::kInGame, kStateHub, true, true);

@@ -102,6 +102,8 @@ public:
 
     // --- event pages (eventpages.cpp) ---------------------------------------
     void buildEventPages();
+    // The pages from a colour's groups (the progression's, or any list).
+    void buildEventPages(std::vector<gaProgression::Group> colourGroups);
     void refreshEventButtons();
     void refreshStageHeader();
     void setLockedMessage(int32_t pointsNeeded, int32_t stageNumber);

@@ -98,6 +98,10 @@ void gaEnvironmentSelect::reset() {
 void gaEnvironmentSelect::buildEventPages() {
     std::vector<gaProgression::Group> list;
     if (gaProgression* progression = gaProgression::instance()) progression->collectColourEvents(list, -1);
+    buildEventPages(list);
+}
+
+void gaEnvironmentSelect::buildEventPages(std::vector<gaProgression::Group> list) {
     std::vector<gaProgression::Group> kept;
     for (gaProgression::Group& g : list)
         if (!contains(g.name, "oilrig") && !contains(g.name, "challenge")) kept.push_back(std::move(g));
