@@ -109,6 +109,7 @@ void gaHUD::build(gaPlayerBase* player_) {
     // A HUD whose player is unknown shows nothing.
     if (!player) return;
     createItems();
+    if (event.mode == 0 && registerHubTargets) registerHubTargets();
     const uint32_t mask = itemMask();
     for (elSSP<gaHUDItem>& item : items)
         if (inMask(mask, item->id)) item->create();

@@ -46,6 +46,9 @@ public:
     void sendEventToItems(int32_t event);
     // Constructs the items of the mask in the HUD's fixed order.
     void createItems();
+    // In the hub: the hub state hands its zones to the locator (between the
+    // items' construction and their create); installed by the game's composition.
+    static inline void (*registerHubTargets)() = nullptr;
     void releaseItems();
 
     int32_t playerIndex;

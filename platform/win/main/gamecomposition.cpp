@@ -7,6 +7,9 @@
 #include "game/flow/game.h"
 #include "game/flow/hotseatmultiplayermanager.h"
 #include "game/flow/loaders/raceflow.h"
+#include "game/hub/hubtriggerhub.h"
+#include "game/hub/racefacility.h"
+#include "game/hud/hud.h"
 #include "game/hud/hudgamelink.h"
 #include "game/input/inputmanager.h"
 #include "game/players/playerlist.h"
@@ -62,6 +65,10 @@ void installHudLinks() {
     gaHUDGameLink::restartEvent = [](bool now) {
         if (gaLevelInputManager) gaLevelInputManager->restartEvent(now);
     };
+    // In the hub the hub state hands its zones to the HUD's locator.
+    gaHUD::registerHubTargets = [] {
+        if (gaRaceFacility* hub = gaHubTriggerHub::facility()) hub->addLocatorTargets();
+    };
     gaHUDGameLink::carControlPadFollows = [] {
         gaRaceManager* race = gaRaceManager::instance();
         return race && race->raceOver != 0;
@@ -113,6 +120,8 @@ void installCrossAreaHooks() {
     ga3dSnapShot::propsClassify = [] {
         if (gaPropManager* props = gaPropManager::instance()) props->updateVisualPriorities();
     };
+    // A 3DFacilityMenu entity of the hub level places its menu.
+    gaLevelFactoryServices::setHubAnchor = &gaHubSetMenuAnchor;
     gaRaceManager::hotSeatActive = [] {
         gaHotSeatMultiplayerManager* hotSeat = gaHotSeatMultiplayerManager::instance();
         return hotSeat && hotSeat->active != 0;
@@ -138,4 +147,8 @@ void wsInstallGameWiring() {
     installCrossAreaHooks();
 }
 
-void wsInstallRaceWiring() { gaRaceFlow::install(); }
+void wsInstallRaceWiring() {
+    gaRaceFlow::install();
+    // The hub state over its stand-in, and its zones' view of the hub.
+    gaInstallHub();
+}
