@@ -7,6 +7,9 @@
 #include "game/hub/hubtriggerhub.h"
 #include "game/hub/racefacility.h"
 #include "game/trigger/hub/interactzone.h"
+#include "game/hud/hud.h"
+#include "game/hud/hudids.h"
+#include "game/hud/huditemlocator.h"
 #include "support/flowworld.h"
 
 namespace {
@@ -115,6 +118,44 @@ TEST(RaceFacility, ZonesRegisterOnlyInTheHub) {
     EXPECT_EQ(1u, hub->zones.size());
     gaHubSetMenuAnchor(0, elVec3(4.0f, 5.0f, 6.0f));
     EXPECT_FLOAT_EQ(4.0f, hub->environmentSelect.worldPosition.x);
+}
+
+TEST(RaceFacility, TheHubsHudMarksEveryZoneWithTheLocator) {
+    flowWorld world;
+    gaStateManager* states = gaStateManager::create();
+    gaEventSetup* setup = gaEventSetup::create();
+    setup->mode = 0;
+    auto* hub = new gaRaceFacility();
+    states->replaceState(hub);
+    gaHubTriggerHub triggers;
+    gaTriggerHub::setInstance(&triggers);
+    elMatrix43 at;
+    at.row[3] = elVec3(300.0f, 0.0f, 400.0f);
+    gaTriggerInteractZone select("side_env_select", at, "EnvironmentSelect", "EnvSelectLabel", "");
+    at.row[3] = elVec3(300.0f, 0.0f, 480.0f);
+    gaTriggerInteractZone archives("side_archives", at, "Archives", "ArchivesLabel", "");
+    ASSERT_EQ(2u, hub->zones.size());
+
+    gaHUD::registerHubTargets = [] {
+        if (gaRaceFacility* facility = gaHubTriggerHub::facility()) facility->addLocatorTargets();
+    };
+    gaHUD hud(0);
+    hud.event = gaHUDEventInfo{0, 0, false};
+    int token = 0;
+    hud.build(reinterpret_cast<gaPlayerBase*>(&token));
+    auto* locator = static_cast<gaHUDItemLocator*>(hud.findItem(kHUDLocator));
+    ASSERT_NE(locator, nullptr);
+    ASSERT_EQ(2u, locator->targets.size());
+    EXPECT_FLOAT_EQ(locator->targets[0].position.y, 2.0f);
+    EXPECT_FLOAT_EQ(locator->targets[1].position.z, 480.0f);
+    EXPECT_EQ(locator->targets[0].labelKey, "EnvSelectLabel");
+    EXPECT_EQ(locator->targets[0].iconFrame, 1);  // kind 0
+    EXPECT_EQ(locator->targets[1].iconFrame, 0);  // kind 4
+    // Built with the HUD: each target has its sprites.
+    EXPECT_TRUE(locator->targets[1].marker[0]);
+    hud.release();
+    gaHUD::registerHubTargets = nullptr;
+    gaTriggerHub::setInstance(nullptr);
 }
 
 }  // namespace
