@@ -26,7 +26,14 @@ double threadNanoseconds() {
 
 void BM_ScoreMessageVersusPlainSum(benchmark::State& state) {
     constexpr int kCalls = 1000000;
-    gaMsgGroupManager::create();
+    {
+        gaMsgGroupManager* groups = gaMsgGroupManager::create();
+        for (int32_t t = 0; t < gaMsgGroupManager::kMessages; ++t) {
+            groups->addEntry(t, 2, 0, {});
+            groups->enabled[t] = 1;
+        }
+        groups->enabledCount = gaMsgGroupManager::kMessages;
+    }
     gaEventSetup* setup = gaEventSetup::create();
     setup->mode = 1;
     gaDataTracker* tracker = gaDataTracker::create();

@@ -1175,4 +1175,35 @@ progression = {
       goals = { {1, 0, 100}, {1, 0, 200}, {1, 0, 300} },
     },
   },
+  -- The green driver's oil-rig and challenge events: the event select leaves
+  -- such groups out of its stage pages. Named to sort after every other group,
+  -- so that the save indices of the events before them stay as they were.
+  zz_green_challenge = {
+    gc1_event = {
+      game = 1,
+      vehicle = "quontel",
+      art = "tst_d1",
+      design = "tst_d1",
+      time = 30,
+      Laps = 1,
+      HudIcon = 14,
+      showInProgression = true,
+      eventOrder = 1,
+      goals = { {14, 1, 1100}, {14, 2, 1050}, {14, 3, 1000} },
+    },
+  },
+  zz_green_oilrig = {
+    go1_event = {
+      game = 1,
+      vehicle = "quontel",
+      art = "tst_d1",
+      design = "tst_d1",
+      time = 30,
+      Laps = 1,
+      HudIcon = 14,
+      showInProgression = true,
+      eventOrder = 1,
+      goals = { {14, 1, 1100}, {14, 2, 1050}, {14, 3, 1000} },
+    },
+  },
 }

@@ -29,6 +29,9 @@ public:
     virtual elPresence* getPresence() { return nullptr; }
     virtual elSystemPC* getPC() = 0;
     virtual int32_t getConstant() { return 120; }
+    // The screen's orientation: 1 and 2 the two landscape directions, 3 and 4
+    // the two portrait ones; 0 where the platform has no such sensor (here).
+    virtual int32_t getScreenOrientation() { return 0; }
 
     static elSystem* instance() { return elSingleton<elSystem>::instance(); }
 };

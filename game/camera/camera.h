@@ -79,6 +79,10 @@ public:
     float fovGoal = 0.0f;
     // The controller passes this camera's weight through smoothstep twice.
     bool smoothBlend = false;
+    // The camera's kind (3: leans with a tilting touch device) and the lean a
+    // tilting device last gave it.
+    int32_t kind = 0;
+    float tilt = 0.0f;
 };
 
 // Step of a camera update: the scaled frame time, or one nominal frame.

@@ -14,6 +14,14 @@
 #include "game/hud/hudids.h"
 #include "game/hud/huditemgeneric.h"
 #include "game/hud/huditemeliminationcountdown.h"
+#include "game/hud/hotseat/huditemhotseatplayername.h"
+#include "game/hud/hotseat/huditemhotseatplayernameoverlay.h"
+#include "game/hud/huditembackground.h"
+#include "game/hud/huditemcarcontrol.h"
+#include "game/hud/huditemcompass.h"
+#include "game/hud/huditemlocator.h"
+#include "game/hud/touch/huditemmobile.h"
+#include "game/hud/touch/huditemmobileqel2.h"
 #include "game/hud/huditempressa.h"
 #include "game/hud/hudmanager.h"
 #include "game/hud/hudsources.h"
@@ -89,6 +97,14 @@ elSSP<gaHUDItem> gaHUD::makeItem(int32_t id) {
         return elSSP<gaHUDItem>(new gaHUDItemGeneric(this, playerIndex, id));
     if (id == kHUDEliminationCountdown) return elSSP<gaHUDItem>(new gaHUDItemEliminationCountdown(this, playerIndex));
     if (id == kHUDPressA) return elSSP<gaHUDItem>(new gaHUDItemPressA(this, playerIndex));
+    if (id == kHUDHotSeatName) return elSSP<gaHUDItem>(new gaHUDItemHotSeatPlayerName(this, playerIndex));
+    if (id == kHUDHotSeatNameOverlay) return elSSP<gaHUDItem>(new gaHUDItemHotSeatPlayerNameOverlay(this, playerIndex));
+    if (id == kHUDLocator) return elSSP<gaHUDItem>(new gaHUDItemLocator(this, playerIndex));
+    if (id == kHUDMobile) return elSSP<gaHUDItem>(new gaHUDItemMobile(this, playerIndex));
+    if (id == kHUDMobileQEL2) return elSSP<gaHUDItem>(new gaHUDItemMobileQEL2(this, playerIndex));
+    if (id == kHUDCompass) return elSSP<gaHUDItem>(new gaHUDItemCompass(this, playerIndex));
+    if (id == kHUDCarControl) return elSSP<gaHUDItem>(new gaHUDItemCarControl(this, playerIndex));
+    if (id == kHUDBackground) return elSSP<gaHUDItem>(new gaHUDItemBackground(this, playerIndex));
     return elSSP<gaHUDItem>(new gaHUDItemStub(this, playerIndex, id));
 }
 
@@ -133,6 +149,7 @@ void gaHUD::build(gaPlayerBase* player_) {
         modelCameraBase = modelCamera->transform;
     }
     createItems();
+    if (event.mode == 0 && registerHubTargets) registerHubTargets();
     const uint32_t mask = itemMask();
     for (elSSP<gaHUDItem>& item : items)
         if (inMask(mask, item->id)) item->create();

@@ -49,6 +49,9 @@ public:
     void sendEventToItems(int32_t event);
     // Constructs the items of the mask in the HUD's fixed order.
     void createItems();
+    // In the hub: the hub state hands its zones to the locator (between the
+    // items' construction and their create); installed by the game's composition.
+    static inline void (*registerHubTargets)() = nullptr;
     void releaseItems();
 
     // The small 3D group of a single local player's HUD models, with its own

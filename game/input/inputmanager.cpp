@@ -1,11 +1,17 @@
 #include "game/input/inputmanager.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "engine/core/math/curve.h"
 #include "engine/input/inputdevice.h"
 #include "engine/input/inputdevicepc.h"
+#include "engine/input/inputdevicetouch.h"
 #include "engine/input/inputdevicex360.h"
 #include "engine/input/inputmanager.h"
+#include "engine/physics/physworld.h"
 #include "game/input/inputservices.h"
+#include "game/input/touchcontrols.h"
 
 namespace {
 
@@ -21,6 +27,10 @@ constexpr int kAllAudioGroups = 0;
 constexpr float kPauseAudioFade = 0.5f;
 constexpr float kRestartViewFade = 0.5f;
 constexpr int kRestartViewFadeMode = 1;
+
+// The touch trick stick: decay per second toward rest, the hold radius and time.
+constexpr float kTrickStickDecay = 250.0f;
+constexpr float kTrickHoldSeconds = 0.2f;
 
 // The steering response curve; its exponent of 1 leaves the value unchanged.
 float steeringResponse(float d) { return d; }
@@ -178,8 +188,11 @@ void gaInputManager::update() {
         if (pad) mapPad(*device, c);
         if ((!pad || !pad->isConnected()) && device->getPCInput()) mapKeyboard(*device, c);
 
+        // The touch panel's pause tap counts as the pause button.
+        const bool touchPause = device->getTouchDevice() && readTouchControls(i);
+
         if (services.isControlEnabled(services.playerInputIndex(i))) {
-            if (device->wasPressed(elButtonStart)) {
+            if (device->wasPressed(elButtonStart) || touchPause) {
                 pause(i);
                 return;
             }
@@ -191,6 +204,55 @@ void gaInputManager::update() {
 
         if (reverseRace) c.steer = -c.steer;
     }
+}
+
+bool gaInputManager::readTouchControls(int player) {
+    if (player < 0 || player >= kPlayers) return false;
+    gaTouchControls* panel = gaGetInputServices().touchControls();
+    if (!panel) return false;
+    gaPlayerControls& c = controls_[player];
+    const bool paused = panel->pauseTapped();
+    elVec2 steer;
+    panel->getSteer(steer);
+    c.steer = steer.x;
+    if (panel->brakeHeld()) c.brake = 1.0f;
+    if (panel->isHandbrake()) c.drift = 1;
+    if (panel->bothSidesHeld()) c.spareFlag = 1;
+    readTouchTrickStick(player);
+    return paused;
+}
+
+void gaInputManager::readTouchTrickStick(int player) {
+    if (player < 0 || player >= kPlayers) return;
+    gaTouchControls* panel = gaGetInputServices().touchControls();
+    elVec2& stick = trickStick_[player];
+    const float decay = kTrickStickDecay * stepTimeScaled;
+    approachValue(stick.x, 0.0f, decay);
+    approachValue(stick.y, 0.0f, decay);
+    bool tap = false;
+    if (panel && panel->getTrickTap(tap)) {
+        if (tap) {
+            // A finger resting in place times a tap-and-hold instead of steering the stick.
+            trickHold_[player] += stepTimeScaled;
+            if (trickHold_[player] > kTrickHoldSeconds) trickHold_[player] = kTrickHoldSeconds;
+        } else {
+            trickHold_[player] = 0.0f;
+            elVec2 previous, current, start;
+            if (panel->getTrickDrag(previous, current, start)) {
+                const float dx = current.x - previous.x;
+                const float dy = previous.y - current.y;
+                // A device position that is not a number moves nothing.
+                if (std::isfinite(dx) && std::isfinite(dy)) stick += elVec2(dx, dy);
+            }
+        }
+    } else {
+        trickHold_[player] = 0.0f;
+    }
+    stick.x = std::clamp(stick.x, -1.0f, 1.0f);
+    stick.y = std::clamp(stick.y, -1.0f, 1.0f);
+    gaPlayerControls& c = controls_[player];
+    c.roll = stick.x;
+    c.leanPitch = stick.y;
 }
 
 void gaInputManager::pause(int player) {

@@ -4,6 +4,7 @@
 // per loaded level: the level loader makes it and the unload destroys it.
 #include <cstdint>
 
+#include "engine/core/math/vec.h"
 #include "game/input/playercontrols.h"
 
 class elInputDevice;
@@ -58,6 +59,13 @@ public:
     // 1 while pitch-forward is held, else -1 while pitch-back is, else 0.
     float getKeyboardPitchAxis();
 
+    // Fills a player's record from the first HUD's touch panel; true when the
+    // panel saw the pause tap. False without a panel.
+    bool readTouchControls(int player);
+    // The panel's drag area as a trick stick on the record's roll (x, right)
+    // and lean-pitch (y, up) axes.
+    void readTouchTrickStick(int player);
+
     const gaPlayerControls& controls(int player) const { return controls_[player]; }
     int controlKey(int index) const { return controlKeys_[index]; }
 
@@ -75,5 +83,8 @@ private:
     void mapKeyboard(elInputDevice& device, gaPlayerControls& c);
 
     gaPlayerControls controls_[kPlayers];
+    // The touch trick stick of each player and its tap-and-hold time.
+    elVec2 trickStick_[kPlayers];
+    float trickHold_[kPlayers] = {};
     int32_t controlKeys_[kControlKeys] = {};
 };

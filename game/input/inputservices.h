@@ -5,6 +5,8 @@
 // the system's window flags and the current save profile. The game flow
 // installs the object that answers through the real managers.
 
+class gaTouchControls;
+
 class gaInputServices {
 public:
     virtual ~gaInputServices() = default;
@@ -69,6 +71,9 @@ public:
     // Every player's camera controller that is not in state 1 is reset to
     // its chosen mode's camera and switches to it.
     virtual void resetCameras() = 0;
+
+    // The touch control panel of the first HUD (its item 22); null without one.
+    virtual gaTouchControls* touchControls() { return nullptr; }
 
     // Current save profile: control scheme and the 21 control keys.
     virtual int profileControlScheme() = 0;

@@ -5,6 +5,9 @@
 #include "game/flow/event/eventsetup.h"
 #include "game/flow/game.h"
 #include "game/flow/steptime.h"
+#include "game/hud/hudids.h"
+#include "game/hud/hudmanager.h"
+#include "game/hud/hotseat/huditemhotseatplayernameoverlay.h"
 #include "game/players/playerbase.h"
 #include "game/players/playerlist.h"
 #include "game/race/raceclocks.h"
@@ -34,6 +37,20 @@ int32_t localPlayers() {
 }
 
 void run(gaRaceStep step) { gaRaceLevel::current().run(step); }
+
+// The hot-seat caption of the first HUD, up while the overlay timer runs; the
+// rest of the HUD is hidden for the intro while it is up.
+void showHotSeatCaption(bool on) {
+    gaHUDManager* huds = gaHUDManager::instance();
+    if (!huds) return;
+    if (on) huds->setVisible(false, kHUDHideIntro, false);
+    gaHUD* first = huds->hud(0);
+    auto* caption =
+        first ? static_cast<gaHUDItemHotSeatPlayerNameOverlay*>(first->findItem(kHUDHotSeatNameOverlay)) : nullptr;
+    if (!caption) return;
+    if (on) caption->refreshName();
+    caption->setVisible(on);
+}
 
 }  // namespace
 
@@ -86,6 +103,7 @@ void gaRaceManager::afterReset() {
         intro.prepare();
         if (hotSeatActive && hotSeatActive()) {
             hotSeatOverlayTime = kHotSeatOverlaySeconds;
+            showHotSeatCaption(true);
         } else {
             intro.start(localPlayers(), startType());
         }
@@ -109,6 +127,7 @@ void gaRaceManager::update(bool ticks) {
         hotSeatOverlayTime -= stepTimeScaled;
         if (hotSeatOverlayTime <= 0.0f) {
             hotSeatOverlayTime = 0.0f;
+            showHotSeatCaption(false);
             intro.start(localPlayers(), startType());
         }
     }

@@ -53,17 +53,17 @@ void addCount(uint16_t& counter, uint32_t amount, uint8_t& changed) {
 
 bool gaDataTracker::messagesEnabled() {
     gaMsgGroupManager* groups = gaMsgGroupManager::instance();
-    return groups && groups->enabled;
+    return groups && groups->enabledCount != 0;
 }
 
 bool gaDataTracker::isAllowed(int32_t id) {
     gaMsgGroupManager* groups = gaMsgGroupManager::instance();
-    return groups && groups->isAllowed(id);
+    return groups && groups->isEnabled(id);
 }
 
 int32_t gaDataTracker::priorityOf(int32_t id) {
     gaMsgGroupManager* groups = gaMsgGroupManager::instance();
-    return groups ? groups->getPriority(id) : 0;
+    return groups ? groups->getPriority(id) : -1;
 }
 
 void gaDataTracker::award(int32_t id) {
@@ -142,10 +142,10 @@ int32_t gaDataTracker::scoreMessage(int32_t id, int32_t player, float value) {
     // the checks addMessageScore repeats are already known to pass here (an allowed
     // id lies in 0..106).
     const gaMsgGroupManager* groups = gaMsgGroupManager::instance();
-    if (!groups || !groups->enabled || !recording || !groups->isAllowed(id)) return 0;
+    if (!groups || groups->enabledCount == 0 || !recording || !groups->isEnabled(id)) return 0;
     gaRaceStats* s = getPlayerStats(player);
     if (!s) return 0;
-    if (groups->priorities[id] >= 2) extendCombo(player, id);
+    if (groups->getPriority(id) >= 2) extendCombo(player, id);
     const int32_t points = getMessagePoints(id, value);
     s->messages.push_back(gaScoredMessage{points, id});
     gaMessageTally& t = s->tallies[id];

@@ -32,6 +32,8 @@
 #include "game/flow/game.h"
 #include "game/flow/gamehost.h"
 #include "game/flow/loaders/levelhuds.h"
+#include "game/hud/huditemcompassmanager.h"
+#include "game/hud/msggroupmanager.h"
 #include "game/flow/loaders/levelsounds.h"
 #include "game/flow/loaders/raceflow.h"
 #include "game/flow/loaders/trackground.h"
@@ -209,6 +211,8 @@ void gaLoaderBE::load() {
     if (!gaLevelInputManager) gaLevelInputManager = new gaInputManager();
     const int32_t locals = setup ? setup->countLocalPlayers() : 1;
     gaCameraSet::create(std::max(1, locals));
+    // The compass markers fill while the scenes load; the HUD reads them.
+    gaHUDItemCompassManager::create();
     gaPlayerList::create();
     // The HUD manager: one HUD per local player, built once the players drive.
     gaLevelHudsCreate();
@@ -244,6 +248,8 @@ void gaLoaderBE::load() {
     if (!gaGauntletManager::instance()) new gaGauntletManager();
     gaBulletObjectManager::create();
     gaWallOfDeathManager::create();
+    // The HUD message groups: which messages the event scores and shows.
+    gaMsgGroupManager::create();
     // Stunt scoring: the precision bonus (base points in event mode).
     gaCreateStuntManagers(mode == 1);
     // 8.
@@ -316,6 +322,11 @@ void gaLoaderBE::load() {
     if (gaTriggerPhysManager* pieces = gaTriggerPhysManager::instance()) pieces->sortByIndex();
     if (gaSteamVentManager* vents = gaSteamVentManager::instance()) vents->onScenesLoading();
     if (gaWallOfDeathManager* wall = gaWallOfDeathManager::instance()) wall->start();
+    // The HUD message groups load and are enabled for the event.
+    if (gaMsgGroupManager* groups = gaMsgGroupManager::instance()) {
+        groups->load();
+        groups->enableForEvent();
+    }
     // The level's shared particle systems, then the fire treads outside the hub.
     if (environment) {
         environment->loadParticleSets();
@@ -424,6 +435,11 @@ void gaLoaderBE::unload() {
     // 3. In every stage.
     delete g_ground;
     g_ground = nullptr;
+    // The message groups and compass markers of a level never reach the next,
+    // even when its load stopped half-way.
+    if (gaMsgGroupManager* groups = gaMsgGroupManager::instance()) groups->clear();
+    gaMsgGroupManager::destroy();
+    gaHUDItemCompassManager::destroy();
     delete elPhysWorld::instance();
     // Graphics wiring: the renderer lets go of what the level set-up made.
     if (stage != kIdle)

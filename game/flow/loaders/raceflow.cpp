@@ -31,6 +31,7 @@
 #include "game/hud/huditemeliminationcountdown.h"
 #include "game/hud/huditemgeneric.h"
 #include "game/hud/hudmanager.h"
+#include "game/hud/touch/huditemmobileqel2.h"
 #include "game/input/inputmanager.h"
 #include "game/input/inputservices.h"
 #include "game/level/entitylauncher.h"
@@ -113,6 +114,13 @@ public:
     bool isWindowMinimised() override { return m_before.isWindowMinimised(); }
     void screenEffectsOff() override {
         if (gaFxManager* fx = gaFxManager::instance()) fx->setScreenEffectsEnabled(false);
+    }
+    // The touch panel of the first HUD.
+    gaTouchControls* touchControls() override {
+        gaHUDManager* huds = gaHUDManager::instance();
+        gaHUD* first = huds ? huds->hud(0) : nullptr;
+        gaHUDItem* item = first ? first->findItem(kHUDMobileQEL2) : nullptr;
+        return item ? static_cast<gaHUDItemMobileQEL2*>(item) : nullptr;
     }
     // The reason and the at-once flag reach the HUDs as given.
     void setHudVisible(bool show, int reason, int instant) override {

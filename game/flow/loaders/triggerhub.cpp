@@ -16,6 +16,7 @@
 #include "game/flow/hotseatmultiplayermanager.h"
 #include "game/flow/loader.h"
 #include "game/flow/statemanager.h"
+#include "game/hud/huditemcompassmanager.h"
 #include "game/players/playerlist.h"
 #include "game/players/playerlocal.h"
 #include "game/race/raceclocks.h"
@@ -55,6 +56,9 @@ void gaGameTriggerHub::openArchives(const elVec3& p) { note("openArchives " + at
 void gaGameTriggerHub::launchEvent(const std::string& eventName) { note("launchEvent " + eventName); }
 void gaGameTriggerHub::addCompassMarker(const elVec3& p, float radius, int32_t kind) {
     note("addCompassMarker " + at(p));
+    // The loader makes the list before the scenes load; without it (a zone
+    // built outside a level load) there is nowhere to put the marker.
+    if (gaHUDItemCompassManager* compass = gaHUDItemCompassManager::instance()) compass->add(p, radius, kind);
 }
 
 std::string gaGameTriggerHub::localise(const char* key) const {

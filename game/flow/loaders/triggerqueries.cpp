@@ -18,7 +18,7 @@ void gaRaceTriggerRace::addMessageScore(int32_t car, int32_t message, int32_t po
 
 bool gaRaceTriggerRace::messageAllowed(int32_t message) const {
     gaMsgGroupManager* groups = gaMsgGroupManager::instance();
-    return groups && groups->isAllowed(message);
+    return groups && groups->isEnabled(message);
 }
 
 int32_t gaRaceTriggerRace::messagePriority(int32_t message) const {

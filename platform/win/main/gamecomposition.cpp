@@ -7,6 +7,13 @@
 #include "game/flow/game.h"
 #include "game/flow/hotseatmultiplayermanager.h"
 #include "game/flow/loaders/raceflow.h"
+#include "game/hub/hubtriggerhub.h"
+#include "game/hub/racefacility.h"
+#include "game/hud/hud.h"
+#include "game/hud/hudgamelink.h"
+#include "game/input/inputmanager.h"
+#include "game/players/playerlist.h"
+#include "game/players/playerlocal.h"
 #include "game/level/factories/entityfactories.h"
 #include "game/menus/frontend/menustates.h"
 #include "game/level/factories/factoryservices.h"
@@ -15,13 +22,61 @@
 #include "game/props/propbase.h"
 #include "game/props/propfactory.h"
 #include "game/props/propmanager.h"
+#include "game/race/racelevel.h"
 #include "game/race/racemanager.h"
 #include "game/results/snapshot.h"
+#include "game/save/savegame.h"
 #include "game/save/unlockmanager.h"
 #include "game/stats/datatracker.h"
 #include "game/trigger/triggermanager.h"
 #include "game/trigger/triggerscenefactories.h"
+#include "game/vehicle/handling/vehiclephys.h"
 #include "platform/win/main/engineservices.h"
+
+namespace {
+
+gaPlayerLocal* localPlayer(int32_t localIndex) {
+    gaPlayerList* players = gaPlayerList::instance();
+    if (!players || localIndex < 0 || localIndex >= int32_t(players->localPlayers.size())) return nullptr;
+    return players->localPlayers[size_t(localIndex)];
+}
+
+// What the HUD reads of the race: local players' vehicles and states, the
+// profile's touch byte, the input manager's restart and the race manager's
+// flag for the car-control pad.
+void installHudLinks() {
+    gaHUDGameLink::vehicleState = [](int32_t localIndex, gaHUDVehicleState& out) {
+        gaPlayerLocal* player = localPlayer(localIndex);
+        gaVehiclePhys* body = player ? player->getVehicle() : nullptr;
+        if (!body) return false;
+        out.transform = body->m_transform;
+        out.velocity = body->linearVelocity();
+        out.airborne = !body->contactFlag() && body->airTime >= 0.0f;
+        out.playerTransform = body->modelTransform;
+        return true;
+    };
+    gaHUDGameLink::playerState = [](int32_t localIndex) {
+        gaPlayerLocal* player = localPlayer(localIndex);
+        return player ? player->raceState : 0;
+    };
+    gaHUDGameLink::profileTouchByte = [] {
+        gaSaveGame* save = gaSaveGame::instance();
+        return save ? int32_t(save->settings.mobileHudSetting) : 0;
+    };
+    gaHUDGameLink::restartEvent = [](bool now) {
+        if (gaLevelInputManager) gaLevelInputManager->restartEvent(now);
+    };
+    // In the hub the hub state hands its zones to the HUD's locator.
+    gaHUD::registerHubTargets = [] {
+        if (gaRaceFacility* hub = gaHubTriggerHub::facility()) hub->addLocatorTargets();
+    };
+    gaHUDGameLink::carControlPadFollows = [] {
+        gaRaceManager* race = gaRaceManager::instance();
+        return race && race->raceOver != 0;
+    };
+}
+
+}  // namespace
 
 namespace {
 
@@ -66,10 +121,13 @@ void installCrossAreaHooks() {
     ga3dSnapShot::propsClassify = [] {
         if (gaPropManager* props = gaPropManager::instance()) props->updateVisualPriorities();
     };
+    // A 3DFacilityMenu entity of the hub level places its menu.
+    gaLevelFactoryServices::setHubAnchor = &gaHubSetMenuAnchor;
     gaRaceManager::hotSeatActive = [] {
         gaHotSeatMultiplayerManager* hotSeat = gaHotSeatMultiplayerManager::instance();
         return hotSeat && hotSeat->active != 0;
     };
+    installHudLinks();
 }
 
 }  // namespace
@@ -94,4 +152,6 @@ void wsInstallRaceWiring() {
     gaRaceFlow::install();
     // The logos, the title, the driver select and the confirm pop-up.
     gaInstallMenuStates();
+    // The hub state over its stand-in, and its zones' view of the hub.
+    gaInstallHub();
 }

@@ -27,6 +27,7 @@ extern "C" {
 #include "game/audio/voeventmanager.h"
 #include "game/flow/event/eventinfo.h"
 #include "game/flow/startinggrid.h"
+#include "game/hub/eventselect/environmentselect.h"
 #include "game/level/levelenvironment.h"
 #include "game/props/pickup.h"
 #include "game/props/propconfig.h"
@@ -188,6 +189,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                 if (e.predecessors.size() > 4096) __builtin_trap();
         }
         if (events != static_cast<size_t>(eventCount)) __builtin_trap();
+        // The event select's six pages from the same table: six page slots,
+        // at most four events on each, whatever the groups hold.
+        {
+            gaEnvironmentSelect pages;
+            pages.buildEventPages(groups);
+            if (pages.stages.size() != static_cast<size_t>(gaEnvironmentSelect::kPages)) __builtin_trap();
+            for (int32_t p = 0; p < gaEnvironmentSelect::kPages; ++p) {
+                if (pages.eventCount(p) > gaEnvironmentSelect::kEventsPerPage) __builtin_trap();
+                pages.page = p;
+                pages.refreshEventButtons();
+                pages.refreshEventInfo();
+            }
+        }
 
         // Layout elements, then every query on each (references, loops and
         // bad numbers resolve to finite values or stay untouched).

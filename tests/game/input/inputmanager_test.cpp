@@ -1,11 +1,15 @@
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <string>
 #include <vector>
 
 #include "engine/core/system.h"
 #include "game/input/inputmanager.h"
 #include "game/input/inputservices.h"
+#include "game/input/touchcontrols.h"
+#include "game/hud/faketouch.h"
+#include "engine/physics/physworld.h"
 #include "platform/win/input/input.h"
 #include "platform/win/input/input_fakes.h"
 #include "platform/win/input/inputmanager.h"
@@ -84,6 +88,8 @@ struct RecordingServices : gaInputServices {
     }
     void setTimeFrozen(bool on) override { log(on ? "freeze" : "unfreeze"); }
     void resetCameras() override { log("resetCameras"); }
+    gaTouchControls* panel = nullptr;
+    gaTouchControls* touchControls() override { return panel; }
     int profileControlScheme() override { return scheme; }
     int profileControlKey(int i) override { return keys[i]; }
     void setProfileControlKey(int i, int key) override {
@@ -552,6 +558,110 @@ TEST_F(GameInput, StandInServicesPauseOnTheSystemsMinimisedFlag) {
     EXPECT_TRUE(gaGetInputServices().isRacePaused());
     gaGetInputServices().restartRace();  // leave the stand-in unpaused for later tests
     gaSetInputServices(&services);
+}
+
+}  // namespace
+
+namespace {
+
+// A touch panel answering from plain fields.
+struct FakePanel : gaTouchControls {
+    float steer = 0.0f;
+    bool handbrake = false, brake = false, both = false, pause = false;
+    bool held = false;
+    elVec2 previous, current, start;
+    void getSteer(elVec2& out) const override { out = elVec2(steer, 0.0f); }
+    bool isHandbrake() const override { return handbrake; }
+    bool getTrickDrag(elVec2& p, elVec2& c, elVec2& s) const override {
+        p = previous;
+        c = current;
+        s = start;
+        return true;
+    }
+    bool getTrickTap(bool& tap) const override {
+        tap = false;
+        if (!held) return false;
+        const elVec2 d = current - start;
+        tap = d.x * d.x + d.y * d.y <= 625.0f;
+        return true;
+    }
+    bool pauseTapped() const override { return pause; }
+    bool brakeHeld() const override { return brake; }
+    bool bothSidesHeld() const override { return both; }
+};
+
+struct TouchInput : ::testing::Test {
+    RecordingServices services;
+    FakeTouchInput input;
+    FakePanel panel;
+    void SetUp() override {
+        services.panel = &panel;
+        stepTimeScaled = 1.0f / 60.0f;
+    }
+    void TearDown() override { stepTimeScaled = 0.0f; }
+};
+
+TEST_F(TouchInput, PanelFillsTheRecord) {
+    gaInputManager m;
+    panel.steer = -1.0f;
+    panel.brake = panel.handbrake = panel.both = true;
+    m.update();
+    const gaPlayerControls& c = m.controls(0);
+    EXPECT_FLOAT_EQ(c.steer, -1.0f);
+    EXPECT_FLOAT_EQ(c.brake, 1.0f);
+    EXPECT_EQ(c.drift, 1);
+    EXPECT_EQ(c.spareFlag, 1);
+    EXPECT_TRUE(services.calls.empty());
+    panel = FakePanel{};
+    m.update();
+    EXPECT_EQ(m.controls(0).drift, 0);
+    EXPECT_FLOAT_EQ(m.controls(0).brake, 0.0f);
+}
+
+TEST_F(TouchInput, PauseTapPausesLikeTheButton) {
+    gaInputManager m;
+    panel.pause = true;
+    m.update();
+    EXPECT_EQ(m.pausingPlayer, 0);
+    EXPECT_EQ(services.calls.back(), "openPause");
+}
+
+TEST_F(TouchInput, DragMovesTheTrickStickAFingerInPlaceDoesNot) {
+    gaInputManager m;
+    panel.held = true;
+    panel.start = elVec2(500, 300);
+    panel.previous = elVec2(540, 300);
+    panel.current = elVec2(540.5f, 299.75f);
+    m.update();
+    EXPECT_FLOAT_EQ(m.controls(0).roll, 0.5f);
+    EXPECT_FLOAT_EQ(m.controls(0).leanPitch, 0.25f);
+    // A big drag is clamped.
+    panel.current = elVec2(900, 0);
+    m.update();
+    EXPECT_FLOAT_EQ(m.controls(0).roll, 1.0f);
+    EXPECT_FLOAT_EQ(m.controls(0).leanPitch, 1.0f);
+    // Within 25 units of the start the stick only decays.
+    panel.previous = elVec2(500, 300);
+    panel.current = elVec2(510, 300);
+    m.update();
+    EXPECT_FLOAT_EQ(m.controls(0).roll, 0.0f);
+    // Positions that are not numbers move nothing.
+    panel.previous = elVec2(0, 0);
+    panel.current = elVec2(std::numeric_limits<float>::quiet_NaN(), 1e30f);
+    m.update();
+    EXPECT_FLOAT_EQ(m.controls(0).roll, 0.0f);
+}
+
+TEST_F(TouchInput, NoPanelOrNoTouchDeviceReadsNothing) {
+    gaInputManager m;
+    services.panel = nullptr;
+    EXPECT_FALSE(m.readTouchControls(0));
+    services.panel = &panel;
+    panel.steer = 1.0f;
+    input.first().hasTouch = false;
+    m.update();
+    EXPECT_FLOAT_EQ(m.controls(0).steer, 0.0f);
+    EXPECT_FALSE(m.readTouchControls(7));
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/msggroups.h"
 #include "engine/physics/physworld.h"
 #include "game/ghost/ghost.h"
 #include "game/hud/msggroupmanager.h"
@@ -262,7 +263,7 @@ TEST_F(GhostPlayerTest, ARetryHandsTheTestGhostACopyOfTheRunJustDriven) {
 
 TEST_F(GhostPlayerTest, TheGhostDriverRuleScoresEveryThreeSecondsNearTheGhost) {
     gaEventSetup::instance()->event.goals[0].type = 22;
-    gaMsgGroupManager::create();
+    gaTestAllMessages();
     gaDataTracker* tracker = gaDataTracker::create();
     tracker->recording = 1;
     tracker->claimStats(0);

@@ -4,6 +4,15 @@
 #include <algorithm>
 
 #include "game/camera/cameraset.h"
+#include "game/flow/hotseatmultiplayermanager.h"
+#include "game/hud/hudids.h"
+#include "game/hud/hudmanager.h"
+#include "game/hud/hotseat/huditemhotseatplayername.h"
+#include "game/hud/hotseat/huditemhotseatplayernameoverlay.h"
+#include "engine/ui/uimanager.h"
+#include "game/audio/audiogame.h"
+#include "game/flow/audiolink.h"
+#include "game/ui/layoutmanager.h"
 #include "game/race/raceintro.h"
 #include "game/race/sceneswapper.h"
 #include "game/stats/datatracker.h"
@@ -154,6 +163,67 @@ TEST_F(RaceTest, HotSeatOverlayHoldsTheIntroForTwoSeconds) {
     EXPECT_TRUE(level.events.empty());
     run(race, 0.2f);
     EXPECT_EQ(1, race.intro.introStarted);
+    gaRaceManager::hotSeatActive = nullptr;
+}
+
+TEST_F(RaceTest, HotSeatCaptionIsUpWhileTheOverlayHoldsTheIntro) {
+    gaRaceManager::hotSeatActive = [] { return true; };
+    gaHotSeatMultiplayerManager* seats = gaHotSeatMultiplayerManager::create();
+    seats->start(2);
+    seats->active = 1;
+    seats->currentTurn = 1;
+    gaHotSeatMultiplayerManager::copyName("Second", seats->seats[1].name);
+    gaEventSetup::instance()->driverColour = 2;
+    gaInstallAudioGameLink();
+    // The caption lays a name out only beside its icon.
+    gaLayoutElement icon;
+    icon.hAlign = icon.vAlign = 0;
+    icon.transform.row[3] = elVec3(600.0f, 300.0f, 0.0f);
+    gaLayoutManager::create()->elements[elName("hso_textGraphic")] = icon;
+    elUIManager* ui = elUIManager::createInstance();
+    std::vector<elUIGlyphRow> rows;
+    for (int c = 32; c < 127; ++c) {
+        elUIGlyphRow r;
+        r.code = float(c);
+        r.width = r.height = 8.0f;
+        r.advance = 8.0f;
+        rows.push_back(r);
+    }
+    ui->fonts[5] = elSSP<elUIFont>(new elUIFont(elTextureResource("fonts/test"), elTextureResource("test"), rows, false, 5));
+    gaHUDManager huds(1, elVec2(1280.0f, 720.0f), false, gaHUDEventInfo{1, 14, true});
+    gaHUDManager::s_instance = &huds;
+    int token = 0;
+    gaPlayerBase* player = reinterpret_cast<gaPlayerBase*>(&token);
+    huds.build(&player, 1);
+    huds.setVisible(true, kHUDHideCamera, true);
+    auto* caption = static_cast<gaHUDItemHotSeatPlayerNameOverlay*>(huds.hud(0)->findItem(kHUDHotSeatNameOverlay));
+    ASSERT_NE(caption, nullptr);
+    EXPECT_FALSE(caption->visible);
+
+    gaRaceManager& race = *gaRaceManager::create();
+    race.reset();
+    race.afterReset();
+    EXPECT_TRUE(caption->visible);
+    // The second seat's name, laid out one glyph a letter.
+    int letters = 0;
+    for (const elVisual2d::child* c = caption->nameText->children.get(); c; c = c->next.get()) ++letters;
+    EXPECT_EQ(letters, 6);
+    // The banner of the same HUD takes the driver colour's sheet.
+    auto* banner = static_cast<gaHUDItemHotSeatPlayerName*>(huds.hud(0)->findItem(kHUDHotSeatName));
+    ASSERT_NE(banner, nullptr);
+    EXPECT_STRCASEEQ(banner->textureSet.c_str(), "BE/HUD/driverYellow");
+    EXPECT_FLOAT_EQ(banner->nameText->colour.z, 22.0f / 255.0f);
+    EXPECT_EQ(huds.hud(0)->hideReasons & (1u << kHUDHideIntro), 1u << kHUDHideIntro);
+    EXPECT_FALSE(huds.hud(0)->visible);
+    run(race, 1.9f);
+    EXPECT_TRUE(caption->visible);
+    run(race, 0.2f);
+    EXPECT_FALSE(caption->visible);
+    gaHUDManager::s_instance = nullptr;
+    huds.release();
+    elUIManager::destroyInstance();
+    gaLayoutManager::destroy();
+    gaSetAudioGameLink(nullptr);
     gaRaceManager::hotSeatActive = nullptr;
 }
 

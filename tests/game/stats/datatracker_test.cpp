@@ -8,6 +8,7 @@
 #include <set>
 #include <vector>
 
+#include "tests/support/msggroups.h"
 #include "game/stats/datatrackertimerobserver.h"
 #include "game/stats/timersubject.h"
 #include "support/flowworld.h"
@@ -37,7 +38,7 @@ TEST(messagePointsTest, TableRuleCapAndIdsOutsideTheTable) {
 class dataTrackerTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        gaMsgGroupManager::create();
+        gaTestAllMessages();
         setup = gaEventSetup::create();
         setup->mode = 1;
         setup->event.goals[0].type = 30;
@@ -97,7 +98,7 @@ TEST_F(dataTrackerTest, RepeatableIdsAlwaysCount) {
 }
 
 TEST_F(dataTrackerTest, LowPriorityMessagesOnlyTouchTheTimer) {
-    gaMsgGroupManager::instance()->priorities[8] = 1;
+    gaTestSetMessage(8, true, 1);
     stats().comboTimer = 0.0f;
     tracker->scoreFixedMessage(300, 8, 0, false);
     EXPECT_TRUE(stats().active.empty());
@@ -216,9 +217,10 @@ TEST_F(dataTrackerTest, NothingScoresWhileMessagesAreOffOrNotRecording) {
         int32_t points;
     } cases[] = {{1, 1, 1, 125}, {0, 1, 1, 0}, {1, 0, 1, 0}, {1, 1, 0, 0}};
     for (const auto& c : cases) {
-        groups->enabled = c.enabled;
+        gaTestSetMessage(8, c.allowed != 0, 2);
+        // No enabled type at all: nothing is scored or shown in the event.
+        if (!c.enabled) groups->enabledCount = 0;
         tracker->recording = c.recording;
-        groups->allowed[8] = c.allowed;
         EXPECT_EQ(c.points, tracker->scoreMessage(8, 0, 0.0f));
         EXPECT_EQ(c.points, tracker->scoreFixedMessage(125, 8, 0, false));
     }

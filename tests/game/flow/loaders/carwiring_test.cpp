@@ -5,6 +5,7 @@
 // while the object behind it is missing.
 #include <gtest/gtest.h>
 
+#include "tests/support/msggroups.h"
 #include "engine/visual/visual3d.h"
 #include "game/effects/fxmanager.h"
 #include "engine/physics/collision/collisionprimitive.h"
@@ -325,7 +326,7 @@ TEST_F(carWiringTest, ACompletedTrickInsideAnAirCircleScoresTheCircleBonusOnce) 
         {"a look back ends, then the nac-nac plays out", Inside, LookBackThenPlayedOut, 0, 1},
         {"another player's car: the race record is not its own", Inside, PlayedOut, 1, 0},
     };
-    gaMsgGroupManager* groups = gaMsgGroupManager::instance() ? gaMsgGroupManager::instance() : gaMsgGroupManager::create();
+    gaMsgGroupManager* groups = gaTestAllMessages();
     ASSERT_NE(groups, nullptr);
     gaDataTracker* tracker = gaDataTracker::instance() ? gaDataTracker::instance() : gaDataTracker::create();
     ASSERT_NE(tracker, nullptr);

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/support/msggroups.h"
 #include "engine/physics/physworld.h"
 #include "game/camera/camerachase.h"
 #include "game/camera/cameracontroller.h"
@@ -209,8 +210,7 @@ TEST_F(TriggerCarOps, LevelTokensCountTowardTheLevelAchievementAndHotSeatHidesTh
 }
 
 TEST_F(TriggerCarOps, TriggerMessagesScoreThroughTheDataTracker) {
-    gaMsgGroupManager* groups = gaMsgGroupManager::instance();
-    if (!groups) groups = gaMsgGroupManager::create();
+    gaTestAllMessages();
     gaDataTracker* tracker = gaDataTracker::instance();
     ASSERT_NE(nullptr, tracker);
     const int32_t car = player->index;
@@ -219,19 +219,18 @@ TEST_F(TriggerCarOps, TriggerMessagesScoreThroughTheDataTracker) {
     ASSERT_NE(nullptr, stats);
     tracker->recording = 1;
     const int32_t before = stats->pending;
-    groups->allowed[3] = 1;
-    groups->priorities[3] = 2;
+    gaTestSetMessage(3, true, 2);
     scoreTriggerMessage(3, car, 5000);
     EXPECT_EQ(before + 5000, stats->pending);
     EXPECT_EQ(3, stats->messages.back().id);
     // A message the groups do not allow scores nothing.
-    groups->allowed[4] = 0;
+    gaTestSetMessage(4, false, 2);
     scoreTriggerMessage(4, car, 700);
     EXPECT_EQ(before + 5000, stats->pending);
     EXPECT_TRUE(race->messageAllowed(3));
     EXPECT_FALSE(race->messageAllowed(4));
     EXPECT_EQ(2, race->messagePriority(3));
-    groups->allowed[4] = 1;
+    gaTestSetMessage(4, true, 2);
     tracker->recording = 0;
 }
 

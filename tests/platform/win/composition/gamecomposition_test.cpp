@@ -35,6 +35,8 @@
 #include "game/effects/fxmanager.h"
 #include "game/flow/game.h"
 #include "game/flow/hotseatmultiplayermanager.h"
+#include "game/hud/hud.h"
+#include "game/hud/hudgamelink.h"
 #include "game/level/entitylauncher.h"
 #include "game/level/factories/factoryservices.h"
 #include "game/level/factories/levelviews.h"
@@ -83,7 +85,6 @@ struct Waiting {
 const Waiting kWaiting[] = {
     {"gaDataTracker::comboDisplayEnds", "HUD 3"},
     {"gaDataTracker::comboDisplayStop", "HUD 3"},
-    {"gaLevelFactoryServices::setHubAnchor", "Hub 1"},
 };
 
 struct Slot {
@@ -154,6 +155,12 @@ const Slot kSlots[] = {
     HOOK(gaGame::levelReflectionMode),
     HOOK(gaGauntletManager::frameSecondsHook),
     HOOK(gaGauntletObject::makeCueSound),
+    HOOK(gaHUD::registerHubTargets),
+    HOOK(gaHUDGameLink::carControlPadFollows),
+    HOOK(gaHUDGameLink::playerState),
+    HOOK(gaHUDGameLink::profileTouchByte),
+    HOOK(gaHUDGameLink::restartEvent),
+    HOOK(gaHUDGameLink::vehicleState),
     HOOK(gaHotSeatMultiplayerManager::lookupDefaultName),
     HOOK(gaLevelAnimations::frameCountHook),
     HOOK(gaLevelAnimations::sampleTrackHook),

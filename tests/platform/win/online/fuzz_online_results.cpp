@@ -10,6 +10,7 @@
 #include <cstring>
 #include <string>
 
+#include "game/hub/eventselect/leaderboardpanel.h"
 #include "platform/host/online/client.h"
 #include "platform/host/online/faults.h"
 #include "platform/win/online/network.h"
@@ -113,6 +114,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             if (std::strlen(rows.rows[i].name) > 63) __builtin_trap();
     }
     runOnlineCallbacks();
+    // The last rows as the event select's panel shows them: at most ten rows,
+    // the scroll within the page, names cut to what a row holds.
+    {
+        elSSP<gaOnline::RacePointsLeaderboardPage> page(new gaOnline::RacePointsLeaderboardPage());
+        page->rows = rows;
+        elSSP<gaOnline::WiiUTransaction> done(new gaOnline::WiiUTransaction());
+        done->state = rows.count % 3 == 2 ? 1 : 0;
+        done->value = rows.count % 5 - 4;
+        page->transaction = done;
+        LeaderboardPanel panel;
+        for (int r = 0; r < LeaderboardPanel::kRows; ++r) panel.addRow(LeaderboardRow());
+        panel.showPage(page, nullptr);
+        if (panel.lastRow > LeaderboardPanel::kRows - 1 || panel.scroll < 0) __builtin_trap();
+    }
     tx.reset();
     delete wsNetwork::instance();
     delete service;

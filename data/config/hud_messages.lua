@@ -1,0 +1,68 @@
+-- The HUD message groups of the sample events: which scoring messages an event
+-- scores and shows, their priority (0 to 3; 2 and above extend the combo) and
+-- which messages chain together (those listed in one group).
+local races = { "tst_dragrace", "tst_timetrial", "g1_event", "wod_event" }
+local stunts = { "tst_dragrace", "y21_event", "y29_event", "g13_event", "r26_event" }
+
+MsgGroups = {
+  drift = {
+    { msgType = 0, priority = 2, events = stunts },
+    { msgType = 2, priority = 2, events = stunts },
+    { msgType = 5, priority = 2, events = stunts },
+    { msgType = 6, priority = 2, events = stunts },
+    { msgType = 102, priority = 2, events = stunts },
+  },
+  air = {
+    { msgType = 7, priority = 2, events = stunts },
+    { msgType = 8, priority = 2, events = stunts },
+    { msgType = 9, priority = 2, events = stunts },
+    { msgType = 10, priority = 3, events = stunts },
+    { msgType = 14, priority = 2, events = stunts },
+    { msgType = 15, priority = 2, events = stunts },
+    { msgType = 16, priority = 3, events = stunts },
+    { msgType = 20, priority = 2, events = stunts },
+    { msgType = 21, priority = 2, events = stunts },
+    { msgType = 22, priority = 3, events = stunts },
+    { msgType = 26, priority = 2, events = stunts },
+    { msgType = 27, priority = 2, events = stunts },
+    { msgType = 28, priority = 3, events = stunts },
+    { msgType = 40, priority = 2, events = stunts },
+    { msgType = 41, priority = 2, events = stunts },
+    { msgType = 42, priority = 3, events = stunts },
+    { msgType = 43, priority = 3, events = stunts },
+    -- A landing chains with the air stunts (in the wheelie event with the ground ones).
+    { msgType = 95, priority = 2, events = { "TST_DRAGRACE", "y21_event" } },
+    { msgType = 96, priority = 2, events = stunts },
+  },
+  ground = {
+    { msgType = 54, priority = 2, events = stunts },
+    { msgType = 56, priority = 3, events = stunts },
+    { msgType = 57, priority = 2, events = stunts },
+    { msgType = 59, priority = 3, events = stunts },
+    { msgType = 95, priority = 1, events = { "y29_event" } },
+  },
+  damage = {
+    { msgType = 66, priority = 1, events = { "wod_event", "tst_dragrace" } },
+    { msgType = 67, priority = 1, events = { "wod_event", "tst_dragrace" } },
+  },
+  slalom = {
+    { msgType = 60, priority = 1, events = { "g13_event", "tst_timetrial" } },
+    { msgType = 61, priority = 1, events = { "g13_event", "tst_timetrial" } },
+    { msgType = 62, priority = 1, events = { "g13_event", "tst_timetrial" } },
+    { msgType = 63, priority = 1, events = { "g13_event", "tst_timetrial" } },
+  },
+  time = {
+    { msgType = 64, priority = 1, events = races },
+  },
+  pickups = {
+    { msgType = 65, priority = 0, events = races },
+    { msgType = 104, priority = 0, events = races },
+  },
+  speed = {
+    { msgType = 103, priority = 2, events = races },
+    { msgType = 76, priority = 1, events = races },
+  },
+  bonus = {
+    { msgType = 101, priority = 0, events = { "tst_dragrace", "TST_TIMETRIAL", "y21_event", "y29_event" } },
+  },
+}

@@ -1,0 +1,148 @@
+// The hub, end to end: PELMAR_EVENT=hub:green starts the drivable hub; a pad
+// script drives into the event-select zone, opens the event select, steps down
+// to the drag race and starts it; the race runs, the results' exit leads
+// through the unlock screen and the load/save screen back to the hub, and the
+// profile holds the event's result. Pictures show the hub and the open menu.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "support/capturedbmp.h"
+#include "support/gamerun.h"
+#include "support/runfolder.h"
+#include "tools/savewriter.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::vector<uint8_t> readFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {});
+}
+
+// "name value" lines of a save file whose chunks all check good, for the
+// first event count whose layout has the file's size.
+std::string dumpSave(const std::vector<uint8_t>& file) {
+    auto bit = [&](size_t index) { return index / 8 < file.size() ? (file[index / 8] >> (index % 8)) & 1 : 0; };
+    const size_t first = 448 * 8 + 16;
+    uint32_t items = 0;
+    while (bit(first + 2 * items) == 1 && bit(first + 2 * items + 1) == 0) ++items;
+    for (uint32_t events = 0; events < 1000; ++events) {
+        if (savewriter::layoutFor(items, events).fileSize != file.size()) continue;
+        const std::string dump = savewriter::dumpFile(file, items, events);
+        if (dump.find(".check bad") == std::string::npos) return dump;
+    }
+    return std::string();
+}
+
+uint32_t fieldOf(const std::string& dump, const std::string& name) {
+    const size_t at = dump.find("\n" + name + " ");
+    if (at == std::string::npos) return 0xFFFFFFFFu;
+    return static_cast<uint32_t>(std::stoul(dump.substr(at + name.size() + 2)));
+}
+
+// The hub's and the race's once-a-second lines, in order.
+std::string secondsTrace(const std::string& output) {
+    std::istringstream in(output);
+    std::string line, out;
+    while (std::getline(in, line))
+        if (line.rfind("pelmar: hub ", 0) == 0 || line.rfind("pelmar: race ", 0) == 0 ||
+            line.rfind("pelmar: state ", 0) == 0 || line.rfind("pelmar: results settled", 0) == 0)
+            out += line + "\n";
+    return out;
+}
+
+bool near(uint32_t rgb, uint32_t wanted, int tolerance) {
+    for (int shift : {16, 8, 0}) {
+        const int a = int(rgb >> shift & 0xFF), b = int(wanted >> shift & 0xFF);
+        if (a - b > tolerance || b - a > tolerance) return false;
+    }
+    return true;
+}
+
+class hubRun : public e2e::runFolderTest {
+protected:
+    hubRun() : runFolderTest("hub") {}
+    static std::vector<std::string> env() {
+        return {"PELMAR_FIXED_STEP=0.016667", "PELMAR_EVENT=hub:green",
+                "PELMAR_PAD_SCRIPT=" + e2e::padScript("hub_event.pad"),
+                "PELMAR_CAPTURE=hubbefore@400,eventselect@700,hubafter@" + std::to_string(kAfterFrame)};
+    }
+    // A frame well after the return to the hub.
+    static constexpr int kAfterFrame = 3300;
+};
+
+constexpr uint32_t kConfirmColour = 0x20c020;
+constexpr uint32_t kBackColour = 0xe02020;
+constexpr uint32_t kMenuColour = 0xff00ff;
+
+TEST_F(hubRun, FromTheHubIntoTheDragRaceAndBackTwiceTheSame) {
+    std::string traces[2];
+    for (int run = 0; run < 2; ++run) {
+        fs::remove_all(work + "/data");
+        for (const char* name : {"hubbefore.bmp", "eventselect.bmp", "hubafter.bmp"}) fs::remove(work + "/run/" + name);
+        e2e::gameRun game(work, env());
+        ASSERT_TRUE(game.waitFor("pelmar: captured hubafter.bmp", 900)) << game.output;
+        const std::string& out = game.output;
+        const size_t hub = out.find("pelmar: state 27 gaLoadSaveScreen -> 30 gaRaceFacility");
+        ASSERT_NE(std::string::npos, hub) << out;
+        const size_t opened = out.find("pelmar: hub menu 1 open", hub);
+        ASSERT_NE(std::string::npos, opened) << out;
+        const size_t leaves = out.find("pelmar: state 30 gaRaceFacility -> 27 gaLoadSaveScreen", opened);
+        ASSERT_NE(std::string::npos, leaves) << out;
+        const size_t race = out.find("pelmar: state 27 gaLoadSaveScreen -> 28 gaRace", leaves);
+        ASSERT_NE(std::string::npos, race) << out;
+        // The drag race (event type 14) runs to its results.
+        EXPECT_NE(std::string::npos, out.find("pelmar: race start type 14", race)) << out;
+        const size_t results = out.find("pelmar: state 15 gaPreResults -> 16 gaResults", race);
+        ASSERT_NE(std::string::npos, results) << out;
+        const size_t unlock = out.find("pelmar: state 16 gaResults -> 18 gaUnlockScreen", results);
+        ASSERT_NE(std::string::npos, unlock) << out;
+        const size_t save = out.find("pelmar: state 18 gaUnlockScreen -> 27 gaLoadSaveScreen", unlock);
+        ASSERT_NE(std::string::npos, save) << out;
+        EXPECT_NE(std::string::npos, out.find("pelmar: state 27 gaLoadSaveScreen -> 30 gaRaceFacility", save)) << out;
+        EXPECT_EQ(0, game.closeAndWait());
+        traces[run] = secondsTrace(game.output);
+
+        // The profile: in use, the drag race graded and open.
+        const std::string dump = dumpSave(readFile(e2e::savePath(work)));
+        ASSERT_FALSE(dump.empty());
+        EXPECT_EQ(1u, fieldOf("\n" + dump, "settings.inUse")) << dump;
+        int graded = 0;
+        for (uint32_t e = 0; e < 200; ++e) {
+            const std::string prefix = "progression.events[" + std::to_string(e) + "].";
+            const uint32_t grade = fieldOf("\n" + dump, prefix + "grade");
+            if (grade == 0xFFFFFFFFu) break;
+            if (grade == 0) continue;
+            ++graded;
+            EXPECT_NE(0u, fieldOf("\n" + dump, prefix + "state")) << e;
+        }
+        EXPECT_EQ(1, graded) << dump;
+
+        // Pictures: the menu model fills the centre of the open event select;
+        // neither hub picture shows a prompt in the bottom corners.
+        const capturetest::CapturedBmp menu = capturetest::readCapturedBmp(work + "/run/eventselect.bmp");
+        ASSERT_FALSE(menu.empty());
+        EXPECT_TRUE(near(menu.rgb(menu.width / 2, menu.height / 2), kMenuColour, 40))
+            << std::hex << menu.rgb(menu.width / 2, menu.height / 2);
+        for (const char* name : {"hubbefore.bmp", "hubafter.bmp"}) {
+            const capturetest::CapturedBmp picture = capturetest::readCapturedBmp(work + "/run/" + name);
+            ASSERT_FALSE(picture.empty()) << name;
+            const uint32_t confirm = picture.rgb(uint32_t(0.925f * float(picture.width)), uint32_t(0.875f * float(picture.height)));
+            const uint32_t back = picture.rgb(uint32_t(0.075f * float(picture.width)), uint32_t(0.875f * float(picture.height)));
+            EXPECT_FALSE(near(confirm, kConfirmColour, 40)) << name << " " << std::hex << confirm;
+            EXPECT_FALSE(near(back, kBackColour, 40)) << name << " " << std::hex << back;
+            EXPECT_FALSE(near(picture.rgb(picture.width / 2, picture.height / 2), kMenuColour, 40)) << name;
+        }
+    }
+    ASSERT_FALSE(traces[0].empty());
+    EXPECT_EQ(traces[0], traces[1]);
+}
+
+}  // namespace

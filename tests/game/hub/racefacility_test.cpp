@@ -1,0 +1,161 @@
+// The hub state: the 16:9 frame, the zone list's queries and travel with null
+// zones, closing a menu only once the fade is over, a back press while a close
+// is already asked for, and the briefing's pop-up request.
+#include <gtest/gtest.h>
+
+#include "engine/visual/viewports/screenfade.h"
+#include "game/hub/hubtriggerhub.h"
+#include "game/hub/racefacility.h"
+#include "game/trigger/hub/interactzone.h"
+#include "game/hud/hud.h"
+#include "game/hud/hudids.h"
+#include "game/hud/huditemlocator.h"
+#include "support/flowworld.h"
+
+namespace {
+
+TEST(RaceFacility, SixteenByNineFrame) {
+    const struct {
+        float w, h, outW, outH;
+    } cases[] = {
+        {2560.0f, 1080.0f, 1920.0f, 1080.0f},  // wide: the width is cut
+        {1024.0f, 768.0f, 1024.0f, 576.0f},    // tall: the height is cut
+        {1280.0f, 720.0f, 1280.0f, 720.0f},
+        {1366.0f, 768.0f, 1366.0f, 768.0f},
+    };
+    for (const auto& c : cases) {
+        float w = 0.0f, h = 0.0f;
+        gaRaceFacility::frameSize(c.w, c.h, w, h);
+        EXPECT_FLOAT_EQ(c.outW, w) << c.w << "x" << c.h;
+        EXPECT_FLOAT_EQ(c.outH, h) << c.w << "x" << c.h;
+    }
+}
+
+TEST(RaceFacility, NullZonesAreSkippedAndMissingTypesChangeNothing) {
+    gaRaceFacility hub;
+    hub.registerZone(elVec3(0.0f, 2.0f, 0.0f), "a label longer than thirty-one characters", nullptr);
+    hub.registerZone(elVec3(0.0f, 2.0f, 0.0f), "second", nullptr);
+    ASSERT_EQ(2u, hub.zones.size());
+    EXPECT_EQ(31u, std::strlen(hub.zones[0].label));
+    const elVec3 none = hub.getZoneLocation(gaRaceFacility::kEventSelectZone);
+    EXPECT_FLOAT_EQ(0.0f, none.x);
+    EXPECT_FLOAT_EQ(0.0f, none.y);
+    EXPECT_FLOAT_EQ(0.0f, none.z);
+    hub.travelTargetZone = -1;
+    hub.setTargetZone(gaRaceFacility::kArchivesZone);
+    EXPECT_EQ(-1, hub.travelTargetZone);
+    hub.addLocatorTargets();
+    // A travel request onto a null zone is dropped.
+    flowWorld world;
+    gaStateManager::create();
+    hub.travelTargetZone = 1;
+    hub.update();
+    EXPECT_EQ(-1, hub.travelTargetZone);
+}
+
+TEST(RaceFacility, BackClosesOnlyAfterTheFadeAndTwiceIsOnce) {
+    flowWorld world;
+    gaStateManager::create();
+    elScreenFade fade;
+    gaRaceFacility hub;
+    hub.openEventSelect(elVec3(1.0f, 2.0f, 3.0f));
+    ASSERT_EQ(&hub.environmentSelect, hub.openMenu);
+    EXPECT_EQ(1, gaRaceFacility::sEventSelectOpen);
+    EXPECT_EQ(0, hub.playerInControl);
+    // Opening again while open changes nothing.
+    hub.openEventSelect(elVec3(9.0f, 9.0f, 9.0f));
+    EXPECT_FLOAT_EQ(1.0f, hub.returnPosition.x);
+    for (int i = 0; i < 60 && fade.isFading(); ++i) fade.update(1, 1.0f / 60.0f);
+    gaEnvironmentSelect::lastStartedPage = 2;
+    hub.environmentSelect.closing = 1;
+    hub.handleMenuInput();
+    EXPECT_EQ(1, hub.closeRequested);
+    EXPECT_EQ(-1, gaEnvironmentSelect::lastStartedPage);
+    EXPECT_TRUE(fade.isFading());
+    // A second close while one is asked for starts nothing new.
+    fade.update(1, 0.1f);
+    const float level = fade.level(0, 0);
+    hub.environmentSelect.closing = 1;
+    hub.handleMenuInput();
+    EXPECT_FLOAT_EQ(level, fade.level(0, 0));
+    // The menu stays open while the screen fades, and closes after.
+    hub.update();
+    EXPECT_EQ(&hub.environmentSelect, hub.openMenu);
+    for (int i = 0; i < 60 && fade.isFading(); ++i) fade.update(1, 1.0f / 60.0f);
+    hub.update();
+    EXPECT_EQ(nullptr, hub.openMenu);
+    EXPECT_EQ(0, hub.closeRequested);
+    EXPECT_EQ(1, hub.playerInControl);
+    EXPECT_EQ(0, gaRaceFacility::sEventSelectOpen);
+    EXPECT_EQ(gaRaceFacility::kFadeIn, hub.pendingAction);
+}
+
+TEST(RaceFacility, TheBriefingAsksForTheConfirmPopup) {
+    flowWorld world;
+    gaStateManager* states = gaStateManager::create();
+    gaRaceFacility hub;
+    hub.showEventBriefing("tst_dragrace");
+    EXPECT_EQ(1, hub.changeRequested);
+    EXPECT_EQ(0, hub.changeViaLoadSave);
+    EXPECT_EQ(kStateConfirm, hub.changeTarget);
+    hub.update();
+    EXPECT_EQ(0, hub.changeRequested);
+    EXPECT_EQ(states->getState(kStateConfirm), states->requested());
+}
+
+TEST(RaceFacility, ZonesRegisterOnlyInTheHub) {
+    flowWorld world;
+    gaStateManager* states = gaStateManager::create();
+    gaEventSetup* setup = gaEventSetup::create();
+    auto* hub = new gaRaceFacility();
+    states->replaceState(hub);
+    gaHubTriggerHub triggers;
+    setup->mode = 1;
+    EXPECT_FALSE(triggers.hubExists());
+    setup->mode = 0;
+    EXPECT_TRUE(triggers.hubExists());
+    triggers.registerWithHub(elVec3(0.0f, 2.0f, 0.0f), "label", nullptr);
+    EXPECT_EQ(1u, hub->zones.size());
+    gaHubSetMenuAnchor(0, elVec3(4.0f, 5.0f, 6.0f));
+    EXPECT_FLOAT_EQ(4.0f, hub->environmentSelect.worldPosition.x);
+}
+
+TEST(RaceFacility, TheHubsHudMarksEveryZoneWithTheLocator) {
+    flowWorld world;
+    gaStateManager* states = gaStateManager::create();
+    gaEventSetup* setup = gaEventSetup::create();
+    setup->mode = 0;
+    auto* hub = new gaRaceFacility();
+    states->replaceState(hub);
+    gaHubTriggerHub triggers;
+    gaTriggerHub::setInstance(&triggers);
+    elMatrix43 at;
+    at.row[3] = elVec3(300.0f, 0.0f, 400.0f);
+    gaTriggerInteractZone select("side_env_select", at, "EnvironmentSelect", "EnvSelectLabel", "");
+    at.row[3] = elVec3(300.0f, 0.0f, 480.0f);
+    gaTriggerInteractZone archives("side_archives", at, "Archives", "ArchivesLabel", "");
+    ASSERT_EQ(2u, hub->zones.size());
+
+    gaHUD::registerHubTargets = [] {
+        if (gaRaceFacility* facility = gaHubTriggerHub::facility()) facility->addLocatorTargets();
+    };
+    gaHUD hud(0);
+    hud.event = gaHUDEventInfo{0, 0, false};
+    int token = 0;
+    hud.build(reinterpret_cast<gaPlayerBase*>(&token));
+    auto* locator = static_cast<gaHUDItemLocator*>(hud.findItem(kHUDLocator));
+    ASSERT_NE(locator, nullptr);
+    ASSERT_EQ(2u, locator->targets.size());
+    EXPECT_FLOAT_EQ(locator->targets[0].position.y, 2.0f);
+    EXPECT_FLOAT_EQ(locator->targets[1].position.z, 480.0f);
+    EXPECT_EQ(locator->targets[0].labelKey, "EnvSelectLabel");
+    EXPECT_EQ(locator->targets[0].iconFrame, 1);  // kind 0
+    EXPECT_EQ(locator->targets[1].iconFrame, 0);  // kind 4
+    // Built with the HUD: each target has its sprites.
+    EXPECT_TRUE(locator->targets[1].marker[0]);
+    hud.release();
+    gaHUD::registerHubTargets = nullptr;
+    gaTriggerHub::setInstance(nullptr);
+}
+
+}  // namespace

@@ -1,0 +1,90 @@
+// The sample layout of the hot-seat items and the second touch overlay: every
+// element the items ask for exists, and the pieces and regions built from it
+// stand on a 1280 x 720 screen.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+#include "engine/core/scripts/scriptcontext.h"
+#include "engine/core/scripts/scriptref.h"
+#include "faketouch.h"
+#include "game/hud/hotseat/huditemhotseatplayername.h"
+#include "game/hud/hotseat/huditemhotseatplayernameoverlay.h"
+#include "game/hud/hudgamelink.h"
+#include "game/hud/touch/huditemmobileqel2.h"
+#include "hudrig.h"
+
+namespace {
+
+void loadSample(gaLayoutManager& layouts) {
+    const char* source = std::getenv("PELMAR_SOURCE_DIR");
+    ASSERT_TRUE(source);
+    for (const char* file : {"/data/scripts/layout/hd/hotseat_touch.lua", "/data/scripts/layout/hd/hud.lua"}) {
+        std::ifstream in(std::string(source) + file);
+        const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        ASSERT_FALSE(text.empty()) << file;
+        elScriptContext::initPool();
+        elSSP<elScriptContext> c = elScriptContext::create(elResource(""));
+        ASSERT_TRUE(c->runChunk(text.data(), text.size(), file));
+        layouts.addLayouts(c->getGlobal("layouts"));
+    }
+}
+
+bool onScreen(const elVec2& p) { return p.x >= 0 && p.x <= 1280 && p.y >= 0 && p.y <= 720; }
+
+TEST(SampleLayout, EveryElementTheItemsNameIsThere) {
+    HudRig rig;
+    loadSample(*rig.layouts);
+    if (HasFatalFailure()) return;
+    for (const char* name :
+         {"speedo", "compass", "hs_backing", "hs_backingAccent", "hs_BGEndCap", "hs_graphic", "hs_text",
+          "hso_textBacking", "hso_textBorder", "hso_textSegment1", "hso_textSegment2", "hso_textSegment3",
+          "hso_textGraphic", "hso_textValue", "mi2_glow", "mi2_touchleft", "mi2_touchright", "mi2_touchhandbrakeleft",
+          "mi2_touchhandbrakeright", "mi2_touchaircenterctrl", "mi2_brake", "mi2_touchairtrickoneleft",
+          "mi2_touchairtricktwoleft", "mi2_touchairtrickthreeleft", "mi2_touchairtrickfourleft",
+          "mi2_touchairtrickoneright", "mi2_touchairtricktworight", "mi2_touchairtrickthreeright",
+          "mi2_touchairtrickfourright"})
+        EXPECT_NE(rig.layouts->find(name), nullptr) << name;
+}
+
+TEST(SampleLayout, HotSeatPiecesAndTouchRegionsStandOnTheScreen) {
+    HudRig rig;
+    loadSample(*rig.layouts);
+    if (HasFatalFailure()) return;
+    rig.device.otherTextures = elVec2(1024.0f, 1024.0f);
+    gaHotSeatMultiplayerManager::create()->start(2);
+    gaHUDItemHotSeatPlayerName banner(nullptr, 0);
+    gaHUDItemHotSeatPlayerNameOverlay caption(nullptr, 0);
+    banner.create();
+    caption.create();
+    for (elVisual2d* v : {banner.backing.get(), banner.endCap.get(), banner.icon.get(), caption.textBacking.get(),
+                          caption.textBorders[1].get(), caption.textSegments[5].get(), caption.icon.get()}) {
+        ASSERT_NE(v, nullptr);
+        EXPECT_TRUE(onScreen(v->position));
+        EXPECT_GT(std::fabs(v->uvMax.y - v->uvMin.y), 0.0f);
+    }
+
+    FakeTouchInput input;
+    gaEventSetup::create()->driverColour = 3;
+    gaHUDGameLink::playerState = [](int32_t) { return 1; };
+    gaHUDItemMobileQEL2 panel(nullptr, 0);
+    panel.create();
+    gaHUDGameLink::playerState = nullptr;
+    ASSERT_TRUE(panel.created);
+    for (const gaTouchRegion* r : panel.regionList) {
+        if (r == &panel.m_steer_alt[0] || r == &panel.m_steer_alt[1]) continue;
+        EXPECT_TRUE(onScreen(r->centre)) << r->debugName;
+        EXPECT_GT(r->halfSize.x, 0.0f) << r->debugName;
+    }
+    EXPECT_STRCASEEQ(panel.m_steerRegion_touch[0].addSprite->texture.c_str(), "mobile_add");
+    EXPECT_STRCASEEQ(panel.m_steerRegion_touch[0].alphaSprite->texture.c_str(), "mobile_alpha");
+    // The two steering sides do not reach the brake in the middle.
+    EXPECT_LT(panel.m_steerRegion_touch[0].rect.right, panel.m_brake_region.rect.left);
+    EXPECT_GT(panel.m_steerRegion_touch[1].rect.left, panel.m_brake_region.rect.right);
+}
+
+}  // namespace
