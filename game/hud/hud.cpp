@@ -4,6 +4,7 @@
 #include "game/flow/gameview.h"
 #include "game/hud/hudids.h"
 #include "game/hud/huditemeliminationcountdown.h"
+#include "game/hud/huditempointslog.h"
 #include "game/hud/huditempressa.h"
 #include "game/hud/hudmanager.h"
 #include "game/hud/huditemstub.h"
@@ -63,6 +64,7 @@ float gaHUD::transitionSeconds(int32_t reason, bool instant) {
 elSSP<gaHUDItem> gaHUD::makeItem(int32_t id) {
     if (id == kHUDEliminationCountdown) return elSSP<gaHUDItem>(new gaHUDItemEliminationCountdown(this, playerIndex));
     if (id == kHUDPressA) return elSSP<gaHUDItem>(new gaHUDItemPressA(this, playerIndex));
+    if (id == kHUDPointsLog) return elSSP<gaHUDItem>(new gaHUDItemPointsLog(this, playerIndex));
     return elSSP<gaHUDItem>(new gaHUDItemStub(this, playerIndex, id));
 }
 
@@ -171,8 +173,13 @@ void gaHUD::setVisible(bool show, int32_t reason, bool instant) {
     }
 }
 
-gaHUDItemPressA* gaHUDItemPressA::first() {
+gaHUDItemPointsLog* gaHUDItemPointsLog::of(int32_t player) {
     gaHUDManager* huds = gaHUDManager::instance();
-    gaHUD* hud = huds ? huds->hud(0) : nullptr;
-    return hud ? static_cast<gaHUDItemPressA*>(hud->findItem(kHUDPressA)) : nullptr;
+    if (!huds) return nullptr;
+    for (int32_t i = 0; i < huds->count; ++i) {
+        gaHUD* hud = huds->hud(i);
+        if (hud && (player < 0 || hud->playerIndex == player))
+            return static_cast<gaHUDItemPointsLog*>(hud->findItem(kHUDPointsLog));
+    }
+    return nullptr;
 }

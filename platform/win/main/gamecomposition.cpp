@@ -7,6 +7,7 @@
 #include "game/flow/game.h"
 #include "game/flow/hotseatmultiplayermanager.h"
 #include "game/flow/loaders/raceflow.h"
+#include "game/hud/huditempointslog.h"
 #include "game/level/factories/entityfactories.h"
 #include "game/level/factories/factoryservices.h"
 #include "game/level/levelenvironment.h"
@@ -18,6 +19,7 @@
 #include "game/results/snapshot.h"
 #include "game/save/unlockmanager.h"
 #include "game/stats/datatracker.h"
+#include "game/stunts/stunttracker.h"
 #include "game/trigger/triggermanager.h"
 #include "game/trigger/triggerscenefactories.h"
 #include "platform/win/main/engineservices.h"
@@ -64,6 +66,21 @@ void installCrossAreaHooks() {
     // A shown race moment ranks the props' visuals against its camera.
     ga3dSnapShot::propsClassify = [] {
         if (gaPropManager* props = gaPropManager::instance()) props->updateVisualPriorities();
+    };
+    // An expired combo ends through the owner's points log, which banks it; and
+    // the first HUD's log can be told to end its chain.
+    gaDataTracker::comboDisplayEnds = [](int32_t player) {
+        gaHUDItemPointsLog* log = gaHUDItemPointsLog::of(player);
+        if (!log) return false;
+        log->endChain(true);
+        return true;
+    };
+    gaDataTracker::comboDisplayStop = [] {
+        if (gaHUDItemPointsLog* log = gaHUDItemPointsLog::of(-1)) log->endChain(false);
+    };
+    // An ended points-log chain clears the driver specials' chain state.
+    gaHUDItemPointsLog::driverSpecialsChainEnded = [] {
+        if (gaStuntTracker* stunts = gaStuntTracker::instance()) stunts->resetColourState();
     };
     gaRaceManager::hotSeatActive = [] {
         gaHotSeatMultiplayerManager* hotSeat = gaHotSeatMultiplayerManager::instance();

@@ -35,6 +35,7 @@
 #include "game/effects/fxmanager.h"
 #include "game/flow/game.h"
 #include "game/flow/hotseatmultiplayermanager.h"
+#include "game/hud/huditempointslog.h"
 #include "game/level/entitylauncher.h"
 #include "game/level/factories/factoryservices.h"
 #include "game/level/factories/levelviews.h"
@@ -81,8 +82,6 @@ struct Waiting {
     const char* issue;
 };
 const Waiting kWaiting[] = {
-    {"gaDataTracker::comboDisplayEnds", "HUD 3"},
-    {"gaDataTracker::comboDisplayStop", "HUD 3"},
     {"gaLevelFactoryServices::setHubAnchor", "Hub 1"},
 };
 
@@ -154,6 +153,7 @@ const Slot kSlots[] = {
     HOOK(gaGame::levelReflectionMode),
     HOOK(gaGauntletManager::frameSecondsHook),
     HOOK(gaGauntletObject::makeCueSound),
+    HOOK(gaHUDItemPointsLog::driverSpecialsChainEnded),
     HOOK(gaHotSeatMultiplayerManager::lookupDefaultName),
     HOOK(gaLevelAnimations::frameCountHook),
     HOOK(gaLevelAnimations::sampleTrackHook),
