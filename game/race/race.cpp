@@ -13,6 +13,9 @@
 #include "game/flow/steptime.h"
 #include "game/input/inputmanager.h"
 #include "game/level/obstacles/wallofdeath.h"
+#include "game/hud/hudmanager.h"
+#include "game/hud/hudids.h"
+#include "game/hud/huditempointslog.h"
 #include "game/players/playerghost.h"
 #include "game/players/playerlist.h"
 #include "game/players/playerlocal.h"
@@ -66,6 +69,13 @@ void endRace(gaRaceManager& race) {
 void gaRace::enter(int32_t previousId) {
     gaRaceLevel& level = gaRaceLevel::current();
     gaRaceManager* race = gaRaceManager::instance();
+    // Event type 14 shows no score panel in the points logs.
+    gaEventSetup* setup = gaEventSetup::instance();
+    if (setup && setup->eventType() == 14)
+        if (gaHUDManager* huds = gaHUDManager::instance())
+            for (int32_t i = 0; i < huds->count; ++i)
+                if (gaHUD* hud = huds->hud(i))
+                    if (gaHUDItem* item = hud->findItem(kHUDPointsLog)) static_cast<gaHUDItemPointsLog*>(item)->showScorePanel = false;
     if (enteredAfterLoad(previousId)) {
         level.run(gaRaceStep::resetHuds);
         level.showHuds(true, 5);
