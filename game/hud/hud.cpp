@@ -2,7 +2,13 @@
 
 #include "game/flow/game.h"
 #include "game/flow/gameview.h"
+#include "game/hud/goals/huditemgoalcounter.h"
+#include "game/hud/goals/huditemgoaldistance.h"
+#include "game/hud/goals/huditemgoalpoints.h"
+#include "game/hud/goals/huditemgoalsplittime.h"
+#include "game/hud/goals/huditemtopspeed.h"
 #include "game/hud/hudids.h"
+#include "game/hud/huditemgeneric.h"
 #include "game/hud/huditemeliminationcountdown.h"
 #include "game/hud/huditempointslog.h"
 #include "game/hud/huditempressa.h"
@@ -62,6 +68,16 @@ float gaHUD::transitionSeconds(int32_t reason, bool instant) {
 }
 
 elSSP<gaHUDItem> gaHUD::makeItem(int32_t id) {
+    switch (id) {
+    case kHUDTopSpeed: return elSSP<gaHUDItem>(new gaHUDItemTopSpeed(this, playerIndex));
+    case kHUDGoalPoints: return elSSP<gaHUDItem>(new gaHUDItemGoalPoints(this, playerIndex));
+    case kHUDGoalSplitTime: return elSSP<gaHUDItem>(new gaHUDItemGoalSplitTime(this, playerIndex));
+    case kHUDGoalDistance: return elSSP<gaHUDItem>(new gaHUDItemGoalDistance(this, playerIndex));
+    case kHUDGoalCounter: return elSSP<gaHUDItem>(new gaHUDItemGoalCounter(this, playerIndex));
+    default: break;
+    }
+    if (id >= kHUDGenericFirst && id <= kHUDGenericLast)
+        return elSSP<gaHUDItem>(new gaHUDItemGeneric(this, playerIndex, id));
     if (id == kHUDEliminationCountdown) return elSSP<gaHUDItem>(new gaHUDItemEliminationCountdown(this, playerIndex));
     if (id == kHUDPressA) return elSSP<gaHUDItem>(new gaHUDItemPressA(this, playerIndex));
     if (id == kHUDPointsLog) return elSSP<gaHUDItem>(new gaHUDItemPointsLog(this, playerIndex));

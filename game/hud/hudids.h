@@ -14,6 +14,12 @@ enum gaHUDItemId : int32_t {
     kHUDGenericFirst = 8,  // generic readouts 8..15
     kHUDCountdownClock = 8,
     kHUDRaceClock = 9,
+    kHUDCounterReadout = 10,
+    kHUDDistanceReadout = 11,
+    kHUDPositionReadout = 12,
+    kHUDSignedTime = 13,
+    kHUDSpeedReadout = 14,
+    kHUDLapsReadout = 15,
     kHUDGenericLast = 15,
     kHUDPointsLog = 16,
     kHUDTokens = 17,

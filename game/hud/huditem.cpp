@@ -13,6 +13,16 @@ constexpr float kPopStageLength[3] = {0.01f, 0.5f, 0.4f};
 
 gaHUDItem::gaHUDItem(int32_t playerIndex_, gaHUD* hud_, int32_t id_) : playerIndex(playerIndex_), id(id_), hud(hud_) {}
 
+void gaHUDItem::createPopGroup(elSSP<elVisual2d::group>& group) {
+    elSSP<elVisual2d::group> g(new elVisual2d::group());
+    g->camera = elSSP<elCamera>(new elCamera());
+    g->transform = elMatrix43();
+    // Of the group's two last flags the first is set and the second cleared.
+    g->cullCounterClockwise = 1;
+    g->flip = 0;
+    group = g;
+}
+
 float gaHUDItem::realStep() const { return stepTimeUnscaled; }
 float gaHUDItem::gameStep() const { return stepTimeScaled; }
 

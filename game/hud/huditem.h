@@ -37,6 +37,10 @@ public:
     virtual void finishTransition();
     virtual bool tickDelay();
 
+    // Gives the item a new pop group (identity transform, a camera of its
+    // own), dropping the one it had.
+    void createPopGroup(elSSP<elVisual2d::group>& group);
+
     // The step times the transition and pop effect advance by (real and game
     // time of the sub-step); the HUD fills them from the frame clock.
     float realStep() const;
