@@ -10,7 +10,7 @@
 #include "game/hud/hudids.h"
 #include "game/hud/huditemgeneric.h"
 #include "game/hud/huditemeliminationcountdown.h"
-#include "game/hud/huditempointslog.h"
+#include "game/hud/pointslog/huditempointslog.h"
 #include "game/hud/huditempressa.h"
 #include "game/hud/hudmanager.h"
 #include "game/hud/huditemstub.h"

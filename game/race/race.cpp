@@ -15,7 +15,7 @@
 #include "game/level/obstacles/wallofdeath.h"
 #include "game/hud/hudmanager.h"
 #include "game/hud/hudids.h"
-#include "game/hud/huditempointslog.h"
+#include "game/hud/pointslog/huditempointslog.h"
 #include "game/players/playerghost.h"
 #include "game/players/playerlist.h"
 #include "game/players/playerlocal.h"

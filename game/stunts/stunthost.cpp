@@ -11,7 +11,7 @@
 #include "game/flow/game.h"
 #include "game/flow/statemanager.h"
 #include "game/flow/steptime.h"
-#include "game/hud/huditempointslog.h"
+#include "game/hud/pointslog/huditempointslog.h"
 #include "game/hud/huditempressa.h"
 #include "game/input/inputmanager.h"
 #include "game/online/achievementmanager.h"

@@ -7,7 +7,7 @@
 #include "game/flow/game.h"
 #include "game/flow/hotseatmultiplayermanager.h"
 #include "game/flow/loaders/raceflow.h"
-#include "game/hud/huditempointslog.h"
+#include "game/hud/pointslog/huditempointslog.h"
 #include "game/level/factories/entityfactories.h"
 #include "game/level/factories/factoryservices.h"
 #include "game/level/levelenvironment.h"

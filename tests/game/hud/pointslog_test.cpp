@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "game/flow/steptime.h"
-#include "game/hud/huditempointslog.h"
+#include "game/hud/pointslog/huditempointslog.h"
 #include "game/hud/msggroupmanager.h"
 #include "game/stats/racestats.h"
 

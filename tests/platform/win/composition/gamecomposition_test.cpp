@@ -35,7 +35,7 @@
 #include "game/effects/fxmanager.h"
 #include "game/flow/game.h"
 #include "game/flow/hotseatmultiplayermanager.h"
-#include "game/hud/huditempointslog.h"
+#include "game/hud/pointslog/huditempointslog.h"
 #include "game/level/entitylauncher.h"
 #include "game/level/factories/factoryservices.h"
 #include "game/level/factories/levelviews.h"

@@ -7,7 +7,7 @@
 #include "game/audio/audiomanager.h"
 #include "game/flow/event/eventsetup.h"
 #include "game/flow/game.h"
-#include "game/hud/huditempointslog.h"
+#include "game/hud/pointslog/huditempointslog.h"
 #include "game/hud/huditempressa.h"
 #include "game/players/playerlist.h"
 #include "game/players/playerlocal.h"

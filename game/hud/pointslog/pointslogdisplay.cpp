@@ -11,7 +11,7 @@
 #include "game/flow/game.h"
 #include "game/flow/gameview.h"
 #include "game/hud/hud.h"
-#include "game/hud/huditempointslog.h"
+#include "game/hud/pointslog/huditempointslog.h"
 #include "game/ui/layoutmanager.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "game/hud/huditempointslog.h"
+#include "game/hud/pointslog/huditempointslog.h"
 
 #include <algorithm>
 #include <cmath>
