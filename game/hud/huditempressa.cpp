@@ -7,6 +7,7 @@
 #include "game/flow/gameview.h"
 #include "game/hud/hud.h"
 #include "game/hud/hudmanager.h"
+#include "game/hud/hudsprites.h"
 #include "game/ui/keyprompts.h"
 #include <utility>
 #include "game/ui/layoutmanager.h"
@@ -58,7 +59,7 @@ void gaHUDItemPressA::create() {
     frame = elSSP<elVisual2d>(new elVisual2d(textureSet, elTextureResource("ui_cutup")));
     if (frameUv[1].x > frameUv[0].x) frame->setFrameRegion(frameUv[0], frameUv[1]);
     frame->anchor = 4;
-    frame->setVisible(false);
+    gaHUDSprites::show(frame.get(), false);
     frame->additive = 1;
     frame->renderOrder = 10;
     frame->setPosition(framePos.x, framePos.y);
@@ -79,7 +80,7 @@ void gaHUDItemPressA::create() {
         (*slot)->anchor = 4;
         (*slot)->renderOrder = slot == &icon ? 11 : 10;
         (*slot)->setPosition(iconPos.x, iconPos.y);
-        (*slot)->setVisible(false);
+        gaHUDSprites::show(slot->get(), false);
         if (view) view->addVisual(slot->get());
         tweens.addTarget(kIcon, slot->get());
     }
@@ -91,7 +92,7 @@ void gaHUDItemPressA::create() {
     for (auto [text, mask] : {std::pair{&deployText, kDeployText}, std::pair{&detachText, kDetachText}}) {
         if (!*text) continue;
         (*text)->setColour(elColour(1.0f, 1.0f, 1.0f, 0.3f));
-        if (view && view->engineView()) (*text)->attach(view->engineView());
+        gaHUDSprites::attachText(text->get(), playerIndex);
         tweens.addTarget(mask, text->get());
     }
     created = 1;
@@ -105,10 +106,7 @@ void gaHUDItemPressA::destroy() {
         if (*v && view) view->removeVisual(v->get());
         *v = elSSP<elVisual2d>();
     }
-    for (elSSP<elUIItemText>* t : {&deployText, &detachText}) {
-        if (*t) (*t)->detach();
-        *t = elSSP<elUIItemText>();
-    }
+    for (elSSP<elUIItemText>* t : {&deployText, &detachText}) gaHUDSprites::removeText(*t, playerIndex);
     created = 0;
 }
 
@@ -132,7 +130,7 @@ void gaHUDItemPressA::setActive(bool on) {
 void gaHUDItemPressA::setVisible(bool on) {
     visible = on ? 1 : 0;
     for (elSSP<elVisual2d>* v : {&frame, &icon, &shadow})
-        if (*v) (*v)->setVisible(on);
+        gaHUDSprites::show(v->get(), on);
     for (elSSP<elUIItemText>* t : {&deployText, &detachText})
         if (*t) (*t)->setVisible(on);
 }

@@ -11,6 +11,7 @@
 #include "game/flow/game.h"
 #include "game/flow/gameview.h"
 #include "game/hud/hud.h"
+#include "game/hud/hudsprites.h"
 #include "game/hud/pointslog/huditempointslog.h"
 #include "game/ui/layoutmanager.h"
 
@@ -31,11 +32,6 @@ gaView* viewOf(int32_t player) {
     return game ? game->getView(player).get() : nullptr;
 }
 
-elViewport* engineViewOf(int32_t player) {
-    gaView* view = viewOf(player);
-    return view ? view->engineView() : nullptr;
-}
-
 bool hasScorePanel(int32_t eventType) { return eventType != 0 && eventType != 10 && eventType != 29 && eventType != 30; }
 
 // A sheet rectangle in 1024 x 1024 pixels as the sprite's region.
@@ -47,7 +43,7 @@ elSSP<elVisual2d> makeSprite(const elTextureResource& set, const char* texture, 
     elSSP<elVisual2d> v(new elVisual2d(set, elTextureResource(texture)));
     v->anchor = 4;
     v->renderOrder = order;
-    v->setVisible(false);
+    gaHUDSprites::show(v.get(), false);
     return v;
 }
 
@@ -57,7 +53,7 @@ elSSP<elUIItemText> makeText(const char* text, int32_t font, int32_t align, floa
     if (!t) return t;
     t->setColour(colour);
     t->setVisible(false);
-    if (elViewport* v = engineViewOf(player)) t->attach(v);
+    gaHUDSprites::attachText(t.get(), player);
     return t;
 }
 
@@ -140,10 +136,7 @@ void gaHUDItemPointsLog::destroy() {
         if (v && view) view->removeVisual(v.get());
         v = elSSP<elVisual2d>();
     };
-    auto dropText = [](elSSP<elUIItemText>& t) {
-        if (t) t->detach();
-        t = elSSP<elUIItemText>();
-    };
+    auto dropText = [&](elSSP<elUIItemText>& t) { gaHUDSprites::removeText(t, playerIndex); };
     dropSprite(backing);
     dropSprite(panel);
     for (auto& v : liveDigits) dropSprite(v);
@@ -192,11 +185,11 @@ void gaHUDItemPointsLog::setVisible(bool on) {
     for (int32_t i = 0; i < 4; ++i)
         if (lineTexts[i]) lineTexts[i]->setVisible(on && !lines[i].empty());
     const bool panelShown = on && showScorePanel;
-    if (panel) panel->setVisible(panelShown);
+    if (panel) gaHUDSprites::show(panel.get(), panelShown);
     displayCounter(shownTotal);
     if (!panelShown)
         for (auto& d : counterDigits)
-            if (d) d->setVisible(false);
+            if (d) gaHUDSprites::show(d.get(), false);
     if (on) {
         if (!chainQueue.empty() && mode != 0) displayEntrySetUp();
     } else {
@@ -204,11 +197,11 @@ void gaHUDItemPointsLog::setVisible(bool on) {
         if (value) value->setVisible(false);
         if (units) units->setVisible(false);
         if (multiplierText) multiplierText->setVisible(false);
-        if (backing) backing->setVisible(false);
+        if (backing) gaHUDSprites::show(backing.get(), false);
         for (auto& d : liveDigits)
-            if (d) d->setVisible(false);
+            if (d) gaHUDSprites::show(d.get(), false);
         for (auto& s : sparks)
-            if (s) s->setVisible(false);
+            if (s) gaHUDSprites::show(s.get(), false);
     }
 }
 
@@ -254,11 +247,11 @@ void gaHUDItemPointsLog::displayEntrySetUp() {
     }
     if (backing) {
         backing->setAlpha(0.0f);
-        backing->setVisible(visible != 0);
+        gaHUDSprites::show(backing.get(), visible != 0);
     }
     if (units) units->setVisible(false);
     for (auto& d : liveDigits)
-        if (d) d->setVisible(false);
+        if (d) gaHUDSprites::show(d.get(), false);
     shownLive = -1;
 }
 
@@ -280,12 +273,12 @@ void gaHUDItemPointsLog::displayAppear(bool nextInChain) {
 void gaHUDItemPointsLog::displayExit() {
     mainTweens.addFade(kBackingBits | kTitleBits | kValueBits | kLiveBits, 1.0f, 0.0f, 0.05f);
     for (auto& d : liveDigits)
-        if (d) d->setVisible(false);
+        if (d) gaHUDSprites::show(d.get(), false);
 }
 
 void gaHUDItemPointsLog::displayLinger() {
     for (auto& d : liveDigits)
-        if (d) d->setVisible(false);
+        if (d) gaHUDSprites::show(d.get(), false);
     shownLive = -1;
 }
 
@@ -304,7 +297,7 @@ void gaHUDItemPointsLog::displayLive(int32_t n) {
         higher = higher || digit >= 1;
         if (!liveDigits[k]) continue;
         liveDigits[k]->setFrame(digit);
-        liveDigits[k]->setVisible(shown && visible != 0);
+        gaHUDSprites::show(liveDigits[k].get(), shown && visible != 0);
     }
 }
 
@@ -338,7 +331,7 @@ void gaHUDItemPointsLog::displayCounter(int32_t total) {
             counterDigits[i]->setPosition(x, counterOrigin.y);
             x += glyphs[size_t(i)] == 14 ? advance * 0.6f : advance;
         }
-        counterDigits[i]->setVisible(shown && i < counterCount);
+        gaHUDSprites::show(counterDigits[i].get(), shown && i < counterCount);
     }
 }
 
@@ -391,7 +384,7 @@ void gaHUDItemPointsLog::displayBurst() {
         const float r2 = static_cast<float>(world->random() & 0xFFFF) / 65535.0f;
         const float dy = 200.0f * r1 - 100.0f;
         const float dx = (screen.x - start.x + 10.0f) + 140.0f * r2;
-        sparks[i]->setVisible(visible != 0);
+        gaHUDSprites::show(sparks[i].get(), visible != 0);
         burstTweens.addTween(gaVisualController::kAlpha | gaVisualController::kPosition, 1u << i, 1.0f, 0.0f, 0.25f, 0.0f,
                              0.3f, 0.0f, elVec2(1, 1), elVec2(1, 1), start, elVec2(start.x + dx, start.y + dy),
                              elColour(1, 1, 1, 1), elColour(1, 1, 1, 1));
