@@ -10,6 +10,11 @@
 #include "game/hud/hudids.h"
 #include "game/hud/huditemgeneric.h"
 #include "game/hud/huditemeliminationcountdown.h"
+#include "game/hud/meters/huditemspeedo.h"
+#include "game/hud/meters/huditemtimer.h"
+#include "game/hud/meters/huditemtireheat.h"
+#include "game/hud/meters/huditemtokens.h"
+#include "game/hud/meters/huditemwheeliebalance.h"
 #include "game/hud/pointslog/huditempointslog.h"
 #include "game/hud/huditempressa.h"
 #include "game/hud/hudmanager.h"
@@ -81,6 +86,11 @@ elSSP<gaHUDItem> gaHUD::makeItem(int32_t id) {
     if (id == kHUDEliminationCountdown) return elSSP<gaHUDItem>(new gaHUDItemEliminationCountdown(this, playerIndex));
     if (id == kHUDPressA) return elSSP<gaHUDItem>(new gaHUDItemPressA(this, playerIndex));
     if (id == kHUDPointsLog) return elSSP<gaHUDItem>(new gaHUDItemPointsLog(this, playerIndex));
+    if (id == kHUDTimer) return elSSP<gaHUDItem>(new gaHUDItemTimer(this, playerIndex));
+    if (id == kHUDSpeedo) return elSSP<gaHUDItem>(new gaHUDItemSpeedo(this, playerIndex));
+    if (id == kHUDTokens) return elSSP<gaHUDItem>(new gaHUDItemTokens(this, playerIndex));
+    if (id == kHUDTireHeat) return elSSP<gaHUDItem>(new gaHUDItemTireHeat(this, playerIndex));
+    if (id == kHUDWheelieBalance) return elSSP<gaHUDItem>(new gaHUDItemWheelieBalance(this, playerIndex));
     return elSSP<gaHUDItem>(new gaHUDItemStub(this, playerIndex, id));
 }
 

@@ -15,6 +15,8 @@
 #include "game/level/obstacles/wallofdeath.h"
 #include "game/hud/hudmanager.h"
 #include "game/hud/hudids.h"
+#include "game/hud/meters/huditemwheeliebalance.h"
+#include "game/hud/meters/meterreadings.h"
 #include "game/hud/pointslog/huditempointslog.h"
 #include "game/players/playerghost.h"
 #include "game/players/playerlist.h"
@@ -337,6 +339,12 @@ void gaRace::wheelieRule(int32_t type, float angle, bool frontDown, bool rearDow
     gaRaceManager* race = gaRaceManager::instance();
     const float dt = stepTimeScaled;
     const auto fall = [&] { wheelieScore = std::fmax(0.0f, wheelieScore - 0.5f * dt); };
+    // The first HUD's balance meter follows the pitch and shows this score.
+    gaHUDMeterReadings::raceWheelieScore = wheelieScore;
+    if (gaHUDManager* huds = gaHUDManager::instance())
+        if (gaHUD* hud = huds->hud(0))
+            if (gaHUDItem* item = hud->findItem(kHUDWheelieBalance))
+                static_cast<gaHUDItemWheelieBalance*>(item)->setBalance(angle);
     if (crashing) {
         fall();
         return;

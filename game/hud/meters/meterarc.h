@@ -1,0 +1,24 @@
+#pragma once
+// The lit sweep of the round meters (tyre heat, wheelie score): a strip of 80
+// inner/outer vertex pairs around a circle whose outer radius grows along the
+// sweep, coloured white up to the fill, fading grey over four pairs, black after.
+#include <cstdint>
+
+#include "engine/core/math/vec.h"
+#include "engine/core/memory/vectorfast.h"
+#include "engine/visual/visual2d.h"
+
+struct gaMeterArc {
+    static constexpr int32_t kPairs = 80;
+    elVec2 innerRadius{30, 30};
+    elVec2 outerFrom{64, 64};
+    elVec2 outerTo{128, 128};
+    elVec2 textureCentre{64, 64};
+    elVec2 textureSize{128, 128};
+
+    // Rebuilds positions and texture coordinates (positions times the scale);
+    // the list becomes 2 x 80 vertices, colours kept.
+    void build(vectorfast<elVisual2d::polygonPoint>& points, const elVec2& scale) const;
+    // Colours for a fill of 0..1 (NaN as 0).
+    static void colour(vectorfast<elVisual2d::polygonPoint>& points, float fill);
+};
