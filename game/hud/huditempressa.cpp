@@ -5,6 +5,7 @@
 #include "engine/ui/uiitemtext.h"
 #include "game/flow/game.h"
 #include "game/flow/gameview.h"
+#include "game/flow/steptime.h"
 #include "game/hud/hud.h"
 #include "game/hud/hudmanager.h"
 #include "game/hud/hudsprites.h"
@@ -223,7 +224,7 @@ void gaHUDItemPressA::setState(int32_t s) {
 }
 
 void gaHUDItemPressA::update() {
-    if (!tweens.tweens.empty()) tweens.update();
+    if (!tweens.tweens.empty()) tweens.update(stepTimeUnscaled);
     if (promptState == 3 && icon && !tweens.hasTweenFlags(gaVisualController::kScale)) {
         const bool big = std::fabs(icon->scale.x - 1.1f) <= 1e-6f && std::fabs(icon->scale.y - 1.1f) <= 1e-6f;
         if (big)

@@ -128,7 +128,7 @@ void gaHUDItemTireHeat::update() {
             tweens.addFade(kGlow, 0.0f, 1.0f, 0.2f);
         }
     }
-    tweens.update();
+    tweens.update(stepTimeUnscaled);
     arcStep();
 }
 
