@@ -15,10 +15,20 @@ struct gaMeterArc {
     elVec2 outerTo{128, 128};
     elVec2 textureCentre{64, 64};
     elVec2 textureSize{128, 128};
+    // The sweep runs from -pi down to -pi - sweep in 80 steps; the outer
+    // radius grows by the fraction -angle / divisor.
+    float sweep = 6.28318531f;
+    float divisor = 6.28318531f;
 
     // Rebuilds positions and texture coordinates (positions times the scale);
     // the list becomes 2 x 80 vertices, colours kept.
     void build(vectorfast<elVisual2d::polygonPoint>& points, const elVec2& scale) const;
     // Colours for a fill of 0..1 (NaN as 0).
     static void colour(vectorfast<elVisual2d::polygonPoint>& points, float fill);
+    // The points log's multiplier ring: lit to J = fill x pairs, fading over
+    // the last 5 % of the pairs, at the ring's alpha a.
+    static void colourMultiplier(vectorfast<elVisual2d::polygonPoint>& points, float fill, float a);
+    // The points log's grace ring: vertices past the limit take the timer
+    // colour (red at 35 % or less), the rest are clear.
+    static void colourGrace(vectorfast<elVisual2d::polygonPoint>& points, float fill, float a);
 };

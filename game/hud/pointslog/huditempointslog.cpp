@@ -453,12 +453,14 @@ void gaHUDItemPointsLog::runMultiplier() {
         }
         shownMultiplier = static_cast<float>(m);
         displayMultiplier(m);
+        displayRings(true, false);
     }
     graceRingTimer += stepTimeScaled;
     if (graceRingTimer >= kRingStep) {
         graceRingTimer = 0.0f;
         const float left = s ? s->comboTimer : 0.0f;
         graceFill = std::isnan(left) ? 0.0f : std::clamp(left / kGrace, 0.0f, 1.0f);
+        displayRings(false, true);
     }
 }
 

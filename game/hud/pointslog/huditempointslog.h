@@ -14,6 +14,7 @@
 #include "engine/core/names/token.h"
 #include "engine/visual/visual2d.h"
 #include "game/hud/huditem.h"
+#include "game/hud/meters/meterarc.h"
 #include "game/ui/visualcontroller.h"
 
 class elUIItemText;
@@ -155,12 +156,18 @@ public:
     elSSP<elVisual2d> counterDigits[11];
     elSSP<elVisual2d> panel;
     elSSP<elVisual2d> sparks[12];
+    elSSP<elVisual2d> multiplierRing, graceRing;
+    gaMeterArc multiplierArc, graceArc;
+    // Times the rings were rebuilt (at most 15 a second).
+    int32_t ringBuilds = 0;
     int32_t counterFrames[11] = {};
     int32_t counterCount = 0;
 
     // The frames of the score counter for a total (left to right; 14 a
     // separator, 15 the minus sign), at most eight digits.
     static std::vector<int32_t> counterGlyphs(int32_t total);
+    // Scale and horizontal offset of the entry's title of a laid-out width.
+    static void titlePlacement(float width, float screenWidth, bool live, float& scale, float& offset);
 
 private:
     void runEntry();
@@ -189,6 +196,7 @@ private:
     void displayFadeLines();
     void displayBurst();
     void displayMultiplier(int32_t m);
+    void displayRings(bool multiplier, bool grace);
     void displayPulse(int32_t digit, float scale);
     void dropLivePointers();
 };

@@ -65,8 +65,8 @@ void gaHUDItemPointsLog::create() {
     logQueue.reserve(16);
     chainQueue.clear();
     chainQueue.reserve(15);
-    setDriverColourTexture(textureSet, "BE/HUD/");
-    getDriverColour(-1, tint);
+    textureSet = gaHUDSprites::driverSheet(world->driverColour());
+    tint = gaHUDSprites::driverTint(world->driverColour());
     if (elGraphicsDevice* graphics = elGraphicsDevice::instance()) {
         graphics->loadTextureSet(textureSet, false);
         float w = 0.0f, h = 0.0f;
@@ -111,6 +111,21 @@ void gaHUDItemPointsLog::create() {
         d->setScale(0.72f, 0.72f);
         if (view) view->addVisual(d.get());
     }
+    // The two rings: the chain multiplier and the grace time left.
+    graceArc.sweep = graceArc.divisor = 3.14159265f;
+    graceArc.innerRadius = elVec2(32, 32);
+    graceArc.outerFrom = elVec2(64, 64);
+    graceArc.outerTo = elVec2(148, 148);
+    graceArc.textureCentre = elVec2(74, 74);
+    graceArc.textureSize = elVec2(148, 148);
+    multiplierRing = makeSprite(textureSet, "ChainFill", 20);
+    graceRing = makeSprite(textureSet, "Timer_Fill", 20);
+    for (elSSP<elVisual2d>* ring : {&multiplierRing, &graceRing}) {
+        (*ring)->additive = 1;
+        (*ring)->polygon.resize(2 * gaMeterArc::kPairs);
+        if (view) view->addVisual(ring->get());
+        mainTweens.addTarget(kMultiplierBits, ring->get());
+    }
     for (int32_t i = 0; i < 12; ++i) {
         sparks[i] = makeSprite(textureSet, "ui_cutup", 20);
         setRegion(*sparks[i], 830, 0, 27, 33);
@@ -139,6 +154,8 @@ void gaHUDItemPointsLog::destroy() {
     auto dropText = [&](elSSP<elUIItemText>& t) { gaHUDSprites::removeText(t, playerIndex); };
     dropSprite(backing);
     dropSprite(panel);
+    dropSprite(multiplierRing);
+    dropSprite(graceRing);
     for (auto& v : liveDigits) dropSprite(v);
     for (auto& v : counterDigits) dropSprite(v);
     for (auto& v : sparks) dropSprite(v);
@@ -169,6 +186,8 @@ void gaHUDItemPointsLog::layout() {
         if (liveDigits[k]) liveDigits[k]->setPosition(anchor.x + 265.0f - 30.0f * k, anchor.y);
     if (units) units->setPosition(elVec2(anchor.x + 315.0f, anchor.y));
     if (multiplierText) multiplierText->setPosition(elVec2(anchor.x + 400.0f, anchor.y));
+    if (multiplierRing) multiplierRing->setPosition(anchor.x + 400.0f, anchor.y);
+    if (graceRing) graceRing->setPosition(anchor.x + 397.0f, anchor.y);
     for (int32_t i = 0; i < 12; ++i)
         // Kept as is: spark i sits at angle i taken in radians.
         if (sparks[i])
@@ -198,6 +217,8 @@ void gaHUDItemPointsLog::setVisible(bool on) {
         if (units) units->setVisible(false);
         if (multiplierText) multiplierText->setVisible(false);
         if (backing) gaHUDSprites::show(backing.get(), false);
+        gaHUDSprites::show(multiplierRing.get(), false);
+        gaHUDSprites::show(graceRing.get(), false);
         for (auto& d : liveDigits)
             if (d) gaHUDSprites::show(d.get(), false);
         for (auto& s : sparks)
@@ -230,11 +251,10 @@ void gaHUDItemPointsLog::displayEntrySetUp() {
     const elVec2 screen = getUIScreenSize(false);
     if (title) {
         title->setText(label.c_str());
-        // A title wider than 0.3 W is drawn smaller and further left.
-        const float wide = static_cast<float>(label.size()) * 16.0f > 0.3f * screen.x ? 1.0f : 0.0f;
-        const float scale = wide > 0.0f ? 0.65f : 1.0f;
+        float scale = 1.0f, offset = 0.0f;
+        titlePlacement(title->size.x, screen.x, e.live != nullptr && isLive(e.id), scale, offset);
         title->setScale(elVec2(scale, scale));
-        title->setPosition(elVec2(anchor.x + 10.0f - 200.0f * wide, anchor.y));
+        title->setPosition(elVec2(anchor.x + 10.0f + offset, anchor.y));
         title->setAlpha(0.0f);
         title->setVisible(visible != 0);
     }
@@ -261,6 +281,8 @@ void gaHUDItemPointsLog::displayAppear(bool nextInChain) {
     if (nextInChain) mainTweens.addScale(kTitleBits | kValueBits, 0.25f, 0.3f, 0.3f, 1.0f, 1.0f);
     if ((continuesChain || highPriority) && multiplierText) {
         multiplierText->setVisible(visible != 0);
+        gaHUDSprites::show(multiplierRing.get(), visible != 0);
+        gaHUDSprites::show(graceRing.get(), visible != 0);
         mainTweens.addFade(kMultiplierBits, 0.0f, 1.0f, 0.05f);
     }
     if (e.live && isLive(e.id) && e.id != 103 && units) {
@@ -299,6 +321,13 @@ void gaHUDItemPointsLog::displayLive(int32_t n) {
         liveDigits[k]->setFrame(digit);
         gaHUDSprites::show(liveDigits[k].get(), shown && visible != 0);
     }
+}
+
+void gaHUDItemPointsLog::titlePlacement(float width, float screenWidth, bool live, float& scale, float& offset) {
+    // A title wider than 0.3 W is drawn smaller and further left.
+    const bool wide = width > 0.3f * screenWidth;
+    scale = wide ? 0.65f : 1.0f;
+    offset = (wide ? -200.0f : 0.0f) + (live ? width * 0.5f : 0.0f);
 }
 
 std::vector<int32_t> gaHUDItemPointsLog::counterGlyphs(int32_t total) {
@@ -396,4 +425,16 @@ void gaHUDItemPointsLog::displayMultiplier(int32_t m) {
     char text[16];
     std::snprintf(text, sizeof text, "x%d", std::clamp(m, -99, 99));
     multiplierText->setText(text);
+}
+
+void gaHUDItemPointsLog::displayRings(bool multiplier, bool grace) {
+    ++ringBuilds;
+    if (multiplier && multiplierRing) {
+        multiplierArc.build(multiplierRing->polygon, multiplierRing->scale);
+        gaMeterArc::colourMultiplier(multiplierRing->polygon, multiplierFill, multiplierRing->colour.w);
+    }
+    if (grace && graceRing) {
+        graceArc.build(graceRing->polygon, graceRing->scale);
+        gaMeterArc::colourGrace(graceRing->polygon, graceFill, graceRing->colour.w);
+    }
 }
