@@ -195,7 +195,7 @@ void gaHUDItemPointsLog::layout() {
     counterOrigin = elVec2(p.x - 580.0f * f + 42.0f * f, p.y + 120.0f * f + 17.0f * f);
     if (panel) panel->setPosition(p.x - 580.0f * f, p.y + 120.0f * f);
     for (int32_t i = 0; i < 4; ++i)
-        if (lineTexts[i]) lineTexts[i]->setPosition(elVec2(logBase.x, logBase.y - 25.0f * f * (i + 1)));
+        if (lineTexts[i]) lineTexts[i]->setPosition(elVec2(logBase.x, logBase.y + 25.0f * f * (i + 1)));
     displayCounter(shownTotal);
 }
 
@@ -389,8 +389,10 @@ void gaHUDItemPointsLog::displayLine(const PointsMessage& m) {
         static const float kAlpha[4] = {1.0f, 0.8f, 0.4f, 0.0f};
         static const float kScale[4] = {1.0f, 0.85f, 0.75f, 0.65f};
         if (k == 0) lineTexts[i]->setText(lines[i].c_str());
+        // The lines are drawn flat on the screen: older lines step down from
+        // the base, as they appear on the turned log plane.
         lineTexts[i]->setColour(k == 0 ? (lineNegative[i] ? kNegative : kTitleOrange) : (lineNegative[i] ? kNegative : tint));
-        lineTexts[i]->setPosition(elVec2(logBase.x, logBase.y - 25.0f * f * (k + 1)));
+        lineTexts[i]->setPosition(elVec2(logBase.x, logBase.y + 25.0f * f * (k + 1)));
         lineTexts[i]->setScale(elVec2(kScale[k], kScale[k]));
         lineTexts[i]->setAlpha(k == 0 ? 0.0f : kAlpha[k]);
         lineTexts[i]->setVisible(visible != 0);

@@ -121,7 +121,7 @@ TEST_F(PointsLogDisplay, OlderLinesFadeAndShrinkStepByStep) {
         EXPECT_FLOAT_EQ(scales[slot], log.lineTexts[slot]->scale.x) << slot;
     }
     EXPECT_GT(log.lineTexts[3]->position.y, -1e9f);
-    EXPECT_LT(log.lineTexts[3]->position.y, log.lineTexts[1]->position.y);
+    EXPECT_GT(log.lineTexts[3]->position.y, log.lineTexts[1]->position.y);
     log.destroy();
 }
 
