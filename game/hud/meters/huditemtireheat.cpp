@@ -47,8 +47,6 @@ void gaHUDItemTireHeat::create() {
     tweens.addTarget(kBurst, burst.get());
     tweens.addTarget(kBacks, lowerBack.get());
     tweens.addTarget(kBacks, upperBack.get());
-    arc->polygon.resize(2 * gaMeterArc::kPairs);
-    gaMeterArc::colour(arc->polygon, 1.0f);
     arcShape.build(arc->polygon, arc->scale);
     arcStep();
     layout();
@@ -95,7 +93,11 @@ void gaHUDItemTireHeat::arcStep() {
     accumulator += stepTimeScaled;
     if (accumulator < kStep) return;
     accumulator = 0.0f;
-    if (arc) arcShape.build(arc->polygon, arc->scale);
+    // The rebuilt sweep keeps the colours of the last heat until it changes.
+    if (arc) {
+        arcShape.build(arc->polygon, arc->scale);
+        gaMeterArc::colour(arc->polygon, lastHeat < 0.0f ? 1.0f : lastHeat);
+    }
     const float raw = gaHUDMeterReadings::get().tyreHeat(playerIndex) / 100.0f;
     const float h = std::isnan(raw) ? 0.0f : std::clamp(raw, 0.0f, 1.0f);
     if (h == lastHeat) return;

@@ -43,8 +43,7 @@ void gaHUDItemWheelieBalance::create() {
     gaHUDSprites::show(meter.get(), false);
     if (gaView* view = gaHUDSprites::playerView(playerIndex)) view->addVisual(meter.get());
     for (elVisual2d* v : {barBack.get(), bar.get(), marker.get()}) tweens.addTarget(1, v);
-    meter->polygon.resize(2 * gaMeterArc::kPairs);
-    gaMeterArc::colour(meter->polygon, 1.0f);
+    arcShape.build(meter->polygon, meter->scale);
     accumulator = kStep;
     update();
     layout();
@@ -81,7 +80,12 @@ void gaHUDItemWheelieBalance::update() {
     accumulator += stepTimeScaled;
     if (accumulator >= kStep) {
         accumulator = 0.0f;
-        if (meter) arcShape.build(meter->polygon, meter->scale);
+        // The rebuilt sweep keeps the colours of the last score until it changes.
+        if (meter) {
+            meter->polygon.resize(2 * gaMeterArc::kPairs);
+            arcShape.build(meter->polygon, meter->scale);
+            gaMeterArc::colour(meter->polygon, lastFraction < 0.0f ? 1.0f : lastFraction);
+        }
         // Kept as is: the score is always player 0's, whichever HUD holds the meter.
         gaHUDMeterReadings& readings = gaHUDMeterReadings::get();
         const float f = fraction(readings.wheelieScore(), readings.wheelieGoal());

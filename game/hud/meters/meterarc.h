@@ -21,8 +21,22 @@ struct gaMeterArc {
     float divisor = 6.28318531f;
 
     // Rebuilds positions and texture coordinates (positions times the scale);
-    // the list becomes 2 x 80 vertices, colours kept.
+    // the list becomes 2 x 80 white vertices: colour them afterwards.
     void build(vectorfast<elVisual2d::polygonPoint>& points, const elVec2& scale) const;
+
+private:
+    // The last geometry built and what it was built from: the meters rebuild
+    // the same sweep 15 times a second, so an unchanged one is copied.
+    struct Key {
+        float values[14];
+        bool operator==(const Key& o) const;
+    };
+    Key keyOf(const elVec2& scale) const;
+    mutable Key m_key{};
+    mutable bool m_cached = false;
+    mutable elVisual2d::polygonPoint m_cache[2 * kPairs];
+
+public:
     // Colours for a fill of 0..1 (NaN as 0).
     static void colour(vectorfast<elVisual2d::polygonPoint>& points, float fill);
     // The points log's multiplier ring: lit to J = fill x pairs, fading over
