@@ -164,6 +164,25 @@ TEST(MeterArc, HeatFiftyColours) {
     EXPECT_NEAR((64.0f - 96.0f) / 128.0f, points[1].v, 1e-5f);
 }
 
+TEST(MeterArc, ARepeatedBuildEqualsAFreshOne) {
+    vectorfast<elVisual2d::polygonPoint> a, b, c;
+    gaMeterArc arc, fresh;
+    arc.build(a, elVec2(1, 1));
+    arc.build(a, elVec2(0.5f, 0.5f));
+    arc.build(b, elVec2(0.5f, 0.5f));  // from the kept sweep
+    fresh.build(c, elVec2(0.5f, 0.5f));
+    ASSERT_EQ(160u, b.size());
+    for (size_t i = 0; i < 160; ++i) {
+        EXPECT_EQ(c[i].x, a[i].x);
+        EXPECT_EQ(c[i].x, b[i].x);
+        EXPECT_EQ(c[i].v, b[i].v);
+    }
+    // Another texture size builds anew.
+    arc.textureSize = elVec2(148, 148);
+    arc.build(b, elVec2(0.5f, 0.5f));
+    EXPECT_NE(c[1].u, b[1].u);
+}
+
 TEST_F(Meters, TyreHeatBurstsOnceUntilReset) {
     gaHUDItemTireHeat heat(nullptr, 0);
     heat.create();
