@@ -488,5 +488,6 @@ void gaHUDItemPointsLog::reset() {
     mainTweens.stopTweens();
     lineTweens.stopTweens();
     setVisible(visible != 0);
+    displayReset();
     displayCounter(0);
 }

@@ -98,7 +98,10 @@ public:
     std::string lineText(const PointsMessage& m) const;
     // Chain commit: finishes the live entries and banks the chain points.
     void commitChain(bool show);
+    // Kept as is: the live-id test only looks at ids up to 103.
     bool isLive(int32_t id) const { return id <= 103 && (id == 0 || id == 40 || id == 54 || id == 57 || id == 67 || id == 103); }
+    // The number the live digits show: 0..99999 (negative values show 0).
+    static int32_t liveDigitsValue(int32_t n) { return n < 0 ? 0 : n > kMaxLive ? kMaxLive : n; }
     // Saturating conversions (NaN as 0) used for every number shown.
     static int32_t toInt(double v);
     static int32_t clampTotal(int64_t v);
@@ -151,6 +154,7 @@ public:
     elVec2 anchor{0, 0}, logBase{0, 0}, counterOrigin{0, 0};
     elSSP<elUIItemText> title, value, multiplierText, units;
     elSSP<elUIItemText> lineTexts[4];
+    elSSP<elUIItemText> sideValue, caption;
     elSSP<elVisual2d> backing;
     elSSP<elVisual2d> liveDigits[5];
     elSSP<elVisual2d> counterDigits[11];
@@ -197,6 +201,7 @@ private:
     void displayBurst();
     void displayMultiplier(int32_t m);
     void displayRings(bool multiplier, bool grace);
+    void displayReset();
     void displayPulse(int32_t digit, float scale);
     void dropLivePointers();
 };

@@ -3,7 +3,9 @@
 // a banked chain, four log lines and the score counter with its panel.
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "engine/graphics/graphicsdevice.h"
 #include "engine/ui/uiitemtext.h"
@@ -78,7 +80,14 @@ void gaHUDItemPointsLog::create() {
         lineTexts[i] = makeText("NULL +0", 9, 1, 608.0f, tint, playerIndex);
         if (lineTexts[i]) lineTweens.addTarget(kLineBits[i], lineTexts[i].get());
     }
+    sideValue = makeText("+0", 9, 1, 608.0f, kTitleOrange, playerIndex);
+    if (sideValue) lineTweens.addTarget(32, sideValue.get());
     if (hasScorePanel(world->eventType())) {
+        // The caption keeps at most 24 characters of its text.
+        std::string points = world->text("HUD_Points");
+        if (points.size() > 24) points.resize(24);
+        caption = makeText(points.c_str(), 8, 0, 632.0f, elColour(1.0f, 1.0f, 1.0f, 0.3f), playerIndex);
+        if (caption) caption->setScale(elVec2(0.8f, 0.8f));
         panel = makeSprite(textureSet, "ui_cutup_bg", 20);
         setRegion(*panel, 0, 178, 248, 155);
         if (view) view->addVisual(panel.get());
@@ -162,6 +171,8 @@ void gaHUDItemPointsLog::destroy() {
     for (auto& t : lineTexts) dropText(t);
     dropText(title);
     dropText(value);
+    dropText(sideValue);
+    dropText(caption);
     dropText(units);
     dropText(multiplierText);
 }
@@ -194,6 +205,7 @@ void gaHUDItemPointsLog::layout() {
             sparks[i]->setPosition(anchor.x + 400.0f + 50.0f * std::sin(float(i)), anchor.y + 50.0f * std::cos(float(i)));
     counterOrigin = elVec2(p.x - 580.0f * f + 42.0f * f, p.y + 120.0f * f + 17.0f * f);
     if (panel) panel->setPosition(p.x - 580.0f * f, p.y + 120.0f * f);
+    if (caption) caption->setPosition(elVec2(p.x - 580.0f * f + 50.0f * f, p.y + 120.0f * f - 20.0f * f));
     for (int32_t i = 0; i < 4; ++i)
         if (lineTexts[i]) lineTexts[i]->setPosition(elVec2(logBase.x, logBase.y + 25.0f * f * (i + 1)));
     displayCounter(shownTotal);
@@ -205,6 +217,7 @@ void gaHUDItemPointsLog::setVisible(bool on) {
         if (lineTexts[i]) lineTexts[i]->setVisible(on && !lines[i].empty());
     const bool panelShown = on && showScorePanel;
     if (panel) gaHUDSprites::show(panel.get(), panelShown);
+    if (caption) caption->setVisible(panelShown);
     displayCounter(shownTotal);
     if (!panelShown)
         for (auto& d : counterDigits)
@@ -214,6 +227,7 @@ void gaHUDItemPointsLog::setVisible(bool on) {
     } else {
         if (title) title->setVisible(false);
         if (value) value->setVisible(false);
+        if (sideValue) sideValue->setVisible(false);
         if (units) units->setVisible(false);
         if (multiplierText) multiplierText->setVisible(false);
         if (backing) gaHUDSprites::show(backing.get(), false);
@@ -237,6 +251,7 @@ void gaHUDItemPointsLog::applyAlpha(float a) {
     for (int32_t i = 0; i < 4; ++i)
         if (lineTexts[i]) lineTexts[i]->setAlpha(a);
     if (panel) panel->setAlpha(a);
+    if (caption) caption->setAlpha(a);
     for (auto& d : counterDigits)
         if (d) d->setAlpha(a);
 }
@@ -305,10 +320,10 @@ void gaHUDItemPointsLog::displayLinger() {
 }
 
 void gaHUDItemPointsLog::displayLive(int32_t n) {
-    n = std::clamp(n, -kMaxLive, kMaxLive);
+    n = liveDigitsValue(n);
     if (n == shownLive) return;
     shownLive = n;
-    const int32_t a = n < 0 ? -n : n;
+    const int32_t a = n;
     int32_t power = 1;
     bool higher = false;
     for (int32_t k = 4; k >= 0; --k) {
@@ -398,6 +413,17 @@ void gaHUDItemPointsLog::displayLine(const PointsMessage& m) {
         lineTexts[i]->setVisible(visible != 0);
     }
     lineTweens.addFade(kLineBits[slot], 0.0f, 1.0f, 0.05f);
+    // The message's value beside the log slides away while it fades.
+    if (sideValue) {
+        char text[24] = "";
+        if (m.id != 62 && m.id != 64) std::snprintf(text, sizeof text, m.value < 0 ? "%d" : "+%d", m.value);
+        sideValue->setText(text);
+        sideValue->setVisible(visible != 0);
+        const elVec2 from(logBase.x + 50.0f, logBase.y + 25.0f * f);
+        lineTweens.addTween(gaVisualController::kAlpha | gaVisualController::kPosition, 32, 1.0f, 0.0f, 1.0f, 0.0f, 1.0f,
+                            0.0f, elVec2(1, 1), elVec2(1, 1), from, elVec2(logBase.x + 350.0f, from.y),
+                            elColour(1, 1, 1, 1), elColour(1, 1, 1, 1));
+    }
 }
 
 void gaHUDItemPointsLog::displayFadeLines() {
@@ -439,4 +465,15 @@ void gaHUDItemPointsLog::displayRings(bool multiplier, bool grace) {
         graceArc.build(graceRing->polygon, graceRing->scale);
         gaMeterArc::colourGrace(graceRing->polygon, graceFill, graceRing->colour.w);
     }
+}
+
+void gaHUDItemPointsLog::displayReset() {
+    for (auto& t : lineTexts)
+        if (t) t->setVisible(false);
+    if (sideValue) sideValue->setVisible(false);
+    if (title) title->setVisible(false);
+    if (value) value->setVisible(false);
+    gaHUDSprites::show(backing.get(), false);
+    for (auto& d : counterDigits)
+        if (d) d->setScale(1.0f, 1.0f);
 }

@@ -31,7 +31,9 @@ public:
     void resetDriverSpecials() override {}
     void playSound(const char*) override {}
     void loadSound(const char*) override {}
-    std::string text(const char* key) override { return key; }
+    std::string text(const char* key) override {
+        return std::string(key) == "HUD_Points" ? std::string(40, 'P') : std::string(key);
+    }
     uint32_t random() override { return 0x1234; }
     void clearPrompt() override {}
 };
@@ -84,6 +86,17 @@ TEST_F(PointsLogDisplay, GreenDriverSheetAndTint) {
     log.destroy();
 }
 
+TEST_F(PointsLogDisplay, LiveDigitsAndCaptionAreBounded) {
+    EXPECT_EQ(0, gaHUDItemPointsLog::liveDigitsValue(-5));
+    EXPECT_EQ(99999, gaHUDItemPointsLog::liveDigitsValue(123456));
+    EXPECT_EQ(4321, gaHUDItemPointsLog::liveDigitsValue(4321));
+    gaHUDItemPointsLog log(nullptr, 0, &world);
+    log.create();
+    ASSERT_TRUE(log.caption);
+    EXPECT_EQ(std::string(24, 'P'), log.caption->text);
+    log.destroy();
+}
+
 TEST_F(PointsLogDisplay, SomeEventTypesHaveNoScorePanel) {
     for (int32_t type : {0, 10, 29, 30, 5}) {
         world.type = type;
@@ -110,7 +123,8 @@ TEST_F(PointsLogDisplay, OlderLinesFadeAndShrinkStepByStep) {
     gaMsgGroupManager::instance()->enableForEvent("ev");
     log.postMessage(40, 0, &live);
     for (int32_t id : {7, 8, 9, 10}) log.postMessage(static_cast<uint32_t>(id), 10, nullptr);
-    for (int32_t i = 0; i < 60; ++i) log.update();
+    // The writer waits for each line's tweens (the side value's second).
+    for (int32_t i = 0; i < 400 && !(log.logQueue.empty() && log.lineTweens.tweens.empty()); ++i) log.update();
     EXPECT_TRUE(log.logQueue.empty());
     // Slots are written 3, 2, 1, 0: slot 0 is the newest, slot 3 three places back.
     const float alphas[4] = {1.0f, 0.8f, 0.4f, 0.0f};
