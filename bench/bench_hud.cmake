@@ -1,1 +1,1 @@
-set(BENCH_DEPS pelmar_game_hud pelmar_game_flow)
+set(BENCH_DEPS pelmar_game_hud pelmar_engine_visual)

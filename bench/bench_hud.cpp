@@ -1,118 +1,110 @@
-// The HUD's hot lookups and geometry, each beside a reference measured in the
-// same run:
-// - message-group lookups (getPriority and shareGroup) over a table of 107
-//   records against std::unordered_map<int, record>::find on the same keys;
-// - rebuilding and recolouring a round meter's 160-vertex sweep against a
-//   memcpy of its 3,200 bytes.
-// Reports nanoseconds per operation and the ratios, in processor time of the
-// running thread.
+// The HUD's per-frame update: four split-screen HUDs of a time trial (the
+// split-time goal panel, the race clock and lap readouts, the countdown and the
+// stand-in items) stepped for 6,000 frames while the clock runs through the goal
+// tiers, against a plain loop that sets the same sprites' frames, positions and
+// colours every frame: prints ratio_vs_plain (ours / plain).
 #include <benchmark/benchmark.h>
 
-#include <cstdint>
-#include <cstring>
+#include <chrono>
 #include <ctime>
-#include <random>
-#include <unordered_map>
 #include <vector>
 
-#include "game/hud/meters/meterarc.h"
-#include "game/hud/msggroupmanager.h"
+#include "game/flow/steptime.h"
+#include "game/hud/goals/huditemgoalsplittime.h"
+#include "game/hud/hudids.h"
+#include "game/hud/huditemgeneric.h"
+#include "game/hud/hudmanager.h"
+#include "game/hud/hudsources.h"
 
 namespace {
 
-double threadNanoseconds() {
-    timespec t{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-    return double(t.tv_sec) * 1e9 + double(t.tv_nsec);
+// The ratio uses this thread's processor time, so that other work on the
+// machine does not move it.
+double now() {
+    timespec ts{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return double(ts.tv_sec) + double(ts.tv_nsec) * 1e-9;
 }
 
-struct Record {
-    int32_t priority;
-    std::vector<int32_t> groups;
+constexpr int kFrames = 6000;
+constexpr float kStep = 1.0f / 60.0f;
+
+struct TimeTrial : gaHUDSources {
+    float clock = 0.0f;
+    int32_t eventType() const override { return 30; }
+    gaEventGoal goal(int32_t tier) const override { return gaEventGoal{30, 90.0f - 10.0f * float(tier), 0}; }
+    int32_t lapCount() const override { return 3; }
+    float raceClock() const override { return clock; }
+    int32_t localPlayerLap(int32_t) const override { return int32_t(clock / 40.0f); }
+    int32_t playerCount() const override { return 4; }
+    int32_t visiblePlayerCount() const override { return 4; }
 };
 
-void BM_MessageGroupLookupsVersusUnorderedMap(benchmark::State& state) {
-    constexpr int kCalls = 1000000;
-    gaMsgGroupManager groups;
-    std::unordered_map<int, Record> map;
-    // 107 records in twelve groups; some types in two groups.
-    for (int32_t t = 0; t < gaMsgGroupManager::kMessages; ++t) {
-        groups.addEntry(t, t % 4, t % 12, {"ev"});
-        map[t] = Record{t % 4, {t % 12}};
-        if (t % 5 == 0) {
-            groups.addEntry(t, 0, (t + 3) % 12, {});
-            map[t].groups.push_back((t + 3) % 12);
+// Every sprite of the HUD's readouts and goal panels.
+std::vector<elVisual2d*> spritesOf(gaHUDManager& manager) {
+    std::vector<elVisual2d*> out;
+    for (int32_t i = 0; i < manager.count; ++i)
+        for (const elSSP<gaHUDItem>& item : manager.hud(i)->items) {
+            if (auto* g = dynamic_cast<gaHUDItemGeneric*>(item.get())) {
+                for (auto& d : g->digits) out.push_back(d.get());
+                for (auto& d : g->popDigits) out.push_back(d.get());
+                out.push_back(g->icon.get());
+                if (g->plate) out.push_back(g->plate.get());
+            } else if (auto* s = dynamic_cast<gaHUDItemGoalSplitTime*>(item.get())) {
+                for (auto& c : s->numberCells) out.push_back(c.get());
+                for (auto& c : s->numberBacks) out.push_back(c.get());
+                for (auto& c : s->tierIcons) out.push_back(c.get());
+                for (auto& c : s->tierBacks) out.push_back(c.get());
+                for (elVisual2d* v : {s->plate1.get(), s->plate2.get(), s->badge.get(), s->titleBar.get()}) out.push_back(v);
+            }
         }
-    }
-    std::mt19937 rng(11);
-    std::vector<int32_t> a(kCalls), b(kCalls);
-    for (int i = 0; i < kCalls; ++i) {
-        a[size_t(i)] = std::uniform_int_distribution<int32_t>(0, 106)(rng);
-        b[size_t(i)] = std::uniform_int_distribution<int32_t>(0, 106)(rng);
-    }
-    double tableNs = 0.0, mapNs = 0.0;
-    int64_t check = 0;
-    for (auto _ : state) {
-        const double t0 = threadNanoseconds();
-        for (int i = 0; i < kCalls; ++i) {
-            check += groups.getPriority(a[size_t(i)]);
-            check += groups.shareGroup(a[size_t(i)], b[size_t(i)]) ? 1 : 0;
-        }
-        const double t1 = threadNanoseconds();
-        for (int i = 0; i < kCalls; ++i) {
-            auto ra = map.find(a[size_t(i)]);
-            check += ra != map.end() ? ra->second.priority : -1;
-            auto rb = map.find(b[size_t(i)]);
-            bool shared = false;
-            if (ra != map.end() && rb != map.end())
-                for (int32_t g : ra->second.groups)
-                    for (int32_t h : rb->second.groups) shared = shared || g == h;
-            check += shared ? 1 : 0;
-        }
-        const double t2 = threadNanoseconds();
-        tableNs += (t1 - t0) / kCalls;
-        mapNs += (t2 - t1) / kCalls;
-    }
-    benchmark::DoNotOptimize(check);
-    const double runs = static_cast<double>(state.iterations());
-    state.counters["groups_ns_per_lookup"] = tableNs / runs;
-    state.counters["map_ns_per_lookup"] = mapNs / runs;
-    state.counters["ratio_groups_over_map"] = tableNs / mapNs;
+    return out;
 }
-BENCHMARK(BM_MessageGroupLookupsVersusUnorderedMap)->Unit(benchmark::kMillisecond)->Iterations(10);
 
-void BM_MeterSweepVersusMemcpy(benchmark::State& state) {
-    constexpr int kRounds = 100000;
-    vectorfast<elVisual2d::polygonPoint> points;
-    gaMeterArc arc;
-    arc.build(points, elVec2(1, 1));
-    static_assert(sizeof(elVisual2d::polygonPoint) * 160 == 3200);
-    std::vector<unsigned char> from(3200, 1), to(3200);
-    double arcNs = 0.0, copyNs = 0.0;
+void BM_HudUpdateVersusPlainSpriteWrites(benchmark::State& state) {
+    TimeTrial sources;
+    gaHUDSources::install(&sources);
+    int token = 0;
+    gaPlayerBase* players[4];
+    for (gaPlayerBase*& p : players) p = reinterpret_cast<gaPlayerBase*>(&token);
+    gaHUDManager manager(4, elVec2(1280.0f, 720.0f), false, gaHUDEventInfo{1, 30, false});
+    manager.build(players, 4);
+    manager.setVisible(true, 5, true);
+    stepTimeUnscaled = stepTimeScaled = kStep;
+    std::vector<elVisual2d*> sprites = spritesOf(manager);
+    double ours = 0.0, plain = 0.0;
     for (auto _ : state) {
-        const double t0 = threadNanoseconds();
-        for (int i = 0; i < kRounds; ++i) {
-            arc.build(points, elVec2(1, 1));
-            gaMeterArc::colour(points, float(i % 100) / 100.0f);
-            benchmark::DoNotOptimize(points[0]);
+        manager.resetItems();
+        sources.clock = 0.0f;
+        const double t0 = now();
+        for (int f = 0; f < kFrames; ++f) {
+            sources.clock += kStep;
+            manager.update();
         }
-        const double t1 = threadNanoseconds();
-        for (int i = 0; i < kRounds; ++i) {
-            from[size_t(i % 3200)] = static_cast<unsigned char>(i);
-            std::memcpy(to.data(), from.data(), 3200);
-            benchmark::DoNotOptimize(to.data());
-            benchmark::ClobberMemory();
+        const double t1 = now();
+        for (int f = 0; f < kFrames; ++f) {
+            const float t = float(f) * kStep;
+            int32_t n = 0;
+            for (elVisual2d* v : sprites) {
+                v->setFrame((f + n) % 16);
+                v->setPosition(100.0f + float(n), 50.0f + t);
+                v->setColour(1.0f, 1.0f, 0.5f + 0.5f * float(f & 1), 1.0f);
+                ++n;
+            }
         }
-        const double t2 = threadNanoseconds();
-        arcNs += (t1 - t0) / kRounds;
-        copyNs += (t2 - t1) / kRounds;
+        benchmark::ClobberMemory();
+        const double t2 = now();
+        ours += t1 - t0;
+        plain += t2 - t1;
     }
-    const double runs = static_cast<double>(state.iterations());
-    state.counters["sweep_ns"] = arcNs / runs;
-    state.counters["memcpy_ns"] = copyNs / runs;
-    state.counters["ratio_sweep_over_memcpy"] = arcNs / copyNs;
+    manager.release();
+    gaHUDSources::install(nullptr);
+    state.counters["sprites"] = double(sprites.size());
+    state.counters["ratio_vs_plain"] = ours / plain;
+    state.counters["us_per_frame_ours"] = ours * 1e6 / double(state.iterations()) / kFrames;
+    state.counters["us_per_frame_plain"] = plain * 1e6 / double(state.iterations()) / kFrames;
 }
-BENCHMARK(BM_MeterSweepVersusMemcpy)->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK(BM_HudUpdateVersusPlainSpriteWrites)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -7,6 +7,8 @@
 #include "game/effects/vfxinstance.h"
 #include "game/events/eventlevel.h"
 #include "game/events/jetlook.h"
+#include "game/hud/hudids.h"
+#include "game/race/racelevel.h"
 #include "game/level/factories/levelviews.h"
 
 namespace {
@@ -317,6 +319,7 @@ void gaRaceDuel::enter(int32_t previousId) {
 
 void gaRaceDuel::exit(int32_t nextId) {
     gaRaceSpecialEvent::exit(nextId);
+    gaRaceLevel::current().showHuds(true, kHUDHideCamera);
     if (!setUp) return;
     gaEventLevel& level = gaEventLevel::current();
     level.setStaticOverlay(false, 0.0f);

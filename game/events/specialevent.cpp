@@ -5,6 +5,15 @@
 
 #include "game/effects/vfxinstance.h"
 #include "game/flow/statemanager.h"
+#include "game/hud/hudids.h"
+#include "game/race/racelevel.h"
+
+void gaRaceSpecialEvent::enter(int32_t previousId) {
+    gaRaceLevel& level = gaRaceLevel::current();
+    level.showHudsAtOnce(true, kHUDHideSpecial);
+    gaRace::enter(previousId);
+    if (hidesHudOnEntry()) level.showHudsAtOnce(false, kHUDHideSpecialStart);
+}
 
 float gaDuelGaugeValue(float lead, float divisor) {
     const float g = divisor != 0.0f ? lead / divisor : 0.0f;

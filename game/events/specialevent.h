@@ -14,6 +14,12 @@ public:
     static constexpr int32_t kEventSnapshot = 7;
     explicit gaRaceSpecialEvent(int32_t id) : gaRace(id) {}
 
+    // A special event shows the HUDs for its own reason, runs the race's
+    // entry, then hides them for the special-event start reason.
+    void enter(int32_t previousId) override;
+    // Whether the HUDs hide for the special-event start reason on entry.
+    virtual bool hidesHudOnEntry() const { return true; }
+
     // Restarts the event (the object's own restart).
     virtual void restartEvent() { restart(); }
     // The finish of the special events is the base race's result reset.

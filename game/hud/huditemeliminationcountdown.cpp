@@ -6,6 +6,7 @@
 #include "game/flow/gameview.h"
 #include "game/flow/steptime.h"
 #include "game/hud/hudids.h"
+#include "game/hud/hudsprites.h"
 
 namespace {
 
@@ -54,7 +55,9 @@ void gaHUDItemEliminationCountdown::create() {
         v->anchor = 4;
         v->additive = 1;
         v->setPosition(screen.x * 0.5f, screen.y * 0.5f);
-        v->setVisible(true);
+        // Kept as is: the sprites show from here until the HUD's first
+        // visibility request decides.
+        gaHUDSprites::show(v.get(), true);
         v->renderOrder = orders[i];
         if (view) view->addVisual(v.get());
         *slots[i] = v;
@@ -148,8 +151,7 @@ void gaHUDItemEliminationCountdown::setActive(bool on) {
 
 void gaHUDItemEliminationCountdown::setVisible(bool on) {
     visible = on ? 1 : 0;
-    for (elSSP<elVisual2d>* v : {&dial, &numbers[0], &numbers[1]})
-        if (*v) (*v)->setVisible(on);
+    for (elSSP<elVisual2d>* v : {&dial, &numbers[0], &numbers[1]}) gaHUDSprites::show(v->get(), on);
 }
 
 void gaHUDItemEliminationCountdown::show(bool hide, float, float, bool) {

@@ -11,6 +11,12 @@
 #include "game/flow/game.h"
 #include "game/flow/statemanager.h"
 #include "game/flow/steptime.h"
+#include "game/hud/goals/huditemgoalsplittime.h"
+#include "game/hud/hud.h"
+#include "game/hud/hudids.h"
+#include "game/hud/huditemgeneric.h"
+#include "game/hud/huditemeliminationcountdown.h"
+#include "game/hud/hudmanager.h"
 #include "game/input/inputmanager.h"
 #include "game/level/obstacles/wallofdeath.h"
 #include "game/hud/hudmanager.h"
@@ -208,8 +214,20 @@ void gaRace::updatePostRaceDelay() {
     if (eventType() == 13)
         if (gaPlayerBase* first = firstPlayer())
             if (first->car) first->car->clearContactFlags();
-    countdownItemActive = 0;
-    countdownItemShowing = 0;
+    // The time-limit warning goes away.
+    if (gaHUDItemEliminationCountdown* warning = countdownItem()) warning->setActive(false);
+}
+
+gaHUDItemGoalSplitTime* gaRace::gaugeItem() {
+    gaHUDManager* huds = gaHUDManager::instance();
+    gaHUD* hud = huds ? huds->hud(0) : nullptr;
+    return hud ? dynamic_cast<gaHUDItemGoalSplitTime*>(hud->findItem(kHUDGoalSplitTime)) : nullptr;
+}
+
+gaHUDItemEliminationCountdown* gaRace::countdownItem() {
+    gaHUDManager* huds = gaHUDManager::instance();
+    gaHUD* hud = huds ? huds->hud(0) : nullptr;
+    return hud ? dynamic_cast<gaHUDItemEliminationCountdown*>(hud->findItem(kHUDEliminationCountdown)) : nullptr;
 }
 
 bool gaRace::runPendingAction() {
@@ -262,12 +280,15 @@ void gaRace::checkTimeLimit() {
     gaEventSetup* setup = gaEventSetup::instance();
     const int32_t type = eventType();
     // 1. The elimination countdown item.
-    if (countdownClock <= 5.0f && setup && setup->event.useEliminationCountDown) {
-        if (!countdownItemShowing) {
-            startCountdownItem();
-            countdownItemActive = race->raceOver ? 0 : 1;
+    gaHUDItemEliminationCountdown* warning = countdownItem();
+    if (countdownClock <= 5.0f && setup && setup->event.useEliminationCountDown && warning) {
+        // The item counts as showing while active: it stays so after its
+        // last number, until the race turns it off.
+        if (!warning->active) {
+            warning->start(gaHUDItemEliminationCountdown::kWarningSheet);
+            if (!race->raceOver) warning->setActive(true);
         } else if (race->raceOver) {
-            countdownItemActive = 0;
+            warning->setActive(false);
         }
     }
     // 2. Time up.
@@ -286,6 +307,10 @@ void gaRace::checkTimeLimit() {
     // 3. The race ends.
     if ((timeUp || race->goToResults) && !race->frozen) {
         race->raceOver = 1;
+        // The finished players' race clocks stop where they are.
+        if (gaHUDManager* huds = gaHUDManager::instance())
+            for (int32_t i = 0; i < huds->count; ++i)
+                if (auto* clock = dynamic_cast<gaHUDItemGeneric*>(huds->hud(i)->findItem(kHUDRaceClock))) clock->live = 0;
         race->paused = 1;
         race->controlMask = 0;
         if (gaLevelInputManager) {
@@ -378,21 +403,6 @@ void gaRace::wheelieRule(int32_t type, float angle, bool frontDown, bool rearDow
     }
 }
 
-void gaRace::startCountdownItem() {
-    countdownItemShowing = 1;
-    countdownDigit = 3;
-    countdownDigitTime = 0.0f;
-}
-
-void gaRace::updateCountdownItem(float dt) {
-    if (!countdownItemShowing || !countdownItemActive || countdownDigit <= 0) return;
-    countdownDigitTime += dt;
-    if (countdownDigitTime < 1.0f) return;
-    countdownDigitTime -= 1.0f;
-    // At 0 the digits are hidden; the item still counts as showing.
-    if (--countdownDigit <= 0) countdownDigit = 0;
-}
-
 float gaRace::burnoutGain(float speed, float spinSeconds, int32_t driveState) {
     static constexpr float kDriveFactors[8] = {1.5f, 1.0f, 1.0f, 1.5f, 0.5f, 0.6f, 0.3f, 0.9f};
     const float f = driveState >= 0 && driveState < 8 ? kDriveFactors[driveState] : 1.0f;
@@ -420,14 +430,17 @@ void gaRace::burnoutRule() {
             change += burnoutGain(speed, spun, driveState) * dt;
         }
         p->addBurnout(change);
+        gaHUDItemGoalSplitTime* gauge = gaugeItem();
         if (p->burnoutMeter < 100.0f) {
-            burnoutGaugeValue = raceClock;
+            if (gauge) gauge->value = raceClock;
             continue;
         }
         p->setResult(raceClock, true);
         if (gaDataTracker* tracker = gaDataTracker::instance()) {
-            tracker->setFinishValue(p->index, burnoutGaugeValue);
-            if (gaRaceStats* stats = tracker->getPlayerStats(p->index)) stats->resultFlag = burnoutGaugeFlag ? 0 : 1;
+            // The gauge keeps the clock of the last frame before the meter filled.
+            tracker->setFinishValue(p->index, gauge ? gauge->value : raceClock);
+            if (gaRaceStats* stats = tracker->getPlayerStats(p->index))
+                stats->resultFlag = gauge && gauge->noGoalLeft ? 0 : 1;
         }
         // The worn tyre lets go: one wheel, drawn with the step generator, comes off.
         if (gaCar* car = p->car; car && !car->wheelDamageVisuals.empty()) {
@@ -456,16 +469,17 @@ void gaRace::eliminationRule() {
     for (gaPlayerBase* p : list->allPlayers) n += p->visible ? 1 : 0;
     // Only the first player's HUD carries the countdown here.
     gaPlayerLocal* p = list->localPlayers.empty() ? nullptr : list->localPlayers.front();
-    if (!p || !countdownItemShowing) return;
-    if (countdownDigit > 0) {
+    gaHUDItemEliminationCountdown* countdown = countdownItem();
+    if (!p || !countdown || !countdown->active) return;
+    if (countdown->count > 0) {
         if (n - 1 >= 1 && p->rank < n - 1) {
-            updateCountdownItem(stepTimeScaled);
+            countdown->update();
             if (size_t(n - 1) < list->ranking.size()) list->ranking[size_t(n - 1)]->setVisible(false);
             if (n <= 2) endRace(*race);
         }
         return;
     }
-    countdownItemActive = 0;
+    countdown->setActive(false);
     p->setResult(raceClock, true);
     endRace(*race);
     if (gaDataTracker* tracker = gaDataTracker::instance())
@@ -476,8 +490,9 @@ void gaRace::wallOfDeathRule(float height, float contact) {
     gaRaceManager* race = gaRaceManager::instance();
     gaWallOfDeathManager* wall = gaWallOfDeathManager::instance();
     if (!race || !wall || wall->isWaiting() || countdownClock <= 5.0f) return;
+    gaHUDItemEliminationCountdown* warning = countdownItem();
     if (race->raceOver) {
-        if (countdownItemShowing) countdownItemActive = 0;
+        if (warning && warning->active) warning->setActive(false);
         return;
     }
     const float exitHeight = wall->exitHeight;
@@ -485,13 +500,13 @@ void gaRace::wallOfDeathRule(float height, float contact) {
     const bool danger = contact > 0.5f && exitHeight >= wallHeight;
     if (!danger) wall->activate();
     wallWarningTimer -= stepTimeScaled;
-    if (wallWarningTimer <= 0.0f && (countdownItemActive != 0) != danger) {
-        // Switched on, the warning counts 3, 2, 1 again.
-        if (danger) startCountdownItem();
-        countdownItemActive = danger ? 1 : 0;
+    if (wallWarningTimer <= 0.0f && warning && (warning->active != 0) != danger) {
+        // Switched on, the warning counts down from the start again.
+        if (danger) warning->start(gaHUDItemEliminationCountdown::kWarningSheet);
+        warning->setActive(danger);
         wallWarningTimer = 0.1f;
     }
-    if (countdownDigit > 0) return;
+    if (!warning || warning->count > 0) return;
     wall->activate();
     if (danger)
         if (gaDataTracker* tracker = gaDataTracker::instance()) tracker->setResultInvalid(0, true);
@@ -586,8 +601,6 @@ void gaRace::update() {
                 }
             }
         }
-        // The countdown item's own update (the HUD's, which the race state stands in for).
-        updateCountdownItem(stepTimeScaled);
         checkTimeLimit();
         updatePostRaceDelay();
         updateSceneSwapFade();

@@ -7,6 +7,9 @@
 
 #include "game/flow/state.h"
 
+class gaHUDItemEliminationCountdown;
+class gaHUDItemGoalSplitTime;
+
 class gaRace : public gaState {
 public:
     enum Action : int32_t {
@@ -58,10 +61,11 @@ public:
     // The wall-of-death rule (type 25): the first player's height and the
     // vehicle's ground contact (0..1).
     void wallOfDeathRule(float height, float contact);
-    // The countdown item (item 23) as the race state drives it: counts 3, 2, 1,
-    // one digit a second while active; at 0 its digits are hidden.
-    void startCountdownItem();
-    void updateCountdownItem(float dt);
+    // The first local player's countdown item (HUD item 23); null without one.
+    static gaHUDItemEliminationCountdown* countdownItem();
+    // The first local player's gauge of the burnout and the duels (HUD item
+    // 5, its value and flag byte); null without one.
+    static gaHUDItemGoalSplitTime* gaugeItem();
 
     int32_t pendingAction = kNoAction;
     float postRaceDelay = 0.0f;
@@ -75,16 +79,7 @@ public:
     float wallWarningTimer = 0.0f;
     float wallHeight = 0.0f;
     uint8_t overlayFlag = 0;
-    // The first HUD's elimination-countdown item (item 23), as the race
-    // state drives it: showing, and active.
-    uint8_t countdownItemShowing = 0;
-    uint8_t countdownItemActive = 0;
-    int32_t countdownDigit = 0;
-    float countdownDigitTime = 0.0f;
-    // The burnout gauge's value (raceClock until the meter fills) and its flag
-    // byte, and how long each player's wheels have spun without a break.
-    float burnoutGaugeValue = 0.0f;
-    uint8_t burnoutGaugeFlag = 0;
+    // How long each player's wheels have spun without a break.
     float wheelSpinSeconds[4] = {0.0f, 0.0f, 0.0f, 0.0f};
 
     // The level's respawn time penalty (its death planes set it).

@@ -86,6 +86,8 @@ public:
     // The intro begins: the HUDs' countdown numbers take the start sheet.
     virtual void hudCountdownStart() {}
     virtual void showHuds(bool show, int32_t mode) {}
+    // The same with the HUDs' at-once flag (no transition).
+    virtual void showHudsAtOnce(bool show, int32_t reason) { showHuds(show, reason); }
     // The first HUD's time popup shows a value (seconds).
     virtual void hudTimePopup(float value) {}
     // Screen fades of a view: -1 black, 0 clear, 1 white, over `rate` seconds.

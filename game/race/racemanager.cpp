@@ -192,4 +192,6 @@ void gaRaceManager::addTimePenalty(float seconds, float minimum) {
 void gaRaceManager::addTimeBonus(float seconds) {
     raceClock += seconds;
     if (raceClock < 0.0f) raceClock = 0.0f;
+    // Bonuses are negative seconds: the clock's popup shows them as taken off.
+    if (seconds != 0.0f) gaRaceLevel::current().hudTimePopup(-seconds);
 }

@@ -22,6 +22,11 @@
 //   track <name> <object>...              a cube track split by a ".p" into objects
 //   sheet <set> <texture> <columns> <rows> a sprite sheet of 16-pixel cells, one
 //                                         colour each, in "<set>/batchTextures.brres"
+//   sized <set> <texture> <width> <height> <rgba> [<x>,<y>,<w>,<h>[,<cols>x<rows>]=<rgba>]...
+//                                         a texture of that pixel size in "<set>/batchTextures.brres",
+//                                         flat <rgba>, with flat rectangles given in pixels of a
+//                                         1024-pixel design sheet (scaled to the size); a rectangle
+//                                         split into cells gives cell k the red + 12 k (wrapping)
 //   sky <name> <texture> <zenith rgba> <horizon rgba>
 //                                         a sky dome with a vertical colour gradient
 //   cubemap <set> <rgba> x 6              a cube map (+x, -x, +y, -y, +z, -z), each
@@ -386,6 +391,62 @@ bool sheet(const std::string& set, const std::string& texture, int columns, int 
     return true;
 }
 
+// A flat texture with flat rectangles placed by design pixels (1024 a side).
+bool sized(const std::string& set, const std::string& texture, const std::vector<std::string>& args) {
+    if (args.size() < 3) return false;
+    const int w = std::atoi(args[0].c_str()), h = std::atoi(args[1].c_str());
+    if (w < 1 || h < 1 || w > 4096 || h > 4096) return false;
+    std::vector<uint8_t> rgba(size_t(w) * size_t(h) * 4);
+    const auto fill = [&](int x0, int y0, int x1, int y1, uint32_t c) {
+        x0 = std::clamp(x0, 0, w);
+        x1 = std::clamp(x1, 0, w);
+        y0 = std::clamp(y0, 0, h);
+        y1 = std::clamp(y1, 0, h);
+        for (int y = y0; y < y1; ++y)
+            for (int x = x0; x < x1; ++x) {
+                uint8_t* p = &rgba[(size_t(y) * size_t(w) + size_t(x)) * 4];
+                p[0] = uint8_t(c >> 24);
+                p[1] = uint8_t(c >> 16);
+                p[2] = uint8_t(c >> 8);
+                p[3] = uint8_t(c);
+            }
+    };
+    fill(0, 0, w, h, uint32_t(std::strtoul(args[2].c_str(), nullptr, 16)));
+    const float sx = float(w) / 1024.0f, sy = float(h) / 1024.0f;
+    for (size_t i = 3; i < args.size(); ++i) {
+        const size_t eq = args[i].find('=');
+        if (eq == std::string::npos) return false;
+        const uint32_t colour = uint32_t(std::strtoul(args[i].substr(eq + 1).c_str(), nullptr, 16));
+        float r[4] = {0, 0, 0, 0};
+        int columns = 1, rows = 1;
+        std::istringstream fields(args[i].substr(0, eq));
+        std::string field;
+        int n = 0;
+        for (; std::getline(fields, field, ','); ++n) {
+            if (n < 4) r[n] = std::strtof(field.c_str(), nullptr);
+            else if (n == 4 && std::sscanf(field.c_str(), "%dx%d", &columns, &rows) != 2) return false;
+        }
+        if (n != 4 && n != 5) return false;
+        if (columns < 1 || rows < 1 || columns > 64 || rows > 64) return false;
+        for (int row = 0; row < rows; ++row)
+            for (int column = 0; column < columns; ++column) {
+                const uint32_t k = uint32_t(row * columns + column);
+                const uint32_t red = ((colour >> 24) + 12 * k) & 0xFF;
+                const uint32_t c = (colour & 0x00FFFFFFu) | red << 24;
+                const float cw = r[2] / float(columns), ch = r[3] / float(rows);
+                const float x0 = r[0] + cw * float(column), y0 = r[1] + ch * float(row);
+                fill(int(std::lround(x0 * sx)), int(std::lround(y0 * sy)), int(std::lround((x0 + cw) * sx)),
+                     int(std::lround((y0 + ch) * sy)), c);
+            }
+    }
+    // Any pixel not fully opaque makes the texture draw blended.
+    bool translucent = false;
+    for (size_t i = 3; i < rgba.size() && !translucent; i += 4) translucent = rgba[i] != 0xFF;
+    g_sheets[set].textures.push_back(
+        {texture, uint32_t(w), uint32_t(h), translucent ? 2u : 0u, ddsFromRgba(uint32_t(w), uint32_t(h), rgba)});
+    return true;
+}
+
 // A sky dome of radius `radius` seen from inside: rings from the zenith down
 // to a skirt below the horizon, uv v running from 0 at the zenith to 1 at the
 // skirt, drawn with a vertical gradient texture.
@@ -528,6 +589,8 @@ int main(int argc, char** argv) {
             ok = prop(name, args[0], rgba, std::vector<std::string>(args.begin() + 2, args.end()));
         } else if (kind == "sheet" && args.size() == 3) {
             ok = sheet(name, args[0], std::atoi(args[1].c_str()), std::atoi(args[2].c_str()));
+        } else if (kind == "sized" && args.size() >= 4) {
+            ok = sized(name, args[0], std::vector<std::string>(args.begin() + 1, args.end()));
         } else if (kind == "sky" && args.size() == 3) {
             ok = sky(name, args[0], uint32_t(std::strtoul(args[1].c_str(), nullptr, 16)),
                      uint32_t(std::strtoul(args[2].c_str(), nullptr, 16)));

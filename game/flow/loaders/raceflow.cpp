@@ -27,6 +27,7 @@
 #include "game/flow/steptime.h"
 #include "game/hud/hudids.h"
 #include "game/hud/huditemeliminationcountdown.h"
+#include "game/hud/huditemgeneric.h"
 #include "game/hud/hudmanager.h"
 #include "game/input/inputmanager.h"
 #include "game/input/inputservices.h"
@@ -199,6 +200,16 @@ public:
             if (auto* item = static_cast<gaHUDItemEliminationCountdown*>(
                     huds->hud(i)->findItem(kHUDEliminationCountdown)))
                 item->start(gaHUDItemEliminationCountdown::kStartSheet);
+    }
+    // A time penalty or bonus shows on the first HUD's countdown clock, else
+    // its race clock; a HUD with neither shows nothing.
+    void hudTimePopup(float value) override {
+        gaHUDManager* huds = gaHUDManager::instance();
+        gaHUD* first = huds ? huds->hud(0) : nullptr;
+        if (!first) return;
+        gaHUDItem* clock = first->findItem(kHUDCountdownClock);
+        if (!clock) clock = first->findItem(kHUDRaceClock);
+        if (auto* readout = dynamic_cast<gaHUDItemGeneric*>(clock)) readout->showValue(value);
     }
     void showHuds(bool show, int32_t reason) override {
         if (gaHUDManager* huds = gaHUDManager::instance()) huds->setVisible(show, reason, false);

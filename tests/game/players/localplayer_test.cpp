@@ -4,6 +4,8 @@
 #include <cmath>
 
 #include "game/flow/loaders/trackground.h"
+#include "game/hud/goals/huditemgoalsplittime.h"
+#include "game/hud/hudmanager.h"
 #include "game/input/inputmanager.h"
 #include "game/players/playerlist.h"
 #include "game/players/playerlocal.h"
@@ -313,11 +315,16 @@ TEST_F(LocalPlayerTest, AFullBurnoutMeterEndsTheRaceWithTheClockAndTheCarSkidsOu
     list.localPlayers.push_back(&p);
     raceClock = 33.0f;
     gaRace state;
+    // The first player's HUD holds the gauge (item 5).
+    gaHUDManager::s_instance = new gaHUDManager(1, elVec2(1280.0f, 720.0f), false, gaHUDEventInfo{1, 13, false});
+    gaPlayerBase* first = &p;
+    gaHUDManager::s_instance->build(&first, 1);
+    ASSERT_TRUE(gaRace::gaugeItem());
     // Below 100 the meter falls while the wheels grip and the gauge shows the clock.
     p.burnoutMeter = 50.0f;
     state.burnoutRule();
     EXPECT_NEAR(50.0f - 1.5f / 60.0f, p.burnoutMeter, 1e-4f);
-    EXPECT_FLOAT_EQ(33.0f, state.burnoutGaugeValue);
+    EXPECT_FLOAT_EQ(33.0f, gaRace::gaugeItem()->value);
     EXPECT_EQ(0, race->raceOver);
     // Full: the result is the clock, locked; the stats get the gauge's value.
     p.burnoutMeter = 100.5f;
@@ -334,6 +341,8 @@ TEST_F(LocalPlayerTest, AFullBurnoutMeterEndsTheRaceWithTheClockAndTheCarSkidsOu
     p.burnoutMeter = 10.0f;
     state.burnoutRule();
     EXPECT_FLOAT_EQ(10.0f, p.burnoutMeter);
+    gaHUDManager::s_instance->release();
+    delete gaHUDManager::s_instance;
     list.allPlayers.clear();
     list.localPlayers.clear();
     gaPlayerList::destroy();

@@ -6,6 +6,9 @@
 #include "game/level/obstacles/wallofdeath.h"
 #include "game/players/playerlist.h"
 #include "game/players/playerlocal.h"
+#include "game/hud/hudids.h"
+#include "game/hud/huditemeliminationcountdown.h"
+#include "game/hud/hudmanager.h"
 #include "game/race/race.h"
 #include "game/race/sceneswapper.h"
 #include "racefixture.h"
@@ -18,6 +21,20 @@ public:
     explicit StillPlayer(int32_t index) : gaPlayerBase(index) {}
     float speed() const override { return speedValue; }
     float speedValue = 0.0f;
+};
+
+// The first local player's HUD, for the race's countdown item (item 23).
+class CountdownHud {
+public:
+    CountdownHud(int32_t type, gaPlayerBase* player) {
+        gaHUDManager::s_instance = new gaHUDManager(1, elVec2(1280.0f, 720.0f), false, gaHUDEventInfo{1, type, false});
+        gaHUDManager::s_instance->build(&player, 1);
+    }
+    ~CountdownHud() {
+        gaHUDManager::s_instance->release();
+        delete gaHUDManager::s_instance;
+    }
+    gaHUDItemEliminationCountdown& item() { return *gaRace::countdownItem(); }
 };
 
 class RaceStateTest : public RaceTest {
@@ -210,10 +227,14 @@ TEST_F(RaceStateTest, NoWarningWithTheEliminationCountdownOff) {
     for (bool on : {false, true}) {
         gaEventSetup::instance()->event.useEliminationCountDown = on ? 1 : 0;
         gaRace state;
+        CountdownHud hud(0, player);
         startRace(20.0f, 3.0f);
         state.checkTimeLimit();
-        EXPECT_EQ(on, state.countdownItemShowing != 0);
-        EXPECT_EQ(on, state.countdownItemActive != 0);
+        EXPECT_EQ(on, hud.item().active != 0);
+        EXPECT_EQ(on, hud.item().visible != 0);
+        // The warning sheet, counting from 5.
+        if (on) EXPECT_EQ(hud.item().sheetKind, gaHUDItemEliminationCountdown::kWarningSheet);
+        if (on) EXPECT_EQ(hud.item().count, 5);
     }
 }
 
@@ -283,10 +304,11 @@ protected:
 
 TEST_F(EliminationTest, AheadOfTheLastTheOthersDropOutUntilTwoAreLeftAndTheRaceEnds) {
     gaRace state;
+    CountdownHud hud(10, local);
     startRace(50.0f, 4.0f);
     rank(0);
-    state.startCountdownItem();
-    state.countdownItemActive = 1;
+    hud.item().start(gaHUDItemEliminationCountdown::kWarningSheet);
+    hud.item().setActive(true);
     // Each update drops the last visible player; at two left the race ends.
     const int32_t expected[] = {3, 2, 1};
     for (int32_t left : expected) {
@@ -301,21 +323,24 @@ TEST_F(EliminationTest, AheadOfTheLastTheOthersDropOutUntilTwoAreLeftAndTheRaceE
 
 TEST_F(EliminationTest, LastWhenTheCountdownRunsOutEndsTheRaceWithTheClockAndThePosition) {
     gaRace state;
+    CountdownHud hud(10, local);
     startRace(50.0f, 4.0f);
     rank(3);
-    state.startCountdownItem();
-    state.countdownItemActive = 1;
-    // While digits show, nothing happens to the last player.
+    hud.item().start(gaHUDItemEliminationCountdown::kWarningSheet);
+    hud.item().setActive(true);
+    // While numbers show, nothing happens to the last player.
     state.eliminationRule();
     EXPECT_EQ(4, visibleCount());
     EXPECT_EQ(0, race->raceOver);
-    // The item counts 3, 2, 1 a second apart, then 0.
-    for (int i = 0; i < 3 * 60 + 1; ++i) state.updateCountdownItem(1.0f / 60.0f);
-    EXPECT_EQ(0, state.countdownDigit);
-    EXPECT_EQ(1, state.countdownItemShowing);
+    // The item counts 5 to 1, 0.9 s each, then hides but stays active.
+    stepTimeUnscaled = 1.0f / 60.0f;
+    for (int i = 0; i < 600 && hud.item().count > 0; ++i) hud.item().update();
+    EXPECT_EQ(0, hud.item().count);
+    EXPECT_EQ(1, hud.item().active);
+    EXPECT_EQ(0, hud.item().visible);
     state.eliminationRule();
     EXPECT_EQ(1, race->raceOver);
-    EXPECT_EQ(0, state.countdownItemActive);
+    EXPECT_EQ(0, hud.item().active);
     EXPECT_FLOAT_EQ(50.0f, local->result);
     EXPECT_EQ(3, gaDataTracker::instance()->getPlayerStats(0)->finishPosition);
 }
@@ -325,19 +350,21 @@ TEST_F(RaceStateTest, WallOfDeathWarnsWhileBelowTheExitAndFailsWhenTheWarningRun
     gaWallOfDeathManager* wall = gaWallOfDeathManager::create();
     wall->exitHeight = 10.0f;
     gaRace state;
+    CountdownHud hud(25, player);
     startRace(20.0f, 60.0f);
     gaRaceStats* stats = gaDataTracker::instance()->getPlayerStats(0);
     // Before the start delay the rule waits.
     wall->elapsed = 0.0f;
     state.wallOfDeathRule(2.0f, 1.0f);
-    EXPECT_EQ(0, state.countdownItemActive);
+    EXPECT_EQ(0, hud.item().active);
     wall->elapsed = wall->startDelay;
     // On the wall below the exit: the warning counts down and the player fails at 0.
     state.wallOfDeathRule(2.0f, 1.0f);
-    EXPECT_EQ(1, state.countdownItemActive);
-    EXPECT_EQ(3, state.countdownDigit);
+    EXPECT_EQ(1, hud.item().active);
+    EXPECT_EQ(5, hud.item().count);
     EXPECT_EQ(0, wall->activated);
-    for (int i = 0; i < 3 * 60 + 1; ++i) state.updateCountdownItem(1.0f / 60.0f);
+    stepTimeUnscaled = 1.0f / 60.0f;
+    for (int i = 0; i < 600 && hud.item().count > 0; ++i) hud.item().update();
     state.wallOfDeathRule(2.0f, 1.0f);
     EXPECT_EQ(1, stats->resultInvalid);
     EXPECT_EQ(1, wall->activated);
@@ -350,10 +377,11 @@ TEST_F(RaceStateTest, WallOfDeathOpensOnceTheCarClimbsAboveTheExit) {
     wall->exitHeight = 10.0f;
     wall->elapsed = wall->startDelay;
     gaRace state;
+    CountdownHud hud(25, player);
     startRace(20.0f, 60.0f);
     state.wallOfDeathRule(12.0f, 1.0f);
     EXPECT_EQ(1, wall->activated);
-    EXPECT_EQ(0, state.countdownItemActive);
+    EXPECT_EQ(0, hud.item().active);
     EXPECT_EQ(0, gaDataTracker::instance()->getPlayerStats(0)->resultInvalid);
     // With five seconds or less on the clock the rule no longer runs.
     gaRace late;

@@ -118,8 +118,10 @@ TEST_F(RaceTest, TimePenaltyHeldAtItsMinimumShowsAPopupOnlyForDropsAboveHalfASec
         EXPECT_EQ(c.popup ? 1u : 0u, level.popups.size()) << c.countdown << " " << c.seconds;
     }
     raceClock = 2.0f;
+    level.popups.clear();
     race.addTimeBonus(-5.0f);
     EXPECT_FLOAT_EQ(0.0f, raceClock);
+    EXPECT_EQ(std::vector<float>{5.0f}, level.popups);
 }
 
 TEST_F(RaceTest, ClocksRunInTheHubWithoutAStartButNotInAnEventBeforeTheStart) {

@@ -1,7 +1,7 @@
 -- Sample layout of HUD and menu elements, placed in the safe frame.
 layouts = {
-  { name = "generic", positionAsPixel = { 0, 0 }, dimsAsPixel = { 200, 40 }, h_align = 0, v_align = 0, relativeTo = "safeframe" },
-  { name = "goal", positionAsPixel = { 0, 0 }, dimsAsPixel = { 260, 90 }, h_align = 2, v_align = 0, relativeTo = "safeframe" },
+  { name = "generic", positionAsPixel = { 140, 90 }, dimsAsPixel = { 200, 40 }, h_align = 0, v_align = 0, relativeTo = "safeframe" },
+  { name = "goal", positionAsPixel = { -120, 90 }, dimsAsPixel = { 260, 90 }, h_align = 2, v_align = 0, relativeTo = "safeframe" },
   { name = "compass", positionAsPixel = { 0, 0 }, dimsAsPixel = { 128, 128 }, h_align = 1, v_align = 0, relativeTo = "safeframe" },
   { name = "speedo", positionAsPixel = { 0, 0 }, dimsAsPixel = { 220, 110 }, h_align = 2, v_align = 2, relativeTo = "safeframe" },
   -- The points log, the race meters and the button prompt; sprite elements carry

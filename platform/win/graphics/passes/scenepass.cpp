@@ -220,9 +220,12 @@ void wsRenderDevice::drawScene(bool lastUse) {
             }
 
             // The middle 2D layer (the heads-up display): a capture tile
-            // holds only the player views' own.
+            // holds only the player views' own, unless one tile is the whole
+            // picture, which then shows the frame as drawn.
+            const bool wholeFrame = captureTileTotal == 1;
             for (wsRenderView* view : taken) {
-                if (!(captureTile && view->kind != wsRenderView::kindPlayer) && ops) ops->drawLayer2d(*view, false, false);
+                if (!(captureTile && !wholeFrame && view->kind != wsRenderView::kindPlayer) && ops)
+                    ops->drawLayer2d(*view, false, false);
                 if (view->flags & wsRenderView::flagDebugPrimitives) {
                     if (ops) {
                         const uint32_t key[2] = {kBasic2dKind << 16, wsDrawItem::blended | wsDrawItem::screenSpace};
