@@ -11,6 +11,10 @@ audio = {
   resultsPass = { name = "SFX/ResultsPass", volume = 0.9, group = 1 },
   resultsFail = { name = "SFX/ResultsFail", volume = 0.9, group = 1 },
   tally = { name = "UI/MenuNav", volume = 0.7, pitch = 0.5, group = 128 },
+  -- The points log: the multiplier rising, an entry appearing, a chain banked.
+  chainMult = { name = "UI/MenuSelect", volume = 0.8, pitch = 0.5, group = 1 },
+  msgAppear = { name = "UI/MenuNav", volume = 0.6, pitch = 0.25, group = 1 },
+  chainLost = { name = "UI/MenuBack", volume = 0.8, group = 1 },
   pause = { name = "UI/MenuSelect", volume = 1.0, group = 1 },
   resume = { name = "UI/MenuBack", volume = 1.0, group = 1 },
   launcherFire = { name = "SFX/LauncherFire", volume = 1.0, min3d = 5, max3d = 120, group = 256 },

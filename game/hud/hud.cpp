@@ -22,6 +22,12 @@
 #include "game/hud/huditemlocator.h"
 #include "game/hud/touch/huditemmobile.h"
 #include "game/hud/touch/huditemmobileqel2.h"
+#include "game/hud/meters/huditemspeedo.h"
+#include "game/hud/meters/huditemtimer.h"
+#include "game/hud/meters/huditemtireheat.h"
+#include "game/hud/meters/huditemtokens.h"
+#include "game/hud/meters/huditemwheeliebalance.h"
+#include "game/hud/pointslog/huditempointslog.h"
 #include "game/hud/huditempressa.h"
 #include "game/hud/hudmanager.h"
 #include "game/hud/hudsources.h"
@@ -105,6 +111,12 @@ elSSP<gaHUDItem> gaHUD::makeItem(int32_t id) {
     if (id == kHUDCompass) return elSSP<gaHUDItem>(new gaHUDItemCompass(this, playerIndex));
     if (id == kHUDCarControl) return elSSP<gaHUDItem>(new gaHUDItemCarControl(this, playerIndex));
     if (id == kHUDBackground) return elSSP<gaHUDItem>(new gaHUDItemBackground(this, playerIndex));
+    if (id == kHUDPointsLog) return elSSP<gaHUDItem>(new gaHUDItemPointsLog(this, playerIndex));
+    if (id == kHUDTimer) return elSSP<gaHUDItem>(new gaHUDItemTimer(this, playerIndex));
+    if (id == kHUDSpeedo) return elSSP<gaHUDItem>(new gaHUDItemSpeedo(this, playerIndex));
+    if (id == kHUDTokens) return elSSP<gaHUDItem>(new gaHUDItemTokens(this, playerIndex));
+    if (id == kHUDTireHeat) return elSSP<gaHUDItem>(new gaHUDItemTireHeat(this, playerIndex));
+    if (id == kHUDWheelieBalance) return elSSP<gaHUDItem>(new gaHUDItemWheelieBalance(this, playerIndex));
     return elSSP<gaHUDItem>(new gaHUDItemStub(this, playerIndex, id));
 }
 
@@ -284,8 +296,13 @@ void gaHUD::setVisible(bool show, int32_t reason, bool instant) {
     }
 }
 
-gaHUDItemPressA* gaHUDItemPressA::first() {
+gaHUDItemPointsLog* gaHUDItemPointsLog::of(int32_t player) {
     gaHUDManager* huds = gaHUDManager::instance();
-    gaHUD* hud = huds ? huds->hud(0) : nullptr;
-    return hud ? static_cast<gaHUDItemPressA*>(hud->findItem(kHUDPressA)) : nullptr;
+    if (!huds) return nullptr;
+    for (int32_t i = 0; i < huds->count; ++i) {
+        gaHUD* hud = huds->hud(i);
+        if (hud && (player < 0 || hud->playerIndex == player))
+            return static_cast<gaHUDItemPointsLog*>(hud->findItem(kHUDPointsLog));
+    }
+    return nullptr;
 }

@@ -35,6 +35,8 @@ enum gaHUDItemId : int32_t {
     kHUDWheelieBalance = 27,
     kHUDCarControl = 28,
     kHUDBackground = 29,
+    // The crash overlay the crash effect places (no display builds it).
+    kHUDCrashOverlay = 35,
 };
 
 enum gaHUDHideReason : int32_t {

@@ -74,6 +74,7 @@ void gaPlayerLocal::wipeOut(bool on) {
 void gaPlayerLocal::startCrashEffects() {
     crashTimer = 0.0f;
     effects().hudVisible(localIndex, false, kCrashHudReason);
+    effects().placeCrashOverlay(1.0f, 0.72f);
     if (!(result > 0.0f)) updateControlBit(false);
     char sound[32];
     const uint32_t state = elRandom::advance(sharedWord());
@@ -84,6 +85,7 @@ void gaPlayerLocal::startCrashEffects() {
 void gaPlayerLocal::endCrash() {
     crashTimer = -1.0f;
     effects().hudVisible(localIndex, true, kCrashHudReason);
+    effects().placeCrashOverlay(1.0f, 1.0f);
     if (!(result > 0.0f)) updateControlBit(true);
     effects().viewFade(index, 0.0f, 0.2f);
 }

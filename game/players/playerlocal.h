@@ -138,6 +138,8 @@ public:
         virtual void crashEffect(int32_t player, float speed) {}
         // Hides (show false) or shows a local player's HUD for a reason.
         virtual void hudVisible(int32_t localPlayer, bool show, int32_t reason) {}
+        // Places the first HUD's crash overlay over a fraction of the screen.
+        virtual void placeCrashOverlay(float fx, float fy) {}
     };
     // The HUD is hidden for this reason while the player crashes.
     static constexpr int32_t kCrashHudReason = 2;

@@ -21,6 +21,11 @@
 #include "game/hud/hudmanager.h"
 #include "game/input/inputmanager.h"
 #include "game/level/obstacles/wallofdeath.h"
+#include "game/hud/hudmanager.h"
+#include "game/hud/hudids.h"
+#include "game/hud/meters/huditemwheeliebalance.h"
+#include "game/hud/meters/meterreadings.h"
+#include "game/hud/pointslog/huditempointslog.h"
 #include "game/players/playerghost.h"
 #include "game/players/playerlist.h"
 #include "game/players/playerlocal.h"
@@ -76,6 +81,13 @@ void gaRace::enter(int32_t previousId) {
     if (gaTutorialManager::instance()->startTutorial()) return;
     gaRaceLevel& level = gaRaceLevel::current();
     gaRaceManager* race = gaRaceManager::instance();
+    // Event type 14 shows no score panel in the points logs.
+    gaEventSetup* setup = gaEventSetup::instance();
+    if (setup && setup->eventType() == 14)
+        if (gaHUDManager* huds = gaHUDManager::instance())
+            for (int32_t i = 0; i < huds->count; ++i)
+                if (gaHUD* hud = huds->hud(i))
+                    if (gaHUDItem* item = hud->findItem(kHUDPointsLog)) static_cast<gaHUDItemPointsLog*>(item)->showScorePanel = false;
     if (enteredAfterLoad(previousId)) {
         level.run(gaRaceStep::resetHuds);
         level.showHuds(true, 5);
@@ -356,6 +368,12 @@ void gaRace::wheelieRule(int32_t type, float angle, bool frontDown, bool rearDow
     gaRaceManager* race = gaRaceManager::instance();
     const float dt = stepTimeScaled;
     const auto fall = [&] { wheelieScore = std::fmax(0.0f, wheelieScore - 0.5f * dt); };
+    // The first HUD's balance meter follows the pitch and shows this score.
+    gaHUDMeterReadings::raceWheelieScore = wheelieScore;
+    if (gaHUDManager* huds = gaHUDManager::instance())
+        if (gaHUD* hud = huds->hud(0))
+            if (gaHUDItem* item = hud->findItem(kHUDWheelieBalance))
+                static_cast<gaHUDItemWheelieBalance*>(item)->setBalance(angle);
     if (crashing) {
         fall();
         return;

@@ -11,6 +11,7 @@
 #include "game/flow/game.h"
 #include "game/flow/statemanager.h"
 #include "game/flow/steptime.h"
+#include "game/hud/pointslog/huditempointslog.h"
 #include "game/hud/huditempressa.h"
 #include "game/input/inputmanager.h"
 #include "game/online/achievementmanager.h"
@@ -34,10 +35,20 @@ gaStuntHost* g_host = &g_gameHost;
 // levels without one) this keeps it.
 int32_t g_promptStateWithoutHud = 0;
 
-int32_t& promptSlot() {
+int32_t promptSlot() {
     gaHUDItemPressA* prompt = gaHUDItemPressA::first();
     return prompt ? prompt->promptState : g_promptStateWithoutHud;
 }
+
+void setPromptSlot(int32_t state) {
+    if (gaHUDItemPressA* prompt = gaHUDItemPressA::first())
+        prompt->setState(state);
+    else
+        g_promptStateWithoutHud = state;
+}
+
+// The first HUD's points log, or null.
+gaHUDItemPointsLog* pointsLog() { return gaHUDItemPointsLog::of(-1); }
 
 constexpr int32_t kHubState = 30;
 
@@ -313,21 +324,40 @@ bool gaStuntHost::isLocked(const char* unlockKey) {
     return unlocks ? unlocks->isLocked(elName(unlockKey)) : false;
 }
 
-bool gaStuntHost::hasPointsLog() { return false; }
-void gaStuntHost::postMessage(int32_t, const float*) {}
-void gaStuntHost::freezeTrackedValue(const float*) {}
-bool gaStuntHost::chainShowing() { return false; }
+bool gaStuntHost::hasPointsLog() { return pointsLog() != nullptr; }
+
+void gaStuntHost::postMessage(int32_t channel, const float* trackedValue) {
+    // The log reads the value through the pointer until gameplay finishes it.
+    if (gaHUDItemPointsLog* log = pointsLog())
+        log->postMessage(static_cast<uint32_t>(channel), 0, const_cast<float*>(trackedValue));
+}
+
+void gaStuntHost::freezeTrackedValue(const float* trackedValue) {
+    if (gaHUDItemPointsLog* log = pointsLog()) log->trackValue(trackedValue);
+}
+
+bool gaStuntHost::chainShowing() {
+    gaHUDItemPointsLog* log = pointsLog();
+    return log && !log->chainQueue.empty();
+}
 
 bool gaStuntHost::chainExpired() {
     gaRaceStats* s = firstStats();
     return !s || !(s->comboTimer > 0.0f);
 }
 
-bool gaStuntHost::chainUnfinished() { return false; }
+bool gaStuntHost::chainUnfinished() {
+    gaHUDItemPointsLog* log = pointsLog();
+    return log && (!log->chainQueue.empty() || log->chainPoints != 0);
+}
 
-void gaStuntHost::endChain(int32_t) {
+void gaStuntHost::endChain(int32_t flag) {
+    if (gaHUDItemPointsLog* log = pointsLog()) {
+        log->endChain(flag != 0);
+        return;
+    }
     commitCombo(false);
-    promptSlot() = 0;
+    setPromptSlot(0);
 }
 
 void gaStuntHost::hideAndShowHud(int32_t reason) {
@@ -336,11 +366,13 @@ void gaStuntHost::hideAndShowHud(int32_t reason) {
 }
 
 int32_t gaStuntHost::pointsTotal(int32_t which) {
+    if (gaHUDItemPointsLog* log = pointsLog())
+        return which == 0 ? log->shownTotal : which == 1 ? log->rollingTotal : which == 2 ? log->targetTotal : 0;
     gaRaceStats* s = firstStats();
     if (!s) return 0;
     return which == 0 ? s->banked + s->pending : 0;
 }
 
 int32_t gaStuntHost::promptState() { return promptSlot(); }
-void gaStuntHost::setPromptState(int32_t state) { promptSlot() = state; }
+void gaStuntHost::setPromptState(int32_t state) { setPromptSlot(state); }
 bool gaStuntHost::messageChainFlag() { return true; }

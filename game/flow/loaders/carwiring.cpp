@@ -235,7 +235,7 @@ public:
         return prompt ? prompt->promptState : -1;
     }
     void setPressAState(int32_t state) override {
-        if (gaHUDItemPressA* prompt = gaHUDItemPressA::first()) prompt->promptState = state;
+        if (gaHUDItemPressA* prompt = gaHUDItemPressA::first()) prompt->setState(state);
     }
     gaVehiclePhys* firstLocalVehicle() override {
         gaPlayerLocal* local = firstLocal();

@@ -11,6 +11,8 @@
 #include "game/flow/gameview.h"
 #include "game/flow/steptime.h"
 #include "game/hud/hudmanager.h"
+#include "game/hud/hudids.h"
+#include "game/hud/screenoverlay.h"
 #include "game/level/factories/factoryservices.h"
 #include "game/players/playerbase.h"
 #include "game/players/playerlist.h"
@@ -86,6 +88,12 @@ public:
         gaHUDManager* huds = gaHUDManager::instance();
         if (gaHUD* hud = huds ? huds->hud(localPlayer) : nullptr) hud->setVisible(show, reason, false);
         next().hudVisible(localPlayer, show, reason);
+    }
+    // The crash overlay is the first HUD's item 35 (none is built: nothing moves).
+    void placeCrashOverlay(float fx, float fy) override {
+        gaHUDManager* huds = gaHUDManager::instance();
+        if (gaHUD* hud = huds ? huds->hud(0) : nullptr) placeScreenOverlay(hud->findItem(kHUDCrashOverlay), fx, fy);
+        next().placeCrashOverlay(fx, fy);
     }
 
     gaPlayerLocal::Effects* previous = nullptr;

@@ -160,7 +160,7 @@ int32_t gaRaceTriggerRace::buttonPromptState() const {
 }
 
 void gaRaceTriggerRace::setButtonPromptState(int32_t state) {
-    if (gaHUDItemPressA* prompt = gaHUDItemPressA::first()) prompt->promptState = state;
+    if (gaHUDItemPressA* prompt = gaHUDItemPressA::first()) prompt->setState(state);
 }
 
 void gaRaceTriggerRace::disableThrottle(int32_t car) {

@@ -14,6 +14,7 @@
 #include "game/input/inputmanager.h"
 #include "game/players/playerlist.h"
 #include "game/players/playerlocal.h"
+#include "game/hud/pointslog/huditempointslog.h"
 #include "game/level/factories/entityfactories.h"
 #include "game/menus/frontend/menustates.h"
 #include "game/level/factories/factoryservices.h"
@@ -28,6 +29,7 @@
 #include "game/save/savegame.h"
 #include "game/save/unlockmanager.h"
 #include "game/stats/datatracker.h"
+#include "game/stunts/stunttracker.h"
 #include "game/trigger/triggermanager.h"
 #include "game/trigger/triggerscenefactories.h"
 #include "game/vehicle/handling/vehiclephys.h"
@@ -123,6 +125,21 @@ void installCrossAreaHooks() {
     };
     // A 3DFacilityMenu entity of the hub level places its menu.
     gaLevelFactoryServices::setHubAnchor = &gaHubSetMenuAnchor;
+    // An expired combo ends through the owner's points log, which banks it; and
+    // the first HUD's log can be told to end its chain.
+    gaDataTracker::comboDisplayEnds = [](int32_t player) {
+        gaHUDItemPointsLog* log = gaHUDItemPointsLog::of(player);
+        if (!log) return false;
+        log->endChain(true);
+        return true;
+    };
+    gaDataTracker::comboDisplayStop = [] {
+        if (gaHUDItemPointsLog* log = gaHUDItemPointsLog::of(-1)) log->endChain(false);
+    };
+    // An ended points-log chain clears the driver specials' chain state.
+    gaHUDItemPointsLog::driverSpecialsChainEnded = [] {
+        if (gaStuntTracker* stunts = gaStuntTracker::instance()) stunts->resetColourState();
+    };
     gaRaceManager::hotSeatActive = [] {
         gaHotSeatMultiplayerManager* hotSeat = gaHotSeatMultiplayerManager::instance();
         return hotSeat && hotSeat->active != 0;

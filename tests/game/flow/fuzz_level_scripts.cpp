@@ -4,8 +4,9 @@
 // environment's scene-variable readers (normal and "_alt"), its collision-script and
 // its sun-flare readers, one more to the sound-table reader and the jukebox, one to the
 // voice-over configuration reader, one to the vehicle audio reader, one to the prop
-// table reader, one to the token-limit reader, and the last two to the locked-items
-// reader and the career table reader.
+// table reader, one to the token-limit reader, two to the locked-items reader and
+// the career table reader, one to the layout reader and the last to the HUD
+// message-group reader.
 //
 // Byte language: tests/support/fuzzscripttable.h (signed-byte numbers in quarters).
 #include <cmath>
@@ -28,6 +29,7 @@ extern "C" {
 #include "game/flow/event/eventinfo.h"
 #include "game/flow/startinggrid.h"
 #include "game/hub/eventselect/environmentselect.h"
+#include "game/hud/msggroupmanager.h"
 #include "game/level/levelenvironment.h"
 #include "game/props/pickup.h"
 #include "game/props/propconfig.h"
@@ -66,6 +68,8 @@ const char* const kKeys[] = {
     "Material", "RemoteDetonationDist", "ExplosionImpulse", "TotalTokensInGame", "TotalSecretTokensInGame",
     // Locked items and the career table.
     "green_stage1", "green_stage10", "red_stage6", "testtrack", "qmx", "%s_liv2", "g1_event", "b4_event",
+    // The HUD message groups.
+    "msgType", "priority", "events", "MsgGroups",
 };
 constexpr size_t kKeyCount = sizeof kKeys / sizeof kKeys[0];
 
@@ -219,6 +223,26 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             layouts.getSpriteLayout(name.c_str(), "ui/set", "sheet", m, dims, rotation, uv0, uv1, cell, origin, step);
             if (!std::isfinite(element.transform.row[3].x) || !std::isfinite(element.dims.x)) __builtin_trap();
         }
+
+        // Message groups: only types 0..106 get records, one each; the enabled
+        // count is the number of enabled types, whatever is called twice.
+        pushValue(L, in, 0);
+        lua_setglobal(L, "MsgGroups");
+        gaMsgGroupManager msgGroups;
+        msgGroups.loadFrom(context->getGlobal("MsgGroups"));
+        msgGroups.enableForEvent(gridName);
+        msgGroups.enableForEvent(gridName);
+        if (msgGroups.records.size() > size_t(gaMsgGroupManager::kMessages)) __builtin_trap();
+        int32_t enabled = 0;
+        for (int32_t t = 0; t < gaMsgGroupManager::kMessages; ++t) enabled += msgGroups.enabled[t] ? 1 : 0;
+        if (enabled != msgGroups.enabledCount) __builtin_trap();
+        for (const gaMsgGroupManager::MsgTypeRecord& r : msgGroups.records) {
+            if (r.msgType < 0 || r.msgType >= gaMsgGroupManager::kMessages || !msgGroups.hasRecord[r.msgType]) __builtin_trap();
+            if (r.events.size() > gaMsgGroupManager::kMaxEventsPerType || msgGroups.getPriority(r.msgType) != r.priority)
+                __builtin_trap();
+            if (!msgGroups.shareGroup(r.msgType, r.msgType)) __builtin_trap();
+        }
+        msgGroups.clear();
     }
     return 0;
 }

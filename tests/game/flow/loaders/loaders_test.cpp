@@ -21,6 +21,8 @@
 #include "game/hud/hudmanager.h"
 #include "game/players/playerlocal.h"
 #include "game/trigger/triggerrace.h"
+#include "game/hud/huditemcompassmanager.h"
+#include "game/hud/msggroupmanager.h"
 #include "game/input/inputmanager.h"
 #include "game/players/playerlist.h"
 #include "game/race/racelevel.h"
@@ -236,6 +238,33 @@ TEST_F(LoaderTest, LoadBuildsTheRaceAndUnloadLeavesNoLevelBehind) {
     // Every name of the kind was released, so the kind starts again from 0.
     elModelResource after("tracks/tst/next_level_model");
     EXPECT_EQ(0, after.index()) << elModelResource::table().text(0);
+}
+
+TEST_F(LoaderTest, MessageGroupsAndCompassMarkersLiveWithTheLevel) {
+    const std::string script =
+        "MsgGroups = { { { msgType = 7, priority = 2, events = { \"EV_A\" } }, { msgType = 8, events = { \"ev_b\" } } } }";
+    world.files.add("scripts/config/hud_messages.luac", std::vector<uint8_t>(script.begin(), script.end()));
+    gaEventSetup::instance()->event.eventName = elName("ev_a");
+    gaRaceFlow::install();
+    for (int pass = 0; pass < 2; ++pass) {
+        SCOPED_TRACE(pass);
+        gaLoaderBE loader;
+        loader.begin();
+        loader.load();
+        gaMsgGroupManager* groups = gaMsgGroupManager::instance();
+        ASSERT_NE(nullptr, groups);
+        EXPECT_EQ(1, groups->enabledCount);
+        EXPECT_TRUE(groups->isEnabled(7));
+        EXPECT_EQ(-1, groups->getPriority(9));
+        gaHUDItemCompassManager* compass = gaHUDItemCompassManager::instance();
+        ASSERT_NE(nullptr, compass);
+        // A level loaded twice keeps no markers of the first load.
+        EXPECT_TRUE(compass->markers.empty());
+        compass->add(elVec3(1, 2, 3), 4.0f, 0);
+        loader.unload();
+        EXPECT_EQ(nullptr, gaMsgGroupManager::instance());
+        EXPECT_EQ(nullptr, gaHUDItemCompassManager::instance());
+    }
 }
 
 TEST_F(LoaderTest, TheLevelHudFollowsTheRaceStepsAndHideReasons) {

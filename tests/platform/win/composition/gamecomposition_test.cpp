@@ -37,6 +37,7 @@
 #include "game/flow/hotseatmultiplayermanager.h"
 #include "game/hud/hud.h"
 #include "game/hud/hudgamelink.h"
+#include "game/hud/pointslog/huditempointslog.h"
 #include "game/level/entitylauncher.h"
 #include "game/level/factories/factoryservices.h"
 #include "game/level/factories/levelviews.h"
@@ -82,10 +83,8 @@ struct Waiting {
     const char* hook;
     const char* issue;
 };
-const Waiting kWaiting[] = {
-    {"gaDataTracker::comboDisplayEnds", "HUD 3"},
-    {"gaDataTracker::comboDisplayStop", "HUD 3"},
-};
+// Empty now that every provider is built; kept for hooks of areas still to come.
+const std::vector<Waiting> kWaiting = {};
 
 struct Slot {
     const char* name;
@@ -161,6 +160,7 @@ const Slot kSlots[] = {
     HOOK(gaHUDGameLink::profileTouchByte),
     HOOK(gaHUDGameLink::restartEvent),
     HOOK(gaHUDGameLink::vehicleState),
+    HOOK(gaHUDItemPointsLog::driverSpecialsChainEnded),
     HOOK(gaHotSeatMultiplayerManager::lookupDefaultName),
     HOOK(gaLevelAnimations::frameCountHook),
     HOOK(gaLevelAnimations::sampleTrackHook),

@@ -1,0 +1,1 @@
+set(BENCH_DEPS pelmar_game_hud pelmar_game_flow)

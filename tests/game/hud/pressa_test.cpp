@@ -1,0 +1,99 @@
+// The button prompt: its states, the pop of the frame, the special's throb and
+// the touch records that read 0.
+#include <gtest/gtest.h>
+
+#include "game/flow/steptime.h"
+#include "game/hud/huditempressa.h"
+#include "game/ui/visualcontroller.h"
+
+namespace {
+
+size_t scaleTweens(const gaVisualController& c) {
+    size_t n = 0;
+    for (const auto& t : c.tweens) n += (t.channelMask & gaVisualController::kScale) ? 1 : 0;
+    return n;
+}
+
+class PressA : public ::testing::Test {
+protected:
+    void SetUp() override {
+        stepTimeScaled = stepTimeUnscaled = 0.1f;
+        prompt.create();
+    }
+    void TearDown() override {
+        prompt.destroy();
+        stepTimeScaled = stepTimeUnscaled = 0.0f;
+    }
+    gaHUDItemPressA prompt{nullptr, 0};
+};
+
+TEST_F(PressA, FirstResetRunsStateZeroAndTheSameStateTwiceAddsNothing) {
+    EXPECT_EQ(-1, prompt.promptState);
+    prompt.reset();
+    EXPECT_EQ(0, prompt.promptState);
+    EXPECT_FLOAT_EQ(0.7f, prompt.frame->scale.x);
+    prompt.setState(1);
+    const size_t n = prompt.tweens.tweens.size();
+    EXPECT_GT(n, 0u);
+    prompt.setState(1);
+    EXPECT_EQ(n, prompt.tweens.tweens.size());
+    // Values above 6 are stored and change nothing.
+    prompt.setState(9);
+    EXPECT_EQ(9, prompt.promptState);
+    EXPECT_EQ(n, prompt.tweens.tweens.size());
+    // State 0 stops everything at once.
+    prompt.setState(0);
+    EXPECT_TRUE(prompt.tweens.tweens.empty());
+}
+
+TEST_F(PressA, DeployThenDetachDuringThePopDoesNotPopAgain) {
+    prompt.reset();
+    prompt.setState(1);
+    EXPECT_EQ(1u, scaleTweens(prompt.tweens));
+    prompt.update();  // 0.1 s of the 0.3333 s pop
+    prompt.setState(2);
+    EXPECT_EQ(1u, scaleTweens(prompt.tweens));
+    for (int i = 0; i < 5; ++i) prompt.update();
+    EXPECT_NEAR(1.1f, prompt.frame->scale.x, 1e-5f);
+}
+
+TEST_F(PressA, TheSpecialKeepsTheTintAndThrobs) {
+    prompt.reset();
+    prompt.setState(1);
+    for (int i = 0; i < 8; ++i) prompt.update();
+    const elVec4 green = prompt.frame->colour;
+    prompt.setState(3);
+    for (int i = 0; i < 8; ++i) prompt.update();
+    EXPECT_FLOAT_EQ(green.x, prompt.frame->colour.x);
+    EXPECT_FLOAT_EQ(green.y, prompt.frame->colour.y);
+    // The icon keeps going between 0.7 and 1.1 every 0.666 s.
+    int rises = 0;
+    float last = prompt.icon->scale.x;
+    for (int i = 0; i < 40; ++i) {
+        prompt.update();
+        EXPECT_GE(prompt.icon->scale.x, 0.7f - 1e-4f);
+        EXPECT_LE(prompt.icon->scale.x, 1.1f + 1e-4f);
+        if (prompt.icon->scale.x > last + 1e-4f) ++rises;
+        last = prompt.icon->scale.x;
+    }
+    EXPECT_GT(rises, 5);
+}
+
+TEST_F(PressA, TouchRecordsReadZeroAndKeyboardModeIsFixed) {
+    const bool mode = prompt.keyboardMode;
+    prompt.setActive(true);
+    for (const auto& t : prompt.touch) {
+        EXPECT_EQ(0, t.pressed);
+        EXPECT_EQ(-1, t.touchId);
+    }
+    prompt.setState(4);
+    prompt.setState(5);
+    EXPECT_EQ(mode, prompt.keyboardMode);
+    // The HUD's show and hide act at once: no fade of its own length.
+    prompt.show(true, 1.0f, 0.5f, false);
+    EXPECT_EQ(0, prompt.visible);
+    prompt.show(false, 1.0f, 0.5f, false);
+    EXPECT_EQ(1, prompt.visible);
+}
+
+}  // namespace
