@@ -241,6 +241,9 @@ void gaInputManager::setControlOption(int index, int key) {
         case keyPause: bit = elButtonStart; break;
         default: return;
     }
+    // Only codes the device knows are bound (keys, mouse buttons and the two
+    // wheel codes); the profile keeps what it was given.
+    if (key < 0 || key > kMaxBindableCode) return;
     elInputManager* input = elInputManager::instance();
     elInputDevice* device = input ? input->getDevice(0) : nullptr;
     elInputDevicePC* pc = device ? device->getPCInput() : nullptr;

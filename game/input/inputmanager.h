@@ -12,6 +12,8 @@ class gaInputManager {
 public:
     static constexpr int kPlayers = 4;
     static constexpr int kControlKeys = 21;
+    // The highest code a keyboard-and-mouse device binds.
+    static constexpr int kMaxBindableCode = 260;
 
     // Indices into the control keys.
     enum : int {

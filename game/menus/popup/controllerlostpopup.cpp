@@ -17,7 +17,7 @@
 namespace {
 
 constexpr uint32_t kViewFlagHidden = 0x2000;
-constexpr int16_t kScreenLayer = 100;
+constexpr int16_t kPopupScreenLayer = 100;
 constexpr int32_t kTitleFont = 5;
 constexpr int32_t kMessageFont = 6;
 const elColour kTitleColour(1.0f, 0.36f, 0.055f, 1.0f);
@@ -51,7 +51,7 @@ gaControllerLostPopup::~gaControllerLostPopup() { destroyUI(); }
 void gaControllerLostPopup::createUI() {
     if (screen) destroyUI();
     elSSP<gaView> view = popupMainView();
-    screen = new elUIScreen(view ? view->engineView() : nullptr, kScreenLayer, nullptr);
+    screen = new elUIScreen(view ? view->engineView() : nullptr, kPopupScreenLayer, nullptr);
     const elVec2 ui = getUIScreenSize();
     const float w = boxSize.x * boxScale.x;
     const float h = boxSize.y * boxScale.y;

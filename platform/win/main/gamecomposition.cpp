@@ -8,6 +8,9 @@
 #include "game/flow/hotseatmultiplayermanager.h"
 #include "game/flow/loaders/raceflow.h"
 #include "game/level/factories/entityfactories.h"
+#include "game/flow/statemanager.h"
+#include "game/menus/pause/pauseoptionsmenu.h"
+#include "game/menus/pause/pauseoptionsredefinekeys.h"
 #include "game/menus/popup/controllerlostpopup.h"
 #include "game/level/factories/factoryservices.h"
 #include "game/level/levelenvironment.h"
@@ -92,4 +95,11 @@ void wsInstallGameWiring() {
     installCrossAreaHooks();
 }
 
-void wsInstallRaceWiring() { gaRaceFlow::install(); }
+void wsInstallRaceWiring() {
+    gaRaceFlow::install();
+    // The pause screens take the place of their stand-ins.
+    if (gaStateManager* states = gaStateManager::instance()) {
+        states->replaceState(new gaPauseOptionsMenu());
+        states->replaceState(new gaPauseOptionsRedefineKeys());
+    }
+}
