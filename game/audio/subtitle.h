@@ -18,6 +18,11 @@ public:
     }
     void setView(int32_t v) { view = v; }
     void update(float seconds) { clock += seconds; }
+    // The pause hides the line and shows it again; recorded until the display exists.
+    void setVisible(bool on) {
+        visible = on;
+        ++visibilityChanges;
+    }
     void clear() {
         current.clear();
         ++clears;
@@ -28,4 +33,6 @@ public:
     float clock = 0.0f;
     uint32_t shows = 0;
     uint32_t clears = 0;
+    bool visible = true;
+    uint32_t visibilityChanges = 0;
 };

@@ -19,8 +19,6 @@ constexpr int kPauseHudReason = 3;
 constexpr int kHudPauseFlag = 1;
 constexpr int kAllAudioGroups = 0;
 constexpr float kPauseAudioFade = 0.5f;
-constexpr float kRestartViewFade = 0.5f;
-constexpr int kRestartViewFadeMode = 1;
 
 // The steering response curve; its exponent of 1 leaves the value unchanged.
 float steeringResponse(float d) { return d; }
@@ -203,26 +201,6 @@ void gaInputManager::pause(int player) {
     pausingPlayer = player;
     services.notifyHudPaused();
     services.openPauseState();
-}
-
-void gaInputManager::restartEvent(bool now) {
-    gaInputServices& services = gaGetInputServices();
-    if (services.isHotSeatRunning() || !restartAllowed) return;
-    if (!now) {
-        restartRequested = 1;
-        return;
-    }
-    static const int kShownReasons[] = {3, 5, 2, 7, 11};
-    for (int reason : kShownReasons) services.setHudVisible(true, reason, 0);
-    const int kind = services.playKind();
-    services.setRestartFlags(kind == 1 || kind == 2, false);
-    services.restartRace();
-    if (services.pendingIndex() == -1) services.fadeGameViews(0.0f, kRestartViewFade, kRestartViewFadeMode);
-    services.setPauseTint(0, 0, 0, 127);
-    services.setTimeFrozen(false);
-    if (!services.restartFlag(0) && !services.restartFlag(1)) services.resetCameras();
-    services.resumeAudio();
-    services.reenterCurrentState();
 }
 
 void gaInputManager::setControlOption(int index, int key) {

@@ -53,7 +53,6 @@ public:
     void resetControls();
     void setControlOption(int index, int key);
     void pause(int player);
-    void restartEvent(bool now);
     // From player 0's keyboard: -1 while steer-left is held, else 1 while
     // steer-right is, else 0.
     float getKeyboardTurnAxis();

@@ -87,6 +87,10 @@ public:
     uint8_t burnoutGaugeFlag = 0;
     float wheelSpinSeconds[4] = {0.0f, 0.0f, 0.0f, 0.0f};
 
+    // The reset key's restart request: the pause menu's retry with this state to
+    // return to; the start-up installs it.
+    static inline void (*retryFromRequest)(int32_t stateId) = nullptr;
+
     // The level's respawn time penalty (its death planes set it).
     static inline float respawnTimePenalty = 0.0f;
     // The scene variants the race cycles through, and the global index.

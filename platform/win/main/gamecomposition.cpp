@@ -1,5 +1,8 @@
 #include "platform/win/main/gamecomposition.h"
 
+#include <chrono>
+#include <thread>
+
 #include "engine/graphics/graphicsdevice.h"
 #include "game/destructibles/damagefactory.h"
 #include "game/effects/particles/levelparticlemakers.h"
@@ -9,6 +12,7 @@
 #include "game/flow/loaders/raceflow.h"
 #include "game/level/factories/entityfactories.h"
 #include "game/flow/statemanager.h"
+#include "game/menus/pause/pausemenu.h"
 #include "game/menus/pause/pauseoptionsmenu.h"
 #include "game/menus/pause/pauseoptionsredefinekeys.h"
 #include "game/menus/popup/controllerlostpopup.h"
@@ -18,15 +22,20 @@
 #include "game/props/propbase.h"
 #include "game/props/propfactory.h"
 #include "game/props/propmanager.h"
+#include "game/race/race.h"
 #include "game/race/racemanager.h"
 #include "game/results/snapshot.h"
 #include "game/save/unlockmanager.h"
 #include "game/stats/datatracker.h"
 #include "game/trigger/triggermanager.h"
 #include "game/trigger/triggerscenefactories.h"
+#include "platform/win/core/window.h"
 #include "platform/win/main/engineservices.h"
 
 namespace {
+
+// How long the pause's quit waits for the window to take its close message.
+constexpr int kCloseWaitMilliseconds = 2000;
 
 // The services one area asks of another that it may not call directly.
 void installCrossAreaHooks() {
@@ -71,6 +80,23 @@ void installCrossAreaHooks() {
     };
     // The state machine's controller-lost pop-up is the menus' one.
     gaControllerPopup::make = []() -> gaControllerPopup* { return new gaControllerLostPopup(); };
+    // The reset key's restart request retries the race through the pause menu.
+    gaRace::retryFromRequest = [](int32_t stateId) {
+        if (gaPauseMenu* pause = gaPauseMenu::find()) {
+            pause->returnStateId = stateId;
+            pause->retryEvent();
+        }
+    };
+    // The pause's quit to the desktop: a close message to the main window, posted
+    // from the game thread (only the primary thread may send it), then a wait until
+    // the window has taken it as its close request.
+    gaPauseMenu::closeMainWindow = [] {
+        wsWindow* window = wsWindow::instancePointer;
+        if (!window || !window->window) return;
+        if (!host::postMessage(window->window, host::msg::Close, 0, 0)) return;
+        for (int waited = 0; waited < kCloseWaitMilliseconds && !window->closeRequested.load(); ++waited)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    };
     gaRaceManager::hotSeatActive = [] {
         gaHotSeatMultiplayerManager* hotSeat = gaHotSeatMultiplayerManager::instance();
         return hotSeat && hotSeat->active != 0;
@@ -99,6 +125,7 @@ void wsInstallRaceWiring() {
     gaRaceFlow::install();
     // The pause screens take the place of their stand-ins.
     if (gaStateManager* states = gaStateManager::instance()) {
+        states->replaceState(new gaPauseMenu());
         states->replaceState(new gaPauseOptionsMenu());
         states->replaceState(new gaPauseOptionsRedefineKeys());
     }

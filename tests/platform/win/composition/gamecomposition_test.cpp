@@ -48,6 +48,8 @@
 #include "game/props/pickup.h"
 #include "game/props/propbase.h"
 #include "game/props/propservices.h"
+#include "game/menus/pause/pausemenu.h"
+#include "game/race/race.h"
 #include "game/race/racemanager.h"
 #include "game/results/snapshot.h"
 #include "game/save/savechunkprogression.h"
@@ -191,6 +193,7 @@ const Slot kSlots[] = {
     HOOK(gaNodeManager::groundSnapHook),
     HOOK(gaNodeManager::raceClockHook),
     HOOK(gaNodeManager::randomWordHook),
+    HOOK(gaPauseMenu::closeMainWindow),
     HOOK(gaPickupServices::addRaceToken),
     HOOK(gaPickupServices::award),
     HOOK(gaPickupServices::countTokenPickup),
@@ -232,6 +235,7 @@ const Slot kSlots[] = {
     HOOK(gaPropServices::spawnPooledVfx),
     HOOK(gaPropServices::startVfx),
     HOOK(gaPropServices::stopVfx),
+    HOOK(gaRace::retryFromRequest),
     HOOK(gaRaceManager::hotSeatActive),
     HOOK(gaSaveGameChunkProgression::onReset),
     HOOK(gaSteamVentManager::createSteamSystem),
