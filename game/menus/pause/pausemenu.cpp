@@ -248,7 +248,7 @@ void gaPauseMenu::buildItems() {
     const float w = uiWidth, h = uiHeight;
     for (int32_t i = 0; i < mainCount; ++i) {
         PauseItemRecord& r = *mainItems[i];
-        r.text = elUIItemText::create(text(kEntryKeys[&r - records]), 0.5f * w + 35.0f * uiScaleX,
+        r.text = elUIItemText::createFromKey(kEntryKeys[&r - records], 0.5f * w + 35.0f * uiScaleX,
                                       0.35f * h + float(i) * 0.0694444f * h * uiScaleY, kMainFont, kTextAlignRight,
                                       kTextVAlignMiddle, kWrapWidth, -1.0f);
         r.text->setColour(pauseListColour(1.0f));
@@ -268,7 +268,7 @@ void gaPauseMenu::buildItems() {
             PauseItemRecord& r = records[entries[i]];
             items[i] = &r;
             const float y = 0.36f * h + float(i) * 0.0555556f * h * uiScaleY;
-            r.text = elUIItemText::create(text(kEntryKeys[entries[i]]), 0.59f * w + 35.0f * uiScaleX, y, kPageFont,
+            r.text = elUIItemText::createFromKey(kEntryKeys[entries[i]], 0.59f * w + 35.0f * uiScaleX, y, kPageFont,
                                           kTextAlignLeft, kTextVAlignMiddle, kWrapWidth, -1.0f);
             r.text->setColour(kPageColour);
             r.text->id = kFirstEntryId + mainCount + i;
@@ -495,8 +495,11 @@ void gaPauseMenu::exit(int32_t nextId) {
             confirm->fadeOnYes = true;
             confirm->fadeOnNo = false;
             gaPlayerList* list = gaPlayerList::instance();
-            if (list && list->allPlayers.size() > 1 && gaLevelInputManager)
-                confirm->playerIndex = gaLevelInputManager->pausingPlayer;
+            if (list && list->allPlayers.size() > 1 && gaLevelInputManager) {
+                // A player outside 0..3 (none paused) reads as player 0.
+                const int32_t player = gaLevelInputManager->pausingPlayer;
+                confirm->playerIndex = player >= 0 && player <= 3 ? player : 0;
+            }
         }
     }
     if (nextId != kStatePauseOptions && nextId != kStateConfirm && nextId != kStateLoadSave) {

@@ -148,11 +148,13 @@ void gaPauseMenu::retryEvent() {
         for (int32_t reason : kHudShowReasons) huds->setVisible(true, reason, false);
     if (elScreenFade* fade = elScreenFade::instance())
         for (int32_t i = 0; i < localViews(); ++i) fade->startFade(i, 0.0f, kRetryFadeSeconds, 1);
+    // Events started with value 1 or 2 keep their cameras through the retry.
+    gaEventSetup* setup = gaEventSetup::instance();
+    const int32_t value = setup ? setup->startType : 0;
+    const bool keepCameras = value == 1 || value == 2;
     if (race) {
-        gaEventSetup* setup = gaEventSetup::instance();
-        const int32_t value = setup ? setup->startType : 0;
         race->restartRequested = 0;
-        race->restartedFromPause = value == 1 || value == 2 ? 1 : 0;
+        race->restartedFromPause = keepCameras ? 1 : 0;
         race->restart();
     }
     restoreViewsAndAudio(false);
@@ -161,7 +163,7 @@ void gaPauseMenu::retryEvent() {
         vo->current = gaVoEventManager::Current();
         for (auto& [name, event] : vo->events) event.lastPlayTime = 0.0f;
     }
-    if (race && !race->restartRequested && !race->restartedFromPause) {
+    if (!keepCameras) {
         if (gaCameraSet* cameras = gaCameraSet::instance()) {
             for (int32_t i = 0; i < localViews() && i < gaCameraSet::kMaxControllers; ++i) {
                 gaCameraController* c = cameras->controllers[i];
