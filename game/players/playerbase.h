@@ -141,6 +141,8 @@ public:
     // it alone from then on (cleared at every race reset).
     uint8_t exiting = 0;
     int32_t raceState = 0;
+    // Set while a hub menu has control of the player.
+    uint8_t menuHold = 0;
     uint32_t savedControlMask = 0;
     uint8_t allowRespawnRequest = 1;
     elName vehicleId{"qmx"};

@@ -10,7 +10,7 @@
 
 #include "game/trigger/hub/hubservices.h"
 
-class gaGameTriggerHub final : public gaTriggerHub {
+class gaGameTriggerHub : public gaTriggerHub {
 public:
     static constexpr size_t kRecordSize = 64;
 

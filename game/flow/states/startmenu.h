@@ -20,7 +20,13 @@ public:
     const char* className() const override { return "gaStartMenu"; }
 
     // The event to start: PELMAR_EVENT when set and not empty, else the default.
+    // "hub:<colour>" starts the hub for that driver colour instead.
     static const char* chosenEvent();
+    static constexpr const char* kHubPrefix = "hub:";
+    // The driver colour of a name (green, blue, yellow, red); -1 for any other.
+    static int32_t hubColour(const char* name);
+    // Sets the driver colour, sets the hub up for it and loads the hub.
+    static void startHub(const char* colourName);
     // The developer state PELMAR_START_STATE names (the debug launch menu or the
     // vehicle test), or kStateNone: unset, or a value it does not accept (traced).
     static int32_t chosenStartState();

@@ -2,10 +2,14 @@
 
 #include <cstdio>
 
+#include "game/flow/event/eventsetup.h"
+#include "game/flow/hotseatmultiplayermanager.h"
 #include "game/flow/loader.h"
 #include "game/flow/statemanager.h"
 #include "game/save/loadsavescreen.h"
+#include "game/race/raceclocks.h"
 #include "game/save/progression.h"
+#include "game/stats/datatracker.h"
 
 void gaUnlockScreen::update() {
     if (started) return;
@@ -14,7 +18,14 @@ void gaUnlockScreen::update() {
     if (gaProgression* progression = gaProgression::instance()) progression->collectNewUnlocks(unlocked);
     if (gaStateManager::traceChanges)
         for (const elName& name : unlocked) std::fprintf(stderr, "pelmar: unlocked %s\n", name.c_str());
+    gaHotSeatMultiplayerManager* hotSeat = gaHotSeatMultiplayerManager::instance();
+    if (!(hotSeat && hotSeat->active))
+        if (gaDataTracker* tracker = gaDataTracker::instance()) {
+            tracker->commitCareerStats(::raceClock);
+            tracker->stats.reset();
+        }
+    if (gaEventSetup* setup = gaEventSetup::instance()) setup->setupHub(setup->driverColour);
     gaStateManager* states = gaStateManager::instance();
     auto* screen = states ? dynamic_cast<gaLoadSaveScreen*>(states->getState(kStateLoadSave)) : nullptr;
-    if (screen) screen->request(gaLoadSaveScreen::kSaveWhenDirty, gaLoader::kFrontEnd, kStateTitle, true, true);
+    if (screen) screen->request(gaLoadSaveScreen::kSaveWhenDirty, gaLoader::kInGame, kStateHub, true, true);
 }

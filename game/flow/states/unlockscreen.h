@@ -1,6 +1,8 @@
 // The unlock screen (state 18). Until the screen itself arrives it collects what
-// the last event opened, traces the names and returns to the start menu through
-// the load/save state, saving the profile.
+// the last event opened, traces the names and returns to the hub as the screen
+// does: the race's statistics go into the career (not in hot seat), the hub is
+// set up for the driver colour and the load/save state saves the profile and
+// loads the hub.
 #pragma once
 #include <cstdint>
 #include <vector>

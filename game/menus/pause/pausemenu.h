@@ -58,6 +58,9 @@ public:
     // Closes the game's main window from any thread and waits until the window
     // has taken the close request; the start-up installs it.
     static inline void (*closeMainWindow)() = nullptr;
+    // The hub's interaction zone of a type: its location, and it becomes the hub's
+    // travel target; false without a hub state. The start-up installs it.
+    static inline bool (*hubZoneTarget)(int32_t zone, elVec3& location) = nullptr;
 
     void resetLayout();
     void buildPanel();

@@ -128,9 +128,11 @@ void gaPauseMenu::returnToHub() {
     setDirectStateRequest(returnStateId);
 }
 
-void gaPauseMenu::travelToZone(int32_t) {
-    // Without the hub's zone records the player goes to the origin.
+void gaPauseMenu::travelToZone(int32_t zone) {
+    // Without a hub state the player goes to the origin.
     elMatrix43 at;
+    elVec3 location;
+    if (hubZoneTarget && hubZoneTarget(zone, location)) at.row[3] = location;
     commitAndResetStats();
     gaPlayerList* list = gaPlayerList::instance();
     if (list && !list->localPlayers.empty() && list->localPlayers.front()) list->localPlayers.front()->respawnAt(at);

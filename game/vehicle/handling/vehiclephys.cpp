@@ -182,7 +182,7 @@ void gaVehiclePhys::stepUpdate(bool first, bool last) {
     firstStep = first ? 1 : 0;
     lastStep = last ? 1 : 0;
     if (gaVehicleGame.raceStatus != 0 && first && player && player->isLocal()) runWarmStart();
-    if (!simulated) return;
+    if (!simulated || menuHold || zoneHold) return;
 
     const int32_t kind = vehicleKind();
     const bool riderKind = kind >= 1 && kind <= 6;

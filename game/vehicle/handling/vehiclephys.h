@@ -222,6 +222,10 @@ public:
     // sets the body's turn rate (the air control's yaw). On the ground the body
     // turns through the tyre forces only, which the hold leaves alone.
     uint8_t steerRotationHold = 0;
+    // Held by an open hub menu and by a hub zone that is opening one: while
+    // either is set the driving step is skipped.
+    uint8_t menuHold = 0;
+    uint8_t zoneHold = 0;
     uint8_t landingPending = 0, airArmed = 0;
     float rawSteer = 0.0f, rawLean = 0.0f;
     uint8_t airControlActive = 0;

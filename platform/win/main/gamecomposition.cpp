@@ -10,6 +10,8 @@
 #include "game/flow/game.h"
 #include "game/flow/hotseatmultiplayermanager.h"
 #include "game/flow/loaders/raceflow.h"
+#include "game/hub/hubtriggerhub.h"
+#include "game/hub/racefacility.h"
 #include "game/level/factories/entityfactories.h"
 #include "game/flow/statemanager.h"
 #include "game/menus/pause/pausemenu.h"
@@ -87,6 +89,15 @@ void installCrossAreaHooks() {
             pause->retryEvent();
         }
     };
+    // The pause's travel goes to a zone of the hub state.
+    gaPauseMenu::hubZoneTarget = [](int32_t zone, elVec3& location) {
+        gaStateManager* states = gaStateManager::instance();
+        auto* hub = states ? dynamic_cast<gaRaceFacility*>(states->getState(kStateHub)) : nullptr;
+        if (!hub) return false;
+        location = hub->getZoneLocation(zone);
+        hub->setTargetZone(zone);
+        return true;
+    };
     // The pause's quit to the desktop: a close message to the main window, posted
     // from the game thread (only the primary thread may send it), then a wait until
     // the window has taken it as its close request.
@@ -97,6 +108,8 @@ void installCrossAreaHooks() {
         for (int waited = 0; waited < kCloseWaitMilliseconds && !window->closeRequested.load(); ++waited)
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
     };
+    // A 3DFacilityMenu entity of the hub level places its menu.
+    gaLevelFactoryServices::setHubAnchor = &gaHubSetMenuAnchor;
     gaRaceManager::hotSeatActive = [] {
         gaHotSeatMultiplayerManager* hotSeat = gaHotSeatMultiplayerManager::instance();
         return hotSeat && hotSeat->active != 0;
@@ -129,4 +142,6 @@ void wsInstallRaceWiring() {
         states->replaceState(new gaPauseOptionsMenu());
         states->replaceState(new gaPauseOptionsRedefineKeys());
     }
+    // The hub state over its stand-in, and its zones' view of the hub.
+    gaInstallHub();
 }

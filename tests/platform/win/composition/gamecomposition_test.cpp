@@ -86,7 +86,6 @@ struct Waiting {
 const Waiting kWaiting[] = {
     {"gaDataTracker::comboDisplayEnds", "HUD 3"},
     {"gaDataTracker::comboDisplayStop", "HUD 3"},
-    {"gaLevelFactoryServices::setHubAnchor", "Hub 1"},
 };
 
 struct Slot {
@@ -194,6 +193,7 @@ const Slot kSlots[] = {
     HOOK(gaNodeManager::raceClockHook),
     HOOK(gaNodeManager::randomWordHook),
     HOOK(gaPauseMenu::closeMainWindow),
+    HOOK(gaPauseMenu::hubZoneTarget),
     HOOK(gaPickupServices::addRaceToken),
     HOOK(gaPickupServices::award),
     HOOK(gaPickupServices::countTokenPickup),

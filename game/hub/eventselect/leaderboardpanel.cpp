@@ -1,0 +1,281 @@
+#include "game/hub/eventselect/leaderboardpanel.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdarg>
+#include <cstdio>
+
+#include "engine/ui/stringmanager.h"
+#include "engine/ui/uifont.h"
+#include "game/flow/event/eventinfo.h"
+#include "game/flow/hotseatmultiplayermanager.h"
+#include "game/save/savegame.h"
+
+const elColour LeaderboardPanel::kDefaultColour(0.0f, 0.728f, 0.984f, 1.0f);
+const elColour LeaderboardPanel::kOwnColour(1.0f, 1.0f, 1.0f, 1.0f);
+const elColour LeaderboardPanel::kHighlightColour(0.110f, 0.216f, 0.431f, 1.0f);
+
+namespace {
+
+const char* boardText(const char* key) {
+    const elStringManager* strings = elStringManager::instance();
+    return strings ? strings->getText(key) : " ";
+}
+
+bool hotSeatActive() {
+    gaHotSeatMultiplayerManager* hotSeat = gaHotSeatMultiplayerManager::instance();
+    return hotSeat && hotSeat->active;
+}
+
+bool imperialUnits() {
+    gaSaveGame* save = gaSaveGame::instance();
+    return save && save->settings.imperialUnits != 0;
+}
+
+std::string boardFormat(const char* format, ...) __attribute__((format(printf, 1, 2)));
+std::string boardFormat(const char* format, ...) {
+    char text[LeaderboardPanel::kTextBytes];
+    va_list args;
+    va_start(args, format);
+    std::vsnprintf(text, sizeof text, format, args);
+    va_end(args);
+    return text;
+}
+
+void setBoardText(const elSSP<elUIItemText>& item, const std::string& text) {
+    if (item) item->setText(text.c_str());
+}
+
+void setRowLook(LeaderboardRow& row, const elColour& colour, float scale) {
+    for (elUIItemText* t : {row.rank.get(), row.name.get(), row.value.get()}) {
+        if (!t) continue;
+        t->setColour(colour);
+        t->setScale(elVec2(scale, scale));
+    }
+}
+
+std::string timeText(float t) {
+    if (t >= 60.0f) {
+        const int32_t minutes = static_cast<int32_t>(std::floor(t / 60.0f));
+        const float s = t - 60.0f * static_cast<float>(minutes);
+        const int32_t whole = static_cast<int32_t>(s);
+        const int32_t tenths = static_cast<int32_t>((s - static_cast<float>(whole)) * 10.0f);
+        return boardFormat("%d %s %d.%d %s", minutes, boardText("TruncatedMinutes"), whole % 60, tenths,
+                         boardText("TruncatedSeconds"));
+    }
+    const int32_t whole = static_cast<int32_t>(t);
+    const int32_t tenths = static_cast<int32_t>((t - static_cast<float>(whole)) * 10.0f);
+    return boardFormat("%d.%d %s", whole % 60, tenths, boardText("TruncatedSeconds"));
+}
+
+}  // namespace
+
+LeaderboardPanel::~LeaderboardPanel() {
+    releaseTexts();
+    removeSprites();
+}
+
+int32_t LeaderboardPanel::valueKindForType(int32_t type, const char** titleKey) {
+    const char* key = nullptr;
+    int32_t kind = kPlain;
+    switch (type) {
+    case 0: kind = kSpeed; key = "leaderboardSpeed"; break;
+    case 1: case 2: case 4: case 5: case 7: case 19: case 21: case 27: case 28:
+        kind = kPoints; key = "board_RacePoints"; break;
+    case 3: case 6: case 25: kind = kTime; key = "ResultsTime"; break;
+    case 10: kind = kWins; key = "board_RaceWins"; break;
+    case 14: kind = kDistance; key = "leaderboardDistance"; break;
+    case 16: case 17: case 29: case 30: case 31: kind = kInvertedTime; key = "ResultsTime"; break;
+    default: break;
+    }
+    if (titleKey) *titleKey = key;
+    return kind;
+}
+
+std::string LeaderboardPanel::formatValue(int32_t kind, float score, bool imperial) {
+    switch (kind) {
+    case kPoints: {
+        const int32_t v = static_cast<int32_t>(score * 100.0f);
+        const int32_t millions = v / 1000000, thousands = (v % 1000000) / 1000, units = v % 1000;
+        const char* unit = boardText("PTSUpper");
+        if (millions >= 1) return boardFormat("%d,%03d,%03d %s", millions, thousands, units, unit);
+        if (thousands >= 1) return boardFormat("%d,%03d %s", thousands, units, unit);
+        return boardFormat("%d %s", units, unit);
+    }
+    case kWins: return boardFormat("%d %s", static_cast<int32_t>(score), boardText("WINUpper"));
+    case kDistance:
+    case kDistanceRaw: {
+        float d = kind == kDistance ? 10000.0f - score : score;
+        const char* unit = boardText("FeetUpper");
+        if (!imperial) {
+            d *= 0.3048f;
+            unit = boardText("MeterUpper");
+        }
+        if (kind == kDistanceRaw) d += 0.05f;
+        return boardFormat("%.1f %s", static_cast<double>(d), unit);
+    }
+    case kInvertedTime: return timeText(10000.0f - score);
+    case kTime: return timeText(score + 0.05f);
+    case kSpeed:
+        if (imperial) return boardFormat("%d %s", static_cast<int32_t>(score), boardText("MPHUpper"));
+        return boardFormat("%d %s", static_cast<int32_t>(score * 0.44704f * 3.6f), boardText("KPHUpper"));
+    default: return boardFormat("%d", static_cast<int32_t>(score));
+    }
+}
+
+const char* LeaderboardPanel::statusKeyFor(int32_t value) {
+    if (value == -3 || value == 1 || value == -2147310574) return "pageHasNoEntries";
+    if (value == -4) return "playerNotOnBoard";
+    return "failedToReadRank";
+}
+
+void LeaderboardPanel::build(elVisual2d::group* group) { m_group = group; }
+
+void LeaderboardPanel::addRow(const LeaderboardRow& row) { rows.push_back(row); }
+
+void LeaderboardPanel::showStatus(const char* key) {
+    statusKey = key ? key : "";
+    statusShown = true;
+    if (elUIItemText* status = headerTexts[kStatusText].get()) {
+        status->setTextKey(statusKey.c_str());
+        status->setVisible(true);
+    }
+}
+
+void LeaderboardPanel::hideStatusText() {
+    statusShown = false;
+    if (headerTexts[kStatusText]) headerTexts[kStatusText]->setVisible(false);
+}
+
+void LeaderboardPanel::beginWait(int32_t f) {
+    filter = f;
+    for (LeaderboardRow& row : rows)
+        for (const elSSP<elUIItemText>& t : {row.rank, row.name, row.value}) setBoardText(t, "--");
+    if (!hideWaitText && !hotSeatActive() && !hideStatus) showStatus("leaderboardWait");
+}
+
+void LeaderboardPanel::setValueKind(const gaEventInfo* event) {
+    const char* key = nullptr;
+    valueKind = valueKindForType(event ? event->eventType() : -1, &key);
+    if (key && headerTexts[kTitleText]) headerTexts[kTitleText]->setTextKey(key);
+}
+
+void LeaderboardPanel::showPage(const elSSP<gaOnline::RacePointsLeaderboardPage>& page, const gaEventInfo* event) {
+    if (!page || !page->transaction) return;
+    elNetworkLeaderboard::Transaction& t = *page->transaction;
+    const bool imperial = imperialUnits();
+    if (t.hasFailed() && t.getValue() != 0) {
+        for (LeaderboardRow& row : rows) setBoardText(row.name, "");
+        lastRow = -1;
+        setValueKind(event);
+        if (!hotSeatActive()) statusKey = statusKeyFor(t.getValue());
+        showStatus(statusKey.c_str());
+        return;
+    }
+    if (!t.isFinished()) return;
+    const int32_t count = t.hasFailed() ? 0 : page->rows.count < 0 ? 0 : std::min(page->rows.count, kRows);
+    const int32_t visible = static_cast<int32_t>(rows.size());
+    for (LeaderboardRow& row : rows) {
+        for (const elSSP<elUIItemText>& text : {row.rank, row.name, row.value}) setBoardText(text, "--");
+        setRowLook(row, kDefaultColour, kRowScale);
+    }
+    if (filter == 0 && !autoScrolled && count > 0) {
+        for (int32_t i = 0; i < count; ++i) {
+            if (!page->rows.rows[i].isLocalUser) continue;
+            if (i >= visible) {
+                scroll = i - visible + 1;
+                autoScrolled = 1;
+            }
+            break;
+        }
+    }
+    if (count - scroll < visible) scroll = std::max(0, count - visible);
+    lastRow = std::min(count - 1, kRows - 1);
+    setValueKind(event);
+    ownRowIndex = -1;
+    for (int32_t r = 0; r < count && r < visible; ++r) {
+        const int32_t p = scroll + r;
+        if (p < 0 || p >= count) break;
+        const elLeaderboardRow& source = page->rows.rows[p];
+        LeaderboardRow& row = rows[static_cast<size_t>(r)];
+        char name[sizeof source.name + 1] = {};
+        std::snprintf(name, sizeof name, "%s", source.name);
+        setBoardText(row.rank, boardFormat("%d", source.rank));
+        setBoardText(row.name, boardFormat("%s", name));
+        setBoardText(row.value, formatValue(valueKind, source.score, imperial));
+        if (source.isLocalUser) {
+            setRowLook(row, kOwnColour, kRowScale);
+            ownRowIndex = p;
+        }
+        highlightRow(highlightedRow);
+        hideStatusText();
+    }
+    if (count == 0) showStatus("pageHasNoEntries");
+}
+
+void LeaderboardPanel::highlightRow(int32_t row) {
+    if (row < 0 || row >= kRows) return;
+    for (int i = 28; i < 31; ++i)
+        if (sprites[i]) {
+            sprites[i]->setPosition(sprites[i]->position.x, 64.0f - 12.0f * static_cast<float>(row));
+            sprites[i]->shown = 1;
+            sprites[i]->setVisible(true);
+        }
+    if (static_cast<size_t>(row) < rows.size())
+        setRowLook(rows[static_cast<size_t>(row)], kHighlightColour, kRowScale * kHighlightScale);
+    highlightedRow = row;
+}
+
+void LeaderboardPanel::clearHighlight() {
+    for (int i = 28; i < 31; ++i)
+        if (sprites[i]) {
+            sprites[i]->shown = 0;
+            sprites[i]->setVisible(false);
+        }
+    for (size_t r = 0; r < rows.size(); ++r)
+        setRowLook(rows[r], static_cast<int32_t>(r) + scroll == ownRowIndex ? kOwnColour : kDefaultColour, kRowScale);
+}
+
+void LeaderboardPanel::mirror() {
+    auto flip = [](elUIItemText* t) {
+        if (t) t->setPosition(elVec2(-t->position.x, -t->position.y));
+    };
+    for (LeaderboardRow& row : rows)
+        for (elUIItemText* t : {row.rank.get(), row.name.get(), row.value.get()}) flip(t);
+    for (elSSP<elUIItemText>& t : headerTexts) flip(t.get());
+    for (elSSP<elVisual2d>& s : frameSprites)
+        if (s) s->setPosition(-s->position.x, -s->position.y);
+    for (elSSP<elVisual2d>& s : sprites)
+        if (s) s->setPosition(-s->position.x, -s->position.y);
+}
+
+void LeaderboardPanel::attach(elVisual2d::group* group) {
+    for (LeaderboardRow& row : rows)
+        for (elUIItemText* t : {row.rank.get(), row.name.get(), row.value.get()})
+            if (t) {
+                t->setGroup(group);
+                t->setRotation(3.1415927f);
+            }
+    for (elSSP<elUIItemText>& t : headerTexts)
+        if (t) {
+            t->setGroup(group);
+            t->setRotation(3.1415927f);
+        }
+}
+
+void LeaderboardPanel::releaseTexts() {
+    for (LeaderboardRow& row : rows)
+        for (elUIItemText* t : {row.rank.get(), row.name.get(), row.value.get()})
+            if (t) t->detach();
+    for (elSSP<elUIItemText>& t : headerTexts) {
+        if (t) t->detach();
+        t.reset();
+    }
+    rows.clear();
+}
+
+void LeaderboardPanel::removeSprites() {
+    for (elSSP<elVisual2d>& s : frameSprites) s.reset();
+    for (elSSP<elVisual2d>& s : sprites) s.reset();
+    m_group.reset();
+}

@@ -1,0 +1,91 @@
+// The event select's leaderboard panel: one page of up to ten rows (rank,
+// name, value), a title naming the value, a status line for waiting and
+// failures and a highlight bar on the selected row. The event select decides
+// which page to ask for and when; the panel turns a finished page into rows.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "engine/core/math/colour.h"
+#include "engine/core/math/vec.h"
+#include "engine/core/memory/ssp.h"
+#include "engine/ui/uiitemtext.h"
+#include "engine/visual/visual2d.h"
+#include "game/online/onlinerequests.h"
+
+class gaEventInfo;
+class elViewport;
+
+struct LeaderboardRow {
+    elSSP<elUIItemText> rank;
+    elSSP<elUIItemText> name;
+    elSSP<elUIItemText> value;
+};
+
+class LeaderboardPanel {
+public:
+    static constexpr int32_t kRows = 10;
+    static constexpr float kRowScale = 0.45f;
+    static constexpr float kHighlightScale = 1.2f;
+    // Row texts hold at most 31 characters.
+    static constexpr size_t kTextBytes = 32;
+    // The header text that carries the title and the one that carries the status.
+    static constexpr int32_t kTitleText = 4;
+    static constexpr int32_t kStatusText = 7;
+    enum ValueKind : int32_t {
+        kPoints = 0, kWins = 1, kDistance = 2, kDistanceRaw = 3, kInvertedTime = 4, kTime = 5, kSpeed = 6, kPlain = 7,
+    };
+    static const elColour kDefaultColour;
+    static const elColour kOwnColour;
+    static const elColour kHighlightColour;
+
+    LeaderboardPanel() = default;
+    ~LeaderboardPanel();
+    LeaderboardPanel(const LeaderboardPanel&) = delete;
+    LeaderboardPanel& operator=(const LeaderboardPanel&) = delete;
+
+    // The frame, stripes, backgrounds, prompts, arrows and bar into the group.
+    void build(elVisual2d::group* group);
+    void addRow(const LeaderboardRow& row);
+    void beginWait(int32_t filter);
+    void showPage(const elSSP<gaOnline::RacePointsLeaderboardPage>& page, const gaEventInfo* event);
+    void setValueKind(const gaEventInfo* event);
+    void highlightRow(int32_t row);
+    void clearHighlight();
+    void mirror();
+    void attach(elVisual2d::group* group);
+    void releaseTexts();
+    void removeSprites();
+    // The status line takes a key and is shown (nothing without a status text).
+    void showStatus(const char* key);
+    void hideStatusText();
+
+    // The value kind of an event type, with its title key (null: title unchanged).
+    static int32_t valueKindForType(int32_t eventType, const char** titleKey);
+    // A row's value text.
+    static std::string formatValue(int32_t kind, float score, bool imperial);
+    // The status key of a failed page's value.
+    static const char* statusKeyFor(int32_t value);
+
+    int32_t valueKind = 0;
+    std::vector<LeaderboardRow> rows;
+    elSSP<elUIItemText> headerTexts[8];
+    elSSP<elVisual2d> frameSprites[7];
+    elSSP<elVisual2d> sprites[31];
+    int32_t filter = 0;
+    int32_t ownRowIndex = -1;
+    int32_t highlightedRow = 0;
+    int32_t lastRow = 0;
+    int32_t scroll = 0;
+    uint8_t autoScrolled = 0;
+    uint8_t hideWaitText = 0;
+    uint8_t hideStatus = 0;
+    // The key the status line shows ("" when none).
+    std::string statusKey;
+    bool statusShown = false;
+
+private:
+    elSSP<elVisual2d::group> m_group;
+};
