@@ -10,6 +10,8 @@
 #include "engine/core/math/vec.h"
 #include "engine/core/names/token.h"
 
+class elViewport;
+
 class gaAudioGame {
 public:
     virtual ~gaAudioGame() = default;
@@ -38,8 +40,11 @@ public:
     // The UI manager's menu confirm and cycle sounds.
     virtual elAudioName menuConfirmSound() { return elAudioName("UI/MenuSelect"); }
     virtual elAudioName menuCycleSound() { return elAudioName("UI/MenuNav"); }
-    // The subtitle's view 0 (an index the subtitle object understands).
-    virtual int32_t subtitleView() { return 0; }
+    // The view voice-over subtitles are shown in (the game's main view); none stand-alone.
+    virtual elViewport* subtitleView() { return nullptr; }
+    // Subtitles are shown just now: a tutorial, loading or archive context, or the
+    // profile's subtitles option. Stand-alone there is no profile: on.
+    virtual bool subtitlesWanted() { return true; }
 
 private:
     elRandomMT m_mt;

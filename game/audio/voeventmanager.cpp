@@ -216,8 +216,8 @@ elSSP<elAudio> gaVoEventManager::playNextLine(EventDef& e) {
         const std::string key = cut == std::string::npos ? text : text.substr(cut + 1);
         if (!key.empty())
             if (gaSubtitle* s = subtitles()) {
-                s->show(key.c_str(), 0);
-                s->setView(gaAudioGameLink().subtitleView());
+                s->load(key.c_str(), false);
+                s->show(gaAudioGameLink().subtitleView(), false);
             }
     }
     return sound;

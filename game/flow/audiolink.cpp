@@ -8,6 +8,7 @@
 #include "game/flow/game.h"
 #include "game/flow/statemanager.h"
 #include "game/flow/steptime.h"
+#include "game/save/savegame.h"
 
 namespace {
 
@@ -45,6 +46,22 @@ public:
         return true;
     }
     elVec3 cameraPosition() override { return ::cameraPosition; }
+    elViewport* subtitleView() override {
+        gaGame* game = gaGame::instance();
+        elSSP<gaView> view = game ? game->getView(0) : elSSP<gaView>();
+        return view ? view->engineView() : nullptr;
+    }
+    bool subtitlesWanted() override {
+        gaSaveGame* save = gaSaveGame::instance();
+        if (save && save->settings.subtitlesEnabled) return true;
+        gaStateManager* states = gaStateManager::instance();
+        if (!states) return false;
+        const int32_t current = states->currentId();
+        const bool justEntered = current != states->previousId();
+        if (justEntered && (current == kStateVideo || current == kStateLoadSave)) return true;
+        if (states->isChanging(kStateVideo) || states->isChanging(kStateLoadSave)) return true;
+        return false;
+    }
     const char* language() override {
         const elStringManager* strings = elStringManager::instance();
         return strings ? strings->getCurrentLanguageCode() : "";

@@ -189,7 +189,8 @@ TEST_F(voEventTest, FrontEndReadsOnlyPriorityRootAndResource) {
     EXPECT_EQ(e.coolDown, 0.0f);
     EXPECT_FALSE(vo->gapEnabled);
     ASSERT_TRUE(vo->triggerEvent(0));
-    EXPECT_EQ(gaSubtitle::instance()->current, "vogos1");
+    // The line's script is loaded (no string table here: the missing-key placeholder).
+    EXPECT_EQ(gaSubtitle::instance()->lines.size(), 3u);
 }
 
 TEST_F(voEventTest, StageLinesPlayOnceAndCompletionOncePerDriver) {

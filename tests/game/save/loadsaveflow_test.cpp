@@ -463,6 +463,8 @@ void tickTutorial(float seconds) { g_tutorialSeconds += seconds; }
 TEST_F(LoadingAnimationTest, TutorialAndSubtitlesTickOnlyWhileTheFlowBlocks) {
     using Drift = gaLoadSaveScreen::loadingAnimationDrift;
     gaSubtitle* subtitle = gaSubtitle::create();
+    const char script[] = "<0>Now<99>Later";
+    subtitle->loadScript(script, sizeof script - 1);
     Drift::setTutorialUpdate(tickTutorial);
     g_tutorialSeconds = 0.0f;
     drift.render(2, kFrame);
