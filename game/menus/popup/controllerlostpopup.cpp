@@ -1,5 +1,7 @@
 #include "game/menus/popup/controllerlostpopup.h"
 
+#include <cstdio>
+
 #include "engine/input/inputdevice.h"
 #include "engine/input/inputdevicex360.h"
 #include "engine/input/inputmanager.h"
@@ -122,6 +124,7 @@ void gaControllerLostPopup::show(int32_t pad) {
     const bool wasShowing = showing != 0;
     showing = 1;
     shownPad = pad;
+    if (gaStateManager::traceChanges) std::fprintf(stderr, "pelmar: controller lost, pad %d\n", int(pad));
     char title[128];
     char message[256];
     formatLocalised(title, sizeof title, popupText(titleKey), {pad + 1});
@@ -155,6 +158,7 @@ void gaControllerLostPopup::hide() {
     if (box && box->animState != gaUIPopUpGrid::kClosed) box->animState = gaUIPopUpGrid::kClosing;
     showing = 0;
     shownPad = -1;
+    if (gaStateManager::traceChanges) std::fprintf(stderr, "pelmar: controller pop-up hidden\n");
     if (elSSP<gaView> view = popupMainView()) {
         view->onScreen = savedViewEnabled ? 1 : 0;
         view->flags = savedViewFlags;

@@ -249,3 +249,21 @@ TEST_F(PauseMenu, SheetRegionsWithoutASheetAreEmptyAndColoursOutsideTheRangeAreG
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(PauseMenu, QuitAskedAndAnsweredWithTheConfirmButton) {
+    gaEventSetup::instance()->mode = 1;
+    openFrom(kStateRace, false);
+    pause->screen->selectItem(pause->records[gaPauseMenu::kQuit].text.get());
+    frame();
+    press(1);
+    frame();
+    ASSERT_EQ(kStateConfirm, states->currentId());
+    settle();
+    press(1);
+    settle();
+    EXPECT_EQ(kStateLoadSave, states->currentId());
+}
+
+}  // namespace
