@@ -18,6 +18,7 @@
 #include "game/menus/pause/pauseoptionsmenu.h"
 #include "game/menus/pause/pauseoptionsredefinekeys.h"
 #include "game/menus/popup/controllerlostpopup.h"
+#include "game/menus/frontend/menustates.h"
 #include "game/level/factories/factoryservices.h"
 #include "game/level/levelenvironment.h"
 #include "game/props/pickup.h"
@@ -144,4 +145,6 @@ void wsInstallRaceWiring() {
     }
     // The hub state over its stand-in, and its zones' view of the hub.
     gaInstallHub();
+    // The logos, the title, the driver select and the confirm pop-up.
+    gaInstallMenuStates();
 }
