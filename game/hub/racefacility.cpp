@@ -27,6 +27,7 @@
 #include "game/players/playerlist.h"
 #include "game/players/playerlocal.h"
 #include "game/race/raceclocks.h"
+#include "game/race/race.h"
 #include "game/race/racelevel.h"
 #include "game/race/racemanager.h"
 #include "game/race/sceneswapper.h"
@@ -421,7 +422,8 @@ bool gaRaceFacility::runPendingAction() {
         }
         break;
     case kRestartHub:
-        if (gaInputManager* input = gaLevelInputManager) input->restartEvent(true);
+        // The restart runs as the pause menu's retry, back to this state.
+        if (gaRace::retryFromRequest) gaRace::retryFromRequest(id);
         break;
     case kFadeIn:
         if (elScreenFade* f = fade()) f->startFade(0, 0.0f, kMenuFade, 1);

@@ -25,8 +25,6 @@ constexpr int kPauseHudReason = 3;
 constexpr int kHudPauseFlag = 1;
 constexpr int kAllAudioGroups = 0;
 constexpr float kPauseAudioFade = 0.5f;
-constexpr float kRestartViewFade = 0.5f;
-constexpr int kRestartViewFadeMode = 1;
 
 // The touch trick stick: decay per second toward rest, the hold radius and time.
 constexpr float kTrickStickDecay = 250.0f;
@@ -267,26 +265,6 @@ void gaInputManager::pause(int player) {
     services.openPauseState();
 }
 
-void gaInputManager::restartEvent(bool now) {
-    gaInputServices& services = gaGetInputServices();
-    if (services.isHotSeatRunning() || !restartAllowed) return;
-    if (!now) {
-        restartRequested = 1;
-        return;
-    }
-    static const int kShownReasons[] = {3, 5, 2, 7, 11};
-    for (int reason : kShownReasons) services.setHudVisible(true, reason, 0);
-    const int kind = services.playKind();
-    services.setRestartFlags(kind == 1 || kind == 2, false);
-    services.restartRace();
-    if (services.pendingIndex() == -1) services.fadeGameViews(0.0f, kRestartViewFade, kRestartViewFadeMode);
-    services.setPauseTint(0, 0, 0, 127);
-    services.setTimeFrozen(false);
-    if (!services.restartFlag(0) && !services.restartFlag(1)) services.resetCameras();
-    services.resumeAudio();
-    services.reenterCurrentState();
-}
-
 void gaInputManager::setControlOption(int index, int key) {
     // The index may come from a stored profile or a screen table.
     if (index < 0 || index >= kControlKeys) return;
@@ -303,6 +281,9 @@ void gaInputManager::setControlOption(int index, int key) {
         case keyPause: bit = elButtonStart; break;
         default: return;
     }
+    // Only codes the device knows are bound (keys, mouse buttons and the two
+    // wheel codes); the profile keeps what it was given.
+    if (key < 0 || key > kMaxBindableCode) return;
     elInputManager* input = elInputManager::instance();
     elInputDevice* device = input ? input->getDevice(0) : nullptr;
     elInputDevicePC* pc = device ? device->getPCInput() : nullptr;

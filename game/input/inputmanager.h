@@ -13,6 +13,8 @@ class gaInputManager {
 public:
     static constexpr int kPlayers = 4;
     static constexpr int kControlKeys = 21;
+    // The highest code a keyboard-and-mouse device binds.
+    static constexpr int kMaxBindableCode = 260;
 
     // Indices into the control keys.
     enum : int {
@@ -52,7 +54,6 @@ public:
     void resetControls();
     void setControlOption(int index, int key);
     void pause(int player);
-    void restartEvent(bool now);
     // From player 0's keyboard: -1 while steer-left is held, else 1 while
     // steer-right is, else 0.
     float getKeyboardTurnAxis();

@@ -102,7 +102,10 @@ void gaRace::enter(int32_t previousId) {
     }
     pendingAction = kEnableControls;
     level.fadeView(0, 0.0f, kFadeInRate);
-    if (race && (enteredAfterLoad(previousId) || previousId == 16 || previousId == 17)) race->restartedFromPause = 0;
+    if (race && (enteredAfterLoad(previousId) || previousId == 16 || previousId == 17)) {
+        race->restartedFromPause = 0;
+        race->retried = 0;
+    }
 }
 
 void gaRace::restart() {
@@ -574,6 +577,14 @@ void gaRace::applyEventRules() {
 }
 
 void gaRace::update() {
+    // The reset key asks for a retry of this state, as the pause's retry does.
+    if (gaLevelInputManager && gaLevelInputManager->restartRequested) {
+        gaLevelInputManager->restartRequested = 0;
+        if (retryFromRequest) {
+            retryFromRequest(id);
+            return;
+        }
+    }
     gaRaceManager* race = gaRaceManager::instance();
     const float clockBefore = raceClock;
     if (race && !race->paused) race->update(true);

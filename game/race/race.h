@@ -82,6 +82,10 @@ public:
     // How long each player's wheels have spun without a break.
     float wheelSpinSeconds[4] = {0.0f, 0.0f, 0.0f, 0.0f};
 
+    // The reset key's restart request: the pause menu's retry with this state to
+    // return to; the start-up installs it.
+    static inline void (*retryFromRequest)(int32_t stateId) = nullptr;
+
     // The level's respawn time penalty (its death planes set it).
     static inline float respawnTimePenalty = 0.0f;
     // The scene variants the race cycles through, and the global index.

@@ -43,6 +43,9 @@ public:
     uint8_t goToResults = 0;
     uint8_t awardFlag = 0;
     uint8_t restartedFromPause = 0;
+    // Set by a retry from the pause; a race state entered after a load or the
+    // results clears it.
+    uint8_t retried = 0;
     float postRaceDelay = -1.0f;
     float hotSeatOverlayTime = 0.0f;
     // Set when the controls were enabled at the control threshold.

@@ -38,6 +38,15 @@ void elScreenFade::startFade(int32_t view, float target, float seconds, int32_t 
     }
 }
 
+void elScreenFade::setChannel(int32_t view, uint32_t channel, float level, float target, int32_t mode, bool active) {
+    if (view < 0 || uint32_t(view) >= kViews || channel >= kChannels) return;
+    m_level[view][channel] = level;
+    m_target[view][channel] = target;
+    m_mode[view][channel] = mode;
+    m_active[view][channel] = active ? 1 : 0;
+    m_anyActive[view] = m_active[view][0] || m_active[view][1];
+}
+
 void elScreenFade::snapToBlack(int32_t view, int32_t channel) {
     if (view < 0 || uint32_t(view) >= kViews || channel < 0 || channel > 2) return;
     for (uint32_t c = 0; c < kChannels; ++c) {

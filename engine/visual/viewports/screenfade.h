@@ -21,6 +21,9 @@ public:
     // outside 0..11 is ignored.
     void startFade(int32_t view, float target, float seconds, int32_t mode);
     void fadeToBlack(int32_t mode, int32_t view, float seconds) { startFade(view, -1.0f, seconds, mode); }
+    // Writes one channel's level, target, mode and active flag as they are, for
+    // screens that hold a view at a level themselves; outside 0..11 ignored.
+    void setChannel(int32_t view, uint32_t channel, float level, float target, int32_t mode, bool active);
     // Channel 0, 1 or 2 (both) goes black at once.
     void snapToBlack(int32_t view, int32_t channel);
     // Once per frame: `steps` display intervals (at most 4 count) of `seconds`.

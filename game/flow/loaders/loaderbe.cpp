@@ -367,6 +367,10 @@ void gaLoaderBE::load() {
         for (uint32_t i = 0; i < engine->getListenerCount(); ++i) engine->setListener(i, away);
     }
 
+    // The controller-lost pop-up's screen for this level.
+    if (gaStateManager* states = gaStateManager::instance())
+        if (gaControllerPopup* popup = states->popup()) popup->createUI();
+
     finishSteps();
     stage = kLoaded;
     const double perMicro = elTicksPerMicrosecond();
@@ -379,6 +383,8 @@ void gaLoaderBE::load() {
 }
 
 void gaLoaderBE::unload() {
+    if (gaStateManager* states = gaStateManager::instance())
+        if (gaControllerPopup* popup = states->popup()) popup->destroyUI();
     setMenuNavigationSounds(true);
     if (elUIManager* ui = elUIManager::instance()) ui->releaseCursors();
     if (stage == kLoaded) {

@@ -36,6 +36,7 @@
 #include "game/input/inputservices.h"
 #include "game/level/entitylauncher.h"
 #include "game/level/levelenvironment.h"
+#include "game/menus/pause/pausemenu.h"
 #include "game/level/obstacles/gauntlet.h"
 #include "game/players/playerlist.h"
 #include "game/players/playerlocal.h"
@@ -140,7 +141,10 @@ public:
         if (gaFxManager* fx = gaFxManager::instance()) fx->setScreenEffectsEnabled(true);
     }
     void openPauseState() override {
-        if (gaStateManager* states = gaStateManager::instance()) states->requestState(kStatePause);
+        gaStateManager* states = gaStateManager::instance();
+        if (!states) return;
+        if (gaPauseMenu* pause = gaPauseMenu::find()) pause->pausedInHub = states->currentId() == kStateHub;
+        states->requestState(kStatePause);
     }
     void reenterCurrentState() override {
         if (gaStateManager* states = gaStateManager::instance())

@@ -108,6 +108,29 @@ const char* gaStartMenu::developerEvent() {
     return name && *name ? name : nullptr;
 }
 
+int32_t gaStartMenu::hubColour(const char* colour) {
+    static const char* const kColours[4] = {"green", "blue", "yellow", "red"};
+    for (int32_t i = 0; colour && i < 4; ++i)
+        if (std::strcmp(colour, kColours[i]) == 0) return i;
+    return -1;
+}
+
+void gaStartMenu::startHub(const char* colourName) {
+    const int32_t colour = hubColour(colourName);
+    if (colour < 0) {
+        std::fprintf(stderr, "pelmar: PELMAR_EVENT hub colour \"%s\" is not green, blue, yellow or red\n", colourName);
+        return;
+    }
+    if (gaStateManager::traceChanges) std::fprintf(stderr, "pelmar: hub %s\n", colourName);
+    gaEventSetup* setup = gaEventSetup::instance();
+    if (!setup) return;
+    setup->driverColour = colour;
+    setup->setupHub(colour);
+    gaStateManager* states = gaStateManager::instance();
+    auto* screen = states ? dynamic_cast<gaLoadSaveScreen*>(states->getState(kStateLoadSave)) : nullptr;
+    if (screen) screen->request(gaLoadSaveScreen::kSaveWhenDirty, gaLoader::kInGame, kStateHub, true, true);
+}
+
 bool gaStartMenu::isStartSwitchState(int32_t id) {
     for (int32_t s : kStartSwitchStates)
         if (s == id) return true;
@@ -181,6 +204,10 @@ bool gaStartMenu::runDeveloperSwitches() {
     const char* name = developerEvent();
     if (!name) return false;
     applyProfileKeysAndAchievements();
+    if (std::strncmp(name, kHubPrefix, std::strlen(kHubPrefix)) == 0) {
+        startHub(name + std::strlen(kHubPrefix));
+        return true;
+    }
     if (gaStateManager::traceChanges) std::fprintf(stderr, "pelmar: event %s\n", name);
     gaProgression* progression = gaProgression::instance();
     if (!progression || !progression->selectEvent(elName(name), true, true))

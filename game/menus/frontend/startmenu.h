@@ -57,8 +57,14 @@ public:
 
     // The title image's texture set for a language index (0..16; others "us").
     static const char* titleSheet(int32_t language);
-    // The event PELMAR_EVENT names, or null when unset or empty.
+    // The event PELMAR_EVENT names, or null when unset or empty; "hub:<colour>"
+    // starts the hub of that driver colour instead.
     static const char* developerEvent();
+    static constexpr const char* kHubPrefix = "hub:";
+    // The driver colour of a name (green, blue, yellow, red); -1 for any other.
+    static int32_t hubColour(const char* name);
+    // Sets the driver colour, sets the hub up for it and loads the hub.
+    static void startHub(const char* colourName);
     // The state PELMAR_START_STATE names when it is one the switch accepts, else
     // kStateNone (a refused value is traced).
     static int32_t chosenStartState();

@@ -48,6 +48,7 @@ bool parsePadScript(const std::string& text, std::vector<ScriptStep>& steps, std
     std::istringstream lines(text);
     std::string line;
     int number = 0;
+    bool connected = true;
     while (std::getline(lines, line)) {
         ++number;
         const size_t hash = line.find('#');
@@ -61,8 +62,17 @@ bool parsePadScript(const std::string& text, std::vector<ScriptStep>& steps, std
             steps.clear();
             return false;
         };
-        if (words.size() != 6 && words.size() != 8) return fail("expected 6 or 8 values");
         ScriptStep step;
+        if (words.size() == 2 && (words[1] == "disconnect" || words[1] == "connect")) {
+            if (!readSeconds(words[0], step.seconds)) return fail("bad time");
+            if (!steps.empty() && step.seconds < steps.back().seconds) return fail("time goes backwards");
+            connected = words[1] == "connect";
+            step.connected = connected;
+            steps.push_back(step);
+            continue;
+        }
+        if (words.size() != 6 && words.size() != 8) return fail("expected 6 or 8 values, or connect or disconnect");
+        step.connected = connected;
         if (!readSeconds(words[0], step.seconds)) return fail("bad time");
         if (!steps.empty() && step.seconds < steps.back().seconds) return fail("time goes backwards");
         long v = 0;
@@ -91,13 +101,16 @@ void ScriptedBackend::advance(double seconds) {
 bool ScriptedBackend::getState(int slot, PadState& out) {
     if (slot != 0) return false;
     PadState now;
-    if (m_enabled) {
-        // The last line whose time has come.
-        for (const ScriptStep& step : m_steps) {
-            if (step.seconds > m_clock) break;
-            now = step.state;
-        }
+    bool connected = true;
+    // The last line whose time has come.
+    for (const ScriptStep& step : m_steps) {
+        if (step.seconds > m_clock) break;
+        now = step.state;
+        connected = step.connected;
     }
+    // An unplugged pad has no readings.
+    if (!connected) return false;
+    if (!m_enabled) now = PadState();
     if (m_packet == 0 || !sameReadings(now, m_last)) {
         if (++m_packet == 0) ++m_packet;
         m_last = now;

@@ -6,7 +6,9 @@
 //   <seconds> <buttons> <left trigger> <right trigger> <LX> <LY> [<RX> <RY>]
 // Buttons are a number (0x prefix for hexadecimal) of the button-word bits;
 // triggers are 0..255 and sticks -32768..32767. Blank lines and text after '#'
-// are ignored. Times must not decrease. Before the first line's time, and when
+// are ignored. A line "<seconds> disconnect" unplugs the pad from then on (it
+// reads as absent) and "<seconds> connect" plugs it in again with neutral
+// readings; reading lines keep the pad as it is. Times must not decrease. Before the first line's time, and when
 // the script is empty, the pad reads neutral; from a line's time on it reads
 // that line's values until the next line's time.
 //
@@ -24,6 +26,7 @@ namespace hostpad {
 struct ScriptStep {
     double seconds = 0.0;
     PadState state;  // packet unused
+    bool connected = true;
 };
 
 // Parses a script. False, with a message naming the line, for a malformed

@@ -1,5 +1,8 @@
 #include "platform/win/main/gamecomposition.h"
 
+#include <chrono>
+#include <thread>
+
 #include "engine/graphics/graphicsdevice.h"
 #include "game/destructibles/damagefactory.h"
 #include "game/effects/particles/levelparticlemakers.h"
@@ -16,6 +19,11 @@
 #include "game/players/playerlocal.h"
 #include "game/hud/pointslog/huditempointslog.h"
 #include "game/level/factories/entityfactories.h"
+#include "game/flow/statemanager.h"
+#include "game/menus/pause/pausemenu.h"
+#include "game/menus/pause/pauseoptionsmenu.h"
+#include "game/menus/pause/pauseoptionsredefinekeys.h"
+#include "game/menus/popup/controllerlostpopup.h"
 #include "game/menus/frontend/menustates.h"
 #include "game/level/factories/factoryservices.h"
 #include "game/level/levelenvironment.h"
@@ -24,6 +32,7 @@
 #include "game/props/propfactory.h"
 #include "game/props/propmanager.h"
 #include "game/race/racelevel.h"
+#include "game/race/race.h"
 #include "game/race/racemanager.h"
 #include "game/results/snapshot.h"
 #include "game/save/savegame.h"
@@ -33,6 +42,7 @@
 #include "game/trigger/triggermanager.h"
 #include "game/trigger/triggerscenefactories.h"
 #include "game/vehicle/handling/vehiclephys.h"
+#include "platform/win/core/window.h"
 #include "platform/win/main/engineservices.h"
 
 namespace {
@@ -81,6 +91,8 @@ void installHudLinks() {
 }  // namespace
 
 namespace {
+// How long the pause's quit waits for the window to take its close message.
+constexpr int kCloseWaitMilliseconds = 2000;
 
 // The services one area asks of another that it may not call directly.
 void installCrossAreaHooks() {
@@ -122,6 +134,34 @@ void installCrossAreaHooks() {
     // A shown race moment ranks the props' visuals against its camera.
     ga3dSnapShot::propsClassify = [] {
         if (gaPropManager* props = gaPropManager::instance()) props->updateVisualPriorities();
+    };
+    // The state machine's controller-lost pop-up is the menus' one.
+    gaControllerPopup::make = []() -> gaControllerPopup* { return new gaControllerLostPopup(); };
+    // The reset key's restart request retries the race through the pause menu.
+    gaRace::retryFromRequest = [](int32_t stateId) {
+        if (gaPauseMenu* pause = gaPauseMenu::find()) {
+            pause->returnStateId = stateId;
+            pause->retryEvent();
+        }
+    };
+    // The pause's travel goes to a zone of the hub state.
+    gaPauseMenu::hubZoneTarget = [](int32_t zone, elVec3& location) {
+        gaStateManager* states = gaStateManager::instance();
+        auto* hub = states ? dynamic_cast<gaRaceFacility*>(states->getState(kStateHub)) : nullptr;
+        if (!hub) return false;
+        location = hub->getZoneLocation(zone);
+        hub->setTargetZone(zone);
+        return true;
+    };
+    // The pause's quit to the desktop: a close message to the main window, posted
+    // from the game thread (only the primary thread may send it), then a wait until
+    // the window has taken it as its close request.
+    gaPauseMenu::closeMainWindow = [] {
+        wsWindow* window = wsWindow::instancePointer;
+        if (!window || !window->window) return;
+        if (!host::postMessage(window->window, host::msg::Close, 0, 0)) return;
+        for (int waited = 0; waited < kCloseWaitMilliseconds && !window->closeRequested.load(); ++waited)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
     };
     // A 3DFacilityMenu entity of the hub level places its menu.
     gaLevelFactoryServices::setHubAnchor = &gaHubSetMenuAnchor;
@@ -171,4 +211,10 @@ void wsInstallRaceWiring() {
     gaInstallMenuStates();
     // The hub state over its stand-in, and its zones' view of the hub.
     gaInstallHub();
+    // The pause screens take the place of their stand-ins.
+    if (gaStateManager* states = gaStateManager::instance()) {
+        states->replaceState(new gaPauseMenu());
+        states->replaceState(new gaPauseOptionsMenu());
+        states->replaceState(new gaPauseOptionsRedefineKeys());
+    }
 }

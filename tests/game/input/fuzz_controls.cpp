@@ -61,11 +61,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                 manager.update();
                 break;
             case 5:
-                if (sel & 1) {
-                    manager.restartEvent(sel & 2);
-                } else {
-                    manager.resetControls();
-                }
+                manager.resetControls();
                 break;
         }
         for (int p = 0; p < gaInputManager::kPlayers; ++p) {

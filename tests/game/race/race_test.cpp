@@ -9,7 +9,9 @@
 #include "game/hud/hudids.h"
 #include "game/hud/huditemeliminationcountdown.h"
 #include "game/hud/hudmanager.h"
+#include "game/input/inputmanager.h"
 #include "game/race/race.h"
+#include "game/race/racelevel.h"
 #include "game/race/sceneswapper.h"
 #include "racefixture.h"
 
@@ -82,6 +84,24 @@ TEST_F(RaceStateTest, EnteringFromThePauseMenuNeitherRestartsNorResets) {
     race->restartRequested = 1;
     state.enter(20);
     EXPECT_EQ(0, race->restartRequested);
+}
+
+TEST_F(RaceStateTest, TheResetKeysRequestRetriesThroughThePause) {
+    static std::vector<int32_t> retried;
+    retried.clear();
+    gaRace::retryFromRequest = [](int32_t id) { retried.push_back(id); };
+    gaInputManager keys;
+    gaLevelInputManager = &keys;
+    gaRaceHoloDeckTest state;
+    startRace(3.0f, 30.0f);
+    state.update();
+    EXPECT_TRUE(retried.empty());
+    keys.restartRequested = 1;
+    state.update();
+    EXPECT_EQ(std::vector<int32_t>{39}, retried);
+    EXPECT_EQ(0, keys.restartRequested);
+    gaLevelInputManager = nullptr;
+    gaRace::retryFromRequest = nullptr;
 }
 
 TEST_F(RaceStateTest, PendingActionWaitsForEveryFade) {

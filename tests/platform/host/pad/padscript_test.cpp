@@ -91,6 +91,29 @@ TEST(PadScript, BackendPlaysEachLineFromItsTimeOnSlotZeroOnly) {
     for (int slot : {1, 2, 3, 4, -1}) EXPECT_FALSE(pad.getState(slot, s)) << slot;
 }
 
+TEST(PadScript, DisconnectAndConnectLines) {
+    std::vector<ScriptStep> steps;
+    std::string error;
+    ASSERT_TRUE(hostpad::parsePadScript("0 0 0 255 0 0\n1 disconnect\n1.5 0 0 100 0 0\n2 connect\n", steps, error))
+        << error;
+    ScriptedBackend pad(steps);
+    PadState s;
+    const struct {
+        double at;
+        bool present;
+        int rightTrigger;
+    } cases[] = {{0.5, true, 255}, {1.0, false, 0}, {1.6, false, 0}, {2.0, true, 0}};
+    double clock = 0.0;
+    for (const auto& c : cases) {
+        pad.advance(c.at - clock);
+        clock = c.at;
+        EXPECT_EQ(c.present, pad.getState(0, s)) << c.at;
+        if (c.present) EXPECT_EQ(c.rightTrigger, s.rightTrigger) << c.at;
+    }
+    EXPECT_FALSE(hostpad::parsePadScript("1 unplug\n", steps, error));
+    EXPECT_FALSE(hostpad::parsePadScript("2 connect\n1 disconnect\n", steps, error));
+}
+
 TEST(PadScript, SameScriptAndClockStepsGiveSameReadings) {
     std::vector<ScriptStep> steps;
     std::string error;

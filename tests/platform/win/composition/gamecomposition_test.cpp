@@ -33,6 +33,7 @@
 #include "engine/effects/particleemitter.h"
 #include "game/destructibles/damageservices.h"
 #include "game/effects/fxmanager.h"
+#include "game/flow/controllerpopup.h"
 #include "game/flow/game.h"
 #include "game/flow/hotseatmultiplayermanager.h"
 #include "game/hud/hud.h"
@@ -50,6 +51,8 @@
 #include "game/props/pickup.h"
 #include "game/props/propbase.h"
 #include "game/props/propservices.h"
+#include "game/menus/pause/pausemenu.h"
+#include "game/race/race.h"
 #include "game/race/racemanager.h"
 #include "game/results/snapshot.h"
 #include "game/save/savechunkprogression.h"
@@ -136,6 +139,7 @@ const Slot kSlots[] = {
     HOOK(gaCarTrickScoring::scoreMessageWithVoice),
     HOOK(gaCarTrickScoring::voiceEvent),
     HOOK(gaCarVfx::make),
+    HOOK(gaControllerPopup::make),
     HOOK(gaDamageServices::firstVehicleBody),
     HOOK(gaDamageServices::frameSeconds),
     HOOK(gaDamageServices::playDrivingSound),
@@ -196,6 +200,8 @@ const Slot kSlots[] = {
     HOOK(gaNodeManager::groundSnapHook),
     HOOK(gaNodeManager::raceClockHook),
     HOOK(gaNodeManager::randomWordHook),
+    HOOK(gaPauseMenu::closeMainWindow),
+    HOOK(gaPauseMenu::hubZoneTarget),
     HOOK(gaPickupServices::addRaceToken),
     HOOK(gaPickupServices::award),
     HOOK(gaPickupServices::countTokenPickup),
@@ -237,6 +243,7 @@ const Slot kSlots[] = {
     HOOK(gaPropServices::spawnPooledVfx),
     HOOK(gaPropServices::startVfx),
     HOOK(gaPropServices::stopVfx),
+    HOOK(gaRace::retryFromRequest),
     HOOK(gaRaceManager::hotSeatActive),
     HOOK(gaSaveGameChunkProgression::onReset),
     HOOK(gaSteamVentManager::createSteamSystem),
