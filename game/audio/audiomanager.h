@@ -67,6 +67,8 @@ public:
     void stopLevelMusic();
     void fadeOutMusic(float seconds);
     void restoreMusicVolume(float seconds);
+    // The music fader has run its whole duration (no music fade is going on).
+    bool isMusicFadeDone() const { return faderA.duration <= faderA.elapsed; }
 
     // Groups and ducking.
     void fadeVolume(float level, float seconds, uint32_t mask);
