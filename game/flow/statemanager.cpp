@@ -6,7 +6,6 @@
 #include "game/flow/stateboot.h"
 #include "game/flow/states/standinstates.h"
 #include "game/flow/gamehost.h"
-#include "game/menus/controllerlostpopup.h"
 
 namespace {
 const char* nameOf(const gaState* state) { return state ? state->className() : "none"; }
@@ -15,14 +14,11 @@ const char* nameOf(const gaState* state) { return state ? state->className() : "
 gaStateManager::gaStateManager() {
     createStates();
     m_current = m_table[kStateBoot];
-    if (!m_popup) {
-        m_popup = new gaControllerLostPopup();
-        m_ownsPopup = true;
-    }
+    if (!m_popup && gaControllerPopup::make) m_popup = gaControllerPopup::make();
 }
 
 gaStateManager::~gaStateManager() {
-    if (m_ownsPopup) delete m_popup;
+    delete m_popup;
     m_popup = nullptr;
     for (gaState*& slot : m_table) {
         delete slot;
@@ -77,7 +73,7 @@ bool gaStateManager::isChanging(int32_t id) const {
 void gaStateManager::update() {
     // No platform of this build offers a system overlay, suspend or sign-in service:
     // the steps that serve them never act.
-    const bool popupBlocks = m_popup && m_popup->showing && !gaGameHost::current().isFading();
+    const bool popupBlocks = m_popup && m_popup->isShowing() && !gaGameHost::current().isFading();
 
     bool changed = false;
     if (gaState* next = m_requested) {

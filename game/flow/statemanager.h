@@ -4,10 +4,9 @@
 #pragma once
 #include <cstdint>
 
+#include "game/flow/controllerpopup.h"
 #include "game/flow/singleton.h"
 #include "game/flow/state.h"
-
-class gaControllerLostPopup;
 
 // State ids.
 enum gaStateId : int32_t {
@@ -53,7 +52,7 @@ public:
     static constexpr int32_t kSlots = 52;
 
     // Empties the table, makes every state, makes the boot state current without
-    // entering it and creates the controller-lost popup if absent.
+    // entering it and creates the controller-lost popup through its maker if absent.
     gaStateManager();
     // Destroys the popup, then every state.
     ~gaStateManager();
@@ -84,7 +83,7 @@ public:
     gaState* requested() const { return m_requested; }
     int32_t previousId() const { return m_previousId; }
     int32_t nextId() const { return m_nextId; }
-    gaControllerLostPopup* popup() const { return m_popup; }
+    gaControllerPopup* popup() const { return m_popup; }
 
     int32_t frontEndLoads = 0;
     int32_t frontEndUnloads = 0;
@@ -103,6 +102,5 @@ private:
     int32_t m_previousId = kStateNone;
     int32_t m_nextId = kStateNone;
     uint8_t m_systemButtonEnabled = 1;
-    gaControllerLostPopup* m_popup = nullptr;
-    bool m_ownsPopup = false;
+    gaControllerPopup* m_popup = nullptr;
 };

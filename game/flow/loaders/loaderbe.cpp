@@ -344,6 +344,10 @@ void gaLoaderBE::load() {
         for (uint32_t i = 0; i < engine->getListenerCount(); ++i) engine->setListener(i, away);
     }
 
+    // The controller-lost pop-up's screen for this level.
+    if (gaStateManager* states = gaStateManager::instance())
+        if (gaControllerPopup* popup = states->popup()) popup->createUI();
+
     stage = kLoaded;
     const double perMicro = elTicksPerMicrosecond();
     loadSeconds = perMicro > 0.0 ? double(elReadCounter() - started) / perMicro / 1e6 : 0.0;
@@ -355,6 +359,8 @@ void gaLoaderBE::load() {
 }
 
 void gaLoaderBE::unload() {
+    if (gaStateManager* states = gaStateManager::instance())
+        if (gaControllerPopup* popup = states->popup()) popup->destroyUI();
     setMenuNavigationSounds(true);
     if (elUIManager* ui = elUIManager::instance()) ui->releaseCursors();
     if (stage == kLoaded) {

@@ -82,10 +82,14 @@ void gaLoaderFE::load() {
     gaOnline::frontEndLoaded();
     // The front end's reflective surfaces use the "fe" cube maps.
     if (elGraphicsDevice* graphics = elGraphicsDevice::instance()) graphics->setEnvironmentName("fe");
+    if (gaStateManager* states = gaStateManager::instance())
+        if (gaControllerPopup* popup = states->popup()) popup->createUI();
     stage = kLoaded;
 }
 
 void gaLoaderFE::unload() {
+    if (gaStateManager* states = gaStateManager::instance())
+        if (gaControllerPopup* popup = states->popup()) popup->destroyUI();
     setMenuNavigationSounds(true);
     if (elUIManager* ui = elUIManager::instance()) ui->releaseCursors();
     // Screens' visuals left in view 0 go before the views do.

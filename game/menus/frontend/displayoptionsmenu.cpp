@@ -8,11 +8,11 @@
 #include "engine/input/inputmanager.h"
 #include "engine/ui/uimanager.h"
 #include "engine/visual/viewports/screenfade.h"
+#include "game/flow/controllerpopup.h"
 #include "game/flow/game.h"
 #include "game/flow/gameview.h"
 #include "game/flow/statemanager.h"
 #include "game/flow/steptime.h"
-#include "game/menus/controllerlostpopup.h"
 #include "game/save/loadsavescreen.h"
 
 namespace {
@@ -175,7 +175,7 @@ bool gaDisplayOptionsMenu::applyMode(uint32_t index) {
 
     releaseItems();
     gaStateManager* states = gaStateManager::instance();
-    gaControllerLostPopup* popup = states ? states->popup() : nullptr;
+    gaControllerPopup* popup = states ? states->popup() : nullptr;
     if (popup) popup->destroyUI();
     if (gaGame* game = gaGame::instance()) {
         const int32_t count = game->activeViewCount;

@@ -8,6 +8,7 @@
 #include "game/flow/hotseatmultiplayermanager.h"
 #include "game/flow/loaders/raceflow.h"
 #include "game/level/factories/entityfactories.h"
+#include "game/menus/popup/controllerlostpopup.h"
 #include "game/level/factories/factoryservices.h"
 #include "game/level/levelenvironment.h"
 #include "game/props/pickup.h"
@@ -65,6 +66,8 @@ void installCrossAreaHooks() {
     ga3dSnapShot::propsClassify = [] {
         if (gaPropManager* props = gaPropManager::instance()) props->updateVisualPriorities();
     };
+    // The state machine's controller-lost pop-up is the menus' one.
+    gaControllerPopup::make = []() -> gaControllerPopup* { return new gaControllerLostPopup(); };
     gaRaceManager::hotSeatActive = [] {
         gaHotSeatMultiplayerManager* hotSeat = gaHotSeatMultiplayerManager::instance();
         return hotSeat && hotSeat->active != 0;

@@ -8,7 +8,7 @@
 #include "game/flow/stateboot.h"
 #include "game/flow/states/logos.h"
 #include "game/flow/states/standinstate.h"
-#include "game/menus/controllerlostpopup.h"
+#include "game/flow/controllerpopup.h"
 #include "game/save/loadsavescreen.h"
 #include "support/flowworld.h"
 
@@ -35,12 +35,26 @@ private:
     int32_t m_requestOnEnter;
 };
 
+// A pop-up that is up while told so and counts its updates.
+class countingPopup : public gaControllerPopup {
+public:
+    void createUI() override {}
+    void destroyUI() override {}
+    void update() override { ++updates; }
+    bool isShowing() const override { return showing != 0; }
+    uint8_t showing = 0;
+    uint32_t updates = 0;
+};
+
 class stateManagerTest : public ::testing::Test {
 protected:
     void SetUp() override {
         g_log.clear();
+        gaControllerPopup::make = []() -> gaControllerPopup* { return new countingPopup(); };
         states = gaStateManager::create();
     }
+    void TearDown() override { gaControllerPopup::make = nullptr; }
+    countingPopup* popup() { return static_cast<countingPopup*>(states->popup()); }
     flowWorld world;
     gaStateManager* states = nullptr;
 };
@@ -132,7 +146,7 @@ TEST_F(stateManagerTest, PopupBlocksUpdatesButNotChangesWhileNoFadeRuns) {
     states->requestState(4);
     states->update();
     g_log.clear();
-    states->popup()->showing = 1;
+    popup()->showing = 1;
     states->update();
     states->requestState(6);
     states->update();
@@ -142,9 +156,9 @@ TEST_F(stateManagerTest, PopupBlocksUpdatesButNotChangesWhileNoFadeRuns) {
     world.host.fading = true;
     states->update();
     EXPECT_EQ("update 6", g_log.back());
-    const uint32_t popupUpdates = states->popup()->updates;
+    const uint32_t popupUpdates = popup()->updates;
     states->update();
-    EXPECT_EQ(popupUpdates + 1, states->popup()->updates);
+    EXPECT_EQ(popupUpdates + 1, popup()->updates);
 }
 
 TEST_F(stateManagerTest, AudioIsUpdatedExceptInTheVideoAndLoadingStates) {

@@ -33,6 +33,7 @@
 #include "engine/effects/particleemitter.h"
 #include "game/destructibles/damageservices.h"
 #include "game/effects/fxmanager.h"
+#include "game/flow/controllerpopup.h"
 #include "game/flow/game.h"
 #include "game/flow/hotseatmultiplayermanager.h"
 #include "game/level/entitylauncher.h"
@@ -136,6 +137,7 @@ const Slot kSlots[] = {
     HOOK(gaCarTrickScoring::scoreMessageWithVoice),
     HOOK(gaCarTrickScoring::voiceEvent),
     HOOK(gaCarVfx::make),
+    HOOK(gaControllerPopup::make),
     HOOK(gaDamageServices::firstVehicleBody),
     HOOK(gaDamageServices::frameSeconds),
     HOOK(gaDamageServices::playDrivingSound),
