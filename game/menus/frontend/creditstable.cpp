@@ -9,7 +9,7 @@
 
 namespace {
 
-int32_t fontFrom(const elScriptRef& value) {
+int32_t creditsFontFrom(const elScriptRef& value) {
     if (value.type() != kScriptNumber) return kCreditsDefaultFont;
     const float f = value.toFloat();
     // The integer part; NaN and anything outside the font table use the default font.
@@ -17,7 +17,7 @@ int32_t fontFrom(const elScriptRef& value) {
     return static_cast<int32_t>(f);
 }
 
-bool isSplitCharacter(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+bool isCreditsSplit(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
 
 }  // namespace
 
@@ -42,7 +42,7 @@ std::vector<gaCreditsRow> gaReadCreditsRows(const elScriptRef& table) {
             }
             const elScriptRef key = r.getAt(1);
             row.isKey = key.type() == kScriptNumber && key.toFloat() != 0.0f;
-            row.font = fontFrom(r.getAt(2));
+            row.font = creditsFontFrom(r.getAt(2));
             const int32_t length = r.getLength();
             if (length >= 4) {
                 const elScriptRef scale = r.getAt(3);
@@ -72,7 +72,7 @@ std::vector<std::string> gaWrapCreditsText(const std::string& text, float limit,
         // would leave an empty line and split the same text again for ever.
         size_t split = std::string::npos;
         for (size_t k = rest.size() - 1; k > 0; --k) {
-            if (!isSplitCharacter(rest[k])) continue;
+            if (!isCreditsSplit(rest[k])) continue;
             if (measure(rest.substr(0, k).c_str()) <= limit) {
                 split = k;
                 break;
@@ -81,7 +81,7 @@ std::vector<std::string> gaWrapCreditsText(const std::string& text, float limit,
         if (split == std::string::npos) {
             // Nothing fits: the first word goes on a line of its own.
             size_t k = 1;
-            while (k < rest.size() && !isSplitCharacter(rest[k])) ++k;
+            while (k < rest.size() && !isCreditsSplit(rest[k])) ++k;
             if (k >= rest.size()) break;
             split = k;
         }

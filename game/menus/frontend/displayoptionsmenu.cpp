@@ -17,18 +17,18 @@
 
 namespace {
 
-const elColour kRowColour(0.0f, 0.0f, 1.0f, 1.0f);
-const elColour kRowSelectedColour(0.0f, 1.0f, 0.0f, 1.0f);
-const elColour kCurrentColour(1.0f, 1.0f, 1.0f, 1.0f);
+const elColour kModeRowColour(0.0f, 0.0f, 1.0f, 1.0f);
+const elColour kModeRowSelectedColour(0.0f, 1.0f, 0.0f, 1.0f);
+const elColour kModeCurrentColour(1.0f, 1.0f, 1.0f, 1.0f);
 
-elViewport* mainView() {
+elViewport* displayMainView() {
     gaGame* game = gaGame::instance();
     if (!game) return nullptr;
     elSSP<gaView> view = game->getView(0);
     return view ? view->engineView() : nullptr;
 }
 
-elInputDevice* playerZero() {
+elInputDevice* displayPlayerZero() {
     elInputManager* input = elInputManager::instance();
     return input ? input->getDevice(0) : nullptr;
 }
@@ -64,7 +64,7 @@ void gaDisplayOptionsMenu::enter(int32_t) {
 
 void gaDisplayOptionsMenu::build() {
     measure();
-    screen = new elUIScreen(mainView(), kScreenLayer, nullptr);
+    screen = new elUIScreen(displayMainView(), kScreenLayer, nullptr);
     buildRows();
     scrollToSelection();
 }
@@ -94,8 +94,8 @@ void gaDisplayOptionsMenu::buildRows() {
         std::snprintf(line, sizeof line, "%ux%u (%uHz)", row.width, row.height, row.refreshRate);
         row.text->setText(line);
         row.text->flags |= elUIItem::kFocusable | elUIItem::kSelectable;
-        row.text->setColour(kRowColour);
-        row.text->setFocusColour(kRowSelectedColour);
+        row.text->setColour(kModeRowColour);
+        row.text->setFocusColour(kModeRowSelectedColour);
         row.text->id = static_cast<int32_t>(i);
         screen->addItem(row.text);
         if (row.width == current.width && row.height == current.height && row.refreshRate == current.refreshRate) {
@@ -109,7 +109,7 @@ void gaDisplayOptionsMenu::buildRows() {
     currentModeText = elUIItemText::create(text, 0.5f * m_screenWidth, 3.0f, kFont, kTextAlignCentre, kTextVAlignTop,
                                            kWrapWidth, -1.0f);
     currentModeText->flags &= static_cast<uint8_t>(~(elUIItem::kFocusable | elUIItem::kSelectable));
-    currentModeText->setColour(kCurrentColour);
+    currentModeText->setColour(kModeCurrentColour);
     screen->addItem(currentModeText);
 }
 
@@ -146,7 +146,7 @@ void gaDisplayOptionsMenu::update() {
         selectedIndex = static_cast<uint32_t>(selected);
         scrollToSelection();
     }
-    elInputDevice* device = playerZero();
+    elInputDevice* device = displayPlayerZero();
     const bool confirm = device && device->wasPressed(kConfirmMask);
     const bool back = device && device->wasPressed(kBackMask);
     const int32_t chosen = confirm ? selected : activated;

@@ -14,9 +14,9 @@
 #include "game/save/savegame.h"
 
 namespace {
-const elColour kPromptColour(0.0f, 0.7843f, 1.0f, 1.0f);
+const elColour kSimplePromptColour(0.0f, 0.7843f, 1.0f, 1.0f);
 
-elSSP<elVisual2d> makeVisual(const char* set, const char* texture, float x, float y, int32_t order) {
+elSSP<elVisual2d> makeSimpleVisual(const char* set, const char* texture, float x, float y, int32_t order) {
     elSSP<elVisual2d> v(new elVisual2d(elTextureResource(set), elTextureResource(texture)));
     v->anchor = 4;
     v->renderOrder = order;
@@ -54,7 +54,7 @@ void gaSimpleMenu::enter(int32_t previousId) {
     const float W = screenSize.x, H = screenSize.y;
     promptRowY = 0.9f * H;
 
-    background = makeVisual("Common/StartScreen", "Start_Screen", 0.5f * W, 0.5f * H, 1);
+    background = makeSimpleVisual("Common/StartScreen", "Start_Screen", 0.5f * W, 0.5f * H, 1);
     background->setScale(W / 1280.0f, H / 720.0f);
     if (view) view->addVisual(background.get());
 
@@ -69,7 +69,7 @@ void gaSimpleMenu::buildPrompts() {
     const float W = screenSize.x, k = 0.0001f * W;
     selectText = elUIItemText::createFromKey("selecteButtonText", 0.9f * W - k, promptRowY, 6, kTextAlignRight,
                                              kTextVAlignMiddle, 608.0f, -1.0f);
-    selectText->setColour(kPromptColour);
+    selectText->setColour(kSimplePromptColour);
     selectText->id = kItemSelect;
     selectText->playerMask = 0xFFFFFFFFu;
     selectText->flags &= static_cast<uint8_t>(~elUIItem::kFocusable);
@@ -77,21 +77,21 @@ void gaSimpleMenu::buildPrompts() {
     screen->addItem(selectText);
     selectText->setVisible(true);
 
-    selectIcon = makeVisual(kButtonSet, "confirm_button", 0.9f * W + 0.03f * W, promptRowY, 11);
+    selectIcon = makeSimpleVisual(kButtonSet, "confirm_button", 0.9f * W + 0.03f * W, promptRowY, 11);
     if (view) view->addVisual(selectIcon.get());
     selectIcon->setVisible(true);
 
     // Kept as is: the back prompt is the one literal text of the menu.
     backText = elUIItemText::create("BACK", 0.675f * W + k, promptRowY, 6, kTextAlignLeft, kTextVAlignMiddle, 608.0f,
                                     -1.0f);
-    backText->setColour(kPromptColour);
+    backText->setColour(kSimplePromptColour);
     backText->id = kItemBack;
     backText->playerMask = 0xFFFFFFFFu;
     backText->flags &= static_cast<uint8_t>(~elUIItem::kFocusable);
     screen->addItem(backText);
     backText->setVisible(true);
 
-    backIcon = makeVisual(kButtonSet, "back_button", backText->position.x - 0.03f * W, promptRowY, 11);
+    backIcon = makeSimpleVisual(kButtonSet, "back_button", backText->position.x - 0.03f * W, promptRowY, 11);
     if (view) view->addVisual(backIcon.get());
     backIcon->setVisible(true);
 }

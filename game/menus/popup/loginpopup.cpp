@@ -16,7 +16,7 @@
 #include "game/race/racemanager.h"
 
 namespace {
-const elColour kTitleColour(1.0f, 0.36f, 0.055f, 1.0f);
+const elColour kLoginTitleColour(1.0f, 0.36f, 0.055f, 1.0f);
 }  // namespace
 
 gaWiiULoginPopup::gaWiiULoginPopup() : gaState(kStateInternetPopup, gaState::kFrontEnd) {}
@@ -81,7 +81,7 @@ void gaWiiULoginPopup::enter(int32_t previousId) {
 
     titleText = elUIItemText::createFromKey(titleKey, -270.0f, -148.5f, 5, kTextAlignLeft, kTextVAlignTop, 480.0f,
                                             -1.0f);
-    titleText->setColour(kTitleColour);
+    titleText->setColour(kLoginTitleColour);
     box->addChild(elSSP<elUIItem>(titleText.get()));
 
     prompt = elUIItemText::createFromKey(promptKey, 270.0f, 133.5f, 5, kTextAlignRight, kTextVAlignMiddle, 608.0f,
