@@ -125,3 +125,9 @@ private:
 
 // Set by action 4 (the platform's chosen profile), cleared by action 3.
 extern uint8_t profileFromPlatform;
+
+// Set by the credits as they leave: the hand-over step lets them free their lines
+// (through the hook) and keeps the loading screen up for at least 2 s.
+extern uint8_t creditsExitPending;
+// Frees the credits' lines; the start-up installs it.
+inline void (*releaseCreditsLines)() = nullptr;

@@ -11,12 +11,20 @@
 #include "game/audio/voeventmanager.h"
 #include "game/flow/statemanager.h"
 #include "game/flow/steptime.h"
-#include "game/menus/frontend/controllermap.h"
+#include "game/flow/game.h"
+#include "game/flow/gameview.h"
+#include "game/menus/common/menumakers.h"
 #include "game/online/onlinerequests.h"
 #include "game/race/racemanager.h"
 
 namespace {
 const elColour kLoginTitleColour(1.0f, 0.36f, 0.055f, 1.0f);
+
+elViewport* loginMainView() {
+    gaGame* game = gaGame::instance();
+    elSSP<gaView> view = game ? game->getView(0) : elSSP<gaView>();
+    return view ? view->engineView() : nullptr;
+}
 }  // namespace
 
 gaWiiULoginPopup::gaWiiULoginPopup() : gaState(kStateInternetPopup, gaState::kFrontEnd) {}
@@ -50,9 +58,8 @@ elSSP<elUIItem> gaWiiULoginPopup::createButton(const elVec2& position, int32_t i
 }
 
 void gaWiiULoginPopup::setPromptLabel(const char* key) {
-    if (elUIItemText* label = static_cast<elUIItemText*>(prompt && prompt->kind == kUIItemText ? prompt.get()
-                                                                                                : firstChild(prompt.get())))
-        if (label->kind == kUIItemText) label->setTextKey(key);
+    elUIItem* label = firstChild(prompt.get());
+    if (label && label->kind == kUIItemText) static_cast<elUIItemText*>(label)->setTextKey(key);
 }
 
 void gaWiiULoginPopup::enter(int32_t previousId) {
@@ -73,7 +80,7 @@ void gaWiiULoginPopup::enter(int32_t previousId) {
         promptKey = "ContinueButtonText";
     }
 
-    screen = new elUIScreen(gaMainView(), kScreenLayer, nullptr);
+    screen = new elUIScreen(loginMainView(), kScreenLayer, nullptr);
     const elVec2 ui = getUIScreenSize();
     const float w = ui.x, h = ui.y;
     box = new gaUIPopUpGrid(0.5f * w, 0.5f * h, kBoxWidth, kBoxHeight);
@@ -84,10 +91,13 @@ void gaWiiULoginPopup::enter(int32_t previousId) {
     titleText->setColour(kLoginTitleColour);
     box->addChild(elSSP<elUIItem>(titleText.get()));
 
-    prompt = elUIItemText::createFromKey(promptKey, 270.0f, 133.5f, 5, kTextAlignRight, kTextVAlignMiddle, 608.0f,
-                                         -1.0f);
+    prompt = createPromptButton(kPromptSpriteEntry, promptKey, kPromptFont);
+    if (!prompt) prompt = new elUIItem(-1, kUIItemPlain, 0.0f, 0.0f, 0.0f, 0.0f);
+    prompt->setPosition(elVec2(270.0f, 133.5f));
     prompt->setScale(elVec2(0.9f, 0.9f));
     prompt->layer = 128;
+    // The prompt only shows the button to press; it never takes the focus from the
+    // yes and no buttons.
     prompt->flags &= static_cast<uint8_t>(~(elUIItem::kFocusable | elUIItem::kSelectable));
     box->addChild(prompt);
 

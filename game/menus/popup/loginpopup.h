@@ -26,6 +26,7 @@ public:
     enum : int32_t { kYesButton = 1012, kNoButton = 1013 };
     static constexpr int32_t kButtonSpriteEntry = 486;
     static constexpr int32_t kPromptSpriteEntry = 122;
+    static constexpr int32_t kPromptFont = 2;
     static constexpr float kBoxWidth = 600.0f;
     static constexpr float kBoxHeight = 330.0f;
     static constexpr float kOpeningWait = 0.25f;
