@@ -56,6 +56,9 @@ public:
     // exit clears them.
     void setStoryVideo(const char* name);
 
+    // Frees the credits' lines after they left; the start-up installs it.
+    static inline void (*releaseCreditsLines)() = nullptr;
+
     // Chooses a button of the prompt shown (the UI, or a test); taken at the
     // next update.
     void chooseButton(int32_t button) { chosenButton = button; }
@@ -127,7 +130,6 @@ private:
 extern uint8_t profileFromPlatform;
 
 // Set by the credits as they leave: the hand-over step lets them free their lines
-// (through the hook) and keeps the loading screen up for at least 2 s.
+// (through gaLoadSaveScreen::releaseCreditsLines) and keeps the loading screen up for
+// at least 2 s.
 extern uint8_t creditsExitPending;
-// Frees the credits' lines; the start-up installs it.
-inline void (*releaseCreditsLines)() = nullptr;

@@ -8,7 +8,9 @@
 #include "game/flow/hotseatmultiplayermanager.h"
 #include "game/flow/loaders/raceflow.h"
 #include "game/level/factories/entityfactories.h"
+#include "game/menus/frontend/frontendstates.h"
 #include "game/menus/popup/controllerlostpopup.h"
+#include "game/save/loadsavescreen.h"
 #include "game/level/factories/factoryservices.h"
 #include "game/level/levelenvironment.h"
 #include "game/props/pickup.h"
@@ -68,6 +70,8 @@ void installCrossAreaHooks() {
     };
     // The state machine's controller-lost pop-up is the menus' one.
     gaControllerPopup::make = []() -> gaControllerPopup* { return new gaControllerLostPopup(); };
+    // The load/save state frees the credits' lines once they have left.
+    gaLoadSaveScreen::releaseCreditsLines = gaReleaseCreditsLines;
     gaRaceManager::hotSeatActive = [] {
         gaHotSeatMultiplayerManager* hotSeat = gaHotSeatMultiplayerManager::instance();
         return hotSeat && hotSeat->active != 0;

@@ -50,6 +50,7 @@
 #include "game/props/propservices.h"
 #include "game/race/racemanager.h"
 #include "game/results/snapshot.h"
+#include "game/save/loadsavescreen.h"
 #include "game/save/savechunkprogression.h"
 #include "game/stats/datatracker.h"
 #include "game/trigger/kinds/pickups.h"
@@ -138,6 +139,7 @@ const Slot kSlots[] = {
     HOOK(gaCarTrickScoring::voiceEvent),
     HOOK(gaCarVfx::make),
     HOOK(gaControllerPopup::make),
+    HOOK(gaLoadSaveScreen::releaseCreditsLines),
     HOOK(gaDamageServices::firstVehicleBody),
     HOOK(gaDamageServices::frameSeconds),
     HOOK(gaDamageServices::playDrivingSound),
