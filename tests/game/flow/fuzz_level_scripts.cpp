@@ -4,14 +4,16 @@
 // environment's scene-variable readers (normal and "_alt"), its collision-script and
 // its sun-flare readers, one more to the sound-table reader and the jukebox, one to the
 // voice-over configuration reader, one to the vehicle audio reader, one to the prop
-// table reader, one to the token-limit reader, and the last two to the locked-items
-// reader and the career table reader.
+// table reader, one to the token-limit reader, two to the locked-items reader and the
+// career table reader, one to the credits reader and its wrapping, and the last to
+// the layouts.
 //
 // Byte language: tests/support/fuzzscripttable.h (signed-byte numbers in quarters).
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <string>
 #include <vector>
 
 extern "C" {
@@ -28,6 +30,7 @@ extern "C" {
 #include "game/flow/event/eventinfo.h"
 #include "game/flow/startinggrid.h"
 #include "game/level/levelenvironment.h"
+#include "game/menus/frontend/creditstable.h"
 #include "game/props/pickup.h"
 #include "game/props/propconfig.h"
 #include "game/props/propnodes.h"
@@ -65,6 +68,8 @@ const char* const kKeys[] = {
     "Material", "RemoteDetonationDist", "ExplosionImpulse", "TotalTokensInGame", "TotalSecretTokensInGame",
     // Locked items and the career table.
     "green_stage1", "green_stage10", "red_stage6", "testtrack", "qmx", "%s_liv2", "g1_event", "b4_event",
+    // Credits rows.
+    "CreditsTitle", "a long credits line with words", "Unbreakable_word_wider_than_the_line", " \t\r\n",
 };
 constexpr size_t kKeyCount = sizeof kKeys / sizeof kKeys[0];
 
@@ -188,6 +193,23 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                 if (e.predecessors.size() > 4096) __builtin_trap();
         }
         if (events != static_cast<size_t>(eventCount)) __builtin_trap();
+
+        // Credits rows: fonts inside the table, finite scales, and wrapping that ends
+        // with lines no wider than the limit unless a single word is.
+        pushValue(L, in, 0);
+        lua_setglobal(L, "credits");
+        const std::vector<gaCreditsRow> credits = gaReadCreditsRows(context->getGlobal("credits"));
+        if (credits.size() > kCreditsMaxRows) __builtin_trap();
+        const auto measure = [](const char* s) { return 7.0f * static_cast<float>(std::strlen(s)); };
+        for (const gaCreditsRow& row : credits) {
+            if (row.font < 0 || row.font >= kCreditsFontCount || !std::isfinite(row.scale)) __builtin_trap();
+            size_t total = 0;
+            for (const std::string& line : gaWrapCreditsText(row.text, 40.0f, measure)) {
+                if (line.empty() && !row.text.empty()) __builtin_trap();
+                total += line.size();
+            }
+            if (total != row.text.size()) __builtin_trap();
+        }
 
         // Layout elements, then every query on each (references, loops and
         // bad numbers resolve to finite values or stay untouched).

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/graphics/graphicsdevicepc.h"
 #include "engine/ui/stringmanager.h"
 #include "engine/ui/uimanager.h"
 #include "game/flow/game.h"
@@ -78,9 +79,62 @@ key selecteButtonText 0
 gb Select
 )";
 
+// The graphics device with its PC side: a mode list, the current settings and a
+// switch that can be refused.
+class displayDevice : public FakeGraphicsDevice, public elGraphicsDevicePC {
+public:
+    displayDevice() : FakeGraphicsDevice(1280.0f, 720.0f) {}
+    elGraphicsDevicePC* getPCInterface() override { return pcOn ? this : nullptr; }
+    uint32_t getDisplayModeCount() override { return static_cast<uint32_t>(modes.size()); }
+    const DisplayMode* getDisplayMode(uint32_t i) override { return i < modes.size() ? &modes[i] : nullptr; }
+    void getDisplaySettings(DisplaySettings& s, bool& full, bool& flag) override {
+        s = current;
+        full = fullScreen;
+        flag = displayFlag;
+    }
+    void getWindowSize(uint32_t& w, uint32_t& h) override {
+        w = current.width;
+        h = current.height;
+    }
+    uint32_t getMultisampleSupport() override { return 0; }
+    bool applyDisplaySettings(const DisplaySettings& s, bool full, bool flag) override {
+        applied.push_back(s);
+        appliedFullScreen.push_back(full);
+        appliedFlag.push_back(flag);
+        if (refuse) return false;
+        current = s;
+        return true;
+    }
+    void setPostEffectQuality(int32_t, bool) override {}
+    int32_t getPostEffectQuality() override { return 0; }
+    void setMaxAnisotropy(uint32_t, bool) override {}
+    uint32_t getMaxAnisotropy() override { return 0; }
+    void setHalfSpeedOption(bool, bool) override {}
+    bool getHalfSpeedOption() override { return false; }
+    bool setShadowScaleIndex(int32_t) override { return true; }
+    int32_t getShadowScaleIndex() override { return 0; }
+    bool isForeground() override { return true; }
+    bool saveDisplaySettings() override { return true; }
+    void setLetterbox(bool) override {}
+    bool getLetterbox() override { return false; }
+    void setContexts2dFlag(bool) override {}
+    bool getContexts2dFlag() override { return false; }
+    void requestScreenshot(const char*, int32_t, uint32_t) override {}
+    void requestCapture(const char*, const elMatrix43&, int32_t, uint32_t, uint32_t) override {}
+
+    bool pcOn = true;
+    bool refuse = false;
+    bool fullScreen = false;
+    bool displayFlag = true;
+    std::vector<DisplayMode> modes;
+    DisplaySettings current;
+    std::vector<DisplaySettings> applied;
+    std::vector<bool> appliedFullScreen, appliedFlag;
+};
+
 struct frontEndWorld {
     flowWorld world;
-    FakeGraphicsDevice graphics{1280.0f, 720.0f};
+    displayDevice graphics;
     frontEndInput input;
     elUIManager* ui = nullptr;
     gaStateManager* states = nullptr;
