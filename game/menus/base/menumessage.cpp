@@ -134,6 +134,8 @@ void gaMenuMessage::createItems(elSSP<elUIScreen> s, elSSP<elUIScreen> backgroun
         box->resize(elVec2(w, height));
     }
     boxSize = elVec2(w, height);
+    line1Item = first;
+    line2Item = second;
     for (auto [item, y] : {std::pair{first.get(), -0.5f * height}, std::pair{second.get(), line1Height - 0.5f * height + 15.0f}})
         if (item) {
             item->setPosition(elVec2(0.0f, y));
@@ -187,6 +189,8 @@ void gaMenuMessage::handleInput(int32_t r) {
 
 void gaMenuMessage::destroyItems(elSSP<elUIScreen> s, elSSP<elUIScreen> background) {
     box.reset();
+    line1Item.reset();
+    line2Item.reset();
     gaMenuList::destroyItems(s, background);
 }
 

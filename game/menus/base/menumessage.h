@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "engine/core/memory/ssp.h"
+#include "engine/ui/uiitemtext.h"
 #include "engine/ui/uispritedef.h"
 #include "game/flow/gameview.h"
 #include "game/menus/base/menulist.h"
@@ -75,6 +76,8 @@ public:
     uint8_t hasPiece = 0;
     float pieceHeight = 0.0f;
     elSSP<gaView> menuView;
+    // The two lines as laid out (empty when not shown).
+    elSSP<elUIItemText> line1Item, line2Item;
     // The box's size as laid out (width, height).
     elVec2 boxSize{kFullWidth, kBaseHeight};
 
