@@ -16,7 +16,6 @@
 #include "engine/ui/uimanager.h"
 #include "engine/visual/viewports/screenfade.h"
 #include "game/dev/devstates.h"
-#include "game/menus/frontend/frontendstates.h"
 #include "game/flow/game.h"
 #include "game/flow/stateboot.h"
 #include "game/flow/statemanager.h"
@@ -179,8 +178,6 @@ bool wsEngineServices::startUp(const char* commandLine) {
         wsInstallRaceWiring();
         // The scene link, the debug launch menu and the vehicle test.
         gaInstallDevStates();
-        // The options, credits, message box and the other front-end screens.
-        gaInstallFrontEndStates();
         if (m_traceFrames) wsVisualResources::traceRoom();
     }
     if (has(commandLine, "-mutesound") || has(commandLine, "-nosound"))

@@ -11,6 +11,7 @@
 #include "game/menus/frontend/frontendstates.h"
 #include "game/menus/popup/controllerlostpopup.h"
 #include "game/save/loadsavescreen.h"
+#include "game/menus/frontend/menustates.h"
 #include "game/level/factories/factoryservices.h"
 #include "game/level/levelenvironment.h"
 #include "game/props/pickup.h"
@@ -96,4 +97,10 @@ void wsInstallGameWiring() {
     installCrossAreaHooks();
 }
 
-void wsInstallRaceWiring() { gaRaceFlow::install(); }
+void wsInstallRaceWiring() {
+    gaRaceFlow::install();
+    // The logos, the title, the driver select and the confirm pop-up.
+    gaInstallMenuStates();
+    // The options, credits, message box and the other front-end screens.
+    gaInstallFrontEndStates();
+}
