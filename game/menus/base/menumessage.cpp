@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "engine/graphics/graphicsdevice.h"
 #include "engine/ui/uiitemtext.h"
 #include "engine/ui/uimanager.h"
 #include "game/flow/game.h"
@@ -85,6 +86,11 @@ void gaMenuMessage::setPlayerViews(bool on) {
 
 void gaMenuMessage::enter(int32_t previousId) {
     entryStateId = previousId;
+    // The OK button's picture.
+    if (elGraphicsDevice* device = elGraphicsDevice::instance()) {
+        device->loadTextureSet(elTextureResource("FE/Common/StandardUI/AcceptButton"), false);
+        device->loadTextureSet(elTextureResource("fe/common/buttons/xbox_buttons"), false);
+    }
     if (std::strcmp(getMenuTexture(), kOwnViewTexture) == 0) {
         menuView = new gaView("menuView", 1, 256, 0, 0);
         menuView->setRect(0, 0, 639, 455);

@@ -21,15 +21,39 @@ elViewport* gaMainView() {
     return view ? view->engineView() : nullptr;
 }
 
+void gaLoadTextureSets(std::initializer_list<const char*> sets) {
+    elGraphicsDevice* device = elGraphicsDevice::instance();
+    if (!device) return;
+    for (const char* set : sets) device->loadTextureSet(elTextureResource(set), false);
+}
+
+namespace {
+// The game's view behind an engine view: its visual list is the one handed to the
+// engine view every frame, so visuals of the game's views are added there.
+gaView* gameViewOf(elViewport* view) {
+    gaGame* game = gaGame::instance();
+    for (int32_t i = 0; game && view && i < gaGame::kViewCount; ++i)
+        if (elSSP<gaView> v = game->getView(i))
+            if (v->engineView() == view) return v.get();
+    return nullptr;
+}
+}  // namespace
+
 void gaShowVisual(elViewport* view, elVisual2d* visual) {
     if (!visual) return;
     visual->setVisible(true);
-    if (view) view->addVisual(visual);
+    if (gaView* game = gameViewOf(view))
+        game->addVisual(visual);
+    else if (view)
+        view->addVisual(visual);
     if (elGraphicsDevice* device = elGraphicsDevice::instance()) device->createVisualContext(visual, 0);
 }
 
 void gaDropVisual(elViewport* view, elSSP<elVisual2d>& visual) {
-    if (view && visual) view->removeVisual(visual.get());
+    if (visual) {
+        if (gaView* game = gameViewOf(view)) game->removeVisual(visual.get());
+        if (view) view->removeVisual(visual.get());
+    }
     visual.reset();
 }
 
@@ -69,6 +93,8 @@ void gaControllerMap::enter(int32_t previousId) {
 
     view = gaMainView();
     screen = new elUIScreen(view.get(), kScreenLayer, nullptr);
+    char set[64];
+    gaLoadTextureSets({pictureSet(set, sizeof set), kButtonSet});
 
     // The format comes from the string table: it is filled only when it asks for
     // exactly one number.

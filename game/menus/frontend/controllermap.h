@@ -3,6 +3,7 @@
 // who paused; back by that player returns to the state it was opened from.
 #pragma once
 #include <cstdint>
+#include <initializer_list>
 
 #include "engine/core/memory/ssp.h"
 #include "engine/ui/uiitemtext.h"
@@ -62,5 +63,7 @@ void gaDropItem(elUIScreen* screen, elSSP<T>& item) {
     if (screen && item) screen->removeItem(elSSP<elUIItem>(item.get()));
     item.reset();
 }
+// Loads texture sets the screen draws from (nothing without a graphics device).
+void gaLoadTextureSets(std::initializer_list<const char*> sets);
 // The main game view (view 0's engine view), or null.
 elViewport* gaMainView();

@@ -124,6 +124,8 @@ void gaCreditsMenu::createItems(elSSP<elUIScreen> s, elSSP<elUIScreen> bg) {
 
 void gaCreditsMenu::enter(int32_t previousId) {
     leaving = 0;
+    // The background, the header picture and the back button.
+    gaLoadTextureSets({"FE/credits_menu", "FE/AtoStart_screen", gaControllerMap::kButtonSet});
     gaMenuScrolling::enter(previousId);
     createBackground();
 }

@@ -5,6 +5,7 @@
 #include "engine/input/inputmanager.h"
 #include "engine/ui/uimanager.h"
 #include "game/menus/common/optionrow.h"
+#include "game/menus/frontend/controllermap.h"
 #include "game/save/savegame.h"
 
 namespace {
@@ -95,6 +96,9 @@ void gaOptionsControls::activateItem(int32_t index) {
 
 void gaOptionsControls::enter(int32_t previousId) {
     commitOnExit = false;
+    // The entries' and option rows' pictures.
+    gaLoadTextureSets({"FE/Common/StandardUI/AcceptButton", "FE/Common/StandardUI/CancelButton", "FE/Options",
+                       "FE/Multiplayer", gaControllerMap::kButtonSet});
     gaMenuList::enter(previousId);
 }
 

@@ -16,6 +16,7 @@ void gaOptionsMenu::enter(int32_t previousId) {
     const float W = ui.x, H = ui.y;
     view = gaMainView();
     screen = new elUIScreen(view.get(), kScreenLayer, nullptr);
+    gaLoadTextureSets({"Common/StartScreen", gaControllerMap::kButtonSet});
 
     background = new elVisual2d(elTextureResource("Common/StartScreen"), elTextureResource("Start_Screen"));
     background->anchor = 0;

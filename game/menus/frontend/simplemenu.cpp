@@ -42,6 +42,7 @@ void gaSimpleMenu::activate(int32_t value) {
     if (elGraphicsDevice* device = elGraphicsDevice::instance()) {
         device->loadTextureSet(elTextureResource("Common/StartScreen"), false);
         device->loadTextureSet(elTextureResource(kButtonSet), false);
+        device->loadTextureSet(elTextureResource("Common/StandardUI/Button"), false);
     }
 }
 
@@ -56,7 +57,7 @@ void gaSimpleMenu::enter(int32_t previousId) {
 
     background = makeSimpleVisual("Common/StartScreen", "Start_Screen", 0.5f * W, 0.5f * H, 1);
     background->setScale(W / 1280.0f, H / 720.0f);
-    if (view) view->addVisual(background.get());
+    gaShowVisual(view.get(), background.get());
 
     buildPrompts();
     buildEventButtons();
@@ -78,8 +79,7 @@ void gaSimpleMenu::buildPrompts() {
     selectText->setVisible(true);
 
     selectIcon = makeSimpleVisual(kButtonSet, "confirm_button", 0.9f * W + 0.03f * W, promptRowY, 11);
-    if (view) view->addVisual(selectIcon.get());
-    selectIcon->setVisible(true);
+    gaShowVisual(view.get(), selectIcon.get());
 
     // Kept as is: the back prompt is the one literal text of the menu.
     backText = elUIItemText::create("BACK", 0.675f * W + k, promptRowY, 6, kTextAlignLeft, kTextVAlignMiddle, 608.0f,
@@ -92,8 +92,7 @@ void gaSimpleMenu::buildPrompts() {
     backText->setVisible(true);
 
     backIcon = makeSimpleVisual(kButtonSet, "back_button", backText->position.x - 0.03f * W, promptRowY, 11);
-    if (view) view->addVisual(backIcon.get());
-    backIcon->setVisible(true);
+    gaShowVisual(view.get(), backIcon.get());
 }
 
 void gaSimpleMenu::buildEventButtons() {

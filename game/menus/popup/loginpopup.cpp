@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "engine/graphics/graphicsdevice.h"
 #include "engine/input/inputdevice.h"
 #include "engine/input/inputmanager.h"
 #include "engine/online/network.h"
@@ -81,6 +82,10 @@ void gaWiiULoginPopup::enter(int32_t previousId) {
     }
 
     screen = new elUIScreen(loginMainView(), kScreenLayer, nullptr);
+    if (elGraphicsDevice* device = elGraphicsDevice::instance()) {
+        device->loadTextureSet(elTextureResource("FE/Common/StandardUI/BlankButton"), false);
+        device->loadTextureSet(elTextureResource("fe/common/buttons/xbox_buttons"), false);
+    }
     const elVec2 ui = getUIScreenSize();
     const float w = ui.x, h = ui.y;
     box = new gaUIPopUpGrid(0.5f * w, 0.5f * h, kBoxWidth, kBoxHeight);
