@@ -18,6 +18,7 @@
 #include "game/menus/popup/loginpopup.h"
 #include "game/online/onlinerequests.h"
 #include "game/race/racelevel.h"
+#include "game/race/racemanager.h"
 #include "tests/game/menus/frontendworld.h"
 
 namespace {
@@ -330,6 +331,24 @@ TEST_F(LoginPopup, AFirstEntryFromAnotherStateReturnsThere) {
     popup.enter(kStateCredits);
     EXPECT_EQ(popup.returnStateId, int32_t(kStateOptions));
     popup.exit(kStateOptions);
+}
+
+TEST_F(LoginPopup, EnteredFromTheResultsTheRaceKeepsRunning) {
+    gaRaceManager* race = gaRaceManager::create();
+    race->frozen = 1;
+    for (int32_t from : {int32_t(kStateResults), int32_t(kStateHub)}) {
+        race->hotSeatOverlayTime = 5.0f;
+        popup.enter(from);
+        popup.update();
+        popup.update();
+        if (from == kStateResults)
+            EXPECT_NEAR(race->hotSeatOverlayTime, 5.0f - 2.0f * stepTimeScaled, 1e-5f);
+        else
+            EXPECT_EQ(race->hotSeatOverlayTime, 5.0f);
+        popup.exit(from);
+        popup.returnStateId = kStateNone;
+    }
+    gaRaceManager::destroy();
 }
 
 TEST_F(LoginPopup, TheSelectedButtonGrows) {
