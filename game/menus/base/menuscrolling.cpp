@@ -27,9 +27,12 @@ gaMenuScrolling::~gaMenuScrolling() {
 void gaMenuScrolling::rebuildScrollScreen() {
     scrollScreen.reset();
     scroll = 0.0f;
+    // Drawn on the UI manager's view when there is one, as every screen.
+    elUIManager* ui = elUIManager::instance();
+    elViewport* uiView = ui ? ui->getUIView() : nullptr;
     gaGame* game = gaGame::instance();
     elSSP<gaView> view = game ? game->getView(0) : elSSP<gaView>();
-    scrollScreen = new elUIScreen(view ? view->engineView() : nullptr, screenLayer, nullptr);
+    scrollScreen = new elUIScreen(uiView ? uiView : view ? view->engineView() : nullptr, screenLayer, nullptr);
     const float bottom = windowBottom();
     for (elSSP<elUIItem>& item : lineItems) {
         if (!item) continue;

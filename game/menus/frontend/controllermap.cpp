@@ -21,6 +21,12 @@ elViewport* gaMainView() {
     return view ? view->engineView() : nullptr;
 }
 
+elViewport* gaScreenView() {
+    elUIManager* ui = elUIManager::instance();
+    elViewport* view = ui ? ui->getUIView() : nullptr;
+    return view ? view : gaMainView();
+}
+
 void gaLoadTextureSets(std::initializer_list<const char*> sets) {
     elGraphicsDevice* device = elGraphicsDevice::instance();
     if (!device) return;
@@ -92,7 +98,7 @@ void gaControllerMap::enter(int32_t previousId) {
     const int32_t player = followedPlayer(previousId);
 
     view = gaMainView();
-    screen = new elUIScreen(view.get(), kScreenLayer, nullptr);
+    screen = new elUIScreen(gaScreenView(), kScreenLayer, nullptr);
     char set[64];
     gaLoadTextureSets({pictureSet(set, sizeof set), kButtonSet});
 

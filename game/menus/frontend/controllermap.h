@@ -67,3 +67,5 @@ void gaDropItem(elUIScreen* screen, elSSP<T>& item) {
 void gaLoadTextureSets(std::initializer_list<const char*> sets);
 // The main game view (view 0's engine view), or null.
 elViewport* gaMainView();
+// The view screens draw on: the UI manager's view, else the main game view.
+elViewport* gaScreenView();

@@ -64,7 +64,9 @@ void gaDisplayOptionsMenu::enter(int32_t) {
 
 void gaDisplayOptionsMenu::build() {
     measure();
-    screen = new elUIScreen(displayMainView(), kScreenLayer, nullptr);
+    elUIManager* ui = elUIManager::instance();
+    elViewport* uiView = ui ? ui->getUIView() : nullptr;
+    screen = new elUIScreen(uiView ? uiView : displayMainView(), kScreenLayer, nullptr);
     buildRows();
     scrollToSelection();
 }

@@ -15,7 +15,7 @@ void gaOptionsMenu::enter(int32_t previousId) {
     const elVec2 ui = getUIScreenSize();
     const float W = ui.x, H = ui.y;
     view = gaMainView();
-    screen = new elUIScreen(view.get(), kScreenLayer, nullptr);
+    screen = new elUIScreen(gaScreenView(), kScreenLayer, nullptr);
     gaLoadTextureSets({"Common/StartScreen", gaControllerMap::kButtonSet});
 
     background = new elVisual2d(elTextureResource("Common/StartScreen"), elTextureResource("Start_Screen"));

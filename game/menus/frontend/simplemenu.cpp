@@ -49,7 +49,7 @@ void gaSimpleMenu::activate(int32_t value) {
 void gaSimpleMenu::enter(int32_t previousId) {
     returnStateId = previousId;
     view = gaMainView();
-    screen = new elUIScreen(view.get(), kScreenLayer, nullptr);
+    screen = new elUIScreen(gaScreenView(), kScreenLayer, nullptr);
     selectedItem = -1;
     screenSize = getUIScreenSize();
     const float W = screenSize.x, H = screenSize.y;

@@ -21,7 +21,10 @@
 namespace {
 const elColour kLoginTitleColour(1.0f, 0.36f, 0.055f, 1.0f);
 
+// The UI manager's view, else the main game view.
 elViewport* loginMainView() {
+    elUIManager* ui = elUIManager::instance();
+    if (elViewport* view = ui ? ui->getUIView() : nullptr) return view;
     gaGame* game = gaGame::instance();
     elSSP<gaView> view = game ? game->getView(0) : elSSP<gaView>();
     return view ? view->engineView() : nullptr;
