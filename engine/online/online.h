@@ -29,4 +29,12 @@ public:
     virtual bool isReady() = 0;
     virtual bool getEntries(std::vector<elNetworkPlatformEntry>& out) = 0;
     virtual void startRequest(int32_t word0, void* word1, int32_t word2) = 0;
+
+    // A connection attempt to the online service and its outcome. The error object
+    // is opaque to the game: it is only handed back to showConnectionError.
+    virtual bool isConnecting() = 0;
+    virtual bool hasConnected() = 0;
+    virtual void* getConnectionError() = 0;
+    virtual void cancelConnecting() = 0;
+    virtual void showConnectionError(void* error) = 0;
 };

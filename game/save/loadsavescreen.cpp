@@ -25,6 +25,7 @@
 #include "game/save/savegame.h"
 
 uint8_t profileFromPlatform = 0;
+uint8_t creditsExitPending = 0;
 
 const char* const gaLoadSaveScreen::kMessageKeyTexts[kMessageKeys] = {"NAND_01", "NAND_02", "NAND_03",
                                                                      "NAND_07", "NAND_11", "NAND_08"};
@@ -127,6 +128,11 @@ void gaLoadSaveScreen::finishLoader() {
 void gaLoadSaveScreen::prepareHandOver() {
     setBusy(false);
     finishLoader();
+    if (creditsExitPending) {
+        creditsExitPending = 0;
+        if (releaseCreditsLines) releaseCreditsLines();
+        minimumShowTime.store(2.0f);
+    }
     if (nextState == kStateTitle && previousState == kStateLogos) minimumShowTime.store(2.0f);
 }
 

@@ -58,6 +58,9 @@ public:
     // exit clears them.
     void setStoryVideo(const char* name);
 
+    // Frees the credits' lines after they left; the start-up installs it.
+    static inline void (*releaseCreditsLines)() = nullptr;
+
     // Chooses a button of the prompt shown (the UI, or a test); taken at the
     // next update.
     void chooseButton(int32_t button) { chosenButton = button; }
@@ -130,3 +133,8 @@ private:
 
 // Set by action 4 (the platform's chosen profile), cleared by action 3.
 extern uint8_t profileFromPlatform;
+
+// Set by the credits as they leave: the hand-over step lets them free their lines
+// (through gaLoadSaveScreen::releaseCreditsLines) and keeps the loading screen up for
+// at least 2 s.
+extern uint8_t creditsExitPending;

@@ -24,6 +24,8 @@
 #include "game/menus/pause/pauseoptionsmenu.h"
 #include "game/menus/pause/pauseoptionsredefinekeys.h"
 #include "game/menus/popup/controllerlostpopup.h"
+#include "game/menus/frontend/frontendstates.h"
+#include "game/save/loadsavescreen.h"
 #include "game/menus/frontend/menustates.h"
 #include "game/level/factories/factoryservices.h"
 #include "game/level/levelenvironment.h"
@@ -180,6 +182,8 @@ void installCrossAreaHooks() {
     gaHUDItemPointsLog::driverSpecialsChainEnded = [] {
         if (gaStuntTracker* stunts = gaStuntTracker::instance()) stunts->resetColourState();
     };
+    // The load/save state frees the credits' lines once they have left.
+    gaLoadSaveScreen::releaseCreditsLines = gaReleaseCreditsLines;
     gaRaceManager::hotSeatActive = [] {
         gaHotSeatMultiplayerManager* hotSeat = gaHotSeatMultiplayerManager::instance();
         return hotSeat && hotSeat->active != 0;
@@ -217,4 +221,6 @@ void wsInstallRaceWiring() {
         states->replaceState(new gaPauseOptionsMenu());
         states->replaceState(new gaPauseOptionsRedefineKeys());
     }
+    // The options, credits, message box and the other front-end screens.
+    gaInstallFrontEndStates();
 }

@@ -82,6 +82,12 @@ public:
     bool isReady() override { return false; }
     bool getEntries(std::vector<elNetworkPlatformEntry>&) override { return false; }
     void startRequest(int32_t, void*, int32_t) override {}
+    // No connection step exists here: no attempt, no success and no error object.
+    bool isConnecting() override { return false; }
+    bool hasConnected() override { return false; }
+    void* getConnectionError() override { return nullptr; }
+    void cancelConnecting() override {}
+    void showConnectionError(void*) override {}
 
     uint64_t gameId = 0;
     bool interfaces = false;  // the friends and user-statistics interfaces are there

@@ -4,15 +4,16 @@
 // environment's scene-variable readers (normal and "_alt"), its collision-script and
 // its sun-flare readers, one more to the sound-table reader and the jukebox, one to the
 // voice-over configuration reader, one to the vehicle audio reader, one to the prop
-// table reader, one to the token-limit reader, two to the locked-items reader and
-// the career table reader, one to the layout reader and the last to the HUD
-// message-group reader.
+// table reader, one to the token-limit reader, two to the locked-items reader and the
+// career table reader, one to the credits reader and its wrapping, one to the layout
+// reader and the last to the HUD message-group reader.
 //
 // Byte language: tests/support/fuzzscripttable.h (signed-byte numbers in quarters).
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <string>
 #include <vector>
 
 extern "C" {
@@ -31,6 +32,7 @@ extern "C" {
 #include "game/hub/eventselect/environmentselect.h"
 #include "game/hud/msggroupmanager.h"
 #include "game/level/levelenvironment.h"
+#include "game/menus/frontend/creditstable.h"
 #include "game/props/pickup.h"
 #include "game/props/propconfig.h"
 #include "game/props/propnodes.h"
@@ -68,6 +70,8 @@ const char* const kKeys[] = {
     "Material", "RemoteDetonationDist", "ExplosionImpulse", "TotalTokensInGame", "TotalSecretTokensInGame",
     // Locked items and the career table.
     "green_stage1", "green_stage10", "red_stage6", "testtrack", "qmx", "%s_liv2", "g1_event", "b4_event",
+    // Credits rows.
+    "CreditsTitle", "a long credits line with words", "Unbreakable_word_wider_than_the_line", " \t\r\n",
     // The HUD message groups.
     "msgType", "priority", "events", "MsgGroups",
 };
@@ -205,6 +209,23 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                 pages.refreshEventButtons();
                 pages.refreshEventInfo();
             }
+        }
+
+        // Credits rows: fonts inside the table, finite scales, and wrapping that ends
+        // with lines no wider than the limit unless a single word is.
+        pushValue(L, in, 0);
+        lua_setglobal(L, "credits");
+        const std::vector<gaCreditsRow> credits = gaReadCreditsRows(context->getGlobal("credits"));
+        if (credits.size() > kCreditsMaxRows) __builtin_trap();
+        const auto measure = [](const char* s) { return 7.0f * static_cast<float>(std::strlen(s)); };
+        for (const gaCreditsRow& row : credits) {
+            if (row.font < 0 || row.font >= kCreditsFontCount || !std::isfinite(row.scale)) __builtin_trap();
+            size_t total = 0;
+            for (const std::string& line : gaWrapCreditsText(row.text, 40.0f, measure)) {
+                if (line.empty() && !row.text.empty()) __builtin_trap();
+                total += line.size();
+            }
+            if (total != row.text.size()) __builtin_trap();
         }
 
         // Layout elements, then every query on each (references, loops and

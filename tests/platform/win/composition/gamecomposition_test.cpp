@@ -55,6 +55,7 @@
 #include "game/race/race.h"
 #include "game/race/racemanager.h"
 #include "game/results/snapshot.h"
+#include "game/save/loadsavescreen.h"
 #include "game/save/savechunkprogression.h"
 #include "game/stats/datatracker.h"
 #include "game/trigger/kinds/pickups.h"
@@ -140,6 +141,7 @@ const Slot kSlots[] = {
     HOOK(gaCarTrickScoring::voiceEvent),
     HOOK(gaCarVfx::make),
     HOOK(gaControllerPopup::make),
+    HOOK(gaLoadSaveScreen::releaseCreditsLines),
     HOOK(gaDamageServices::firstVehicleBody),
     HOOK(gaDamageServices::frameSeconds),
     HOOK(gaDamageServices::playDrivingSound),

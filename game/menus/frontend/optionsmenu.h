@@ -1,0 +1,34 @@
+// The options root (state 10): a full-screen background with the options title and a
+// back prompt. It has no entries of its own; back returns to the state it was entered
+// from, and the control options lead back to it.
+#pragma once
+#include <cstdint>
+
+#include "engine/core/memory/ssp.h"
+#include "engine/ui/uiitemtext.h"
+#include "engine/ui/uiscreen.h"
+#include "engine/visual/viewports/viewport.h"
+#include "engine/visual/visual2d.h"
+#include "game/flow/state.h"
+
+class gaOptionsMenu : public gaState {
+public:
+    static constexpr int16_t kScreenLayer = 100;
+
+    gaOptionsMenu();
+    ~gaOptionsMenu() override;
+
+    void enter(int32_t previousId) override;
+    void update() override;
+    void exit(int32_t nextId) override;
+    void deactivate(int32_t value) override;
+    const char* className() const override { return "gaOptionsMenu"; }
+
+    int32_t previousState = 51;
+    elSSP<elViewport> view;
+    elSSP<elUIScreen> screen;
+    elSSP<elVisual2d> background;
+    elSSP<elUIItemText> titleItem;
+    elSSP<elUIItemText> backText;
+    elSSP<elVisual2d> backIcon;
+};
