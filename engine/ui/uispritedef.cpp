@@ -1,5 +1,7 @@
 #include "engine/ui/uispritedef.h"
 
+#include <utility>
+
 #include <cstring>
 
 elUISpriteDef::elUISpriteDef() { std::memset(words, 0, sizeof words); }
@@ -101,4 +103,8 @@ void elUISpriteDef::setAnimation(const char* textureSetName, const char* texture
 void elUISpriteDef::cropHeight(float fraction) {
     height *= fraction;
     for (float* r : states) r[3] = r[1] + fraction * (r[3] - r[1]);
+}
+
+void elUISpriteDef::flipStatesVertically() {
+    for (float* r : states) std::swap(r[1], r[3]);
 }

@@ -35,6 +35,8 @@ struct elUISpriteDef {
                       int32_t rows, int32_t endFrame, float frameTime);
     // Scales the height and every state rectangle's height by the fraction.
     void cropHeight(float fraction);
+    // Swaps the two v coordinates of each state rectangle: every state draws upside down.
+    void flipStatesVertically();
 
     bool hasSourceRect() const { return sourceRect[0] >= 0.0f; }
 

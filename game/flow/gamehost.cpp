@@ -2,7 +2,10 @@
 
 #include "engine/graphics/graphicsdevice.h"
 #include "engine/core/system.h"
+#include "engine/input/inputdevice.h"
+#include "engine/input/inputdevicepc.h"
 #include "engine/input/inputmanager.h"
+#include "engine/visual/viewports/screenfade.h"
 #include "engine/ui/stringmanager.h"
 #include "engine/ui/uimanager.h"
 
@@ -60,6 +63,25 @@ bool gaGameHost::platformFlag(int32_t which) {
     elSystemPC* pc = system ? system->getPC() : nullptr;
     if (!pc) return false;
     return which == 0 ? pc->prefersBritishEnglish() : which == 1 ? pc->prefersLatinAmericanText() : false;
+}
+
+void gaGameHost::snapFadeToBlack(int32_t view, int32_t channel) {
+    if (elScreenFade* fade = elScreenFade::instance()) fade->snapToBlack(view, channel);
+}
+
+void gaGameHost::startFade(int32_t view, float target, float seconds) {
+    if (elScreenFade* fade = elScreenFade::instance()) fade->startFade(view, target, seconds, 1);
+}
+
+bool gaGameHost::isFading() {
+    elScreenFade* fade = elScreenFade::instance();
+    return fade && fade->isFading();
+}
+
+void gaGameHost::bindMenuKey(uint32_t buttonBit, int32_t key) {
+    elInputManager* input = elInputManager::instance();
+    elInputDevice* device = input ? input->getDevice(0) : nullptr;
+    if (elInputDevicePC* pc = device ? device->getPCInput() : nullptr) pc->setKeyBinding(buttonBit, key);
 }
 
 gaGameHost& gaGameHost::current() { return g_host ? *g_host : g_defaultHost; }

@@ -41,13 +41,12 @@ public:
     virtual void attachUICursors();
     virtual void setClearColour(int32_t view, const elColour& colour) {}
     // Snaps one fade channel of a view to black.
-    virtual void snapFadeToBlack(int32_t view, int32_t channel) {}
+    virtual void snapFadeToBlack(int32_t view, int32_t channel);
     // Starts a fade of both channels of a view toward a level (-1 black, 0 clear)
-    // over `seconds`. The default host leaves the screen as it is: the states that
-    // fade back in after the load/save state are not all there yet.
-    virtual void startFade(int32_t view, float target, float seconds) {}
+    // over `seconds` (mode 1) on the engine's screen fades.
+    virtual void startFade(int32_t view, float target, float seconds);
     // True while a screen fade runs (the fade controller busy or counting frames).
-    virtual bool isFading() { return false; }
+    virtual bool isFading();
     // Reads the string manager's token table with the offered-language mask; `keep`
     // picks "us" as the default language, else "gb".
     virtual void setStringGroupMask(uint32_t mask, bool keep);
@@ -64,7 +63,7 @@ public:
     // Clears the game's byte of the shared render-option record.
     virtual void clearRenderOption() {}
     // Binds a menu button bit of player 0's keyboard to a key code.
-    virtual void bindMenuKey(uint32_t buttonBit, int32_t key) {}
+    virtual void bindMenuKey(uint32_t buttonBit, int32_t key);
 
     // The host in use (the default one until a test installs its own).
     static gaGameHost& current();

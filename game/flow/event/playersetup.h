@@ -28,6 +28,8 @@ public:
     int32_t playerOfController[8] = {-1, -1, -1, -1, -1, -1, -1, -1};
     uint8_t flags[2] = {};
     elName vehicles[4];
+    // The driver the driver select last confirmed (0..3).
+    int32_t driverIndex = 0;
     int32_t paint[4] = {};
     int32_t options[4] = {};
     int32_t extra[4] = {};

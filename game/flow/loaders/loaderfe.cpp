@@ -1,4 +1,6 @@
 #include "game/flow/loaders/loaderfe.h"
+
+#include "game/menus/scene/menuscene.h"
 #include "game/ui/uispritetable.h"
 
 #include "engine/core/files/resourceregistry.h"
@@ -31,8 +33,7 @@ void setFrontEndStatesActive(bool on) {
     }
 }
 
-// Place-holders for the menu scene and the tutorial manager, which the menus bring.
-int g_menuScene = 0;
+// Place-holder for the tutorial manager, which the tutorials bring.
 int g_tutorialManager = 0;
 
 }  // namespace
@@ -60,8 +61,8 @@ void gaLoaderFE::load() {
     if (gaStateManager* states = gaStateManager::instance()) ++states->frontEndLoads;
     setFrontEndStatesActive(true);
     if (gaEventSetup* setup = gaEventSetup::instance()) setup->reset();
-    if (!menuScene) {
-        menuScene = &g_menuScene;
+    if (!g_menuScene) {
+        createMenuScene();
         ++menuScenesMade;
     }
     if (!tutorialManager) {
@@ -94,7 +95,7 @@ void gaLoaderFE::unload() {
     if (gaAudioManager* audio = gaAudioManager::instance()) audio->releaseLevelAudio();
     if (gaVoEventManager* vo = gaVoEventManager::instance()) vo->reset();
     gaOnline::frontEndUnloaded();
-    menuScene = nullptr;
+    destroyMenuScene();
     tutorialManager = nullptr;
     if (gaStateManager* states = gaStateManager::instance()) ++states->frontEndUnloads;
     setFrontEndStatesActive(false);

@@ -15,9 +15,7 @@ public:
     // The render set-up record begin hands to the graphics device.
     static elLevelRenderSettings renderSettings();
 
-    // The menu scene and the tutorial manager (the menus bring their own
-    // objects; until then the loader keeps place-holders).
-    static inline void* menuScene = nullptr;
+    // The tutorial manager (a place-holder until the tutorials arrive).
     static inline void* tutorialManager = nullptr;
     static inline int32_t menuScenesMade = 0;
     static inline int32_t tutorialManagersMade = 0;

@@ -1,5 +1,7 @@
 #include "game/flow/loaders/raceflow.h"
 
+#include "game/flow/gamehost.h"
+
 #include <memory>
 
 #include "engine/physics/gaanimphys.h"
@@ -159,6 +161,17 @@ std::unique_ptr<gaRaceCameraFlow> g_cameras;
 // filled in around the camera update.
 class GameRaceLevel final : public gaRaceLevel {
 public:
+    // View -1 fades every active view.
+    void fadeView(int32_t view, float level, float rate) override {
+        gaGameHost& host = gaGameHost::current();
+        if (view >= 0) {
+            host.startFade(view, level, rate);
+            return;
+        }
+        gaGame* game = gaGame::instance();
+        const int32_t views = game && game->activeViewCount > 0 ? game->activeViewCount : 1;
+        for (int32_t v = 0; v < views; ++v) host.startFade(v, level, rate);
+    }
     void run(gaRaceStep step) override {
         if (step == gaRaceStep::updateCameras) {
             gaRaceFlow::refreshCameras();

@@ -4,16 +4,18 @@
 #include <cstdint>
 
 #include "game/flow/state.h"
+#include "game/flow/gamehost.h"
 
 class gaStandInState : public gaState {
 public:
+    // The ids of the states entered with the screen faded to black.
+    enum : int32_t { kVehicleSelect = 7, kUnlockScreen = 18, kHub = 30 };
     gaStandInState(const char* className, int32_t id, int32_t loaderMask)
         : gaState(id, loaderMask), m_className(className) {}
 
-    void enter(int32_t previousId) override {
-        ++enters;
-        lastPreviousId = previousId;
-    }
+    // The vehicle select, the unlock screen and the hub, entered after the load/save
+    // state faded to black, show their view clear.
+    void enter(int32_t previousId) override;
     void update() override { ++updates; }
     void exit(int32_t nextId) override {
         ++exits;
@@ -30,3 +32,9 @@ public:
 private:
     const char* m_className;
 };
+
+inline void gaStandInState::enter(int32_t previousId) {
+    ++enters;
+    lastPreviousId = previousId;
+    if (id == kVehicleSelect || id == kUnlockScreen || id == kHub) gaGameHost::current().startFade(0, 0.0f, 0.0f);
+}

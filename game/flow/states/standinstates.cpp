@@ -3,9 +3,7 @@
 #include <cstdint>
 
 #include "game/flow/statemanager.h"
-#include "game/flow/states/logos.h"
 #include "game/flow/states/standinstate.h"
-#include "game/flow/states/startmenu.h"
 #include "game/flow/states/unlockscreen.h"
 #include "game/save/loadsavescreen.h"
 
@@ -19,7 +17,9 @@ struct StandIn {
 constexpr int32_t kFE = gaState::kFrontEnd;
 constexpr int32_t kBE = gaState::kInLevel;
 
-// The states after the boot state, in the order they are created.
+// The states after the boot state, in the order they are created. The menus'
+// start-up puts the logos, the title, the driver select and the confirm pop-up in
+// place of their rows.
 constexpr StandIn kTable[] = {
     {"gaLogos", kStateLogos, 0},
     {"gaStartMenu", kStateTitle, kFE},
@@ -59,12 +59,8 @@ constexpr StandIn kTable[] = {
 void createStandInStates(gaStateManager& states) {
     for (const StandIn& s : kTable) {
         gaState* state;
-        if (s.id == kStateLogos)
-            state = new gaLogos();
-        else if (s.id == kStateLoadSave)
+        if (s.id == kStateLoadSave)
             state = new gaLoadSaveScreen();
-        else if (s.id == kStateTitle)
-            state = new gaStartMenu();
         else if (s.id == kStateUnlockScreen)
             state = new gaUnlockScreen();
         else

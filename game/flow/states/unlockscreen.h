@@ -8,12 +8,17 @@
 #include <vector>
 
 #include "engine/core/names/token.h"
+#include "game/flow/gamehost.h"
 #include "game/flow/state.h"
 
 class gaUnlockScreen : public gaState {
 public:
     gaUnlockScreen() : gaState(18, gaState::kInLevel) {}
-    void enter(int32_t previousId) override { started = 0; }
+    // Entered with the screen faded to black: the view shows clear again.
+    void enter(int32_t previousId) override {
+        started = 0;
+        gaGameHost::current().startFade(0, 0.0f, 0.0f);
+    }
     void update() override;
     const char* className() const override { return "gaUnlockScreen"; }
 

@@ -9,6 +9,7 @@
 #include "game/flow/loaders/raceflow.h"
 #include "game/hub/hubtriggerhub.h"
 #include "game/level/factories/entityfactories.h"
+#include "game/menus/frontend/menustates.h"
 #include "game/level/factories/factoryservices.h"
 #include "game/level/levelenvironment.h"
 #include "game/props/pickup.h"
@@ -94,6 +95,8 @@ void wsInstallGameWiring() {
 
 void wsInstallRaceWiring() {
     gaRaceFlow::install();
+    // The logos, the title, the driver select and the confirm pop-up.
+    gaInstallMenuStates();
     // The hub state over its stand-in, and its zones' view of the hub.
     gaInstallHub();
 }

@@ -69,6 +69,7 @@ public:
     bool hasMouse = true;
     bool hasPad = false;
     int rumbles = 0;
+    elVec2 stick{0, 0};
     UIFakeMouse mouse;
     UIFakePad pad;
 
@@ -94,7 +95,7 @@ public:
     unsigned getDirections() override { return directions; }
     unsigned getPressedButtons() override { return buttons & ~previousButtons; }
     unsigned getPressedDirections() override { return directions & ~previousDirections; }
-    elVec2 getStick(int) override { return {}; }
+    elVec2 getStick(int index) override { return index == 0 ? stick : elVec2(0, 0); }
     float getAxis(int) override { return 0; }
     bool hasPointerActivity() override { return pointerActive; }
     elVec2 getPointerPosition() override { return mouse.position; }

@@ -11,7 +11,6 @@
 #include "engine/audio/music.h"
 #include "game/audio/audiomanager.h"
 #include "game/audio/subtitle.h"
-#include "game/flow/states/logos.h"
 #include "game/save/loadinganimation.h"
 #include "game/save/loadsavescreen.h"
 #include "support/fakegraphicsdevice.h"
@@ -353,6 +352,8 @@ TEST_F(LoadSaveFlowTest, LogosToTheStartMenuShowsTwoSeconds) {
     world.host.frame = 1.0f / 60.0f;
     states->requestState(kStateLogos);
     states->update();
+    // What the last logo page asks for: just load the front end, then the title.
+    screen->request(gaLoadSaveScreen::kNothing, gaLoader::kFrontEnd, kStateTitle, true, true);
     const int updates = run(kStateTitle);
     EXPECT_EQ(kStateTitle, states->currentId());
     // 2.0 s at 60 updates a second, give or take the rounding of the sum.

@@ -8,7 +8,9 @@
 #include "engine/physics/physworld.h"
 #include "game/camera/cameraset.h"
 #include "game/flow/loaders/loaderbe.h"
+#include "engine/scene/scenemanager.h"
 #include "game/flow/loaders/loaderfe.h"
+#include "game/menus/scene/menuscene.h"
 #include "game/flow/loaders/raceflow.h"
 #include "game/flow/startinggrid.h"
 #include "game/hud/hudids.h"
@@ -304,11 +306,15 @@ TEST_F(LoaderTest, FrontEndLoadsMakeOneMenuSceneAndUnloadLeavesNoView) {
     EXPECT_EQ(elUIManager::instance()->backSound, elAudioName("UI/MenuNav/Back")) << "menu sounds loaded";
     loader.load();
     EXPECT_EQ(1, gaLoaderFE::menuScenesMade);
+    EXPECT_NE(nullptr, g_menuScene);
+    // The two factories stand under their entity types.
+    ASSERT_NE(nullptr, elSceneManager::peekInstance());
     EXPECT_EQ(1, gaLoaderFE::tutorialManagersMade);
     world.host.calls.clear();
     loader.unload();
     EXPECT_EQ(1, std::count(world.host.calls.begin(), world.host.calls.end(), "unload strings 4294967295"));
-    EXPECT_EQ(nullptr, gaLoaderFE::menuScene);
+    EXPECT_EQ(nullptr, g_menuScene);
+    EXPECT_EQ(nullptr, elSceneManager::peekInstance());
     EXPECT_EQ(nullptr, gaLoaderFE::tutorialManager);
     for (int32_t i = 0; i < gaGame::kViewCount; ++i) EXPECT_FALSE(game->getView(i)) << i;
     EXPECT_EQ(gaLoader::kIdle, loader.stage);
