@@ -63,6 +63,12 @@ items = {
   { "gallery_concept4", "r13_event" },
   { "gallery_movie1", "g26_event" },
   { "gallery_movie2", "r25_event" },
+  -- The drivers' stunt buttons, bought with tokens on the driver select. At the end:
+  -- a row added in the middle would move the rows saved profiles index.
+  { "AM_GreenStuntBtn", 10 },
+  { "AM_BlueStuntBtn", 15 },
+  { "AM_YellowStuntBtn", 20 },
+  { "AM_RedStuntBtn", 0 },
 }
 
 -- The token totals the collection achievements compare against.

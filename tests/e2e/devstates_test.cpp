@@ -38,7 +38,7 @@ TEST_F(devStates, TheStartSwitchReachesBothDeveloperStates) {
 TEST_F(devStates, OtherStartStatesAreRefused) {
     gameRun game(work, {"PELMAR_START_STATE=30", "PELMAR_EVENT=no_such_event"});
     ASSERT_TRUE(game.waitFor("no event named")) << game.output;
-    EXPECT_NE(game.output.find("PELMAR_START_STATE \"30\" is not a start state (8 or 38); ignored"), std::string::npos)
+    EXPECT_NE(game.output.find("PELMAR_START_STATE \"30\" is not a start state; ignored"), std::string::npos)
         << game.output;
     EXPECT_EQ(game.closeAndWait(), 0) << game.output;
 }

@@ -29,7 +29,7 @@ class firstStart : public e2e::runFolderTest {
 protected:
     firstStart() : runFolderTest("first") {}
     static std::vector<std::string> env(const char* pad) {
-        return {"PELMAR_FIXED_STEP=0.016667", "PELMAR_PAD_SCRIPT=" + e2e::padScript(pad)};
+        return {"PELMAR_FIXED_STEP=0.016667", "PELMAR_PAD_SCRIPT=" + e2e::padScript(pad), "PELMAR_EVENT=tst_dragrace"};
     }
 };
 
@@ -43,7 +43,7 @@ TEST_F(firstStart, AnsweringTheCreatePromptMakesTheProfileAndReachesTheRace) {
     const std::vector<uint8_t> made = readFile(e2e::savePath(work));
     ASSERT_FALSE(made.empty());
     // The next start loads it: no prompt, and the file stays as it is.
-    gameRun again(work, {"PELMAR_FIXED_STEP=0.016667"}, false);
+    gameRun again(work, {"PELMAR_FIXED_STEP=0.016667", "PELMAR_EVENT=tst_dragrace"}, false);
     ASSERT_TRUE(again.waitFor("-> 28 gaRace", 200)) << again.output;
     EXPECT_EQ(std::string::npos, again.output.find("pelmar: prompt")) << again.output;
     EXPECT_EQ(made, readFile(e2e::savePath(work)));

@@ -183,7 +183,7 @@ TEST_F(raceRun, DragRaceEndsByItsRuleAndTwoRunsGiveIdenticalTraces) {
 
 TEST_F(raceRun, DefaultLevelPutsTheCarOnGridSlotZeroOnTheGround) {
     fs::remove_all(work + "/data");
-    gameRun game(work, {"PELMAR_FIXED_STEP=0.016667"});
+    gameRun game(work, {"PELMAR_FIXED_STEP=0.016667", "PELMAR_EVENT=tst_dragrace"});
     ASSERT_TRUE(game.waitFor("pelmar: player 0 grid slot", 200)) << game.output;
     ASSERT_TRUE(game.waitFor(" wheels ", 10)) << game.output;
     const size_t at = game.output.find("pelmar: player 0 grid slot");

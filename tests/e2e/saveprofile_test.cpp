@@ -77,7 +77,8 @@ protected:
     saveProfile() : runFolderTest("profile") {}
     void runToTheRace() {
         // A damaged profile is shown and made again once the pad answers.
-        gameRun game(work, {"PELMAR_FIXED_STEP=0.016667", "PELMAR_PAD_SCRIPT=" + e2e::padScript("answer_create.pad")});
+        gameRun game(work, {"PELMAR_FIXED_STEP=0.016667", "PELMAR_PAD_SCRIPT=" + e2e::padScript("answer_create.pad"),
+                            "PELMAR_EVENT=tst_dragrace"});
         ASSERT_TRUE(game.waitFor("-> 28 gaRace", 200)) << game.output;
     }
     fs::path savePath() const { return fs::path(work) / "data" / "Pelmar" / "Pelmar" / "save.bin"; }

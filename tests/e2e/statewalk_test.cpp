@@ -42,7 +42,7 @@ std::vector<size_t> positions(const std::string& output, const std::vector<std::
 }
 
 TEST_F(stateWalk, BootsThroughLogosAndLoadingIntoTheSampleRace) {
-    gameRun game(work, {});
+    gameRun game(work, {"PELMAR_EVENT=tst_dragrace"});
     ASSERT_TRUE(game.waitFor("-> 28 gaRace")) << game.output;
     const std::vector<std::string> walk = {
         "pelmar: state 0 gaStateBoot -> 0 gaStateBoot\n", "pelmar: state 0 gaStateBoot -> 1 gaLogos\n",
@@ -62,7 +62,7 @@ long roomOf(const std::string& line, const std::string& name) {
 // Start-up reserves room in every registry and token table before the loading screen
 // loads the first level, so the first level's names and resources never move a store.
 TEST_F(stateWalk, RegistriesHaveTheirRoomBeforeTheFirstLevelLoad) {
-    gameRun game(work, {});
+    gameRun game(work, {"PELMAR_EVENT=tst_dragrace"});
     ASSERT_TRUE(game.waitFor("-> 28 gaRace")) << game.output;
     const size_t room = game.output.find("pelmar: room ");
     ASSERT_NE(std::string::npos, room) << game.output;

@@ -26,6 +26,9 @@
 //                                         a sky dome with a vertical colour gradient
 //   cubemap <set> <rgba> x 6              a cube map (+x, -x, +y, -y, +z, -z), each
 //                                         face one colour, in "<set>/batchTextures.brres"
+//   picture <set> <texture> <w> <h> <rgba>
+//                                         one solid texture of that size added to the
+//                                         set "<set>/batchTextures.brres"
 //   textures <set> <texture> <rgba> ...   a texture set "<set>/batchTextures.brres" of
 //                                         solid 16-pixel textures, one per name and colour;
 //                                         without pairs an empty set
@@ -540,6 +543,15 @@ int main(int argc, char** argv) {
             for (size_t i = 0; i < args.size(); i += 2)
                 g_sheets[name].textures.push_back(
                     {args[i], 16, 16, 0, ddsSolid(16, 16, uint32_t(std::strtoul(args[i + 1].c_str(), nullptr, 16)), false)});
+            ok = true;
+        } else if (kind == "picture" && args.size() == 4) {
+            const int w = std::atoi(args[1].c_str()), h = std::atoi(args[2].c_str());
+            if (w <= 0 || h <= 0 || w > 2048 || h > 2048) {
+                std::fprintf(stderr, "%s:%d: bad picture size\n", argv[1], lineNumber);
+                return 1;
+            }
+            g_sheets[name].textures.push_back(
+                {args[0], uint32_t(w), uint32_t(h), 0, ddsSolid(uint32_t(w), uint32_t(h), uint32_t(std::strtoul(args[3].c_str(), nullptr, 16)), false)});
             ok = true;
         } else if (kind == "mesh" && args.size() == 1) {
             ok = mesh(name, std::strtof(args[0].c_str(), nullptr));

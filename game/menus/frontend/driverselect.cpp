@@ -8,7 +8,6 @@
 #include "engine/input/inputmanager.h"
 #include "engine/ui/uimanager.h"
 #include "engine/ui/uiscreen.h"
-#include "engine/visual/viewports/viewport.h"
 #include "game/audio/audiomanager.h"
 #include "game/audio/voeventmanager.h"
 #include "game/flow/event/eventsetup.h"
@@ -45,6 +44,14 @@ float wrapDegrees(float a) {
 }
 
 int32_t clampDriver(int32_t index) { return index >= 0 && index < gaDriverSelect::kDrivers ? index : 0; }
+
+// A layout element's position, or the fallback when the layouts lack it.
+elVec2 layoutAt(const char* name, const elVec2& fallback) {
+    gaLayoutManager* layouts = gaLayoutManager::instance();
+    elMatrix43 at;
+    if (layouts && layouts->getElementPosition(name, at)) return elVec2(at.row[3].x, at.row[3].y);
+    return fallback;
+}
 
 elInputDevice* player0() {
     elInputManager* input = elInputManager::instance();
@@ -110,9 +117,9 @@ void gaDriverSelect::enter(int32_t previousId) {
         return;
     }
     view.reset();
-    if (gaGame* game = gaGame::instance())
-        if (elSSP<gaView> main = game->getView(0)) view = main->engineView();
-    screen = new elUIScreen(view.get(), 100, nullptr);
+    if (gaGame* game = gaGame::instance()) view = game->getView(0);
+    elUIManager* ui = elUIManager::instance();
+    screen = new elUIScreen(ui ? ui->getUIView() : nullptr, 100, nullptr);
     gaGameHost::current().startFade(0, 0.0f, kFadeSeconds);
 
     screenSize = getUIScreenSize(false);
@@ -152,11 +159,7 @@ void gaDriverSelect::enter(int32_t previousId) {
 
 void gaDriverSelect::buildScreen() {
     const float W = screenSize.x, H = screenSize.y;
-    elVec2 pips(0.5f * W, 0.8f * H);
-    if (gaLayoutManager* layouts = gaLayoutManager::instance()) {
-        elMatrix43 at;
-        if (layouts->getElementPosition("ds_pips", at)) pips = elVec2(at.row[3].x, at.row[3].y);
-    }
+    const elVec2 pips = layoutAt("ds_pips", elVec2(0.5f * W, 0.8f * H));
     for (int32_t i = 0; i < kDrivers; ++i) {
         elSSP<elVisual2d> pip(new elVisual2d(elTextureResource(kUISheet), elTextureResource("page_pips")));
         pip->setFrameGrid(1, 5);
@@ -168,10 +171,14 @@ void gaDriverSelect::buildScreen() {
         if (view) view->addVisual(pip.get());
         drivers[i].pip = pip;
     }
-    pointsText = elUIItemText::create("0", 0.8f * W, 0.3f * H, 2, 2, 1, 608.0f, -1.0f);
+    const elVec2 points = layoutAt("ds_licawardstextcurrent", elVec2(0.8f * W, 0.3f * H));
+    const elVec2 most = layoutAt("ds_licawardstexttotal", elVec2(0.8f * W, 0.3f * H));
+    const elVec2 awards = layoutAt("ds_licawardstext", elVec2(0.8f * W, 0.25f * H));
+    pointsText = elUIItemText::create("0", points.x, points.y, 2, 2, 1, 608.0f, -1.0f);
     pointsText->setColour(kPointsColour);
-    maxPointsText = elUIItemText::create("54", 0.8f * W, 0.3f * H, 8, 0, 1, 608.0f, -1.0f);
-    awardsText = elUIItemText::createFromKey("dsmedals", 0.8f * W, 0.25f * H, 9, 2, 1, 608.0f, -1.0f);
+    pointsText->setScale(elVec2(0.9f, 0.9f));
+    maxPointsText = elUIItemText::create("54", most.x, most.y, 8, 0, 1, 608.0f, -1.0f);
+    awardsText = elUIItemText::createFromKey("dsmedals", awards.x, awards.y, 9, 2, 1, 608.0f, -1.0f);
     for (elUIItemText* t : {pointsText.get(), maxPointsText.get(), awardsText.get()}) {
         t->layer = 127;
         t->flags &= uint8_t(~(elUIItem::kFocusable | elUIItem::kSelectable));

@@ -16,7 +16,7 @@
 #include "game/menus/frontend/startmenu.h"
 
 class elUIScreen;
-class elViewport;
+class gaView;
 
 struct gaDriverDef {
     int32_t colourIndex;
@@ -71,8 +71,9 @@ public:
     void finishPurchase();
     void showTokenPopup(const char* message, const char* secondLine, bool purchaseMode);
 
+    // The screen is on the UI view; the pips are drawn in the game's view 0.
     elSSP<elUIScreen> screen;
-    elSSP<elViewport> view;
+    elSSP<gaView> view;
     elVec2 screenSize{1280, 720};
     float voDelay = 0.0f;
     float voPending = 0.0f;

@@ -72,6 +72,11 @@ void gaLogos::enter(int32_t) {
         graphics->setUpLevelRendering(gaLoaderFE::renderSettings());
     pageIndex = 0;
     if (pages.empty()) buildDefaultEntries();
+    // The pages' sheets are loaded for the time of the state.
+    if (elGraphicsDevice* graphics = elGraphicsDevice::instance())
+        for (const Entry& page : pages)
+            for (const char* sheet : {page.wideSheet, page.narrowSheet})
+                if (page.kind == kPicture) graphics->loadTextureSet(elTextureResource(sheet), false);
     firstRun = 1;
     for (int32_t v = 0; v < viewCount; ++v) gaGameHost::current().startFade(v, 0.0f, kFadeSeconds);
     step = kFadingIn;
@@ -181,6 +186,10 @@ void gaLogos::nextEntry() {
 void gaLogos::exit(int32_t) {
     layOut(false);
     removePageVisuals();
+    if (elGraphicsDevice* graphics = elGraphicsDevice::instance())
+        for (const Entry& page : pages)
+            for (const char* sheet : {page.wideSheet, page.narrowSheet})
+                if (page.kind == kPicture) graphics->unloadTextureSet(elTextureResource(sheet));
     std::vector<Entry>().swap(pages);
     pageIndex = 0;
     gaGameHost::current().setClearColour(0, elColour(0, 0, 0, 1));

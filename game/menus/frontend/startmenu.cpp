@@ -12,7 +12,6 @@
 #include "engine/ui/stringmanager.h"
 #include "engine/ui/uimanager.h"
 #include "engine/ui/uiscreen.h"
-#include "engine/visual/viewports/viewport.h"
 #include "game/flow/event/eventsetup.h"
 #include "game/flow/game.h"
 #include "game/flow/gamehost.h"
@@ -211,7 +210,7 @@ bool gaStartMenu::runDeveloperSwitches() {
         startHub(name + std::strlen(kHubPrefix));
         return true;
     }
-    trace("pelmar: event %s%d\n", name, 0);
+    if (gaStateManager::traceChanges) std::fprintf(stderr, "pelmar: event %s\n", name);
     gaProgression* progression = gaProgression::instance();
     if (!progression || !progression->selectEvent(elName(name), true, true))
         std::fprintf(stderr, "pelmar: no event named \"%s\" in the career\n", name);
@@ -232,13 +231,16 @@ void gaStartMenu::enter(int32_t) {
     if (runDeveloperSwitches()) return;
 
     view.reset();
-    if (gaGame* game = gaGame::instance())
-        if (elSSP<gaView> main = game->getView(0)) view = main->engineView();
-    screen = new elUIScreen(view.get(), 100, nullptr);
+    if (gaGame* game = gaGame::instance()) view = game->getView(0);
+    elUIManager* ui = elUIManager::instance();
+    screen = new elUIScreen(ui ? ui->getUIView() : nullptr, 100, nullptr);
     screenSize = getUIScreenSize(false);
 
     elStringManager* strings = elStringManager::instance();
     const int32_t language = strings ? strings->getCurrentLanguage() : 1;
+    loadedSheet = titleSheet(language);
+    if (elGraphicsDevice* graphics = elGraphicsDevice::instance())
+        graphics->loadTextureSet(elTextureResource(loadedSheet), false);
     // Kept as is: the Spanish image names no texture inside its set.
     const bool named = language != 6 && language != 7;
     titleImage = new elVisual2d(elTextureResource(titleSheet(language)),
@@ -346,6 +348,10 @@ void gaStartMenu::releaseVisuals() {
     }
     if (view && titleImage) view->removeVisual(titleImage.get());
     titleImage.reset();
+    if (loadedSheet)
+        if (elGraphicsDevice* graphics = elGraphicsDevice::instance())
+            graphics->unloadTextureSet(elTextureResource(loadedSheet));
+    loadedSheet = nullptr;
 }
 
 void gaStartMenu::exit(int32_t nextId) {

@@ -21,7 +21,7 @@
 #include "game/ui/visualcontroller.h"
 
 class elUIScreen;
-class elViewport;
+class gaView;
 
 // The pending change of a front-end screen: through the load/save state or straight
 // to a state, after the screen's fade.
@@ -79,9 +79,12 @@ public:
     static inline bool startSwitchTaken = false;
 
     elSSP<elUIScreen> screen;
-    elSSP<elViewport> view;
+    // The game's view 0, where the pictures are drawn (the screen is on the UI view).
+    elSSP<gaView> view;
     elVec2 screenSize{1280, 720};
     elSSP<elVisual2d> titleImage;
+    // The language's title sheet, loaded while the screen shows.
+    const char* loadedSheet = nullptr;
     gaPendingChange change;
     gaPressButtonPrompt prompt;
     gaPressButtonPrompt promptShadow;

@@ -106,7 +106,9 @@ void gaConfirmMenu::enter(int32_t previousId) {
     view.reset();
     if (gaGame* game = gaGame::instance())
         if (elSSP<gaView> main = game->getView(0)) view = main->engineView();
-    screen = new elUIScreen(view.get(), 100, nullptr);
+    // The pop-up's items draw on the UI view, over whatever view 0 shows.
+    elUIManager* ui = elUIManager::instance();
+    screen = new elUIScreen(ui ? ui->getUIView() : nullptr, 100, nullptr);
     answeredYes = false;
     chosenNumber = 0;
     numberChosen = false;

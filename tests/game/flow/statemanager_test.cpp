@@ -6,7 +6,6 @@
 #include <vector>
 
 #include "game/flow/stateboot.h"
-#include "game/flow/states/logos.h"
 #include "game/flow/states/standinstate.h"
 #include "game/menus/controllerlostpopup.h"
 #include "game/save/loadsavescreen.h"

@@ -290,7 +290,9 @@ TEST_F(LoadSaveFlowTest, FadesBeforeSavingAfterAFailedCheckAndBeforeTheHandOver)
     EXPECT_TRUE(fadesIn(world.host.calls).empty());
     answer(gaLoadSaveScreen::kButtonFirst);
     ASSERT_GT(run(), 0);
-    EXPECT_EQ((std::vector<std::string>{out, out}), fadesIn(world.host.calls));
+    // The hub, until it has its own fade-in, shows its view clear on enter.
+    const std::string clear = "fade 0 0.0 0.00";
+    EXPECT_EQ((std::vector<std::string>{out, out, clear}), fadesIn(world.host.calls));
 
     // Nothing to save on the way to a race: only the hand-over fades, and the race
     // starts from black.
@@ -307,7 +309,7 @@ TEST_F(LoadSaveFlowTest, FadesBeforeSavingAfterAFailedCheckAndBeforeTheHandOver)
     request(gaLoadSaveScreen::kSaveWhenDirty, 3, kStateHub);
     ASSERT_GT(run(kStateHub), 0);
     const std::string second = "fade 1 -1.0 0.30";
-    EXPECT_EQ((std::vector<std::string>{out, second, out, second}), fadesIn(world.host.calls));
+    EXPECT_EQ((std::vector<std::string>{out, second, out, second, clear}), fadesIn(world.host.calls));
 
     // A damaged file fades before its message.
     world.host.calls.clear();
