@@ -41,11 +41,6 @@ elViewport* menuView() {
 
 }  // namespace
 
-ga3DMenuPrompt::~ga3DMenuPrompt() {
-    for (elSSP<elUIItem>& s : sprite) s.reset();
-    text.reset();
-}
-
 ga3DMenu::ga3DMenu() = default;
 
 ga3DMenu::~ga3DMenu() {
@@ -125,28 +120,28 @@ void ga3DMenu::layout() {
 }
 
 void ga3DMenu::savePromptPositions() {
-    elUIItem* items[4] = {confirmPrompt.sprite[0].get(), confirmPrompt.text.get(), backPrompt.sprite[0].get(),
-                          backPrompt.text.get()};
+    elUIItem* items[4] = {confirmPrompt.icon1.get(), confirmPrompt.label.get(), backPrompt.icon1.get(),
+                          backPrompt.label.get()};
     for (int i = 0; i < 4; ++i)
         if (items[i]) savedPromptPositions[i] = items[i]->position;
 }
 
 void ga3DMenu::restorePromptPositions() {
-    elUIItem* items[4] = {confirmPrompt.sprite[0].get(), confirmPrompt.text.get(), backPrompt.sprite[0].get(),
-                          backPrompt.text.get()};
+    elUIItem* items[4] = {confirmPrompt.icon1.get(), confirmPrompt.label.get(), backPrompt.icon1.get(),
+                          backPrompt.label.get()};
     for (int i = 0; i < 4; ++i)
         if (items[i]) items[i]->setPosition(savedPromptPositions[i]);
 }
 
 void ga3DMenu::setPromptTexts(const char* confirmKey, const char* backKey) {
     const bool keyboard = isKeyboardPromptMode();
-    if (confirmKey && confirmPrompt.text) {
+    if (confirmKey && confirmPrompt.label) {
         const char* text = menuText(confirmKey);
-        confirmPrompt.text->setText(keyboard ? formatKeyPrompt(text, kConfirmButton) : text);
+        confirmPrompt.label->setText(keyboard ? formatKeyPrompt(text, kConfirmButton) : text);
     }
-    if (backKey && backPrompt.text) {
+    if (backKey && backPrompt.label) {
         const char* text = menuText(backKey);
-        backPrompt.text->setText(keyboard ? formatKeyPrompt(text, kBackButton) : text);
+        backPrompt.label->setText(keyboard ? formatKeyPrompt(text, kBackButton) : text);
     }
 }
 
@@ -158,36 +153,36 @@ elVec2 ga3DMenu::backAnchor(float w, float h) {
     return elVec2(0.5f * w - kPromptX * 0.5f * w, 0.5f * h + kPromptY * 0.5f * h);
 }
 
-void ga3DMenu::createPrompt(ga3DMenuPrompt& prompt, const char* sheet, const elVec2& anchor, int32_t id,
+void ga3DMenu::createPrompt(gaButtonPromptBar& prompt, const char* sheet, const elVec2& anchor, int32_t id,
                             const char* key, uint32_t action, bool rightAligned) {
     elUIScreen* target = promptTarget();
     const bool keyboard = isKeyboardPromptMode();
     if (!keyboard) {
         static const float kWhole[4] = {0.0f, 0.0f, 1.0f, 1.0f};
-        prompt.spriteDef[0].setFromCorners(kButtonSet, sheet, kPromptSize, kPromptSize, kWhole, kWhole, kWhole, kWhole);
+        prompt.iconDef1.setFromCorners(kButtonSet, sheet, kPromptSize, kPromptSize, kWhole, kWhole, kWhole, kWhole);
         if (elUIManager* ui = elUIManager::instance()) {
-            prompt.sprite[0] = ui->createSpriteFromEntry(anchor, &prompt.spriteDef[0], 4, id);
-            if (prompt.sprite[0]) {
-                prompt.sprite[0]->groupMask = kPromptGroup;
-                if (target) target->addItem(prompt.sprite[0]);
+            prompt.icon1 = ui->createSpriteFromEntry(anchor, &prompt.iconDef1, 4, id);
+            if (prompt.icon1) {
+                prompt.icon1->groupMask = kPromptGroup;
+                if (target) target->addItem(prompt.icon1);
             }
         }
     }
     const char* label = menuText(key);
     const float x = rightAligned ? anchor.x - kPromptTextGap : anchor.x + kPromptTextGap;
-    prompt.text = elUIItemText::create(keyboard ? formatKeyPrompt(label, action) : label, x, anchor.y, kPromptFont,
+    prompt.label = elUIItemText::create(keyboard ? formatKeyPrompt(label, action) : label, x, anchor.y, kPromptFont,
                                        rightAligned ? kTextAlignRight : kTextAlignLeft, kTextVAlignMiddle,
                                        kPromptTextWidth, -1.0f);
-    if (prompt.text) {
-        prompt.text->setColour(elColour(1.0f, 1.0f, 1.0f, 1.0f));
-        prompt.text->id = id;
-        prompt.text->playerMask = 0xFFFFFFFFu;
-        prompt.text->groupMask = kPromptGroup;
-        prompt.text->setVisible(false);
-        if (target) target->addItem(prompt.text);
+    if (prompt.label) {
+        prompt.label->setColour(elColour(1.0f, 1.0f, 1.0f, 1.0f));
+        prompt.label->id = id;
+        prompt.label->playerMask = 0xFFFFFFFFu;
+        prompt.label->groupMask = kPromptGroup;
+        prompt.label->setVisible(false);
+        if (target) target->addItem(prompt.label);
     }
-    for (elSSP<elUIItem>& s : prompt.sprite)
-        if (s) s->setVisible(false);
+    for (elUIItem* icon : {prompt.icon1.get(), prompt.icon2.get(), prompt.icon3.get()})
+        if (icon) icon->setVisible(false);
 }
 
 void ga3DMenu::createPrompts() {
@@ -200,14 +195,14 @@ void ga3DMenu::createPrompts() {
 }
 
 void ga3DMenu::releasePrompts() {
-    for (ga3DMenuPrompt* prompt : {&confirmPrompt, &backPrompt}) {
+    for (gaButtonPromptBar* prompt : {&confirmPrompt, &backPrompt}) {
         elUIScreen* first = promptTarget();
-        if (prompt->text && first) first->removeItem(prompt->text);
-        if (prompt->sprite[0] && first) first->removeItem(prompt->sprite[0]);
-        for (int i = 1; i < 3; ++i)
-            if (prompt->sprite[i] && promptScreen) promptScreen->removeItem(prompt->sprite[i]);
-        prompt->text.reset();
-        for (elSSP<elUIItem>& s : prompt->sprite) s.reset();
+        if (prompt->label && first) first->removeItem(prompt->label);
+        if (prompt->icon1 && first) first->removeItem(prompt->icon1);
+        for (elSSP<elUIItem>* icon : {&prompt->icon2, &prompt->icon3})
+            if (*icon && promptScreen) promptScreen->removeItem(*icon);
+        prompt->label.reset();
+        for (elSSP<elUIItem>* icon : {&prompt->icon1, &prompt->icon2, &prompt->icon3}) icon->reset();
     }
     promptScreen.reset();
     altPromptScreen.reset();
@@ -235,23 +230,24 @@ bool ga3DMenu::isPromptPressed(int32_t id) const {
     return altPromptResult == -1 ? id == promptResult : id == altPromptResult;
 }
 
-void ga3DMenu::showPrompt(ga3DMenuPrompt& prompt, bool on, bool setMask) {
-    if (prompt.text) prompt.text->setVisible(on);
+void ga3DMenu::showPrompt(gaButtonPromptBar& prompt, bool on, bool setMask) {
+    if (prompt.label) prompt.label->setVisible(on);
+    elUIItem* icons[3] = {prompt.icon1.get(), prompt.icon2.get(), prompt.icon3.get()};
     for (int i = 0; i < 3; ++i) {
-        if (!prompt.sprite[i]) continue;
-        prompt.sprite[i]->setVisible(on);
-        if (setMask && i == 0) prompt.sprite[i]->playerMask = on ? 0xFFFFFFFFu : 0u;
+        if (!icons[i]) continue;
+        icons[i]->setVisible(on);
+        if (setMask && i == 0) icons[i]->playerMask = on ? 0xFFFFFFFFu : 0u;
     }
 }
 
 void ga3DMenu::setConfirmPromptVisible(bool on) { showPrompt(confirmPrompt, on, true); }
 void ga3DMenu::setBackPromptVisible(bool on) { showPrompt(backPrompt, on, true); }
-void ga3DMenu::setPromptGroupVisible(ga3DMenuPrompt& prompt, bool on) { showPrompt(prompt, on, false); }
+void ga3DMenu::setPromptGroupVisible(gaButtonPromptBar& prompt, bool on) { showPrompt(prompt, on, false); }
 
-void ga3DMenu::placePrompt(ga3DMenuPrompt& prompt, const elVec2& anchor, bool rightAligned) {
-    if (prompt.sprite[0]) prompt.sprite[0]->setPosition(anchor);
+void ga3DMenu::placePrompt(gaButtonPromptBar& prompt, const elVec2& anchor, bool rightAligned) {
+    if (prompt.icon1) prompt.icon1->setPosition(anchor);
     const float x = rightAligned ? anchor.x - kPromptTextGap : anchor.x + kPromptTextGap;
-    if (prompt.text) prompt.text->setPosition(elVec2(x, anchor.y));
+    if (prompt.label) prompt.label->setPosition(elVec2(x, anchor.y));
 }
 
 void ga3DMenu::placeVisualCentred(elVisual2d* visual, bool absolute) const {

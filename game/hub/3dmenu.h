@@ -19,17 +19,10 @@
 #include "engine/ui/uispritedef.h"
 #include "engine/visual/visual2d.h"
 #include "engine/visual/visual3d.h"
+#include "game/menus/common/buttonpromptbar.h"
 
 class gaCameraSplined;
 
-// One button prompt: a text and up to three button sprites, each made from
-// its own sprite definition (the item keeps a pointer to it).
-struct ga3DMenuPrompt {
-    ~ga3DMenuPrompt();
-    elSSP<elUIItemText> text;
-    elUISpriteDef spriteDef[3];
-    elSSP<elUIItem> sprite[3];
-};
 
 // A texture rectangle (left, top, right, bottom) in 0..1.
 struct ga3DMenuRect {
@@ -95,7 +88,7 @@ public:
     bool isPromptPressed(int32_t id) const;
     void setConfirmPromptVisible(bool visible);
     void setBackPromptVisible(bool visible);
-    void setPromptGroupVisible(ga3DMenuPrompt& prompt, bool visible);
+    void setPromptGroupVisible(gaButtonPromptBar& prompt, bool visible);
     // Unless absolute, turns a screen position into one relative to the centre.
     void placeVisualCentred(elVisual2d* visual, bool absolute) const;
     void placeItemCentred(elUIItem* item, bool absolute) const;
@@ -126,8 +119,8 @@ public:
     };
     std::vector<Node> nodes;
     gaCameraSplined* camera = nullptr;
-    ga3DMenuPrompt confirmPrompt;
-    ga3DMenuPrompt backPrompt;
+    gaButtonPromptBar confirmPrompt;
+    gaButtonPromptBar backPrompt;
     elVec2 centre{0.0f, 0.0f};
     // Where the level's menu entity stands.
     elVec3 worldPosition;
@@ -145,8 +138,8 @@ public:
 protected:
     // The screen the prompts go to: the second one when it exists.
     elUIScreen* promptTarget() const { return altPromptScreen ? altPromptScreen.get() : promptScreen.get(); }
-    void createPrompt(ga3DMenuPrompt& prompt, const char* sheet, const elVec2& anchor, int32_t id,
+    void createPrompt(gaButtonPromptBar& prompt, const char* sheet, const elVec2& anchor, int32_t id,
                       const char* key, uint32_t action, bool rightAligned);
-    void placePrompt(ga3DMenuPrompt& prompt, const elVec2& anchor, bool rightAligned);
-    static void showPrompt(ga3DMenuPrompt& prompt, bool visible, bool setMask);
+    void placePrompt(gaButtonPromptBar& prompt, const elVec2& anchor, bool rightAligned);
+    static void showPrompt(gaButtonPromptBar& prompt, bool visible, bool setMask);
 };

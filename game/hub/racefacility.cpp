@@ -24,6 +24,7 @@
 #include "game/hud/hudmanager.h"
 #include "game/input/inputmanager.h"
 #include "game/level/levelenvironment.h"
+#include "game/menus/popup/confirmmenu.h"
 #include "game/players/playerlist.h"
 #include "game/players/playerlocal.h"
 #include "game/race/raceclocks.h"
@@ -218,10 +219,15 @@ void gaRaceFacility::openVehicleSelect() {
 }
 
 void gaRaceFacility::showEventBriefing(const char* eventName) {
-    // The pop-up's title and message keys; the pop-up itself reads them.
-    char key[32];
-    std::snprintf(key, sizeof key, "%s_%s", eventName ? eventName : "", "desc");
-    std::snprintf(key, sizeof key, "%s_%s", eventName ? eventName : "", "brief");
+    if (gaConfirmMenu* popup = gaConfirmMenu::find()) {
+        char key[32];
+        std::snprintf(key, sizeof key, "%s_%s", eventName ? eventName : "", "desc");
+        popup->setConfirmMenuTitle(key);
+        std::snprintf(key, sizeof key, "%s_%s", eventName ? eventName : "", "brief");
+        popup->setConfirmMenuMessage(key);
+        popup->withSelectBar = popup->withBackBar = true;
+        popup->setConfirmMenuDriverColour(-1);
+    }
     changeViaLoadSave = 0;
     changeLoaderMode = 3;
     changeTarget = kStateConfirm;
@@ -475,6 +481,10 @@ void gaRaceFacility::enter(int32_t previousId) {
     switch (previousId) {
     case kStateInternetPopup: environmentSelect.closeLeaderboard(); break;
     case kStateConfirm:
+        if (gaConfirmMenu* popup = gaConfirmMenu::find()) {
+            popupConfirmed = popup->answeredYes;
+            popupNumber = popup->numberChosen ? popup->chosenNumber : -1;
+        }
         if (openMenu == &environmentSelect) {
             if (popupConfirmed)
                 environmentSelect.onHotSeatAccepted(popupNumber >= 0, popupNumber);

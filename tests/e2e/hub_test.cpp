@@ -72,10 +72,10 @@ protected:
     static std::vector<std::string> env() {
         return {"PELMAR_FIXED_STEP=0.016667", "PELMAR_EVENT=hub:green",
                 "PELMAR_PAD_SCRIPT=" + e2e::padScript("hub_event.pad"),
-                "PELMAR_CAPTURE=hubbefore@400,eventselect@700,hubafter@" + std::to_string(kAfterFrame)};
+                "PELMAR_CAPTURE=hubbefore@1430,eventselect@1730,hubafter@" + std::to_string(kAfterFrame)};
     }
     // A frame well after the return to the hub.
-    static constexpr int kAfterFrame = 3300;
+    static constexpr int kAfterFrame = 3720;
 };
 
 constexpr uint32_t kConfirmColour = 0x20c020;

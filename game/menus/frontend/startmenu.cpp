@@ -108,10 +108,10 @@ const char* gaStartMenu::developerEvent() {
     return name && *name ? name : nullptr;
 }
 
-int32_t gaStartMenu::hubColour(const char* colour) {
+int32_t gaStartMenu::hubColour(const char* name) {
     static const char* const kColours[4] = {"green", "blue", "yellow", "red"};
-    for (int32_t i = 0; colour && i < 4; ++i)
-        if (std::strcmp(colour, kColours[i]) == 0) return i;
+    for (int32_t i = 0; name && i < 4; ++i)
+        if (std::strcmp(name, kColours[i]) == 0) return i;
     return -1;
 }
 
@@ -121,9 +121,11 @@ void gaStartMenu::startHub(const char* colourName) {
         std::fprintf(stderr, "pelmar: PELMAR_EVENT hub colour \"%s\" is not green, blue, yellow or red\n", colourName);
         return;
     }
-    if (gaStateManager::traceChanges) std::fprintf(stderr, "pelmar: hub %s\n", colourName);
+    trace("pelmar: hub %s (colour %d)\n", colourName, colour);
     gaEventSetup* setup = gaEventSetup::instance();
     if (!setup) return;
+    // As the vehicle select's confirm: the colour, the hub set up for it, and
+    // the load/save state saving what changed and loading the hub.
     setup->driverColour = colour;
     setup->setupHub(colour);
     gaStateManager* states = gaStateManager::instance();

@@ -6,7 +6,8 @@
 //
 // Developer switches, read after the save check: PELMAR_START_STATE=<id> sends
 // the first such entry to one of the states no screen opens; PELMAR_EVENT=<name>
-// starts that event on every entry instead of showing the screen.
+// starts that event on every entry instead of showing the screen, and
+// PELMAR_EVENT=hub:<colour> the hub of that driver colour.
 #pragma once
 #include <cstdint>
 
@@ -57,8 +58,8 @@ public:
 
     // The title image's texture set for a language index (0..16; others "us").
     static const char* titleSheet(int32_t language);
-    // The event PELMAR_EVENT names, or null when unset or empty; "hub:<colour>"
-    // starts the hub of that driver colour instead.
+    // The event PELMAR_EVENT names, or null when unset or empty.
+    // "hub:<colour>" starts the hub for that driver colour instead.
     static const char* developerEvent();
     static constexpr const char* kHubPrefix = "hub:";
     // The driver colour of a name (green, blue, yellow, red); -1 for any other.
