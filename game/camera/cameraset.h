@@ -55,6 +55,9 @@ public:
 
     gaCameraController* controllers[kMaxControllers] = {};
     int32_t playerSlots[kMaxControllers];
+    // The debug camera: 1 fly camera, 2 inverted fly camera, 3 bird's-eye,
+    // 4 side camera; any other value none.
+    int32_t debugCameraMode = 0;
     std::map<elToken, gaCameraSetup> setups;
     // The one script context of "config/cameras" every camera of the level
     // reads its settings from; made by the first camera that reads them.

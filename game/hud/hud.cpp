@@ -1,5 +1,9 @@
 #include "game/hud/hud.h"
 
+#include <cmath>
+#include <cstring>
+
+#include "engine/graphics/graphicsdevice.h"
 #include "game/flow/game.h"
 #include "game/flow/gameview.h"
 #include "game/hud/goals/huditemgoalcounter.h"
@@ -18,6 +22,7 @@
 #include "game/hud/pointslog/huditempointslog.h"
 #include "game/hud/huditempressa.h"
 #include "game/hud/hudmanager.h"
+#include "game/hud/hudsources.h"
 #include "game/hud/huditemstub.h"
 
 namespace {
@@ -37,6 +42,7 @@ constexpr TypeMask kTypeMasks[32] = {
     {0, 0x8220},          {0x10000, 0x220},
 };
 constexpr uint32_t kHubMask = 0x100000;
+constexpr float kHalfTurn = 3.14159265f;
 constexpr uint32_t kEventMask = 0x4830004;
 constexpr uint32_t kHotSeatEventMask = 0x48D0004;
 
@@ -50,7 +56,11 @@ bool inMask(uint32_t mask, int32_t id) { return id >= 0 && id < 32 && (mask >> i
 
 gaHUD::gaHUD(int32_t playerIndex_) : playerIndex(playerIndex_) {}
 
-gaHUD::~gaHUD() { items.clear(); }
+gaHUD::~gaHUD() {
+    modelGroup = elSSP<elVisual2d::group>();
+    modelCamera = elSSP<elCamera>();
+    items.clear();
+}
 
 uint32_t gaHUD::maskFor(const gaHUDEventInfo& info) {
     if (info.mode == 0) return kHubMask;
@@ -104,6 +114,36 @@ void gaHUD::build(gaPlayerBase* player_) {
     player = player_;
     // A HUD whose player is unknown shows nothing.
     if (!player) return;
+    if (gaHUDSources::get().localPlayerCount() < 2) {
+        modelGroup = elSSP<elVisual2d::group>(new elVisual2d::group());
+        modelCamera = elSSP<elCamera>(new elCamera());
+        elMatrix43 m;
+        float fov = 60.0f;
+        if (gaGame* game = gaGame::instance())
+            if (elSSP<gaView> first = game->getView(0)) {
+                m = first->camera.transform;
+                fov = first->camera.fov;
+            }
+        modelCamera->setFov(fov);
+        modelCamera->transform = m;
+        modelGroup->camera = modelCamera;
+        elGraphicsDevice* graphics = elGraphicsDevice::instance();
+        if (!graphics || !graphics->isNarrowAspect()) modelCamera->aspect = 1.33333003f;
+        elMatrix43& g = modelGroup->transform;
+        g = m;
+        g.row[3] = g.row[3] + g.row[2] * 6.0f;
+        g.row[3] = g.row[3] + g.row[1] * 2.5f;
+        g.row[3] = g.row[3] + g.row[0] * 4.0f;
+        elVec3 up = g.row[1];
+        up.normalise();
+        elMatrix43 turn;
+        turn.setAxisAngle(up, std::sin(kHalfTurn), std::cos(kHalfTurn));
+        turn.applyRotationTo(g);
+        g.row[0] = g.row[0] * 0.006f;
+        g.row[1] = g.row[1] * 0.0076f;
+        g.row[2] = g.row[2] * 0.006f;
+        modelCameraBase = modelCamera->transform;
+    }
     createItems();
     const uint32_t mask = itemMask();
     for (elSSP<gaHUDItem>& item : items)
@@ -118,7 +158,45 @@ void gaHUD::releaseItems() {
     items.clear();
 }
 
-void gaHUD::release() { releaseItems(); }
+void gaHUD::release() {
+    releaseItems();
+    modelGroup = elSSP<elVisual2d::group>();
+}
+
+void gaHUD::updateModelCamera() {
+    if (!player || !modelCamera) return;
+    const gaHUDSources& src = gaHUDSources::get();
+    elVec3 shake;
+    if (!src.cameraShake(playerIndex, shake)) return;
+    const int32_t resets = src.vehicleResetCount(playerIndex);
+    if (resets != lastResetCount) {
+        lastResetCount = resets;
+        cameraSkipFrames = 2;
+    }
+    if (cameraSkipFrames > 0) {
+        --cameraSkipFrames;
+        return;
+    }
+    modelCamera->transform = modelCameraBase;
+    modelCamera->transform.row[3] = modelCamera->transform.row[3] + shake;
+}
+
+const char* gaHUD::flyCamHelp(int32_t mode) {
+    switch (mode) {
+    case 1: return "flycam: 'A' for fast mode";
+    case 2: return "flycam (inv): 'A' for fast mode";
+    case 3: return "birdseye: '-' to change height";
+    case 4: return "sidecam: '-' to rotate";
+    default: return nullptr;
+    }
+}
+
+void gaHUD::drawFlyCamHelp() {
+    const char* text = flyCamHelp(gaHUDSources::get().debugCameraMode());
+    elGraphicsDevice* graphics = elGraphicsDevice::instance();
+    if (!text || !graphics) return;
+    graphics->drawText(78 - int32_t(std::strlen(text)), 42, 57, "%s", text);
+}
 
 void gaHUD::addItem(const elSSP<gaHUDItem>& item) {
     if (item) items.push_back(item);
@@ -137,6 +215,7 @@ void gaHUD::sendEventToItems(int32_t eventCode) {
 
 void gaHUD::update() {
     preUpdate();
+    updateModelCamera();
     for (size_t i = 0; i < items.size(); ++i) {
         elSSP<gaHUDItem> item = items[i];
         if (item->created && (item->state == gaHUDItem::Showing || item->state == gaHUDItem::Hiding))
@@ -144,6 +223,7 @@ void gaHUD::update() {
         item->postUpdate();
         if (item->active) item->update();
     }
+    drawFlyCamHelp();
 }
 
 void gaHUD::resetItems() {

@@ -5,8 +5,11 @@
 #include <cstdint>
 #include <vector>
 
+#include "engine/camera/camera.h"
+#include "engine/core/math/matrix43.h"
 #include "engine/core/math/vec.h"
 #include "engine/core/memory/ssp.h"
+#include "engine/visual/visual2d.h"
 #include "game/hud/huditem.h"
 
 class gaPlayerBase;
@@ -48,12 +51,27 @@ public:
     void createItems();
     void releaseItems();
 
+    // The small 3D group of a single local player's HUD models, with its own
+    // camera; null with two or more local players.
+    elSSP<elVisual2d::group> getModelGroup() const { return modelGroup; }
+    // Follows the active race camera's shake (after a vehicle reset, two frames late).
+    void updateModelCamera();
+    // The fly camera's help line while a debug camera mode is on.
+    void drawFlyCamHelp();
+    // The help text of a debug camera mode; null for none.
+    static const char* flyCamHelp(int32_t mode);
+
     int32_t playerIndex;
     elVec2 origin{0, 0};
     elVec2 scale{1, 1};
     uint8_t visible = 0;
     uint32_t hideReasons = 0;
     gaPlayerBase* player = nullptr;
+    int32_t cameraSkipFrames = 0;
+    elSSP<elVisual2d::group> modelGroup;
+    elSSP<elCamera> modelCamera;
+    elMatrix43 modelCameraBase;
+    int32_t lastResetCount = 0;
     gaHUDEventInfo event;
     std::vector<elSSP<gaHUDItem>> items;
 

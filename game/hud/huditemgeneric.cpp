@@ -16,12 +16,12 @@
 
 namespace {
 
-constexpr gaHUDSpriteSpec kReadoutPlate{"ui_cutup_bg", 496, 95, 265, 81, 1, 1, 0, 4, false, 50, 1.0f};
-constexpr gaHUDSpriteSpec kReadoutIcon{"ui_cutup", 768, 640, 256, 384, 6, 4, 0, 4, true, 200, 1.0f};
-constexpr gaHUDSpriteSpec kReadoutClockDigits{"ui_cutup", 0, 942, 388, 30, 1, 17, -1, 3, true, 250, 1.0f};
-constexpr gaHUDSpriteSpec kReadoutPositionDigits{"ui_cutup", 0, 827, 281, 22, 1, 17, -1, 3, true, 250, 1.0f};
-constexpr gaHUDSpriteSpec kReadoutDigits{"ui_cutup", 0, 875, 367, 28, 1, 17, -1, 3, true, 250, 1.0f};
-constexpr gaHUDSpriteSpec kReadoutClockPop{"ui_cutup", 0, 851, 281, 22, 1, 17, -1, 3, true, 300, 1.0f};
+constexpr gaHUDSpriteRow kReadoutPlate{"ui_cutup_bg", 496, 95, 265, 81, 1, 1, 0, 4, false, 50, 1.0f};
+constexpr gaHUDSpriteRow kReadoutIcon{"ui_cutup", 768, 640, 256, 384, 6, 4, 0, 4, true, 200, 1.0f};
+constexpr gaHUDSpriteRow kReadoutClockDigits{"ui_cutup", 0, 942, 388, 30, 1, 17, -1, 3, true, 250, 1.0f};
+constexpr gaHUDSpriteRow kReadoutPositionDigits{"ui_cutup", 0, 827, 281, 22, 1, 17, -1, 3, true, 250, 1.0f};
+constexpr gaHUDSpriteRow kReadoutDigits{"ui_cutup", 0, 875, 367, 28, 1, 17, -1, 3, true, 250, 1.0f};
+constexpr gaHUDSpriteRow kReadoutClockPop{"ui_cutup", 0, 851, 281, 22, 1, 17, -1, 3, true, 300, 1.0f};
 constexpr uint32_t kPopTargets = 1;
 constexpr int32_t kTotalFont = 6;
 constexpr int32_t kLabelFont = 4;
@@ -87,15 +87,15 @@ void gaHUDItemGeneric::create() {
     geometry.sheet = gaHUDSprites::driverSheet(src.driverColour());
     createPopGroup(popGroup);
     if (!isClock(id)) plate = gaHUDSprites::make(geometry, kReadoutPlate, playerIndex);
-    gaHUDSpriteSpec iconSpec = kReadoutIcon;
+    gaHUDSpriteRow iconSprite = kReadoutIcon;
     // Frames past the grid of 24 would cut outside the sheet.
-    iconSpec.frame = std::clamp(iconIndex(src.eventType(), src.iconOverride(), id), 0, 23);
-    icon = gaHUDSprites::make(geometry, iconSpec, playerIndex);
-    const gaHUDSpriteSpec& row = isClock(id) ? kReadoutClockDigits : id == kHUDPositionReadout ? kReadoutPositionDigits : kReadoutDigits;
-    const gaHUDSpriteSpec& pop = isClock(id) ? kReadoutClockPop : row;
+    iconSprite.frame = std::clamp(iconIndex(src.eventType(), src.iconOverride(), id), 0, 23);
+    icon = gaHUDSprites::make(geometry, iconSprite, playerIndex);
+    const gaHUDSpriteRow& row = isClock(id) ? kReadoutClockDigits : id == kHUDPositionReadout ? kReadoutPositionDigits : kReadoutDigits;
+    const gaHUDSpriteRow& pop = isClock(id) ? kReadoutClockPop : row;
     for (elSSP<elVisual2d>& d : digits) d = gaHUDSprites::make(geometry, row, playerIndex);
     for (elSSP<elVisual2d>& d : popDigits) {
-        gaHUDSpriteSpec p = pop;
+        gaHUDSpriteRow p = pop;
         p.renderOrder = 300;
         d = gaHUDSprites::make(geometry, p, playerIndex);
         tweens.addTarget(kPopTargets, d.get());

@@ -5,6 +5,7 @@
 // theirs. Without one installed every value reads as in an empty event.
 #include <cstdint>
 
+#include "engine/core/math/vec.h"
 #include "game/flow/event/eventinfo.h"
 
 // The race statistics a HUD item reads of one player.
@@ -46,6 +47,15 @@ public:
     virtual int32_t localPlayerLap(int32_t localIndex) const { return -1; }
     // Speed of a local player's vehicle, metres per second.
     virtual float localPlayerSpeed(int32_t localIndex) const { return 0.0f; }
+    // Local players of the race's player list.
+    virtual int32_t localPlayerCount() const { return 1; }
+    // The vehicle body's reset counter of a local player.
+    virtual int32_t vehicleResetCount(int32_t localIndex) const { return 0; }
+    // The shake offset of the camera a local player's controller follows;
+    // false while it follows none (or the player has no controller).
+    virtual bool cameraShake(int32_t localIndex, elVec3& out) const { return false; }
+    // The camera set's debug camera mode (0 none).
+    virtual int32_t debugCameraMode() const { return 0; }
     // Players of the race, and those whose visible flag is set.
     virtual int32_t playerCount() const { return 0; }
     virtual int32_t visiblePlayerCount() const { return 0; }

@@ -1,6 +1,7 @@
 #include "game/hud/hudsprites.h"
 
 #include <cmath>
+#include <string>
 
 #include "engine/graphics/graphicsdevice.h"
 #include "engine/ui/uiitemtext.h"
@@ -17,8 +18,10 @@ const elVec2& gaHUDSheet::getSheetSize() {
     if (sheetSize.x != 0.0f || sheetSize.y != 0.0f) return sheetSize;
     float w = 0.0f, h = 0.0f;
     elGraphicsDevice* graphics = elGraphicsDevice::instance();
-    if (graphics && graphics->findTexture(sheet, "ui_cutup", w, h) && w > 0.0f && h > 0.0f && std::isfinite(w) &&
-        std::isfinite(h))
+    // The sheet's texture set file, as the sprites load it.
+    const std::string path = std::string("graphics/") + sheet.c_str() + "/batchTextures.brres";
+    if (graphics && graphics->findTexture(elTextureResource(path.c_str()), "ui_cutup", w, h) && w > 0.0f && h > 0.0f &&
+        std::isfinite(w) && std::isfinite(h))
         sheetSize = elVec2(w, h);
     return sheetSize;
 }
@@ -51,17 +54,17 @@ gaView* playerView(int32_t playerIndex) {
     return game ? game->getView(playerIndex).get() : nullptr;
 }
 
-elSSP<elVisual2d> make(gaHUDSheet& sheet, const gaHUDSpriteSpec& spec, int32_t playerIndex) {
-    elSSP<elVisual2d> v(new elVisual2d(sheet.sheet, elTextureResource(spec.texture)));
+elSSP<elVisual2d> make(gaHUDSheet& sheet, const gaHUDSpriteRow& sprite, int32_t playerIndex) {
+    elSSP<elVisual2d> v(new elVisual2d(sheet.sheet, elTextureResource(sprite.texture)));
     elVec2 min, max;
-    sheet.sheetRegion(spec.x, spec.y, spec.w, spec.h, min, max);
+    sheet.sheetRegion(sprite.x, sprite.y, sprite.w, sprite.h, min, max);
     v->setFrameRegion(min, max);
-    v->setFrameGrid(spec.rows, spec.columns);
-    v->setFrame(spec.frame, true);
-    v->anchor = spec.anchor;
-    v->additive = spec.additive ? 1 : 0;
-    v->renderOrder = spec.renderOrder;
-    if (spec.alpha != 1.0f) v->setAlpha(spec.alpha);
+    v->setFrameGrid(sprite.rows, sprite.columns);
+    v->setFrame(sprite.frame, true);
+    v->anchor = sprite.anchor;
+    v->additive = sprite.additive ? 1 : 0;
+    v->renderOrder = sprite.renderOrder;
+    if (sprite.alpha != 1.0f) v->setAlpha(sprite.alpha);
     show(v.get(), false);
     if (gaView* view = playerView(playerIndex)) view->addVisual(v.get());
     return v;

@@ -32,7 +32,7 @@ struct gaHUDSheet {
 };
 
 // One sprite row of an item's sprite table.
-struct gaHUDSpriteSpec {
+struct gaHUDSpriteRow {
     const char* texture;
     float x, y, w, h;
     int32_t rows, columns, frame;
@@ -46,7 +46,7 @@ namespace gaHUDSprites {
 // The main view of a local player; null without the game or the view.
 gaView* playerView(int32_t playerIndex);
 // Builds a sprite of the sheet as the row says, hidden, added to the player's view.
-elSSP<elVisual2d> make(gaHUDSheet& sheet, const gaHUDSpriteSpec& spec, int32_t playerIndex);
+elSSP<elVisual2d> make(gaHUDSheet& sheet, const gaHUDSpriteRow& sprite, int32_t playerIndex);
 // Removes a sprite from the player's view and drops it.
 void remove(elSSP<elVisual2d>& visual, int32_t playerIndex);
 // Shows or hides a sprite at once (null is skipped).

@@ -58,7 +58,16 @@ TEST_F(hudPictureRun, TheDragRaceCountsDownThreeTwoOneThenShowsItsHud) {
         const capturetest::CapturedBmp picture = capturetest::readCapturedBmp(work + "/run/" + name + ".bmp");
         ASSERT_FALSE(picture.empty()) << name;
         ASSERT_EQ(1280u, picture.width);
-        const int colour = dominant(picture.rgb(640, 360));
+        // The numbers add to what is behind them: over a bright sky their colour
+        // saturates, so the square's points vote.
+        int votes[3] = {0, 0, 0};
+        for (int dy = -56; dy <= 56; dy += 14)
+            for (int dx = -56; dx <= 56; dx += 14) {
+                const int c = dominant(picture.rgb(uint32_t(640 + dx), uint32_t(360 + dy)));
+                if (c >= 0) ++votes[c];
+            }
+        const int top = int(std::max_element(votes, votes + 3) - votes);
+        const int colour = votes[top] >= 3 ? top : -1;
         if (colour >= 0 && (seen.empty() || seen.back() != colour)) seen.push_back(colour);
         // The goal panel's first tier icon (lit: the drag race's distance to
         // go starts at 0) and the race clock's first digits.

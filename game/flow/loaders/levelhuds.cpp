@@ -3,6 +3,9 @@
 #include <algorithm>
 
 #include "engine/ui/uimanager.h"
+#include "game/camera/camera.h"
+#include "game/camera/cameracontroller.h"
+#include "game/camera/cameraset.h"
 #include "game/flow/event/eventsetup.h"
 #include "game/flow/hotseatmultiplayermanager.h"
 #include "game/hud/hudmanager.h"
@@ -13,6 +16,7 @@
 #include "game/save/savegame.h"
 #include "game/stats/datatracker.h"
 #include "game/stats/racestats.h"
+#include "game/vehicle/handling/vehiclephys.h"
 
 namespace {
 
@@ -72,6 +76,29 @@ public:
     float localPlayerSpeed(int32_t localIndex) const override {
         const gaPlayerBase* p = local(localIndex);
         return p ? p->speed() : 0.0f;
+    }
+    int32_t localPlayerCount() const override {
+        const gaPlayerList* list = gaPlayerList::instance();
+        return list ? int32_t(list->localPlayers.size()) : 0;
+    }
+    int32_t vehicleResetCount(int32_t localIndex) const override {
+        const gaPlayerBase* p = local(localIndex);
+        const gaVehiclePhys* v = p ? p->getVehicle() : nullptr;
+        return v ? v->m_resetCount : 0;
+    }
+    bool cameraShake(int32_t localIndex, elVec3& out) const override {
+        gaCameraSet* cameras = gaCameraSet::instance();
+        if (!cameras || localIndex < 0 || localIndex >= gaCameraSet::kMaxControllers) return false;
+        gaCameraController* controller = cameras->controllers[localIndex];
+        if (!controller || controller->currentId == 0) return false;
+        gaCamera* camera = controller->getCurrentCamera();
+        out = elVec3();
+        if (camera) camera->getShakeOffset(out);
+        return true;
+    }
+    int32_t debugCameraMode() const override {
+        const gaCameraSet* cameras = gaCameraSet::instance();
+        return cameras ? cameras->debugCameraMode : 0;
     }
     int32_t playerCount() const override {
         const gaPlayerList* list = gaPlayerList::instance();

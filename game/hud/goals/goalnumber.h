@@ -23,9 +23,9 @@ enum Cell : int32_t {
 constexpr float kStripX = 0, kStripY = 942, kStripW = 365, kStripH = 30;
 constexpr int32_t kStripColumns = 16;
 // A number cell (additive) and the back cell drawn under it.
-inline constexpr gaHUDSpriteSpec kNumberCell{"ui_cutup", kStripX, kStripY, kStripW, kStripH, 1, kStripColumns, -1,
+inline constexpr gaHUDSpriteRow kNumberCell{"ui_cutup", kStripX, kStripY, kStripW, kStripH, 1, kStripColumns, -1,
                                              3, true, 100, 1.0f};
-inline constexpr gaHUDSpriteSpec kBackCell{"ui_cutup_bg", kStripX, kStripY, kStripW, kStripH, 1, kStripColumns, -1,
+inline constexpr gaHUDSpriteRow kBackCell{"ui_cutup_bg", kStripX, kStripY, kStripW, kStripH, 1, kStripColumns, -1,
                                            3, false, 50, 1.0f};
 
 // Writes `value` grouped in threes into `capacity` cells starting at `at`;

@@ -8,12 +8,12 @@
 
 namespace {
 
-constexpr gaHUDSpriteSpec kPlate1{"ui_cutup_bg", 250, 0, 227, 155, 1, 1, 0, 4, false, 100, 1.0f};
-constexpr gaHUDSpriteSpec kPlate2{"ui_cutup_bg", 250, 178, 227, 155, 1, 1, 0, 4, false, 100, 1.0f};
-constexpr gaHUDSpriteSpec kBadge{"ui_cutup", 0, 0, 62, 61, 1, 1, 0, 4, true, 100, 1.0f};
-constexpr gaHUDSpriteSpec kTierIcon{"ui_cutup", 880, 0, 144, 48, 1, 3, 0, 4, true, 200, 1.0f};
-constexpr gaHUDSpriteSpec kTierBack{"ui_cutup_bg", 705, 42, 34, 34, 1, 1, 0, 4, false, 150, 0.3f};
-constexpr gaHUDSpriteSpec kTitleBar{"ui_cutup_bg", 496, 178, 89, 13, 1, 1, 0, 3, false, 100, 1.0f};
+constexpr gaHUDSpriteRow kPlate1{"ui_cutup_bg", 250, 0, 227, 155, 1, 1, 0, 4, false, 100, 1.0f};
+constexpr gaHUDSpriteRow kPlate2{"ui_cutup_bg", 250, 178, 227, 155, 1, 1, 0, 4, false, 100, 1.0f};
+constexpr gaHUDSpriteRow kBadge{"ui_cutup", 0, 0, 62, 61, 1, 1, 0, 4, true, 100, 1.0f};
+constexpr gaHUDSpriteRow kTierIcon{"ui_cutup", 880, 0, 144, 48, 1, 3, 0, 4, true, 200, 1.0f};
+constexpr gaHUDSpriteRow kTierBack{"ui_cutup_bg", 705, 42, 34, 34, 1, 1, 0, 4, false, 150, 0.3f};
+constexpr gaHUDSpriteRow kTitleBar{"ui_cutup_bg", 496, 178, 89, 13, 1, 1, 0, 3, false, 100, 1.0f};
 
 constexpr int32_t kTitleFont = 8;
 constexpr int32_t kDescriptionFont = 4;
@@ -57,7 +57,7 @@ void gaHUDItemGoal::create() {
     plate1->flipUv(false, false);
     plate2->flipUv(false, false);
     for (int32_t t = 0; t < 3; ++t) {
-        gaHUDSpriteSpec icon = kTierIcon;
+        gaHUDSpriteRow icon = kTierIcon;
         icon.frame = t;
         tierIcons[t] = makeSprite(icon);
     }

@@ -47,7 +47,7 @@ public:
     void loseTier(int32_t tier);
 
     // A sprite of this panel's sheet, hidden, in the player's view.
-    elSSP<elVisual2d> makeSprite(const gaHUDSpriteSpec& spec) { return gaHUDSprites::make(geometry, spec, playerIndex); }
+    elSSP<elVisual2d> makeSprite(const gaHUDSpriteRow& sprite) { return gaHUDSprites::make(geometry, sprite, playerIndex); }
 
     elSSP<elVisual2d::group> popGroup;
     gaHUDSheet geometry;  // the sheet token and its cached size and scale

@@ -22,7 +22,7 @@ gaHUDItemGoalDistance::~gaHUDItemGoalDistance() {
 
 void gaHUDItemGoalDistance::create() {
     gaHUDItemGoal::create();
-    gaHUDSpriteSpec cell = gaGoalNumber::kNumberCell;
+    gaHUDSpriteRow cell = gaGoalNumber::kNumberCell;
     cell.renderOrder = 50;
     for (elSSP<elVisual2d>& c : numberCells) c = makeSprite(cell);
     layout();

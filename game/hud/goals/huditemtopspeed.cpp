@@ -7,7 +7,7 @@
 #include "game/hud/hudsources.h"
 
 namespace {
-constexpr gaHUDSpriteSpec kDigit{"ui_cutup", 0, 875, 345, 28, 1, 16, -1, 3, true, 100, 1.0f};
+constexpr gaHUDSpriteRow kDigit{"ui_cutup", 0, 875, 345, 28, 1, 16, -1, 3, true, 100, 1.0f};
 constexpr float kMphToMetresPerSecond = 0.44704f;
 constexpr float kMetresPerSecondToKph = 3.6f;
 constexpr float kMetresPerSecondToMph = 2.2369363f;

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/ui/uimanager.h"
 #include "game/flow/steptime.h"
 #include "game/hud/goals/huditemgoalcounter.h"
 #include "game/hud/goals/huditemgoaldistance.h"
@@ -15,6 +16,7 @@
 #include "game/hud/hud.h"
 #include "game/hud/hudids.h"
 #include "game/hud/huditemgeneric.h"
+#include "game/hud/hudmanager.h"
 #include "hudfakes.h"
 
 namespace {
@@ -81,6 +83,9 @@ TEST_F(GoalPanelTest, AnUnknownSheetSizeUsesTheDesignSizeAndAsksAgain) {
     gaHUDItemGoalPoints& panel = make<gaHUDItemGoalPoints>();
     EXPECT_FLOAT_EQ(panel.badgeOffset.x, -74.0f);
     EXPECT_FLOAT_EQ(panel.plate1->regionUpper.x, 477.0f * kPx);
+    // The size is asked of the sheet's texture set file.
+    EXPECT_NE(device.lastSet.find("drivergreen"), std::string::npos) << device.lastSet;
+    EXPECT_NE(device.lastSet.find("batchtextures.brres"), std::string::npos) << device.lastSet;
     const int asked = device.asked;
     panel.layout();
     EXPECT_GT(device.asked, asked);
@@ -390,6 +395,35 @@ TEST_F(GoalPanelTest, BadGoalsAndStatisticsGiveADefinedPicture) {
             made->destroy();
         }
     }
+}
+
+}  // namespace
+
+namespace {
+
+// Two players side by side: each HUD's goal panel and clock sit in its own
+// half, moved by the area's origin and halved, while the pieces keep their
+// full size and spacing.
+TEST(GoalPanelSplit, EachPlayersPanelSitsInItsHalf) {
+    FakeHUDSources sources;
+    sources.setGoals(30, 90, 80, 70);
+    int token = 0;
+    gaPlayerBase* players[2] = {reinterpret_cast<gaPlayerBase*>(&token), reinterpret_cast<gaPlayerBase*>(&token)};
+    gaHUDManager manager(2, elVec2(1280.0f, 720.0f), true, gaHUDEventInfo{1, 30, false});
+    manager.build(players, 2);
+    for (int32_t i = 0; i < 2; ++i) {
+        SCOPED_TRACE(i);
+        auto* panel = dynamic_cast<gaHUDItemGoalSplitTime*>(manager.hud(i)->findItem(kHUDGoalSplitTime));
+        auto* clock = dynamic_cast<gaHUDItemGeneric*>(manager.hud(i)->findItem(kHUDRaceClock));
+        ASSERT_TRUE(panel && clock);
+        const float left = float(i) * 642.0f;
+        EXPECT_FLOAT_EQ(panel->shownPos.x, left);
+        // The clock's place (0.35 of the UI screen's width in) is halved into the area.
+        EXPECT_FLOAT_EQ(clock->shownPos.x, left + 0.35f * getUIScreenSize().x * 0.5f);
+        EXPECT_FLOAT_EQ(panel->iconStep.x, 35.0f);
+        EXPECT_FLOAT_EQ(panel->tierIcons[1]->position.x - panel->tierIcons[0]->position.x, 35.0f);
+    }
+    manager.release();
 }
 
 }  // namespace
