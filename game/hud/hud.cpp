@@ -302,7 +302,7 @@ gaHUDItemPointsLog* gaHUDItemPointsLog::of(int32_t player) {
     for (int32_t i = 0; i < huds->count; ++i) {
         gaHUD* hud = huds->hud(i);
         if (hud && (player < 0 || hud->playerIndex == player))
-            return static_cast<gaHUDItemPointsLog*>(hud->findItem(kHUDPointsLog));
+            return dynamic_cast<gaHUDItemPointsLog*>(hud->findItem(kHUDPointsLog));
     }
     return nullptr;
 }

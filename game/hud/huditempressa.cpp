@@ -237,5 +237,5 @@ void gaHUDItemPressA::update() {
 gaHUDItemPressA* gaHUDItemPressA::first() {
     gaHUDManager* huds = gaHUDManager::instance();
     gaHUD* hud = huds ? huds->hud(0) : nullptr;
-    return hud ? static_cast<gaHUDItemPressA*>(hud->findItem(kHUDPressA)) : nullptr;
+    return hud ? dynamic_cast<gaHUDItemPressA*>(hud->findItem(kHUDPressA)) : nullptr;
 }

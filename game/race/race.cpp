@@ -87,7 +87,7 @@ void gaRace::enter(int32_t previousId) {
         if (gaHUDManager* huds = gaHUDManager::instance())
             for (int32_t i = 0; i < huds->count; ++i)
                 if (gaHUD* hud = huds->hud(i))
-                    if (gaHUDItem* item = hud->findItem(kHUDPointsLog)) static_cast<gaHUDItemPointsLog*>(item)->showScorePanel = false;
+                    if (auto* log = dynamic_cast<gaHUDItemPointsLog*>(hud->findItem(kHUDPointsLog))) log->showScorePanel = false;
     if (enteredAfterLoad(previousId)) {
         level.run(gaRaceStep::resetHuds);
         level.showHuds(true, 5);
@@ -375,8 +375,8 @@ void gaRace::wheelieRule(int32_t type, float angle, bool frontDown, bool rearDow
     gaHUDMeterReadings::raceWheelieScore = wheelieScore;
     if (gaHUDManager* huds = gaHUDManager::instance())
         if (gaHUD* hud = huds->hud(0))
-            if (gaHUDItem* item = hud->findItem(kHUDWheelieBalance))
-                static_cast<gaHUDItemWheelieBalance*>(item)->setBalance(angle);
+            if (auto* meter = dynamic_cast<gaHUDItemWheelieBalance*>(hud->findItem(kHUDWheelieBalance)))
+                meter->setBalance(angle);
     if (crashing) {
         fall();
         return;

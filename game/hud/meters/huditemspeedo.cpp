@@ -11,10 +11,10 @@
 
 namespace {
 // Mirrored sprites take their region flipped.
-constexpr gaHUDSpriteSpec kDialBack{"ui_cutup_bg", 250, 0, 227, 155, 1, 1, 0, 4, false, 100, 1.0f};
-constexpr gaHUDSpriteSpec kDialOverlay{"ui_cutup_bg", 250, 178, 227, 155, 1, 1, 0, 4, false, 100, 1.0f};
-constexpr gaHUDSpriteSpec kDialMark{"ui_cutup", 0, 0, 62, 61, 1, 1, 0, 4, true, 100, 1.0f};
-constexpr gaHUDSpriteSpec kSpeedoDigit{"ui_cutup", 0, 974, 380, 50, 1, 10, 0, 3, true, 100, 1.0f};
+constexpr gaHUDSpriteRow kDialBack{"ui_cutup_bg", 250, 0, 227, 155, 1, 1, 0, 4, false, 100, 1.0f};
+constexpr gaHUDSpriteRow kDialOverlay{"ui_cutup_bg", 250, 178, 227, 155, 1, 1, 0, 4, false, 100, 1.0f};
+constexpr gaHUDSpriteRow kDialMark{"ui_cutup", 0, 0, 62, 61, 1, 1, 0, 4, true, 100, 1.0f};
+constexpr gaHUDSpriteRow kSpeedoDigit{"ui_cutup", 0, 974, 380, 50, 1, 10, 0, 3, true, 100, 1.0f};
 const elColour kLabelColour(1.0f, 1.0f, 1.0f, 0.3f);
 }  // namespace
 

@@ -12,9 +12,9 @@
 #include "game/ui/layoutmanager.h"
 
 namespace {
-constexpr gaHUDSpriteSpec kLowerBackSpec{"ui_cutup_bg", 932, 50, 92, 182, 2, 1, 1, 4, false, 5, 1.0f};
-constexpr gaHUDSpriteSpec kGlowSpec{"ui_cutup", 932, 50, 92, 182, 2, 1, 1, 4, true, 10, 1.0f};
-constexpr gaHUDSpriteSpec kUpperBackSpec{"ui_cutup_bg", 932, 50, 92, 182, 2, 1, 0, 4, false, 5, 1.0f};
+constexpr gaHUDSpriteRow kLowerBackSpec{"ui_cutup_bg", 932, 50, 92, 182, 2, 1, 1, 4, false, 5, 1.0f};
+constexpr gaHUDSpriteRow kGlowSpec{"ui_cutup", 932, 50, 92, 182, 2, 1, 1, 4, true, 10, 1.0f};
+constexpr gaHUDSpriteRow kUpperBackSpec{"ui_cutup_bg", 932, 50, 92, 182, 2, 1, 0, 4, false, 5, 1.0f};
 
 elSSP<elVisual2d> wholeTexture(const elTextureResource& set, int32_t player) {
     elSSP<elVisual2d> v(new elVisual2d(set, elTextureResource("UI_TireHeatMeter")));

@@ -11,12 +11,12 @@
 #include "game/ui/layoutmanager.h"
 
 namespace {
-constexpr gaHUDSpriteSpec kTokenPanel{"ui_cutup_bg", 0, 178, 248, 155, 1, 1, 0, 5, false, 10, 1.0f};
-constexpr gaHUDSpriteSpec kTokenMark{"ui_cutup", 0, 0, 62, 61, 1, 1, 0, 4, true, 15, 1.0f};
-constexpr gaHUDSpriteSpec kTokenStrip{"ui_cutup_bg", 496, 178, 89, 13, 1, 1, 0, 5, false, 15, 1.0f};
-constexpr gaHUDSpriteSpec kTokenDigit{"ui_cutup", 0, 905, 426, 35, 1, 16, 0, 3, true, 20, 1.0f};
-constexpr gaHUDSpriteSpec kTokenSymbol{"ui_cutup", 0, 905, 426, 35, 1, 16, 10, 3, true, 20, 1.0f};
-constexpr gaHUDSpriteSpec kTokenIcon{"ui_cutup", 260, 16, 48, 48, 1, 1, 0, 3, true, 20, 1.0f};
+constexpr gaHUDSpriteRow kTokenPanel{"ui_cutup_bg", 0, 178, 248, 155, 1, 1, 0, 5, false, 10, 1.0f};
+constexpr gaHUDSpriteRow kTokenMark{"ui_cutup", 0, 0, 62, 61, 1, 1, 0, 4, true, 15, 1.0f};
+constexpr gaHUDSpriteRow kTokenStrip{"ui_cutup_bg", 496, 178, 89, 13, 1, 1, 0, 5, false, 15, 1.0f};
+constexpr gaHUDSpriteRow kTokenDigit{"ui_cutup", 0, 905, 426, 35, 1, 16, 0, 3, true, 20, 1.0f};
+constexpr gaHUDSpriteRow kTokenSymbol{"ui_cutup", 0, 905, 426, 35, 1, 16, 10, 3, true, 20, 1.0f};
+constexpr gaHUDSpriteRow kTokenIcon{"ui_cutup", 260, 16, 48, 48, 1, 1, 0, 3, true, 20, 1.0f};
 }  // namespace
 
 gaHUDItemTokens::gaHUDItemTokens(gaHUD* hud_, int32_t playerIndex_) : gaHUDItem(playerIndex_, hud_, kHUDTokens) {}

@@ -11,9 +11,9 @@
 #include "game/ui/layoutmanager.h"
 
 namespace {
-constexpr gaHUDSpriteSpec kBarBack{"ui_cutup_bg", 954, 345, 20, 268, 1, 1, 0, 4, false, 5, 1.0f};
-constexpr gaHUDSpriteSpec kBar{"ui_cutup", 706, 134, 8, 256, 1, 1, 0, 4, true, 10, 1.0f};
-constexpr gaHUDSpriteSpec kMarker{"ui_cutup_bg", 881, 335, 72, 60, 1, 1, 0, 3, false, 10, 1.0f};
+constexpr gaHUDSpriteRow kBarBack{"ui_cutup_bg", 954, 345, 20, 268, 1, 1, 0, 4, false, 5, 1.0f};
+constexpr gaHUDSpriteRow kBar{"ui_cutup", 706, 134, 8, 256, 1, 1, 0, 4, true, 10, 1.0f};
+constexpr gaHUDSpriteRow kMarker{"ui_cutup_bg", 881, 335, 72, 60, 1, 1, 0, 3, false, 10, 1.0f};
 }  // namespace
 
 gaHUDItemWheelieBalance::gaHUDItemWheelieBalance(gaHUD* hud_, int32_t playerIndex_)
