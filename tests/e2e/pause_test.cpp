@@ -1,6 +1,7 @@
 // The pause over the sample drag race, driven by a pad script on the real
-// binary: the reset button retries the race, the pause options set the music
-// level and the units, the quit asks, saves and goes to the hub, and the
+// binary: the reset button retries the race, an unplugged pad freezes it
+// behind the controller pop-up, the pause options set the music level and the
+// units, the quit asks, saves and goes to the hub, and the
 // profile the run saved keeps the two options.
 #include <gtest/gtest.h>
 
@@ -35,12 +36,24 @@ protected:
 };
 
 TEST_F(pauseRun, ResetRetriesOptionsPersistAndTheQuitSavesOnTheWayToTheHub) {
-    gameRun game(work, {"PELMAR_FIXED_STEP=0.016667", "PELMAR_EVENT=tst_dragrace",
-                        "PELMAR_PAD_SCRIPT=" + e2e::padScript("pause_options.pad")});
+    // A first start: the script answers the create-profile prompt itself.
+    gameRun game(work,
+                 {"PELMAR_FIXED_STEP=0.016667", "PELMAR_EVENT=tst_dragrace",
+                  "PELMAR_PAD_SCRIPT=" + e2e::padScript("pause_options.pad")},
+                 false);
     // The reset button enters the race state again, which starts the race anew.
     ASSERT_TRUE(game.waitFor("state 28 gaRace -> 28 gaRace", 400)) << game.output;
     ASSERT_TRUE(game.waitFor("state 28 gaRace -> 20 gaPauseMenu", 400)) << game.output;
     EXPECT_EQ(2u, count(game.output, "pelmar: race start type"));
+    // Unplugging the pad mid-race shows the pop-up, and the race clock stands
+    // until the pad is back.
+    const size_t lost = game.output.find("pelmar: controller lost, pad 0");
+    const size_t back = game.output.find("pelmar: controller pop-up hidden", lost);
+    ASSERT_NE(std::string::npos, lost) << game.output;
+    ASSERT_NE(std::string::npos, back) << game.output;
+    const std::string unplugged = game.output.substr(lost, back - lost);
+    EXPECT_GE(count(unplugged, "pelmar: frame "), 60u);
+    EXPECT_EQ(0u, count(unplugged, "pelmar: race "));
     ASSERT_TRUE(game.waitFor("state 21 gaPauseOptionsMenu -> 20 gaPauseMenu", 400)) << game.output;
     ASSERT_TRUE(game.waitFor("state 20 gaPauseMenu -> 25 gaConfirmMenu", 400)) << game.output;
     // Yes: the pause carries the quit out through the load/save state to the hub.
