@@ -1,5 +1,6 @@
 #include "game/menus/base/menu.h"
 
+#include <cstdio>
 #include <cstring>
 #include <string>
 

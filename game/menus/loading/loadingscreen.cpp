@@ -388,7 +388,11 @@ void buildLoadingScreen(gaLoadSaveScreen& owner, bool levelLoad) {
 }
 
 void endLoadingScreen(gaLoadSaveScreen& owner) {
-    if (elGraphicsDevice* graphics = elGraphicsDevice::instance()) graphics->stopLoadingRenderer();
+    if (elGraphicsDevice* graphics = elGraphicsDevice::instance()) {
+        graphics->stopLoadingRenderer();
+        // The page's visuals are released only with the renderer stopped.
+        assert(!graphics->isLoadingRendererRunning());
+    }
     gaGameHost::current().snapFadeToBlack(0, 2);
     Drift::setItemHook(nullptr, nullptr);
     Drift::setTutorialUpdate(nullptr);

@@ -1,5 +1,7 @@
 #include "game/menus/loading/videoplayer.h"
 
+#include <cstdio>
+
 #include "engine/input/inputdevice.h"
 #include "engine/input/inputmanager.h"
 #include "game/audio/audiomanager.h"
@@ -39,6 +41,11 @@ void gaVideoPlayer::enter(int32_t previousId) {
     skippable = 1;
 }
 
+void gaVideoPlayer::update() {
+    gaMenu::update();
+    if (gaAudioManager* audio = gaAudioManager::instance()) audio->update();
+}
+
 void gaVideoPlayer::updateActive() {
     elInputManager* input = elInputManager::instance();
     elInputDevice* device = input ? input->getDevice(0) : nullptr;
@@ -57,6 +64,7 @@ void gaVideoPlayer::updateActive() {
         if (subtitle) subtitle->update(seconds);
     }
     if (skip || done) {
+        if (gaStateManager::traceChanges) std::fprintf(stderr, "pelmar: lesson %s\n", skip ? "skipped" : "over");
         leave(returnState, kFadeBlack, 1, kTransitionDirect, 0);
         systemButtonAllowed = 0;
     }

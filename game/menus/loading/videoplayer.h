@@ -19,6 +19,9 @@ public:
     ~gaVideoPlayer() override;
 
     void enter(int32_t previousId) override;
+    // The menu's update, then the game's sound front, which the state machine leaves
+    // to this state: its closing waits for the music fade, which only that update runs.
+    void update() override;
     void exit(int32_t nextId) override;
     void updateActive() override;
     const char* getMenuSheet() override { return ""; }

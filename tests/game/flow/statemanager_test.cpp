@@ -165,7 +165,8 @@ TEST_F(stateManagerTest, AudioIsUpdatedExceptInTheVideoAndLoadingStates) {
     const struct {
         int32_t id;
         uint32_t updates;
-    } cases[] = {{kStateTitle, 1}, {kStateVideo, 0}, {kStateRace, 1}};
+    // The video state runs the sound front itself: once a step, not twice.
+    } cases[] = {{kStateTitle, 1}, {kStateVideo, 1}, {kStateRace, 1}};
     for (const auto& c : cases) {
         states->requestState(c.id);
         states->update();

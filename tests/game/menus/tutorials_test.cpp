@@ -210,3 +210,23 @@ TEST_F(Tutorials, AFirstFrameSkipLeavesTheVideoStateWithABlackFadeAndTheLessonSt
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(Tutorials, AnUnskippedLessonEndsAndTheVideoStateHandsBack) {
+    auto* video = dynamic_cast<gaVideoPlayer*>(states->getState(kStateVideo));
+    ASSERT_TRUE(video);
+    ASSERT_TRUE(tutorials->startTutorial());
+    states->requestState(kStateNone);
+    video->enter(kStateRace);
+    int frames = 0;
+    while (states->requested() != states->getState(kStateRace) && frames < 2000) {
+        video->update();
+        ++frames;
+    }
+    // The third picture arrives at 6.5 s, then the 3 s hold.
+    EXPECT_NEAR(frames, 9.5 * 60, 30) << "phase " << video->phase;
+    video->exit(kStateRace);
+}
+
+}  // namespace
