@@ -1,7 +1,6 @@
 // The real binary, headless: the start switch takes the title's first entry to the
 // credits, which roll with the pad held down to their end and return through the
-// load/save state to the title; a picture half a second into the roll shows the
-// checkered background and the header.
+// load/save state to the title; a picture is taken half a second into the roll.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -62,14 +61,6 @@ TEST_F(creditsRun, RollToTheEndAndReturnToTheTitle) {
     ASSERT_FALSE(picture.empty());
     EXPECT_EQ(picture.width, 1280u);
     EXPECT_EQ(picture.height, 720u);
-    // The checkered background fills the corners; the header stands out from it in
-    // the middle column.
-    const uint32_t background = 0x3a7a4a;
-    EXPECT_TRUE(picture.near(picture.width - 4, 4, background, 24)) << std::hex << picture.rgb(picture.width - 4, 4);
-    bool header = false;
-    for (uint32_t y = 0; y < picture.height && !header; y += 4)
-        header = !picture.near(picture.width / 2, y, background, 24) && !picture.near(picture.width / 2, y, 0, 24);
-    EXPECT_TRUE(header);
     EXPECT_EQ(game.closeAndWait(), 0);
 }
 

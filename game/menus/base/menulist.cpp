@@ -138,8 +138,8 @@ void gaMenuList::createRow(int32_t i, elVec2 p) {
         sprite.flags &= static_cast<uint8_t>(~elUIItem::kWrapNavigation);
     else
         sprite.flags |= elUIItem::kWrapNavigation;
+    // The landed item has no alternate-navigation word: mode 3 is stored as it is.
     sprite.navigationMode = settings.navigationMode;
-    if (settings.navigationMode == 3) sprite.neighbourIds[0] = 1;
     sprite.setDisabled(!d.enabled);
     screen->addItem(row.sprite);
     rows.push_back(row);

@@ -68,6 +68,7 @@ void gaSimpleMenu::enter(int32_t previousId) {
 
 void gaSimpleMenu::buildPrompts() {
     const float W = screenSize.x, k = 0.0001f * W;
+    // Kept as spelled: the string table holds the key "selecteButtonText".
     selectText = elUIItemText::createFromKey("selecteButtonText", 0.9f * W - k, promptRowY, 6, kTextAlignRight,
                                              kTextVAlignMiddle, 608.0f, -1.0f);
     selectText->setColour(kSimplePromptColour);

@@ -183,6 +183,31 @@ TEST_F(Credits, TheEndFiresOnceFadesToBlackThenTheLoadSaveStateReturns) {
     EXPECT_EQ(credits->returnOverride, 51);
 }
 
+TEST_F(Credits, LinesFadeAtTheWindowEdges) {
+    open();
+    auto* line = static_cast<elUIItemText*>(credits->lineItems[1].get());
+    ASSERT_TRUE(line->glyphGroup != nullptr);
+    const float bottom = credits->windowBottom();
+    struct Case {
+        float y, top, low;
+    };
+    const Case cases[] = {
+        {20.0f, 0.0f, 5.0f / 15.0f},
+        {37.0f, 7.0f / 15.0f, 1.0f},
+        {bottom - 20.0f, 1.0f, 5.0f / 15.0f},
+        {bottom - 10.0f, 1.0f - 5.0f / 15.0f, 0.0f},
+    };
+    for (const Case& c : cases) {
+        // The roll adds its step before the lines are placed.
+        credits->scroll = line->position.y - c.y - gaMenuScrolling::kRollStep;
+        credits->update();
+        EXPECT_NEAR(line->glyphGroup->colour.w, c.top, 1e-3f) << c.y;
+        EXPECT_NEAR(line->glyphGroup->colourB.w, c.low, 1e-3f) << c.y;
+        EXPECT_EQ(line->glyphGroup->colourMode, 2);
+    }
+    credits->exit(kStateLoadSave);
+}
+
 TEST_F(Credits, BackLeavesLikeTheEnd) {
     open(kStateHub);
     fe.press(*credits, 2);
