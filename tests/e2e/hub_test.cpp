@@ -82,64 +82,77 @@ constexpr uint32_t kConfirmColour = 0x20c020;
 constexpr uint32_t kBackColour = 0xe02020;
 constexpr uint32_t kMenuColour = 0xff00ff;
 
-TEST_F(hubRun, FromTheHubIntoTheDragRaceAndBackTwiceTheSame) {
+TEST_F(hubRun, FromTheHubIntoTheDragRaceAndBack) {
+    e2e::gameRun game(work, env());
+    ASSERT_TRUE(game.waitFor("pelmar: captured hubafter.bmp", 800)) << game.output;
+    const std::string& out = game.output;
+    const size_t hub = out.find("pelmar: state 27 gaLoadSaveScreen -> 30 gaRaceFacility");
+    ASSERT_NE(std::string::npos, hub) << out;
+    const size_t opened = out.find("pelmar: hub menu 1 open", hub);
+    ASSERT_NE(std::string::npos, opened) << out;
+    const size_t leaves = out.find("pelmar: state 30 gaRaceFacility -> 27 gaLoadSaveScreen", opened);
+    ASSERT_NE(std::string::npos, leaves) << out;
+    const size_t race = out.find("pelmar: state 27 gaLoadSaveScreen -> 28 gaRace", leaves);
+    ASSERT_NE(std::string::npos, race) << out;
+    // The drag race (event type 14) runs to its results.
+    EXPECT_NE(std::string::npos, out.find("pelmar: race start type 14", race)) << out;
+    const size_t results = out.find("pelmar: state 15 gaPreResults -> 16 gaResults", race);
+    ASSERT_NE(std::string::npos, results) << out;
+    const size_t unlock = out.find("pelmar: state 16 gaResults -> 18 gaUnlockScreen", results);
+    ASSERT_NE(std::string::npos, unlock) << out;
+    const size_t save = out.find("pelmar: state 18 gaUnlockScreen -> 27 gaLoadSaveScreen", unlock);
+    ASSERT_NE(std::string::npos, save) << out;
+    EXPECT_NE(std::string::npos, out.find("pelmar: state 27 gaLoadSaveScreen -> 30 gaRaceFacility", save)) << out;
+    EXPECT_EQ(0, game.closeAndWait());
+
+    // The profile: in use, the drag race graded and open (the dump lists the
+    // fields that differ from their defaults).
+    const std::string dump = "\n" + dumpSave(readFile(e2e::savePath(work)));
+    ASSERT_GT(dump.size(), 1u);
+    EXPECT_EQ(1u, fieldOf(dump, "settings.inUse")) << dump;
+    int graded = 0;
+    for (uint32_t e = 0; e < 400; ++e) {
+        const std::string prefix = "progression.events[" + std::to_string(e) + "].";
+        const uint32_t grade = fieldOf(dump, prefix + "grade");
+        if (grade == 0xFFFFFFFFu || grade == 0) continue;
+        ++graded;
+        const uint32_t state = fieldOf(dump, prefix + "state");
+        EXPECT_TRUE(state != 0 && state != 0xFFFFFFFFu) << e;
+    }
+    EXPECT_EQ(1, graded) << dump;
+
+    // Pictures: the menu model fills the centre of the open event select;
+    // neither hub picture shows a prompt in the bottom corners.
+    const capturetest::CapturedBmp menu = capturetest::readCapturedBmp(work + "/run/eventselect.bmp");
+    ASSERT_FALSE(menu.empty());
+    EXPECT_TRUE(near(menu.rgb(menu.width / 2, menu.height / 2), kMenuColour, 40))
+        << std::hex << menu.rgb(menu.width / 2, menu.height / 2);
+    for (const char* name : {"hubbefore.bmp", "hubafter.bmp"}) {
+        const capturetest::CapturedBmp picture = capturetest::readCapturedBmp(work + "/run/" + name);
+        ASSERT_FALSE(picture.empty()) << name;
+        const uint32_t confirm =
+            picture.rgb(uint32_t(0.925f * float(picture.width)), uint32_t(0.875f * float(picture.height)));
+        const uint32_t back = picture.rgb(uint32_t(0.075f * float(picture.width)), uint32_t(0.875f * float(picture.height)));
+        EXPECT_FALSE(near(confirm, kConfirmColour, 40)) << name << " " << std::hex << confirm;
+        EXPECT_FALSE(near(back, kBackColour, 40)) << name << " " << std::hex << back;
+        EXPECT_FALSE(near(picture.rgb(picture.width / 2, picture.height / 2), kMenuColour, 40)) << name;
+    }
+}
+
+// Two runs of the same pad script drive the hub, open the event select and
+// start the race along the same trace (up to the race's start, so that both
+// fit the test's time).
+TEST_F(hubRun, TwoRunsGiveTheSameTrace) {
     std::string traces[2];
     for (int run = 0; run < 2; ++run) {
         fs::remove_all(work + "/data");
-        for (const char* name : {"hubbefore.bmp", "eventselect.bmp", "hubafter.bmp"}) fs::remove(work + "/run/" + name);
-        e2e::gameRun game(work, env());
-        ASSERT_TRUE(game.waitFor("pelmar: captured hubafter.bmp", 900)) << game.output;
-        const std::string& out = game.output;
-        const size_t hub = out.find("pelmar: state 27 gaLoadSaveScreen -> 30 gaRaceFacility");
-        ASSERT_NE(std::string::npos, hub) << out;
-        const size_t opened = out.find("pelmar: hub menu 1 open", hub);
-        ASSERT_NE(std::string::npos, opened) << out;
-        const size_t leaves = out.find("pelmar: state 30 gaRaceFacility -> 27 gaLoadSaveScreen", opened);
-        ASSERT_NE(std::string::npos, leaves) << out;
-        const size_t race = out.find("pelmar: state 27 gaLoadSaveScreen -> 28 gaRace", leaves);
-        ASSERT_NE(std::string::npos, race) << out;
-        // The drag race (event type 14) runs to its results.
-        EXPECT_NE(std::string::npos, out.find("pelmar: race start type 14", race)) << out;
-        const size_t results = out.find("pelmar: state 15 gaPreResults -> 16 gaResults", race);
-        ASSERT_NE(std::string::npos, results) << out;
-        const size_t unlock = out.find("pelmar: state 16 gaResults -> 18 gaUnlockScreen", results);
-        ASSERT_NE(std::string::npos, unlock) << out;
-        const size_t save = out.find("pelmar: state 18 gaUnlockScreen -> 27 gaLoadSaveScreen", unlock);
-        ASSERT_NE(std::string::npos, save) << out;
-        EXPECT_NE(std::string::npos, out.find("pelmar: state 27 gaLoadSaveScreen -> 30 gaRaceFacility", save)) << out;
+        e2e::gameRun game(work, {"PELMAR_FIXED_STEP=0.016667", "PELMAR_EVENT=hub:green",
+                                 "PELMAR_PAD_SCRIPT=" + e2e::padScript("hub_event.pad")});
+        ASSERT_TRUE(game.waitFor("pelmar: race start type 14", 800)) << game.output;
+        const size_t start = game.output.find("pelmar: race start type 14");
+        traces[run] = secondsTrace(game.output.substr(0, start));
         EXPECT_EQ(0, game.closeAndWait());
-        traces[run] = secondsTrace(game.output);
-
-        // The profile: in use, the drag race graded and open.
-        const std::string dump = dumpSave(readFile(e2e::savePath(work)));
-        ASSERT_FALSE(dump.empty());
-        EXPECT_EQ(1u, fieldOf("\n" + dump, "settings.inUse")) << dump;
-        int graded = 0;
-        for (uint32_t e = 0; e < 200; ++e) {
-            const std::string prefix = "progression.events[" + std::to_string(e) + "].";
-            const uint32_t grade = fieldOf("\n" + dump, prefix + "grade");
-            if (grade == 0xFFFFFFFFu) break;
-            if (grade == 0) continue;
-            ++graded;
-            EXPECT_NE(0u, fieldOf("\n" + dump, prefix + "state")) << e;
-        }
-        EXPECT_EQ(1, graded) << dump;
-
-        // Pictures: the menu model fills the centre of the open event select;
-        // neither hub picture shows a prompt in the bottom corners.
-        const capturetest::CapturedBmp menu = capturetest::readCapturedBmp(work + "/run/eventselect.bmp");
-        ASSERT_FALSE(menu.empty());
-        EXPECT_TRUE(near(menu.rgb(menu.width / 2, menu.height / 2), kMenuColour, 40))
-            << std::hex << menu.rgb(menu.width / 2, menu.height / 2);
-        for (const char* name : {"hubbefore.bmp", "hubafter.bmp"}) {
-            const capturetest::CapturedBmp picture = capturetest::readCapturedBmp(work + "/run/" + name);
-            ASSERT_FALSE(picture.empty()) << name;
-            const uint32_t confirm = picture.rgb(uint32_t(0.925f * float(picture.width)), uint32_t(0.875f * float(picture.height)));
-            const uint32_t back = picture.rgb(uint32_t(0.075f * float(picture.width)), uint32_t(0.875f * float(picture.height)));
-            EXPECT_FALSE(near(confirm, kConfirmColour, 40)) << name << " " << std::hex << confirm;
-            EXPECT_FALSE(near(back, kBackColour, 40)) << name << " " << std::hex << back;
-            EXPECT_FALSE(near(picture.rgb(picture.width / 2, picture.height / 2), kMenuColour, 40)) << name;
-        }
+        EXPECT_NE(std::string::npos, traces[run].find("pelmar: hub 5 s")) << game.output;
     }
     ASSERT_FALSE(traces[0].empty());
     EXPECT_EQ(traces[0], traces[1]);
