@@ -54,7 +54,7 @@ TEST_F(frontEnd, PadWalksFromTheLogosThroughTheTitleAndTheDriverSelect) {
         "pelmar: state 27 gaLoadSaveScreen -> 4 gaStartMenu\n", "pelmar: state 4 gaStartMenu -> 6 gaDriverSelect\n",
         "pelmar: state 6 gaDriverSelect -> 27 gaLoadSaveScreen\n",
         "pelmar: state 27 gaLoadSaveScreen -> 7 gaVehicleSelect\n"};
-    size_t from = 0;
+    size_t from = game.output.find(road.front());
     for (const std::string& line : road) {
         const size_t at = game.output.find(line, from);
         ASSERT_NE(at, std::string::npos) << line << game.output.substr(from);

@@ -80,12 +80,18 @@ void gaDriverSelect::activate(int32_t value) {
         graphics->loadTextureSet(elTextureResource("Common/DriverLicense"), false);
         graphics->loadTextureSet(elTextureResource(kUISheet), false);
         graphics->loadTextureSet(elTextureResource("fe/common/buttons/xbox_buttons"), false);
+        setDriverColourTexture(driverColourTexture, nullptr);
+        graphics->loadTextureSet(driverColourTexture, false);
     }
 }
 
 void gaDriverSelect::deactivate(int32_t value) {
     gaState::deactivate(value);
     releaseScreen();
+    // The set loaded by activate, whatever the event's colour is now.
+    if (elGraphicsDevice* graphics = elGraphicsDevice::instance())
+        if (driverColourTexture.isValid()) graphics->unloadTextureSet(driverColourTexture);
+    driverColourTexture = elTextureResource();
 }
 
 bool gaDriverSelect::playDriverAnim(int32_t driver, int32_t anim) {
@@ -130,6 +136,7 @@ void gaDriverSelect::enter(int32_t previousId) {
     currentDriver = 0;
     previousDriver = 3;
     phase = kFadingIn;
+    leaveRequested = 0;
     purchaseDriver = 0;
     voPending = 0.0f;
     buildScreen();
@@ -357,6 +364,7 @@ void gaDriverSelect::update() {
     turnCarousel();
 
     activatedItem = screen ? screen->update(stepTimeUnscaled) : -1;
+    // Kept as is: back has no action here, so there is no way back to the title.
     if (phase == kChoosing) {
         elInputDevice* pad = player0();
         const elVec2 stick = pad ? pad->getStick(0) : elVec2(0, 0);
@@ -385,7 +393,8 @@ void gaDriverSelect::update() {
         }
     }
 
-    if (phase == kLeaving) {
+    if (phase == kLeaving && !leaveRequested) {
+        leaveRequested = 1;
         if (gaPlayerSetup* players = gaPlayerSetup::instance()) {
             players->driverIndex = currentDriver;
             players->setSinglePlayer();
@@ -403,8 +412,6 @@ void gaDriverSelect::update() {
         change.loadSaveFlag = 1;
         change.makeNext = 1;
         change.perform();
-        // Kept as is: there is no way back to the title from this screen.
-        phase = kChoosing + 100;
     }
 }
 

@@ -99,6 +99,10 @@ public:
     float positionsTime = 0.0f;
     int32_t purchaseDriver = 0;
     gaPendingChange change;
+    // The HUD set of the event's driver colour, loaded by activate.
+    elTextureResource driverColourTexture;
+    // The load/save request of the leave was made.
+    uint8_t leaveRequested = 0;
     // Voice-over events triggered (a test reads them).
     int32_t voiceOversPlayed = 0;
 

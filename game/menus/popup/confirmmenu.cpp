@@ -343,6 +343,8 @@ void gaConfirmMenu::releaseItems() {
     }
 }
 
+// Kept as is: the bar flags, the texts and the answers stay for the caller, which
+// reads the answer in its enter and sets the bars each time it asks.
 void gaConfirmMenu::exit(int32_t) {
     showTitle = showInfo = showMessage = showExtra = showIcon = showNumber = false;
     fadeOnYes = fadeOnNo = false;

@@ -4,11 +4,13 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <string>
 
 #include "engine/ui/uiscreen.h"
 #include "game/flow/statemanager.h"
 #include "game/flow/states/standinstate.h"
 #include "game/flow/steptime.h"
+#include "game/menus/common/menutext.h"
 #include "game/menus/popup/confirmmenu.h"
 #include "game/ui/popupgrid.h"
 #include "tests/game/menus/menuworld.h"
@@ -160,4 +162,21 @@ TEST(ConfirmMenu, NumberPickerAndAnEmptyRange) {
         w.step(elButtonB);
         EXPECT_EQ(w.runUntilLeft(), kStatePause);
     }
+}
+
+TEST(ConfirmMenu, LongTextsAreCutToTheirBuffers) {
+    gaConfirmMenu menu;
+    const std::string longText(400, 'x');
+    const struct {
+        char* buffer;
+        size_t size;
+        size_t kept;
+    } cases[] = {{menu.titleText, sizeof menu.titleText, 255}, {menu.messageText, sizeof menu.messageText, 319},
+                 {menu.infoText, sizeof menu.infoText, 255}, {menu.extraText, sizeof menu.extraText, 319}};
+    for (const auto& c : cases) {
+        copyMenuText(c.buffer, c.size, longText.c_str());
+        EXPECT_EQ(std::strlen(c.buffer), c.kept);
+    }
+    copyMenuText(menu.titleText, sizeof menu.titleText, nullptr);
+    EXPECT_STREQ(menu.titleText, "");
 }

@@ -21,6 +21,8 @@
 #include "game/save/unlockmanager.h"
 #include "game/ui/popupgrid.h"
 #include "support/memoryfiles.h"
+#include "tests/engine/ui/strings/stringfixture.h"
+#include "engine/ui/stringmanager.h"
 #include "tests/game/menus/menuworld.h"
 
 namespace {
@@ -422,4 +424,31 @@ TEST(DriverSelect, PurchaseIsIgnoredWhileTurningOrWhenUnlocked) {
     w.step(elButtonY);
     for (int i = 0; i < 3; ++i) w.step();
     EXPECT_EQ(w.states->currentId(), kStateDriverSelect);
+}
+
+TEST(Title, PromptTextsAreCutTo23Characters) {
+    stringFixture strings;
+    strings.addSource("key TitleScreenPress 0\ngb abababababababababababababab\n"
+                      "key TitleScreenToContinue 0\ngb ab\n");
+    strings.publish();
+    elStringManager* manager = elStringManager::createInstance();
+    manager->loadTokens(0xFFFFFFFFu, kLanguageGb);
+    manager->loadGroups(1u, kLanguageGb);
+    {
+        frontWorld w;
+        auto* title = w.state<gaStartMenu>(kStateTitle);
+        title->saveChecked = 1;
+        gaStartMenu::startSwitchTaken = true;
+        w.go(kStateTitle);
+        auto measure = [&](const char* text) {
+            elSSP<elVisual2d> scratch(new elVisual2d());
+            return w.ui->getFont(5)->buildText(text, scratch.get(), elVec2(0, 0), 1, 1, 632.0f, -1.0f).x;
+        };
+        const float leadW = measure("abababababababababababa"), trailW = measure("ab");
+        ASSERT_GT(leadW, measure("ab"));
+        // The leading text's centre: cx - iconW / 2 - trailW / 2, the icon's: cx + (leadW - trailW) / 2.
+        EXPECT_NEAR(title->prompt.icon->position.x, 640.0f + (leadW - trailW) / 2.0f, 1e-3f);
+        gaStartMenu::startSwitchTaken = false;
+    }
+    elStringManager::destroyInstance();
 }
