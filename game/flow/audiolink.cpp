@@ -8,7 +8,6 @@
 #include "game/flow/game.h"
 #include "game/flow/statemanager.h"
 #include "game/flow/steptime.h"
-#include "game/menus/loading/tutorialmanager.h"
 #include "game/save/savegame.h"
 
 namespace {
@@ -63,8 +62,7 @@ public:
         if (states->isChanging(kStateVideo) || states->isChanging(kStateLoadSave)) return true;
         // Kept as is: a due lesson also wants subtitles, and asking runs the lesson
         // choice again (rewriting the manager's lesson index).
-        gaTutorialManager* tutorials = gaTutorialManager::existing();
-        return tutorials && tutorials->chooseTutorial();
+        return gaFlowAudioLink::lessonDue && gaFlowAudioLink::lessonDue();
     }
     const char* language() override {
         const elStringManager* strings = elStringManager::instance();
@@ -73,6 +71,8 @@ public:
 };
 
 }  // namespace
+
+bool (*gaFlowAudioLink::lessonDue)() = nullptr;
 
 void gaInstallAudioGameLink() {
     static flowAudioLink link;

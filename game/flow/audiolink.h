@@ -4,3 +4,10 @@
 
 // Installs the link once (the game's initialisation calls it).
 void gaInstallAudioGameLink();
+
+struct gaFlowAudioLink {
+    // Whether a lesson is due: the lessons are the menus' and the flow cannot
+    // see them, so the start-up installs the question (asking runs the lesson
+    // choice again). Unset, no lesson is due.
+    static bool (*lessonDue)();
+};

@@ -5,7 +5,6 @@
 #include "game/flow/statemanager.h"
 #include "game/flow/states/standinstate.h"
 #include "game/flow/states/unlockscreen.h"
-#include "game/menus/loading/videoplayer.h"
 #include "game/save/loadsavescreen.h"
 
 namespace {
@@ -64,8 +63,6 @@ void createStandInStates(gaStateManager& states) {
             state = new gaLoadSaveScreen();
         else if (s.id == kStateUnlockScreen)
             state = new gaUnlockScreen();
-        else if (s.id == kStateVideo)
-            state = new gaVideoPlayer();
         else
             state = new gaStandInState(s.className, s.id, s.loaderMask);
         states.replaceState(state);

@@ -4,6 +4,7 @@
 #include "game/menus/frontend/driverselect.h"
 #include "game/menus/frontend/logos.h"
 #include "game/menus/frontend/startmenu.h"
+#include "game/menus/loading/videoplayer.h"
 #include "game/menus/popup/confirmmenu.h"
 
 void gaInstallMenuStates() {
@@ -13,4 +14,5 @@ void gaInstallMenuStates() {
     states->replaceState(new gaStartMenu());
     states->replaceState(new gaDriverSelect());
     states->replaceState(new gaConfirmMenu());
+    states->replaceState(new gaVideoPlayer());
 }

@@ -1,4 +1,5 @@
-// Puts the front end's states (logos, title, driver select, confirm pop-up) into
+// Puts the front end's states (logos, title, driver select, confirm pop-up, the
+// video state) into
 // the state manager in place of the ones the game flow made.
 #pragma once
 

@@ -7,6 +7,7 @@
 #include "game/destructibles/damagefactory.h"
 #include "game/effects/particles/levelparticlemakers.h"
 #include "game/effects/fxmanager.h"
+#include "game/flow/audiolink.h"
 #include "game/flow/game.h"
 #include "game/flow/hotseatmultiplayermanager.h"
 #include "game/flow/loaders/raceflow.h"
@@ -27,6 +28,7 @@
 #include "game/menus/frontend/frontendstates.h"
 #include "game/save/loadsavescreen.h"
 #include "game/menus/frontend/menustates.h"
+#include "game/menus/loading/tutorialmanager.h"
 #include "game/level/factories/factoryservices.h"
 #include "game/level/levelenvironment.h"
 #include "game/props/pickup.h"
@@ -102,6 +104,11 @@ constexpr int kCloseWaitMilliseconds = 2000;
 
 // The services one area asks of another that it may not call directly.
 void installCrossAreaHooks() {
+    // Subtitles are wanted while a lesson is due.
+    gaFlowAudioLink::lessonDue = [] {
+        gaTutorialManager* tutorials = gaTutorialManager::existing();
+        return tutorials && tutorials->chooseTutorial();
+    };
     // A drift gate placed by a level is worth its points plus the points table's drift-gate message.
     gaLevelFactoryServices::messagePoints = [](int32_t message, float value) {
         return float(gaDataTracker::getMessagePoints(message, value));

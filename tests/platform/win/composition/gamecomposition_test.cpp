@@ -34,6 +34,7 @@
 #include "game/destructibles/damageservices.h"
 #include "game/effects/fxmanager.h"
 #include "game/flow/controllerpopup.h"
+#include "game/flow/audiolink.h"
 #include "game/flow/game.h"
 #include "game/flow/hotseatmultiplayermanager.h"
 #include "game/hud/hud.h"
@@ -157,6 +158,7 @@ const Slot kSlots[] = {
     HOOK(gaFxManager::hasWarpView),
     HOOK(gaFxManager::notHub),
     HOOK(gaFxManager::players),
+    HOOK(gaFlowAudioLink::lessonDue),
     HOOK(gaGame::levelReflectionMode),
     HOOK(gaGauntletManager::frameSecondsHook),
     HOOK(gaGauntletObject::makeCueSound),
