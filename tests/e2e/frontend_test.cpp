@@ -43,10 +43,14 @@ protected:
 
 TEST_F(frontEnd, PadWalksFromTheLogosThroughTheTitleAndTheDriverSelect) {
     writeWindowSettings();
-    // Three steps of 1/60 s to a drawn frame; the picture at 16.5 s of game time, while
-    // the prompt holds fully shown.
+    // Three steps of 1/60 s to a drawn frame; pictures from 15.5 s to 17.3 s of game
+    // time, while the title waits: the prompt blinks, so at least one of them holds it
+    // fully shown, wherever the title's entry falls.
+    std::string captures = "PELMAR_CAPTURE=";
+    for (int frame = 310; frame <= 346; frame += 4)
+        captures += (frame > 310 ? ",window:title" : "window:title") + std::to_string(frame) + "@" + std::to_string(frame);
     gameRun game(work, {"PELMAR_FIXED_STEP=0.016667,3", "LANG=en_US.UTF-8",
-                        "PELMAR_PAD_SCRIPT=" + e2e::padScript("front_end.pad"), "PELMAR_CAPTURE=window:title@330"});
+                        "PELMAR_PAD_SCRIPT=" + e2e::padScript("front_end.pad"), captures});
     ASSERT_TRUE(game.waitFor("-> 7 gaVehicleSelect", 400)) << game.output;
     const std::vector<std::string> road = {
         "pelmar: state 0 gaStateBoot -> 1 gaLogos\n",         "pelmar: state 1 gaLogos -> 27 gaLoadSaveScreen\n",
@@ -65,24 +69,38 @@ TEST_F(frontEnd, PadWalksFromTheLogosThroughTheTitleAndTheDriverSelect) {
     }
     // Each logo page was cut short: the logos took less than their untouched 17 s.
     EXPECT_LT(game.output.find("pelmar: state 1 gaLogos -> 27"), game.output.find("pelmar: frame 320\n"));
-    ASSERT_NE(game.output.find("pelmar: captured title.bmp"), std::string::npos) << game.output;
+    ASSERT_NE(game.output.find("pelmar: captured title346.bmp"), std::string::npos) << game.output;
     EXPECT_EQ(game.closeAndWait(), 0) << game.output;
 
     // The whole 1280 x 1024 window: black bars above and below the 16:9 picture, the
     // title's colour (the English pictures) in the middle and the white prompt on its line.
-    const capturetest::CapturedBmp picture = capturetest::readCapturedBmp(work + "/run/title.bmp");
+    // The picture whose prompt line holds the most white.
+    const uint32_t top = (1024 - 720) / 2;
+    auto whiteOnPromptLine = [&](const capturetest::CapturedBmp& p) {
+        int white = 0;
+        for (uint32_t y = top + 590; y < top + 640; ++y)
+            for (uint32_t x = 400; x < 880; ++x) white += p.near(x, y, 0xFFFFFF, 24) ? 1 : 0;
+        return white;
+    };
+    capturetest::CapturedBmp picture;
+    int white = -1;
+    for (int frame = 310; frame <= 346; frame += 4) {
+        capturetest::CapturedBmp p = capturetest::readCapturedBmp(work + "/run/title" + std::to_string(frame) + ".bmp");
+        if (p.empty()) continue;
+        const int w = whiteOnPromptLine(p);
+        if (w > white) {
+            white = w;
+            picture = std::move(p);
+        }
+    }
     ASSERT_FALSE(picture.empty());
     ASSERT_EQ(picture.width, 1280u);
     ASSERT_EQ(picture.height, 1024u);
-    const uint32_t top = (1024 - 720) / 2;
     for (uint32_t y : {2u, top - 3, top + 723, 1021u})
         for (uint32_t x : {5u, 640u, 1275u}) EXPECT_TRUE(picture.near(x, y, 0x000000, 8)) << x << "," << y;
     const bool us = picture.near(640, 512, 0xC05818, 12), uk = picture.near(640, 512, 0xB04828, 12);
     EXPECT_TRUE(us || uk) << std::hex << picture.rgb(640, 512);
     EXPECT_TRUE(picture.near(100, top + 100, us ? 0xC05818 : 0xB04828, 12)) << std::hex << picture.rgb(100, top + 100);
-    int white = 0;
-    for (uint32_t y = top + 590; y < top + 640; ++y)
-        for (uint32_t x = 400; x < 880; ++x) white += picture.near(x, y, 0xFFFFFF, 24) ? 1 : 0;
     EXPECT_GT(white, 20) << "the prompt's white text";
 }
 

@@ -35,10 +35,12 @@ protected:
 };
 
 TEST_F(hudPictureRun, TheDragRaceCountsDownThreeTwoOneThenShowsItsHud) {
-    // A picture every 12 frames over the start and the first seconds.
+    // A picture every 12 frames over the start and the first seconds. The race
+    // comes after the logos (17.15 s, about 1,030 frames at one step a frame)
+    // and the title's save check, near frame 1,120.
     std::string captures;
     std::vector<std::string> names;
-    for (int frame = 12; frame <= 420; frame += 12) {
+    for (int frame = 1104; frame <= 1560; frame += 12) {
         const std::string name = "hud" + std::to_string(frame);
         names.push_back(name);
         captures += (captures.empty() ? "" : ",") + name + "@" + std::to_string(frame);

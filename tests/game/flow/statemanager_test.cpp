@@ -165,8 +165,9 @@ TEST_F(stateManagerTest, AudioIsUpdatedExceptInTheVideoAndLoadingStates) {
     const struct {
         int32_t id;
         uint32_t updates;
-    // The video state runs the sound front itself: once a step, not twice.
-    } cases[] = {{kStateTitle, 1}, {kStateVideo, 1}, {kStateRace, 1}};
+    // The video state runs the sound front itself (the front end's video state
+    // does so once a step); the flow's own stand-in does not.
+    } cases[] = {{kStateTitle, 1}, {kStateVideo, 0}, {kStateRace, 1}};
     for (const auto& c : cases) {
         states->requestState(c.id);
         states->update();

@@ -38,6 +38,8 @@ protected:
         setup->mode = 1;
         gaPlayerList::create();
         states = gaStateManager::create();
+        // The front end puts the video state in over the flow's stand-in.
+        states->replaceState(new gaVideoPlayer());
         tutorials = gaTutorialManager::instance();
         gaSubtitle::create();
         stepTimeScaled = 1.0f / 60.0f;
