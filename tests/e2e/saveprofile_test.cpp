@@ -102,7 +102,10 @@ TEST_F(saveProfile, PersistsBetweenRuns) {
     ASSERT_TRUE(savewriter::encodeFile(profile, written));
     writeFile(savePath(), written);
     runToTheRace();
-    EXPECT_EQ(readFile(savePath()), written);
+    const std::vector<uint8_t> loaded = readFile(savePath());
+    const auto differs = std::mismatch(loaded.begin(), loaded.end(), written.begin(), written.end());
+    EXPECT_TRUE(differs.first == loaded.end() && differs.second == written.end())
+        << "the profile changed from byte " << (differs.first - loaded.begin()) << " of " << loaded.size();
 
     // A damaged one becomes a good fresh profile.
     std::vector<uint8_t> damaged = written;

@@ -33,6 +33,21 @@ protected:
         return {"PELMAR_FIXED_STEP=0.016667", "PELMAR_PAD_SCRIPT=" + pad, "PELMAR_EVENT=tst_dragrace"};
     }
     void freshProfile() { fs::remove_all(work + "/data"); }
+    // answer_create.pad's first press only: "yes" to the first-start prompt. Its
+    // later presses (for a damaged file) would fall into the lesson and skip it.
+    std::string answerOnce() {
+        const std::string pad = work + "/answer_once.pad";
+        std::ifstream in(e2e::padScript("answer_create.pad"));
+        std::ofstream out(pad);
+        std::string line;
+        int presses = 0;
+        while (std::getline(in, line)) {
+            const bool press = line.find(" 4096 ") != std::string::npos;
+            if (press && ++presses > 1) break;
+            out << line << "\n";
+        }
+        return pad;
+    }
 };
 
 const char* const kIntoLesson = "pelmar: state 28 gaRace -> 37 gaVideoPlayer";
@@ -42,7 +57,7 @@ TEST_F(tutorialRun, AFreshProfilePlaysTheLessonAndThePadSkipsIt) {
     long entered = -1, played = -1;
     {
         freshProfile();
-        gameRun game(work, env(e2e::padScript("answer_create.pad")), false);
+        gameRun game(work, env(answerOnce()), false);
         ASSERT_TRUE(game.waitFor(kBackToRace, 280)) << game.output;
         entered = frameOf(game.output, kIntoLesson);
         played = frameOf(game.output, kBackToRace) - entered;
@@ -57,7 +72,7 @@ TEST_F(tutorialRun, AFreshProfilePlaysTheLessonAndThePadSkipsIt) {
         freshProfile();
         const std::string pad = work + "/skip.pad";
         {
-            std::ifstream in(e2e::padScript("answer_create.pad"));
+            std::ifstream in(answerOnce());
             std::ofstream out(pad);
             out << in.rdbuf();
             const double press = double(entered + 30) * kFrame;
