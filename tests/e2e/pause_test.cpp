@@ -36,11 +36,11 @@ protected:
 };
 
 TEST_F(pauseRun, ResetRetriesOptionsPersistAndTheQuitSavesOnTheWayToTheHub) {
-    // A first start: the script answers the create-profile prompt itself.
-    gameRun game(work,
-                 {"PELMAR_FIXED_STEP=0.016667", "PELMAR_EVENT=tst_dragrace",
-                  "PELMAR_PAD_SCRIPT=" + e2e::padScript("pause_options.pad")},
-                 false);
+    // From the profile a first start makes, with every lesson seen, so that no
+    // lesson comes before the race (the script's press at the prompt's time
+    // falls on the loading screen).
+    gameRun game(work, {"PELMAR_FIXED_STEP=0.016667", "PELMAR_EVENT=tst_dragrace",
+                        "PELMAR_PAD_SCRIPT=" + e2e::padScript("pause_options.pad")});
     // The reset button enters the race state again, which starts the race anew.
     ASSERT_TRUE(game.waitFor("state 28 gaRace -> 28 gaRace", 400)) << game.output;
     ASSERT_TRUE(game.waitFor("state 28 gaRace -> 20 gaPauseMenu", 400)) << game.output;

@@ -112,7 +112,11 @@ TEST_F(saveProfile, PersistsBetweenRuns) {
     savewriter::flipBit(damaged, 448 * 8 + 77);
     writeFile(savePath(), damaged);
     runToTheRace();
-    EXPECT_EQ(readFile(savePath()), fresh);
+    const std::vector<uint8_t> remade = readFile(savePath());
+    const auto from = std::mismatch(remade.begin(), remade.end(), fresh.begin(), fresh.end());
+    EXPECT_TRUE(from.first == remade.end() && from.second == fresh.end())
+        << "the remade profile differs from the fresh one from byte " << (from.first - remade.begin()) << " of "
+        << remade.size() << " (" << fresh.size() << ")";
 }
 
 }  // namespace
