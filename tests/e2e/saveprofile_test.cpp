@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -112,11 +113,20 @@ TEST_F(saveProfile, PersistsBetweenRuns) {
     savewriter::flipBit(damaged, 448 * 8 + 77);
     writeFile(savePath(), damaged);
     runToTheRace();
-    const std::vector<uint8_t> remade = readFile(savePath());
+    // The first run started from the harness's first-start profile, whose lessons
+    // are all marked seen; the game remakes a profile with none seen.
+    const std::vector<uint8_t> remade = e2e::withAllTutorialsSeen(readFile(savePath()));
+    ASSERT_FALSE(remade.empty()) << "the remade profile cannot be read back";
     const auto from = std::mismatch(remade.begin(), remade.end(), fresh.begin(), fresh.end());
-    EXPECT_TRUE(from.first == remade.end() && from.second == fresh.end())
-        << "the remade profile differs from the fresh one from byte " << (from.first - remade.begin()) << " of "
-        << remade.size() << " (" << fresh.size() << ")";
+    if (from.first != remade.end() || from.second != fresh.end()) {
+        // The fields that differ, from the two files' dumps.
+        std::istringstream a(savewriter::dumpFile(remade, items, events)), b(savewriter::dumpFile(fresh, items, events));
+        std::string la, lb, diff;
+        while (std::getline(a, la) && std::getline(b, lb))
+            if (la != lb) diff += la + " / " + lb + "\n";
+        ADD_FAILURE() << "the remade profile differs from the fresh one from byte " << (from.first - remade.begin())
+                      << ":\n" << diff;
+    }
 }
 
 }  // namespace
