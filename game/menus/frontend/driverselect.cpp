@@ -2,7 +2,9 @@
 
 #include <cmath>
 #include <cstdio>
+#include <string>
 
+#include "engine/audio/audiomanager.h"
 #include "engine/graphics/graphicsdevice.h"
 #include "engine/input/inputdevice.h"
 #include "engine/input/inputmanager.h"
@@ -10,6 +12,7 @@
 #include "engine/ui/uiscreen.h"
 #include "game/audio/audiomanager.h"
 #include "game/audio/voeventmanager.h"
+#include "game/camera/cameraanimpath.h"
 #include "game/flow/event/eventsetup.h"
 #include "game/flow/event/playersetup.h"
 #include "game/flow/game.h"
@@ -61,10 +64,14 @@ elInputDevice* player0() {
 }  // namespace
 
 const gaDriverDef gaDriverSelect::kDrivers_[kDrivers] = {
-    {0, 0, elColour(159 / 255.0f, 207 / 255.0f, 104 / 255.0f, 1.0f), "greenDriver", 2, "AM_GreenStuntBtn"},
-    {1, 1, elColour(0.0f, 174 / 255.0f, 239 / 255.0f, 1.0f), "blueDriver", 1, "AM_BlueStuntBtn"},
-    {2, 2, elColour(1.0f, 231 / 255.0f, 22 / 255.0f, 1.0f), "yellowDriver", 4, "AM_YellowStuntBtn"},
-    {3, 3, elColour(239 / 255.0f, 58 / 255.0f, 68 / 255.0f, 1.0f), "redDriver", 3, "AM_RedStuntBtn"},
+    {0, 0, 0, 0, elColour(159 / 255.0f, 207 / 255.0f, 104 / 255.0f, 1.0f), "greenDriver",
+     {"green/idle1", "green/forward", "green/reverse", "green/accept"}, 2, "AM_GreenStuntBtn"},
+    {1, 1, 1, 1, elColour(0.0f, 174 / 255.0f, 239 / 255.0f, 1.0f), "blueDriver",
+     {"blue/idle1", "blue/forward", "blue/reverse", "blue/accept"}, 1, "AM_BlueStuntBtn"},
+    {2, 2, 2, 2, elColour(1.0f, 231 / 255.0f, 22 / 255.0f, 1.0f), "yellowDriver",
+     {"yellow/idle1", "yellow/forward", "yellow/reverse", "yellow/accept"}, 4, "AM_YellowStuntBtn"},
+    {3, 3, 3, 3, elColour(239 / 255.0f, 58 / 255.0f, 68 / 255.0f, 1.0f), "redDriver",
+     {"red/idle1", "red/forward", "red/reverse", "red/accept"}, 3, "AM_RedStuntBtn"},
 };
 
 gaDriverSelect::gaDriverSelect() : gaState(kStateDriverSelect, gaState::kFrontEnd) {}
@@ -75,31 +82,60 @@ const gaDriverDef& gaDriverSelect::driverDef(int32_t index) { return kDrivers_[c
 
 void gaDriverSelect::activate(int32_t value) {
     gaState::activate(value);
-    if (elGraphicsDevice* graphics = elGraphicsDevice::instance()) {
-        graphics->setEnvironmentName("fe");
-        graphics->loadTextureSet(elTextureResource("Common/DriverLicense"), false);
-        graphics->loadTextureSet(elTextureResource(kUISheet), false);
-        graphics->loadTextureSet(elTextureResource("fe/common/buttons/xbox_buttons"), false);
-        setDriverColourTexture(driverColourTexture, nullptr);
-        graphics->loadTextureSet(driverColourTexture, false);
+    if (elAudioManager* audio = elAudioManager::instance()) {
+        audio->preloadSound(elAudioName(kAcceptSound));
+        audio->preloadSound(elAudioName(kCycleSound));
     }
+    char name[128];
+    std::snprintf(name, sizeof name, kAnimFormat, "driverPositions");
+    positionsAnim = elAnimationResource(name);
+    std::snprintf(name, sizeof name, kAnimFormat, "leftViewCamera");
+    cameraAnim = elAnimationResource(name);
+    elGraphicsDevice* graphics = elGraphicsDevice::instance();
+    if (!graphics) return;
+    graphics->setEnvironmentName("fe");
+    graphics->loadTextureSet(elTextureResource("Common/DriverLicense"), false);
+    graphics->loadTextureSet(elTextureResource(kUISheet), false);
+    setDriverColourTexture(driverColourTexture, nullptr);
+    graphics->loadTextureSet(driverColourTexture, false);
+    graphics->loadModel(elModelResource(kBackgroundModel), false);
+    graphics->loadTextureSet(elTextureResource("fe/common/buttons/xbox_buttons"), false);
+    for (const gaDriverDef& def : kDrivers_) {
+        const std::string folder = std::string(kModelFolder) + "/";
+        graphics->loadModel(elModelResource((folder + def.model).c_str()), false);
+        for (const char* anim : def.anims) graphics->loadAnimation(elAnimationResource((folder + anim).c_str()), false);
+    }
+    graphics->loadAnimation(positionsAnim, false);
+    graphics->loadAnimation(cameraAnim, false);
 }
 
 void gaDriverSelect::deactivate(int32_t value) {
     gaState::deactivate(value);
+    elGraphicsDevice* graphics = elGraphicsDevice::instance();
+    if (graphics) {
+        if (positionsAnim.isValid()) graphics->unloadAnimation(positionsAnim);
+        if (cameraAnim.isValid()) graphics->unloadAnimation(cameraAnim);
+    }
+    positionsAnim = elAnimationResource();
+    cameraAnim = elAnimationResource();
     releaseScreen();
+    if (!graphics) {
+        driverColourTexture = elTextureResource();
+        return;
+    }
+    graphics->setEnvironmentName("fe");
+    graphics->unloadTextureSet(elTextureResource("Common/DriverLicense"));
+    graphics->unloadTextureSet(elTextureResource(kUISheet));
     // The set loaded by activate, whatever the event's colour is now.
-    if (elGraphicsDevice* graphics = elGraphicsDevice::instance())
-        if (driverColourTexture.isValid()) graphics->unloadTextureSet(driverColourTexture);
+    if (driverColourTexture.isValid()) graphics->unloadTextureSet(driverColourTexture);
     driverColourTexture = elTextureResource();
-}
-
-bool gaDriverSelect::playDriverAnim(int32_t driver, int32_t anim) {
-    gaDriverSlot& slot = drivers[clampDriver(driver)];
-    if (slot.currentAnim == anim) return false;
-    // Without a model the choice is still recorded, so that the accept ends the visit.
-    slot.currentAnim = anim;
-    return true;
+    graphics->unloadModel(elModelResource(kBackgroundModel), true);
+    graphics->unloadTextureSet(elTextureResource("fe/common/buttons/xbox_buttons"));
+    for (const gaDriverDef& def : kDrivers_) {
+        const std::string folder = std::string(kModelFolder) + "/";
+        graphics->unloadModel(elModelResource((folder + def.model).c_str()), false);
+        for (const char* anim : def.anims) graphics->unloadAnimation(elAnimationResource((folder + anim).c_str()));
+    }
 }
 
 void gaDriverSelect::triggerVoiceOver() {
@@ -122,23 +158,32 @@ void gaDriverSelect::enter(int32_t previousId) {
         finishPurchase();
         return;
     }
+    if (elGraphicsDevice* graphics = elGraphicsDevice::instance()) graphics->setEnvironmentName("fe");
     view.reset();
     if (gaGame* game = gaGame::instance()) view = game->getView(0);
+    sceneView = view;
     elUIManager* ui = elUIManager::instance();
     screen = new elUIScreen(ui ? ui->getUIView() : nullptr, 100, nullptr);
+    setUpStage();
     gaGameHost::current().startFade(0, 0.0f, kFadeSeconds);
 
     screenSize = getUIScreenSize(false);
     promptRowY = 0.9f * screenSize.y;
     activatedItem = -1;
-    targetAngle = currentAngle = spin = transition = positionsTime = 0.0f;
+    for (int32_t& node : driverNodes) node = -1;
+    targetAngle = currentAngle = spin = transition = positionsLength = positionsTime = 0.0f;
     transitionOut = nearTarget = stickLeftHeld = stickRightHeld = 0;
     currentDriver = 0;
     previousDriver = 3;
     phase = kFadingIn;
+    enterFocus[0] = 3.1194329f;
+    enterFocus[1] = 0.019433022f;
+    enterFocus[2] = 4.269433f;
     leaveRequested = 0;
     purchaseDriver = 0;
     voPending = 0.0f;
+    buildLicence();
+    buildDrivers();
     buildScreen();
 
     // Straight to the remembered driver, without sounds or animations; an index
@@ -151,15 +196,16 @@ void gaDriverSelect::enter(int32_t previousId) {
         currentAngle = targetAngle = currentAngle - 90.0f;
         positionsTime = positionsLength * wrapDegrees(currentAngle) / 360.0f;
     }
+    for (int32_t d = 0; d < kDrivers; ++d) drivers[d].colourIndex = d;
+    startIdles();
     gaUnlockManager* unlocks = gaUnlockManager::instance();
-    for (int32_t d = 0; d < kDrivers; ++d) {
-        drivers[d].colourIndex = d;
-        drivers[d].currentAnim = -1;
-        playDriverAnim(d, kIdle);
+    for (int32_t d = 0; d < kDrivers; ++d)
         drivers[d].locked = unlocks && unlocks->isLocked(elName(driverDef(d).unlockItem)) ? 1 : 0;
-    }
     updatePurchasePrompts();
+    placeDriversAndCamera();
     refreshLicence();
+    applyViewSettings();
+    switchDepthOfField(true);
     if (drivers[currentDriver].pip) drivers[currentDriver].pip->setFrame(driverDef(currentDriver).pipFrame);
     triggerVoiceOver();
 }
@@ -177,19 +223,6 @@ void gaDriverSelect::buildScreen() {
         pip->setVisible(true);
         if (view) view->addVisual(pip.get());
         drivers[i].pip = pip;
-    }
-    const elVec2 points = layoutAt("ds_licawardstextcurrent", elVec2(0.8f * W, 0.3f * H));
-    const elVec2 most = layoutAt("ds_licawardstexttotal", elVec2(0.8f * W, 0.3f * H));
-    const elVec2 awards = layoutAt("ds_licawardstext", elVec2(0.8f * W, 0.25f * H));
-    pointsText = elUIItemText::create("0", points.x, points.y, 2, 2, 1, 608.0f, -1.0f);
-    pointsText->setColour(kPointsColour);
-    pointsText->setScale(elVec2(0.9f, 0.9f));
-    maxPointsText = elUIItemText::create("54", most.x, most.y, 8, 0, 1, 608.0f, -1.0f);
-    awardsText = elUIItemText::createFromKey("dsmedals", awards.x, awards.y, 9, 2, 1, 608.0f, -1.0f);
-    for (elUIItemText* t : {pointsText.get(), maxPointsText.get(), awardsText.get()}) {
-        t->layer = 127;
-        t->flags &= uint8_t(~(elUIItem::kFocusable | elUIItem::kSelectable));
-        screen->addItem(elSSP<elUIItem>(t));
     }
 
     // The accept prompt.
@@ -256,27 +289,6 @@ void gaDriverSelect::updatePurchasePrompts() {
         if (*icon) (*icon)->setVisible(show);
 }
 
-void gaDriverSelect::refreshLicence() {
-    const gaDriverDef& def = driverDef(currentDriver);
-    if (awardsText) awardsText->setColour(def.colour);
-    if (maxPointsText) maxPointsText->setColour(def.colour);
-    gaProgression* progression = gaProgression::instance();
-    int32_t earned = 0, possible = 0;
-    for (int32_t s = 0; s < kStages; ++s) {
-        const int32_t most = progression ? progression->getStageMaxPoints(s, def.colourIndex, true) : 0;
-        const int32_t got = progression ? progression->getStagePoints(s, def.colourIndex, true) : 0;
-        // A stage nothing can be earned in shows an empty bar.
-        stageBars[s] = most > 0 ? float(got) / float(most) : 0.0f;
-        earned += progression ? progression->getStagePoints(s, def.colourIndex, false) : 0;
-        possible += progression ? progression->getStageMaxPoints(s, def.colourIndex, false) : 0;
-    }
-    char text[32];
-    std::snprintf(text, sizeof text, "%d", int(earned));
-    if (pointsText) pointsText->setText(text);
-    std::snprintf(text, sizeof text, "/%d", int(possible));
-    if (maxPointsText) maxPointsText->setText(text);
-}
-
 void gaDriverSelect::turn(bool right) {
     playMenuSound(kCycleSound);
     previousDriver = currentDriver;
@@ -313,9 +325,11 @@ void gaDriverSelect::turnCarousel() {
             }
         } else {
             transition = std::min(1.0f, transition + kOutRate * stepTimeScaled);
+            layoutLicence(true);
         }
     } else if (transition > 0.0f) {
         transition = std::max(0.0f, transition - kInRate * stepTimeScaled);
+        layoutLicence(false);
     }
     if (spin > 0.0f) {
         positionsTime = positionsLength * a / 360.0f;
@@ -335,6 +349,7 @@ void gaDriverSelect::turnCarousel() {
                 currentAngle += targetAngle > currentAngle ? stepDegrees : -stepDegrees;
         }
         if (currentAngle == targetAngle) spin = 0.0f;
+        placeDriversAndCamera();
     }
     if (phase != kLeaving && phase != kFadingOut) {
         for (int32_t d = 0; d < kDrivers; ++d) {
@@ -343,13 +358,16 @@ void gaDriverSelect::turnCarousel() {
                 gaGameHost::current().startFade(0, -1.0f, kFadeSeconds);
                 break;
             }
-            // The idle follows a finished move; the accept stays.
-            if (drivers[d].currentAnim != kAccept) playDriverAnim(d, kIdle);
+            // The idle follows a move once it has finished; the accept stays.
+            if (drivers[d].currentAnim != kAccept && !moveStillPlaying(d)) playDriverAnim(d, kIdle);
         }
     }
 }
 
 void gaDriverSelect::update() {
+    applyViewSettings();
+    for (gaDriverSlot& slot : drivers)
+        if (slot.animator) slot.animator->update(stepTimeScaled);
     gaGameHost& host = gaGameHost::current();
     const bool fading = host.isFading();
     if (!fading) {
@@ -416,15 +434,14 @@ void gaDriverSelect::update() {
 }
 
 void gaDriverSelect::releaseScreen() {
+    releaseLicence();
+    releaseDrivers();
     for (gaDriverSlot& d : drivers) {
         if (view && d.pip) view->removeVisual(d.pip.get());
         d.pip.reset();
     }
     acceptBar.release(screen.get());
     purchaseBar.release(screen.get());
-    pointsText.reset();
-    maxPointsText.reset();
-    awardsText.reset();
     purchasePressText.reset();
     purchaseText.reset();
     if (screen) {
@@ -433,10 +450,19 @@ void gaDriverSelect::releaseScreen() {
     }
     screen.reset();
     view.reset();
+    sceneView.reset();
 }
 
 void gaDriverSelect::exit(int32_t nextId) {
     // The pop-up shows over this screen, which stays as it is.
     if (nextId == kStateConfirm) return;
     releaseScreen();
+    switchDepthOfField(false);
+}
+
+bool gaDriverSelect::moveStillPlaying(int32_t driver) const {
+    const gaDriverSlot& slot = drivers[driver];
+    if (!slot.animator || slot.currentAnim <= kIdle) return false;
+    const elAnimLayer* layer = slot.animator->layer(slot.animLayers[slot.currentAnim]);
+    return layer && layer->playing;
 }

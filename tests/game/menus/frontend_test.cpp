@@ -296,7 +296,7 @@ TEST(DriverSelect, EnteringTurnsSilentlyToTheRememberedDriver) {
             EXPECT_FLOAT_EQ(w.select->drivers[i].pip->position.x, 640.0f + (float(i) - 1.5f) * 20.0f);
         }
         // Nothing to earn: empty bars.
-        for (float bar : w.select->stageBars) EXPECT_EQ(bar, 0.0f);
+        for (float bar : w.select->stageFractions) EXPECT_EQ(bar, 0.0f);
     }
 }
 
