@@ -1,7 +1,7 @@
 // The real binary, headless, without PELMAR_EVENT: a pad script skips the logo pages,
 // confirms on the title, turns the driver carousel once and chooses; the state trace
 // walks the front end's road to the vehicle select, and the whole window is read back
-// while the title shows on a 1280 x 1024 window.
+// while the title and then the driver select show on a 1280 x 1024 window.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -49,6 +49,8 @@ TEST_F(frontEnd, PadWalksFromTheLogosThroughTheTitleAndTheDriverSelect) {
     std::string captures = "PELMAR_CAPTURE=";
     for (int frame = 310; frame <= 346; frame += 4)
         captures += (frame > 310 ? ",window:title" : "window:title") + std::to_string(frame) + "@" + std::to_string(frame);
+    // The driver select: green in front before the turn (18.9 s), blue after it (19.9 s).
+    for (int frame : {378, 398}) captures += ",window:drivers" + std::to_string(frame) + "@" + std::to_string(frame);
     gameRun game(work, {"PELMAR_FIXED_STEP=0.016667,3", "LANG=en_US.UTF-8",
                         "PELMAR_PAD_SCRIPT=" + e2e::padScript("front_end.pad"), captures});
     ASSERT_TRUE(game.waitFor("-> 7 gaVehicleSelect", 400)) << game.output;
@@ -102,6 +104,34 @@ TEST_F(frontEnd, PadWalksFromTheLogosThroughTheTitleAndTheDriverSelect) {
     EXPECT_TRUE(us || uk) << std::hex << picture.rgb(640, 512);
     EXPECT_TRUE(picture.near(100, top + 100, us ? 0xC05818 : 0xB04828, 12)) << std::hex << picture.rgb(100, top + 100);
     EXPECT_GT(white, 20) << "the prompt's white text";
+
+    // The driver select on the same window, its 1280 x 720 screen spread over the
+    // whole window: the front driver's model left of the licence page, the card in
+    // that driver's colour.
+    auto windowY = [](float y) { return uint32_t(y * 1024.0f / 720.0f); };
+    const struct {
+        int frame;
+        uint32_t card;
+        int channel;  // the model's strongest colour channel: 1 green, 2 blue
+    } drivers[] = {{378, 0x9FCF68, 1}, {398, 0x00AEEF, 2}};
+    for (const auto& d : drivers) {
+        const capturetest::CapturedBmp p =
+            capturetest::readCapturedBmp(work + "/run/drivers" + std::to_string(d.frame) + ".bmp");
+        ASSERT_FALSE(p.empty()) << d.frame;
+        const uint32_t onCard[2][2] = {{1180, windowY(300)}, {730, windowY(500)}};
+        for (const auto& at : onCard)
+            EXPECT_TRUE(p.near(at[0], at[1], d.card, 12)) << d.frame << " " << std::hex << p.rgb(at[0], at[1]);
+        int model = 0;
+        for (uint32_t y = windowY(100); y < windowY(650); y += 2)
+            for (uint32_t x = 200; x < 680; x += 2) {
+                const uint32_t c = p.rgb(x, y);
+                const int rgb[3] = {int(c >> 16 & 0xFF), int(c >> 8 & 0xFF), int(c & 0xFF)};
+                bool strongest = rgb[d.channel] > 40;
+                for (int k = 0; k < 3; ++k) strongest = strongest && (k == d.channel || rgb[d.channel] > rgb[k] + 40);
+                model += strongest ? 1 : 0;
+            }
+        EXPECT_GT(model, 100) << d.frame << ": the front driver's model";
+    }
 }
 
 }  // namespace
