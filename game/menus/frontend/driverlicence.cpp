@@ -135,6 +135,12 @@ void gaDriverSelect::buildLicence() {
     pointsText->setColour(kEarnedColour);
     pointsText->setScale(elVec2(0.9f, 0.9f));
     maxPointsText = elUIItemText::create("54", layoutPositions[10].x, layoutPositions[10].y, 8, 0, 1, 608.0f, -1.0f);
+    gaLayoutManager* layouts = gaLayoutManager::instance();
+    // Each text turned as its layout element.
+    elUIItemText* texts[3] = {awardsText.get(), pointsText.get(), maxPointsText.get()};
+    for (int32_t t = 0; t < 3; ++t)
+        if (const gaLayoutElement* e = layouts ? layouts->find(kLayoutNames[8 + t]) : nullptr)
+            texts[t]->setRotation(e->rotation.z);
     for (elUIItemText* t : {pointsText.get(), maxPointsText.get(), awardsText.get()}) {
         t->layer = 127;
         t->flags &= uint8_t(~(elUIItem::kFocusable | elUIItem::kSelectable));
