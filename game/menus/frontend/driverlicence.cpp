@@ -24,10 +24,10 @@ constexpr int32_t kRenderOrder = 5;
 const elColour kEarnedColour(1.0f, 0.62f, 0.08f, 1.0f);
 
 // The page's layout elements: card, skull, six bars, then the three texts.
-constexpr const char* kLayoutNames[11] = {"ds_licbase",       "ds_licskull",    "ds_licbarvis0",
-                                          "ds_licbarvis1",    "ds_licbarvis2",  "ds_licbarvis3",
-                                          "ds_licbarvis4",    "ds_licbarvis5",  "ds_licawardstext",
-                                          "ds_licawardstextcurrent", "ds_licawardstexttotal"};
+constexpr const char* kLayoutNames[11] = {
+    "ds_licbase",    "ds_licskull",   "ds_licbarvis0",    "ds_licbarvis1",           "ds_licbarvis2",
+    "ds_licbarvis3", "ds_licbarvis4", "ds_licbarvis5",    "ds_licawardstext",        "ds_licawardstextcurrent",
+    "ds_licawardstexttotal"};
 
 struct curve {
     int32_t count;

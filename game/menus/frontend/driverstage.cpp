@@ -53,12 +53,12 @@ void gaDriverSelect::buildDrivers() {
         for (int32_t a = 0; a < 4; ++a) {
             const elAnimationResource anim(modelPath(def.anims[a]).c_str());
             // The idle loops; the moves and the accept play once and stay on their last frame.
-            slot.animLayers[a] = slot.animator->addAnimation(anim, a == kIdle ? elAnimLayer::kLoop : elAnimLayer::kOnce);
+            const int32_t mode = a == kIdle ? elAnimLayer::kLoop : elAnimLayer::kOnce;
+            slot.animLayers[a] = slot.animator->addAnimation(anim, mode);
             int32_t frames = 0;
             float seconds = 0.0f;
-            slot.animLengths[a] =
-                graphics && graphics->getAnimationInfo(anim, frames, seconds, nullptr, true) ? seconds * kStageFramesPerSecond
-                                                                                            : 0.0f;
+            const bool known = graphics && graphics->getAnimationInfo(anim, frames, seconds, nullptr, true);
+            slot.animLengths[a] = known ? seconds * kStageFramesPerSecond : 0.0f;
             // The renderer's blender fills the length in again when it loads the animation.
             if (elAnimLayer* layer = slot.animator->layer(slot.animLayers[a]); layer && layer->blendLayer)
                 layer->blendLayer->length = uint32_t(slot.animLengths[a] > 0.0f ? slot.animLengths[a] : 0.0f);
@@ -71,7 +71,8 @@ void gaDriverSelect::buildDrivers() {
     vectorfast<elName> nodes;
     int32_t frames = 0;
     float seconds = 0.0f;
-    if (graphics && positionsAnim.isValid() && graphics->getAnimationInfo(positionsAnim, frames, seconds, &nodes, true)) {
+    if (graphics && positionsAnim.isValid() &&
+        graphics->getAnimationInfo(positionsAnim, frames, seconds, &nodes, true)) {
         positionsLength = seconds * kStageFramesPerSecond;
         for (uint32_t n = 0; n < nodes.size(); ++n)
             for (int32_t d = 0; d < kDrivers; ++d)
