@@ -1,8 +1,9 @@
 // The hub's 3D menus end to end, one run: PELMAR_EVENT=hub:green starts the
-// drivable hub and a pad script takes the car to the archives' zone through the
-// pause menu's travel page, opens the credits from the option list, stops the roll and leaves the archives; the
-// car then stands at the zone. A picture of the whole window shows the menu
-// model and the two prompts while the option list is up.
+// drivable hub; a pad script takes the car to the archives' zone through the
+// pause menu's travel page, opens the credits from the option list, stops the
+// roll and leaves the archives; the car then stands at the zone. A picture of
+// the whole window shows the menu model and the two prompts while the option
+// list is up.
 #include <gtest/gtest.h>
 
 #include <cstdio>
