@@ -2,8 +2,8 @@
 // drivable hub; a pad script takes the car to the archives' zone through the
 // pause menu's travel page, opens the credits from the option list, stops the
 // roll and leaves the archives; the car then stands at the zone. A picture of
-// the whole window shows the menu model and the two prompts while the option
-// list is up.
+// the whole window shows the menu model, the option plates and the two prompts
+// while the option list is up.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -59,6 +59,9 @@ protected:
 constexpr uint32_t kConfirmColour = 0x20c020;
 constexpr uint32_t kBackColour = 0xe02020;
 constexpr uint32_t kModelColour = 0x00e0e0;
+// The option plate's sheet cells: focused (cell 2) and normal (cell 1).
+constexpr uint32_t kFocusedPlate = 0xffbf00;
+constexpr uint32_t kPlate = 0xff7fff;
 
 TEST_F(hubMenusRun, ArchivesThenCareerDepartment) {
     e2e::gameRun game(work, env());
@@ -99,8 +102,8 @@ TEST_F(hubMenusRun, ArchivesThenCareerDepartment) {
         EXPECT_FLOAT_EQ(0.0f, speed) << after[i];
     }
 
-    // The whole window with the option list up: the menu model in the middle and
-    // both prompts in the bottom corners.
+    // The whole window with the option list up: the menu model in the middle, the
+    // option plates over it and both prompts in the bottom corners.
     const capturetest::CapturedBmp picture = capturetest::readCapturedBmp(work + "/run/archives.bmp");
     ASSERT_FALSE(picture.empty());
     EXPECT_GT(countNear(picture, 0.85f, 0.8f, 1.0f, 0.95f, kConfirmColour), 50);
@@ -110,6 +113,9 @@ TEST_F(hubMenusRun, ArchivesThenCareerDepartment) {
     EXPECT_GT(countNear(picture, 0.09f, 0.8f, 0.25f, 0.95f, 0xffffff), 50);
     // The menu model stands in the middle.
     EXPECT_GT(countNear(picture, 0.4f, 0.3f, 0.6f, 0.7f, kModelColour), 50);
+    // The option plates on the display node: the focused one and the two others.
+    EXPECT_GT(countNear(picture, 0.0f, 0.0f, 1.0f, 0.8f, kFocusedPlate), 100);
+    EXPECT_GT(countNear(picture, 0.0f, 0.0f, 1.0f, 0.8f, kPlate), 100);
     // The department's leg follows here in the same run.
 }
 
