@@ -24,6 +24,7 @@
 #include "game/hud/hudmanager.h"
 #include "game/input/inputmanager.h"
 #include "game/level/levelenvironment.h"
+#include "game/menus/loading/tutorialmanager.h"
 #include "game/menus/popup/confirmmenu.h"
 #include "game/players/playerlist.h"
 #include "game/players/playerlocal.h"
@@ -478,6 +479,8 @@ void gaRaceFacility::deactivate(int32_t value) {
 }
 
 void gaRaceFacility::enter(int32_t previousId) {
+    // The hub's lesson, when due, plays first; the hub is entered again after it.
+    if (gaTutorialManager::instance()->startTutorial()) return;
     switch (previousId) {
     case kStateInternetPopup: environmentSelect.closeLeaderboard(); break;
     case kStateConfirm:
@@ -558,8 +561,10 @@ void gaRaceFacility::traceSecond() {
     gaPlayerBase* first = firstPlayer();
     if (!first) return;
     const elVec3 at = first->position();
-    std::fprintf(stderr, "pelmar: hub %d s player 0 at %.1f %.1f %.1f menu %d\n", int(traceSeconds), at.x, at.y, at.z,
-                 openMenu ? int(openMenu->getMenuId()) : -1);
+    gaVehiclePhys* vehicle = first->getVehicle();
+    const elVec3 v = vehicle ? vehicle->linearVelocity() : elVec3();
+    std::fprintf(stderr, "pelmar: hub %d s player 0 at %.1f %.1f %.1f menu %d speed %.2f\n", int(traceSeconds), at.x,
+                 at.y, at.z, openMenu ? int(openMenu->getMenuId()) : -1, std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z));
 }
 
 void gaRaceFacility::exit(int32_t nextId) {
