@@ -167,4 +167,23 @@ TEST_F(sampleEvents, TheGateRaceEndsItsLapOrPutsBackACarThatMissesAGate) {
     }
 }
 
+
+// The drift course starts from the launcher: the car leaves the rig at the
+// start line (its first race seconds are spent there) and, under full
+// throttle, straight through the drift zones beside the road to the finish
+// line, inside the event's time.
+TEST_F(sampleEvents, TheDriftCourseStartsFromTheLauncherAndRunsToTheFinishLine) {
+    gameRun game(work, env("tf1_drift", "full_throttle.pad"));
+    ASSERT_TRUE(game.waitFor("pelmar: results settled", 300)) << game.output;
+    const std::vector<raceSecond> seconds = raceSeconds(game.output);
+    ASSERT_GE(seconds.size(), 3u) << game.output;
+    EXPECT_LT(std::fabs(seconds.front().z), 2.0f) << "the first race second in the rig at the start line";
+    float time = 0, z = 0;
+    ASSERT_TRUE(raceOver(game.output, time, z)) << game.output;
+    EXPECT_GT(z, 239.0f) << "at the finish line";
+    EXPECT_LT(time, 20.0f) << "ended at the finish line, not by the time limit";
+    for (const raceSecond& r : seconds) EXPECT_NEAR(r.x, 0.0f, 0.5f) << "kept straight";
+    game.closeAndWait();
+}
+
 }  // namespace
