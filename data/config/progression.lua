@@ -1245,7 +1245,8 @@ progression = {
       goals = { {12, 0, 500}, {12, 0, 1500}, {12, 0, 3000} },
     },
     -- A stunt course (event type 4, points) on tst_k1: a ramp across the road
-    -- throws a car at speed into a jump, which scores.
+    -- throws a car at speed into a long jump, which scores; stunts, the air
+    -- resistance and the slow motion in the air are on.
     tk1_stunt = {
       game = 1,
       vehicle = "quontel",
@@ -1254,6 +1255,9 @@ progression = {
       time = 25,
       Laps = 1,
       HudIcon = 4,
+      enableStunts = true,
+      airResistance = true,
+      allowAirSloMo = true,
       showInProgression = true,
       respawnAllowed = true,
       eventOrder = 3,

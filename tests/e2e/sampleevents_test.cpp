@@ -67,6 +67,13 @@ bool raceOver(const std::string& output, float& time, float& z) {
                        &y, &z) == 5;
 }
 
+// "pelmar: results settled result <r> invalid <i> ...".
+bool resultsSettled(const std::string& output, float& result, int& invalid) {
+    const size_t at = output.find("pelmar: results settled result ");
+    return at != std::string::npos &&
+           std::sscanf(output.c_str() + at, "pelmar: results settled result %f invalid %d", &result, &invalid) == 2;
+}
+
 // The speed gate at 150 m opens to a car above 60 mph: under full throttle the car
 // passes it and the run ends at the finish line at 250 m; under part throttle the
 // shut door holds the car until the event's 20 seconds are up.
@@ -96,7 +103,8 @@ TEST_F(sampleEvents, TheSpeedGateOpensOnlyToACarAboveItsTargetSpeed) {
 
 // The slalom course under full throttle: the car keeps straight through the two
 // gates on the road, past the third beside it, and the run ends at the finish
-// line at 200 m, well inside the event's time.
+// line at 200 m, well inside the event's time. The two gates passed score, the
+// missed one scores nothing.
 TEST_F(sampleEvents, TheSlalomRunsThroughItsGatesToTheFinishLine) {
     gameRun game(work, env("l1_slalom", "full_throttle.pad"));
     ASSERT_TRUE(game.waitFor("pelmar: results settled", 300)) << game.output;
@@ -105,16 +113,14 @@ TEST_F(sampleEvents, TheSlalomRunsThroughItsGatesToTheFinishLine) {
     EXPECT_GT(z, 199.0f) << "at the finish line";
     EXPECT_LT(time, 15.0f) << "ended at the finish line, not by the time limit";
     for (const raceSecond& r : raceSeconds(game.output)) EXPECT_NEAR(r.x, 0.0f, 0.5f) << "kept straight";
+    float result = 0;
+    int invalid = 1;
+    ASSERT_TRUE(resultsSettled(game.output, result, invalid)) << game.output;
+    EXPECT_FLOAT_EQ(2000.0f, result) << "two gates' points, none for the missed third";
     game.closeAndWait();
 }
 
 
-// "pelmar: results settled result <r> invalid <i> ...".
-bool resultsSettled(const std::string& output, float& result, int& invalid) {
-    const size_t at = output.find("pelmar: results settled result ");
-    return at != std::string::npos &&
-           std::sscanf(output.c_str() + at, "pelmar: results settled result %f invalid %d", &result, &invalid) == 2;
-}
 
 // The gate race: under full throttle the car runs through the chain of three
 // gates, each within three seconds of the last, and its lap ends at the finish
@@ -183,6 +189,26 @@ TEST_F(sampleEvents, TheDriftCourseStartsFromTheLauncherAndRunsToTheFinishLine) 
     EXPECT_GT(z, 239.0f) << "at the finish line";
     EXPECT_LT(time, 20.0f) << "ended at the finish line, not by the time limit";
     for (const raceSecond& r : seconds) EXPECT_NEAR(r.x, 0.0f, 0.5f) << "kept straight";
+    game.closeAndWait();
+}
+
+
+// The stunt course: under full throttle the car climbs the ramp, takes off
+// from its edge at 338 m and flies more than 50 m before its wheels touch the
+// ground again; the run then goes on to its end.
+TEST_F(sampleEvents, TheStuntCourseRampThrowsTheCarIntoALongJump) {
+    gameRun game(work, env("tk1_stunt", "full_throttle.pad"));
+    ASSERT_TRUE(game.waitFor("pelmar: results settled", 300)) << game.output;
+    const std::vector<raceSecond> seconds = raceSeconds(game.output);
+    const std::vector<raceSecond>::const_iterator flying = std::find_if(
+        seconds.begin(), seconds.end(), [](const raceSecond& r) { return r.wheels == 0 && r.y > 5.0f; });
+    ASSERT_NE(flying, seconds.end()) << "never in the air: " << game.output;
+    EXPECT_GT(flying->z, 338.0f) << "took off from the ramp's edge";
+    const std::vector<raceSecond>::const_iterator landed =
+        std::find_if(flying, seconds.end(), [](const raceSecond& r) { return r.wheels == 4; });
+    ASSERT_NE(landed, seconds.end()) << "never landed: " << game.output;
+    EXPECT_GT(landed->z, 388.0f) << "down again more than 50 m past the edge";
+    EXPECT_LT(landed->y, 1.0f);
     game.closeAndWait();
 }
 
