@@ -6,7 +6,8 @@
 # functions of our own code that no run reached, then a summary line per area.
 #
 # usage: scripts/coverage.sh <build folder> [jobs]
-# PELMAR_COVERAGE_SECONDS (90) bounds each event's run.
+# PELMAR_COVERAGE_SECONDS (90) bounds each event's run; PELMAR_COVERAGE_EVENTS
+# (comma-separated names) runs only those events.
 set -euo pipefail
 
 build=${1:-build-coverage}
@@ -19,7 +20,9 @@ if [ ! -f "$build/build.ninja" ]; then
 fi
 cmake --build "$build" --target e2e_tests -j "$jobs"
 
-events=$(lua5.1 -e "progression_file = '$source_dir/data/config/progression.lua'" -e '
+# PELMAR_COVERAGE_EVENTS (comma-separated) narrows the runs to those events.
+events=${PELMAR_COVERAGE_EVENTS:-}
+[ -n "$events" ] || events=$(lua5.1 -e "progression_file = '$source_dir/data/config/progression.lua'" -e '
   dofile(progression_file)
   local names = {}
   for _, group in pairs(progression) do
@@ -40,55 +43,60 @@ echo "coverage: running $(echo "$events" | tr ',' '\n' | wc -l) sample events"
 # Only the game's own runs count, not the test program that started them.
 llvm-profdata merge -sparse -o "$build/coverage.profdata" "$profiles"/*.profraw
 
-# Areas by folder.
 areas="graphics visuals vehicles levels flow triggers cameras effects audio"
-area_of() {
-  case "$1" in
-    engine/graphics/*|platform/win/graphics/*|platform/host/gpu/*) echo graphics ;;
-    engine/visual/*|platform/win/visual/*) echo visuals ;;
-    game/vehicle/*) echo vehicles ;;
-    engine/scene/*|game/level/*|game/props/*|game/destructibles/*) echo levels ;;
-    game/flow/*|game/race/*|game/players/*|game/results/*|game/ghost/*|game/stats/*|game/stunts/*|game/events/*) echo flow ;;
-    game/trigger/*) echo triggers ;;
-    engine/camera/*|game/camera/*) echo cameras ;;
-    engine/effects/*|game/effects/*|platform/win/effects/*) echo effects ;;
-    engine/audio/*|game/audio/*|platform/win/audio/*|platform/host/audio/*) echo audio ;;
-    *) echo - ;;
-  esac
-}
+# Areas by folder (the first match wins); files of no area are left out.
+area_rules='
+engine/graphics/ graphics
+platform/win/graphics/ graphics
+platform/host/gpu/ graphics
+engine/visual/ visuals
+platform/win/visual/ visuals
+game/vehicle/ vehicles
+engine/scene/ levels
+game/level/ levels
+game/props/ levels
+game/destructibles/ levels
+game/flow/ flow
+game/race/ flow
+game/players/ flow
+game/results/ flow
+game/ghost/ flow
+game/stats/ flow
+game/stunts/ flow
+game/events/ flow
+game/trigger/ triggers
+engine/camera/ cameras
+game/camera/ cameras
+engine/effects/ effects
+game/effects/ effects
+platform/win/effects/ effects
+engine/audio/ audio
+game/audio/ audio
+platform/win/audio/ audio
+platform/host/audio/ audio'
 
 report="$build/coverage-unreached.txt"
-llvm-cov export -format=lcov -instr-profile="$build/coverage.profdata" "$build/pelmar" \
-  > "$build/coverage.lcov"
-# FN lines name a file's functions, FNDA lines their run counts.
-awk -v root="$source_dir/" '
-  /^SF:/ { file = substr($0, 4); sub("^" root, "", file); next }
-  /^FNDA:/ { split(substr($0, 6), p, ","); if (p[1] == 0) print file "\t" p[2] }
-' "$build/coverage.lcov" | sort -u > "$build/coverage-unreached.raw"
-
-: > "$report"
-declare -A unreached
-while IFS=$'\t' read -r file name; do
-  s=$(area_of "$file")
-  [ "$s" = - ] && continue
-  unreached[$s]=$(( ${unreached[$s]:-0} + 1 ))
-  printf '%s\t%s\t%s\n' "$s" "$file" "$(echo "$name" | c++filt)" >> "$report"
-done < "$build/coverage-unreached.raw"
-
-declare -A total
-while IFS= read -r file; do
-  s=$(area_of "$file")
-  [ "$s" = - ] && continue
-  total[$s]=$(( ${total[$s]:-0} + 1 ))
-done < <(awk -v root="$source_dir/" '/^SF:/ { file = substr($0, 4); sub("^" root, "", file) } /^FN:/ { print file }' \
-  "$build/coverage.lcov")
+llvm-cov export -format=lcov -instr-profile="$build/coverage.profdata" "$build/pelmar" > "$build/coverage.lcov"
+# SF lines name a source file, FN lines its functions, FNDA lines their run
+# counts: one "area <tab> file <tab> function" line per function no run reached,
+# then the per-area counts on lines starting with "#".
+awk -v root="$source_dir/" -v rules="$area_rules" '
+  BEGIN { n = split(rules, lines, "\n"); for (i = 1; i <= n; ++i) if (split(lines[i], w, " ") == 2) { prefix[++k] = w[1]; name[k] = w[2] } }
+  function areaOf(f,   i) { for (i = 1; i <= k; ++i) if (index(f, prefix[i]) == 1) return name[i]; return "" }
+  /^SF:/ { file = substr($0, 4); sub("^" root, "", file); area = areaOf(file); next }
+  area == "" { next }
+  /^FN:/ { ++total[area]; next }
+  /^FNDA:/ { split(substr($0, 6), p, ","); if (p[1] == 0 && !seen[file "\t" p[2]]++) { ++missed[area]; print area "\t" file "\t" p[2] } }
+  END { for (a in total) print "#" a "\t" missed[a] + 0 "\t" total[a] }
+' "$build/coverage.lcov" | c++filt > "$build/coverage-report.raw"
+grep -v '^#' "$build/coverage-report.raw" | sort -t$'\t' -k1,1 -k2,2 -k3,3 > "$report" || true
 
 for s in $areas; do
   echo "== $s: functions no run reached"
-  sort -t$'\t' -k2,2 -k3,3 "$report" | awk -F'\t' -v s="$s" '$1 == s { print "  " $2 ": " $3 }'
+  awk -F'\t' -v s="$s" '$1 == s { print "  " $2 ": " $3 }' "$report"
 done
 echo "== summary (functions not reached / functions)"
 for s in $areas; do
-  echo "  $s: ${unreached[$s]:-0} / ${total[$s]:-0}"
+  awk -F'\t' -v s="#$s" '$1 == s { print "  " substr($1, 2) ": " $2 " / " $3 }' "$build/coverage-report.raw"
 done
 echo "coverage: the list is in $report"
