@@ -1,14 +1,17 @@
 # make run   - install what is missing, build, make the sample data, start the game
 # make test  - the same set-up, then every test under ASan+UBSan through CTest
 # make bench - optimised build of the benchmarks, then run them
+# make coverage - a clang source-coverage build runs every sample event and lists
+#                 the functions of the game world's areas that no run reached
 
 JOBS       ?= $(shell nproc)
 BUILD      ?= build
 TEST_BUILD ?= build-test
 BENCH_BUILD?= build-bench
+COVERAGE_BUILD ?= build-coverage
 CC_CLANG   := CC=clang CXX=clang++
 
-.PHONY: all deps build run test bench clean
+.PHONY: all deps build run test bench coverage clean
 
 all: build
 
@@ -48,5 +51,8 @@ bench: deps $(BENCH_BUILD)/build.ninja
 	cmake --build $(BENCH_BUILD) -j $(JOBS)
 	@bash scripts/run-benches.sh $(BENCH_BUILD)
 
+coverage: deps
+	@bash scripts/coverage.sh $(COVERAGE_BUILD) $(JOBS)
+
 clean:
-	rm -rf $(BUILD) $(TEST_BUILD) $(BENCH_BUILD)
+	rm -rf $(BUILD) $(TEST_BUILD) $(BENCH_BUILD) $(COVERAGE_BUILD)

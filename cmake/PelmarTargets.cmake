@@ -13,6 +13,12 @@ if(PELMAR_SANITIZE)
     -gline-tables-only)
   target_link_options(pelmar_flags INTERFACE -fsanitize=address,undefined)
 endif()
+if(PELMAR_COVERAGE)
+  # Source-based coverage: every run of an instrumented program writes its counts
+  # to LLVM_PROFILE_FILE, which scripts/coverage.sh merges and reports.
+  target_compile_options(pelmar_flags INTERFACE -fprofile-instr-generate -fcoverage-mapping)
+  target_link_options(pelmar_flags INTERFACE -fprofile-instr-generate)
+endif()
 
 # pelmar_library(<target> SOURCES ... [DEPS ...] [PRIVATE_DEPS ...])
 function(pelmar_library target)

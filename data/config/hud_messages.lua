@@ -2,7 +2,7 @@
 -- scores and shows, their priority (0 to 3; 2 and above extend the combo) and
 -- which messages chain together (those listed in one group).
 local races = { "tst_dragrace", "tst_timetrial", "g1_event", "wod_event" }
-local stunts = { "tst_dragrace", "y21_event", "y29_event", "g13_event", "r26_event" }
+local stunts = { "tst_dragrace", "y21_event", "y29_event", "g13_event", "r26_event", "tf1_drift", "tk1_stunt" }
 
 MsgGroups = {
   drift = {
@@ -11,6 +11,8 @@ MsgGroups = {
     { msgType = 5, priority = 2, events = stunts },
     { msgType = 6, priority = 2, events = stunts },
     { msgType = 102, priority = 2, events = stunts },
+    -- A completed donut pad.
+    { msgType = 3, priority = 2, events = stunts },
   },
   air = {
     { msgType = 7, priority = 2, events = stunts },
@@ -28,6 +30,9 @@ MsgGroups = {
     { msgType = 28, priority = 3, events = stunts },
     { msgType = 40, priority = 2, events = stunts },
     { msgType = 41, priority = 2, events = stunts },
+    -- The long jump's 75 m mark and its landing.
+    { msgType = 42, priority = 2, events = stunts },
+    { msgType = 43, priority = 2, events = stunts },
     { msgType = 42, priority = 3, events = stunts },
     { msgType = 43, priority = 3, events = stunts },
     -- A landing chains with the air stunts (in the wheelie event with the ground ones).
@@ -46,10 +51,10 @@ MsgGroups = {
     { msgType = 67, priority = 1, events = { "wod_event", "tst_dragrace" } },
   },
   slalom = {
-    { msgType = 60, priority = 1, events = { "g13_event", "tst_timetrial" } },
-    { msgType = 61, priority = 1, events = { "g13_event", "tst_timetrial" } },
-    { msgType = 62, priority = 1, events = { "g13_event", "tst_timetrial" } },
-    { msgType = 63, priority = 1, events = { "g13_event", "tst_timetrial" } },
+    { msgType = 60, priority = 1, events = { "g13_event", "tst_timetrial", "l1_slalom" } },
+    { msgType = 61, priority = 1, events = { "g13_event", "tst_timetrial", "l1_slalom" } },
+    { msgType = 62, priority = 1, events = { "g13_event", "tst_timetrial", "l1_slalom" } },
+    { msgType = 63, priority = 1, events = { "g13_event", "tst_timetrial", "l1_slalom" } },
   },
   time = {
     { msgType = 64, priority = 1, events = races },

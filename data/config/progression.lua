@@ -1206,4 +1206,62 @@ progression = {
       goals = { {14, 1, 1100}, {14, 2, 1050}, {14, 3, 1000} },
     },
   },
+  -- Trigger challenges on straight sample courses. Named to sort after every
+  -- other group, so that the save indices of the events before them stay as
+  -- they were.
+  zzz_trials = {
+    -- A gate race (event type 17, a timed run) on tst_g1: a chain of three
+    -- gates, each opening the next, and the finish line that ends its lap. A
+    -- car that stays outside every gate for more than three seconds has
+    -- missed the next one and is put back.
+    tg1_gaterace = {
+      game = 1,
+      vehicle = "quontel",
+      art = "tst_g1",
+      design = "tst_g1",
+      time = 25,
+      Laps = 1,
+      HudIcon = 17,
+      showInProgression = true,
+      respawnAllowed = true,
+      eventOrder = 1,
+      goals = { {17, 0, 20}, {17, 0, 15}, {17, 0, 12} },
+    },
+    -- A drift course (event type 12) on tst_f1, started from the launcher:
+    -- a drift-points plate across the road, a donut pad and a drift gate
+    -- beside it each score a car that drifts through them.
+    tf1_drift = {
+      game = 1,
+      vehicle = "quontel",
+      art = "tst_f1",
+      design = "tst_f1",
+      time = 25,
+      Laps = 1,
+      start = 2,
+      HudIcon = 12,
+      showInProgression = true,
+      respawnAllowed = true,
+      eventOrder = 2,
+      goals = { {12, 0, 500}, {12, 0, 1500}, {12, 0, 3000} },
+    },
+    -- A stunt course (event type 4, points) on tst_k1: a ramp across the road
+    -- throws a car at speed into a long jump, which scores; stunts, the air
+    -- resistance and the slow motion in the air are on.
+    tk1_stunt = {
+      game = 1,
+      vehicle = "quontel",
+      art = "tst_k1",
+      design = "tst_k1",
+      time = 25,
+      Laps = 1,
+      HudIcon = 4,
+      enableStunts = true,
+      airResistance = true,
+      allowAirSloMo = true,
+      showInProgression = true,
+      respawnAllowed = true,
+      eventOrder = 3,
+      goals = { {4, 0, 500}, {4, 0, 1500}, {4, 0, 3000} },
+    },
+  },
 }

@@ -3,6 +3,7 @@
 // pad: each is driven to its end and its trace shows the result its rules give.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <sstream>
@@ -66,6 +67,13 @@ bool raceOver(const std::string& output, float& time, float& z) {
                        &y, &z) == 5;
 }
 
+// "pelmar: results settled result <r> invalid <i> ...".
+bool resultsSettled(const std::string& output, float& result, int& invalid) {
+    const size_t at = output.find("pelmar: results settled result ");
+    return at != std::string::npos &&
+           std::sscanf(output.c_str() + at, "pelmar: results settled result %f invalid %d", &result, &invalid) == 2;
+}
+
 // The speed gate at 150 m opens to a car above 60 mph: under full throttle the car
 // passes it and the run ends at the finish line at 250 m; under part throttle the
 // shut door holds the car until the event's 20 seconds are up.
@@ -95,7 +103,8 @@ TEST_F(sampleEvents, TheSpeedGateOpensOnlyToACarAboveItsTargetSpeed) {
 
 // The slalom course under full throttle: the car keeps straight through the two
 // gates on the road, past the third beside it, and the run ends at the finish
-// line at 200 m, well inside the event's time.
+// line at 200 m, well inside the event's time. The two gates passed score, the
+// missed one scores nothing.
 TEST_F(sampleEvents, TheSlalomRunsThroughItsGatesToTheFinishLine) {
     gameRun game(work, env("l1_slalom", "full_throttle.pad"));
     ASSERT_TRUE(game.waitFor("pelmar: results settled", 300)) << game.output;
@@ -104,6 +113,102 @@ TEST_F(sampleEvents, TheSlalomRunsThroughItsGatesToTheFinishLine) {
     EXPECT_GT(z, 199.0f) << "at the finish line";
     EXPECT_LT(time, 15.0f) << "ended at the finish line, not by the time limit";
     for (const raceSecond& r : raceSeconds(game.output)) EXPECT_NEAR(r.x, 0.0f, 0.5f) << "kept straight";
+    float result = 0;
+    int invalid = 1;
+    ASSERT_TRUE(resultsSettled(game.output, result, invalid)) << game.output;
+    EXPECT_FLOAT_EQ(2000.0f, result) << "two gates' points, none for the missed third";
+    game.closeAndWait();
+}
+
+
+
+// The gate race: under full throttle the car runs through the chain of three
+// gates, each within three seconds of the last, and its lap ends at the finish
+// line, timed. A car that brakes to a stop between the first and the second
+// gate has missed the next one: after more than three seconds outside every
+// gate it is put back at the start, and the run fails when its time is up.
+TEST_F(sampleEvents, TheGateRaceEndsItsLapOrPutsBackACarThatMissesAGate) {
+    {
+        gameRun game(work, env("tg1_gaterace", "full_throttle.pad"));
+        ASSERT_TRUE(game.waitFor("pelmar: results settled", 300)) << game.output;
+        float time = 0, z = 0, result = 0;
+        int invalid = 1;
+        ASSERT_TRUE(raceOver(game.output, time, z)) << game.output;
+        ASSERT_TRUE(resultsSettled(game.output, result, invalid)) << game.output;
+        EXPECT_GT(z, 239.0f) << "at the finish line";
+        EXPECT_LT(time, 15.0f) << "ended at the finish line, not by the time limit";
+        EXPECT_NEAR(result, time, 0.1f) << "the result is the lap's time";
+        EXPECT_EQ(0, invalid);
+        float last = -1.0f;
+        for (const raceSecond& r : raceSeconds(game.output)) {
+            EXPECT_GT(r.z, last) << "second " << r.second << ": never put back";
+            last = r.z;
+        }
+        game.closeAndWait();
+    }
+    {
+        gameRun game(work, env("tg1_gaterace", "gate_stop.pad"));
+        ASSERT_TRUE(game.waitFor("pelmar: results settled", 300)) << game.output;
+        const std::vector<raceSecond> seconds = raceSeconds(game.output);
+        float stopped = 0;
+        int putBack = -1;
+        for (size_t i = 1; i < seconds.size(); ++i) {
+            if (seconds[i].speed < 0.5f && seconds[i].z > 60.0f) stopped = seconds[i].z;
+            if (putBack < 0 && seconds[i].z < seconds[i - 1].z - 50.0f) putBack = seconds[i].second;
+        }
+        EXPECT_GT(stopped, 62.0f) << "stopped past the first gate";
+        EXPECT_LT(stopped, 118.0f) << "stopped before the second gate";
+        ASSERT_GE(putBack, 0) << "the car was never put back: " << game.output;
+        const std::vector<raceSecond>::const_iterator after =
+            std::find_if(seconds.begin(), seconds.end(), [&](const raceSecond& r) { return r.second == putBack; });
+        EXPECT_LT(after->z, 5.0f) << "put back at the start";
+        float time = 0, z = 0, result = 0;
+        int invalid = 0;
+        ASSERT_TRUE(raceOver(game.output, time, z)) << game.output;
+        ASSERT_TRUE(resultsSettled(game.output, result, invalid)) << game.output;
+        EXPECT_NEAR(time, 25.0f, 0.2f) << "ended by the time limit";
+        EXPECT_LT(z, 100.0f) << "the put-back car never reached the finish line";
+        EXPECT_EQ(1, invalid) << "the run failed";
+        game.closeAndWait();
+    }
+}
+
+
+// The drift course starts from the launcher: the car leaves the rig at the
+// start line (its first race seconds are spent there) and, under full
+// throttle, straight through the drift zones beside the road to the finish
+// line, inside the event's time.
+TEST_F(sampleEvents, TheDriftCourseStartsFromTheLauncherAndRunsToTheFinishLine) {
+    gameRun game(work, env("tf1_drift", "full_throttle.pad"));
+    ASSERT_TRUE(game.waitFor("pelmar: results settled", 300)) << game.output;
+    const std::vector<raceSecond> seconds = raceSeconds(game.output);
+    ASSERT_GE(seconds.size(), 3u) << game.output;
+    EXPECT_LT(std::fabs(seconds.front().z), 2.0f) << "the first race second in the rig at the start line";
+    float time = 0, z = 0;
+    ASSERT_TRUE(raceOver(game.output, time, z)) << game.output;
+    EXPECT_GT(z, 239.0f) << "at the finish line";
+    EXPECT_LT(time, 20.0f) << "ended at the finish line, not by the time limit";
+    for (const raceSecond& r : seconds) EXPECT_NEAR(r.x, 0.0f, 0.5f) << "kept straight";
+    game.closeAndWait();
+}
+
+
+// The stunt course: under full throttle the car climbs the ramp, takes off
+// from its edge at 338 m and flies more than 50 m before its wheels touch the
+// ground again; the run then goes on to its end.
+TEST_F(sampleEvents, TheStuntCourseRampThrowsTheCarIntoALongJump) {
+    gameRun game(work, env("tk1_stunt", "full_throttle.pad"));
+    ASSERT_TRUE(game.waitFor("pelmar: results settled", 300)) << game.output;
+    const std::vector<raceSecond> seconds = raceSeconds(game.output);
+    const std::vector<raceSecond>::const_iterator flying = std::find_if(
+        seconds.begin(), seconds.end(), [](const raceSecond& r) { return r.wheels == 0 && r.y > 5.0f; });
+    ASSERT_NE(flying, seconds.end()) << "never in the air: " << game.output;
+    EXPECT_GT(flying->z, 338.0f) << "took off from the ramp's edge";
+    const std::vector<raceSecond>::const_iterator landed =
+        std::find_if(flying, seconds.end(), [](const raceSecond& r) { return r.wheels == 4; });
+    ASSERT_NE(landed, seconds.end()) << "never landed: " << game.output;
+    EXPECT_GT(landed->z, 388.0f) << "down again more than 50 m past the edge";
+    EXPECT_LT(landed->y, 1.0f);
     game.closeAndWait();
 }
 

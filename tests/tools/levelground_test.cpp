@@ -48,9 +48,10 @@ TEST_F(levelGround, AWellFormedManifestWritesEveryModel) {
                                   "# ground and arena\n"
                                   "flat tracks/a/ground 10 0\n"
                                   "bowl tracks/a/arena 50 -4 20 36 14 6 48\n"
-                                  "nodes misc/n/nodes A 1 2 3\n");
+                                  "nodes misc/n/nodes A 1 2 3\n"
+                                  "ramps tracks/a/jumps 100 0 0 40 4 12 2.5 -10 90 3 8 1.5\n");
     EXPECT_EQ(0, r.status) << r.errors;
-    for (const char* file : {"tracks/a/ground.hzc", "tracks/a/arena.hzc", "misc/n/nodes.bdae"})
+    for (const char* file : {"tracks/a/ground.hzc", "tracks/a/arena.hzc", "misc/n/nodes.bdae", "tracks/a/jumps.hzc"})
         EXPECT_TRUE(fs::exists(dir / "stage/graphics" / file)) << file;
 }
 
@@ -64,6 +65,11 @@ TEST_F(levelGround, AMalformedLineIsNamedAndNothingIsWritten) {
         "bowl tracks/a/late 50 -4 20 36 14 6 2",     // too few segments
         "nodes misc/n/late A 1 2",                   // a node without its z
         "ramp tracks/a/late 1 2 3",                  // an unknown kind
+        "ramps tracks/a/late 100 0",                 // no ramp
+        "ramps tracks/a/late 100 0 0 40 4 12",       // a ramp without its rise
+        "ramps tracks/a/late 100 0 0 40 4 12 0",     // a ramp that does not rise
+        "ramps tracks/a/late 100 0 0 40 -4 12 2",    // a ramp of negative width
+        "ramps tracks/a/late 100 0 0 40 4 12 2 x",   // a word that is no number
     };
     for (const char* line : bad) {
         fs::remove_all(dir / "stage");

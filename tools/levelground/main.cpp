@@ -11,6 +11,10 @@
 //        a square ".hzc" ground at that height, ringed by a banked wall rising
 //        from the inner radius at ground height to the outer radius at the rim
 //        height and a vertical lip of that many units above it, faces inward
+//   ramps <name> <half size> <height> (<x> <z> <half width> <length> <rise>)...
+//        a square ".hzc" ground at that height carrying ramps: each a wedge
+//        centred on x that climbs along +z from z to z + length, rising by
+//        rise, and ends in a vertical face, so that a car driving up it jumps
 //
 // Every line is read before anything is written: a malformed line is reported with
 // the manifest's name and line number and no file is written.
@@ -102,6 +106,31 @@ bool bowl(const std::string& name, const bowlShape& b)
     return writeFile(name + ".hzc", writeHzc(makeHzcModel(vertices, triangles, {}, 4, 1, 4)));
 }
 
+struct rampShape {
+    float x = 0, z = 0, halfWidth = 0, length = 0, rise = 0;
+};
+
+// Each ramp: its slope (facing -z and up), its two sides and its back face
+// (facing +z), wound outwards like the ground.
+bool ramps(const std::string& name, float half, float height, const std::vector<rampShape>& list)
+{
+    std::vector<float> vertices;
+    std::vector<uint16_t> triangles;
+    addGround(vertices, triangles, half, height);
+    for (const rampShape& r : list) {
+        const uint16_t first = uint16_t(vertices.size() / 3);
+        const float x0 = r.x - r.halfWidth, x1 = r.x + r.halfWidth, z0 = r.z, z1 = r.z + r.length;
+        const float top = height + r.rise;
+        // 0, 1: the foot; 2, 3: the top edge; 4, 5: the foot of the back face.
+        vertices.insert(vertices.end(), {x0, height, z0, x1, height, z0, x0, top, z1, x1, top, z1, x0, height, z1,
+                                         x1, height, z1});
+        const uint16_t a = first, b = uint16_t(first + 1), c = uint16_t(first + 2), d = uint16_t(first + 3),
+                       e = uint16_t(first + 4), f = uint16_t(first + 5);
+        triangles.insert(triangles.end(), {a, c, d, a, d, b, e, f, d, e, d, c, a, e, c, b, d, f});
+    }
+    return writeFile(name + ".hzc", writeHzc(makeHzcModel(vertices, triangles, {}, 4, 1, 4)));
+}
+
 bool readNodes(std::istringstream& words, bdaeWriterFile& file)
 {
     std::string node;
@@ -164,13 +193,25 @@ int main(int argc, char** argv)
                      b.half > 0 && b.inner > 0 && b.outer >= b.inner && b.lip >= 0 && b.segments >= 3 &&
                      b.segments <= 1000;
                 jobs.push_back([=] { return bowl(name, b); });
+            } else if (kind == "ramps") {
+                float half = 0, height = 0;
+                std::vector<rampShape> list;
+                ok = bool(words >> half >> height) && half > 0;
+                rampShape r;
+                while (ok && (words >> r.x)) {
+                    ok = bool(words >> r.z >> r.halfWidth >> r.length >> r.rise) && r.halfWidth > 0 &&
+                         r.length > 0 && r.rise > 0 && list.size() < 64;
+                    list.push_back(r);
+                }
+                ok = ok && !list.empty() && words.eof();
+                jobs.push_back([=] { return ramps(name, half, height, list); });
             } else if (kind == "nodes") {
                 bdaeWriterFile file = bdaeCube(name.substr(name.find_last_of('/') + 1), "node.dds");
                 ok = readNodes(words, file);
                 jobs.push_back([=] { return writeFile(name + ".bdae", writeBdaeFile(file)); });
             }
             std::string extra;
-            if (ok && kind != "nodes" && (words >> extra))
+            if (ok && kind != "nodes" && kind != "ramps" && (words >> extra))
                 ok = false;
         }
         if (!ok) {

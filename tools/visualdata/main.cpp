@@ -22,6 +22,10 @@
 //   track <name> <object>...              a cube track split by a ".p" into objects
 //   sheet <set> <texture> <columns> <rows> a sprite sheet of 16-pixel cells, one
 //                                         colour each, in "<set>/batchTextures.brres"
+//   puffs <set> <texture> <columns> <rows> <rgba hex>
+//                                         a sheet of 32-pixel cells, each a soft round puff
+//                                         of that colour: full alpha at its middle, none at
+//                                         its edge, the shade a little darker cell by cell
 //   sized <set> <texture> <width> <height> <rgba> [<x>,<y>,<w>,<h>[,<cols>x<rows>]=<rgba>]...
 //                                         a texture of that pixel size in "<set>/batchTextures.brres",
 //                                         flat <rgba>, with flat rectangles given in pixels of a
@@ -69,15 +73,25 @@ std::map<std::string, brresWriterFile> g_sets;    // by model directory
 std::map<std::string, brresWriterFile> g_sheets;  // by sprite sheet name
 bool g_flat = false;                               // textures without the checker
 
+// Files are kept until the whole manifest has been read, so that a malformed
+// line leaves the stage as it was.
+std::vector<std::pair<std::string, std::vector<uint8_t>>> g_pending;
+
 bool writeFile(const std::string& rel, const std::vector<uint8_t>& bytes) {
-    const std::string path = g_stage + "/graphics/" + rel;
-    const std::string dir = path.substr(0, path.find_last_of('/'));
-    std::system(("mkdir -p '" + dir + "'").c_str());
-    std::ofstream out(path, std::ios::binary);
-    out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
-    if (!out) {
-        std::fprintf(stderr, "cannot write %s\n", path.c_str());
-        return false;
+    g_pending.emplace_back(g_stage + "/graphics/" + rel, bytes);
+    return true;
+}
+
+bool flushFiles() {
+    for (const auto& [path, bytes] : g_pending) {
+        const std::string dir = path.substr(0, path.find_last_of('/'));
+        std::system(("mkdir -p '" + dir + "'").c_str());
+        std::ofstream out(path, std::ios::binary);
+        out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+        if (!out) {
+            std::fprintf(stderr, "cannot write %s\n", path.c_str());
+            return false;
+        }
     }
     return true;
 }
@@ -394,6 +408,32 @@ bool sheet(const std::string& set, const std::string& texture, int columns, int 
     return true;
 }
 
+// Smoke and dust sheets: a puff per cell whose alpha falls off smoothly from
+// its middle, so that overlapping puffs thin out towards their edges instead
+// of stacking into solid squares.
+bool puffs(const std::string& set, const std::string& texture, int columns, int rows, uint32_t colour) {
+    if (columns < 1 || rows < 1 || columns > 32 || rows > 32) return false;
+    constexpr uint32_t kCell = 32;
+    const uint32_t w = uint32_t(columns) * kCell, h = uint32_t(rows) * kCell;
+    std::vector<uint8_t> rgba(size_t(w) * h * 4);
+    const float cells = float(columns * rows);
+    for (uint32_t y = 0; y < h; ++y)
+        for (uint32_t x = 0; x < w; ++x) {
+            const uint32_t k = (y / kCell) * uint32_t(columns) + x / kCell;
+            const float dx = (float(x % kCell) + 0.5f) / float(kCell) * 2.0f - 1.0f;
+            const float dy = (float(y % kCell) + 0.5f) / float(kCell) * 2.0f - 1.0f;
+            const float d = std::min(1.0f, std::sqrt(dx * dx + dy * dy));
+            const float fall = (1.0f - d) * (1.0f - d);
+            const float shade = 1.0f - 0.25f * float(k) / cells;
+            uint8_t* p = &rgba[(size_t(y) * w + x) * 4];
+            for (int i = 0; i < 3; ++i)
+                p[i] = uint8_t(std::lround(float((colour >> (24 - 8 * i)) & 0xFF) * shade));
+            p[3] = uint8_t(std::lround(float(colour & 0xFF) * fall));
+        }
+    g_sheets[set].textures.push_back({texture, w, h, 2u, ddsFromRgba(w, h, rgba)});
+    return true;
+}
+
 // A flat texture with flat rectangles placed by design pixels (1024 a side).
 bool sized(const std::string& set, const std::string& texture, const std::vector<std::string>& args) {
     if (args.size() < 3) return false;
@@ -592,6 +632,11 @@ int main(int argc, char** argv) {
             ok = prop(name, args[0], rgba, std::vector<std::string>(args.begin() + 2, args.end()));
         } else if (kind == "sheet" && args.size() == 3) {
             ok = sheet(name, args[0], std::atoi(args[1].c_str()), std::atoi(args[2].c_str()));
+        } else if (kind == "puffs" && args.size() == 4) {
+            char* end = nullptr;
+            const uint32_t colour = uint32_t(std::strtoul(args[3].c_str(), &end, 16));
+            ok = end && *end == 0 && args[3].size() == 8 &&
+                 puffs(name, args[0], std::atoi(args[1].c_str()), std::atoi(args[2].c_str()), colour);
         } else if (kind == "sized" && args.size() >= 4) {
             ok = sized(name, args[0], std::vector<std::string>(args.begin() + 1, args.end()));
         } else if (kind == "sky" && args.size() == 3) {
@@ -624,11 +669,14 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "%s:%d: unknown line\n", argv[1], lineNumber);
             return 1;
         }
-        if (!ok) return 1;
+        if (!ok) {
+            std::fprintf(stderr, "%s:%d: bad %s line\n", argv[1], lineNumber, kind.c_str());
+            return 1;
+        }
     }
     for (const auto& [name, set] : g_sheets)
         if (!writeFile(name + "/batchTextures.brres", writeBrresFile(set))) return 1;
     for (const auto& [dir, set] : g_sets)
         if (!writeFile((dir.empty() ? "" : dir + "/") + "textures/batchTextures.brres", writeBrresFile(set))) return 1;
-    return 0;
+    return flushFiles() ? 0 : 1;
 }

@@ -1,0 +1,102 @@
+#!/usr/bin/env bash
+# make coverage: a separate build with clang's source-based coverage runs every
+# sample event of data/config/progression.lua headless (tests/e2e's coverage
+# runs), merges the counts and prints, per area of the game world (graphics,
+# visuals, vehicles, levels, game flow, triggers, cameras, effects, audio), the
+# functions of our own code that no run reached, then a summary line per area.
+#
+# usage: scripts/coverage.sh <build folder> [jobs]
+# PELMAR_COVERAGE_SECONDS (90) bounds each event's run; PELMAR_COVERAGE_EVENTS
+# (comma-separated names) runs only those events.
+set -euo pipefail
+
+build=${1:-build-coverage}
+jobs=${2:-$(nproc)}
+source_dir=$(cd "$(dirname "$0")/.." && pwd)
+
+if [ ! -f "$build/build.ninja" ]; then
+  CC=clang CXX=clang++ cmake -S "$source_dir" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug \
+    -DPELMAR_COVERAGE=ON -DPELMAR_SANITIZE=OFF -DPELMAR_FUZZ=OFF -DPELMAR_TESTS=ON
+fi
+cmake --build "$build" --target e2e_tests -j "$jobs"
+
+# PELMAR_COVERAGE_EVENTS (comma-separated) narrows the runs to those events.
+events=${PELMAR_COVERAGE_EVENTS:-}
+[ -n "$events" ] || events=$(lua5.1 -e "progression_file = '$source_dir/data/config/progression.lua'" -e '
+  dofile(progression_file)
+  local names = {}
+  for _, group in pairs(progression) do
+    for name in pairs(group) do names[#names + 1] = name end
+  end
+  table.sort(names)
+  print(table.concat(names, ","))')
+
+profiles="$build/coverage-profiles"
+rm -rf "$profiles"
+mkdir -p "$profiles"
+echo "coverage: running $(echo "$events" | tr ',' '\n' | wc -l) sample events"
+(cd "$build" &&
+  PELMAR_SOURCE_DIR="$source_dir" PELMAR_BINARY_DIR="$PWD" \
+  PELMAR_COVERAGE_EVENTS="$events" LLVM_PROFILE_FILE="$PWD/coverage-profiles/run-%p.profraw" \
+  ./tests/e2e/e2e_tests --gtest_filter='coverageRuns.*') || echo "coverage: some runs failed (above)"
+
+# Only the game's own runs count, not the test program that started them.
+llvm-profdata merge -sparse -o "$build/coverage.profdata" "$profiles"/*.profraw
+
+areas="graphics visuals vehicles levels flow triggers cameras effects audio"
+# Areas by folder (the first match wins); files of no area are left out.
+area_rules='
+engine/graphics/ graphics
+platform/win/graphics/ graphics
+platform/host/gpu/ graphics
+engine/visual/ visuals
+platform/win/visual/ visuals
+game/vehicle/ vehicles
+engine/scene/ levels
+game/level/ levels
+game/props/ levels
+game/destructibles/ levels
+game/flow/ flow
+game/race/ flow
+game/players/ flow
+game/results/ flow
+game/ghost/ flow
+game/stats/ flow
+game/stunts/ flow
+game/events/ flow
+game/trigger/ triggers
+engine/camera/ cameras
+game/camera/ cameras
+engine/effects/ effects
+game/effects/ effects
+platform/win/effects/ effects
+engine/audio/ audio
+game/audio/ audio
+platform/win/audio/ audio
+platform/host/audio/ audio'
+
+report="$build/coverage-unreached.txt"
+llvm-cov export -format=lcov -instr-profile="$build/coverage.profdata" "$build/pelmar" > "$build/coverage.lcov"
+# SF lines name a source file, FN lines its functions, FNDA lines their run
+# counts: one "area <tab> file <tab> function" line per function no run reached,
+# then the per-area counts on lines starting with "#".
+awk -v root="$source_dir/" -v rules="$area_rules" '
+  BEGIN { n = split(rules, lines, "\n"); for (i = 1; i <= n; ++i) if (split(lines[i], w, " ") == 2) { prefix[++k] = w[1]; name[k] = w[2] } }
+  function areaOf(f,   i) { for (i = 1; i <= k; ++i) if (index(f, prefix[i]) == 1) return name[i]; return "" }
+  /^SF:/ { file = substr($0, 4); sub("^" root, "", file); area = areaOf(file); next }
+  area == "" { next }
+  /^FN:/ { ++total[area]; next }
+  /^FNDA:/ { split(substr($0, 6), p, ","); if (p[1] == 0 && !seen[file "\t" p[2]]++) { ++missed[area]; print area "\t" file "\t" p[2] } }
+  END { for (a in total) print "#" a "\t" missed[a] + 0 "\t" total[a] }
+' "$build/coverage.lcov" | c++filt > "$build/coverage-report.raw"
+grep -v '^#' "$build/coverage-report.raw" | sort -t$'\t' -k1,1 -k2,2 -k3,3 > "$report" || true
+
+for s in $areas; do
+  echo "== $s: functions no run reached"
+  awk -F'\t' -v s="$s" '$1 == s { print "  " $2 ": " $3 }' "$report"
+done
+echo "== summary (functions not reached / functions)"
+for s in $areas; do
+  awk -F'\t' -v s="#$s" '$1 == s { print "  " substr($1, 2) ": " $2 " / " $3 }' "$build/coverage-report.raw"
+done
+echo "coverage: the list is in $report"

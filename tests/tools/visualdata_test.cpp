@@ -1,0 +1,82 @@
+// The sample visuals writer run on small manifests: a well-formed one writes its
+// models and texture sets, and a malformed line anywhere is reported with the
+// manifest's name and line number and leaves the stage empty, even of the
+// models named before it.
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct visualRun {
+    int status = -1;
+    std::string errors;
+};
+
+visualRun runWriter(const fs::path& dir, const std::string& manifest) {
+    std::ofstream(dir / "visuals.manifest") << manifest;
+    const std::string command = std::string(PELMAR_VISUALDATA) + " " + (dir / "visuals.manifest").string() + " " +
+                                (dir / "stage").string() + " 2>" + (dir / "errors.txt").string();
+    visualRun r;
+    r.status = std::system(command.c_str());
+    std::ifstream in(dir / "errors.txt");
+    r.errors.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    return r;
+}
+
+class visualData : public ::testing::Test {
+protected:
+    void SetUp() override {
+        char pattern[] = "/tmp/pelmar-visualdata-XXXXXX";
+        ASSERT_NE(nullptr, mkdtemp(pattern));
+        dir = pattern;
+    }
+    void TearDown() override {
+        std::error_code ec;
+        fs::remove_all(dir, ec);
+    }
+    fs::path dir;
+};
+
+TEST_F(visualData, AWellFormedManifestWritesEveryModelAndSet) {
+    const visualRun r = runWriter(dir,
+                                  "# a cube, a prop and two sheets\n"
+                                  "cube misc/a/box wood a0522dff\n"
+                                  "prop misc/a/ramp ramp 808080ff collision_box\n"
+                                  "sheet particles/cells particles/cells 2 2\n"
+                                  "puffs particles/smoke particles/smoke 4 4 f0f0f0ff\n");
+    EXPECT_EQ(0, r.status) << r.errors;
+    for (const char* file : {"misc/a/box.bdae", "misc/a/ramp.bdae", "misc/a/textures/batchTextures.brres",
+                             "particles/cells/batchTextures.brres", "particles/smoke/batchTextures.brres"})
+        EXPECT_TRUE(fs::exists(dir / "stage/graphics" / file)) << file;
+}
+
+TEST_F(visualData, AMalformedLineIsNamedAndNothingIsWritten) {
+    const char* bad[] = {
+        "puffs particles/smoke particles/smoke 4 4",            // no colour
+        "puffs particles/smoke particles/smoke 4 4 f0f0f0",     // a colour without its alpha
+        "puffs particles/smoke particles/smoke 4 4 f0f0zzff",   // a colour that is no number
+        "puffs particles/smoke particles/smoke 0 4 f0f0f0ff",   // no columns
+        "puffs particles/smoke particles/smoke 4 99 f0f0f0ff",  // too many rows
+        "sheet particles/cells particles/cells 0 2",            // no columns
+        "cube misc/a/late wood",                                // no colour
+        "picture ui/a pic 0 10 ffffffff",                       // no width
+        "blob misc/a/late",                                     // an unknown kind
+    };
+    for (const char* line : bad) {
+        fs::remove_all(dir / "stage");
+        const visualRun r = runWriter(dir, std::string("cube misc/a/box wood a0522dff\n# comment\n") + line + "\n");
+        EXPECT_NE(0, r.status) << line;
+        EXPECT_NE(std::string::npos, r.errors.find((dir / "visuals.manifest").string() + ":3:"))
+            << line << ": " << r.errors;
+        EXPECT_FALSE(fs::exists(dir / "stage")) << line << ": the first line's model was written";
+    }
+}
+
+}  // namespace
