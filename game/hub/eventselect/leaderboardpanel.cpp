@@ -220,6 +220,14 @@ void LeaderboardPanel::build(elVisual2d::group* group, elViewport* view) {
     sprites[kBarLeft] = piece(kBarCapRect, 4, 0.5f, 0.45f, elVec2(-129.5f, -64.0f), false);
     sprites[kBarMiddle] = piece(kBarMiddleRect, 3, 1.58f, 0.45f, elVec2(-103.5f, -64.0f), false);
     sprites[kBarRight] = piece(kBarMiddleRect, 5, 0.97f, 0.45f, elVec2(151.0f, -64.0f), false);
+    followGroupAlpha(m_group ? m_group->colour[3] : 1.0f);
+}
+
+void LeaderboardPanel::followGroupAlpha(float alpha) {
+    for (elSSP<elVisual2d>& s : frameSprites)
+        if (s) s->setAlpha(alpha);
+    for (elSSP<elVisual2d>& s : sprites)
+        if (s) s->setAlpha(alpha);
 }
 
 void LeaderboardPanel::addRow(const LeaderboardRow& row) { rows.push_back(row); }

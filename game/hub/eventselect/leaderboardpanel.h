@@ -78,6 +78,9 @@ public:
     void attach(elVisual2d::group* group);
     void releaseTexts();
     void removeSprites();
+    // The group's alpha on the panel's own sprites. A group tints its sprites only
+    // while it has a camera; without one the closed panel would still be drawn.
+    void followGroupAlpha(float alpha);
     // The status line takes a key and is shown (nothing without a status text).
     void showStatus(const char* key);
     void hideStatusText();

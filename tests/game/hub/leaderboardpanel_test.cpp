@@ -105,6 +105,16 @@ TEST_F(LeaderboardPanelSprites, KeyboardAndMouseAloneGetNoErasePrompt) {
     EXPECT_EQ(7u + 30u, view->visuals.size());
 }
 
+TEST_F(LeaderboardPanelSprites, TheClosedBoardsGroupAlphaHidesThePieces) {
+    group->colour[3] = 0.0f;
+    panel.build(group.get(), view.get());
+    EXPECT_FLOAT_EQ(0.0f, panel.frameSprites[Panel::kTopLeft]->colour.w);
+    EXPECT_FLOAT_EQ(0.0f, panel.sprites[Panel::kFirstStripe + 3]->colour.w);
+    panel.followGroupAlpha(0.5f);
+    EXPECT_FLOAT_EQ(0.5f, panel.sprites[Panel::kFirstRankBackground]->colour.w);
+    EXPECT_FLOAT_EQ(0.5f, panel.frameSprites[Panel::kFooterPiece]->colour.w);
+}
+
 TEST_F(LeaderboardPanelSprites, TheBarFollowsTheRowAfterTheMirrorAndTheReleaseEmptiesTheView) {
     panel.build(group.get(), view.get());
     panel.mirror();
