@@ -1,15 +1,19 @@
 // Lessons in the real binary: on a fresh profile the lesson due before the sample
 // race plays in the video state, and a confirm press from the pad script skips it;
-// with every lesson seen the race starts straight away.
+// once the profile is saved a second run shows it no more; with every lesson seen
+// the race starts straight away.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
+#include <vector>
 
 #include "support/gamerun.h"
 #include "support/runfolder.h"
+#include "tools/savewriter.h"
 
 namespace {
 
@@ -18,6 +22,27 @@ namespace fs = std::filesystem;
 using e2e::gameRun;
 
 constexpr double kFrame = 0.016667;
+
+std::vector<uint8_t> readFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {});
+}
+
+// The dump of a profile the game wrote: its item count from the progression chunk's
+// first pairs, its event count the one whose layout has the file's size and whose
+// check values hold (as the harness reads the first-start profile).
+std::string profileDump(const std::vector<uint8_t>& file) {
+    auto bit = [&](size_t index) { return index / 8 < file.size() ? (file[index / 8] >> (index % 8)) & 1 : 0; };
+    const size_t first = 448 * 8 + 16;
+    uint32_t items = 0;
+    while (bit(first + 2 * items) == 1 && bit(first + 2 * items + 1) == 0) ++items;
+    for (uint32_t events = 0; events < 2000; ++events) {
+        if (savewriter::layoutFor(items, events).fileSize != file.size()) continue;
+        const std::string dump = savewriter::dumpFile(file, items, events);
+        if (dump.find(".check bad") == std::string::npos) return dump;
+    }
+    return {};
+}
 
 long frameOf(const std::string& output, const std::string& text) {
     const size_t at = output.find(text);
@@ -68,7 +93,9 @@ TEST_F(tutorialRun, AFreshProfilePlaysTheLessonAndThePadSkipsIt) {
         EXPECT_EQ(0, game.closeAndWait());
     }
     {
-        // The same start, with a confirm press half a second into the lesson.
+        // The same start, with a confirm press half a second into the lesson; then
+        // the race is paused and quit, which saves the profile on the way to the hub,
+        // where the hub's own lesson is due.
         freshProfile();
         const std::string pad = work + "/skip.pad";
         {
@@ -77,12 +104,39 @@ TEST_F(tutorialRun, AFreshProfilePlaysTheLessonAndThePadSkipsIt) {
             out << in.rdbuf();
             const double press = double(entered + 30) * kFrame;
             out << "\n" << press << " 4096 0 0 0 0\n" << press + 0.2 << " 0 0 0 0 0\n";
+            // Back in the race the next due lesson (the drag race's own) comes at
+            // once: a press skips it too. Then, mid-race, start pauses; three downs
+            // from "resume" reach "quit"; confirm, then yes.
+            const double second = double(entered + 100) * kFrame;
+            const double pause = double(entered + 430) * kFrame;
+            const struct {
+                double at;
+                const char* buttons;
+            } presses[] = {{second, "4096"},     {pause, "16"},          {pause + 1.0, "2"}, {pause + 1.4, "2"},
+                           {pause + 1.8, "2"},   {pause + 2.3, "4096"},  {pause + 3.3, "4096"}};
+            for (const auto& p : presses)
+                out << p.at << " " << p.buttons << " 0 0 0 0\n" << p.at + 0.1 << " 0 0 0 0 0\n";
         }
         gameRun game(work, env(pad), false);
         ASSERT_TRUE(game.waitFor(kBackToRace, 280)) << game.output;
         EXPECT_EQ(entered, frameOf(game.output, kIntoLesson)) << game.output;
         const long skipped = frameOf(game.output, kBackToRace) - entered;
         EXPECT_LT(skipped, played / 2) << game.output;
+        ASSERT_TRUE(game.waitFor("state 28 gaRace -> 20 gaPauseMenu", 400)) << game.output;
+        ASSERT_TRUE(game.waitFor("state 27 gaLoadSaveScreen -> 30 gaRaceFacility", 400)) << game.output;
+        EXPECT_TRUE(game.waitFor("state 30 gaRaceFacility -> 37 gaVideoPlayer", 400)) << game.output;
+        EXPECT_EQ(0, game.closeAndWait());
+    }
+    // Both lessons were saved as seen on the way to the hub ...
+    const std::string dump = profileDump(readFile(e2e::savePath(work)));
+    ASSERT_FALSE(dump.empty());
+    EXPECT_NE(std::string::npos, dump.find("progression.tutorialSeen[7] 1\n")) << dump;
+    EXPECT_NE(std::string::npos, dump.find("progression.tutorialSeen[5] 1\n")) << dump;
+    {
+        // ... so a second run from that save starts the race with no lesson.
+        gameRun game(work, env(e2e::padScript("answer_create.pad")), false);
+        ASSERT_TRUE(game.waitFor("pelmar: race 2 s", 280)) << game.output;
+        EXPECT_EQ(std::string::npos, game.output.find("gaVideoPlayer")) << game.output;
         EXPECT_EQ(0, game.closeAndWait());
     }
 }

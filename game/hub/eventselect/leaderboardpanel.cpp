@@ -5,8 +5,12 @@
 #include <cstdarg>
 #include <cstdio>
 
+#include "engine/input/inputdevice.h"
+#include "engine/input/inputdevicex360.h"
+#include "engine/input/inputmanager.h"
 #include "engine/ui/stringmanager.h"
 #include "engine/ui/uifont.h"
+#include "engine/visual/viewports/viewport.h"
 #include "game/flow/event/eventinfo.h"
 #include "game/flow/hotseatmultiplayermanager.h"
 #include "game/save/savegame.h"
@@ -129,7 +133,102 @@ const char* LeaderboardPanel::statusKeyFor(int32_t value) {
     return "failedToReadRank";
 }
 
-void LeaderboardPanel::build(elVisual2d::group* group) { m_group = group; }
+namespace {
+
+constexpr const char* kPanelSet = "BE/3DMenus/Archives";
+constexpr const char* kPanelSheet = "Sheet1_Add";
+// The sheet's size in pixels: its rectangles below are in these pixels.
+constexpr float kSheetWidth = 1024.0f, kSheetHeight = 512.0f;
+constexpr const char* kPanelButtonSet = "fe/common/buttons/xbox_buttons";
+constexpr int32_t kPanelLayer = 20, kPromptLayer = 21;
+
+struct SheetRect {
+    float x, y, width, height;
+};
+constexpr SheetRect kCornerRect{213, 70, 138, 140};
+constexpr SheetRect kLowerPieceRect{351, 70, 223, 140};
+constexpr SheetRect kHeaderHalfRect{65, 211, 413, 83};
+constexpr SheetRect kFooterRect{215, 2, 460, 66};
+constexpr SheetRect kStripeRect{576, 73, 99, 2};
+constexpr SheetRect kRankBackgroundRect{576, 79, 99, 21};
+constexpr SheetRect kArrowLookRects[2] = {{565, 231, 30, 30}, {501, 231, 30, 30}};
+constexpr SheetRect kBarCapRect{575, 128, 92, 22};
+constexpr SheetRect kBarMiddleRect{575, 103, 100, 22};
+
+// The erase prompt is for pads: made unless player 0 has only keyboard and mouse.
+bool wantsErasePrompt() {
+    elInputManager* input = elInputManager::instance();
+    elInputDevice* device = input ? input->getDevice(0) : nullptr;
+    if (!device) return true;
+    elInputDeviceX360* pad = device->getX360Pad();
+    return !device->getPCInput() || (pad && pad->isConnected());
+}
+
+}  // namespace
+
+elSSP<elVisual2d> LeaderboardPanel::makePiece(const char* set, const char* texture, const float* rect, int32_t anchor,
+                                              float scaleX, float scaleY, const elVec2& at, int32_t layer, bool shown) {
+    elSSP<elVisual2d> v(new elVisual2d(elTextureResource(set), elTextureResource(texture)));
+    if (rect) {
+        v->setFrameGrid(1, 1);
+        v->setFrameRegion(elVec2(rect[0] / kSheetWidth, rect[1] / kSheetHeight),
+                          elVec2((rect[0] + rect[2]) / kSheetWidth, (rect[1] + rect[3]) / kSheetHeight));
+        // The one cell of the region (frame -1 would take the whole sheet).
+        v->setFrame(0, true);
+    }
+    v->anchor = anchor;
+    v->setScale(scaleX, scaleY);
+    v->setPosition(at.x, at.y);
+    v->renderOrder = layer;
+    v->shown = shown ? 1 : 0;
+    v->setVisible(shown);
+    v->setGroup(m_group.get());
+    if (m_view) m_view->addVisual(v.get());
+    return v;
+}
+
+void LeaderboardPanel::build(elVisual2d::group* group, elViewport* view) {
+    removeSprites();
+    m_group = group;
+    m_view = view;
+    auto piece = [&](const SheetRect& r, int32_t anchor, float sx, float sy, const elVec2& at, bool shown) {
+        const float rect[4] = {r.x, r.y, r.width, r.height};
+        return makePiece(kPanelSet, kPanelSheet, rect, anchor, sx, sy, at, kPanelLayer, shown);
+    };
+    frameSprites[kTopLeft] = piece(kCornerRect, 0, 0.46f, 0.46f, elVec2(-182.0f, -100.0f), true);
+    frameSprites[kTopRight] = piece(kCornerRect, 2, 0.46f, 0.46f, elVec2(182.0f, -100.0f), true);
+    frameSprites[kLowerLeft] = piece(kLowerPieceRect, 6, 0.46f, 0.46f, elVec2(-182.0f, 75.0f), true);
+    frameSprites[kLowerRight] = piece(kLowerPieceRect, 8, 0.46f, 0.46f, elVec2(182.0f, 75.0f), true);
+    frameSprites[kHeaderLeft] = piece(kHeaderHalfRect, 8, 0.46f, 0.46f, elVec2(0.0f, 120.0f), true);
+    frameSprites[kHeaderRight] = piece(kHeaderHalfRect, 6, 0.46f, 0.46f, elVec2(0.0f, 120.0f), true);
+    frameSprites[kFooterPiece] = piece(kFooterRect, 4, 0.46f, 0.46f, elVec2(0.0f, -110.0f), true);
+    for (int32_t i = 0; i < kStripes; ++i)
+        sprites[kFirstStripe + i] =
+            piece(kStripeRect, 4, 3.1f, 1.0f, elVec2(0.0f, -70.5f + 12.0f * static_cast<float>(i)), true);
+    for (int32_t i = 0; i < kRows; ++i)
+        sprites[kFirstRankBackground + i] =
+            piece(kRankBackgroundRect, 3, 0.5f, 0.5f, elVec2(-154.0f, -64.0f + 12.0f * static_cast<float>(i)), true);
+    sprites[kLtPrompt] = makePiece(kPanelButtonSet, "LT", nullptr, 4, 0.5f, 0.5f, elVec2(60.0f, 100.0f), kPromptLayer, false);
+    sprites[kRtPrompt] = makePiece(kPanelButtonSet, "RT", nullptr, 4, 0.5f, 0.5f, elVec2(160.0f, 100.0f), kPromptLayer, false);
+    if (wantsErasePrompt())
+        sprites[kErasePrompt] =
+            makePiece(kPanelButtonSet, "erase_button", nullptr, 4, 0.5f, 0.5f, elVec2(-160.0f, 100.0f), kPromptLayer, false);
+    for (int32_t look = 0; look < 2; ++look) {
+        sprites[kFirstLeftArrow + look] = piece(kArrowLookRects[look], 4, 0.5f, 0.5f, elVec2(-90.0f, -110.0f), false);
+        sprites[kFirstRightArrow + look] = piece(kArrowLookRects[look], 4, 0.5f, 0.5f, elVec2(90.0f, -110.0f), false);
+    }
+    sprites[kBarLeft] = piece(kBarCapRect, 4, 0.5f, 0.45f, elVec2(-129.5f, -64.0f), false);
+    sprites[kBarMiddle] = piece(kBarMiddleRect, 3, 1.58f, 0.45f, elVec2(-103.5f, -64.0f), false);
+    sprites[kBarRight] = piece(kBarMiddleRect, 5, 0.97f, 0.45f, elVec2(151.0f, -64.0f), false);
+    followGroupAlpha(m_group ? m_group->colour[3] : 1.0f);
+}
+
+void LeaderboardPanel::followGroupAlpha(float alpha) {
+    for (elSSP<elVisual2d>& s : frameSprites)
+        if (s) s->setAlpha(alpha);
+    for (elSSP<elVisual2d>& s : sprites)
+        if (s) s->setAlpha(alpha);
+}
 
 void LeaderboardPanel::addRow(const LeaderboardRow& row) { rows.push_back(row); }
 
@@ -215,7 +314,7 @@ void LeaderboardPanel::showPage(const elSSP<gaOnline::RacePointsLeaderboardPage>
 
 void LeaderboardPanel::highlightRow(int32_t row) {
     if (row < 0 || row >= kRows) return;
-    for (int i = 28; i < 31; ++i)
+    for (int i = kBarLeft; i <= kBarRight; ++i)
         if (sprites[i]) {
             sprites[i]->setPosition(sprites[i]->position.x, 64.0f - 12.0f * static_cast<float>(row));
             sprites[i]->shown = 1;
@@ -227,7 +326,7 @@ void LeaderboardPanel::highlightRow(int32_t row) {
 }
 
 void LeaderboardPanel::clearHighlight() {
-    for (int i = 28; i < 31; ++i)
+    for (int i = kBarLeft; i <= kBarRight; ++i)
         if (sprites[i]) {
             sprites[i]->shown = 0;
             sprites[i]->setVisible(false);
@@ -261,6 +360,14 @@ void LeaderboardPanel::attach(elVisual2d::group* group) {
             t->setGroup(group);
             t->setRotation(3.1415927f);
         }
+    auto turn = [group](elVisual2d* s) {
+        if (!s) return;
+        s->setGroup(group);
+        s->rotation = 3.1415927f;
+        s->markDirty();
+    };
+    for (elSSP<elVisual2d>& s : frameSprites) turn(s.get());
+    for (elSSP<elVisual2d>& s : sprites) turn(s.get());
 }
 
 void LeaderboardPanel::releaseTexts() {
@@ -275,7 +382,12 @@ void LeaderboardPanel::releaseTexts() {
 }
 
 void LeaderboardPanel::removeSprites() {
-    for (elSSP<elVisual2d>& s : frameSprites) s.reset();
-    for (elSSP<elVisual2d>& s : sprites) s.reset();
+    auto drop = [this](elSSP<elVisual2d>& s) {
+        if (s && m_view) m_view->removeVisual(s.get());
+        s.reset();
+    };
+    for (elSSP<elVisual2d>& s : frameSprites) drop(s);
+    for (elSSP<elVisual2d>& s : sprites) drop(s);
     m_group.reset();
+    m_view.reset();
 }

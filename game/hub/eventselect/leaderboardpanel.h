@@ -13,6 +13,7 @@
 #include "engine/core/memory/ssp.h"
 #include "engine/ui/uiitemtext.h"
 #include "engine/visual/visual2d.h"
+#include "engine/visual/viewports/viewport.h"
 #include "game/online/onlinerequests.h"
 
 class gaEventInfo;
@@ -46,8 +47,27 @@ public:
     LeaderboardPanel(const LeaderboardPanel&) = delete;
     LeaderboardPanel& operator=(const LeaderboardPanel&) = delete;
 
-    // The frame, stripes, backgrounds, prompts, arrows and bar into the group.
-    void build(elVisual2d::group* group);
+    // Places of the frame pieces and of the other sprites.
+    enum FramePiece : int32_t {
+        kTopLeft = 0, kTopRight = 1, kLowerLeft = 2, kLowerRight = 3, kHeaderLeft = 4, kHeaderRight = 5, kFooterPiece = 6,
+    };
+    static constexpr int32_t kStripes = 11;
+    enum SpritePlace : int32_t {
+        kFirstStripe = 0,
+        kFirstRankBackground = 11,
+        kLtPrompt = 21,
+        kRtPrompt = 22,
+        kErasePrompt = 23,
+        kFirstLeftArrow = 24,   // two looks
+        kFirstRightArrow = 26,  // two looks
+        kBarLeft = 28,
+        kBarMiddle = 29,
+        kBarRight = 30,
+    };
+
+    // Makes the frame, stripes, backgrounds, prompts, arrows and bar, in the view and
+    // in the group (a second build replaces the first).
+    void build(elVisual2d::group* group, elViewport* view);
     void addRow(const LeaderboardRow& row);
     void beginWait(int32_t filter);
     void showPage(const elSSP<gaOnline::RacePointsLeaderboardPage>& page, const gaEventInfo* event);
@@ -58,6 +78,9 @@ public:
     void attach(elVisual2d::group* group);
     void releaseTexts();
     void removeSprites();
+    // The group's alpha on the panel's own sprites. A group tints its sprites only
+    // while it has a camera; without one the closed panel would still be drawn.
+    void followGroupAlpha(float alpha);
     // The status line takes a key and is shown (nothing without a status text).
     void showStatus(const char* key);
     void hideStatusText();
@@ -87,5 +110,11 @@ public:
     bool statusShown = false;
 
 private:
+    // One sprite from the set's texture; `rect` (x, y, width, height in sheet pixels)
+    // cuts a region of the panel sheet, null takes the whole texture.
+    elSSP<elVisual2d> makePiece(const char* set, const char* texture, const float* rect, int32_t anchor, float scaleX,
+                                float scaleY, const elVec2& at, int32_t layer, bool shown);
+
     elSSP<elVisual2d::group> m_group;
+    elSSP<elViewport> m_view;
 };

@@ -99,12 +99,14 @@ void gaEnvironmentSelect::handleLeaderboardInput() {
         t = std::clamp(t, 0.0f, 1.0f);
         if (vehicleGroup) vehicleGroup->colour[3] = 1.0f - t;
         if (leaderboardGroup) leaderboardGroup->colour[3] = t;
+        panel.followGroupAlpha(t);
     };
     switch (leaderboardStep) {
     case CameraIn:
         if (!camera || camera->isAtEnd()) {
             if (vehicleGroup) vehicleGroup->colour[3] = 0.0f;
             if (leaderboardGroup) leaderboardGroup->colour[3] = 1.0f;
+            panel.followGroupAlpha(1.0f);
             leaderboardStep = BoardBrowse;
             setBackPromptVisible(true);
         } else {
@@ -115,6 +117,7 @@ void gaEnvironmentSelect::handleLeaderboardInput() {
         if (!camera || camera->isAtEnd()) {
             if (vehicleGroup) vehicleGroup->colour[3] = 1.0f;
             if (leaderboardGroup) leaderboardGroup->colour[3] = 0.0f;
+            panel.followGroupAlpha(0.0f);
             mode = Detail;
             leaderboardStep = NotShown;
             setAllPromptsVisible(true);

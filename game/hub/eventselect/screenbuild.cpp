@@ -276,7 +276,7 @@ void gaEnvironmentSelect::build() {
     panel.headerTexts[6] = filterLabel;
     panel.headerTexts[LeaderboardPanel::kStatusText] =
         createPanelText("pageHasNoEntries", true, 9, kTextAlignCentre, kPanelBlue, 0.45f, 300.0f, elVec2(0.0f, -10.5f));
-    panel.build(leaderboardGroup.get());
+    panel.build(leaderboardGroup.get(), buildView());
     panel.mirror();
 }
 

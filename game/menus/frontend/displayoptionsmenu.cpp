@@ -96,6 +96,9 @@ void gaDisplayOptionsMenu::buildRows() {
         std::snprintf(line, sizeof line, "%ux%u (%uHz)", row.width, row.height, row.refreshRate);
         row.text->setText(line);
         row.text->flags |= elUIItem::kFocusable | elUIItem::kSelectable;
+        // Text items answer no player until told: the rows are player 0's, so that
+        // a click on one reaches the screen as its activation.
+        row.text->playerMask = 1u;
         row.text->setColour(kModeRowColour);
         row.text->setFocusColour(kModeRowSelectedColour);
         row.text->id = static_cast<int32_t>(i);

@@ -196,6 +196,8 @@ void gaPauseMenu::buildPanel() {
         sheetRectToUv(x, y, rw, rh, lower, upper);
         v->setFrameGrid(1, 1);
         v->setFrameRegion(lower, upper);
+        // The region's one cell: frame -1 would draw the whole sheet.
+        v->setFrame(0, true);
         v->setPosition(at.x, at.y);
         v->anchor = anchor;
         v->renderOrder = kPanelOrder;

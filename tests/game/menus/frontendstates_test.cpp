@@ -106,6 +106,50 @@ TEST_F(DisplayOptions, ConfirmAppliesKeepingTheDisplayThenBackLeavesTheSameFrame
     }
 }
 
+TEST_F(DisplayOptions, ClickingARowAppliesItsModeWithoutAConfirm) {
+    const struct {
+        int32_t clicked;
+        uint32_t width, height, rate;
+    } cases[] = {{0, 640, 480, 60}, {1, 800, 600, 60}, {2, 1280, 720, 60}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.clicked);
+        fe.graphics.current = {1280, 720, 75, 0};
+        fe.graphics.applied.clear();
+        fe.graphics.appliedFullScreen.clear();
+        fe.graphics.fullScreen = true;
+        menu->enter(kStateDriverSelect);
+        ASSERT_EQ(menu->selectedIndex, 3u);
+        // The pointer is moved over the row and the left button goes down: no
+        // confirm button, and the selection is elsewhere.
+        menu->update();  // the rows are laid out on the screen
+        const elUIItemText& row = *menu->rows[size_t(c.clicked)].text;
+        ASSERT_GT(row.size.y, 0.0f);
+        fe.input.step();
+        fe.pad().click(elVec2(row.topLeft.x, row.topLeft.y + 0.5f * row.size.y * row.scale.y));
+        menu->update();
+        fe.input.step();
+        fe.pad().release();
+        ASSERT_EQ(fe.graphics.applied.size(), 1u);
+        EXPECT_EQ(fe.graphics.applied[0].width, c.width);
+        EXPECT_EQ(fe.graphics.applied[0].height, c.height);
+        EXPECT_EQ(fe.graphics.applied[0].refreshRate, c.rate);
+        EXPECT_TRUE(fe.graphics.appliedFullScreen[0]) << "the window or full screen is kept";
+        // Rebuilt round the new mode, and the state stays: a click is no back.
+        EXPECT_EQ(menu->selectedIndex, uint32_t(c.clicked));
+        EXPECT_NE(fe.states->requested(), fe.loadSave());
+        menu->exit(kStateLoadSave);
+    }
+    // A click beside every row applies nothing.
+    fe.graphics.applied.clear();
+    menu->enter(kStateDriverSelect);
+    menu->update();
+    fe.input.step();
+    fe.pad().click(elVec2(5.0f, 700.0f));
+    menu->update();
+    EXPECT_TRUE(fe.graphics.applied.empty());
+    menu->exit(kStateLoadSave);
+}
+
 TEST_F(DisplayOptions, ARefusedSwitchChangesNothing) {
     fe.graphics.refuse = true;
     menu->enter(kStateDriverSelect);

@@ -235,6 +235,26 @@ TEST_F(PauseMenu, QuitToTheDesktopFromAnotherThreadClosesAndQuits) {
     gaPauseMenu::closeMainWindow = nullptr;
 }
 
+TEST_F(PauseMenu, PanelPiecesDrawTheirOwnRegionOfTheSheet) {
+    graphics.sheetWidth = graphics.sheetHeight = 256.0f;
+    openFrom(kStateRace, false);
+    const struct {
+        const elVisual2d* piece;
+        float x, y, w, h;  // sheet pixels
+    } cases[] = {{pause->cursorBadge.get(), 0, 0, 68, 73},
+                 {pause->cursorLine.get(), 196, 0, 17, 2},
+                 {pause->panelTop.get(), 68, 0, 123, 90},
+                 {pause->panelBar.get(), 192, 0, 2, 32}};
+    for (const auto& c : cases) {
+        ASSERT_NE(nullptr, c.piece);
+        SCOPED_TRACE(c.x);
+        EXPECT_FLOAT_EQ(c.x / 256.0f, c.piece->uvMin.x);
+        EXPECT_FLOAT_EQ(c.y / 256.0f, c.piece->uvMin.y);
+        EXPECT_FLOAT_EQ((c.x + c.w) / 256.0f, c.piece->uvMax.x);
+        EXPECT_FLOAT_EQ((c.y + c.h) / 256.0f, c.piece->uvMax.y);
+    }
+}
+
 TEST_F(PauseMenu, SheetRegionsWithoutASheetAreEmptyAndColoursOutsideTheRangeAreGreen) {
     gaEventSetup::instance()->driverColour = 9;
     pause->activate(0);

@@ -2,6 +2,7 @@
 // level's input manager, and doubles for the input devices, the audio engine
 // (recording group fades) and the graphics device's PC part.
 #pragma once
+#include <string>
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -83,6 +84,14 @@ public:
     FakePC pc;
     bool withPC = true;
     elGraphicsDevicePC* getPCInterface() override { return withPC ? &pc : nullptr; }
+    // The pause sheet's size when set (0 x 0: no sheet).
+    float sheetWidth = 0.0f, sheetHeight = 0.0f;
+    bool findTexture(const elTextureResource& set, const char* name, float& w, float& h) override {
+        if (sheetWidth <= 0.0f || !name || std::string(name) != "Pause_Sheet") return false;
+        w = sheetWidth;
+        h = sheetHeight;
+        return true;
+    }
 };
 
 class PauseScreens : public ::testing::Test {

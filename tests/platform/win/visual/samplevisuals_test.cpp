@@ -133,3 +133,43 @@ TEST_F(SampleVisuals, SpriteSheetOfFourByTwoCellsDrawsItsFrames) {
     EXPECT_FLOAT_EQ(context.snapshots[0].uv[0], 0.25f + 0.5f / 64.0f);
     EXPECT_FLOAT_EQ(context.snapshots[0].uv[1], 0.5f + 0.5f / 32.0f);
 }
+
+// The pause pictures: every driver's pause sheet is large enough for the regions the
+// pause cuts from it, and the controls page finds its pad picture for each colour and
+// aspect, and both layouts' label lines.
+TEST(SamplePausePictures, SheetsAndPadPicturesOfEveryColourAndAspect) {
+    const char* binary = std::getenv("PELMAR_BINARY_DIR");
+    ASSERT_TRUE(binary);
+    wsFileManager fm;
+    fm.setDataRoot(std::string(binary) + "/run");
+    ASSERT_TRUE(fm.mountPacks());
+    const auto size = [](const char* set, const char* texture, float& w, float& h) {
+        elSSP<elVisual2d> v(new elVisual2d(elTextureResource(set), elTextureResource(texture)));
+        wsVisual2dContext context(v.get());
+        if (!context.texture) return false;
+        w = context.texture->width;
+        h = context.texture->height;
+        return true;
+    };
+    float w = 0.0f, h = 0.0f;
+    for (const char* colour : {"Green", "Blue", "Yellow", "Red"}) {
+        SCOPED_TRACE(colour);
+        const std::string sheet = std::string("BE/PauseMenu/driver") + colour;
+        ASSERT_TRUE(size(sheet.c_str(), "Pause_Sheet", w, h));
+        EXPECT_GE(w, 213.0f);
+        EXPECT_GE(h, 218.0f);
+        for (const char* aspect : {"HD", "4_3"}) {
+            const std::string pad = std::string("Common/ControllerGraphics/") + aspect + "/x360/" + colour;
+            EXPECT_TRUE(size(pad.c_str(), "controller_layout", w, h)) << pad;
+        }
+    }
+    for (const char* aspect : {"HD", "4_3"})
+        for (const char* lines : {"layout_1", "layout_2"}) {
+            const std::string set = std::string("Common/ControllerGraphics/") + aspect + "/x360/Layout_Lines";
+            EXPECT_TRUE(size(set.c_str(), lines, w, h)) << set << " " << lines;
+        }
+    EXPECT_TRUE(size("Misc/invisibleBox", "invisibleBox", w, h));
+    EXPECT_TRUE(size("FE/Common/Arrows/Wii_Arrows", "wiiarrow_left", w, h));
+    EXPECT_TRUE(size("FE/Common/Arrows/Wii_Arrows", "wiiarrow_right", w, h));
+    elResourceRegistry<wsTextureSet>::instance().freeAll(true);
+}

@@ -1,7 +1,7 @@
 // The built sample data holds what the lessons and the drag strip's introduction
 // look for: the loose movie files beside the packs, found by the path the graphics
 // device tests, and the voice-over lines at the paths the lesson pages and the
-// loading screen play.
+// loading screen play; and the hub's ambiences and its menus' cycle sound.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -17,7 +17,7 @@
 
 namespace {
 
-class lessonMedia : public ::testing::Test {
+class sampleMedia : public ::testing::Test {
 protected:
     void SetUp() override {
         const char* env = std::getenv("PELMAR_BINARY_DIR");
@@ -57,7 +57,7 @@ protected:
     std::unique_ptr<wsAudioManager> audio;
 };
 
-TEST_F(lessonMedia, TheSampleLessonsHaveTheirMovieFileAndVoiceOver) {
+TEST_F(sampleMedia, TheSampleLessonsHaveTheirMovieFileAndVoiceOver) {
     for (const int32_t lesson : {kTutorialHub, kTutorialEvent}) {
         const std::string name = fileNameOfPath(gaTutorialManager::kMovies[lesson]);
         // The device's existence test: "raw:movies/<name>.bik" under the data root.
@@ -77,7 +77,7 @@ TEST_F(lessonMedia, TheSampleLessonsHaveTheirMovieFileAndVoiceOver) {
     EXPECT_FALSE(lineFound("VO/US/TUTORIAL/" + other + "/" + other));
 }
 
-TEST_F(lessonMedia, TheStoryMovieAndTheDragStripIntroductionOfEachDriverExist) {
+TEST_F(sampleMedia, TheStoryMovieAndTheDragStripIntroductionOfEachDriverExist) {
     EXPECT_TRUE(files->exists("raw:movies/story_intro.bik"));
     const struct {
         const char* folder;
@@ -87,6 +87,11 @@ TEST_F(lessonMedia, TheStoryMovieAndTheDragStripIntroductionOfEachDriverExist) {
         const std::string name = std::string("VO") + driver.code + "TST";
         EXPECT_TRUE(lineFound("vo/US/load/" + std::string(driver.folder) + "/" + name + "/" + name)) << name;
     }
+}
+
+TEST_F(sampleMedia, TheHubsAmbiencesAndTheMenuCycleSoundExist) {
+    for (const char* name : {"Env/bxmo/AMB_BXMO", "Env/MENU/AMB_Menu", "UI/MenuNav/UI_CycleNav"})
+        EXPECT_TRUE(lineFound(name)) << name;
 }
 
 }  // namespace
