@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "engine/ui/uispritedef.h"
+#include "game/menus/common/fixeduiscreen.h"
 #include "game/menus/base/menulist.h"
 
 class gaOptionsControls : public gaMenuList {
@@ -55,4 +56,6 @@ private:
     // The saved vibration choice as shown: the forced-off setting has no field in the
     // saved settings, so it reads as off.
     static bool savedRumble();
+    // On while the screen shows: laid out in the screen the 2-D renderer draws in.
+    gaFixedUiScreen fixedUi;
 };

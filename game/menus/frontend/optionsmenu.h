@@ -9,6 +9,7 @@
 #include "engine/ui/uiscreen.h"
 #include "engine/visual/viewports/viewport.h"
 #include "engine/visual/visual2d.h"
+#include "game/menus/common/fixeduiscreen.h"
 #include "game/flow/state.h"
 
 class gaOptionsMenu : public gaState {
@@ -31,4 +32,6 @@ public:
     elSSP<elUIItemText> titleItem;
     elSSP<elUIItemText> backText;
     elSSP<elVisual2d> backIcon;
+    // On while the screen shows: laid out in the screen the 2-D renderer draws in.
+    gaFixedUiScreen fixedUi;
 };

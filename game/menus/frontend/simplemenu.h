@@ -9,6 +9,7 @@
 #include "engine/ui/uiscreen.h"
 #include "engine/visual/viewports/viewport.h"
 #include "engine/visual/visual2d.h"
+#include "game/menus/common/fixeduiscreen.h"
 #include "game/flow/state.h"
 
 class gaSimpleMenu : public gaState {
@@ -61,4 +62,6 @@ public:
 private:
     void buildPrompts();
     void buildEventButtons();
+    // On while the screen shows: laid out in the screen the 2-D renderer draws in.
+    gaFixedUiScreen fixedUi;
 };
