@@ -15,7 +15,6 @@ public:
     void begin();
     // Puts back the remembered setting; nothing when not begun.
     void end();
-    bool active() const { return begun; }
     // The UI screen size with the fixed UI size on, for a layout made once and
     // kept; the setting is left as found.
     static elVec2 drawnSize();

@@ -9,8 +9,8 @@
 #include "engine/core/memory/ssp.h"
 #include "engine/ui/uiitem.h"
 #include "engine/visual/visual2d.h"
-#include "game/menus/common/fixeduiscreen.h"
 #include "game/menus/base/menuscrolling.h"
+#include "game/menus/common/fixeduiscreen.h"
 
 class gaCreditsMenu : public gaMenuScrolling {
 public:

@@ -8,8 +8,8 @@
 #include "engine/core/memory/ssp.h"
 #include "engine/ui/uiitemtext.h"
 #include "engine/ui/uiscreen.h"
-#include "game/menus/common/fixeduiscreen.h"
 #include "game/flow/state.h"
+#include "game/menus/common/fixeduiscreen.h"
 
 class elGraphicsDevicePC;
 

@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "engine/ui/uispritedef.h"
-#include "game/menus/common/fixeduiscreen.h"
 #include "game/menus/base/menulist.h"
+#include "game/menus/common/fixeduiscreen.h"
 
 class gaOptionsControls : public gaMenuList {
 public:

@@ -9,8 +9,8 @@
 #include "engine/ui/uiscreen.h"
 #include "engine/visual/viewports/viewport.h"
 #include "engine/visual/visual2d.h"
-#include "game/menus/common/fixeduiscreen.h"
 #include "game/flow/state.h"
+#include "game/menus/common/fixeduiscreen.h"
 
 class gaOptionsMenu : public gaState {
 public:

@@ -12,9 +12,9 @@
 #include "engine/ui/uiitemselect.h"
 #include "engine/ui/uiitemtext.h"
 #include "engine/ui/uispritedef.h"
-#include "game/menus/common/fixeduiscreen.h"
 #include "game/flow/state.h"
 #include "game/menus/common/buttonpromptbar.h"
+#include "game/menus/common/fixeduiscreen.h"
 
 class elUIScreen;
 class elViewport;
