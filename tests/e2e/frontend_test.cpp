@@ -105,9 +105,9 @@ TEST_F(frontEnd, PadWalksFromTheLogosThroughTheTitleAndTheDriverSelect) {
     EXPECT_TRUE(picture.near(100, top + 100, us ? 0xC05818 : 0xB04828, 12)) << std::hex << picture.rgb(100, top + 100);
     EXPECT_GT(white, 20) << "the prompt's white text";
 
-    // The driver select on the same window, its 1280 x 720 screen spread over the
-    // whole window: the front driver's model left of the licence page, the card in
-    // that driver's colour.
+    // The driver select on the same window, its fixed 1280 x 720 UI screen spread
+    // over the whole window: the front driver's model left of the licence page, the
+    // card in that driver's colour.
     auto windowY = [](float y) { return uint32_t(y * 1024.0f / 720.0f); };
     const struct {
         int frame;
@@ -131,6 +131,19 @@ TEST_F(frontEnd, PadWalksFromTheLogosThroughTheTitleAndTheDriverSelect) {
                 model += strongest ? 1 : 0;
             }
         EXPECT_GT(model, 100) << d.frame << ": the front driver's model";
+
+        // The prompts sit in the same spread screen, on the window: the accept line
+        // at 0.9 of the height (white text, then the green confirm button at 0.93 of
+        // the width) and the purchase row at 0.83 (the yellow fourth button).
+        auto count = [&](uint32_t colour, uint32_t x0, uint32_t x1, float y0, float y1) {
+            int n = 0;
+            for (uint32_t y = windowY(y0); y < windowY(y1); ++y)
+                for (uint32_t x = x0; x < x1; ++x) n += p.near(x, y, colour, 24) ? 1 : 0;
+            return n;
+        };
+        EXPECT_GT(count(0x20C020, 1180, 1200, 640.0f, 656.0f), 100) << d.frame << ": the confirm button";
+        EXPECT_GT(count(0xFFFFFF, 960, 1155, 636.0f, 660.0f), 20) << d.frame << ": the accept text";
+        EXPECT_GT(count(0xE0C020, 640, 1200, 588.0f, 608.0f), 100) << d.frame << ": the purchase button";
     }
 }
 

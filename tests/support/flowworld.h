@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "game/audio/audiogame.h"
 #include "game/audio/audiomanager.h"
 #include "game/audio/subtitle.h"
 #include "game/audio/voeventmanager.h"
@@ -99,6 +100,9 @@ inline void destroyGameWorld() {
     gaOnline::Requests::destroy();
     gaMsgGroupManager::destroy();
     delete gaGame::instance();
+    // The game's initialisation installs the flow's audio link; the next world
+    // starts from the stand-alone one (which always wants subtitles).
+    gaSetAudioGameLink(nullptr);
     gaGame::levelReflectionMode = nullptr;
     gaStateBoot::sceneLinkSwitch = false;
 }

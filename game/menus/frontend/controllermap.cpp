@@ -93,6 +93,7 @@ const char* gaControllerMap::pictureSet(char* out, size_t size) {
 
 void gaControllerMap::enter(int32_t previousId) {
     previousState = previousId;
+    fixedUi.begin();
     const elVec2 ui = getUIScreenSize();
     const float W = ui.x, H = ui.y, cx = 0.5f * W, cy = 0.5f * H;
     const int32_t player = followedPlayer(previousId);
@@ -145,9 +146,11 @@ void gaControllerMap::exit(int32_t) {
     gaDropVisual(view.get(), backIcon);
     screen.reset();
     view.reset();
+    fixedUi.end();
 }
 
 void gaControllerMap::deactivate(int32_t value) {
     screen.reset();
+    fixedUi.end();
     gaState::deactivate(value);
 }

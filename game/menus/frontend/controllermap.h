@@ -11,6 +11,7 @@
 #include "engine/visual/viewports/viewport.h"
 #include "engine/visual/visual2d.h"
 #include "game/flow/state.h"
+#include "game/menus/common/fixeduiscreen.h"
 
 class gaControllerMap : public gaState {
 public:
@@ -51,6 +52,8 @@ public:
     elSSP<elUIItemText> backText;
     elSSP<elVisual2d> backIcon;
     elVec2 scale{1.0f, 1.0f};
+    // On while the screen shows: laid out in the screen the 2-D renderer draws in.
+    gaFixedUiScreen fixedUi;
 };
 
 // Puts a made 2-D visual into a view, shown, with its rendering context.

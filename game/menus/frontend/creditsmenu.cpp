@@ -28,8 +28,10 @@ float creditsCentreX() {
 }
 }  // namespace
 
-gaCreditsMenu::gaCreditsMenu() : gaMenuScrolling(kStateCredits) {
-    m_size = getUIScreenSize();
+gaCreditsMenu::gaCreditsMenu() : gaMenuScrolling(kStateCredits) { placeBySize(getUIScreenSize()); }
+
+void gaCreditsMenu::placeBySize(elVec2 size) {
+    m_size = size;
     backgroundPosition = elVec2(0.5f * m_size.x, 0.5f * m_size.y);
     blankRowHeight = 0.06f * m_size.y;
     backSpritePosition = elVec2(0.08f * m_size.x, 0.91f * m_size.y);
@@ -126,6 +128,10 @@ void gaCreditsMenu::enter(int32_t previousId) {
     leaving = 0;
     // The background, the header picture and the back button.
     gaLoadTextureSets({"FE/credits_menu", "FE/AtoStart_screen", gaControllerMap::kButtonSet});
+    // Made before any screen switched the fixed UI size on: placed again in the
+    // screen the lines are drawn in.
+    fixedUi.begin();
+    placeBySize(getUIScreenSize());
     gaMenuScrolling::enter(previousId);
     createBackground();
 }
@@ -177,4 +183,5 @@ void gaCreditsMenu::exit(int32_t nextId) {
     exitItem.reset();
     gaMenu::exit(nextId);
     returnOverride = 51;
+    fixedUi.end();
 }

@@ -10,6 +10,7 @@
 #include "engine/ui/uiitem.h"
 #include "engine/visual/visual2d.h"
 #include "game/menus/base/menuscrolling.h"
+#include "game/menus/common/fixeduiscreen.h"
 
 class gaCreditsMenu : public gaMenuScrolling {
 public:
@@ -63,5 +64,9 @@ public:
     int32_t returnOverride = 51;
 
 private:
+    // The positions that follow the screen size.
+    void placeBySize(elVec2 size);
     elVec2 m_size;
+    // On while the screen shows: laid out in the screen the 2-D renderer draws in.
+    gaFixedUiScreen fixedUi;
 };

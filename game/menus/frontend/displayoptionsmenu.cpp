@@ -49,8 +49,11 @@ void gaDisplayOptionsMenu::measure() {
     if (elUIManager* ui = elUIManager::instance())
         if (elSSP<elUIFont> font = ui->getFont(kFont)) fontLine = font->lineHeight;
     m_lineStep = fontLine + kLineGap;
-    if (elGraphicsDevice* device = elGraphicsDevice::instance()) {
-        const elVec2 size = device->getScreenSize(false);
+    // The screen the rows are drawn in (the fixed 1280 x 720 one while this menu
+    // shows), not the back buffer: on a 1280 x 1024 window the band would
+    // otherwise run below the bottom edge.
+    if (elGraphicsDevice::instance()) {
+        const elVec2 size = getUIScreenSize(false);
         m_screenWidth = size.x;
         m_screenHeight = size.y;
     }
@@ -58,6 +61,7 @@ void gaDisplayOptionsMenu::measure() {
 
 void gaDisplayOptionsMenu::enter(int32_t) {
     selectedIndex = 0;
+    fixedUi.begin();
     build();
     if (elScreenFade* fade = elScreenFade::instance()) fade->startFade(0, 0.0f, 0.3f, 1);
 }
@@ -207,4 +211,7 @@ void gaDisplayOptionsMenu::releaseItems() {
     screen.reset();
 }
 
-void gaDisplayOptionsMenu::exit(int32_t) { releaseItems(); }
+void gaDisplayOptionsMenu::exit(int32_t) {
+    releaseItems();
+    fixedUi.end();
+}

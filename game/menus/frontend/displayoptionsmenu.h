@@ -9,6 +9,7 @@
 #include "engine/ui/uiitemtext.h"
 #include "engine/ui/uiscreen.h"
 #include "game/flow/state.h"
+#include "game/menus/common/fixeduiscreen.h"
 
 class elGraphicsDevicePC;
 
@@ -66,4 +67,6 @@ private:
     float m_lineStep = kLineGap;
     float m_screenWidth = 1280.0f;
     float m_screenHeight = 720.0f;
+    // On while the screen shows: laid out in the screen the 2-D renderer draws in.
+    gaFixedUiScreen fixedUi;
 };

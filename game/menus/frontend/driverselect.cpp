@@ -119,6 +119,7 @@ void gaDriverSelect::deactivate(int32_t value) {
     positionsAnim = elAnimationResource();
     cameraAnim = elAnimationResource();
     releaseScreen();
+    fixedUi.end();
     if (!graphics) {
         driverColourTexture = elTextureResource();
         return;
@@ -167,6 +168,7 @@ void gaDriverSelect::enter(int32_t previousId) {
     setUpStage();
     gaGameHost::current().startFade(0, 0.0f, kFadeSeconds);
 
+    fixedUi.begin();
     screenSize = getUIScreenSize(false);
     promptRowY = 0.9f * screenSize.y;
     activatedItem = -1;
@@ -457,6 +459,7 @@ void gaDriverSelect::exit(int32_t nextId) {
     // The pop-up shows over this screen, which stays as it is.
     if (nextId == kStateConfirm) return;
     releaseScreen();
+    fixedUi.end();
     switchDepthOfField(false);
 }
 

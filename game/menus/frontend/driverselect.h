@@ -18,6 +18,7 @@
 #include "engine/visual/visual2d.h"
 #include "game/flow/state.h"
 #include "game/menus/common/buttonpromptbar.h"
+#include "game/menus/common/fixeduiscreen.h"
 #include "game/menus/frontend/startmenu.h"
 
 class elUIScreen;
@@ -154,6 +155,9 @@ public:
     uint8_t leaveRequested = 0;
     // Voice-over events triggered (a test reads them).
     int32_t voiceOversPlayed = 0;
+    // On from the build on enter to the leave: the prompts and the licence page
+    // are laid out in the screen the 2-D renderer draws in.
+    gaFixedUiScreen fixedUi;
 
 private:
     void buildScreen();

@@ -100,6 +100,9 @@ void gaOptionsControls::enter(int32_t previousId) {
     // The entries' and option rows' pictures.
     gaLoadTextureSets({"FE/Common/StandardUI/AcceptButton", "FE/Common/StandardUI/CancelButton", "FE/Options",
                        "FE/Multiplayer", gaControllerMap::kButtonSet});
+    fixedUi.begin();
+    // The rows slide by the width of the screen they are drawn in.
+    slideOffset = elVec2(getUIScreenSize().x, 0.0f);
     gaMenuList::enter(previousId);
 }
 
@@ -117,6 +120,7 @@ void gaOptionsControls::exit(int32_t nextId) {
             }
         }
     gaMenuList::exit(nextId);
+    fixedUi.end();
 }
 
 void gaOptionsControls::enterItems() {

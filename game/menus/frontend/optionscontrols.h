@@ -7,6 +7,7 @@
 
 #include "engine/ui/uispritedef.h"
 #include "game/menus/base/menulist.h"
+#include "game/menus/common/fixeduiscreen.h"
 
 class gaOptionsControls : public gaMenuList {
 public:
@@ -55,4 +56,6 @@ private:
     // The saved vibration choice as shown: the forced-off setting has no field in the
     // saved settings, so it reads as off.
     static bool savedRumble();
+    // On while the screen shows: laid out in the screen the 2-D renderer draws in.
+    gaFixedUiScreen fixedUi;
 };

@@ -12,6 +12,7 @@ gaOptionsMenu::~gaOptionsMenu() = default;
 
 void gaOptionsMenu::enter(int32_t previousId) {
     previousState = previousId;
+    fixedUi.begin();
     const elVec2 ui = getUIScreenSize();
     const float W = ui.x, H = ui.y;
     view = gaMainView();
@@ -51,9 +52,11 @@ void gaOptionsMenu::exit(int32_t) {
     gaDropVisual(view.get(), background);
     screen.reset();
     view.reset();
+    fixedUi.end();
 }
 
 void gaOptionsMenu::deactivate(int32_t value) {
     screen.reset();
+    fixedUi.end();
     gaState::deactivate(value);
 }

@@ -10,6 +10,7 @@
 #include "engine/visual/viewports/viewport.h"
 #include "engine/visual/visual2d.h"
 #include "game/flow/state.h"
+#include "game/menus/common/fixeduiscreen.h"
 
 class gaOptionsMenu : public gaState {
 public:
@@ -31,4 +32,6 @@ public:
     elSSP<elUIItemText> titleItem;
     elSSP<elUIItemText> backText;
     elSSP<elVisual2d> backIcon;
+    // On while the screen shows: laid out in the screen the 2-D renderer draws in.
+    gaFixedUiScreen fixedUi;
 };

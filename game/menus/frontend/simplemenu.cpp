@@ -51,6 +51,7 @@ void gaSimpleMenu::enter(int32_t previousId) {
     view = gaMainView();
     screen = new elUIScreen(gaScreenView(), kScreenLayer, nullptr);
     selectedItem = -1;
+    fixedUi.begin();
     screenSize = getUIScreenSize();
     const float W = screenSize.x, H = screenSize.y;
     promptRowY = 0.9f * H;
@@ -162,4 +163,5 @@ void gaSimpleMenu::exit(int32_t) {
     gaDropVisual(view.get(), background);
     selectedItem = -1;
     view.reset();
+    fixedUi.end();
 }

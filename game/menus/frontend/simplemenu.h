@@ -10,6 +10,7 @@
 #include "engine/visual/viewports/viewport.h"
 #include "engine/visual/visual2d.h"
 #include "game/flow/state.h"
+#include "game/menus/common/fixeduiscreen.h"
 
 class gaSimpleMenu : public gaState {
 public:
@@ -61,4 +62,6 @@ public:
 private:
     void buildPrompts();
     void buildEventButtons();
+    // On while the screen shows: laid out in the screen the 2-D renderer draws in.
+    gaFixedUiScreen fixedUi;
 };

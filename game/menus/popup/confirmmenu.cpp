@@ -101,6 +101,7 @@ elColour gaConfirmMenu::setConfirmMenuDriverColour(int32_t colour) {
 void gaConfirmMenu::enter(int32_t previousId) {
     linkButtons = false;
     previousState = previousId;
+    fixedUi.begin();
     for (int32_t caller : kLinkingCallers)
         if (previousId == caller) linkButtons = true;
     view.reset();
@@ -370,6 +371,7 @@ void gaConfirmMenu::exit(int32_t) {
     screen.reset();
     view.reset();
     driverColour = -1;
+    fixedUi.end();
 }
 
 void gaConfirmMenu::deactivate(int32_t value) {

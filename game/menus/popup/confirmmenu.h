@@ -14,6 +14,7 @@
 #include "engine/ui/uispritedef.h"
 #include "game/flow/state.h"
 #include "game/menus/common/buttonpromptbar.h"
+#include "game/menus/common/fixeduiscreen.h"
 
 class elUIScreen;
 class elViewport;
@@ -107,4 +108,6 @@ private:
     void answer(bool yes);
     void releaseItems();
     void focusLook(elUIItem* big, elUIItem* small);
+    // On while the screen shows: laid out in the screen the 2-D renderer draws in.
+    gaFixedUiScreen fixedUi;
 };

@@ -14,6 +14,7 @@
 #include "game/flow/game.h"
 #include "game/flow/statemanager.h"
 #include "game/flow/steptime.h"
+#include "game/menus/common/fixeduiscreen.h"
 #include "game/ui/popupgrid.h"
 
 namespace {
@@ -54,7 +55,9 @@ void gaControllerLostPopup::createUI() {
     if (screen) destroyUI();
     elSSP<gaView> view = popupMainView();
     screen = new elUIScreen(view ? view->engineView() : nullptr, kPopupScreenLayer, nullptr);
-    const elVec2 ui = getUIScreenSize();
+    // The box stays made across screens: centred in the drawn screen without
+    // leaving the fixed UI size on.
+    const elVec2 ui = gaFixedUiScreen::drawnSize();
     const float w = boxSize.x * boxScale.x;
     const float h = boxSize.y * boxScale.y;
     box = new gaUIPopUpGrid(0.5f * ui.x, 0.5f * ui.y, w, h);

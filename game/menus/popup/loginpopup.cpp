@@ -67,6 +67,7 @@ void gaWiiULoginPopup::setPromptLabel(const char* key) {
 }
 
 void gaWiiULoginPopup::enter(int32_t previousId) {
+    fixedUi.begin();
     // A first entry from a state that sets no return state would never leave: it
     // returns to the state it came from.
     if (previousId == kStateTitle)
@@ -284,4 +285,5 @@ void gaWiiULoginPopup::exit(int32_t) {
     titleText.reset();
     messageText.reset();
     selectedItem.reset();
+    fixedUi.end();
 }

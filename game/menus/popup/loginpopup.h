@@ -8,6 +8,7 @@
 #include "engine/ui/uiitemtext.h"
 #include "engine/ui/uiscreen.h"
 #include "game/flow/state.h"
+#include "game/menus/common/fixeduiscreen.h"
 #include "game/ui/popupgrid.h"
 
 class elNetworkOnline;
@@ -69,4 +70,6 @@ private:
     void setOnlineAllowed(bool on);
     void showError();
     void setPromptLabel(const char* key);
+    // On while the screen shows: laid out in the screen the 2-D renderer draws in.
+    gaFixedUiScreen fixedUi;
 };

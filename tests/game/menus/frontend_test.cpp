@@ -369,6 +369,50 @@ TEST(DriverSelect, ConfirmSetsUpTheColoursHubAndReloadsForTheVehicleSelect) {
     }
 }
 
+TEST(DriverSelect, PromptsAreLaidOutInTheDrawnScreenOnAnyWindow) {
+    // The 2-D renderer draws in 1280 x 720 spread over the window: on a 1280 x 1024
+    // window the prompts must still sit at 0.9 and 0.83 of that screen, not below it.
+    const struct {
+        float w, h;
+    } windows[] = {{1280.0f, 1024.0f}, {1280.0f, 720.0f}, {800.0f, 600.0f}};
+    for (const auto& win : windows) {
+        driverWorld w;
+        w.graphics.width = win.w;
+        w.graphics.height = win.h;
+        w.enter(0);
+        EXPECT_TRUE(w.graphics.isFixedScreenMode()) << win.h;
+        EXPECT_FLOAT_EQ(w.select->screenSize.x, 1280.0f) << win.h;
+        EXPECT_FLOAT_EQ(w.select->screenSize.y, 720.0f) << win.h;
+        EXPECT_FLOAT_EQ(w.select->promptRowY, 648.0f) << win.h;
+        ASSERT_TRUE(w.select->acceptBar.label && w.select->acceptBar.icon1);
+        EXPECT_FLOAT_EQ(w.select->acceptBar.label->position.y, 648.0f);
+        EXPECT_NEAR(w.select->acceptBar.label->position.x, 0.9f * 1280.0f - 0.0001f * 1280.0f, 1e-3f);
+        EXPECT_FLOAT_EQ(w.select->acceptBar.icon1->position.x, 0.93f * 1280.0f);
+        ASSERT_TRUE(w.select->purchaseText && w.select->purchasePressText);
+        EXPECT_FLOAT_EQ(w.select->purchaseText->position.y, 0.83f * 720.0f);
+        EXPECT_FLOAT_EQ(w.select->purchasePressText->position.y, 0.83f * 720.0f);
+
+        // The purchase pop-up shows over the screen in the same space; back from it the
+        // setting is still on; leaving the screen puts back the window's own size.
+        w.tokens(5);
+        w.step();
+        w.step(elButtonY);
+        for (int i = 0; i < 3 && w.states->currentId() != kStateConfirm; ++i) w.step();
+        ASSERT_EQ(w.states->currentId(), kStateConfirm);
+        EXPECT_TRUE(w.graphics.isFixedScreenMode());
+        auto* popup = w.state<gaConfirmMenu>(kStateConfirm);
+        for (int i = 0; i < 20 && popup->box->animState != gaUIPopUpGrid::kOpen; ++i) w.step();
+        w.step();
+        w.step(elButtonA);
+        for (int i = 0; i < 20 && w.states->currentId() == kStateConfirm; ++i) w.step();
+        ASSERT_EQ(w.states->currentId(), kStateDriverSelect);
+        EXPECT_TRUE(w.graphics.isFixedScreenMode());
+        w.go(kStateDebugLaunch);
+        EXPECT_FALSE(w.graphics.isFixedScreenMode());
+        EXPECT_FLOAT_EQ(getUIScreenSize().y, win.h);
+    }
+}
+
 TEST(DriverSelect, BuyingAStuntButton) {
     const struct {
         int32_t driver;

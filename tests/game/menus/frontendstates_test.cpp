@@ -15,6 +15,7 @@
 #include "game/menus/frontend/frontendstates.h"
 #include "game/menus/frontend/optionsmenu.h"
 #include "game/menus/frontend/simplemenu.h"
+#include "game/menus/popup/confirmmenu.h"
 #include "game/menus/popup/loginpopup.h"
 #include "game/online/onlinerequests.h"
 #include "game/race/racelevel.h"
@@ -316,6 +317,40 @@ TEST(FrontEndStates, InstalledInPlaceOfTheStandIns) {
         EXPECT_STREQ(s->className(), c.name);
         EXPECT_EQ(s->id, c.id);
     }
+}
+
+TEST(FrontEndStates, LaidOutInTheDrawnScreenOnAWindowOfAnyShape) {
+    // The 2-D renderer draws in 1280 x 720 spread over the window: every screen reads
+    // that size while it shows, and leaving puts back the window's own.
+    frontEndWorld fe;
+    gaInstallFrontEndStates();
+    fe.graphics.width = 1280.0f;
+    fe.graphics.height = 1024.0f;
+    fe.graphics.modes = {{1280, 1024, 60, 0}};
+    fe.graphics.current = {1280, 1024, 60, 0};
+    gaConfirmMenu confirm;
+    for (int32_t id : {kStateSimpleMenu, kStateOptions, kStateControlOptions, kStateDisplayOptions,
+                       kStateControllerMap, kStateCredits, kStateInternetPopup, kStateConfirm}) {
+        gaState* state = id == kStateConfirm ? &confirm : fe.states->getState(id);
+        ASSERT_NE(state, nullptr) << id;
+        state->enter(kStateDebugLaunch);
+        EXPECT_TRUE(fe.graphics.isFixedScreenMode()) << state->className();
+        EXPECT_FLOAT_EQ(getUIScreenSize().y, 720.0f) << state->className();
+        state->exit(kStateDebugLaunch);
+        EXPECT_FALSE(fe.graphics.isFixedScreenMode()) << state->className();
+        EXPECT_FLOAT_EQ(getUIScreenSize().y, 1024.0f) << state->className();
+    }
+    // Where the back prompt lands: 0.91 of the drawn height, not of the window's.
+    gaOptionsMenu root;
+    root.enter(kStateDriverSelect);
+    EXPECT_FLOAT_EQ(root.backText->position.y, 0.91f * 720.0f);
+    EXPECT_FLOAT_EQ(root.backIcon->position.y, 0.91f * 720.0f);
+    root.exit(kStateDriverSelect);
+    // The display options' band ends a line above the drawn bottom edge.
+    auto* display = static_cast<gaDisplayOptionsMenu*>(fe.states->getState(kStateDisplayOptions));
+    display->enter(kStateDriverSelect);
+    EXPECT_FLOAT_EQ(display->bandBottom(), 720.0f - display->lineStep());
+    display->exit(kStateDriverSelect);
 }
 
 class LoginPopup : public ::testing::Test {

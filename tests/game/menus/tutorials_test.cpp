@@ -121,6 +121,21 @@ TEST_F(Tutorials, PictureVariantsFollowTheLesson) {
     EXPECT_EQ(fileNameOfPath(("a/" + std::string(100, 'x')).c_str()).size(), 63u);
 }
 
+// A game world torn down by an earlier test must not leave its audio link behind:
+// with it, a lesson built outside the video state wants no subtitles.
+TEST(TutorialsAfterAGameWorld, TheWorldsTearDownPutsBackTheStandAloneAudioLink) {
+    gaAudioGame* const standAlone = &gaAudioGameLink();
+    {
+        FakeGraphicsDevice graphics{1280.0f, 720.0f};
+        FakeInputManager input;
+        flowWorld world;
+        world.initGame();
+        EXPECT_NE(&gaAudioGameLink(), standAlone) << "the game installs its own link";
+    }
+    EXPECT_EQ(&gaAudioGameLink(), standAlone);
+    EXPECT_TRUE(gaAudioGameLink().subtitlesWanted());
+}
+
 TEST_F(Tutorials, LayoutsAt1280By720) {
     const gaTutorialLayout vertical = computeTutorialPageLayout(true);
     const gaTutorialLayout horizontal = computeTutorialPageLayout(false);
