@@ -58,6 +58,8 @@ public:
         if (!states) return false;
         const int32_t current = states->currentId();
         const bool justEntered = current != states->previousId();
+        if (current == kStateHub && justEntered && gaFlowAudioLink::archivesOpen && gaFlowAudioLink::archivesOpen())
+            return true;
         if (justEntered && (current == kStateVideo || current == kStateLoadSave)) return true;
         if (states->isChanging(kStateVideo) || states->isChanging(kStateLoadSave)) return true;
         // Kept as is: a due lesson also wants subtitles, and asking runs the lesson
@@ -73,6 +75,7 @@ public:
 }  // namespace
 
 bool (*gaFlowAudioLink::lessonDue)() = nullptr;
+bool (*gaFlowAudioLink::archivesOpen)() = nullptr;
 
 void gaInstallAudioGameLink() {
     static flowAudioLink link;

@@ -10,4 +10,7 @@ struct gaFlowAudioLink {
     // see them, so the start-up installs the question (asking runs the lesson
     // choice again). Unset, no lesson is due.
     static bool (*lessonDue)();
+    // Whether the hub's open menu is its archives: the hub is not the flow's
+    // to see, so the start-up installs the question. Unset, they are not.
+    static bool (*archivesOpen)();
 };

@@ -11,7 +11,7 @@
 #include "game/flow/steptime.h"
 #include "game/menus/common/menumakers.h"
 #include "game/menus/frontend/controllermap.h"
-#include "game/menus/frontend/creditstable.h"
+#include "game/menus/common/creditstable.h"
 #include "game/save/loadsavescreen.h"
 
 namespace {

@@ -109,6 +109,12 @@ void installCrossAreaHooks() {
         gaTutorialManager* tutorials = gaTutorialManager::existing();
         return tutorials && tutorials->chooseTutorial();
     };
+    // Subtitles are wanted while the hub's open menu is its archives.
+    gaFlowAudioLink::archivesOpen = [] {
+        gaStateManager* states = gaStateManager::instance();
+        auto* hub = states ? dynamic_cast<gaRaceFacility*>(states->getState(kStateHub)) : nullptr;
+        return hub && hub->openMenu == &hub->archiveMenu;
+    };
     // A drift gate placed by a level is worth its points plus the points table's drift-gate message.
     gaLevelFactoryServices::messagePoints = [](int32_t message, float value) {
         return float(gaDataTracker::getMessagePoints(message, value));

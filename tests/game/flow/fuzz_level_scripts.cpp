@@ -32,7 +32,7 @@ extern "C" {
 #include "game/hub/eventselect/environmentselect.h"
 #include "game/hud/msggroupmanager.h"
 #include "game/level/levelenvironment.h"
-#include "game/menus/frontend/creditstable.h"
+#include "game/menus/common/creditstable.h"
 #include "game/props/pickup.h"
 #include "game/props/propconfig.h"
 #include "game/props/propnodes.h"

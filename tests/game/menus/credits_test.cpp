@@ -14,7 +14,7 @@
 #include "engine/core/scripts/scriptcontext.h"
 #include "engine/core/scripts/scriptref.h"
 #include "game/menus/frontend/creditsmenu.h"
-#include "game/menus/frontend/creditstable.h"
+#include "game/menus/common/creditstable.h"
 #include "tests/game/menus/frontendworld.h"
 
 namespace {

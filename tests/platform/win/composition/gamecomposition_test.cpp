@@ -158,6 +158,7 @@ const Slot kSlots[] = {
     HOOK(gaFxManager::hasWarpView),
     HOOK(gaFxManager::notHub),
     HOOK(gaFxManager::players),
+    HOOK(gaFlowAudioLink::archivesOpen),
     HOOK(gaFlowAudioLink::lessonDue),
     HOOK(gaGame::levelReflectionMode),
     HOOK(gaGauntletManager::frameSecondsHook),

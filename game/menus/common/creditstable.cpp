@@ -1,7 +1,8 @@
-#include "game/menus/frontend/creditstable.h"
+#include "game/menus/common/creditstable.h"
 
 #include <cmath>
 #include <cstdio>
+#include <limits>
 
 #include "engine/core/names/token.h"
 #include "engine/core/scripts/scriptcontext.h"
@@ -42,10 +43,14 @@ std::vector<gaCreditsRow> gaReadCreditsRows(const elScriptRef& table) {
             }
             const elScriptRef key = r.getAt(1);
             row.isKey = key.type() == kScriptNumber && key.toFloat() != 0.0f;
-            row.font = creditsFontFrom(r.getAt(2));
+            const elScriptRef font = r.getAt(2);
+            if (font.type() == kScriptNumber) row.rawFont = font.toFloat();
+            row.font = creditsFontFrom(font);
             const int32_t length = r.getLength();
+            row.elementCount = length;
             if (length >= 4) {
                 const elScriptRef scale = r.getAt(3);
+                row.rawScale = scale.type() == kScriptNumber ? scale.toFloat() : std::numeric_limits<float>::quiet_NaN();
                 const float s = scale.type() == kScriptNumber ? scale.toFloat() : 1.0f;
                 row.scale = std::isfinite(s) ? s : 1.0f;
             }

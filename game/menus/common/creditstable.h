@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -20,6 +21,12 @@ struct gaCreditsRow {
     int32_t font = 5;
     float scale = 1.0f;
     bool highlight = false;
+    // The row's values as the table holds them, for readers with their own
+    // rules: the font and scale elements (NaN when not a number; the scale is
+    // 1 when the row has fewer than four elements) and the element count.
+    float rawFont = std::numeric_limits<float>::quiet_NaN();
+    float rawScale = 1.0f;
+    int32_t elementCount = 0;
 };
 
 // The font a row with a bad font index uses, and the number of UI fonts.
