@@ -5,6 +5,7 @@
 #include "engine/input/inputmanager.h"
 #include "engine/ui/uimanager.h"
 #include "game/menus/common/optionrow.h"
+#include "game/flow/statemanager.h"
 #include "game/menus/frontend/controllermap.h"
 #include "game/save/savegame.h"
 
