@@ -93,7 +93,7 @@ TEST_F(hubCareerRun, TheAchievementsPageMarksThemSeenInTheNextSave) {
     e2e::gameRun game(work, {"PELMAR_FIXED_STEP=0.016667", "PELMAR_EVENT=hub:green",
                              "PELMAR_PAD_SCRIPT=" + e2e::padScript("hub_career.pad"),
                              "PELMAR_CAPTURE=window:careerlist@1820"});
-    ASSERT_TRUE(game.waitFor("pelmar: state 27 gaLoadSaveScreen -> 6", 900)) << game.output;
+    ASSERT_TRUE(game.waitFor("pelmar: state 27 gaLoadSaveScreen -> 6", 500)) << game.output;
     const std::string& out = game.output;
     const size_t opened = out.find("pelmar: hub menu 3 open");
     ASSERT_NE(std::string::npos, opened) << out;
