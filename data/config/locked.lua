@@ -69,6 +69,24 @@ items = {
   { "AM_BlueStuntBtn", 15 },
   { "AM_YellowStuntBtn", 20 },
   { "AM_RedStuntBtn", 0 },
+  -- The archives' gallery: ten pictures and seven clips, opened by events.
+  { "CON01", "g3_event" },
+  { "CON02", "g7_event" },
+  { "CON03", "g9_event" },
+  { "CON04", "b4_event" },
+  { "CON05", "b7_event" },
+  { "CON06", "b10_event" },
+  { "CON07", "g11_event" },
+  { "CON08", "g13_event" },
+  { "CON09", "b14_event" },
+  { "CON10", "g20_event" },
+  { "VCBINK01", "g8_event" },
+  { "VCBINK02", "b5_event" },
+  { "VCBINK03", "g14_event" },
+  { "VCBINK04", "b16_event" },
+  { "VCBINK05", "g18_event" },
+  { "VCBINK06", "b20_event" },
+  { "VCBINK07", "g24_event" },
 }
 
 -- The token totals the collection achievements compare against.

@@ -10,21 +10,62 @@ namespace {
 bool isDigit(char c) { return c >= '0' && c <= '9'; }
 
 // The characters that end a text run.
-struct runStops {
-    bool stop[256] = {};
-    constexpr runStops() {
-        stop[static_cast<unsigned char>('\n')] = true;
-        stop[static_cast<unsigned char>('\r')] = true;
-        stop[static_cast<unsigned char>('<')] = true;
-        stop[static_cast<unsigned char>('[')] = true;
+constexpr char kRunStops[gaSubtitleLexer::kRunStopCount] = {'\n', '\r', '<', '['};
+
+// Exact powers of ten: a whole number below 2^53 divided by one of them is the
+// correctly rounded quotient, the same double strtod gives for the same digits.
+constexpr double kPowersOfTen[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                                   1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+constexpr uint64_t kExactLimit = uint64_t(1) << 53;
+
+// Plain digits with at most one point (no sign, exponent or suffix) that fit the
+// exact case; false leaves the text to strtod.
+bool readPlainDecimal(const char* p, size_t n, double& value) {
+    if (n == 0) return false;
+    uint64_t mantissa = 0;
+    size_t fraction = 0;
+    bool point = false, digits = false;
+    for (size_t i = 0; i < n; ++i) {
+        const char c = p[i];
+        if (c == '.') {
+            if (point) return false;
+            point = true;
+            continue;
+        }
+        if (!isDigit(c)) return false;
+        digits = true;
+        mantissa = mantissa * 10 + uint64_t(c - '0');
+        if (mantissa >= kExactLimit) return false;
+        if (point) ++fraction;
     }
-};
-constexpr runStops kRunStops;
+    if (!digits || fraction >= sizeof kPowersOfTen / sizeof kPowersOfTen[0]) return false;
+    value = double(mantissa) / kPowersOfTen[fraction];
+    return true;
+}
 
 }  // namespace
 
 gaSubtitleLexer::gaSubtitleLexer(const char* script, size_t length)
-    : m_script(script ? script : ""), m_end(script ? length : 0) {}
+    : m_script(script ? script : ""), m_end(script ? length : 0) {
+    for (size_t& at : m_nextStop) at = 0;
+    for (size_t i = 0; i < kRunStopCount; ++i) findStop(i, 0);
+}
+
+void gaSubtitleLexer::findStop(size_t which, size_t from) {
+    const void* hit = from < m_end ? std::memchr(m_script + from, kRunStops[which], m_end - from) : nullptr;
+    m_nextStop[which] = hit ? size_t(static_cast<const char*>(hit) - m_script) : m_end;
+}
+
+size_t gaSubtitleLexer::runEnd(size_t from) {
+    // Each stop character's next place is kept until the cursor passes it, so every
+    // byte is searched at most once per stop character over the whole script.
+    size_t end = m_end;
+    for (size_t i = 0; i < kRunStopCount; ++i) {
+        if (m_nextStop[i] < from) findStop(i, from);
+        if (m_nextStop[i] < end) end = m_nextStop[i];
+    }
+    return end;
+}
 
 char gaSubtitleLexer::advance() {
     const char c = m_script[m_cursor++];
@@ -63,6 +104,11 @@ std::string gaSubtitleLexer::text(const gaSubtitleToken& token) const {
 }
 
 double gaSubtitleLexer::numberValue(const gaSubtitleToken& token) const {
+    if (token.start < m_end) {
+        const size_t length = token.length < m_end - token.start ? token.length : m_end - token.start;
+        double value = 0.0;
+        if (readPlainDecimal(m_script + token.start, length, value)) return value;
+    }
     std::string digits = text(token);
     if (digits.find_first_of("xX") != std::string::npos) return 0.0;
     if (!digits.empty() && (digits.back() == 'f' || digits.back() == 'F')) digits.pop_back();
@@ -255,9 +301,7 @@ void gaSubtitleLexer::next(gaSubtitleToken& token) {
                 readNumber(token, start);
             } else {
                 // A run holds no newline, so it moves the column only.
-                const unsigned char* p = reinterpret_cast<const unsigned char*>(m_script);
-                size_t end = m_cursor;
-                while (end < m_end && !kRunStops.stop[p[end]]) ++end;
+                const size_t end = runEnd(m_cursor);
                 m_column += static_cast<int32_t>(end - m_cursor);
                 m_cursor = end;
                 single(kText);

@@ -50,6 +50,7 @@ public:
         kScanning = 32,
     };
     static constexpr size_t kMaxErrorChars = 1023;
+    static constexpr size_t kRunStopCount = 4;
 
     gaSubtitleLexer(const char* script, size_t length);
 
@@ -77,6 +78,10 @@ private:
     // Consumes one character, keeping line and column.
     char advance();
     void error(gaSubtitleToken& token, size_t at);
+    // Where a text run starting at `from` ends: the next newline, carriage return,
+    // '<' or '[' (or the end of the script).
+    size_t runEnd(size_t from);
+    void findStop(size_t which, size_t from);
 
     const char* m_script;
     size_t m_cursor = 0;
@@ -88,4 +93,6 @@ private:
     size_t m_errorLineStart = 0;
     int32_t m_errorColumn = 0;
     int32_t m_errors = 0;
+    // The next place of each run stop at or after the cursor it was searched from.
+    size_t m_nextStop[kRunStopCount];
 };

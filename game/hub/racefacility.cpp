@@ -24,6 +24,7 @@
 #include "game/hud/hudmanager.h"
 #include "game/input/inputmanager.h"
 #include "game/level/levelenvironment.h"
+#include "game/menus/loading/tutorialmanager.h"
 #include "game/menus/popup/confirmmenu.h"
 #include "game/players/playerlist.h"
 #include "game/players/playerlocal.h"
@@ -478,6 +479,8 @@ void gaRaceFacility::deactivate(int32_t value) {
 }
 
 void gaRaceFacility::enter(int32_t previousId) {
+    // The hub's lesson, when due, plays first; the hub is entered again after it.
+    if (gaTutorialManager::instance()->startTutorial()) return;
     switch (previousId) {
     case kStateInternetPopup: environmentSelect.closeLeaderboard(); break;
     case kStateConfirm:

@@ -27,6 +27,9 @@ protected:
         fs::permissions(work + "/runtime", fs::perms::owner_all, fs::perm_options::replace);
         for (const char* name : {"vfs.zip", "vfs.dat", "vfs.bin"})
             fs::copy_file(binaryDir() + "/run/" + name, work + "/run/" + name);
+        // Loose files beside the packs (the sample movies).
+        if (fs::is_directory(binaryDir() + "/run/movies"))
+            fs::copy(binaryDir() + "/run/movies", work + "/run/movies", fs::copy_options::recursive);
     }
     void TearDown() override {
         std::error_code ec;

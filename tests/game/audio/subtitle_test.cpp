@@ -2,6 +2,7 @@
 // and the timed lines with their visuals.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -64,6 +65,10 @@ TEST_F(Subtitles, ScriptsGiveTimedLines) {
         {"<.5>Point", {{"Point", 0.5f}}},
         {"-- a comment\n<1>After", {{"After", 1.0f}}},
         {"--[[ block\n<9>Hidden ]]<1>Shown", {{"Shown", 1.0f}}},
+        // Runs end at the next stop after whatever came before them: stops inside a
+        // quote or a comment that was passed over do not end a later run.
+        {"<1>\"q <x [y\" tail [2] more<3>B", {{"q <x [y", 1.0f}, {"tail ", 0.0f}, {"more", 0.0f}, {"B", 3.0f}}},
+        {"--[[ < [ ]]<1>A\rB\r\n[4]C", {{"A", 1.0f}, {"B", 0.0f}, {"C", 0.0f}}},
     };
     for (const auto& c : cases) {
         read(c.script);
@@ -146,6 +151,38 @@ TEST_F(Subtitles, NumberTokens) {
         EXPECT_EQ(token.kind, c.kind) << c.text;
         EXPECT_EQ(token.length, c.length) << c.text;
         if (c.kind == gaSubtitleLexer::kNumber) EXPECT_DOUBLE_EQ(lexer.numberValue(token), c.value) << c.text;
+    }
+}
+
+TEST_F(Subtitles, NumberValuesAreStrtodsForEveryForm) {
+    // Short plain decimals take a quicker path than strtod; every value must be the
+    // same double, including where that path hands over (past 2^53, long fractions).
+    const char* const texts[] = {"0",
+                                 "7",
+                                 "0.1",
+                                 "10.5",
+                                 "3.14159",
+                                 ".5",
+                                 "5.",
+                                 "123456.789",
+                                 "9007199254740991",
+                                 "9007199254740993",
+                                 "1234567890.0987654321",
+                                 "0.1234567890123456789012345",
+                                 "0.0000000000000000000001",
+                                 "0.00000000000000000000001",
+                                 "1.5e3",
+                                 "2.25f"};
+    for (const char* text : texts) {
+        const std::string s = text;
+        gaSubtitleLexer lexer(s.data(), s.size());
+        gaSubtitleToken token;
+        lexer.next(token);
+        ASSERT_EQ(token.kind, gaSubtitleLexer::kNumber) << text;
+        ASSERT_EQ(token.length, s.size()) << text;
+        std::string digits = s;
+        if (digits.back() == 'f') digits.pop_back();
+        EXPECT_EQ(lexer.numberValue(token), std::strtod(digits.c_str(), nullptr)) << text;
     }
 }
 

@@ -5,12 +5,16 @@
 
 #include "engine/visual/viewports/screenfade.h"
 #include "game/hub/hubtriggerhub.h"
+#include "game/menus/loading/tutorialmanager.h"
+#include "game/menus/loading/videoplayer.h"
+#include "game/players/playerlist.h"
 #include "game/hub/racefacility.h"
 #include "game/trigger/hub/interactzone.h"
 #include "game/hud/hud.h"
 #include "game/hud/hudids.h"
 #include "game/hud/huditemlocator.h"
 #include "support/flowworld.h"
+#include "support/memorysavedevice.h"
 
 namespace {
 
@@ -101,6 +105,32 @@ TEST(RaceFacility, TheBriefingAsksForTheConfirmPopup) {
     hub.update();
     EXPECT_EQ(0, hub.changeRequested);
     EXPECT_EQ(states->getState(kStateConfirm), states->requested());
+}
+
+TEST(RaceFacility, TheHubsLessonPlaysFirstOnceAndTheHubIsEnteredAfterIt) {
+    flowWorld world;
+    memorySaveDevice device;
+    gaStateManager* states = gaStateManager::create();
+    states->replaceState(new gaVideoPlayer());
+    gaSaveGame* save = gaSaveGame::create();
+    ASSERT_TRUE(save && save->progression);
+    gaEventSetup::create()->mode = 0;
+    gaPlayerList::create();
+    gaRaceFacility hub;
+
+    // Lesson 0 unseen: the enter hands over to the video state and does nothing more.
+    hub.enter(kStateLoadSave);
+    EXPECT_EQ(states->getState(kStateVideo), states->requested());
+    EXPECT_EQ(gaRaceFacility::kNoAction, hub.pendingAction);
+    EXPECT_EQ(1, save->progression->tutorialSeen[kTutorialHub]);
+
+    // Entered again with the lesson seen: the enter runs as usual and asks for no lesson.
+    gaRaceFacility again;
+    again.enter(kStatePause);
+    EXPECT_EQ(gaRaceFacility::kAllowRestart, again.pendingAction);
+    EXPECT_EQ(kTutorialNone, gaTutorialManager::instance()->tutorialIndex);
+    gaTutorialManager::destroy();
+    gaPlayerList::destroy();
 }
 
 TEST(RaceFacility, ZonesRegisterOnlyInTheHub) {
