@@ -82,8 +82,9 @@ void gaCareerAchievements::createUi() {
         if (inDisplay && department) v->setGroup(department->getDisplayGroup().get());
         if (view) view->addVisual(v.get());
     };
+    elViewport* texts = gaCareerUi::textView();
     auto addItem = [&](const elSSP<elUIItemText>& item) {
-        if (item && view && view->engineView()) item->attach(view->engineView());
+        if (item && texts) item->attach(texts);
     };
     // 1. Panels, the list frame, the scroll track and thumb, the completion line.
     for (int i = 0; i < 4; ++i) {

@@ -2,6 +2,7 @@
 
 #include "engine/ui/stringmanager.h"
 #include "engine/ui/uiitemtext.h"
+#include "engine/ui/uimanager.h"
 #include "game/flow/game.h"
 #include "game/flow/gameview.h"
 #include "game/hub/3dmenu.h"
@@ -31,6 +32,12 @@ namespace gaCareerUi {
 elSSP<gaView> mainView() {
     gaGame* game = gaGame::instance();
     return game ? game->getView(0) : elSSP<gaView>();
+}
+
+elViewport* textView() {
+    if (elUIManager* ui = elUIManager::instance(); ui && ui->getUIView()) return ui->getUIView();
+    elSSP<gaView> view = mainView();
+    return view ? view->engineView() : nullptr;
 }
 
 void show(elVisual2d* visual, bool on) {

@@ -11,6 +11,7 @@
 
 class elUIItemText;
 class gaView;
+class elViewport;
 
 // A copy of the item's literal text; empty for no item.
 std::string copyItemText(const elUIItemText* item);
@@ -28,6 +29,9 @@ inline constexpr const char* kArchiveSet = "BE/3DMenus/Archives";
 inline constexpr const char* kArchiveSheet = "Sheet1_Add";
 // The game's view 0, or none.
 elSSP<gaView> mainView();
+// The view the pages' texts draw in: the UI view over the game's views, or
+// view 0 where there is no UI view.
+elViewport* textView();
 // Shows or hides a visual (its flag and its state record).
 void show(elVisual2d* visual, bool on);
 // The localised text of a key (a single space without a string table).

@@ -236,8 +236,7 @@ void gaCareerStats::createScrollChrome() {
 }
 
 void gaCareerStats::createRows() {
-    elSSP<gaView> view = gaCareerUi::mainView();
-    elViewport* engineView = view ? view->engineView() : nullptr;
+    elViewport* engineView = gaCareerUi::textView();
     for (int32_t k = 0; k < kRows; ++k) {
         Row& row = rows[k];
         row.label = elUIItemText::createFromKey(kLabelKeys[k], 0.0f, 0.0f, 6, kTextAlignLeft, kTextVAlignMiddle, -1.0f,
