@@ -561,8 +561,10 @@ void gaRaceFacility::traceSecond() {
     gaPlayerBase* first = firstPlayer();
     if (!first) return;
     const elVec3 at = first->position();
-    std::fprintf(stderr, "pelmar: hub %d s player 0 at %.1f %.1f %.1f menu %d\n", int(traceSeconds), at.x, at.y, at.z,
-                 openMenu ? int(openMenu->getMenuId()) : -1);
+    gaVehiclePhys* vehicle = first->getVehicle();
+    const elVec3 v = vehicle ? vehicle->linearVelocity() : elVec3();
+    std::fprintf(stderr, "pelmar: hub %d s player 0 at %.1f %.1f %.1f menu %d speed %.2f\n", int(traceSeconds), at.x,
+                 at.y, at.z, openMenu ? int(openMenu->getMenuId()) : -1, std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z));
 }
 
 void gaRaceFacility::exit(int32_t nextId) {

@@ -1,13 +1,16 @@
 #include "game/hub/archives/archivemenu.h"
 
 #include <cmath>
+#include <cstdio>
 
 #include "engine/camera/camera.h"
 #include "engine/graphics/graphicsdevice.h"
 #include "engine/input/inputdevice.h"
 #include "engine/ui/uimanager.h"
+#include "engine/visual/viewports/viewport.h"
 #include "game/camera/camerasplined.h"
 #include "game/flow/event/eventsetup.h"
+#include "game/flow/statemanager.h"
 #include "game/flow/steptime.h"
 #include "game/hub/archives/archivecredits.h"
 #include "game/hub/archives/archivegallery.h"
@@ -78,7 +81,14 @@ elVec2 gaArchiveMenu::driverCutupScale() {
 int32_t gaArchiveMenu::init(bool ownCamera) {
     const int32_t result = ga3DMenu::init(ownCamera);
     controller.reset();
-    for (gaArchiveSubMenu*& page : subMenus) delete page;
+    // Pages left from an earlier start are let go as shutdown would.
+    for (gaArchiveSubMenu*& page : subMenus) {
+        if (!page) continue;
+        page->release();
+        page->shutdown();
+        delete page;
+        page = nullptr;
+    }
     subMenus[0] = new gaArchiveGallery(this);
     subMenus[1] = new gaArchiveTutorials(this);
     subMenus[2] = new gaArchiveCredits(this);
@@ -285,6 +295,7 @@ void gaArchiveMenu::updateState() {
             transition = kIdle;
             const int32_t option = subMenu - 1;
             if (option >= 0 && option < kOptions && subMenus[option]) subMenus[option]->open();
+            if (gaStateManager::traceChanges) std::fprintf(stderr, "pelmar: archives page %d open\n", int(subMenu));
             if (title && option >= 0 && option < kOptions) title->setTextKey(kOptionKeys[option]);
             controller.addFade(kTitleMask, alphaOf(title.get()), 1.0f, 0.5f);
         }
@@ -312,6 +323,7 @@ void gaArchiveMenu::openSubMenu(int32_t option) {
 }
 
 void gaArchiveMenu::returnToList(int32_t option) {
+    if (gaStateManager::traceChanges) std::fprintf(stderr, "pelmar: archives page %d closed\n", int(subMenu));
     subMenu = kNone;
     transition = kReturning;
     controller.stopTweens();
@@ -424,6 +436,8 @@ void gaArchiveMenu::build() {
     // The group that carries the 2D items onto the display node.
     const elVec2 cut = driverCutupScale();
     displayGroup = new elVisual2d::group();
+    // Projected through view 0's camera, so that the items stand on the model.
+    if (elViewport* view = view0()) displayGroup->camera = view->camera;
     elMatrix43 m = displayTransform;
     m.setTranslation(m.translation() + worldPosition);
     const float s = 28.0f / (1024.0f * cut.x);
