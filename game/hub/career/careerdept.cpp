@@ -1,6 +1,7 @@
 #include "game/hub/career/careerdept.h"
 
 #include <cctype>
+#include <cstdio>
 #include <cstring>
 
 #include "engine/core/math/curve.h"
@@ -15,6 +16,7 @@
 #include "game/camera/camerasplined.h"
 #include "game/flow/game.h"
 #include "game/flow/gameview.h"
+#include "game/flow/statemanager.h"
 #include "game/flow/steptime.h"
 #include "game/hub/career/careerachievements.h"
 #include "game/hub/career/careerhelpers.h"
@@ -452,7 +454,10 @@ void gaCareerDept::updateState() {
     case kOptionFading: {
         if (!controller.tweens.empty()) break;
         phase = kIdle;
-        if (gaCareerSubMenu* page = openSubMenu()) page->enter();
+        if (gaCareerSubMenu* page = openSubMenu()) {
+            page->enter();
+            if (gaStateManager::traceChanges) std::fprintf(stderr, "pelmar: career page %d open\n", int(page->optionIndex));
+        }
         if (title) {
             title->setTextKey(kOptionKeys[menuState == kAchievementsOpen ? kAchievements : kStatistics]);
             controller.addFade(kTitleTarget, title->colour.a, 1.0f, kTitleFadeSeconds);
@@ -471,6 +476,8 @@ void gaCareerDept::updateState() {
 }
 
 void gaCareerDept::returnToOptions(int32_t option) {
+    if (gaStateManager::traceChanges && menuState != kOptionList)
+        std::fprintf(stderr, "pelmar: career page %d closed\n", int(option));
     menuState = kOptionList;
     phase = kReturning;
     controller.stopTweens();
