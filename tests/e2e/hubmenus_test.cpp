@@ -97,7 +97,7 @@ protected:
     // The option list stands open, before the credits are chosen.
     static constexpr int kListFrame = 1770;
     // The department's option list stands open, before the achievements are chosen.
-    static constexpr int kCareerListFrame = 2760;
+    static constexpr int kCareerListFrame = 2880;
 };
 
 constexpr uint32_t kConfirmColour = 0x20c020;
