@@ -6,7 +6,6 @@
 #include "engine/ui/uimanager.h"
 #include "game/flow/statemanager.h"
 #include "game/menus/common/optionrow.h"
-#include "game/flow/statemanager.h"
 #include "game/menus/frontend/controllermap.h"
 #include "game/save/savegame.h"
 
