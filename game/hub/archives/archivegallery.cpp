@@ -113,7 +113,7 @@ void gaArchiveGallery::build() {
     controllers[0].addTarget(1, focusFrame.get());
 
     // The grid: rows of six, six and five.
-    if (!gridScreen) gridScreen = new elUIScreen(view0(), 100);
+    if (!gridScreen) gridScreen = new elUIScreen(screenView(), 100);
     const elVec2 cut = gaArchiveMenu::driverCutupScale();
     elUIManager* ui = elUIManager::instance();
     const elUISpriteDef* cell = ui && ui->spriteEntries && kPictureSprite < ui->spriteEntryCount

@@ -384,14 +384,14 @@ void gaArchiveMenu::build() {
                                         -1.0f);
     if (title) {
         title->groupMask = 200;
-        title->attach(view0());
+        title->attach(screenView());
         title->setVisible(false);
         title->setColour(kTitleColour);
         controller.addTarget(kTitleMask, static_cast<elUIItem*>(title.get()));
     }
 
     // The option list.
-    if (!listScreen) listScreen = new elUIScreen(view0(), 100);
+    if (!listScreen) listScreen = new elUIScreen(screenView(), 100);
     elUIManager* ui = elUIManager::instance();
     for (int32_t i = 0; i < kOptions && ui; ++i) {
         options[i] = ui->createSprite(elVec2(0.0f, 0.0f), kOptionSprite, 4, i);

@@ -6,6 +6,7 @@
 #include "engine/input/inputmanager.h"
 #include "engine/ui/stringmanager.h"
 #include "engine/ui/uiitem.h"
+#include "engine/ui/uimanager.h"
 #include "engine/visual/viewports/screenfade.h"
 #include "engine/visual/visual2d.h"
 #include "game/audio/audiomanager.h"
@@ -24,6 +25,11 @@ elSSP<gaView> gameView(int32_t index) {
 elViewport* view0() {
     elSSP<gaView> view = gameView(0);
     return view ? view->engineView() : nullptr;
+}
+
+elViewport* screenView() {
+    if (elUIManager* ui = elUIManager::instance(); ui && ui->getUIView()) return ui->getUIView();
+    return view0();
 }
 
 elViewport* overlayView() {

@@ -16,6 +16,10 @@ namespace gaArchiveShared {
 
 // The engine view of the game's view 0 (null without a game).
 elViewport* view0();
+// The view the pages' UI screens draw in: the UI view over the game's views (the
+// game's view 0 hands its own visual list to its engine view each frame, which
+// would drop screen items attached there), or view 0 where there is no UI view.
+elViewport* screenView();
 // The engine view of the game's overlay view.
 elViewport* overlayView();
 void addToView0(elVisual* visual);

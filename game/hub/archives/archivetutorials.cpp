@@ -93,7 +93,7 @@ bool gaArchiveTutorials::isSeen(int32_t position) const {
 }
 
 void gaArchiveTutorials::createTiles() {
-    if (!tileScreen) tileScreen = new elUIScreen(view0(), 100);
+    if (!tileScreen) tileScreen = new elUIScreen(screenView(), 100);
     elUIManager* ui = elUIManager::instance();
     for (int32_t i = 0; i < kTiles && ui; ++i) {
         tiles[i] = ui->createSprite(elVec2(0.0f, 0.0f), kTileSprite, 4, i);

@@ -185,3 +185,28 @@ TEST(ArchiveMenu, TheGalleryBadgeFollowsNewContent) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(ArchiveMenu, TheListHangsOnTheDisplayNode) {
+    archiveWorld world;
+    gaArchiveMenu menu;
+    menu.init(false);
+    menu.build();
+    menu.layout();
+    menu.attachToDisplay();
+    ASSERT_TRUE(menu.displayGroup);
+    EXPECT_EQ(world.game->getView(0)->engineView()->camera.get(), menu.displayGroup->camera.get());
+    for (const elSSP<elUIItem>& option : menu.options) {
+        ASSERT_FALSE(option->visuals.empty());
+        ASSERT_TRUE(option->visuals[0].visual);
+        EXPECT_EQ(menu.displayGroup.get(), option->visuals[0].visual->spriteGroup.get());
+    }
+    EXPECT_EQ(menu.displayGroup.get(), menu.header->spriteGroup.get());
+    // 28 units a pixel of the 1024-wide design, at the menu's place.
+    EXPECT_NEAR(28.0f / 1024.0f, menu.displayGroup->transform.row[0].x, 1e-6f);
+    menu.release();
+    menu.shutdown();
+}
+
+}  // namespace
