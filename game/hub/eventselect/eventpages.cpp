@@ -8,6 +8,7 @@
 #include "engine/ui/localisedformat.h"
 #include "engine/ui/stringmanager.h"
 #include "game/audio/voeventmanager.h"
+#include "game/camera/camerasplined.h"
 #include "game/effects/fxmanager.h"
 #include "game/flow/event/eventsetup.h"
 #include "game/hub/eventselect/environmentselect.h"

@@ -365,6 +365,8 @@ void gaHUDItemPointsLog::endChain(bool showBank) {
 
 // ---- texts ---------------------------------------------------------------
 
+const char* gaHUDItemPointsLog::messageKey(int32_t id) { return id >= 0 && id < kMessageIds ? kKeys[id] : ""; }
+
 std::string gaHUDItemPointsLog::labelKey(const PointsMessage& m, bool entry, bool exitLabel) const {
     if (m.id < 0 || m.id >= kMessageIds) return "";
     const int32_t colour = world->driverColour();

@@ -53,6 +53,8 @@ public:
 class gaHUDItemPointsLog : public gaHUDItem {
 public:
     static constexpr int32_t kMessageIds = 107;
+    // The text key of a stunt message; the empty text for an id outside 0..106.
+    static const char* messageKey(int32_t id);
     static constexpr float kDwell = 0.5f;
     static constexpr float kGrace = 7.0f;
     static constexpr float kRollSeconds = 0.3f;
