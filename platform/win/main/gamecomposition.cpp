@@ -46,6 +46,7 @@
 #include "game/trigger/triggermanager.h"
 #include "game/trigger/triggerscenefactories.h"
 #include "game/vehicle/handling/vehiclephys.h"
+#include "game/vehicleselect/vehicleselect.h"
 #include "platform/win/core/window.h"
 #include "platform/win/main/engineservices.h"
 
@@ -226,6 +227,8 @@ void wsInstallRaceWiring() {
     gaInstallMenuStates();
     // The hub state over its stand-in, and its zones' view of the hub.
     gaInstallHub();
+    // The vehicle select over its stand-in.
+    gaInstallVehicleSelect();
     // The pause screens take the place of their stand-ins.
     if (gaStateManager* states = gaStateManager::instance()) {
         states->replaceState(new gaPauseMenu());
