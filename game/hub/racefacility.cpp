@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 
 #include "engine/audio/audiomanager.h"
 #include "engine/graphics/graphicsdevice.h"
@@ -560,6 +561,12 @@ void gaRaceFacility::traceSecond() {
     const elVec3 at = first->position();
     std::fprintf(stderr, "pelmar: hub %d s player 0 at %.1f %.1f %.1f menu %d\n", int(traceSeconds), at.x, at.y, at.z,
                  openMenu ? int(openMenu->getMenuId()) : -1);
+    // The vehicle the player drives, whenever it is another than last traced.
+    const char* vehicle = first->vehicleId.isValid() ? first->vehicleId.c_str() : "";
+    if (std::strcmp(vehicle, tracedVehicle) != 0) {
+        std::snprintf(tracedVehicle, sizeof tracedVehicle, "%s", vehicle);
+        std::fprintf(stderr, "pelmar: hub player 0 drives %s\n", tracedVehicle);
+    }
 }
 
 void gaRaceFacility::exit(int32_t nextId) {
