@@ -12,6 +12,7 @@
 #include "game/flow/hotseatmultiplayermanager.h"
 #include "game/flow/loaders/raceflow.h"
 #include "game/hub/hubtriggerhub.h"
+#include "game/hub/unlockscreen.h"
 #include "game/hub/racefacility.h"
 #include "game/hud/hud.h"
 #include "game/hud/hudgamelink.h"
@@ -226,6 +227,8 @@ void wsInstallRaceWiring() {
     gaInstallMenuStates();
     // The hub state over its stand-in, and its zones' view of the hub.
     gaInstallHub();
+    // The unlock screen over its stand-in.
+    gaInstallUnlockScreen();
     // The pause screens take the place of their stand-ins.
     if (gaStateManager* states = gaStateManager::instance()) {
         states->replaceState(new gaPauseMenu());
