@@ -29,9 +29,11 @@ std::vector<uint8_t> readFile(const std::string& path) {
 }
 
 // The value of a field in a profile dump, or -1 when the dump does not list it
-// (a field at its default is not listed).
-long fieldOf(const std::vector<uint8_t>& file, const std::string& name) {
-    auto bit = [&](size_t index) { return index / 8 < file.size() ? (file[index / 8] >> (index % 8)) & 1 : 0; };
+// (a field at its default is not listed). The table sizes are read from
+// `sized`, a profile whose items are all still locked (their leading pairs
+// give the item count).
+long fieldOf(const std::vector<uint8_t>& file, const std::vector<uint8_t>& sized, const std::string& name) {
+    auto bit = [&](size_t index) { return index / 8 < sized.size() ? (sized[index / 8] >> (index % 8)) & 1 : 0; };
     const size_t first = 448 * 8 + 16;
     uint32_t items = 0;
     while (bit(first + 2 * items) == 1 && bit(first + 2 * items + 1) == 0) ++items;
@@ -83,7 +85,7 @@ TEST_F(hubVehicleRun, TheVehicleZoneLeadsThroughTheDriverAndVehicleSelectsBackTo
     EXPECT_EQ(0, game.closeAndWait());
 
     // The confirm saved the choice: the green row's second vehicle.
-    EXPECT_EQ(1, fieldOf(readFile(e2e::savePath(work)), "settings.chosenVehicle[0]"));
+    EXPECT_EQ(1, fieldOf(readFile(e2e::savePath(work)), e2e::firstStartProfile(), "settings.chosenVehicle[0]"));
 
     // The carousel with the confirm prompt in the bottom right corner and the
     // garage drawn behind it.
