@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 
 #include "engine/audio/audiomanager.h"
 #include "engine/graphics/graphicsdevice.h"
@@ -565,6 +566,12 @@ void gaRaceFacility::traceSecond() {
     const elVec3 v = vehicle ? vehicle->linearVelocity() : elVec3();
     std::fprintf(stderr, "pelmar: hub %d s player 0 at %.1f %.1f %.1f menu %d speed %.2f\n", int(traceSeconds), at.x,
                  at.y, at.z, openMenu ? int(openMenu->getMenuId()) : -1, std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z));
+    // The vehicle the player drives, whenever it is another than last traced.
+    const char* driven = first->vehicleId.isValid() ? first->vehicleId.c_str() : "";
+    if (std::strcmp(driven, tracedVehicle) != 0) {
+        std::snprintf(tracedVehicle, sizeof tracedVehicle, "%s", driven);
+        std::fprintf(stderr, "pelmar: hub player 0 drives %s\n", tracedVehicle);
+    }
 }
 
 void gaRaceFacility::exit(int32_t nextId) {

@@ -116,6 +116,7 @@ private:
     void traceSecond();
     float traceClock = 0.0f;
     int32_t traceSeconds = 0;
+    char tracedVehicle[32] = {};
 
     void openMenuAt(ga3DMenu& menu, const elVec3& at);
     void closeMenu(ga3DMenu& menu);

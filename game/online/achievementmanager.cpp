@@ -43,10 +43,14 @@ elNetworkLeaderboard* leaderboard() {
 }  // namespace
 
 void gaAchievementManager::award(uint32_t id) {
-    gaHotSeatMultiplayerManager* hotSeat = gaHotSeatMultiplayerManager::instance();
-    if (hotSeat && hotSeat->active) return;
     gaEventSetup* setup = gaEventSetup::instance();
     if (id != kHubAchievementA && id != kHubAchievementB && setup && setup->mode == 0) return;
+    awardOutsideRace(id);
+}
+
+void gaAchievementManager::awardOutsideRace(uint32_t id) {
+    gaHotSeatMultiplayerManager* hotSeat = gaHotSeatMultiplayerManager::instance();
+    if (hotSeat && hotSeat->active) return;
     if (id >= kAchievementCount) return;
 
     uint8_t earlier = 0;

@@ -19,6 +19,9 @@ public:
     // Records an achievement in the profile and, the first time, tells the service.
     // Dropped during hot-seat play, and in the hub for every id but 30 and 37.
     void award(uint32_t id);
+    // As award, for the colour-set achievements bought in the vehicle select:
+    // the set-up is then the hub's (mode 0), whose filter would drop them.
+    void awardOutsideRace(uint32_t id);
     bool isEarned(uint32_t id) const;
     int countEarned() const;
     // "ach_name_<word>" and "ach_desc_<word>"; the empty text for an id of 50 or more.

@@ -55,9 +55,25 @@ const std::array<float, kPaintEntries * 12>& paintTable() {
                 t[static_cast<size_t>(e * 12 + c * 4 + 3)] = 1.0f;
             }
         }
-        const float first[12] = {0.096f, 0.137f, 0.04f, 1.0f, 0.164f, 0.176f, 0.062f, 1.0f,
-                                 0.405f, 0.451f, 0.133f, 1.0f};
-        for (int32_t i = 0; i < 12; ++i) t[static_cast<size_t>(i)] = first[i];
+        // Entries whose shades are fixed by the art: (colour row, slot, choice)
+        // and the dark, mid and light RGB.
+        struct Fixed {
+            int32_t colour, slot, choice;
+            float rgb[9];
+        };
+        static const Fixed fixed[] = {
+            {0, 0, 0, {0.096f, 0.137f, 0.04f, 0.164f, 0.176f, 0.062f, 0.405f, 0.451f, 0.133f}},
+            {0, 0, 4, {0.882f, 0.0f, 0.179f, 1.0f, 0.533f, 0.0f, 1.0f, 0.836f, 0.196f}},
+            {2, 1, 3, {1.0f, 0.896f, 0.706f, 1.0f, 0.961f, 0.922f, 1.0f, 1.0f, 1.0f}},
+            {3, 0, 2, {0.059f, 0.059f, 0.059f, 0.196f, 0.196f, 0.196f, 0.353f, 0.332f, 0.249f}},
+        };
+        for (const Fixed& f : fixed) {
+            const size_t at = static_cast<size_t>(((f.colour * 6 + f.slot) * 6 + f.choice) * 12);
+            for (int32_t c = 0; c < 3; ++c) {
+                for (int32_t k = 0; k < 3; ++k) t[at + static_cast<size_t>(c * 4 + k)] = f.rgb[c * 3 + k];
+                t[at + static_cast<size_t>(c * 4 + 3)] = 1.0f;
+            }
+        }
         return t;
     }();
     return table;

@@ -1,7 +1,8 @@
 // The real binary, headless, without PELMAR_EVENT: a pad script skips the logo pages,
-// confirms on the title, turns the driver carousel once and chooses; the state trace
-// walks the front end's road to the vehicle select, and the whole window is read back
-// while the title and then the driver select show on a 1280 x 1024 window.
+// confirms on the title, turns the driver carousel once and chooses, then confirms the
+// vehicle; the state trace walks the front end's road through the vehicle select into
+// the hub, and the whole window is read back while the title and then the driver
+// select show on a 1280 x 1024 window.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -12,6 +13,7 @@
 
 #include "support/capturedbmp.h"
 #include "support/gamerun.h"
+#include "support/profileedit.h"
 #include "support/runfolder.h"
 
 namespace {
@@ -43,6 +45,15 @@ protected:
 
 TEST_F(frontEnd, PadWalksFromTheLogosThroughTheTitleAndTheDriverSelect) {
     writeWindowSettings();
+    // A first-start profile whose first vehicle of each colour is bought, so
+    // that the vehicle select can confirm the vehicle it opens on.
+    const std::vector<uint8_t> profile = e2e::withProfileValues(
+        e2e::firstStartProfile(), {{"progression.items[0].locked", 0}, {"progression.items[6].locked", 0},
+                                   {"progression.items[12].locked", 0}, {"progression.items[18].locked", 0}});
+    ASSERT_FALSE(profile.empty());
+    std::filesystem::create_directories(std::filesystem::path(e2e::savePath(work)).parent_path());
+    std::ofstream(e2e::savePath(work), std::ios::binary)
+        .write(reinterpret_cast<const char*>(profile.data()), std::streamsize(profile.size()));
     // Three steps of 1/60 s to a drawn frame; pictures from 15.5 s to 17.3 s of game
     // time, while the title waits: the prompt blinks, so at least one of them holds it
     // fully shown, wherever the title's entry falls.
@@ -53,13 +64,15 @@ TEST_F(frontEnd, PadWalksFromTheLogosThroughTheTitleAndTheDriverSelect) {
     for (int frame : {378, 398}) captures += ",window:drivers" + std::to_string(frame) + "@" + std::to_string(frame);
     gameRun game(work, {"PELMAR_FIXED_STEP=0.016667,3", "LANG=en_US.UTF-8",
                         "PELMAR_PAD_SCRIPT=" + e2e::padScript("front_end.pad"), captures});
-    ASSERT_TRUE(game.waitFor("-> 7 gaVehicleSelect", 400)) << game.output;
+    ASSERT_TRUE(game.waitFor("pelmar: hub player 0 drives", 400)) << game.output;
     const std::vector<std::string> road = {
         "pelmar: state 0 gaStateBoot -> 1 gaLogos\n",         "pelmar: state 1 gaLogos -> 27 gaLoadSaveScreen\n",
         "pelmar: state 27 gaLoadSaveScreen -> 4 gaStartMenu\n", "pelmar: state 4 gaStartMenu -> 27 gaLoadSaveScreen\n",
         "pelmar: state 27 gaLoadSaveScreen -> 4 gaStartMenu\n", "pelmar: state 4 gaStartMenu -> 6 gaDriverSelect\n",
         "pelmar: state 6 gaDriverSelect -> 27 gaLoadSaveScreen\n",
-        "pelmar: state 27 gaLoadSaveScreen -> 7 gaVehicleSelect\n"};
+        "pelmar: state 27 gaLoadSaveScreen -> 7 gaVehicleSelect\n",
+        "pelmar: state 7 gaVehicleSelect -> 27 gaLoadSaveScreen\n",
+        "pelmar: state 27 gaLoadSaveScreen -> 30 gaRaceFacility\n"};
     size_t from = game.output.find(road.front());
     for (const std::string& line : road) {
         const size_t at = game.output.find(line, from);
@@ -69,6 +82,8 @@ TEST_F(frontEnd, PadWalksFromTheLogosThroughTheTitleAndTheDriverSelect) {
             << game.output.substr(from, at - from);
         from = at + line.size();
     }
+    // The hub's player drives the blue driver's first vehicle, the one confirmed.
+    EXPECT_NE(game.output.find("pelmar: hub player 0 drives yorrel"), std::string::npos) << game.output;
     // Each logo page was cut short: the logos took less than their untouched 17 s.
     EXPECT_LT(game.output.find("pelmar: state 1 gaLogos -> 27"), game.output.find("pelmar: frame 320\n"));
     ASSERT_NE(game.output.find("pelmar: captured title346.bmp"), std::string::npos) << game.output;

@@ -67,6 +67,18 @@ bool elViewport::setFog(const elVec4& colour, bool enabled, int32_t n, float nea
     return true;
 }
 
+bool elViewport::getFog(int32_t n, elVec4& colour, float& nearDistance, float& farDistance, float& third,
+                        int32_t& mode) const {
+    if (n < 0 || n > 1) return false;
+    const fog& f = fogs[n];
+    colour = f.colour;
+    nearDistance = f.nearDistance;
+    farDistance = f.farDistance;
+    third = f.third;
+    mode = f.mode;
+    return f.enabled != 0;
+}
+
 void elViewport::addVisual(elVisual* visual) {
     if (!visual) return;
     for (const elSSP<elVisual>& v : visuals)

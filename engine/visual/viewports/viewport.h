@@ -54,6 +54,10 @@ public:
     // False for n outside 0..1, changing nothing.
     bool setFog(const elVec4& colour, bool enabled, int32_t n, float nearDistance, float farDistance, float third,
                 int32_t mode);
+    // The reverse of setFog: copies record n (0..1) and answers its enabled
+    // flag; n outside 0..1 copies nothing and answers false.
+    bool getFog(int32_t n, elVec4& colour, float& nearDistance, float& farDistance, float& third,
+                int32_t& mode) const;
 
     // Appends with a counted reference unless already listed.
     void addVisual(elVisual* visual);

@@ -12,6 +12,7 @@
 #include "game/flow/hotseatmultiplayermanager.h"
 #include "game/flow/loaders/raceflow.h"
 #include "game/hub/hubtriggerhub.h"
+#include "game/hub/unlockscreen.h"
 #include "game/hub/racefacility.h"
 #include "game/hud/hud.h"
 #include "game/hud/hudgamelink.h"
@@ -46,6 +47,7 @@
 #include "game/trigger/triggermanager.h"
 #include "game/trigger/triggerscenefactories.h"
 #include "game/vehicle/handling/vehiclephys.h"
+#include "game/vehicleselect/vehicleselect.h"
 #include "platform/win/core/window.h"
 #include "platform/win/main/engineservices.h"
 
@@ -232,6 +234,10 @@ void wsInstallRaceWiring() {
     gaInstallMenuStates();
     // The hub state over its stand-in, and its zones' view of the hub.
     gaInstallHub();
+    // The vehicle select over its stand-in.
+    gaInstallVehicleSelect();
+    // The unlock screen over its stand-in.
+    gaInstallUnlockScreen();
     // The pause screens take the place of their stand-ins.
     if (gaStateManager* states = gaStateManager::instance()) {
         states->replaceState(new gaPauseMenu());

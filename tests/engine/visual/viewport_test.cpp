@@ -86,6 +86,31 @@ TEST(Viewport, FogRecordsAndTheFogFlag) {
     EXPECT_EQ(v->flags, 0x26FFu & ~elViewport::kFlagFog);
 }
 
+TEST(Viewport, GetFogReadsBackWhatSetFogWrote) {
+    elSSP<elViewport> v(new elViewport("v", 0, 0, 0, 3));
+    const elVec4 grey(0.2f, 0.3f, 0.4f, 1);
+    ASSERT_TRUE(v->setFog(grey, true, 0, 20, 28, 100, 0));
+    ASSERT_TRUE(v->setFog(grey, false, 1, 5, 6, 7, 3));
+    elVec4 colour;
+    float a = 0, b = 0, c = 0;
+    int32_t mode = -1;
+    EXPECT_TRUE(v->getFog(0, colour, a, b, c, mode));
+    EXPECT_EQ(colour.y, 0.3f);
+    EXPECT_EQ(a, 20.0f);
+    EXPECT_EQ(b, 28.0f);
+    EXPECT_EQ(c, 100.0f);
+    EXPECT_EQ(mode, 0);
+    EXPECT_FALSE(v->getFog(1, colour, a, b, c, mode));
+    EXPECT_EQ(a, 5.0f);
+    EXPECT_EQ(mode, 3);
+    // An index beyond the two records copies nothing.
+    for (int32_t n : {-1, 2}) {
+        a = -9.0f;
+        EXPECT_FALSE(v->getFog(n, colour, a, b, c, mode));
+        EXPECT_EQ(a, -9.0f);
+    }
+}
+
 TEST(Viewport, SetLightNormalisesAndReplacesZero) {
     elSSP<elViewport> v(new elViewport("v", 0, 0, 0, 3));
     const elVec4 c(0.5f, 0.5f, 0.5f, 1);

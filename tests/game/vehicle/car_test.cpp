@@ -75,6 +75,29 @@ TEST(CarConstruction, PaintKindChoosesBodyModelAndColours) {
     EXPECT_FLOAT_EQ(first[10], 0.133f);
 }
 
+// The four paint entries the art fixes, as (colour row, slot, choice) and the
+// dark, mid and light shades; every colour's alpha is 1.
+TEST(CarConstruction, FixedPaintEntriesAreExact) {
+    struct Case {
+        int32_t colour, slot, choice;
+        float rgb[9];
+    };
+    const Case cases[] = {
+        {0, 0, 0, {0.096f, 0.137f, 0.040f, 0.164f, 0.176f, 0.062f, 0.405f, 0.451f, 0.133f}},
+        {0, 0, 4, {0.882f, 0.000f, 0.179f, 1.000f, 0.533f, 0.000f, 1.000f, 0.836f, 0.196f}},
+        {2, 1, 3, {1.000f, 0.896f, 0.706f, 1.000f, 0.961f, 0.922f, 1.000f, 1.000f, 1.000f}},
+        {3, 0, 2, {0.059f, 0.059f, 0.059f, 0.196f, 0.196f, 0.196f, 0.353f, 0.332f, 0.249f}},
+    };
+    for (const Case& c : cases) {
+        const float* paint = gaCar::paintColours(c.colour * 6 + c.slot, c.choice);
+        for (int32_t shade = 0; shade < 3; ++shade) {
+            for (int32_t k = 0; k < 3; ++k)
+                EXPECT_FLOAT_EQ(paint[shade * 4 + k], c.rgb[shade * 3 + k]) << c.colour << c.slot << c.choice;
+            EXPECT_FLOAT_EQ(paint[shade * 4 + 3], 1.0f);
+        }
+    }
+}
+
 // The body shadow takes the level's shadow colours (the first also as the current
 // shadow colour) and its shadow-map model; without a level the record keeps its own.
 TEST(CarConstruction, BodyShadowTakesTheLevelsColoursAndShadowMap) {

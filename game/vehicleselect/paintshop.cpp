@@ -1,0 +1,460 @@
+// The paint shop: the panel of livery tabs and paint swatches with its lock
+// icons and names, the choice of a livery or a custom paint for the current
+// vehicle, and the two prompts of the vehicle select (paint shop and purchase).
+#include <cstdio>
+#include <cstring>
+
+#include "engine/graphics/graphicsdevice.h"
+#include "engine/ui/stringmanager.h"
+#include "engine/ui/uifont.h"
+#include "engine/ui/uimanager.h"
+#include "engine/ui/uiscreen.h"
+#include "engine/visual/viewports/viewport.h"
+#include "game/audio/audiomanager.h"
+#include "game/flow/event/eventsetup.h"
+#include "game/save/savegame.h"
+#include "game/save/unlockmanager.h"
+#include "game/ui/keyprompts.h"
+#include "game/ui/layoutmanager.h"
+#include "game/ui/visualcontroller.h"
+#include "game/vehicleselect/selectshared.h"
+#include "game/vehicleselect/vehicleselect.h"
+
+using namespace gaVehicleSelectShared;
+
+namespace {
+
+constexpr const char* kCutup = "Paintshop_Cutup";
+constexpr const char* kLiveryIcons = "LiveryIcons";
+constexpr const char* kSwatchSheet = "PaintSwatch";
+constexpr const char* kButtonSet = "fe/common/buttons/xbox_buttons";
+constexpr int32_t kLayer = 20;
+constexpr int32_t kPromptFont = 6;
+constexpr float kButtonSize = 32.0f;
+constexpr uint32_t kPanelGroup = 1u << 0;
+constexpr uint32_t kPurchaseAction = 4;
+
+uint32_t tabGroup(int32_t tab) { return 1u << (5 + tab); }
+
+
+
+void setModelAlpha(elVisual3d* visual, int32_t alpha) {
+    if (visual) visual->alpha = static_cast<uint8_t>(alpha);
+}
+
+const char* shopText(const char* key) {
+    const elStringManager* strings = elStringManager::instance();
+    return strings ? strings->getText(key) : " ";
+}
+
+// A layout element's position; `fallback` when the layout lacks it.
+elVec2 layoutPosition(const char* name, const elVec2& fallback) {
+    elMatrix43 m;
+    gaLayoutManager* layout = gaLayoutManager::instance();
+    if (!layout || !layout->getElementPosition(name, m)) return fallback;
+    return elVec2(m.row[3].x, m.row[3].y);
+}
+
+// A layout element's dimensions; `fallback` when the layout lacks it.
+elVec3 layoutDims(const char* name, const elVec3& fallback) {
+    elVec3 dims;
+    gaLayoutManager* layout = gaLayoutManager::instance();
+    if (!layout || !layout->getElementDims(name, dims)) return fallback;
+    return dims;
+}
+
+elSSP<elVisual2d> makePanelSprite(const char* set, const char* sheet, const char* layoutName, int32_t rows,
+                                  int32_t columns, float scale, elViewport* view) {
+    elSSP<elVisual2d> sprite(new elVisual2d(elTextureResource(set), elTextureResource(sheet)));
+    const elVec2 at = layoutPosition(layoutName, elVec2(0.0f, 0.0f));
+    sprite->setPosition(at.x, at.y);
+    sprite->setFrameGrid(rows, columns);
+    sprite->setFrame(0);
+    sprite->renderOrder = kLayer;
+    sprite->anchor = 4;
+    sprite->setScale(scale, scale);
+    sprite->setAlpha(0.0f);
+    show(sprite.get(), true);
+    if (view) view->addVisual(sprite.get());
+    return sprite;
+}
+
+void removeSprite(elViewport* view, elSSP<elVisual2d>& sprite) {
+    if (!sprite) return;
+    if (view) view->removeVisual(sprite.get());
+    sprite.reset();
+}
+
+template <typename T>
+void removeItem(elUIScreen* screen, elSSP<T>& item) {
+    if (!item) return;
+    if (screen) screen->removeItem(item);
+    item.reset();
+}
+
+void setColour(elVisual2d* sprite, const float* rgba) {
+    if (sprite) sprite->setColour(rgba[0], rgba[1], rgba[2], rgba[3]);
+}
+
+float textWidth(const char* text) {
+    elUIManager* ui = elUIManager::instance();
+    elSSP<elUIFont> font = ui ? ui->getFont(kPromptFont) : elSSP<elUIFont>();
+    return font && text ? font->measureText(text) : 0.0f;
+}
+
+}  // namespace
+
+// --- building -------------------------------------------------------------------------
+
+bool gaVehicleSelect::makeLiveryItemName(int32_t index, char* name, size_t size) const {
+    if (!name || size == 0) return false;
+    name[0] = 0;
+    if (index == kCustomPaint) {
+        std::snprintf(name, size, "%s", "customColor");
+        return true;
+    }
+    if (index < 0 || index >= kCustomPaint) return false;
+    std::snprintf(name, size, "%s_liv%d", vehicleId(vehicleIndex), index + 1);
+    return true;
+}
+
+void gaVehicleSelect::buildPaintShop() {
+    if (visualController) visualController->clear();
+    elViewport* view = vehicleView.get();
+    panelBorder = makePanelSprite(paintShopTexture, kCutup, "vs_paintshopborder", 1, 1, 1.0f, view);
+    lockCorner = makePanelSprite(paintShopTexture, kCutup, "vs_unlockcorner", 1, 1, 0.75f, view);
+    lockIcon = makePanelSprite(paintShopTexture, kCutup, "vs_unlockicon", 2, 1, 0.75f, view);
+    largeLockIcon = makePanelSprite(paintShopTexture, kCutup, "vs_largelockicon", 1, 1, 0.6f, view);
+    for (elVisual2d* s : {panelBorder.get(), lockCorner.get(), lockIcon.get(), largeLockIcon.get()})
+        if (visualController && s) visualController->addTarget(kPanelGroup, s);
+
+    // The tab column: x, y origin and the spacing of the tabs one below the other.
+    const elVec2 column = layoutPosition("vs_swatchborder", elVec2(200.0f, 300.0f));
+    const elVec3 columnDims = layoutDims("vs_swatchborder", elVec3(64.0f, 70.0f, 0.0f));
+    tabColumn[0] = column.x;
+    tabColumn[1] = column.y;
+    tabColumn[2] = columnDims.y;
+    const elVec3 iconDims = layoutDims("vs_swatchfill", elVec3(64.0f, 64.0f, 0.0f));
+    tabIconSize[0] = iconDims.x;
+    tabIconSize[1] = iconDims.y;
+    elUIManager* ui = elUIManager::instance();
+    for (int32_t i = 0; i < kLiveries; ++i) {
+        const elVec2 at(tabColumn[0], tabColumn[1] + (static_cast<float>(i) - 1.5f) * tabColumn[2]);
+        const int32_t cell = i == kCustomPaint ? 1 : 0;
+        tabDefs[i].setFromGrid(paintShopTexture, kCutup, 2, 1, tabIconSize[0], tabIconSize[1], cell, cell, cell, cell);
+        if (ui) tabItems[i] = ui->createSpriteFromEntry(at, &tabDefs[i], 4, kFirstTabId + i);
+        if (tabItems[i]) {
+            tabItems[i]->layer = kLayer;
+            tabItems[i]->setVisible(true);
+            tabItems[i]->setAlpha(0.0f);
+            if (promptScreen) promptScreen->addItem(tabItems[i]);
+            if (visualController) visualController->addTarget(tabGroup(i), tabItems[i].get());
+        }
+        tabIcons[i] = makePanelSprite(paintShopTexture, kLiveryIcons, "", 6, 3, 0.6f, view);
+        tabIcons[i]->setPosition(at.x, at.y);
+        if (visualController) visualController->addTarget(tabGroup(i), tabIcons[i].get());
+    }
+
+    // The swatch row: x origin, y and spacing.
+    const elVec2 row = layoutPosition("vs_paintswatchborder", elVec2(200.0f, 600.0f));
+    const elVec3 rowDims = layoutDims("vs_paintswatchborder", elVec3(60.0f, 60.0f, 0.0f));
+    swatchRow[0] = row.x;
+    swatchRow[1] = row.y;
+    swatchRow[2] = rowDims.x;
+    swatchCursor = makePanelSprite(paintShopTexture, kCutup, "", 1, 1, 1.0f, view);
+    if (swatchCursor) swatchCursor->setAlpha(1.0f);
+    for (int32_t i = 0; i < kSwatches; ++i) {
+        const elVec2 at(swatchRow[0] + (static_cast<float>(i) - 2.5f) * swatchRow[2], swatchRow[1]);
+        swatchDefs[i].setFromGrid(kPaintShopSet, kSwatchSheet, 2, 1, 48.0f, 48.0f, 0, 1, 1, 0);
+        if (ui) swatchItems[i] = ui->createSpriteFromEntry(at, &swatchDefs[i], 4, kFirstSwatchId + i);
+        if (swatchItems[i]) {
+            swatchItems[i]->layer = kLayer;
+            if (promptScreen) promptScreen->addItem(swatchItems[i]);
+        }
+        swatchFills[i] = makePanelSprite(kPaintShopSet, kSwatchSheet, "", 1, 2, 1.0f, view);
+        swatchFills[i]->setPosition(at.x, at.y);
+        swatchFills[i]->setAlpha(1.0f);
+    }
+    refreshPaintShopVehicle();
+    moveSwatchCursor();
+
+    // The texts: placeholders until a livery or a vehicle is shown.
+    const elVec2 nameAt = layoutPosition("vs_vehiclenametext", elVec2(200.0f, 120.0f));
+    const elVec2 liveryAt = layoutPosition("vs_vehicleliverytext", elVec2(200.0f, 160.0f));
+    vehicleNameText = elUIItemText::createFromKey(vehicleId(vehicleIndex), nameAt.x, nameAt.y, 3, kTextAlignLeft,
+                                                  kTextVAlignMiddle, 608.0f, -1.0f);
+    liveryNameText = elUIItemText::createFromKey("customColor", liveryAt.x, liveryAt.y, 3, kTextAlignLeft,
+                                                 kTextVAlignMiddle, 608.0f, -1.0f);
+    for (auto* text : {&vehicleNameText, &liveryNameText}) {
+        if (!*text) continue;
+        (*text)->setColour(text == &vehicleNameText ? nameTextColour : liveryTextColour);
+        (*text)->layer = kLayer;
+        (*text)->setAlpha(0.0f);
+        if (promptScreen) promptScreen->addItem(*text);
+        if (visualController) visualController->addTarget(kPanelGroup, text->get());
+    }
+    garageNameText = elUIItemText::createFromKey(vehicleId(vehicleIndex), 0.0f, 0.0f, 3, kTextAlignCentre,
+                                                 kTextVAlignMiddle, 608.0f, -1.0f);
+    if (garageNameText) {
+        garageNameText->setGroup(garageScreen.get());
+        garageNameText->setRotation(kHalfTurnRadians);
+        garageNameText->setColour(nameTextColour);
+        if (promptScreen) promptScreen->addItem(garageNameText);
+    }
+    setSwatchesVisible(liveryIndex == kCustomPaint);
+}
+
+void gaVehicleSelect::releasePaintShop() {
+    elViewport* view = vehicleView.get();
+    elUIScreen* screen = promptScreen.get();
+    for (elSSP<elVisual2d>* s : {&panelBorder, &lockCorner, &lockIcon, &largeLockIcon, &swatchCursor})
+        removeSprite(view, *s);
+    for (int32_t i = 0; i < kLiveries; ++i) {
+        removeItem(screen, tabItems[i]);
+        removeSprite(view, tabIcons[i]);
+    }
+    for (int32_t i = 0; i < kSwatches; ++i) {
+        removeItem(screen, swatchItems[i]);
+        removeSprite(view, swatchFills[i]);
+    }
+    removeItem(screen, vehicleNameText);
+    removeItem(screen, liveryNameText);
+    removeItem(screen, garageNameText);
+}
+
+void gaVehicleSelect::refreshPaintShopVehicle() {
+    const int32_t c = driverColour();
+    for (int32_t i = 0; i < kCustomPaint; ++i)
+        if (tabIcons[i]) tabIcons[i]->setFrame(3 * vehicleIndex + i);
+    for (int32_t i = 0; i < kSwatches; ++i) {
+        const float* paint = paintEntry(c, vehicleIndex, i);
+        if (swatchItems[i]) swatchItems[i]->setColour(elColour(paint[0], paint[1], paint[2], paint[3]));
+        setColour(swatchFills[i].get(), paint + 8);
+    }
+}
+
+void gaVehicleSelect::moveSwatchCursor() {
+    if (swatchCursor)
+        swatchCursor->setPosition(swatchRow[0] + (static_cast<float>(paintIndex) - 2.5f) * swatchRow[2], swatchRow[1]);
+}
+
+// --- prompts -----------------------------------------------------------------------------
+
+void gaVehicleSelect::createPrompts() {
+    ga3DMenu::createPrompts();
+    elUIScreen* target = promptTarget();
+    elUIManager* ui = elUIManager::instance();
+    const elVec2 half = getUIScreenSize() * 0.5f;
+    const bool keyboard = isKeyboardPromptMode();
+    static const float kWhole[4] = {0.0f, 0.0f, 1.0f, 1.0f};
+
+    // The purchase prompt: button, "PressText" before it and the postfix after.
+    const float y = 1.55f * half.y;
+    const float x = 0.9f * half.x;
+    if (keyboard) {
+        purchaseButton = elUIItemText::create(formatKeyPrompt("", kPurchaseAction), x, y, kPromptFont, kTextAlignCentre,
+                                              kTextVAlignMiddle, 608.0f, -1.0f);
+    } else {
+        purchaseButtonDef.setFromCorners(kButtonSet, "erase_button", kButtonSize, kButtonSize, kWhole, kWhole, kWhole,
+                                         kWhole);
+        if (ui) purchaseButton = ui->createSpriteFromEntry(elVec2(x, y), &purchaseButtonDef, 4, kPurchasePromptId);
+    }
+    purchasePressText = elUIItemText::createFromKey("PressText", x - kButtonSize, y, kPromptFont, kTextAlignRight,
+                                                    kTextVAlignMiddle, 608.0f, -1.0f);
+    purchasePostfixText = elUIItemText::createFromKey("tokenPurchaseLivPostfix", x + kButtonSize, y, kPromptFont,
+                                                      kTextAlignLeft, kTextVAlignMiddle, 608.0f, -1.0f);
+    elUIItem* parts[3] = {purchasePressText.get(), purchaseButton.get(), purchasePostfixText.get()};
+    for (elUIItem* part : parts) {
+        if (!part) continue;
+        part->setColour(elColour(1.0f, 1.0f, 1.0f, 1.0f));
+        part->id = kPurchasePromptId;
+        part->layer = kLayer;
+        part->setVisible(false);
+    }
+    if (purchaseButton && target) target->addItem(purchaseButton);
+    if (purchasePressText && target) target->addItem(purchasePressText);
+    if (purchasePostfixText && target) target->addItem(purchasePostfixText);
+    if (parts[0] && parts[1] && parts[2]) {
+        // One centred row: text, gap, button, gap, text.
+        const float w1 = textWidth(shopText("PressText"));
+        const float w2 = textWidth(shopText("tokenPurchaseLivPostfix"));
+        const float wb = keyboard ? textWidth(formatKeyPrompt("", kPurchaseAction)) : kButtonSize;
+        const float total = w1 + 10.0f + wb + 10.0f + w2;
+        float at = half.x - total / 2.0f;
+        purchasePressText->setPosition(elVec2(at + w1, y));  // right-aligned: its box ends here
+        at += w1 + 10.0f;
+        purchaseButton->setPosition(elVec2(at + wb / 2.0f, y));  // centred
+        at += wb + 10.0f;
+        purchasePostfixText->setPosition(elVec2(at, y));
+    }
+
+    // The paint-shop prompt.
+    const float py = 1.75f * half.y;
+    if (keyboard) {
+        paintShopText = elUIItemText::create(formatKeyPrompt(shopText("paintShopCallout"), kPurchaseAction), half.x,
+                                             py, kPromptFont, kTextAlignCentre, kTextVAlignMiddle, 608.0f, -1.0f);
+    } else {
+        paintShopButtonDef.setFromCorners(kButtonSet, "erase_button", kButtonSize, kButtonSize, kWhole, kWhole, kWhole,
+                                          kWhole);
+        if (ui) paintShopButton = ui->createSpriteFromEntry(elVec2(half.x, py), &paintShopButtonDef, 4,
+                                                            kPaintShopPromptId);
+        paintShopText = elUIItemText::createFromKey("paintShopCallout", half.x + 35.0f, py, kPromptFont,
+                                                    kTextAlignLeft, kTextVAlignMiddle, 608.0f, -1.0f);
+    }
+    for (elUIItem* part : {paintShopButton.get(), static_cast<elUIItem*>(paintShopText.get())}) {
+        if (!part) continue;
+        part->setColour(elColour(1.0f, 1.0f, 1.0f, 1.0f));
+        part->id = kPaintShopPromptId;
+        part->layer = kLayer;
+        part->setVisible(false);
+        if (target) target->addItem(elSSP<elUIItem>(part));
+    }
+}
+
+void gaVehicleSelect::releasePrompts() {
+    elUIScreen* target = promptTarget();
+    removeItem(target, purchaseButton);
+    removeItem(target, purchasePressText);
+    removeItem(target, purchasePostfixText);
+    removeItem(target, paintShopButton);
+    removeItem(target, paintShopText);
+    ga3DMenu::releasePrompts();
+}
+
+// --- liveries and paint ----------------------------------------------------------------------
+
+void gaVehicleSelect::applyLivery() {
+    if (liveryIndex < 0 || liveryIndex >= kLiveries) liveryIndex = 0;
+    for (int32_t i = 0; i < kLiveries; ++i) {
+        const bool selected = i == liveryIndex;
+        const float s = selected ? (i == kCustomPaint ? 1.5f : 1.25f) : 1.0f;
+        if (tabItems[i]) {
+            tabItems[i]->setScale(elVec2(s, s));
+            if (mode == kPaintShop) tabItems[i]->setAlpha(selected ? 1.0f : 0.25f);
+        }
+        if (tabIcons[i]) {
+            tabIcons[i]->setPosition(tabColumn[0], tabColumn[1] + (static_cast<float>(i) - 1.5f) * tabColumn[2]);
+            tabIcons[i]->setScale(0.6f * s, 0.6f * s);
+            if (mode == kPaintShop) tabIcons[i]->setAlpha(selected ? 1.0f : 0.25f);
+        }
+    }
+    char name[32];
+    makeLiveryItemName(liveryIndex, name, sizeof name);
+    if (liveryNameText) liveryNameText->setTextKey(name);
+    refreshLiveryLock(name);
+    if (vehicleIndex >= 0 && vehicleIndex < kBays) {
+        elVisual3d* livery = liveryModels[vehicleIndex].get();
+        elVisual3d* paint = paintModels[vehicleIndex].get();
+        if (liveryIndex == kCustomPaint) {
+            if (paint && paint->getShader()) paint->getShader()->paintFlag = 1;
+            show(livery, false);
+            show(paint, true);
+        } else {
+            if (livery && livery->getShader()) {
+                livery->getShader()->paintKind = liveryIndex;
+                livery->getShader()->liveryFlag = 1;
+            }
+            show(paint, false);
+            show(livery, true);
+        }
+    }
+    setSwatchesVisible(liveryIndex == kCustomPaint);
+}
+
+void gaVehicleSelect::refreshLiveryLock(const char* name) {
+    gaUnlockManager* unlocks = gaUnlockManager::instance();
+    liveryLocked = (unlocks && name && *name && unlocks->isLocked(elName(name))) ? 1 : 0;
+    if (lockIcon) lockIcon->setFrame(liveryLocked ? 1 : 0);
+    show(largeLockIcon.get(), liveryLocked != 0);
+    if (vehicleIndex >= 0 && vehicleIndex < kBays) {
+        elVisual3d* shown = (liveryIndex == kCustomPaint ? paintModels : liveryModels)[vehicleIndex].get();
+        const int32_t alpha = liveryLocked ? 63 : 255;
+        setModelAlpha(shown, alpha);
+        setModelAlpha(shadowModels[vehicleIndex].get(), alpha);
+    }
+    for (elUIItem* part : {purchaseButton.get(), static_cast<elUIItem*>(purchasePressText.get()),
+                           static_cast<elUIItem*>(purchasePostfixText.get())})
+        if (part) part->setVisible(liveryLocked != 0);
+}
+
+void gaVehicleSelect::setSwatchesVisible(bool shown) {
+    for (int32_t i = 0; i < kSwatches; ++i) {
+        if (swatchItems[i]) swatchItems[i]->setVisible(shown);
+        show(swatchFills[i].get(), shown);
+    }
+    show(swatchCursor.get(), shown);
+}
+
+void gaVehicleSelect::applyPaint() {
+    if (vehicleIndex < 0 || vehicleIndex >= kBays || !paintModels[vehicleIndex]) return;
+    elSSP<elVisualShader> material = paintModels[vehicleIndex]->getShader();
+    if (!material) return;
+    material->paintFlag = 1;
+    const float* paint = paintEntry(driverColour(), vehicleIndex, paintIndex);
+    for (int32_t k = 0; k < 12; ++k) material->floats6[k] = paint[k];
+}
+
+// --- input in the paint shop ------------------------------------------------------------------
+
+void gaVehicleSelect::handlePaintShopInput() {
+    gaAudioManager* audio = gaAudioManager::instance();
+    auto cycle = [audio] {
+        if (audio) audio->playMenuCycleSound();
+    };
+    if ((input.purchaseKey || input.purchasePrompt) && liveryLocked) {
+        openTokenExchange();
+    } else if (input.back) {
+        for (elUIItem* part : {purchaseButton.get(), static_cast<elUIItem*>(purchasePressText.get()),
+                               static_cast<elUIItem*>(purchasePostfixText.get())})
+            if (part) part->setVisible(false);
+        const int32_t c = driverColour();
+        gaSaveGameChunkSettings* chunk = settings();
+        if (chunk && usableColour(c) && vehicleIndex >= 0 && vehicleIndex < kBays) {
+            auto write = [chunk](int32_t& field, int32_t value) {
+                if (field == value) return;
+                field = value;
+                chunk->dirty = 1;
+            };
+            if (liveryIndex == kCustomPaint) write(chunk->paintColour[c][vehicleIndex], paintIndex);
+            if (!liveryLocked) write(chunk->livery[c][vehicleIndex], liveryIndex);
+        }
+        mode = kToCarousel;
+        phase = kFadingOut;
+        startCarouselFades();
+        if (audio) audio->playMenuConfirmSound();
+    } else if (input.tab >= 0) {
+        liveryIndex = input.tab;
+        applyLivery();
+    } else if (input.up) {
+        liveryIndex = liveryIndex == 0 ? kCustomPaint : liveryIndex - 1;
+        applyLivery();
+        cycle();
+    } else if (input.down) {
+        liveryIndex = liveryIndex == kCustomPaint ? 0 : liveryIndex + 1;
+        applyLivery();
+        cycle();
+    } else if (input.swatch >= 0) {
+        paintIndex = input.swatch;
+        moveSwatchCursor();
+        applyPaint();
+    } else if (input.left && liveryIndex == kCustomPaint) {
+        cycle();
+        paintIndex = paintIndex == 0 ? kSwatches - 1 : paintIndex - 1;
+        moveSwatchCursor();
+        applyPaint();
+    } else if (input.right && liveryIndex == kCustomPaint) {
+        cycle();
+        paintIndex = paintIndex == kSwatches - 1 ? 0 : paintIndex + 1;
+        moveSwatchCursor();
+        applyPaint();
+    }
+}
+
+void gaVehicleSelect::startCarouselFades() {
+    if (visualController) {
+        visualController->addFade(kPanelGroup, 1.0f, 0.0f, kGarageFade);
+        for (int32_t t = 0; t < kLiveries; ++t)
+            visualController->addFade(tabGroup(t), t == liveryIndex ? 1.0f : 0.25f, 0.0f, kGarageFade);
+    }
+    phaseTimer = kGarageFade;
+}
