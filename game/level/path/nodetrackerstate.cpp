@@ -97,12 +97,16 @@ void gaNodeTrackerState::snapToNearestNode() {
     nextNode = nullptr;
 }
 
-void gaNodeTrackerState::setCurrent(gaPathNode* node) {
+void gaNodeTrackerState::setCurrent(gaPathNode* node, bool putBack) {
     if (node == currentNode) return;
     if (node && countLaps) {
+        // A jump of more than half the path is taken as going round the start line the
+        // short way: forwards across it adds a lap, backwards across it takes one back.
+        // A put-back is not driven: landing far lower along the path means the car went
+        // back within the lap, never that it drove on across the line, so it adds nothing.
         const float delta = previousNode ? node->distance - previousNode->distance : node->distance;
         if (delta > pathLength * 0.5f) --lapCounter;
-        else if (delta < -pathLength * 0.5f) ++lapCounter;
+        else if (delta < -pathLength * 0.5f && !putBack) ++lapCounter;
     }
     currentNode = node;
     if (node) previousNode = node;
@@ -121,7 +125,9 @@ void gaNodeTrackerState::trackPosition(float lookA, float lookB) {
     m_ownerPosition = o;
 
     if (!currentNode || relocate) {
-        setCurrent(graph->findNearestNode(o));
+        // Relocating after a respawn or placement compares the new node with the one
+        // the car was last on (the counters are kept): that jump is a put-back.
+        setCurrent(graph->findNearestNode(o), relocate != 0);
         nextNode = nullptr;
     }
 

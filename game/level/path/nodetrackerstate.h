@@ -80,7 +80,8 @@ public:
     uint8_t hotSpotChosen = 0;
 
 private:
-    void setCurrent(gaPathNode* node);
+    // putBack: the owner was moved there, not driven (see the lap rule in the source).
+    void setCurrent(gaPathNode* node, bool putBack = false);
     void lookAhead(gaNodeManager& graph, const elVec3& position, const elVec3& forward, float lookA, float lookB);
     void checkHotSpot(gaNodeManager& graph, const gaPathNode& node, float lookAheadDistance);
     bool negativeSide() const;

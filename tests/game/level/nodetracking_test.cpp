@@ -2,6 +2,9 @@
 // with the game's generator, the side of the track and the look-ahead.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <vector>
+
 #include "game/level/path/nodetrackerstate.h"
 #include "support/pathgraph.h"
 
@@ -246,6 +249,71 @@ TEST_F(NodeTracking, RespawnKeepsTheLapCountAndFindsTheSegmentAgain) {
     EXPECT_EQ(tr.currentNode, graph.findByPathIndex(3));
     EXPECT_EQ(tr.lapCounter, 1);
     EXPECT_NEAR(tr.totalDistance, 330.0f, 1e-2f);
+}
+
+// A car driven along a 240-unit loop (24 nodes 10 apart) and put back (respawned or
+// placed on the grid) now and then. Driving across the start line forwards counts a
+// lap and driving back across it takes the lap back; a put-back moves the car without
+// driving it, so it never counts a lap, however far back it lands.
+struct LapStep {
+    bool putBack;  // false: drive there in 2-unit steps; true: put the car there at once
+    float to;      // race distance, 0 at the start line
+};
+
+struct LapCase {
+    const char* name;
+    std::vector<LapStep> steps;
+    float total;
+    int32_t laps;
+};
+
+TEST_F(NodeTracking, LapsCountOnlyWhenTheLineIsDrivenAcross) {
+    pathgraph::addLoop(graph, 24, 10.0f, 8.0f);
+    graph.onScenesLoaded();
+    ASSERT_NEAR(graph.pathLength(), 240.0f, 1e-2f);
+    const auto at = [&](float distance) {
+        const float d = std::fmod(std::fmod(distance, 240.0f) + 240.0f, 240.0f);
+        const int i = static_cast<int>(d / 10.0f) % 24;
+        const float f = (d - 10.0f * static_cast<float>(i)) / 10.0f;
+        return elVec3::lerp(graph.findByPathIndex(i)->position, graph.findByPathIndex((i + 1) % 24)->position, f);
+    };
+    const LapCase cases[] = {
+        {"driven forwards across the line", {{false, 245}}, 245, 1},
+        {"driven back across the line after crossing it", {{false, 245}, {false, 235}}, 235, 0},
+        {"driven back across the line from the grid", {{false, -5}}, -5, -1},
+        {"put back from 153 to the grid", {{false, 153}, {true, 0}}, 0, 0},
+        {"put back from 153 to just past the line", {{false, 153}, {true, 2}}, 2, 0},
+        {"put back from 153 to just behind the line", {{false, 153}, {true, -2}}, -2, -1},
+        {"put back from 153 to the grid, then a lap driven", {{false, 153}, {true, 0}, {false, 241}}, 241, 1},
+        {"put back to the line just after crossing it", {{false, 245}, {true, 240}}, 240, 1},
+        {"put back from just past the line to behind it", {{false, 245}, {true, 230}}, 230, 0},
+        {"put back to the line from 153 into the second lap", {{false, 393}, {true, 240}}, 240, 1},
+    };
+    for (const LapCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        pathgraph::Owner car;
+        gaNodeTrackerState& tr = *car.getTracker();
+        tr.init();
+        float now = 0.0f;
+        car.place(at(now));
+        tr.trackPosition(56, 90);
+        for (const LapStep& s : c.steps) {
+            if (s.putBack) {
+                now = s.to;
+                car.place(at(now));
+                tr.resetProgress();
+                continue;
+            }
+            const float step = s.to > now ? 2.0f : -2.0f;
+            while (std::fabs(s.to - now) > 1e-3f) {
+                now = std::fabs(s.to - now) < 2.0f ? s.to : now + step;
+                car.place(at(now));
+                tr.trackPosition(56, 90);
+            }
+        }
+        EXPECT_NEAR(tr.totalDistance, c.total, 1e-2f);
+        EXPECT_EQ(tr.laps, c.laps);
+    }
 }
 
 TEST_F(NodeTracking, AGraphWithoutStartNodeTracksNothing) {

@@ -29,6 +29,7 @@
 #include "game/race/racelevel.h"
 #include "game/race/racemanager.h"
 #include "game/vehicle/handling/collbox.h"
+#include "game/vehicle/handling/vehiclephys.h"
 #include "game/vehicle/vehiclefixture.h"
 #include "support/flowworld.h"
 
@@ -149,6 +150,19 @@ TEST_F(PathTrackingLoad, ThePlayerFollowsTheStripsNodesAndItsDistanceGrows) {
 class LoopLapCount : public PathTrackingLoad {
 protected:
     const char* level() const override { return "tst_e1"; }
+    // Moves the car to `position` as if it had driven there: its body moves but it
+    // is not put back, so the path tracker follows it frame by frame. Runs one frame.
+    void driveOn(gaPlayerBase& p, const elVec3& position) {
+        elMatrix43 at;
+        at.row[3] = position;
+        if (gaVehiclePhys* v = p.vehicle()) {
+            v->resetTransform(v->modelToBodyTransform(at), true);
+            v->resetContactState();
+            v->setLinearVelocity(elVec3());
+        }
+        p.transform = at;
+        p.update(1.0f / 60.0f);
+    }
     // Walks the car once around the square in 10 m steps from the grid, one player
     // frame per step, ending `beyond` metres past the start.
     void walkTheLoop(gaPlayerBase& p, float beyond) {
@@ -162,9 +176,9 @@ protected:
             const elVec3 from = corners[i];
             const elVec3 to = corners[i + 1];
             const float length = (to - from).length();
-            for (float d = 0.0f; d < length; d += 10.0f) driveTo(p, from + (to - from) * (d / length));
+            for (float d = 0.0f; d < length; d += 10.0f) driveOn(p, from + (to - from) * (d / length));
         }
-        driveTo(p, corners[std::size(corners) - 1]);
+        driveOn(p, corners[std::size(corners) - 1]);
     }
 };
 
