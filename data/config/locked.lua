@@ -2,29 +2,37 @@
 -- A row's position indexes the item's lock state in saved profiles: append
 -- new rows at the end, or older profiles read as damaged.
 items = {
-  -- green vehicles: the first is free, the others open with the colour's events.
-  { "quontel", 0 },
+  -- green vehicles: the first ("quontel") is every driver's from the start, so it
+  -- has no row (a name in no row is never locked); this row only keeps the
+  -- positions of the rows after it, which saved profiles index.
+  { "starter_green", 0 },
   { "kq9", "g7_event" },
   { "trusk", "g12_event" },
   { "skyvrolt", "g16_event" },
   { "vorgatg", "g19_event" },
   { "qwv", "g22_event" },
-  -- blue vehicles: the first is free, the others open with the colour's events.
-  { "yorrel", 0 },
+  -- blue vehicles: the first ("yorrel") is every driver's from the start, so it
+  -- has no row (a name in no row is never locked); this row only keeps the
+  -- positions of the rows after it, which saved profiles index.
+  { "starter_blue", 0 },
   { "swevel", "b8_event" },
   { "kelvo", "b12_event" },
   { "vandril", "b16_event" },
   { "vorgatb", "b19_event" },
   { "kvando", "b22_event" },
-  -- yellow vehicles: the first is free, the others open with the colour's events.
-  { "ventso", 0 },
+  -- yellow vehicles: the first ("ventso") is every driver's from the start, so it
+  -- has no row (a name in no row is never locked); this row only keeps the
+  -- positions of the rows after it, which saved profiles index.
+  { "starter_yellow", 0 },
   { "grumbo", "y10_event" },
   { "plisset", "y17_event" },
   { "dunmo", "y20_event" },
   { "vorgaty", "y23_event" },
   { "zt77", "y26_event" },
-  -- red vehicles: the first is free, the others open with the colour's events.
-  { "mokra1", 0 },
+  -- red vehicles: the first ("mokra1") is every driver's from the start, so it
+  -- has no row (a name in no row is never locked); this row only keeps the
+  -- positions of the rows after it, which saved profiles index.
+  { "starter_red", 0 },
   { "frennik", "r7_event" },
   { "brevik", "r14_event" },
   { "hopsca", "r17_event" },

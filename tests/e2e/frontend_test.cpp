@@ -13,7 +13,6 @@
 
 #include "support/capturedbmp.h"
 #include "support/gamerun.h"
-#include "support/profileedit.h"
 #include "support/runfolder.h"
 
 namespace {
@@ -45,15 +44,8 @@ protected:
 
 TEST_F(frontEnd, PadWalksFromTheLogosThroughTheTitleAndTheDriverSelect) {
     writeWindowSettings();
-    // A first-start profile whose first vehicle of each colour is bought, so
-    // that the vehicle select can confirm the vehicle it opens on.
-    const std::vector<uint8_t> profile = e2e::withProfileValues(
-        e2e::firstStartProfile(), {{"progression.items[0].locked", 0}, {"progression.items[6].locked", 0},
-                                   {"progression.items[12].locked", 0}, {"progression.items[18].locked", 0}});
-    ASSERT_FALSE(profile.empty());
-    std::filesystem::create_directories(std::filesystem::path(e2e::savePath(work)).parent_path());
-    std::ofstream(e2e::savePath(work), std::ios::binary)
-        .write(reinterpret_cast<const char*>(profile.data()), std::streamsize(profile.size()));
+    // The first-start profile: the first vehicle of each colour is the driver's from
+    // the start, so the vehicle select confirms the vehicle it opens on.
     // Three steps of 1/60 s to a drawn frame; pictures from 15.5 s to 17.3 s of game
     // time, while the title waits: the prompt blinks, so at least one of them holds it
     // fully shown, wherever the title's entry falls.
