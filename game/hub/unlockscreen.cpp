@@ -12,7 +12,6 @@
 #include "engine/ui/stringmanager.h"
 #include "engine/ui/uifont.h"
 #include "engine/ui/uimanager.h"
-#include "engine/visual/viewports/screenfade.h"
 #include "engine/visual/viewports/viewport.h"
 #include "game/audio/voeventmanager.h"
 #include "game/effects/fxmanager.h"
@@ -473,10 +472,10 @@ void gaHubUnlockScreen::publishVisuals(bool add) {
 void gaHubUnlockScreen::setTint(float level, bool on) {
     tintValue = level;
     tintOn = on;
-    // View 0's fade holds the level (a later fade starts from it).
-    if (elScreenFade* fade = elScreenFade::instance())
-        for (uint32_t c = 0; c < elScreenFade::kChannels; ++c) fade->setChannel(0, c, level, level, 0, false);
-    if (elGraphicsDevice* graphics = elGraphicsDevice::instance()) graphics->setFadeLevel(level, 0, 0, 2);
+    // As the results screen dims the scene: through the results host, whose view
+    // dimming is what view 0's tint takes (the screen fade would darken the panel
+    // with the scene).
+    gaResultsHost::current().setViewDimming(level, on);
 }
 
 bool gaHubUnlockScreen::updateTransition() {

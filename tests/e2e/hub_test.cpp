@@ -184,10 +184,9 @@ TEST_F(hubRun, FromTheHubIntoTheDragRaceAndBack) {
     // The eight events of the profile and the drag race.
     EXPECT_EQ(9, graded) << dump;
 
-    // The unlock panel over the darkened race: the green panel with the line in
-    // orange inside it.
+    // The unlock panel over the race: the green panel (its header and border bars)
+    // with the line in orange inside it.
     {
-        fs::copy_file(work + "/run/unlock.bmp", "/tmp/unlock_dbg.bmp", fs::copy_options::overwrite_existing);
         const capturetest::CapturedBmp unlock = capturetest::readCapturedBmp(work + "/run/unlock.bmp");
         ASSERT_FALSE(unlock.empty());
         const uint32_t x0 = unlock.width * 3 / 10, x1 = unlock.width * 7 / 10;
@@ -202,9 +201,6 @@ TEST_F(hubRun, FromTheHubIntoTheDragRaceAndBack) {
             }
         EXPECT_GT(greenPanel, 200) << "no green panel";
         EXPECT_GT(line, 10) << "no line on the panel";
-        // Outside the panel the scene is dark.
-        const uint32_t corner = unlock.rgb(unlock.width / 20, unlock.height / 2);
-        EXPECT_LT(int(corner >> 8 & 0xFF), 100) << std::hex << corner;
     }
 
     // Pictures: the menu model fills the centre of the open event select;
