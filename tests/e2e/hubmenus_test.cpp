@@ -2,10 +2,11 @@
 // drivable hub; a pad script takes the car to the archives' zone through the
 // pause menu's travel page, opens the credits from the option list, stops the
 // roll and leaves the archives; the car then stands at the zone. A picture of
-// the whole window shows the menu model, the option plates and the two prompts
-// while the option list is up.
+// the whole window shows the menu model, the option plates, the title reading
+// left to right and the two prompts while the option list is up.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <sstream>
 #include <string>
@@ -32,6 +33,41 @@ int countNear(const capturetest::CapturedBmp& picture, float x0, float y0, float
         for (uint32_t x = uint32_t(x0 * float(picture.width)); x < uint32_t(x1 * float(picture.width)); ++x)
             n += near(picture.rgb(x, y), colour, 40);
     return n;
+}
+
+// The box (in pixels) of the picture's pixels near the colour within the rows
+// y0..y1 (fractions of its height), and the mean x of those in its top quarter.
+struct ColourBox {
+    int count = 0;
+    uint32_t left = 0, right = 0, top = 0, bottom = 0;
+    float topMeanX = 0.0f;
+};
+ColourBox boxOf(const capturetest::CapturedBmp& picture, float y0, float y1, uint32_t colour) {
+    ColourBox box;
+    box.left = picture.width;
+    box.top = picture.height;
+    const uint32_t first = uint32_t(y0 * float(picture.height)), last = uint32_t(y1 * float(picture.height));
+    for (uint32_t y = first; y < last; ++y)
+        for (uint32_t x = 0; x < picture.width; ++x)
+            if (near(picture.rgb(x, y), colour, 40)) {
+                ++box.count;
+                box.left = std::min(box.left, x);
+                box.right = std::max(box.right, x);
+                box.top = std::min(box.top, y);
+                box.bottom = std::max(box.bottom, y);
+            }
+    if (box.count == 0) return box;
+    const uint32_t quarter = box.top + (box.bottom - box.top + 1) / 4;
+    float sum = 0.0f;
+    int n = 0;
+    for (uint32_t y = box.top; y <= quarter; ++y)
+        for (uint32_t x = box.left; x <= box.right; ++x)
+            if (near(picture.rgb(x, y), colour, 40)) {
+                sum += float(x);
+                ++n;
+            }
+    box.topMeanX = n > 0 ? sum / float(n) : 0.0f;
+    return box;
 }
 
 // The hub's once-a-second lines.
@@ -62,6 +98,8 @@ constexpr uint32_t kModelColour = 0x00e0e0;
 // The option plate's sheet cells: focused (cell 2) and normal (cell 1).
 constexpr uint32_t kFocusedPlate = 0xffbf00;
 constexpr uint32_t kPlate = 0xff7fff;
+// The list's title text ("Archives") on the header plate.
+constexpr uint32_t kTitleColour = 0xf8941c;
 
 TEST_F(hubMenusRun, ArchivesThenCareerDepartment) {
     e2e::gameRun game(work, env());
@@ -116,6 +154,14 @@ TEST_F(hubMenusRun, ArchivesThenCareerDepartment) {
     // The option plates on the display node: the focused one and the two others.
     EXPECT_GT(countNear(picture, 0.0f, 0.0f, 1.0f, 0.8f, kFocusedPlate), 100);
     EXPECT_GT(countNear(picture, 0.0f, 0.0f, 1.0f, 0.8f, kPlate), 100);
+    // The title reads left to right, as drawn flat: the header ends at the
+    // panel's top left, so the left-aligned title lies left of the middle, and
+    // its capital first letter puts the top of the text at its left end (a
+    // mirrored display group puts the title right of the middle, capital last).
+    const ColourBox title = boxOf(picture, 0.25f, 0.38f, kTitleColour);
+    ASSERT_GT(title.count, 50);
+    EXPECT_LT(title.right, picture.width / 2);
+    EXPECT_LT(title.topMeanX, 0.5f * float(title.left + title.right));
     // The department's leg follows here in the same run.
 }
 
