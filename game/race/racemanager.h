@@ -50,6 +50,8 @@ public:
     float hotSeatOverlayTime = 0.0f;
     // Set when the controls were enabled at the control threshold.
     uint8_t controlsEnabled = 0;
+    // The replay of player 0's run behind the unlock screen: 0 none, 1 loop, 2 once.
+    int32_t replayMode = 0;
     // The results and unlock screens show the cars as in a showroom while set.
     uint8_t presentation = 0;
     // Holds the pads' rumble back while set (car hits, the parachute).

@@ -28,5 +28,5 @@ public:
     // The hub stage before the last event (-1: not yet known) and after it, set by
     // the pre-results so that a newly opened stage can be announced.
     int32_t previousHubStage = -1;
-    int32_t hubStage = 0;
+    int32_t hubStage = -1;
 };

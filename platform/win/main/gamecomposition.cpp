@@ -12,6 +12,7 @@
 #include "game/flow/hotseatmultiplayermanager.h"
 #include "game/flow/loaders/raceflow.h"
 #include "game/hub/hubtriggerhub.h"
+#include "game/hub/unlockscreen.h"
 #include "game/hub/racefacility.h"
 #include "game/hud/hud.h"
 #include "game/hud/hudgamelink.h"
@@ -229,6 +230,8 @@ void wsInstallRaceWiring() {
     gaInstallHub();
     // The vehicle select over its stand-in.
     gaInstallVehicleSelect();
+    // The unlock screen over its stand-in.
+    gaInstallUnlockScreen();
     // The pause screens take the place of their stand-ins.
     if (gaStateManager* states = gaStateManager::instance()) {
         states->replaceState(new gaPauseMenu());
