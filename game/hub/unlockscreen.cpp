@@ -202,7 +202,7 @@ void gaHubUnlockScreen::enter(int32_t previousId) {
     layoutPanel();
 
     if (ga3dSnapShot* snap = ga3dSnapShot::current) snap->showNextSnapshot();
-    gaResultsHost::current().setScreenEffects(false);
+    if (gaFxManager* fx = gaFxManager::instance()) fx->setScreenEffectsEnabled(false);
     if (gaLevelEnvironment* environment = gaLevelEnvironment::instance()) environment->setSceneryVisible(false);
 
     pendingAction = kWait;
@@ -586,7 +586,7 @@ void gaHubUnlockScreen::exit(int32_t nextId) {
         if (screen) race->controlMask = savedControlMask;
     if (screen) {
         setTint(0.0f, false);
-        gaResultsHost::current().setScreenEffects(true);
+        if (gaFxManager* fx = gaFxManager::instance()) fx->setScreenEffectsEnabled(true);
         if (gaLevelEnvironment* environment = gaLevelEnvironment::instance()) environment->setSceneryVisible(true);
     }
     releaseLines();

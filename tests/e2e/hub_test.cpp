@@ -1,8 +1,11 @@
 // The hub, end to end: PELMAR_EVENT=hub:green starts the drivable hub; a pad
 // script drives into the event-select zone, opens the event select, steps down
-// to the drag race and starts it; the race runs, the results' exit leads
-// through the unlock screen and the load/save screen back to the hub, and the
-// profile holds the event's result. Pictures show the hub and the open menu.
+// to the drag race and starts it; the race runs, the results' exit leads to the
+// unlock screen, whose continue goes through the load/save screen back to the
+// hub, and the profile holds the event's result. The profile starts two grade
+// points short of the hub's first stage, so the drag race opens it: the unlock
+// screen announces it and the hub comes back as its second level. Pictures show
+// the hub, the open menu and the unlock panel.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -41,6 +44,53 @@ std::string dumpSave(const std::vector<uint8_t>& file) {
     return std::string();
 }
 
+// The first-start profile with eight blue events done (seven at grade 4, one at
+// grade 2: 23 grade points, two short of the hub's first stage at 25) and the
+// green "kq9" (item 1) open, so that the drag race's grade 2 (its pad run stops
+// 1013 feet short of the end line) is what opens the stage.
+std::vector<uint8_t> profileShortOfStageOne() {
+    const std::vector<uint8_t>& fresh = e2e::firstStartProfile();
+    auto bit = [&](size_t index) { return index / 8 < fresh.size() ? (fresh[index / 8] >> (index % 8)) & 1 : 0; };
+    const size_t first = 448 * 8 + 16;
+    uint32_t items = 0;
+    while (bit(first + 2 * items) == 1 && bit(first + 2 * items + 1) == 0) ++items;
+    for (uint32_t events = 8; events < 1000; ++events) {
+        if (savewriter::layoutFor(items, events).fileSize != fresh.size()) continue;
+        const std::string dump = savewriter::dumpFile(fresh, items, events);
+        if (dump.find(".check bad") != std::string::npos) continue;
+        savewriter::Profile profile;
+        profile.itemCount = items;
+        profile.eventCount = events;
+        std::istringstream lines(dump);
+        std::string name;
+        uint32_t value = 0;
+        while (lines >> name) {
+            std::string text;
+            lines >> text;
+            if (name == "size" || name.find(".version") != std::string::npos || name.find(".check") != std::string::npos) {
+                std::getline(lines, text);
+                continue;
+            }
+            value = static_cast<uint32_t>(std::stoul(text));
+            profile.values[name] = value;
+        }
+        for (int e = 0; e < 8; ++e) {
+            profile.values["progression.events[" + std::to_string(e) + "].state"] = 4;
+            profile.values["progression.events[" + std::to_string(e) + "].grade"] = e < 7 ? 4 : 2;
+        }
+        profile.values["progression.items[1].locked"] = 0;
+        std::vector<uint8_t> bytes;
+        if (savewriter::encodeFile(profile, bytes)) return bytes;
+    }
+    return {};
+}
+
+void writeProfile(const std::string& work, const std::vector<uint8_t>& bytes) {
+    fs::create_directories(fs::path(e2e::savePath(work)).parent_path());
+    std::ofstream(e2e::savePath(work), std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+}
+
 uint32_t fieldOf(const std::string& dump, const std::string& name) {
     const size_t at = dump.find("\n" + name + " ");
     if (at == std::string::npos) return 0xFFFFFFFFu;
@@ -53,7 +103,8 @@ std::string secondsTrace(const std::string& output) {
     std::string line, out;
     while (std::getline(in, line))
         if (line.rfind("pelmar: hub ", 0) == 0 || line.rfind("pelmar: race ", 0) == 0 ||
-            line.rfind("pelmar: state ", 0) == 0 || line.rfind("pelmar: results settled", 0) == 0)
+            line.rfind("pelmar: state ", 0) == 0 || line.rfind("pelmar: results settled", 0) == 0 ||
+            line.rfind("pelmar: unlock ", 0) == 0)
             out += line + "\n";
     return out;
 }
@@ -72,10 +123,13 @@ protected:
     static std::vector<std::string> env() {
         return {"PELMAR_FIXED_STEP=0.016667", "PELMAR_EVENT=hub:green",
                 "PELMAR_PAD_SCRIPT=" + e2e::padScript("hub_event.pad"),
-                "PELMAR_CAPTURE=hubbefore@1430,eventselect@1730,hubafter@" + std::to_string(kAfterFrame)};
+                "PELMAR_CAPTURE=hubbefore@1430,eventselect@1730,window:unlock@" + std::to_string(kUnlockFrame) +
+                    ",hubafter@" + std::to_string(kAfterFrame)};
     }
+    // A frame on the unlock screen, its line stamped in, before the continue.
+    static constexpr int kUnlockFrame = 3420;
     // A frame well after the return to the hub.
-    static constexpr int kAfterFrame = 3720;
+    static constexpr int kAfterFrame = 4020;
 };
 
 constexpr uint32_t kConfirmColour = 0x20c020;
@@ -83,6 +137,9 @@ constexpr uint32_t kBackColour = 0xe02020;
 constexpr uint32_t kMenuColour = 0xff00ff;
 
 TEST_F(hubRun, FromTheHubIntoTheDragRaceAndBack) {
+    const std::vector<uint8_t> profile = profileShortOfStageOne();
+    ASSERT_FALSE(profile.empty());
+    writeProfile(work, profile);
     e2e::gameRun game(work, env());
     ASSERT_TRUE(game.waitFor("pelmar: captured hubafter.bmp", 800)) << game.output;
     const std::string& out = game.output;
@@ -100,8 +157,15 @@ TEST_F(hubRun, FromTheHubIntoTheDragRaceAndBack) {
     ASSERT_NE(std::string::npos, results) << out;
     const size_t unlock = out.find("pelmar: state 16 gaResults -> 18 gaUnlockScreen", results);
     ASSERT_NE(std::string::npos, unlock) << out;
-    const size_t save = out.find("pelmar: state 18 gaUnlockScreen -> 27 gaLoadSaveScreen", unlock);
+    // The drag race's grade opens the hub's first stage: announced last, then continue.
+    const size_t stage = out.find("pelmar: unlock line HubStage1Unlocked", unlock);
+    ASSERT_NE(std::string::npos, stage) << out;
+    const size_t next = out.find("pelmar: unlock line", stage + 1);
+    EXPECT_TRUE(next == std::string::npos || next > out.find("pelmar: unlock continue", stage)) << out;
+    const size_t save = out.find("pelmar: state 18 gaUnlockScreen -> 27 gaLoadSaveScreen", stage);
     ASSERT_NE(std::string::npos, save) << out;
+    const size_t level = out.find("pelmar: level hub_s2 loaded", save);
+    EXPECT_NE(std::string::npos, level) << out;
     EXPECT_NE(std::string::npos, out.find("pelmar: state 27 gaLoadSaveScreen -> 30 gaRaceFacility", save)) << out;
     EXPECT_EQ(0, game.closeAndWait());
 
@@ -119,7 +183,30 @@ TEST_F(hubRun, FromTheHubIntoTheDragRaceAndBack) {
         const uint32_t state = fieldOf(dump, prefix + "state");
         EXPECT_TRUE(state != 0 && state != 0xFFFFFFFFu) << e;
     }
-    EXPECT_EQ(1, graded) << dump;
+    // The eight events of the profile and the drag race.
+    EXPECT_EQ(9, graded) << dump;
+
+    // The unlock panel over the darkened race: the green panel with the line in
+    // orange inside it.
+    {
+        const capturetest::CapturedBmp unlock = capturetest::readCapturedBmp(work + "/run/unlock.bmp");
+        ASSERT_FALSE(unlock.empty());
+        const uint32_t x0 = unlock.width * 3 / 10, x1 = unlock.width * 7 / 10;
+        const uint32_t y0 = unlock.height * 3 / 10, y1 = unlock.height * 7 / 10;
+        int greenPanel = 0, line = 0;
+        for (uint32_t y = y0; y < y1; y += 2)
+            for (uint32_t x = x0; x < x1; x += 2) {
+                const uint32_t c = unlock.rgb(x, y);
+                const int r = int(c >> 16 & 0xFF), g = int(c >> 8 & 0xFF), b = int(c & 0xFF);
+                if (g > r + 12 && g > b + 24 && g > 40) ++greenPanel;
+                if (r > 160 && r > g + 60 && g > b + 10) ++line;
+            }
+        EXPECT_GT(greenPanel, 200) << "no green panel";
+        EXPECT_GT(line, 10) << "no line on the panel";
+        // Outside the panel the scene is dark.
+        const uint32_t corner = unlock.rgb(unlock.width / 20, unlock.height / 2);
+        EXPECT_LT(int(corner >> 8 & 0xFF), 100) << std::hex << corner;
+    }
 
     // Pictures: the menu model fills the centre of the open event select;
     // neither hub picture shows a prompt in the bottom corners.
@@ -139,13 +226,16 @@ TEST_F(hubRun, FromTheHubIntoTheDragRaceAndBack) {
     }
 }
 
-// Two runs of the same pad script drive the hub, open the event select and
-// start the race along the same trace (up to the race's start, so that both
-// fit the test's time).
+// Two runs of the same pad script from the same profile drive the hub, open the
+// event select and start the race along the same trace (up to the race's start,
+// so that both fit the test's time).
 TEST_F(hubRun, TwoRunsGiveTheSameTrace) {
+    const std::vector<uint8_t> profile = profileShortOfStageOne();
+    ASSERT_FALSE(profile.empty());
     std::string traces[2];
     for (int run = 0; run < 2; ++run) {
         fs::remove_all(work + "/data");
+        writeProfile(work, profile);
         e2e::gameRun game(work, {"PELMAR_FIXED_STEP=0.016667", "PELMAR_EVENT=hub:green",
                                  "PELMAR_PAD_SCRIPT=" + e2e::padScript("hub_event.pad")});
         ASSERT_TRUE(game.waitFor("pelmar: race start type 14", 800)) << game.output;
