@@ -42,12 +42,22 @@ void gaView::publishToEngine() {
     // An off-screen view (the reflection) has no target of its own on the device.
     view.viewFlags[0] = onScreen && !(flags & kFlagOffScreen) ? 1 : 0;
 
-    bool same = view.visuals.size() == visuals.size();
+    // Visuals that others attached to the engine view themselves (the items of a UI
+    // screen made on this view) stay there after the view's own list; only what an
+    // earlier publish handed over is taken back.
+    std::vector<elSSP<elVisual>> attached;
+    for (const elSSP<elVisual>& v : view.visuals)
+        if (!hasVisual(v.get()) && std::find(m_handed.begin(), m_handed.end(), v) == m_handed.end())
+            attached.push_back(v);
+    bool same = view.visuals.size() == visuals.size() + attached.size();
     for (uint32_t i = 0; same && i < visuals.size(); ++i) same = view.visuals[i].get() == visuals[i];
+    for (uint32_t i = 0; same && i < attached.size(); ++i) same = view.visuals[visuals.size() + i] == attached[i];
     if (!same) {
         view.visuals.clear();
         for (elVisual* visual : visuals) view.addVisual(visual);
+        for (const elSSP<elVisual>& visual : attached) view.addVisual(visual.get());
     }
+    m_handed.assign(view.visuals.begin(), view.visuals.begin() + std::ptrdiff_t(visuals.size()));
 }
 
 void gaView::addVisual(elVisual* visual) {

@@ -87,4 +87,6 @@ public:
 
 private:
     elSSP<elViewport> m_engineView;
+    // The view's own visuals as the last publish handed them to the engine view.
+    std::vector<elSSP<elVisual>> m_handed;
 };

@@ -1,6 +1,7 @@
 // The real binary, headless: the start switch takes the title's first entry to the
 // credits, which roll with the pad held down to their end and return through the
-// load/save state to the title; a picture is taken half a second into the roll.
+// load/save state to the title; a picture of the whole window is taken half a
+// second into the roll and shows the checkered background.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -54,13 +55,18 @@ TEST_F(creditsRun, RollToTheEndAndReturnToTheTitle) {
     ASSERT_GT(enteredFrame, 0) << log;
 
     // The same run again (fixed step) with a picture half a second into the roll.
-    const std::string shot = "credits@" + std::to_string(enteredFrame + 30);
+    const std::string shot = "window:credits@" + std::to_string(enteredFrame + 30);
     gameRun game(work, env(shot), false);
     ASSERT_TRUE(game.waitFor("pelmar: captured credits.bmp", 180)) << game.output;
     const capturetest::CapturedBmp picture = capturetest::readCapturedBmp(work + "/run/credits.bmp");
     ASSERT_FALSE(picture.empty());
     EXPECT_EQ(picture.width, 1280u);
     EXPECT_EQ(picture.height, 720u);
+    // The whole window: the checkered background fills most of it.
+    int background = 0, samples = 0;
+    for (uint32_t y = 8; y < picture.height; y += 16)
+        for (uint32_t x = 8; x < picture.width; x += 16, ++samples) background += picture.near(x, y, 0x3a7a4a, 12) ? 1 : 0;
+    EXPECT_GT(background * 2, samples) << std::hex << picture.rgb(640, 360);
     EXPECT_EQ(game.closeAndWait(), 0);
 }
 

@@ -159,6 +159,14 @@ public:
     int closeAndWait(int seconds = 120) {
         if (m_pid <= 0) return -2000;
         kill(m_pid, SIGTERM);
+        return waitForExit(seconds);
+    }
+
+    // Reads the output until the game ends by itself: its exit status, -1000 - the
+    // signal when a signal ended it, or -2000 when it did not end in time (it is
+    // then left running for the destructor).
+    int waitForExit(int seconds = 120) {
+        if (m_pid <= 0) return -2000;
         const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(scaledTestSeconds(seconds));
         int status = 0;
         while (std::chrono::steady_clock::now() < end) {

@@ -8,6 +8,7 @@
 #include "engine/ui/localisedformat.h"
 #include "engine/ui/stringmanager.h"
 #include "engine/ui/uimanager.h"
+#include "engine/visual/viewports/screenfade.h"
 #include "game/flow/game.h"
 #include "game/flow/gameview.h"
 #include "game/flow/statemanager.h"
@@ -98,6 +99,8 @@ void gaControllerMap::enter(int32_t previousId) {
     const float W = ui.x, H = ui.y, cx = 0.5f * W, cy = 0.5f * H;
     const int32_t player = followedPlayer(previousId);
 
+    // Entered after the load/save state faded view 0 to black: fade it in again.
+    if (elScreenFade* fade = elScreenFade::instance()) fade->startFade(0, 0.0f, 0.3f, 1);
     view = gaMainView();
     screen = new elUIScreen(gaScreenView(), kScreenLayer, nullptr);
     char set[64];

@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "engine/ui/uimanager.h"
+#include "engine/visual/viewports/screenfade.h"
 #include "game/flow/statemanager.h"
 #include "game/menus/frontend/controllermap.h"
 
@@ -15,6 +16,8 @@ void gaOptionsMenu::enter(int32_t previousId) {
     fixedUi.begin();
     const elVec2 ui = getUIScreenSize();
     const float W = ui.x, H = ui.y;
+    // Entered after the load/save state faded view 0 to black: fade it in again.
+    if (elScreenFade* fade = elScreenFade::instance()) fade->startFade(0, 0.0f, 0.3f, 1);
     view = gaMainView();
     screen = new elUIScreen(gaScreenView(), kScreenLayer, nullptr);
     gaLoadTextureSets({"Common/StartScreen", gaControllerMap::kButtonSet});

@@ -1,0 +1,297 @@
+// The whole road in one run of the real binary, headless, with a fixed step and
+// no PELMAR_EVENT: a pad script skips the logos, goes on from the title, chooses
+// the first driver and its vehicle, drives the hub into the event-select zone,
+// starts the drag race, pauses it, switches the units and sets the music level in
+// the pause options, resumes, finishes, leaves the results and the unlock screen,
+// and back in the hub pauses and quits to the desktop. The trace must list every
+// state in order, the process must end by itself with status 0, the two options
+// must be in "save.bin" afterwards, and a picture of the whole window must show
+// each screen drawn.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "support/capturedbmp.h"
+#include "support/gamerun.h"
+#include "support/runfolder.h"
+#include "tools/savewriter.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using capturetest::CapturedBmp;
+
+std::vector<uint8_t> readFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {});
+}
+
+// The item count a profile was written with: a first start begins the
+// progression chunk with one (locked, not shown) pair per item.
+uint32_t itemCountOf(const std::vector<uint8_t>& file) {
+    auto bit = [&](size_t index) { return index / 8 < file.size() ? (file[index / 8] >> (index % 8)) & 1 : 0; };
+    const size_t first = 448 * 8 + 16;
+    uint32_t items = 0;
+    while (bit(first + 2 * items) == 1 && bit(first + 2 * items + 1) == 0) ++items;
+    return items;
+}
+
+// "name value" lines of a profile of `items` items whose chunks all check good;
+// empty when no event count fits the file.
+std::string dumpProfile(const std::vector<uint8_t>& file, uint32_t items, uint32_t& events) {
+    for (events = 0; events < 2000; ++events) {
+        if (savewriter::layoutFor(items, events).fileSize != file.size()) continue;
+        const std::string dump = savewriter::dumpFile(file, items, events);
+        if (dump.find(".check bad") == std::string::npos) return dump;
+    }
+    return std::string();
+}
+
+uint32_t fieldOf(const std::string& dump, const std::string& name) {
+    const size_t at = ("\n" + dump).find("\n" + name + " ");
+    if (at == std::string::npos) return 0xFFFFFFFFu;
+    return static_cast<uint32_t>(std::strtoul(dump.c_str() + at + name.size() + 1, nullptr, 10));
+}
+
+// A profile with some fields set over those of `file`; empty when it cannot be
+// read back or written again.
+std::vector<uint8_t> profileWith(const std::vector<uint8_t>& file, const std::map<std::string, uint32_t>& values) {
+    uint32_t events = 0;
+    const std::string dump = dumpProfile(file, itemCountOf(file), events);
+    if (dump.empty()) return {};
+    savewriter::Profile profile;
+    profile.itemCount = itemCountOf(file);
+    profile.eventCount = events;
+    std::istringstream lines(dump);
+    std::string line;
+    while (std::getline(lines, line)) {
+        const size_t space = line.find(' ');
+        if (space == std::string::npos || line.rfind("size ", 0) == 0) continue;
+        const std::string name = line.substr(0, space);
+        const uint32_t number = static_cast<uint32_t>(std::strtoul(line.c_str() + space + 1, nullptr, 10));
+        const size_t dot = name.find('.');
+        const std::string chunk = name.substr(0, dot), field = name.substr(dot + 1);
+        if (field == "check") continue;
+        if (field == "version") {
+            const char* const kChunks[4] = {"settings", "progression", "statistics", "highscores"};
+            for (int c = 0; c < 4; ++c)
+                if (chunk == kChunks[c]) profile.version[c] = number;
+            continue;
+        }
+        profile.values[name] = number;
+    }
+    for (const auto& [name, value] : values) profile.values[name] = value;
+    std::vector<uint8_t> out;
+    if (!savewriter::encodeFile(profile, out) || out.size() != file.size()) return {};
+    return out;
+}
+
+// The state changes of a run, one "from -> to" line each.
+std::vector<std::string> stateChanges(const std::string& output) {
+    std::vector<std::string> out;
+    std::istringstream in(output);
+    std::string line;
+    const std::string mark = "pelmar: state ";
+    while (std::getline(in, line))
+        if (line.rfind(mark, 0) == 0) out.push_back(line.substr(mark.size()));
+    return out;
+}
+
+// How many pixels of a rectangle (every second pixel each way) are within
+// `tolerance` of a colour.
+int countNear(const CapturedBmp& p, uint32_t x0, uint32_t y0, uint32_t x1, uint32_t y1, uint32_t colour, int tolerance) {
+    int n = 0;
+    for (uint32_t y = y0; y < y1; y += 2)
+        for (uint32_t x = x0; x < x1; x += 2) n += p.near(x, y, colour, tolerance) ? 1 : 0;
+    return n;
+}
+
+uint32_t channelSum(uint32_t rgb) { return (rgb >> 16 & 0xFF) + (rgb >> 8 & 0xFF) + (rgb & 0xFF); }
+
+// Sample colours: the legal page, the title (US and UK English), the pad's confirm
+// and back buttons, the driver select's pips, the green loading pages'
+// backgrounds, the loading bar's track, the event select's model and the unlock
+// screen's title and line.
+constexpr uint32_t kLegal = 0xd8d8d8;
+constexpr uint32_t kTitleUs = 0xc05818, kTitleUk = 0xb04828;
+constexpr uint32_t kConfirm = 0x20c020, kBack = 0xe02020;
+constexpr uint32_t kPips = 0x80e0ff;
+constexpr uint32_t kLoadingGreen1 = 0x1c7a2c, kLoadingGreen2 = 0x2a9a3a, kBarTrack = 0x202020;
+constexpr uint32_t kEventSelect = 0xff00ff;
+constexpr uint32_t kUnlockAccent = 0x93bf62, kUnlockLine = 0xe7530e;
+constexpr uint32_t kGoalPlate = 0x5d705c;
+
+// The anchors of the pad script (whole_road.pad), in game seconds: the hub's
+// first entry, the race's loading page, the time the race's presses count from,
+// the race's end and the pause in the hub. One drawn frame is three steps of 1/60 s.
+constexpr double kHub = 23.55, kRaceLoading = 35.55, kRace = 36.35, kRaceOver = 57.6, kHubPause = 75.6;
+int frameAt(double seconds) { return int(seconds / 0.05 + 0.5); }
+
+struct Picture {
+    const char* name;
+    int frame;
+};
+
+class wholeRoad : public e2e::runFolderTest {
+protected:
+    wholeRoad() : runFolderTest("wholeroad") {}
+};
+
+TEST_F(wholeRoad, FromTheLogosThroughAPausedRaceBackToTheHubAndOutToTheDesktop) {
+    // The first-start profile with the green driver's free vehicle open and
+    // eight events done, 23 grade points: the drag race's grade 2 opens the hub's
+    // first stage, which the unlock screen announces.
+    std::map<std::string, uint32_t> values{{"progression.items[0].locked", 0}};
+    for (int e = 0; e < 8; ++e) {
+        values["progression.events[" + std::to_string(e) + "].state"] = 4;
+        values["progression.events[" + std::to_string(e) + "].grade"] = e < 7 ? 4 : 2;
+    }
+    const std::vector<uint8_t> profile = profileWith(e2e::firstStartProfile(), values);
+    ASSERT_FALSE(profile.empty());
+    fs::create_directories(fs::path(e2e::savePath(work)).parent_path());
+    std::ofstream(e2e::savePath(work), std::ios::binary)
+        .write(reinterpret_cast<const char*>(profile.data()), std::streamsize(profile.size()));
+    // Read back with the first start's item count (the open vehicle ends the run
+    // of locked items the count is read from).
+    const uint32_t items = itemCountOf(e2e::firstStartProfile());
+    uint32_t events = 0;
+    const std::string before = dumpProfile(profile, items, events);
+    ASSERT_FALSE(before.empty());
+    // The dump lists the fields that differ from their defaults.
+    const uint32_t imperialBefore = fieldOf(before, "settings.imperialUnits");
+
+    const std::vector<Picture> pictures = {
+        {"logos", 20},
+        {"title", frameAt(16.5)},
+        {"driverselect", frameAt(19.5)},
+        {"vehicleselect", frameAt(22.8)},
+        {"hubloading", frameAt(kHub - 0.1)},
+        {"hub", frameAt(kHub + 7.5)},
+        {"eventselect", frameAt(kHub + 8.9)},
+        {"raceloading", frameAt(kRaceLoading)},
+        {"race", frameAt(kRace + 4.5)},
+        {"paused", frameAt(kRace + 5.6)},
+        {"options", frameAt(kRace + 8.7)},
+        {"results", frameAt(kRaceOver + 2.5)},
+        {"unlock", frameAt(kRaceOver + 11.0)},
+        {"hubagain", frameAt(kHubPause - 0.5)},
+    };
+    std::string captures = "PELMAR_CAPTURE=";
+    for (const Picture& p : pictures)
+        captures += (&p == &pictures.front() ? "window:" : ",window:") + std::string(p.name) + "@" + std::to_string(p.frame);
+
+    e2e::gameRun game(work, {"PELMAR_FIXED_STEP=0.016667,3", "LANG=en_US.UTF-8",
+                             "PELMAR_PAD_SCRIPT=" + e2e::padScript("whole_road.pad"), captures});
+    // The quit from the hub's pause ends the game by itself.
+    const int status = game.waitForExit(600);
+    const std::string& out = game.output;
+    EXPECT_EQ(status, 0) << out.substr(out.size() > 4000 ? out.size() - 4000 : 0);
+
+    // Every state of the road, in order, and nothing else.
+    const std::vector<std::string> road = {
+        "0 gaStateBoot -> 0 gaStateBoot",         "0 gaStateBoot -> 1 gaLogos",
+        "1 gaLogos -> 27 gaLoadSaveScreen",       "27 gaLoadSaveScreen -> 4 gaStartMenu",
+        "4 gaStartMenu -> 27 gaLoadSaveScreen",   "27 gaLoadSaveScreen -> 4 gaStartMenu",
+        "4 gaStartMenu -> 6 gaDriverSelect",      "6 gaDriverSelect -> 27 gaLoadSaveScreen",
+        "27 gaLoadSaveScreen -> 7 gaVehicleSelect", "7 gaVehicleSelect -> 27 gaLoadSaveScreen",
+        "27 gaLoadSaveScreen -> 30 gaRaceFacility", "30 gaRaceFacility -> 27 gaLoadSaveScreen",
+        "27 gaLoadSaveScreen -> 28 gaRace",       "28 gaRace -> 20 gaPauseMenu",
+        "20 gaPauseMenu -> 21 gaPauseOptionsMenu", "21 gaPauseOptionsMenu -> 20 gaPauseMenu",
+        "20 gaPauseMenu -> 21 gaPauseOptionsMenu", "21 gaPauseOptionsMenu -> 20 gaPauseMenu",
+        "20 gaPauseMenu -> 28 gaRace",            "28 gaRace -> 15 gaPreResults",
+        "15 gaPreResults -> 16 gaResults",        "16 gaResults -> 18 gaUnlockScreen",
+        "18 gaUnlockScreen -> 27 gaLoadSaveScreen", "27 gaLoadSaveScreen -> 30 gaRaceFacility",
+        "30 gaRaceFacility -> 20 gaPauseMenu",    "20 gaPauseMenu -> 25 gaConfirmMenu",
+        "25 gaConfirmMenu -> 20 gaPauseMenu"};
+    EXPECT_EQ(stateChanges(out), road);
+    EXPECT_NE(out.find("pelmar: race start type 14"), std::string::npos);
+    EXPECT_NE(out.find("pelmar: results settled"), std::string::npos);
+    EXPECT_NE(out.find("pelmar: close requested"), std::string::npos);
+
+    // The two options the pause changed are in the profile the road saved on its
+    // way back to the hub: the units switched, the music at 7.
+    const std::string after = dumpProfile(readFile(e2e::savePath(work)), items, events);
+    ASSERT_FALSE(after.empty());
+    EXPECT_NE(fieldOf(after, "settings.imperialUnits"), imperialBefore) << after;
+    EXPECT_EQ(fieldOf(after, "settings.musicVolume"), 7u) << after;
+
+    std::map<std::string, CapturedBmp> shot;
+    for (const Picture& p : pictures) {
+        shot[p.name] = capturetest::readCapturedBmp(work + "/run/" + p.name + ".bmp");
+        ASSERT_EQ(shot[p.name].width, 1280u) << p.name;
+        ASSERT_EQ(shot[p.name].height, 720u) << p.name;
+    }
+    const uint32_t W = 1280, H = 720;
+    const uint32_t promptY = uint32_t(0.875 * H), confirmX = uint32_t(0.925 * W), backX = uint32_t(0.075 * W);
+    // The pad's confirm and back pictures in the bottom corners.
+    auto prompts = [&](const CapturedBmp& p) {
+        return countNear(p, confirmX - 30, promptY - 30, confirmX + 30, promptY + 30, kConfirm, 40) > 5 &&
+               countNear(p, backX - 30, promptY - 30, backX + 30, promptY + 30, kBack, 40) > 5;
+    };
+    EXPECT_TRUE(shot["logos"].near(W / 2, H / 2, kLegal, 8)) << std::hex << shot["logos"].rgb(W / 2, H / 2);
+    EXPECT_TRUE(shot["title"].near(W / 2, H / 2, kTitleUs, 12) || shot["title"].near(W / 2, H / 2, kTitleUk, 12))
+        << std::hex << shot["title"].rgb(W / 2, H / 2);
+    // The driver select: its page pips under the carousel and the confirm prompt.
+    EXPECT_GT(countNear(shot["driverselect"], 560, 570, 720, 630, kPips, 16), 5);
+    EXPECT_GT(countNear(shot["driverselect"], 1140, 600, 1240, 700, kConfirm, 40), 5);
+    // The vehicle select offers the open vehicle: confirm and back in the corners.
+    EXPECT_TRUE(prompts(shot["vehicleselect"]));
+    // The hub's loading page: the green driver's background and the bar's track.
+    const uint32_t loadingCentre = shot["hubloading"].rgb(W / 2, H / 2);
+    EXPECT_TRUE(shot["hubloading"].near(W / 2, H / 2, kLoadingGreen1, 12) ||
+                shot["hubloading"].near(W / 2, H / 2, kLoadingGreen2, 12))
+        << std::hex << loadingCentre;
+    EXPECT_GT(countNear(shot["hubloading"], 200, 676, 1080, 692, kBarTrack, 8), 20);
+    // The hub in the zone shows the white "press to enter" line and no corner prompts.
+    EXPECT_GT(countNear(shot["hub"], 300, 580, 980, 620, 0xffffff, 24), 20);
+    EXPECT_EQ(countNear(shot["hub"], confirmX - 30, promptY - 30, confirmX + 30, promptY + 30, kConfirm, 40), 0);
+    // The event select: its model in the middle, the prompts in the corners.
+    EXPECT_TRUE(shot["eventselect"].near(W / 2, H / 2, kEventSelect, 40));
+    EXPECT_TRUE(shot["eventselect"].near(confirmX, promptY, kConfirm, 40)) << std::hex << shot["eventselect"].rgb(confirmX, promptY);
+    EXPECT_TRUE(shot["eventselect"].near(backX, promptY, kBack, 40)) << std::hex << shot["eventselect"].rgb(backX, promptY);
+    // The event's loading page: its green background and the bar's track.
+    EXPECT_TRUE(shot["raceloading"].near(W / 2, H / 2, kLoadingGreen2, 12)) << std::hex << shot["raceloading"].rgb(W / 2, H / 2);
+    EXPECT_GT(countNear(shot["raceloading"], 200, 676, 1080, 692, kBarTrack, 8), 20);
+    // The race with its HUD: the goal panel's plate at the top right and the
+    // clock's digits; the pause hides the HUD.
+    EXPECT_GT(countNear(shot["race"], 960, 60, 1170, 200, kGoalPlate, 20), 500);
+    EXPECT_GT(channelSum(shot["race"].rgb(615, 76)), 600u);
+    EXPECT_EQ(countNear(shot["paused"], 960, 60, 1170, 200, kGoalPlate, 20), 0);
+    // Paused: the race view at about a quarter of its light (level -0.75), the
+    // prompts at full light; the display options over the same dark view.
+    uint64_t light[2] = {0, 0};
+    for (uint32_t y = 20; y < 300; y += 8)
+        for (uint32_t x = 20; x < W; x += 8) {
+            light[0] += channelSum(shot["race"].rgb(x, y));
+            light[1] += channelSum(shot["paused"].rgb(x, y));
+        }
+    EXPECT_GT(light[1] * 100, light[0] * 15);
+    EXPECT_LT(light[1] * 100, light[0] * 40);
+    EXPECT_TRUE(prompts(shot["paused"]) || countNear(shot["paused"], confirmX - 30, promptY - 30, confirmX + 30,
+                                                     promptY + 30, kConfirm, 40) > 5);
+    EXPECT_TRUE(prompts(shot["options"]));
+    EXPECT_LT(channelSum(shot["options"].rgb(W / 2, 100)), channelSum(shot["race"].rgb(W / 2, 100)) / 2);
+    // The results: the exit (back) and retry (confirm) prompts under the sheet.
+    EXPECT_GT(countNear(shot["results"], 110, 600, 170, 660, kBack, 40), 5);
+    EXPECT_GT(countNear(shot["results"], 1030, 600, 1090, 660, kConfirm, 40), 5);
+    // The unlock screen stamps in its title in the green driver's accent and
+    // the opened stage's line in orange over the dimmed race.
+    EXPECT_GT(countNear(shot["unlock"], 460, 340, 820, 380, kUnlockAccent, 24), 20);
+    EXPECT_GT(countNear(shot["unlock"], 460, 340, 820, 380, kUnlockLine, 24), 20);
+    // The hub again is drawn.
+    int lit = 0;
+    for (uint32_t y = 0; y < H; y += 16)
+        for (uint32_t x = 0; x < W; x += 16) lit += channelSum(shot["hubagain"].rgb(x, y)) > 60 ? 1 : 0;
+    EXPECT_GT(lit, 100);
+}
+
+}  // namespace
