@@ -35,66 +35,6 @@ std::vector<uint8_t> readFile(const std::string& path) {
     return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {});
 }
 
-// The item count a profile was written with: a first start begins the
-// progression chunk with one (locked, not shown) pair per item.
-uint32_t itemCountOf(const std::vector<uint8_t>& file) {
-    auto bit = [&](size_t index) { return index / 8 < file.size() ? (file[index / 8] >> (index % 8)) & 1 : 0; };
-    const size_t first = 448 * 8 + 16;
-    uint32_t items = 0;
-    while (bit(first + 2 * items) == 1 && bit(first + 2 * items + 1) == 0) ++items;
-    return items;
-}
-
-// "name value" lines of a profile of `items` items whose chunks all check good;
-// empty when no event count fits the file.
-std::string dumpProfile(const std::vector<uint8_t>& file, uint32_t items, uint32_t& events) {
-    for (events = 0; events < 2000; ++events) {
-        if (savewriter::layoutFor(items, events).fileSize != file.size()) continue;
-        const std::string dump = savewriter::dumpFile(file, items, events);
-        if (dump.find(".check bad") == std::string::npos) return dump;
-    }
-    return std::string();
-}
-
-uint32_t fieldOf(const std::string& dump, const std::string& name) {
-    const size_t at = ("\n" + dump).find("\n" + name + " ");
-    if (at == std::string::npos) return 0xFFFFFFFFu;
-    return static_cast<uint32_t>(std::strtoul(dump.c_str() + at + name.size() + 1, nullptr, 10));
-}
-
-// A profile with some fields set over those of `file`; empty when it cannot be
-// read back or written again.
-std::vector<uint8_t> profileWith(const std::vector<uint8_t>& file, const std::map<std::string, uint32_t>& values) {
-    uint32_t events = 0;
-    const std::string dump = dumpProfile(file, itemCountOf(file), events);
-    if (dump.empty()) return {};
-    savewriter::Profile profile;
-    profile.itemCount = itemCountOf(file);
-    profile.eventCount = events;
-    std::istringstream lines(dump);
-    std::string line;
-    while (std::getline(lines, line)) {
-        const size_t space = line.find(' ');
-        if (space == std::string::npos || line.rfind("size ", 0) == 0) continue;
-        const std::string name = line.substr(0, space);
-        const uint32_t number = static_cast<uint32_t>(std::strtoul(line.c_str() + space + 1, nullptr, 10));
-        const size_t dot = name.find('.');
-        const std::string chunk = name.substr(0, dot), field = name.substr(dot + 1);
-        if (field == "check") continue;
-        if (field == "version") {
-            const char* const kChunks[4] = {"settings", "progression", "statistics", "highscores"};
-            for (int c = 0; c < 4; ++c)
-                if (chunk == kChunks[c]) profile.version[c] = number;
-            continue;
-        }
-        profile.values[name] = number;
-    }
-    for (const auto& [name, value] : values) profile.values[name] = value;
-    std::vector<uint8_t> out;
-    if (!savewriter::encodeFile(profile, out) || out.size() != file.size()) return {};
-    return out;
-}
-
 // The state changes of a run, one "from -> to" line each.
 std::vector<std::string> stateChanges(const std::string& output) {
     std::vector<std::string> out;
@@ -155,19 +95,19 @@ TEST_F(wholeRoad, FromTheLogosThroughAPausedRaceBackToTheHubAndOutToTheDesktop) 
         values["progression.events[" + std::to_string(e) + "].state"] = 4;
         values["progression.events[" + std::to_string(e) + "].grade"] = e < 7 ? 4 : 2;
     }
-    const std::vector<uint8_t> profile = profileWith(e2e::firstStartProfile(), values);
+    const std::vector<uint8_t> profile = e2e::withProfileValues(e2e::firstStartProfile(), values);
     ASSERT_FALSE(profile.empty());
     fs::create_directories(fs::path(e2e::savePath(work)).parent_path());
     std::ofstream(e2e::savePath(work), std::ios::binary)
         .write(reinterpret_cast<const char*>(profile.data()), std::streamsize(profile.size()));
     // Read back with the first start's item count (the open vehicle ends the run
     // of locked items the count is read from).
-    const uint32_t items = itemCountOf(e2e::firstStartProfile());
+    const uint32_t items = e2e::itemCountOf(e2e::firstStartProfile());
     uint32_t events = 0;
-    const std::string before = dumpProfile(profile, items, events);
+    const std::string before = e2e::dumpProfile(profile, items, events);
     ASSERT_FALSE(before.empty());
     // The dump lists the fields that differ from their defaults.
-    const uint32_t imperialBefore = fieldOf(before, "settings.imperialUnits");
+    const uint32_t imperialBefore = e2e::fieldOf(before, "settings.imperialUnits");
 
     const std::vector<Picture> pictures = {
         {"logos", 20},
@@ -219,10 +159,10 @@ TEST_F(wholeRoad, FromTheLogosThroughAPausedRaceBackToTheHubAndOutToTheDesktop) 
 
     // The two options the pause changed are in the profile the road saved on its
     // way back to the hub: the units switched, the music at 7.
-    const std::string after = dumpProfile(readFile(e2e::savePath(work)), items, events);
+    const std::string after = e2e::dumpProfile(readFile(e2e::savePath(work)), items, events);
     ASSERT_FALSE(after.empty());
-    EXPECT_NE(fieldOf(after, "settings.imperialUnits"), imperialBefore) << after;
-    EXPECT_EQ(fieldOf(after, "settings.musicVolume"), 7u) << after;
+    EXPECT_NE(e2e::fieldOf(after, "settings.imperialUnits"), imperialBefore) << after;
+    EXPECT_EQ(e2e::fieldOf(after, "settings.musicVolume"), 7u) << after;
 
     std::map<std::string, CapturedBmp> shot;
     for (const Picture& p : pictures) {

@@ -16,9 +16,11 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <string>
 #include <vector>
 
+#include "support/profileedit.h"
 #include "support/testtime.h"
 #include "tools/savewriter.h"
 
@@ -211,50 +213,11 @@ inline std::string firstStartCachePath() {
 }
 
 // The profile with every lesson marked seen, so that no lesson interrupts a run.
-// The item count is read from the progression chunk, which a first start begins
-// with one (locked, not shown) pair per item; of the event counts whose layout
-// has the file's size, the one whose four check values hold is taken. Empty when
-// none fits.
+// Empty when the file's sizes cannot be found.
 inline std::vector<uint8_t> withAllTutorialsSeen(const std::vector<uint8_t>& file) {
-    auto bit = [&](size_t index) { return index / 8 < file.size() ? (file[index / 8] >> (index % 8)) & 1 : 0; };
-    const size_t first = 448 * 8 + 16;
-    uint32_t items = 0;
-    while (bit(first + 2 * items) == 1 && bit(first + 2 * items + 1) == 0) ++items;
-    for (uint32_t events = 0; events < 2000; ++events) {
-        if (savewriter::layoutFor(items, events).fileSize != file.size()) continue;
-        const std::string dump = savewriter::dumpFile(file, items, events);
-        if (dump.find(".check bad") != std::string::npos) continue;
-        savewriter::Profile profile;
-        profile.itemCount = items;
-        profile.eventCount = events;
-        size_t at = 0;
-        while (at < dump.size()) {
-            size_t end = dump.find('\n', at);
-            if (end == std::string::npos) end = dump.size();
-            const std::string line = dump.substr(at, end - at);
-            at = end + 1;
-            const size_t space = line.find(' ');
-            if (space == std::string::npos || line.rfind("size ", 0) == 0) continue;
-            const std::string name = line.substr(0, space);
-            const uint32_t number = static_cast<uint32_t>(std::strtoul(line.c_str() + space + 1, nullptr, 10));
-            const size_t dot = name.find('.');
-            const std::string chunk = name.substr(0, dot), field = name.substr(dot + 1);
-            if (field == "check") continue;
-            if (field == "version") {
-                const char* const kChunks[4] = {"settings", "progression", "statistics", "highscores"};
-                for (int c = 0; c < 4; ++c)
-                    if (chunk == kChunks[c]) profile.version[c] = number;
-                continue;
-            }
-            profile.values[name] = number;
-        }
-        for (int i = 0; i < 19; ++i) profile.values["progression.tutorialSeen[" + std::to_string(i) + "]"] = 1;
-        std::vector<uint8_t> out;
-        std::string error;
-        if (savewriter::encodeFile(profile, out, &error) && out.size() == file.size()) return out;
-        std::fprintf(stderr, "the profile could not be written again: %s\n", error.c_str());
-    }
-    return {};
+    std::map<std::string, uint32_t> seen;
+    for (int i = 0; i < 19; ++i) seen["progression.tutorialSeen[" + std::to_string(i) + "]"] = 1;
+    return withProfileValues(file, seen);
 }
 
 inline const std::vector<uint8_t>& firstStartProfile() {
