@@ -5,6 +5,7 @@
 #include "engine/graphics/graphicsdevice.h"
 #include "engine/ui/uimanager.h"
 #include "engine/visual/viewports/viewport.h"
+#include "game/flow/game.h"
 #include "game/race/racelevel.h"
 #include "game/results/resultvalues.h"
 #include "game/ui/keyprompts.h"
@@ -19,6 +20,17 @@ gaResultsHost* g_host = nullptr;
 
 void gaResultsHost::fadeView(int32_t view, float level, float seconds) {
     gaRaceLevel::current().fadeView(view, level, seconds);
+}
+
+void gaResultsHost::setViewDimming(float value, bool on) {
+    dimming = value;
+    dimmingOn = on;
+    gaGame* game = gaGame::instance();
+    elSSP<gaView> view = game ? game->getView(0) : elSSP<gaView>();
+    elViewport* engineView = view ? view->engineView() : nullptr;
+    if (!engineView) return;
+    engineView->fadeEnabled = on ? 1 : 0;
+    engineView->fadeValue = on ? value : 0.0f;
 }
 
 bool gaResultsHost::isFading() { return gaRaceLevel::current().isFading(); }

@@ -16,11 +16,11 @@ public:
     virtual void fadeView(int32_t view, float level, float seconds);
     // A screen fade is running (the fade controller or a view fading).
     virtual bool isFading();
-    // The main view's dimming value and whether it is on.
-    virtual void setViewDimming(float value, bool on) {
-        dimming = value;
-        dimmingOn = on;
-    }
+    // The main view's dimming value and whether it is on: -1 black .. 0 clear. The
+    // default host hands it to the game's view 0 as that view's own screen fade,
+    // which is drawn over the 3-D scene but under the view's 2-D layer, so the
+    // panels and the HUD in front keep their brightness.
+    virtual void setViewDimming(float value, bool on);
     // Player 1's buttons pressed this frame, the device's own mask.
     virtual uint32_t pressedButtons();
     // The prompt item the pointer picked this frame (200 retry, 201 exit), 0 for none:

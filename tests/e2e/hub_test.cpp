@@ -5,7 +5,7 @@
 // hub, and the profile holds the event's result. The profile starts two grade
 // points short of the hub's first stage, so the drag race opens it: the unlock
 // screen announces it and the hub comes back as its second level. Pictures show
-// the hub, the open menu and the unlock panel.
+// the hub, the open menu, the race and the unlock panel over the dimmed race.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -103,6 +103,21 @@ std::string secondsTrace(const std::string& output) {
     return out;
 }
 
+// The mean brightness (0..255) of the picture's left and right fifths between
+// 20 % and 70 % of its height: the scene beside the unlock panel.
+double sceneBesidePanel(const capturetest::CapturedBmp& picture) {
+    double sum = 0.0;
+    int count = 0;
+    for (uint32_t y = picture.height / 5; y < picture.height * 7 / 10; y += 2)
+        for (uint32_t x = 0; x < picture.width; x += 2) {
+            if (x >= picture.width / 5 && x < picture.width * 4 / 5) continue;
+            const uint32_t c = picture.rgb(x, y);
+            sum += double((c >> 16 & 0xFF) + (c >> 8 & 0xFF) + (c & 0xFF)) / 3.0;
+            ++count;
+        }
+    return count ? sum / count : 0.0;
+}
+
 bool near(uint32_t rgb, uint32_t wanted, int tolerance) {
     for (int shift : {16, 8, 0}) {
         const int a = int(rgb >> shift & 0xFF), b = int(wanted >> shift & 0xFF);
@@ -117,9 +132,12 @@ protected:
     static std::vector<std::string> env() {
         return {"PELMAR_FIXED_STEP=0.016667", "PELMAR_EVENT=hub:green",
                 "PELMAR_PAD_SCRIPT=" + e2e::padScript("hub_event.pad"),
-                "PELMAR_CAPTURE=hubbefore@1430,eventselect@1730,window:unlock@" + std::to_string(kUnlockFrame) +
+                "PELMAR_CAPTURE=hubbefore@1430,eventselect@1730,window:racing@" + std::to_string(kRacingFrame) +
+                    ",window:unlock@" + std::to_string(kUnlockFrame) +
                     ",hubafter@" + std::to_string(kAfterFrame)};
     }
+    // A frame of the drag race under way, before the results.
+    static constexpr int kRacingFrame = 2600;
     // A frame on the unlock screen, its line stamped in, before the continue.
     static constexpr int kUnlockFrame = 3420;
     // A frame well after the return to the hub.
@@ -201,6 +219,13 @@ TEST_F(hubRun, FromTheHubIntoTheDragRaceAndBack) {
             }
         EXPECT_GT(greenPanel, 200) << "no green panel";
         EXPECT_GT(line, 10) << "no line on the panel";
+        // The scene behind the panel is dimmed (to a fifth): well darker than
+        // the same race while it ran, before the results and the unlock screen.
+        const capturetest::CapturedBmp racing = capturetest::readCapturedBmp(work + "/run/racing.bmp");
+        ASSERT_FALSE(racing.empty());
+        const double before = sceneBesidePanel(racing), behind = sceneBesidePanel(unlock);
+        EXPECT_GT(before, 30.0) << "the race picture is too dark to compare";
+        EXPECT_LT(behind, 0.5 * before) << "scene not dimmed: " << behind << " against " << before;
     }
 
     // Pictures: the menu model fills the centre of the open event select;
