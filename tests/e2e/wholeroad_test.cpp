@@ -1,11 +1,11 @@
 // The whole road in one run of the real binary, headless, with a fixed step and
 // no PELMAR_EVENT: a pad script skips the logos, goes on from the title, chooses
 // the first driver and its vehicle, drives the hub into the event-select zone,
-// starts the drag race, pauses it, switches the units and sets the music level in
-// the pause options, resumes, finishes, leaves the results and the unlock screen,
+// starts the drag race, pauses it, switches the units, halves the shadow scale on
+// the graphics page and sets the music level in the pause options, resumes, finishes, leaves the results and the unlock screen,
 // and back in the hub pauses and quits to the desktop. The trace must list every
 // state in order, the process must end by itself with status 0, the two options
-// must be in "save.bin" afterwards, and a picture of the whole window must show
+// must be in "save.bin" and the shadow scale in "graphics.dat" afterwards, and a picture of the whole window must show
 // each screen drawn.
 #include <gtest/gtest.h>
 
@@ -59,8 +59,8 @@ uint32_t channelSum(uint32_t rgb) { return (rgb >> 16 & 0xFF) + (rgb >> 8 & 0xFF
 
 // Sample colours: the legal page, the title (US and UK English), the pad's confirm
 // and back buttons, the driver select's pips, the green loading pages'
-// backgrounds, the loading bar's track, the event select's model and the unlock
-// screen's title and line.
+// backgrounds, the loading bar's track, the event select's model, the race HUD's
+// goal plate and the unlock screen's title and line.
 constexpr uint32_t kLegal = 0xd8d8d8;
 constexpr uint32_t kTitleUs = 0xc05818, kTitleUk = 0xb04828;
 constexpr uint32_t kConfirm = 0x20c020, kBack = 0xe02020;
@@ -69,11 +69,13 @@ constexpr uint32_t kLoadingGreen1 = 0x1c7a2c, kLoadingGreen2 = 0x2a9a3a, kBarTra
 constexpr uint32_t kEventSelect = 0xff00ff;
 constexpr uint32_t kUnlockAccent = 0x93bf62, kUnlockLine = 0xe7530e;
 constexpr uint32_t kGoalPlate = 0x5d705c;
+// The pause options' highlight (0.96, 0.54, 0.20).
+constexpr uint32_t kHighlight = 0xf58a33;
 
 // The anchors of the pad script (whole_road.pad), in game seconds: the hub's
 // first entry, the race's loading page, the time the race's presses count from,
 // the race's end and the pause in the hub. One drawn frame is three steps of 1/60 s.
-constexpr double kHub = 23.55, kRaceLoading = 35.55, kRace = 36.35, kRaceOver = 57.6, kHubPause = 75.6;
+constexpr double kHub = 23.55, kRaceLoading = 35.55, kRace = 36.35, kRaceOver = 61.5, kHubPause = 79.5;
 int frameAt(double seconds) { return int(seconds / 0.05 + 0.5); }
 
 struct Picture {
@@ -121,6 +123,7 @@ TEST_F(wholeRoad, FromTheLogosThroughAPausedRaceBackToTheHubAndOutToTheDesktop) 
         {"race", frameAt(kRace + 4.5)},
         {"paused", frameAt(kRace + 5.6)},
         {"options", frameAt(kRace + 8.7)},
+        {"graphics", frameAt(kRace + 11.9)},
         {"results", frameAt(kRaceOver + 2.5)},
         {"unlock", frameAt(kRaceOver + 11.0)},
         {"hubagain", frameAt(kHubPause - 0.5)},
@@ -163,6 +166,18 @@ TEST_F(wholeRoad, FromTheLogosThroughAPausedRaceBackToTheHubAndOutToTheDesktop) 
     ASSERT_FALSE(after.empty());
     EXPECT_NE(e2e::fieldOf(after, "settings.imperialUnits"), imperialBefore) << after;
     EXPECT_EQ(e2e::fieldOf(after, "settings.musicVolume"), 7u) << after;
+
+    // The graphics page's confirm wrote the display settings: the window's size and
+    // the shadow scale one step below its default of 1.0.
+    const std::vector<uint8_t> display = readFile(e2e::displaySettingsPath(work));
+    ASSERT_EQ(display.size(), 36u);
+    auto word = [&](int i) {
+        return uint32_t(display[4 * i]) | uint32_t(display[4 * i + 1]) << 8 | uint32_t(display[4 * i + 2]) << 16 |
+               uint32_t(display[4 * i + 3]) << 24;
+    };
+    EXPECT_EQ(word(0), 1280u);
+    EXPECT_EQ(word(1), 720u);
+    EXPECT_EQ(word(5), 0x3f000000u) << std::hex << word(5);  // 0.5f
 
     std::map<std::string, CapturedBmp> shot;
     for (const Picture& p : pictures) {
@@ -220,6 +235,16 @@ TEST_F(wholeRoad, FromTheLogosThroughAPausedRaceBackToTheHubAndOutToTheDesktop) 
                                                      promptY + 30, kConfirm, 40) > 5);
     EXPECT_TRUE(prompts(shot["options"]));
     EXPECT_LT(channelSum(shot["options"].rgb(W / 2, 100)), channelSum(shot["race"].rgb(W / 2, 100)) / 2);
+    // The graphics page after its confirm: its rows from the resolution (the window's
+    // size) down, the shadow scale's row selected in the highlight colour with its
+    // smallest value, the rows above it white; select and back in the corners.
+    const CapturedBmp& graphicsPage = shot["graphics"];
+    EXPECT_TRUE(prompts(graphicsPage));
+    EXPECT_GT(countNear(graphicsPage, 310, 380, 620, 412, kHighlight, 40), 40);
+    EXPECT_GT(countNear(graphicsPage, 790, 380, 900, 412, kHighlight, 40), 10);
+    EXPECT_GT(countNear(graphicsPage, 310, 164, 560, 196, 0xffffff, 24), 40);
+    EXPECT_GT(countNear(graphicsPage, 310, 308, 560, 340, 0xffffff, 24), 40);
+    EXPECT_EQ(countNear(graphicsPage, 310, 164, 1000, 340, kHighlight, 40), 0);
     // The results: the exit (back) and retry (confirm) prompts under the sheet.
     EXPECT_GT(countNear(shot["results"], 110, 600, 170, 660, kBack, 40), 5);
     EXPECT_GT(countNear(shot["results"], 1030, 600, 1090, 660, kConfirm, 40), 5);

@@ -89,6 +89,8 @@ elSSP<elUIItemText> makeEntry(elUIScreen& screen, const char* key, float x, floa
     elSSP<elUIItemText> item =
         elUIItemText::create(text(key), x, y, kOptionFont, kTextAlignCentre, kTextVAlignMiddle, kWrapWidth, -1.0f);
     item->id = id;
+    // A text item is made for no player; the entry must be reachable by every pad.
+    item->playerMask = 0xFFFFFFFFu;
     item->flags |= elUIItem::kFocusable | elUIItem::kSelectable;
     screen.addItem(elSSP<elUIItem>(item.get()));
     item->setVisible(true);

@@ -106,6 +106,8 @@ void gaPauseOptionsMenu::buildTabs() {
                                        kTextVAlignMiddle, kWrapWidth, -1.0f);
         tabs[i]->id = kTabFirst + i;
         tabs[i]->layer = kPromptDrawOrder;
+        // A text item is made for no player; the tabs must be reachable by every pad.
+        tabs[i]->playerMask = 0xFFFFFFFFu;
         tabs[i]->flags |= elUIItem::kFocusable | elUIItem::kSelectable;
         screen->addItem(elSSP<elUIItem>(tabs[i].get()));
         tabs[i]->setVisible(true);

@@ -70,6 +70,8 @@ void gaPauseOptionsRedefineKeys::enter(int32_t) {
         row.label = elUIItemText::create(text(gaInputManager::kKeyLabels[i]), 0.0f, 0.0f, kRowFont, kTextAlignRight,
                                          kTextVAlignTop, kWrapWidth, -1.0f);
         row.label->id = i;
+        // A text item is made for no player; the rows must be reachable by every pad.
+        row.label->playerMask = 0xFFFFFFFFu;
         row.label->flags |= elUIItem::kFocusable | elUIItem::kSelectable;
         row.code = input ? input->controlKey(i) : 0;
         row.key = elUIItemText::create("", 0.0f, 0.0f, kRowFont, kTextAlignLeft, kTextVAlignTop, kWrapWidth, -1.0f);

@@ -127,6 +127,17 @@ TEST_F(RedefineKeys, MovingBackThenBindingEscapeGivesTheOldKeyToTheFirstHolder) 
     EXPECT_EQ(gaPauseOptionsRedefineKeys::kIdle, redefine->captureRow);
 }
 
+TEST_F(RedefineKeys, PadMovesBetweenRows) {
+    constexpr unsigned kPadUp = 0x40, kPadDown = 0x80;
+    ASSERT_EQ(0, redefine->screen->getSelectedItemId());
+    press(kPadDown);
+    EXPECT_EQ(1, redefine->screen->getSelectedItemId());
+    press(kPadDown);
+    EXPECT_EQ(2, redefine->screen->getSelectedItemId());
+    press(kPadUp);
+    EXPECT_EQ(1, redefine->screen->getSelectedItemId());
+}
+
 TEST_F(RedefineKeys, CaptureRules) {
     // Back cancels a capture; nothing changes.
     redefine->screen->selectItemById(4);
@@ -233,6 +244,66 @@ TEST_F(PauseOptions, NavigationBetweenPagesAndStates) {
     frame();
     frame();
     EXPECT_EQ(kStatePause, states->currentId());
+}
+
+// The pad alone walks every page's items: down and up step through them in
+// screen order, and down from the subtitles reaches the graphics entry.
+TEST_F(PauseOptions, PadWalksEachPageFromItsFirstItem) {
+    constexpr unsigned kPadUp = 0x40, kPadDown = 0x80;
+    const struct {
+        int32_t page;
+        std::vector<int32_t> down;
+        // How many of those items the walk back up starts from.
+        size_t upFrom;
+    } cases[] = {
+        {gaPauseOptionsMenu::kControls, {gaPauseOptionsMenu::kLayoutId, gaPauseOptionsMenu::kRedefineKeysId}, 2},
+        {gaPauseOptionsMenu::kDisplay,
+         {gaPauseOptionsMenu::kUnitsId, gaPauseOptionsMenu::kSubtitlesId, gaPauseOptionsMenu::kGraphicsEntryId},
+         // The entry's place is its centre, the selectors' their left edge: up
+         // from it is left to the screen's own navigation and not checked here.
+         2},
+        {gaPauseOptionsMenu::kAudio,
+         {gaPauseOptionsMenu::kMusicId, gaPauseOptionsMenu::kEffectsId, gaPauseOptionsMenu::kVoiceId}, 3},
+        {gaPauseOptionsMenu::kGraphics,
+         {gaPauseOptionsMenu::kResolutionId, gaPauseOptionsMenu::kDisplayModeId, gaPauseOptionsMenu::kHalfSpeedId,
+          gaPauseOptionsMenu::kShadowId, gaPauseOptionsMenu::kAnisotropyId},
+         5},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.page);
+        open(c.page);
+        frame();
+        ASSERT_EQ(c.down.front(), options->screen->getSelectedItemId());
+        for (size_t i = 1; i < c.down.size(); ++i) {
+            press(kPadDown);
+            EXPECT_EQ(c.down[i], options->screen->getSelectedItemId()) << "down " << i;
+        }
+        options->screen->selectItemById(c.down[c.upFrom - 1]);
+        frame();
+        for (size_t i = c.upFrom - 1; i > 0; --i) {
+            press(kPadUp);
+            EXPECT_EQ(c.down[i - 1], options->screen->getSelectedItemId()) << "up " << i;
+        }
+    }
+    // And a confirm on the entry reached by the pad opens the graphics page.
+    open(gaPauseOptionsMenu::kDisplay);
+    frame();
+    press(kPadDown);
+    press(kPadDown);
+    press(1);
+    EXPECT_EQ(gaPauseOptionsMenu::kGraphics, options->currentPage);
+
+    // The page list (shown when the options were not opened from the pause menu):
+    // back from the display page selects its tab, and the pad moves between tabs.
+    open(gaPauseOptionsMenu::kDisplay, kStateHub);
+    press(2);
+    ASSERT_EQ(gaPauseOptionsMenu::kPageList, options->currentPage);
+    EXPECT_EQ(gaPauseOptionsMenu::kTabFirst + 1, options->screen->getSelectedItemId());
+    press(kPadDown);
+    EXPECT_EQ(gaPauseOptionsMenu::kTabFirst + 2, options->screen->getSelectedItemId());
+    press(kPadUp);
+    press(kPadUp);
+    EXPECT_EQ(gaPauseOptionsMenu::kTabFirst, options->screen->getSelectedItemId());
 }
 
 TEST_F(PauseOptions, UnitsAndSubtitlesStoreWhileCyclingTheLayoutOnlyOnConfirm) {
