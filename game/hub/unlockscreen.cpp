@@ -185,8 +185,9 @@ void gaHubUnlockScreen::enter(int32_t previousId) {
 
     if (gaVoEventManager* vo = gaVoEventManager::instance()) vo->triggerEvent(kVoUnlockScreen);
     view = elSSP<elViewport>();
-    if (gaGame* game = gaGame::instance())
-        if (elSSP<gaView> first = game->getView(0)) view = elSSP<elViewport>(first->engineView());
+    gameView = elSSP<gaView>();
+    if (gaGame* game = gaGame::instance()) gameView = game->getView(0);
+    if (gameView) view = elSSP<elViewport>(gameView->engineView());
     if (!view)
         if (elUIManager* ui = elUIManager::instance()) view = elSSP<elViewport>(ui->getUIView());
     screen = new elUIScreen(view.get(), 100);
@@ -200,6 +201,7 @@ void gaHubUnlockScreen::enter(int32_t previousId) {
     createContinuePrompt();
     restartReveal();
     layoutPanel();
+    publishVisuals(true);
 
     if (ga3dSnapShot* snap = ga3dSnapShot::current) snap->showNextSnapshot();
     if (gaFxManager* fx = gaFxManager::instance()) fx->setScreenEffectsEnabled(false);
@@ -358,6 +360,8 @@ void gaHubUnlockScreen::createContinuePrompt() {
     if (continueText) {
         continueText->setColour(elColour(1.0f, 1.0f, 1.0f, 0.4f));
         continueText->id = kContinueItem;
+        // Only the confirm button (or the pointer) picks it.
+        continueText->buttonMask = kConfirmButton;
         continueText->flags |= elUIItem::kSelectable;
         continueText->setPlayerMaskRecursive(0xFFFFFFFFu);
         continueText->setVisible(false);
@@ -376,7 +380,11 @@ void gaHubUnlockScreen::createContinuePrompt() {
 void gaHubUnlockScreen::restartReveal() {
     revealTime = 0.0f;
     revealedCount = 0;
-    if (panel) panel->setVisible(true);
+    if (panel) {
+        panel->setVisible(true);
+        // The grid middle shows once the panel opens (at full size at once).
+        if (panel->animState != gaUIPopUpGrid::kOpen) panel->animState = gaUIPopUpGrid::kOpening;
+    }
     if (header) header->setVisible(true);
     for (auto& line : lines)
         if (line) line->setVisible(false);
@@ -423,13 +431,51 @@ void gaHubUnlockScreen::update() {
     if (gaAchievementManager* achievements = gaAchievementManager::instance()) achievements->updatePopup();
 }
 
+namespace {
+
+void collectVisuals(elUIItem& item, std::vector<elVisual*>& out) {
+    for (const elUIItem::VisualEntry& e : item.visuals)
+        if (e.visual) out.push_back(e.visual.get());
+    if (auto* text = dynamic_cast<elUIItemText*>(&item))
+        if (text->glyphGroup) out.push_back(text->glyphGroup.get());
+    if (auto* grid = dynamic_cast<gaUIPopUpGrid*>(&item)) {
+        if (grid->gridPiece) out.push_back(grid->gridPiece.get());
+        for (int i = 0; i < 4; ++i) {
+            if (grid->borderVisuals[i]) out.push_back(grid->borderVisuals[i].get());
+            if (grid->capVisuals[i]) out.push_back(grid->capVisuals[i].get());
+        }
+    }
+    for (const elSSP<elUIItem>& child : item.children)
+        if (child) collectVisuals(*child, out);
+}
+
+}  // namespace
+
+void gaHubUnlockScreen::publishVisuals(bool add) {
+    // The game's view hands its own visual list to the engine view: the screen's
+    // visuals must be in that list to stay drawn.
+    if (!gameView) return;
+    std::vector<elVisual*> visuals;
+    if (panel) collectVisuals(*panel, visuals);
+    if (continueText) collectVisuals(*continueText, visuals);
+    for (auto& piece : cornerPieces)
+        if (piece) visuals.push_back(piece.get());
+    if (confirmIcon) visuals.push_back(confirmIcon.get());
+    for (elVisual* v : visuals) {
+        if (add)
+            gameView->addVisual(v);
+        else
+            gameView->removeVisual(v);
+    }
+}
+
 void gaHubUnlockScreen::setTint(float level, bool on) {
     tintValue = level;
     tintOn = on;
-    if (view) {
-        view->fadeEnabled = on ? 1 : 0;
-        view->fadeValue = level;
-    }
+    // As the results screen dims the scene: through the results host, whose view
+    // dimming is what view 0's tint takes (the screen fade would darken the panel
+    // with the scene).
+    gaResultsHost::current().setViewDimming(level, on);
 }
 
 bool gaHubUnlockScreen::updateTransition() {
@@ -589,6 +635,7 @@ void gaHubUnlockScreen::exit(int32_t nextId) {
         if (gaFxManager* fx = gaFxManager::instance()) fx->setScreenEffectsEnabled(true);
         if (gaLevelEnvironment* environment = gaLevelEnvironment::instance()) environment->setSceneryVisible(true);
     }
+    publishVisuals(false);
     releaseLines();
     releaseSheet();
     releaseContinuePrompt();
@@ -597,6 +644,7 @@ void gaHubUnlockScreen::exit(int32_t nextId) {
         screen->detachView();
     }
     screen = elSSP<elUIScreen>();
+    gameView = elSSP<gaView>();
     panel = elSSP<gaUIPopUpGrid>();
     view = elSSP<elViewport>();
     unlockMessages.clear();

@@ -20,6 +20,7 @@
 #include "engine/ui/uiitemtext.h"
 #include "engine/ui/uiscreen.h"
 #include "engine/visual/visual2d.h"
+#include "game/flow/gameview.h"
 #include "game/flow/states/unlockscreen.h"
 #include "game/ui/popupgrid.h"
 
@@ -102,6 +103,8 @@ public:
 
     // Player 0's ghost, which the replay plays back (null without one).
     virtual gaGhost* replayGhost();
+    // Adds the screen's visuals to (or removes them from) view 0's own list.
+    void publishVisuals(bool add);
     // Applies the dimming to view 0 as a black overlay of alpha `level`, or takes it off.
     void setTint(float level, bool on);
 
@@ -110,6 +113,8 @@ public:
     int32_t savedControlMask = 0;
     elSSP<elUIScreen> screen;
     elSSP<elViewport> view;
+    // The game's view 0, whose visual list the engine view takes each frame.
+    elSSP<gaView> gameView;
     float uiWidth = 1280.0f;
     float uiHeight = 720.0f;
     float dimLevel = 0.0f;

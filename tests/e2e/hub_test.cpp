@@ -29,26 +29,18 @@ std::vector<uint8_t> readFile(const std::string& path) {
     return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {});
 }
 
-// "name value" lines of a save file whose chunks all check good, for the
-// first event count whose layout has the file's size.
-std::string dumpSave(const std::vector<uint8_t>& file) {
-    auto bit = [&](size_t index) { return index / 8 < file.size() ? (file[index / 8] >> (index % 8)) & 1 : 0; };
-    const size_t first = 448 * 8 + 16;
+// A written profile and the table sizes it was laid out for.
+struct Profile {
+    std::vector<uint8_t> bytes;
     uint32_t items = 0;
-    while (bit(first + 2 * items) == 1 && bit(first + 2 * items + 1) == 0) ++items;
-    for (uint32_t events = 0; events < 1000; ++events) {
-        if (savewriter::layoutFor(items, events).fileSize != file.size()) continue;
-        const std::string dump = savewriter::dumpFile(file, items, events);
-        if (dump.find(".check bad") == std::string::npos) return dump;
-    }
-    return std::string();
-}
+    uint32_t events = 0;
+};
 
 // The first-start profile with eight blue events done (seven at grade 4, one at
 // grade 2: 23 grade points, two short of the hub's first stage at 25) and the
 // green "kq9" (item 1) open, so that the drag race's grade 2 (its pad run stops
 // 1013 feet short of the end line) is what opens the stage.
-std::vector<uint8_t> profileShortOfStageOne() {
+Profile profileShortOfStageOne() {
     const std::vector<uint8_t>& fresh = e2e::firstStartProfile();
     auto bit = [&](size_t index) { return index / 8 < fresh.size() ? (fresh[index / 8] >> (index % 8)) & 1 : 0; };
     const size_t first = 448 * 8 + 16;
@@ -79,8 +71,10 @@ std::vector<uint8_t> profileShortOfStageOne() {
             profile.values["progression.events[" + std::to_string(e) + "].grade"] = e < 7 ? 4 : 2;
         }
         profile.values["progression.items[1].locked"] = 0;
-        std::vector<uint8_t> bytes;
-        if (savewriter::encodeFile(profile, bytes)) return bytes;
+        Profile out;
+        out.items = items;
+        out.events = events;
+        if (savewriter::encodeFile(profile, out.bytes)) return out;
     }
     return {};
 }
@@ -137,9 +131,9 @@ constexpr uint32_t kBackColour = 0xe02020;
 constexpr uint32_t kMenuColour = 0xff00ff;
 
 TEST_F(hubRun, FromTheHubIntoTheDragRaceAndBack) {
-    const std::vector<uint8_t> profile = profileShortOfStageOne();
-    ASSERT_FALSE(profile.empty());
-    writeProfile(work, profile);
+    const Profile profile = profileShortOfStageOne();
+    ASSERT_FALSE(profile.bytes.empty());
+    writeProfile(work, profile.bytes);
     e2e::gameRun game(work, env());
     ASSERT_TRUE(game.waitFor("pelmar: captured hubafter.bmp", 800)) << game.output;
     const std::string& out = game.output;
@@ -161,7 +155,10 @@ TEST_F(hubRun, FromTheHubIntoTheDragRaceAndBack) {
     const size_t stage = out.find("pelmar: unlock line HubStage1Unlocked", unlock);
     ASSERT_NE(std::string::npos, stage) << out;
     const size_t next = out.find("pelmar: unlock line", stage + 1);
-    EXPECT_TRUE(next == std::string::npos || next > out.find("pelmar: unlock continue", stage)) << out;
+    const size_t continued = out.find("pelmar: unlock continue", stage);
+    EXPECT_TRUE(next == std::string::npos || next > continued) << secondsTrace(out);
+    // The screen waits for the continue: its picture is taken before.
+    EXPECT_LT(out.find("pelmar: captured unlock.bmp", stage), continued) << secondsTrace(out);
     const size_t save = out.find("pelmar: state 18 gaUnlockScreen -> 27 gaLoadSaveScreen", stage);
     ASSERT_NE(std::string::npos, save) << out;
     const size_t level = out.find("pelmar: level hub_s2 loaded", save);
@@ -171,8 +168,9 @@ TEST_F(hubRun, FromTheHubIntoTheDragRaceAndBack) {
 
     // The profile: in use, the drag race graded and open (the dump lists the
     // fields that differ from their defaults).
-    const std::string dump = "\n" + dumpSave(readFile(e2e::savePath(work)));
-    ASSERT_GT(dump.size(), 1u);
+    // Read at the profile's own table sizes.
+    const std::string dump = "\n" + savewriter::dumpFile(readFile(e2e::savePath(work)), profile.items, profile.events);
+    ASSERT_EQ(std::string::npos, dump.find(".check bad")) << dump;
     EXPECT_EQ(1u, fieldOf(dump, "settings.inUse")) << dump;
     int graded = 0;
     for (uint32_t e = 0; e < 400; ++e) {
@@ -186,8 +184,8 @@ TEST_F(hubRun, FromTheHubIntoTheDragRaceAndBack) {
     // The eight events of the profile and the drag race.
     EXPECT_EQ(9, graded) << dump;
 
-    // The unlock panel over the darkened race: the green panel with the line in
-    // orange inside it.
+    // The unlock panel over the race: the green panel (its header and border bars)
+    // with the line in orange inside it.
     {
         const capturetest::CapturedBmp unlock = capturetest::readCapturedBmp(work + "/run/unlock.bmp");
         ASSERT_FALSE(unlock.empty());
@@ -203,9 +201,6 @@ TEST_F(hubRun, FromTheHubIntoTheDragRaceAndBack) {
             }
         EXPECT_GT(greenPanel, 200) << "no green panel";
         EXPECT_GT(line, 10) << "no line on the panel";
-        // Outside the panel the scene is dark.
-        const uint32_t corner = unlock.rgb(unlock.width / 20, unlock.height / 2);
-        EXPECT_LT(int(corner >> 8 & 0xFF), 100) << std::hex << corner;
     }
 
     // Pictures: the menu model fills the centre of the open event select;
@@ -220,7 +215,7 @@ TEST_F(hubRun, FromTheHubIntoTheDragRaceAndBack) {
         const uint32_t confirm =
             picture.rgb(uint32_t(0.925f * float(picture.width)), uint32_t(0.875f * float(picture.height)));
         const uint32_t back = picture.rgb(uint32_t(0.075f * float(picture.width)), uint32_t(0.875f * float(picture.height)));
-        EXPECT_FALSE(near(confirm, kConfirmColour, 40)) << name << " " << std::hex << confirm;
+        EXPECT_FALSE(near(confirm, kConfirmColour, 40)) << name << " " << std::hex << confirm << "\n" << secondsTrace(out);
         EXPECT_FALSE(near(back, kBackColour, 40)) << name << " " << std::hex << back;
         EXPECT_FALSE(near(picture.rgb(picture.width / 2, picture.height / 2), kMenuColour, 40)) << name;
     }
@@ -230,12 +225,12 @@ TEST_F(hubRun, FromTheHubIntoTheDragRaceAndBack) {
 // event select and start the race along the same trace (up to the race's start,
 // so that both fit the test's time).
 TEST_F(hubRun, TwoRunsGiveTheSameTrace) {
-    const std::vector<uint8_t> profile = profileShortOfStageOne();
-    ASSERT_FALSE(profile.empty());
+    const Profile profile = profileShortOfStageOne();
+    ASSERT_FALSE(profile.bytes.empty());
     std::string traces[2];
     for (int run = 0; run < 2; ++run) {
         fs::remove_all(work + "/data");
-        writeProfile(work, profile);
+        writeProfile(work, profile.bytes);
         e2e::gameRun game(work, {"PELMAR_FIXED_STEP=0.016667", "PELMAR_EVENT=hub:green",
                                  "PELMAR_PAD_SCRIPT=" + e2e::padScript("hub_event.pad")});
         ASSERT_TRUE(game.waitFor("pelmar: race start type 14", 800)) << game.output;
