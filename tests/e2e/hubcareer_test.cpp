@@ -95,6 +95,8 @@ TEST_F(hubCareerRun, TheAchievementsPageInAndOutAndTheOptionList) {
     ASSERT_NE(std::string::npos, paused) << out.substr(closed);
     const size_t saving = out.find("pelmar: state 30 gaRaceFacility -> 27 gaLoadSaveScreen", paused);
     ASSERT_NE(std::string::npos, saving) << out.substr(closed);
+    // The car stood in the department's zone: the pause's confirm must not reopen it.
+    EXPECT_EQ(std::string::npos, out.substr(paused, saving - paused).find("hub menu 3 open")) << out.substr(paused);
     std::ifstream saved(e2e::savePath(work), std::ios::binary);
     const std::string fields = savedFields(std::vector<uint8_t>(std::istreambuf_iterator<char>(saved), {}));
     ASSERT_NE(std::string::npos, fields.find("\nstatistics.check good")) << fields;
