@@ -1,17 +1,23 @@
 // The career department end to end: PELMAR_EVENT=hub:green starts the hub; the
 // pause's travel page takes the car to the department's zone, which opens it;
 // the pad opens its achievements page, backs out of it and leaves the
-// department. A picture of the whole window shows the department's option list
+// department. The profile starts with its achievements unseen; a second pause
+// travels to the vehicle select, whose load/save screen saves the profile with
+// them seen. A picture of the whole window shows the department's option list
 // with its two prompts at the department's places.
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
 #include "support/capturedbmp.h"
 #include "support/gamerun.h"
+#include "support/profileedit.h"
 #include "support/runfolder.h"
+#include "tools/savewriter.h"
 
 namespace {
 
@@ -42,11 +48,33 @@ int countNear(const capturetest::CapturedBmp& picture, float x0, float y0, float
     return n;
 }
 
+// The save file's fields that differ from their defaults, one "name value" a
+// line after a newline; empty when its table sizes cannot be found.
+std::string savedFields(const std::vector<uint8_t>& file) {
+    auto bit = [&](size_t index) { return index / 8 < file.size() ? (file[index / 8] >> (index % 8)) & 1 : 0; };
+    const size_t first = 448 * 8 + 16;
+    uint32_t items = 0;
+    while (bit(first + 2 * items) == 1 && bit(first + 2 * items + 1) == 0) ++items;
+    for (uint32_t events = 0; events < 2000; ++events) {
+        if (savewriter::layoutFor(items, events).fileSize != file.size()) continue;
+        const std::string dump = "\n" + savewriter::dumpFile(file, items, events);
+        if (dump.find(".check bad") == std::string::npos) return dump;
+    }
+    return {};
+}
+
 TEST_F(hubCareerRun, TheAchievementsPageInAndOutAndTheOptionList) {
+    const std::vector<uint8_t> profile =
+        e2e::withProfileValues(e2e::firstStartProfile(), {{"statistics.achievementsUnseen", 1}});
+    ASSERT_FALSE(profile.empty());
+    ASSERT_NE(std::string::npos, savedFields(profile).find("\nstatistics.achievementsUnseen 1"));
+    std::filesystem::create_directories(std::filesystem::path(e2e::savePath(work)).parent_path());
+    std::ofstream(e2e::savePath(work), std::ios::binary)
+        .write(reinterpret_cast<const char*>(profile.data()), std::streamsize(profile.size()));
     e2e::gameRun game(work, {"PELMAR_FIXED_STEP=0.016667", "PELMAR_EVENT=hub:green",
                              "PELMAR_PAD_SCRIPT=" + e2e::padScript("hub_career.pad"),
                              "PELMAR_CAPTURE=window:careerlist@1820"});
-    ASSERT_TRUE(game.waitFor("pelmar: hub menu 3 closed", 600)) << game.output;
+    ASSERT_TRUE(game.waitFor("pelmar: state 27 gaLoadSaveScreen -> 6 gaDriverSelect", 600)) << game.output;
     const std::string& out = game.output;
     EXPECT_EQ(0, game.closeAndWait());
     const size_t opened = out.find("pelmar: hub menu 3 open");
@@ -59,6 +87,20 @@ TEST_F(hubCareerRun, TheAchievementsPageInAndOutAndTheOptionList) {
     ASSERT_NE(std::string::npos, closed) << out.substr(opened);
     EXPECT_EQ(std::string::npos, out.substr(opened, closed - opened).find("career page 1 open"));
     EXPECT_NE(std::string::npos, out.find("pelmar: captured careerlist.bmp")) << out;
+
+    // After the department the second pause reaches its travel page and the
+    // vehicle select's load/save screen saves the profile: the achievements are
+    // seen (a field at its default is not listed).
+    const size_t paused = out.find("pelmar: state 30 gaRaceFacility -> 20 gaPauseMenu", closed);
+    ASSERT_NE(std::string::npos, paused) << out.substr(closed);
+    const size_t saving = out.find("pelmar: state 30 gaRaceFacility -> 27 gaLoadSaveScreen", paused);
+    ASSERT_NE(std::string::npos, saving) << out.substr(closed);
+    // The car stood in the department's zone: the pause's confirm must not reopen it.
+    EXPECT_EQ(std::string::npos, out.substr(paused, saving - paused).find("hub menu 3 open")) << out.substr(paused);
+    std::ifstream saved(e2e::savePath(work), std::ios::binary);
+    const std::string fields = savedFields(std::vector<uint8_t>(std::istreambuf_iterator<char>(saved), {}));
+    ASSERT_NE(std::string::npos, fields.find("\nstatistics.check good")) << fields;
+    EXPECT_EQ(std::string::npos, fields.find("\nstatistics.achievementsUnseen")) << fields;
 
     // The option list: the options' texts (highlighted orange, normal blue) on
     // the display in the middle, and both prompts at the department's places

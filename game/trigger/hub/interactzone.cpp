@@ -308,6 +308,10 @@ void gaTriggerInteractZone::leaveCountdown(float t) {
 bool gaTriggerInteractZone::buttonCheck() {
     gaTriggerHub& h = hub();
     if (h.currentState() == kConfirmPopupState) return false;
+    // A paused race hides the prompt, and its confirm belongs to the pause
+    // menu: a car left standing in the zone (put back there when a menu closed)
+    // would otherwise reopen the zone's menu under the pause.
+    if (h.racePaused()) return false;
     const bool pressed = h.confirmPressed() || (pressAItem && pressAItem->touched());
     if (!pressed) return false;
     if (!h.hotSeatRunning()) h.commitCareerStats();

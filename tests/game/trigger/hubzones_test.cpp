@@ -416,6 +416,30 @@ TEST_F(HubZones, ThePressIsIgnoredOrHeldBackWhereItShouldBe) {
     EXPECT_EQ(hub.log, std::vector<std::string>{"fade 0.3"});
 }
 
+// A car put back at a zone stands inside it; the confirm that works the pause
+// menu over the hub must not open the zone's menu underneath, nor switch a bay's
+// driver. Once the pause is over the press counts again.
+TEST_F(HubZones, APausedRaceIgnoresTheConfirmPress) {
+    race.colour = -1;
+    for (const char* type : {"CareerDepartment", "GreenDriverBay"}) {
+        gaTriggerInteractZone* z = make(type);
+        z->onEnter(0, z->position());
+        hub.log.clear();
+        hub.pressed = true;
+        hub.paused = true;
+        inside(z, 3, 0.01f);
+        EXPECT_FALSE(z->activated) << type;
+        EXPECT_FALSE(hub.logged("fade 0.3")) << type;
+        EXPECT_FALSE(hub.logged("commit")) << type;
+        hub.paused = false;
+        inside(z, 1, 0.01f);
+        hub.pressed = false;
+        EXPECT_TRUE(z->activated) << type;
+        hub.fading = false;
+        inside(z, 1, 0.01f);
+    }
+}
+
 TEST_F(HubZones, ABaySwitchesTheDriverToItsColour) {
     const struct {
         const char* type;
