@@ -64,7 +64,8 @@ uint32_t channelSum(uint32_t rgb) { return (rgb >> 16 & 0xFF) + (rgb >> 8 & 0xFF
 constexpr uint32_t kLegal = 0xd8d8d8;
 constexpr uint32_t kTitleUs = 0xc05818, kTitleUk = 0xb04828;
 constexpr uint32_t kConfirm = 0x20c020, kBack = 0xe02020;
-constexpr uint32_t kPips = 0x80e0ff;
+// The driver select's pips: the chosen driver's (green) and the unchosen ones.
+constexpr uint32_t kPipChosen = 0x60d020, kPipOther = 0x606060;
 constexpr uint32_t kLoadingGreen1 = 0x1c7a2c, kLoadingGreen2 = 0x2a9a3a, kBarTrack = 0x202020;
 constexpr uint32_t kEventSelect = 0xff00ff;
 constexpr uint32_t kUnlockAccent = 0x93bf62, kUnlockLine = 0xe7530e;
@@ -196,7 +197,8 @@ TEST_F(wholeRoad, FromTheLogosThroughAPausedRaceBackToTheHubAndOutToTheDesktop) 
     EXPECT_TRUE(shot["title"].near(W / 2, H / 2, kTitleUs, 12) || shot["title"].near(W / 2, H / 2, kTitleUk, 12))
         << std::hex << shot["title"].rgb(W / 2, H / 2);
     // The driver select: its page pips under the carousel and the confirm prompt.
-    EXPECT_GT(countNear(shot["driverselect"], 560, 570, 720, 630, kPips, 16), 5);
+    EXPECT_GT(countNear(shot["driverselect"], 580, 580, 700, 612, kPipChosen, 16), 5);
+    EXPECT_GT(countNear(shot["driverselect"], 580, 580, 700, 612, kPipOther, 8), 15);
     EXPECT_GT(countNear(shot["driverselect"], 1140, 600, 1240, 700, kConfirm, 40), 5);
     // The vehicle select offers the open vehicle: confirm and back in the corners.
     EXPECT_TRUE(prompts(shot["vehicleselect"]));
@@ -250,8 +252,8 @@ TEST_F(wholeRoad, FromTheLogosThroughAPausedRaceBackToTheHubAndOutToTheDesktop) 
     EXPECT_GT(countNear(shot["results"], 1030, 600, 1090, 660, kConfirm, 40), 5);
     // The unlock screen stamps in its title in the green driver's accent and
     // the opened stage's line in orange over the dimmed race.
-    EXPECT_GT(countNear(shot["unlock"], 460, 340, 820, 380, kUnlockAccent, 24), 20);
-    EXPECT_GT(countNear(shot["unlock"], 460, 340, 820, 380, kUnlockLine, 24), 20);
+    EXPECT_GT(countNear(shot["unlock"], 460, 295, 820, 328, kUnlockAccent, 24), 20);
+    EXPECT_GT(countNear(shot["unlock"], 460, 348, 820, 378, kUnlockLine, 24), 20);
     // The hub again is drawn.
     int lit = 0;
     for (uint32_t y = 0; y < H; y += 16)
