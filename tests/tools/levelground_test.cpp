@@ -9,42 +9,20 @@
 #include <fstream>
 #include <string>
 
+#include "manifestwriterrun.h"
+
 namespace {
 
 namespace fs = std::filesystem;
 
-struct groundRun {
-    int status = -1;
-    std::string errors;
-};
-
-groundRun runWriter(const fs::path& dir, const std::string& manifest) {
-    std::ofstream(dir / "level.manifest") << manifest;
-    const std::string command = std::string(PELMAR_LEVELGROUND) + " " + (dir / "level.manifest").string() + " " +
-                                (dir / "stage").string() + " 2>" + (dir / "errors.txt").string();
-    groundRun r;
-    r.status = std::system(command.c_str());
-    std::ifstream in(dir / "errors.txt");
-    r.errors.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    return r;
+writerRun runWriter(const fs::path& dir, const std::string& manifest) {
+    return runManifestWriter(PELMAR_LEVELGROUND, dir, "level.manifest", manifest);
 }
 
-class levelGround : public ::testing::Test {
-protected:
-    void SetUp() override {
-        char pattern[] = "/tmp/pelmar-levelground-XXXXXX";
-        ASSERT_NE(nullptr, mkdtemp(pattern));
-        dir = pattern;
-    }
-    void TearDown() override {
-        std::error_code ec;
-        fs::remove_all(dir, ec);
-    }
-    fs::path dir;
-};
+using levelGround = writerFolderTest;
 
 TEST_F(levelGround, AWellFormedManifestWritesEveryModel) {
-    const groundRun r = runWriter(dir,
+    const writerRun r = runWriter(dir,
                                   "# ground and arena\n"
                                   "flat tracks/a/ground 10 0\n"
                                   "bowl tracks/a/arena 50 -4 20 36 14 6 48\n"
@@ -73,7 +51,7 @@ TEST_F(levelGround, AMalformedLineIsNamedAndNothingIsWritten) {
     };
     for (const char* line : bad) {
         fs::remove_all(dir / "stage");
-        const groundRun r = runWriter(dir, std::string("flat tracks/a/ground 10 0\n# comment\n") + line + "\n");
+        const writerRun r = runWriter(dir, std::string("flat tracks/a/ground 10 0\n# comment\n") + line + "\n");
         EXPECT_NE(0, r.status) << line;
         EXPECT_NE(std::string::npos, r.errors.find((dir / "level.manifest").string() + ":3:")) << line << ": " << r.errors;
         EXPECT_FALSE(fs::exists(dir / "stage")) << line << ": the first line's model was written";

@@ -10,42 +10,20 @@
 #include <fstream>
 #include <string>
 
+#include "manifestwriterrun.h"
+
 namespace {
 
 namespace fs = std::filesystem;
 
-struct visualRun {
-    int status = -1;
-    std::string errors;
-};
-
-visualRun runWriter(const fs::path& dir, const std::string& manifest) {
-    std::ofstream(dir / "visuals.manifest") << manifest;
-    const std::string command = std::string(PELMAR_VISUALDATA) + " " + (dir / "visuals.manifest").string() + " " +
-                                (dir / "stage").string() + " 2>" + (dir / "errors.txt").string();
-    visualRun r;
-    r.status = std::system(command.c_str());
-    std::ifstream in(dir / "errors.txt");
-    r.errors.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    return r;
+writerRun runWriter(const fs::path& dir, const std::string& manifest) {
+    return runManifestWriter(PELMAR_VISUALDATA, dir, "visuals.manifest", manifest);
 }
 
-class visualData : public ::testing::Test {
-protected:
-    void SetUp() override {
-        char pattern[] = "/tmp/pelmar-visualdata-XXXXXX";
-        ASSERT_NE(nullptr, mkdtemp(pattern));
-        dir = pattern;
-    }
-    void TearDown() override {
-        std::error_code ec;
-        fs::remove_all(dir, ec);
-    }
-    fs::path dir;
-};
+using visualData = writerFolderTest;
 
 TEST_F(visualData, AWellFormedManifestWritesEveryModelAndSet) {
-    const visualRun r = runWriter(dir,
+    const writerRun r = runWriter(dir,
                                   "# a cube, a prop and two sheets\n"
                                   "cube misc/a/box wood a0522dff\n"
                                   "prop misc/a/ramp ramp 808080ff collision_box\n"
@@ -71,7 +49,7 @@ TEST_F(visualData, AMalformedLineIsNamedAndNothingIsWritten) {
     };
     for (const char* line : bad) {
         fs::remove_all(dir / "stage");
-        const visualRun r = runWriter(dir, std::string("cube misc/a/box wood a0522dff\n# comment\n") + line + "\n");
+        const writerRun r = runWriter(dir, std::string("cube misc/a/box wood a0522dff\n# comment\n") + line + "\n");
         EXPECT_NE(0, r.status) << line;
         EXPECT_NE(std::string::npos, r.errors.find((dir / "visuals.manifest").string() + ":3:"))
             << line << ": " << r.errors;
