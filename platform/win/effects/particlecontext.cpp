@@ -56,14 +56,24 @@ void forEachLive(const wsParticleContext::FrameSnapshot& s, F&& f)
 
 elVec3 particleUnit(const elVec3& v) { return v.normalised(); }
 
-// elColour::packArgb's bytes, computed here so the per-particle loop needs no call.
+// elColour::packArgb's bytes, computed here so the per-particle loop needs no
+// call. Clamped by selects rather than branches (NaN and anything not above 0
+// give 0, as packArgb gives), so the loop does not stall on colour values.
 inline uint32_t particleByte(float c)
 {
-    if (!(c > 0.0f))
-        return 0u;
-    if (!(c < 1.0f))
-        c = 1.0f;
+    c = c > 0.0f ? c : 0.0f;
+    c = c < 1.0f ? c : 1.0f;
     return static_cast<uint32_t>(static_cast<int32_t>(c * 255.99f)) & 0xFFu;
+}
+
+// Stores one float or colour word of a vertex at `at` (the geometry buffer is
+// raw bytes).
+inline void putWord(uint8_t* at, float value) { std::memcpy(at, &value, 4); }
+inline void putWord(uint8_t* at, uint32_t value) { std::memcpy(at, &value, 4); }
+
+inline elVec3 pick(bool first, const elVec3& a, const elVec3& b)
+{
+    return elVec3(first ? a.x : b.x, first ? a.y : b.y, first ? a.z : b.z);
 }
 
 inline uint32_t particlePackArgb(float r, float g, float b, float a)
@@ -173,20 +183,26 @@ uint32_t wsParticleContext::buildGeometry(const FrameSnapshot& s, const DrawSetu
     const float hx = setup.halfTexelU, hy = setup.halfTexelV;
     uint8_t* out = static_cast<uint8_t*>(vertices);
     uint32_t drawn = 0;
+    // The snapshot's settings as locals: the vertex stores go through byte
+    // pointers, which could alias the snapshot and make every particle load
+    // them again.
+    const elVec3 offset = s.offset;
+    const float tint[4] = {s.tint[0], s.tint[1], s.tint[2], s.tint[3]};
+    const bool limited = s.screenSizeLimit && setup.limitActive;
+    const float maxScreenSize = s.maxScreenSize, fadeStartSize = s.fadeStartSize;
+    const bool additive = s.additive, twoUvSets = s.twoUvSets, triangleMode = s.triangleMode;
+    const elParticle* particles = s.particles.data();
 
     forEachLive(s, [&](uint32_t i) {
-        const elParticle& p = s.particles[i];
-        const elVec3 c = p.position + s.offset;
+        const elParticle& p = particles[i];
+        const elVec3 c = p.position + offset;
         const float z = p.size;
-        elVec3 side, up;
-        if (p.rotationCos == 1.0f && p.rotationSin == 0.0f) {
-            side = S * z;
-            up = U * z;
-        } else {
-            const float k = p.rotationCos * z, q = p.rotationSin * z;
-            side = S * k - U * q;
-            up = U * k + S * q;
-        }
+        // Both axis pairs are made and one is taken: particles of one pool
+        // mix turned and unturned ones, and a branch on it mispredicts.
+        const float k = p.rotationCos * z, q = p.rotationSin * z;
+        const bool unturned = p.rotationCos == 1.0f && p.rotationSin == 0.0f;
+        const elVec3 side = pick(unturned, S * z, S * k - U * q);
+        const elVec3 up = pick(unturned, U * z, U * k + S * q);
         elVec3 P[4];
         if (p.stretch == elVec3(0, 0, 0)) {
             const elVec3 h = side / 2.0f;
@@ -208,7 +224,7 @@ uint32_t wsParticleContext::buildGeometry(const FrameSnapshot& s, const DrawSetu
         }
 
         float fade = 1.0f;
-        if (s.screenSizeLimit && setup.limitActive) {
+        if (limited) {
             if (p.colour[3] < 0.01f)
                 return;
             const hostgpu::Vector4 a = hostgpu::vec4Transform({P[0].x, P[0].y, P[0].z, 1.0f}, setup.viewProjection);
@@ -217,15 +233,15 @@ uint32_t wsParticleContext::buildGeometry(const FrameSnapshot& s, const DrawSetu
                 return;
             const float sx = std::fabs(a.x / a.w - b.x / b.w) / 2.0f;
             const float sy = std::fabs(a.y / a.w - b.y / b.w) / 2.0f;
-            if (sx > s.maxScreenSize || sy > s.maxScreenSize)
+            if (sx > maxScreenSize || sy > maxScreenSize)
                 return;
-            if (sx > s.fadeStartSize || sy > s.fadeStartSize)
-                fade = 1.0f - ((sx > sy ? sx : sy) - s.fadeStartSize) / s.maxScreenSize;
+            if (sx > fadeStartSize || sy > fadeStartSize)
+                fade = 1.0f - ((sx > sy ? sx : sy) - fadeStartSize) / maxScreenSize;
         }
 
-        float r = p.colour[0] * s.tint[0], g = p.colour[1] * s.tint[1], b = p.colour[2] * s.tint[2];
-        const float alpha = p.colour[3] * s.tint[3] * fade;
-        if (s.additive) {
+        float r = p.colour[0] * tint[0], g = p.colour[1] * tint[1], b = p.colour[2] * tint[2];
+        const float alpha = p.colour[3] * tint[3] * fade;
+        if (additive) {
             r *= alpha;
             g *= alpha;
             b *= alpha;
@@ -238,44 +254,60 @@ uint32_t wsParticleContext::buildGeometry(const FrameSnapshot& s, const DrawSetu
                                 {uMin, vMin, u2Min, v2Min},
                                 {uMin, vMax, u2Min, v2Max},
                                 {uMax, vMax, u2Max, v2Max}};
-        // The particle's vertices are made in place and copied as one block of
-        // a fixed size, so the copy is a few stores rather than a call.
-        if (s.twoUvSets) {
-            vertex5 q[4];
-            for (uint32_t k = 0; k < 4; ++k)
-                q[k] = vertex5{P[k].x, P[k].y, P[k].z, uv[k][0], uv[k][1], uv[k][2], uv[k][3], colour};
+        // Written word by word straight into the buffer: a vertex block built
+        // aside and copied would be read back before its stores settle.
+        if (twoUvSets) {
             uint8_t* at = out + size_t(drawn) * perParticle * sizeof(vertex5);
-            if (s.triangleMode)
-                std::memcpy(at, q, 3 * sizeof(vertex5));
-            else
-                std::memcpy(at, q, 4 * sizeof(vertex5));
+            const auto put = [](uint8_t* to, const elVec3& position, const float* uv, uint32_t colour) {
+                putWord(to + 0, position.x);
+                putWord(to + 4, position.y);
+                putWord(to + 8, position.z);
+                putWord(to + 12, uv[0]);
+                putWord(to + 16, uv[1]);
+                putWord(to + 20, uv[2]);
+                putWord(to + 24, uv[3]);
+                putWord(to + 28, colour);
+            };
+            put(at, P[0], uv[0], colour);
+            put(at + 32, P[1], uv[1], colour);
+            put(at + 64, P[2], uv[2], colour);
+            if (!triangleMode)
+                put(at + 96, P[3], uv[3], colour);
         } else {
-            vertex4 q[4];
-            for (uint32_t k = 0; k < 4; ++k)
-                q[k] = vertex4{P[k].x, P[k].y, P[k].z, uv[k][0], uv[k][1], colour};
             uint8_t* at = out + size_t(drawn) * perParticle * sizeof(vertex4);
-            if (s.triangleMode)
-                std::memcpy(at, q, 3 * sizeof(vertex4));
-            else
-                std::memcpy(at, q, 4 * sizeof(vertex4));
+            const auto put = [](uint8_t* to, const elVec3& position, const float* uv, uint32_t colour) {
+                putWord(to + 0, position.x);
+                putWord(to + 4, position.y);
+                putWord(to + 8, position.z);
+                putWord(to + 12, uv[0]);
+                putWord(to + 16, uv[1]);
+                putWord(to + 20, colour);
+            };
+            put(at, P[0], uv[0], colour);
+            put(at + 24, P[1], uv[1], colour);
+            put(at + 48, P[2], uv[2], colour);
+            if (!triangleMode)
+                put(at + 72, P[3], uv[3], colour);
         }
         ++drawn;
     });
 
+    // One loop per primitive kind, so neither tests the mode per particle.
     uint32_t* idx = indices;
-    for (uint32_t n = 0; n < drawn; ++n) {
-        const uint32_t base = firstVertex + n * perParticle;
-        if (s.triangleMode) {
-            *idx++ = base;
-            *idx++ = base + 1;
-            *idx++ = base + 2;
-        } else {
-            *idx++ = base;
-            *idx++ = base + 1;
-            *idx++ = base + 3;
-            *idx++ = base + 1;
-            *idx++ = base + 2;
-            *idx++ = base + 3;
+    if (triangleMode) {
+        for (uint32_t n = 0, base = firstVertex; n < drawn; ++n, base += 3u, idx += 3) {
+            idx[0] = base;
+            idx[1] = base + 1;
+            idx[2] = base + 2;
+        }
+    } else {
+        for (uint32_t n = 0, base = firstVertex; n < drawn; ++n, base += 4u, idx += 6) {
+            idx[0] = base;
+            idx[1] = base + 1;
+            idx[2] = base + 3;
+            idx[3] = base + 1;
+            idx[4] = base + 2;
+            idx[5] = base + 3;
         }
     }
     return drawn;

@@ -107,24 +107,50 @@ hostgpu::Vector3 hv(const elVec3& v) { return {v.x, v.y, v.z}; }
 
 }  // namespace
 
-const hostgpu::Matrix& wsGraphicsDevice::cameraViewProjection(const elCamera& camera) {
-    // The transform's rows: right, up, forward, position.
+namespace {
+
+uint32_t bitsOf(float f) {
+    uint32_t u;
+    std::memcpy(&u, &f, sizeof u);
+    return u;
+}
+
+}  // namespace
+
+// The transform's rows: right, up, forward, position. The inputs are compared
+// bit for bit where they lie in the camera, without a branch per field: equal
+// bits make the same matrix (NaN included), and a key differing only in the
+// sign of a zero makes it again with the same result.
+inline const hostgpu::Matrix& wsGraphicsDevice::cameraViewProjection(const elCamera& camera) {
+    static_assert(sizeof(elVec3) == 3 * sizeof(float), "the rows are compared as one block of floats");
+    const ProjectionKey& kept = m_projectionKey;
+    uint32_t rows[9], keptRows[9];
+    std::memcpy(rows, &camera.transform.row[1], sizeof rows);
+    std::memcpy(keptRows, kept.rows, sizeof keptRows);
+    uint32_t differs = 0;
+    for (int i = 0; i < 9; ++i) differs |= rows[i] ^ keptRows[i];
+    differs |= bitsOf(camera.aspect) ^ bitsOf(kept.planes[0]);
+    differs |= bitsOf(camera.nearDistance) ^ bitsOf(kept.planes[1]);
+    differs |= bitsOf(camera.farDistance) ^ bitsOf(kept.planes[2]);
+    differs |= bitsOf(camera.fov) ^ bitsOf(kept.fov);
+    differs |= bitsOf(camera.orthographicScale) ^ bitsOf(kept.orthographicScale);
+    differs |= (camera.orthographic ? 1u : 0u) ^ kept.orthographic;
+    if (m_projectionValid && differs == 0) return m_projection;
+    return makeViewProjection(camera);
+}
+
+const hostgpu::Matrix& wsGraphicsDevice::makeViewProjection(const elCamera& camera) {
+    ProjectionKey key;
+    std::memcpy(key.rows, &camera.transform.row[1], sizeof key.rows);
+    key.planes[0] = camera.aspect;
+    key.planes[1] = camera.nearDistance;
+    key.planes[2] = camera.farDistance;
+    key.fov = camera.fov;
+    key.orthographicScale = camera.orthographicScale;
+    key.orthographic = camera.orthographic ? 1u : 0u;
     const elVec3& up = camera.transform.row[1];
     const elVec3& forward = camera.transform.row[2];
     const elVec3& eye = camera.transform.row[3];
-    const float key[15] = {up.x,      up.y,        up.z,           forward.x,       forward.y,
-                           forward.z, eye.x,       eye.y,          eye.z,           camera.fov,
-                           camera.aspect, camera.nearDistance, camera.farDistance, camera.orthographic ? 1.0f : 0.0f,
-                           camera.orthographicScale};
-    // Compared bit for bit without a branch per field: equal bits make the
-    // same matrix (NaN included), and a key differing only in the sign of a
-    // zero makes it again with the same result.
-    uint32_t words[15], kept[15];
-    std::memcpy(words, key, sizeof words);
-    std::memcpy(kept, m_projectionKey, sizeof kept);
-    uint32_t differs = 0;
-    for (int i = 0; i < 15; ++i) differs |= words[i] ^ kept[i];
-    if (m_projectionValid && differs == 0) return m_projection;
     const hostgpu::Matrix view = hostgpu::matrixLookAtRH(hv(eye), hv(eye + forward), hv(up));
     hostgpu::Matrix projection;
     if (camera.orthographic) {
@@ -135,7 +161,7 @@ const hostgpu::Matrix& wsGraphicsDevice::cameraViewProjection(const elCamera& ca
                                                      camera.farDistance);
     }
     m_projection = hostgpu::matrixMultiply(view, projection);
-    std::memcpy(m_projectionKey, key, sizeof key);
+    m_projectionKey = key;
     m_projectionValid = true;
     return m_projection;
 }
@@ -147,13 +173,19 @@ bool wsGraphicsDevice::worldToScreen(const elCamera& camera, const elVec3& point
     const float X = point.x * m[0][0] + point.y * m[1][0] + point.z * m[2][0] + m[3][0];
     const float Y = point.x * m[0][1] + point.y * m[1][1] + point.z * m[2][1] + m[3][1];
     const float W = point.x * m[0][3] + point.y * m[1][3] + point.z * m[2][3] + m[3][3];
-    if (!(W > 0.0f)) return false;
+    // Worked out whether or not the point is in front and then taken or not,
+    // with the tests combined without branches: which way they go changes
+    // from point to point, and mispredicted branches cost more than the sums.
+    const bool front = W > 0.0f;
     const float sx = (X / W + 1.0f) * 0.5f;
     const float sy = (1.0f - Y / W) * 0.5f;
     const int32_t* r = view.rect;  // left, top, right, bottom
-    x = float(r[0]) + sx * float(r[2] - r[0]);
-    y = float(r[1]) + sy * float(r[3] - r[1]);
-    return sx >= 0.0f && sx <= 1.0f && sy >= 0.0f && sy <= 1.0f;
+    const float screenX = float(r[0]) + sx * float(r[2] - r[0]);
+    const float screenY = float(r[1]) + sy * float(r[3] - r[1]);
+    // Behind the eye x and y keep what they held.
+    x = front ? screenX : x;
+    y = front ? screenY : y;
+    return front & (sx >= 0.0f) & (sx <= 1.0f) & (sy >= 0.0f) & (sy <= 1.0f);
 }
 
 bool wsGraphicsDevice::screenToRay(const elCamera& camera, float x, float y, elVec3& nearPoint, elVec3& farPoint,

@@ -303,6 +303,8 @@ private:
         static constexpr uint32_t room = 32;
         const elVisual* groups[room];
         uint32_t count = 0;
+        // The recording pass walking the views, 0 outside a recording.
+        uint64_t recordPass = 0;
         bool enter(const elVisual* group) {
             if (count == room) return false;
             for (uint32_t i = 0; i < count; ++i)
@@ -335,7 +337,21 @@ private:
     // The view-projection of the last camera the screen queries saw, made
     // again only when one of the camera's projection inputs changes.
     const hostgpu::Matrix& cameraViewProjection(const elCamera& camera);
-    float m_projectionKey[15] = {};
+    // Makes it again and keeps its inputs; kept out of line, as it is rarely needed.
+    [[gnu::noinline]] const hostgpu::Matrix& makeViewProjection(const elCamera& camera);
+    // One more for every recorded frame (recordFrame), never 0 while recording.
+    uint64_t m_recordPass = 0;
+    // What the projection is made from, as the camera holds it: up, forward
+    // and position rows; aspect, near and far; field of view; orthographic
+    // scale and switch.
+    struct ProjectionKey {
+        float rows[9] = {};
+        float planes[3] = {};
+        float fov = 0.0f;
+        float orthographicScale = 0.0f;
+        uint32_t orthographic = 0;
+    };
+    ProjectionKey m_projectionKey;
     bool m_projectionValid = false;
     hostgpu::Matrix m_projection;
 

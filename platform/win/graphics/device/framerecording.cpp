@@ -25,6 +25,15 @@
 
 namespace {
 
+// A 3D visual whose context was made for its model and whose extra meshes
+// were already looked for in this recording pass: making its contexts would
+// change nothing, so the call is left out.
+inline bool contextsCurrent3d(const elVisual& visual, const wsVisualContext* context, uint64_t pass) {
+    return visual.kind == kVisualKind3d && context && context->extrasCheckedInPass == pass &&
+           context->sourceKey[0] == wsVisualContext::tokenKey(static_cast<const elVisual3d&>(visual).model.index()) &&
+           context->sourceKey[1] == 0;
+}
+
 void copyColour(float out[4], const elVec4& c) {
     out[0] = c.x;
     out[1] = c.y;
@@ -94,6 +103,7 @@ void wsGraphicsDevice::submit(bool skip) {
 void wsGraphicsDevice::recordFrame(bool loading) {
     if (!currentRecord) return;
     wsFrameRecord& record = *currentRecord;
+    ++m_recordPass;
     for (elViewport* view : elViewportManager::instance().views()) {
         if (!view->viewFlags[0]) continue;
         if (((view->flags & 0x1000) != 0) != loading) continue;
@@ -245,18 +255,21 @@ void wsGraphicsDevice::recordView(elViewport& view) {
     // The camera's side planes, eye and forward for the contexts' culling.
     if (elCamera* camera = view.camera.get()) camera->computeFrustumPlanes();
     GroupPath path;
+    path.recordPass = m_recordPass;
     recordVisuals(view.visuals, view, *rv, path);
 }
 
-bool wsGraphicsDevice::recordContext(wsVisualContext& context, elViewport& view, wsRenderView& renderView,
-                                     vectorfast<wsDrawItem>& items) {
+inline bool wsGraphicsDevice::recordContext(wsVisualContext& context, elViewport& view, wsRenderView& renderView,
+                                            vectorfast<wsDrawItem>& items) {
     const uint32_t first = items.size();
     const uint32_t index = renderView.contextList.size();
     const bool recorded = context.syncFrame(bufferIndex, view, renderView, items);
-    if (recorded || items.size() != first) {
+    const uint32_t end = items.size();
+    if (recorded || end != first) {
         // The items name their context by its place in the view's list.
-        for (uint32_t i = first; i < items.size(); ++i) items[i].word[3] = index;
-        renderView.contextList.push_back(elSSP<wsVisualContext>(&context));
+        wsDrawItem* added = items.data();
+        for (uint32_t i = first; i < end; ++i) added[i].word[3] = index;
+        renderView.contextList.emplace_back(&context);
     }
     return recorded;
 }
@@ -277,7 +290,8 @@ void wsGraphicsDevice::recordVisuals(const vectorfast<elSSP<elVisual>>& list, el
     for (const elSSP<elVisual>& entry : list) {
         elVisual* visual = entry.get();
         if (!visual) continue;
-        createVisualContextAt(visual, view.playerIndex, path);
+        if (!contextsCurrent3d(*visual, static_cast<wsVisualContext*>(visual->context.get()), path.recordPass))
+            createVisualContextAt(visual, view.playerIndex, path);
         if (!visual->shown) continue;
         if (visual->kind == kVisualKindGroup) {
             if (!path.enter(visual)) continue;

@@ -40,12 +40,19 @@ public:
     // false when the model names none (or is not loaded yet).
     virtual bool extraMesh(uint32_t /*i*/, elModelResource& /*mesh*/, bool& /*switchOn*/) { return false; }
 
+    // The source key of a token (model, texture set...) by its index: 0 for none.
+    static uintptr_t tokenKey(int32_t index) { return uintptr_t(uint32_t(index + 1)); }
+
     int32_t kind;
     // What the context was made for (model, texture, system...), compared with
     // the visual's current value to see whether a new context is needed.
     uintptr_t sourceKey[2] = {0, 0};
     // 3D contexts: the last frame it was queued as a shadow caster.
     uint32_t frameStamp = 0xFFFFFFFFu;
+    // 3D contexts: the recording pass that last looked for its extra meshes'
+    // sub-contexts (0: none). The views of one pass share their visuals, so
+    // the later views need not ask again.
+    uint64_t extrasCheckedInPass = 0;
     elSSP<wsVisualContext> subContexts[3];
     wsVisualContext* mainContext = nullptr;  // back link of the second sub-context
     uint8_t subContextFlags[3] = {0, 0, 0};  // the flag set a sub-context was made with

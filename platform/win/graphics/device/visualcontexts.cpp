@@ -11,7 +11,7 @@
 
 namespace {
 
-uintptr_t tokenKey(int32_t index) { return uintptr_t(uint32_t(index + 1)); }
+uintptr_t tokenKey(int32_t index) { return wsVisualContext::tokenKey(index); }
 
 bool differs(const wsVisualContext* context, uintptr_t key0, uintptr_t key1 = 0) {
     return !context || context->sourceKey[0] != key0 || context->sourceKey[1] != key1;
@@ -43,6 +43,10 @@ void wsGraphicsDevice::createVisualContextAt(elVisual* visual, int32_t player, G
         if (differs(current, key) && m_makers.make3d)
             current = attach(v, m_makers.make3d(v, v.model, 0, 0, 0), key);
         if (!current || !m_makers.make3d) break;
+        // Within one recording pass the visual is not changed between its
+        // views: the first view's look for the extra meshes serves them all.
+        if (path.recordPass != 0 && current->extrasCheckedInPass == path.recordPass) break;
+        current->extrasCheckedInPass = path.recordPass;
         // The model's extra meshes, each once, with its own flag set.
         static const uint8_t flagSets[3][3] = {{1, 0, 0}, {0, 1, 0}, {1, 0, 1}};
         for (uint32_t i = 0; i < 3; ++i) {

@@ -426,6 +426,34 @@ TEST(FrameRecording, ContextsAreReplacedOnlyWhenTheirSourceChanges) {
     EXPECT_NE(contextOf(model), main) << "another model, another context";
 }
 
+TEST(FrameRecording, ExtraMeshesAreLookedForOncePerFrameAndAgainInTheNext) {
+    Recorder r;
+    Makers::meshNames[2] = "lights";
+    Makers::meshSwitches[2] = false;
+    elSSP<elViewport> v0 = gfxtest::makeView(0, 0x40);
+    elSSP<elViewport> v1 = gfxtest::makeView(1, 0x40);
+    elSSP<elVisual> car = visual3d("car");
+    v0->addVisual(car.get());
+    v1->addVisual(car.get());
+    r.device.endFrame();
+    EXPECT_EQ(r.log.count("make 3d car 000"), 1) << "one context for both views";
+    EXPECT_EQ(r.log.count("make 3d lights"), 0);
+    // Switched on between frames: the next recorded frame makes it.
+    contextOf(car)->switches[2] = true;
+    r.device.endFrame();
+    EXPECT_EQ(r.log.count("make 3d lights 101"), 1);
+    // Another model between frames: its new context gets its own extras in
+    // that same frame, and only once across both views.
+    static_cast<elVisual3d*>(car.get())->model = elModelResource("van");
+    r.device.endFrame();
+    EXPECT_EQ(r.log.count("make 3d van 000"), 1);
+    EXPECT_EQ(r.log.count("make 3d lights 101"), 1) << "the van's lights are off by default";
+    // A call outside the recording always looks again.
+    contextOf(car)->switches[2] = true;
+    r.device.createVisualContext(car.get(), 0);
+    EXPECT_EQ(r.log.count("make 3d lights 101"), 2);
+}
+
 TEST(FrameRecording, GroupsRecurseAndAGroupInsideItselfEnds) {
     Recorder r;
     elVisualGroup* group = new elVisualGroup(4);
