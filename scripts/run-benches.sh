@@ -37,7 +37,9 @@ for f in "$out"/*.json; do
       }
       printf "%-52s %8.3f  (%s / %s)\n", n, v + 0, ours, ref
       # The first ratio of a benchmark is its figure.
-      if (!(n in seen)) { seen[n] = 1; printf "%s %s\n", n, v + 0 >> figures }
+      # (Run settings such as /iterations:2000 are not part of its name.)
+      f = n; gsub(/\/(iterations|min_time|min_warmup_time|repeats|threads):[^\/]*/, "", f)
+      if (!(f in seen)) { seen[f] = 1; printf "%s %s\n", f, v + 0 >> figures }
     }' "$f"
 done
 
