@@ -61,6 +61,9 @@ public:
         }
         return best;
     }
+    void nearestListeners(const elVec3* points, size_t count, float* out) override {
+        for (size_t i = 0; i < count; ++i) out[i] = benchEngine::nearestListener(points[i], nullptr);
+    }
     void prepareAll() override {}
     void preloadSound(const elAudioName&) override {}
     void loadBank(const char*) override {}

@@ -3,6 +3,7 @@
 // Group masks: bit i is group i; a mask of 0 selects every group or object, except
 // for setGroupVolumes, where it selects none.
 #pragma once
+#include <cstddef>
 #include <cstdint>
 
 #include "engine/audio/audio.h"
@@ -51,4 +52,10 @@ public:
     virtual void setReverbEnabled(bool enabled) = 0;
     virtual void reservedB(int32_t) {}
     virtual void updateLoadingSounds(float frameSeconds) = 0;
+    // nearestListener of `count` points at once, without the index: out[i] for
+    // points[i]. An engine that holds its listeners answers them in one pass.
+    virtual void nearestListeners(const elVec3* points, size_t count, float* out)
+    {
+        for (size_t i = 0; i < count; ++i) out[i] = nearestListener(points[i], nullptr);
+    }
 };

@@ -4,6 +4,7 @@
 #include <cfloat>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 
 #include "engine/audio/audiomanager.h"
 #include "game/audio/audiomanager.h"
@@ -197,7 +198,17 @@ void gaCarAudio::sampleModel(std::vector<Layer>& set, float gain, float rpm) {
         }
         if (!l.sound) continue;
         setVolumes(*l.sound, 0.75f * f);
-        if (f > 0.0f) l.sound->pitch = samplePitch(rpm, rpms[i]);
+        if (f > 0.0f) {
+            uint32_t rpmBits, sourceBits;
+            std::memcpy(&rpmBits, &rpm, sizeof rpmBits);
+            std::memcpy(&sourceBits, &rpms[i], sizeof sourceBits);
+            const uint64_t key = (uint64_t(rpmBits) << 32) | sourceBits;
+            if (key != l.pitchKey) {
+                l.pitchKey = key;
+                l.pitchMemo = samplePitch(rpm, rpms[i]);
+            }
+            l.sound->pitch = l.pitchMemo;
+        }
         l.sound->position = car->position;
     }
 }
@@ -383,10 +394,17 @@ void gaCarAudio::updateSkids() {
         if (audible && p.lightSurface == surface) {
             found = true;
             skidLevel = moveToward(skidLevel, target, (4.0f / 3.0f) * dt, 5.0f * dt);
-            const float a = s * 1.5707964f;
+            uint32_t shareBits;
+            std::memcpy(&shareBits, &s, sizeof shareBits);
+            if (shareBits != m_skidShareKey) {
+                const float a = s * 1.5707964f;
+                m_skidShareKey = shareBits;
+                m_skidCos = std::cos(a);
+                m_skidSin = std::sin(a);
+            }
             const float amplitude = skidLevel * masterLevel;
-            if (p.light) setVolumes(*p.light, std::cos(a) * amplitude);
-            if (p.heavy) setVolumes(*p.heavy, std::sin(a) * amplitude);
+            if (p.light) setVolumes(*p.light, m_skidCos * amplitude);
+            if (p.heavy) setVolumes(*p.heavy, m_skidSin * amplitude);
         } else {
             for (elAudio* sound : {p.light.get(), p.heavy.get()}) {
                 if (!sound) continue;

@@ -27,6 +27,10 @@ public:
         float endRpm = 0.0f;
         float pitchRef = 0.0f;
         float autoPitchMin = 0.0f;
+        // The last sample pitch and the rpm and source rpm (as bits) it was
+        // worked out for: a steady engine asks the same every frame.
+        uint64_t pitchKey = ~uint64_t(0);
+        float pitchMemo = 0.0f;
     };
     struct TyreSound {
         elAudioName name;
@@ -105,4 +109,8 @@ private:
     // The sample model's working lists, kept so a frame allocates nothing.
     std::vector<Layer*> m_sampleLayers;
     std::vector<float> m_sampleRpms;
+    // The skid share's cosine and sine and the share (as bits) they are for.
+    uint32_t m_skidShareKey = ~uint32_t(0);
+    float m_skidCos = 1.0f;
+    float m_skidSin = 0.0f;
 };

@@ -44,12 +44,11 @@ void gaSoundEmitter::update() {
     update(*engine, engine->getGroupVolume(kEmitterGroup));
 }
 
-inline void gaSoundEmitter::step(elAudioManager& engine, float g) {
+inline void gaSoundEmitter::step(float g, float d) {
     if (!enabled) {
         if (sound) sound->stop();
         return;
     }
-    const float d = engine.nearestListener(position, nullptr);
     const bool inside = d < maxDistanceSq;
     if (inside && g > 0.0f) {
         if (!playing) {
@@ -76,8 +75,20 @@ inline void gaSoundEmitter::step(elAudioManager& engine, float g) {
     }
 }
 
-void gaSoundEmitter::update(elAudioManager& engine, float g) { step(engine, g); }
+void gaSoundEmitter::update(elAudioManager& engine, float g) {
+    step(g, enabled ? engine.nearestListener(position, nullptr) : 0.0f);
+}
 
 void gaSoundEmitter::updateAll(gaSoundEmitter* const* emitters, size_t count, elAudioManager& engine, float g) {
-    for (size_t i = 0; i < count; ++i) emitters[i]->step(engine, g);
+    // The distances of a block of emitters in one engine call (a query without
+    // side effects, so asking it for a disabled emitter too changes nothing).
+    constexpr size_t kBlock = 64;
+    elVec3 points[kBlock];
+    float distances[kBlock];
+    for (size_t first = 0; first < count; first += kBlock) {
+        const size_t n = count - first < kBlock ? count - first : kBlock;
+        for (size_t i = 0; i < n; ++i) points[i] = emitters[first + i]->position;
+        engine.nearestListeners(points, n, distances);
+        for (size_t i = 0; i < n; ++i) emitters[first + i]->step(g, distances[i]);
+    }
 }

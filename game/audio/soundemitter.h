@@ -46,5 +46,6 @@ public:
     float volume = 0.0f;
 
 private:
-    void step(elAudioManager& engine, float groupVolume);
+    // One step, d being the squared distance to the nearest listener.
+    void step(float groupVolume, float d);
 };

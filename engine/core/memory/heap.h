@@ -26,16 +26,19 @@
 #include <thread>
 
 // The heap's one critical section. Held for a few dozen instructions at a
-// time, so a waiter spins a while before it yields its time slice, as a
+// time, so a waiter spins a little before it yields its time slice, as a
 // critical section with a spin count does; unowned, taking it is one atomic
-// exchange and leaving it one store.
+// exchange and leaving it one store. The spin is short: with more threads
+// than cores the holder is often the one waiting for a core, and every
+// pause spent spinning then only delays it (a spin of 2000 pauses doubled
+// the four-thread time on two cores).
 class heapLock {
 public:
     void lock()
     {
         while (m_taken.exchange(true, std::memory_order_acquire)) {
             for (int spins = 0; m_taken.load(std::memory_order_relaxed); ++spins) {
-                if (spins < 2000)
+                if (spins < kSpins)
                     pause();
                 else
                     std::this_thread::yield();
@@ -45,6 +48,7 @@ public:
     void unlock() { m_taken.store(false, std::memory_order_release); }
 
 private:
+    static constexpr int kSpins = 100;
     static void pause()
     {
 #if defined(__x86_64__) || defined(__i386__)
@@ -159,8 +163,10 @@ private:
 
     std::string checkTree(uint32_t t, uint32_t index, uint32_t& count) const;
 
-    mutable heapLock m_lock;
-    char* m_base = nullptr;
+    // The lock has a cache line of its own, so that waiters reading it do
+    // not pull the line of the heap state away from the holder.
+    alignas(64) mutable heapLock m_lock;
+    alignas(64) char* m_base = nullptr;
     uint32_t m_size = 0;
     uint32_t m_top = 0;
     uint32_t m_topSize = 0;

@@ -256,6 +256,23 @@ float wsAudioManager::nearestListener(const elVec3& point, uint32_t* index) {
     return best;
 }
 
+void wsAudioManager::nearestListeners(const elVec3* points, size_t count, float* out) {
+    // The same sums as nearestListener, the listeners read once for all points.
+    const uint32_t n = listenerCount;
+    elVec3 at[kMaxListeners];
+    for (uint32_t i = 0; i < n; ++i) at[i] = listeners[i].row[3];
+    for (size_t k = 0; k < count; ++k) {
+        const elVec3& point = points[k];
+        float best = FLT_MAX;
+        for (uint32_t i = 0; i < n; ++i) {
+            float dx = point.x - at[i].x, dy = point.y - at[i].y, dz = point.z - at[i].z;
+            float d = dx * dx + dy * dy + dz * dz;
+            if (d < best) best = d;
+        }
+        out[k] = best;
+    }
+}
+
 void wsAudioManager::resetVelocities() {
     for (wsAudioObject* o : m_objects)
         if (o->kind == 0) static_cast<wsAudio*>(o)->resetVelocity = true;

@@ -68,6 +68,7 @@ public:
     uint32_t getListenerCount() override { return listenerCount; }
     void setListener(uint32_t index, const elMatrix43& transform) override;
     float nearestListener(const elVec3& point, uint32_t* index) override;
+    void nearestListeners(const elVec3* points, size_t count, float* out) override;
     void prepareAll() override;
     void preloadSound(const elAudioName& name) override;
     void loadBank(const char* directory) override;

@@ -216,6 +216,32 @@ TEST_F(CarAudio, SkidTargetAndSkidOut) {
     EXPECT_STREQ(a.skidPairs[0].heavy->name.c_str(), elAudioName("driving/skid_heavy").c_str());
 }
 
+// Steady inputs reuse the last pitch and skid share; every change, and a return to
+// an earlier value, is worked out afresh.
+TEST_F(CarAudio, PitchAndSkidShareFollowEveryChange) {
+    gaCarAudio& a = load("quontel");
+    car.inductionShare = 0.25f;
+    wheels(0, 0, 0, 0);
+    car.skidAmount = 0.5f;
+    frame(60);
+    ASSERT_EQ(a.skidPairs.size(), 1u);
+    ASSERT_GT(a.skidLevel, 0.0f);
+    const struct {
+        float rpm, skid;
+    } steps[] = {{6000, 0.5f}, {5000, 0.8f}, {6000, 0.5f}, {6000, 0.5f}, {4500, 0.3f}, {4500, 1.0f}};
+    for (const auto& step : steps) {
+        car.engineRpm = step.rpm;
+        car.skidAmount = step.skid;
+        frame();
+        const gaCarAudio::Layer& top = a.engineLayers[1];
+        EXPECT_EQ(top.sound->pitch, gaCarAudio::samplePitch(step.rpm, top.sourceRpm)) << step.rpm;
+        const float angle = step.skid * 1.5707964f;
+        const float amplitude = a.skidLevel * a.masterLevel;
+        EXPECT_EQ(a.skidPairs[0].light->volume[0], std::cos(angle) * amplitude) << step.skid;
+        EXPECT_EQ(a.skidPairs[0].heavy->volume[0], std::sin(angle) * amplitude) << step.skid;
+    }
+}
+
 TEST_F(CarAudio, FadeRunsOutInHalfASecondThenLoopsComeBack) {
     gaCarAudio& a = load("quontel");
     car.engineRpm = 1000.0f;

@@ -3,6 +3,7 @@
 #include <cfloat>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -83,6 +84,31 @@ TEST_F(Manager, NearestListener) {
     EXPECT_EQ(manager->nearestListener(elVec3(0, 0, 0), nullptr), 9.0f);
     manager->setListenerCount(7);
     EXPECT_EQ(manager->getListenerCount(), 4u);
+}
+
+// The block query gives, bit for bit, what the single query gives for each point,
+// with no listener, one, and several (ties and a NaN point included).
+TEST_F(Manager, NearestListenersMatchOneByOne) {
+    const elVec3 points[] = {elVec3(0, 0, 0),        elVec3(1, 2, 3),     elVec3(-7.25f, 0.5f, 1e6f),
+                             elVec3(10, 0, 0),       elVec3(0, 3, 0.1f),  elVec3(std::nanf(""), 0, 0),
+                             elVec3(-1e-30f, 5, -5)};
+    constexpr size_t kCount = sizeof points / sizeof points[0];
+    elMatrix43 a, b, c;
+    a.row[3] = elVec3(10, 0, 0);
+    b.row[3] = elVec3(-10, 0, 0);
+    c.row[3] = elVec3(0.5f, 3, -2);
+    manager->setListener(0, a);
+    manager->setListener(1, b);
+    manager->setListener(2, c);
+    for (uint32_t listeners : {0u, 1u, 3u}) {
+        manager->setListenerCount(listeners);
+        float block[kCount];
+        manager->nearestListeners(points, kCount, block);
+        for (size_t i = 0; i < kCount; ++i) {
+            const float one = manager->nearestListener(points[i], nullptr);
+            EXPECT_EQ(std::memcmp(&block[i], &one, sizeof one), 0) << "listeners " << listeners << " point " << i;
+        }
+    }
 }
 
 TEST_F(Manager, GroupVolumesAndFades) {
