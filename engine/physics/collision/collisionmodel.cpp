@@ -54,7 +54,7 @@ bool wsCollisionModel::decode(const uint8_t* data, size_t size) {
         const elVec3 e1 = corner(t, 1) - p, e2 = corner(t, 2) - p;
         m_rawNormals[t] = elVec3::cross(e1, e2);
         m_unitNormals[t] = m_rawNormals[t].normalised();
-        m_lineTriangles[t] = LineTriangle{p, e1, e2, m_rawNormals[t]};
+        m_lineTriangles[t] = elLineTriangle{p, e1, e2, m_rawNormals[t]};
     }
     // Visit flags: ((T / 8 + 65) with the low five bits cleared) bytes per set.
     const size_t bytes = (size_t(T) / 8 + 65) & ~size_t(31);
@@ -268,16 +268,41 @@ void wsCollisionModel::gatherLine(const elCollisionLine& line, std::vector<uint3
 
 bool wsCollisionModel::nearestLineHit(const elCollisionLine& line, bool any, uint32_t& triangle, float& distance) {
     bool found = false;
-    auto test = [&](uint32_t t) {
+    // Takes the answer for triangle t, in candidate order: true ends the test.
+    auto take = [&](uint32_t t, bool hit, float d) {
         markTested(t);
-        float d;
-        if (!lineHitsFront(line, t, d)) return false;
+        if (!hit) return false;
         if (!found || d < distance) {
             distance = d;
             triangle = t;
             found = true;
         }
         return any;
+    };
+    auto test = [&](uint32_t t) {
+        float d = 0;
+        const bool hit = lineHitsPreparedTriangle(line, m_lineTriangles[t], d);
+        return take(t, hit, d);
+    };
+    // A cell's new candidates are listed first (their triangles fetched
+    // meanwhile), then tested four at a time and taken in list order.
+    constexpr uint32_t kRun = 64;
+    uint32_t run[kRun + 3];
+    uint32_t listed = 0;
+    auto testRun = [&] {
+        const uint32_t n = listed;
+        listed = 0;
+        for (uint32_t k = n; k < (n + 3) / 4 * 4; ++k) run[k] = run[0];  // lanes past the end, not taken
+        for (uint32_t k = 0; k < n; k += 4) {
+            const elLineTriangle* tris[4] = {&m_lineTriangles[run[k]], &m_lineTriangles[run[k + 1]],
+                                             &m_lineTriangles[run[k + 2]], &m_lineTriangles[run[k + 3]]};
+            float d[4];
+            const uint32_t hits = lineHitsPreparedTriangles4(line, tris, d);
+            const uint32_t lanes = n - k < 4 ? n - k : 4;
+            for (uint32_t j = 0; j < lanes; ++j)
+                if (take(run[k + j], (hits >> j) & 1, d[j])) return true;
+        }
+        return false;
     };
     const uint32_t T = m_data.triangleCount();
     if (!hasGrid()) {
@@ -297,37 +322,32 @@ bool wsCollisionModel::nearestLineHit(const elCollisionLine& line, bool any, uin
             if (distance < enteredDistance - 1e-4f * (1.0f + enteredDistance)) return false;
         }
         const size_t cell = size_t(x) + size_t(m_data.cellCount[0]) * (size_t(y) + size_t(m_data.cellCount[1]) * size_t(z));
-        for (uint32_t i = m_data.cellOffsets[cell]; m_data.cellLists[i] != elHzcData::kEndOfCell; ++i) {
-            const uint32_t t = m_data.cellLists[i];
-            if (m_lineStamp[t] == m_lineWalk) continue;
-            m_lineStamp[t] = m_lineWalk;
-            if (test(t)) return false;
+        if (!m_lineTestsInFours) {
+            for (uint32_t i = m_data.cellOffsets[cell]; m_data.cellLists[i] != elHzcData::kEndOfCell; ++i) {
+                const uint32_t t = m_data.cellLists[i];
+                if (m_lineStamp[t] == m_lineWalk) continue;
+                m_lineStamp[t] = m_lineWalk;
+                if (test(t)) return false;
+            }
+            return true;
         }
+        for (uint32_t i = m_data.cellOffsets[cell]; m_data.cellLists[i] != elHzcData::kEndOfCell; ++i) {
+            // Without a branch on whether the triangle is new: it is written
+            // to the run either way and counted only when new.
+            const uint32_t t = m_data.cellLists[i];
+            const bool fresh = m_lineStamp[t] != m_lineWalk;
+            m_lineStamp[t] = m_lineWalk;
+            __builtin_prefetch(&m_lineTriangles[t]);
+            __builtin_prefetch(reinterpret_cast<const char*>(&m_lineTriangles[t]) + sizeof(elLineTriangle) - 1);
+            run[listed] = t;
+            listed += fresh ? 1 : 0;
+            if (listed == kRun && testRun()) return false;
+        }
+        // The whole cell is tested before the next cell's early end is judged.
+        if (listed > 0 && testRun()) return false;
         return true;
     });
     return found;
-}
-
-bool wsCollisionModel::lineHitsFront(const elCollisionLine& line, uint32_t t, float& distance) const {
-    // The one-sided test of the collision primitives, with the triangle's
-    // edges and cross product taken from the load instead of computed again.
-    const LineTriangle& tri = m_lineTriangles[t];
-    const elVec3& p = tri.p;
-    const elVec3& e1 = tri.e1;
-    const elVec3& e2 = tri.e2;
-    const elVec3& n = tri.n;
-    const float dn = elVec3::dot(line.direction, n);
-    if (!(dn < -0.00001f)) return false;
-    const elVec3 s = line.origin - p;
-    const float b1 = elVec3::dot(line.direction, elVec3::cross(e2, s));
-    if (b1 < -0.00001f) return false;
-    const float b2 = -elVec3::dot(line.direction, elVec3::cross(e1, s));
-    if (b2 < -0.00001f) return false;
-    if (-dn < b1 + b2) return false;
-    const float h = elVec3::dot(n, s);
-    if (h < 0 || h > -dn * line.length) return false;
-    distance = h / -dn;
-    return distance >= 0;
 }
 
 namespace {

@@ -17,6 +17,7 @@
 #include "engine/core/math/vec.h"
 #include "engine/core/memory/ssp.h"
 #include "engine/core/names/token.h"
+#include "engine/physics/collision/linetriangles.h"
 #include "engine/physics/files/hzcfile.h"
 
 struct elCollisionLine;
@@ -53,6 +54,9 @@ public:
     // them, and the walk ends once the cells left lie beyond the nearest hit.
     // With `any`, the first hit ends it. Every triangle tested is marked.
     bool nearestLineHit(const elCollisionLine& line, bool any, uint32_t& triangle, float& distance);
+    // The triangles are tested four at a time unless this is switched off
+    // (for checks that the two forms agree); the answers are the same.
+    void setLineTestsInFours(bool on) { m_lineTestsInFours = on; }
     // Appends each triangle of the cells the box touches, once; visit-flag set 0 or 1.
     void gatherBox(const elVec3& minimum, const elVec3& maximum, std::vector<uint32_t>& list, int set);
     void gatherSphere(const elVec3& centre, float radius, std::vector<uint32_t>& list, int set);
@@ -96,7 +100,6 @@ private:
     template <class Visitor>
     void forEachLineCell(const elCollisionLine& line, Visitor&& visitor);
     void startLineWalk(const std::vector<uint32_t>& found);
-    bool lineHitsFront(const elCollisionLine& line, uint32_t t, float& distance) const;
     int32_t cellCoordinate(float value, int axis) const;
 
     elHzcData m_data;
@@ -112,10 +115,8 @@ private:
     std::vector<uint32_t> m_lineStamp;
     // Each triangle's first corner, edges and cross product, side by side
     // for the line tests.
-    struct LineTriangle {
-        elVec3 p, e1, e2, n;
-    };
-    std::vector<LineTriangle> m_lineTriangles;
+    std::vector<elLineTriangle> m_lineTriangles;
+    bool m_lineTestsInFours = true;
     uint32_t m_lineWalk = 0;
 };
 

@@ -1,0 +1,24 @@
+#pragma once
+// The one-sided line/triangle test of the collision models, on triangles
+// prepared at load (first corner, edges and their cross product), one at a
+// time or four at once. Both forms do the same float operations in the same
+// order, so they give the same hits and bit-identical distances.
+
+#include <cstdint>
+
+#include "engine/core/math/vec.h"
+
+struct elCollisionLine;
+
+struct elLineTriangle {
+    elVec3 p, e1, e2, n;  // n = e1 x e2
+};
+
+// True when the line meets the triangle's front face (the side n points out
+// of) within its length; the distance along the line is written then.
+bool lineHitsPreparedTriangle(const elCollisionLine& line, const elLineTriangle& tri, float& distance);
+
+// The same test of four triangles: bit i of the result is set when
+// triangles[i] is hit, and distances[i] is written for each hit.
+uint32_t lineHitsPreparedTriangles4(const elCollisionLine& line, const elLineTriangle* const triangles[4],
+                                    float distances[4]);
