@@ -2,12 +2,11 @@
 
 #include <cstring>
 
-#if defined(__x86_64__) || defined(_M_X64)
-#define EL_TOKEN_SSE2 1
-#include <emmintrin.h>
-#endif
+#include "engine/core/names/tokenscan.h"
 
 namespace {
+
+namespace scanParts = elTokenScanDetail;
 
 struct CrcTable {
     uint32_t t[256];
@@ -36,24 +35,11 @@ inline uint32_t crcWordTable(uint32_t crc, uint64_t word) {
 }
 
 #ifdef EL_TOKEN_SSE2
-inline uint32_t crcWordInstruction(uint32_t crc, uint64_t word) {
-    // The instruction by its encoding, so that nothing else of this file needs
-    // to be built for SSE4.2; it runs only where the processor has it.
-    uint64_t c = crc;
-    __asm__("crc32q %1, %0" : "+r"(c) : "r"(word));
-    return uint32_t(c);
-}
-
 bool detectCrcInstruction() {
     __builtin_cpu_init();
     return __builtin_cpu_supports("sse4.2");
 }
 #endif
-
-// CRC is linear: names that differ in a few bits (digits, say) would differ
-// in a few hash bits only, and crowd the index's low bits. A multiplication
-// spreads every bit over the high half, which becomes the hash.
-inline uint32_t finish(uint32_t crc) { return uint32_t((uint64_t(crc) * 0x9E3779B97F4A7C15ull) >> 32); }
 
 inline unsigned char foldByte(unsigned char c, const elTokenFold& fold) {
     if (fold.lower && c >= 'A' && c <= 'Z') c = static_cast<unsigned char>(c + 32);
@@ -68,73 +54,45 @@ inline uint64_t load64(const unsigned char* p) {
 }
 
 #ifdef EL_TOKEN_SSE2
-// Sixteen bytes from p, of which those up to and including the first NUL are
-// the text's: read whole when that cannot cross into the next page (where the
-// bytes past the NUL, never used, might not be mapped), else byte by byte up
-// to the NUL. The text's own bounds are not known before the NUL is found,
-// hence no address checks here.
-__attribute__((no_sanitize("address"))) inline __m128i loadChunk(const char* p) {
-    if ((reinterpret_cast<uintptr_t>(p) & 4095) <= 4096 - 16)
-        return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-    alignas(16) unsigned char bytes[16] = {};
-    for (int i = 0; i < 16 && (bytes[i] = static_cast<unsigned char>(p[i])) != 0; ++i) {
-    }
-    return _mm_load_si128(reinterpret_cast<const __m128i*>(bytes));
-}
-
-alignas(16) const unsigned char kKeepBytes[32] = {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF,
-                                                  0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0,    0,    0,    0,    0,    0,
-                                                  0,    0,    0,    0,    0,    0,    0,    0,    0,    0};
-
 template <bool Instruction, bool Lower, bool Map>
 __attribute__((no_sanitize("address"))) elTokenScan scanSse2(const char* text, const elTokenFold& fold,
                                                              elTokenFolded* folded) {
-    const __m128i zero = _mm_setzero_si128();
-    const __m128i belowA = _mm_set1_epi8('A' - 1), aboveZ = _mm_set1_epi8('Z' + 1);
-    const __m128i lowerBit = _mm_set1_epi8(0x20);
-    const __m128i backslash = _mm_set1_epi8('\\');
-    const __m128i separator = _mm_set1_epi8(fold.separator);
-    alignas(16) unsigned char spill[16];
+    alignas(16) unsigned char spill[32];
     unsigned char* keep = folded ? folded->bytes : nullptr;
-    uint32_t crc = 0;
+    uint32_t a = 0, b = 0;
     uint32_t length = 0;
     for (;;) {
-        __m128i v = loadChunk(text + length);
-        const uint32_t nul = uint32_t(_mm_movemask_epi8(_mm_cmpeq_epi8(v, zero)));
-        uint32_t used = 16;  // bytes of this chunk that belong to the text
+        __m128i lo, hi;
+        scanParts::loadBlock(text + length, lo, hi);
+        const uint32_t nul = scanParts::nulBits(lo, hi);
+        uint32_t used = 32;  // bytes of this block that belong to the text
         if (nul) {
             used = uint32_t(__builtin_ctz(nul));
-            // Bytes from the NUL on become zero.
-            v = _mm_and_si128(v, _mm_loadu_si128(reinterpret_cast<const __m128i*>(kKeepBytes + 16 - used)));
+            scanParts::clearFrom(used, lo, hi);
         }
-        if (Lower) {
-            // Signed compares: bytes of 0x80 and above are negative and never capitals.
-            const __m128i capital = _mm_and_si128(_mm_cmpgt_epi8(v, belowA), _mm_cmpgt_epi8(aboveZ, v));
-            v = _mm_or_si128(v, _mm_and_si128(capital, lowerBit));
-        }
-        if (Map) {
-            const __m128i slash = _mm_cmpeq_epi8(v, backslash);
-            v = _mm_or_si128(_mm_andnot_si128(slash, v), _mm_and_si128(slash, separator));
-        }
+        lo = scanParts::foldChunk<Lower, Map>(lo, fold.separator);
+        hi = scanParts::foldChunk<Lower, Map>(hi, fold.separator);
         unsigned char* out = spill;
         if (keep) {
-            if (length + 16 <= kTokenKeptBytes)
+            if (length + 32 <= kTokenKeptBytes)
                 out = keep + length;
             else
                 keep = nullptr;
         }
-        _mm_store_si128(reinterpret_cast<__m128i*>(out), v);
-        const uint64_t w0 = uint64_t(_mm_cvtsi128_si64(v));
-        const uint64_t w1 = uint64_t(_mm_cvtsi128_si64(_mm_unpackhi_epi64(v, v)));
-        if (used > 0) crc = Instruction ? crcWordInstruction(crc, w0) : crcWordTable(crc, w0);
-        if (used > 8) crc = Instruction ? crcWordInstruction(crc, w1) : crcWordTable(crc, w1);
+        _mm_store_si128(reinterpret_cast<__m128i*>(out), lo);
+        _mm_store_si128(reinterpret_cast<__m128i*>(out + 16), hi);
+        if (Instruction) {
+            a = scanParts::crcWordInstruction(scanParts::crcWordInstruction(a, scanParts::lowWord(lo)), scanParts::highWord(lo));
+            b = scanParts::crcWordInstruction(scanParts::crcWordInstruction(b, scanParts::lowWord(hi)), scanParts::highWord(hi));
+        } else {
+            a = crcWordTable(crcWordTable(a, scanParts::lowWord(lo)), scanParts::highWord(lo));
+            b = crcWordTable(crcWordTable(b, scanParts::lowWord(hi)), scanParts::highWord(hi));
+        }
         length += used;
-        if (used < 16) break;
+        if (used < 32) break;
     }
-    // The length as one last word.
-    crc = Instruction ? crcWordInstruction(crc, length) : crcWordTable(crc, length);
     if (folded) folded->kept = keep != nullptr;
-    return elTokenScan{finish(crc), length};
+    return elTokenScan{scanParts::finish(a, b), length};
 }
 
 template <bool Instruction>
@@ -159,31 +117,30 @@ bool elTokenCrcHardware() {
 }
 
 elTokenScan elTokenScanTextPortable(const char* text, const elTokenFold& fold, elTokenFolded* folded) {
-    uint32_t crc = 0;
+    uint32_t a = 0, b = 0;
     uint32_t length = 0;
     bool keep = folded != nullptr;
-    uint64_t word = 0;
-    for (;; ++length) {
-        const unsigned char c = foldByte(static_cast<unsigned char>(text[length]), fold);
+    for (bool ended = false; !ended;) {
+        // One block of 32 normalised bytes, zero from the NUL on.
+        unsigned char block[32] = {};
+        for (uint32_t i = 0; i < 32 && !ended; ++i) {
+            block[i] = foldByte(static_cast<unsigned char>(text[length + i]), fold);
+            ended = block[i] == 0;
+        }
         if (keep) {
-            if (length + 16 <= kTokenKeptBytes || (length % 16) != 0)
-                folded->bytes[length] = c;
+            if (length + 32 <= kTokenKeptBytes)
+                std::memcpy(folded->bytes + length, block, 32);
             else
                 keep = false;
         }
-        if (c == 0) break;
-        word |= uint64_t(c) << (8 * (length % 8));
-        if (length % 8 == 7) {
-            crc = crcWordTable(crc, word);
-            word = 0;
-        }
+        a = crcWordTable(crcWordTable(a, load64(block)), load64(block + 8));
+        b = crcWordTable(crcWordTable(b, load64(block + 16)), load64(block + 24));
+        uint32_t used = 0;
+        while (used < 32 && block[used] != 0) ++used;
+        length += used;
     }
-    if (length % 8 != 0) crc = crcWordTable(crc, word);
-    if (keep)
-        for (uint32_t i = length + 1; i % 16 != 0; ++i) folded->bytes[i] = 0;
-    crc = crcWordTable(crc, length);
     if (folded) folded->kept = keep;
-    return elTokenScan{finish(crc), length};
+    return elTokenScan{scanParts::finish(a, b), length};
 }
 
 elTokenScanFunction elTokenScanFor(const elTokenFold& fold) {

@@ -2,16 +2,19 @@
 //
 // A scan reads a text once: it finds its length, normalises each byte as a
 // table's traits say (capitals lowered, backslashes turned into the
-// separator) and hashes the normalised bytes. The hash is CRC-32C (the
-// Castagnoli polynomial, starting from 0) over the normalised text read as
-// little-endian 64-bit words, the last one padded with zero bytes, and then
-// over the length as one more word, then multiplied by 2^64 / golden ratio,
-// whose high 32 bits are the hash.
+// separator) and hashes the normalised bytes. The normalised text is padded
+// with zero bytes to the next multiple of 32 bytes beyond its length and read
+// as little-endian 64-bit words w0, w1, ...; two CRC-32C lanes (the
+// Castagnoli polynomial, starting from 0) take the words in turns of two (A:
+// w0 w1, B: w2 w3, A: w4 w5, ...), so that they run side by side; the hash
+// is the high 32 bits of ((A << 32) | B) times 2^64 / golden ratio, which
+// spreads every bit of both lanes (CRC alone is linear, and names differing
+// in a digit would differ in a few low bits only).
 //
 // Two paths give the same answers: the portable one, byte by byte with a
-// table-driven CRC, and the fast one, which normalises sixteen bytes at a
-// time with SSE2 and uses the processor's CRC32 instruction when it has
-// SSE4.2 (checked once at run time; otherwise the table-driven CRC). The
+// table-driven CRC, and the fast one, which normalises 32 bytes at a time
+// with SSE2 and uses the processor's CRC32 instruction when it has SSE4.2
+// (checked once at run time; otherwise the table-driven CRC). The
 // hash only places names in a table's index: it is never stored or compared
 // with anything outside the running process.
 #pragma once
@@ -31,7 +34,7 @@ struct elTokenScan {
 
 // The normalised bytes are written to `folded` when the text is at most
 // kTokenKeptBytes - 1 bytes long (the NUL and zero padding follow them up to
-// the next multiple of 16), and `kept` tells whether they were.
+// the next multiple of 32), and `kept` tells whether they were.
 constexpr uint32_t kTokenKeptBytes = 256;
 struct alignas(16) elTokenFolded {
     unsigned char bytes[kTokenKeptBytes];

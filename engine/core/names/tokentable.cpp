@@ -1,13 +1,11 @@
 #include "engine/core/names/tokentable.h"
 
+#include "engine/core/names/tokenscan.h"
 #include "engine/core/names/tokentextarena.h"
 
 #include <cstring>
 #include <stdexcept>
 
-#ifdef __SSE2__
-#include <emmintrin.h>
-#endif
 
 elTokenTable::elTokenTable(const elTokenTraits& traits, const char* debugName, elTokenTextArena* arena)
     : m_traits(traits)
@@ -17,6 +15,8 @@ elTokenTable::elTokenTable(const elTokenTraits& traits, const char* debugName, e
     , m_fold{!traits.caseSensitive, traits.mapBackslash, traits.separator}
     , m_scanFolded(elTokenScanFor(m_fold))
     , m_scanStored(elTokenScanFor(elTokenFold{}))
+    , m_lookupFolded(lookupFor(m_fold))
+    , m_lookupStored(lookupFor(elTokenFold{}))
 {
 }
 
@@ -87,7 +87,7 @@ inline bool elTokenTable::sameText(const char* text, uint32_t length, const elTo
         // past its last block for reads of whole chunks.
         for (uint32_t at = 0; at <= length; at += 16) {
             const uint32_t n = length + 1 - at < 16 ? length + 1 - at : 16;
-#ifdef __SSE2__
+#ifdef EL_TOKEN_SSE2
             const __m128i mine = _mm_load_si128(reinterpret_cast<const __m128i*>(folded.bytes + at));
             const __m128i theirs = _mm_loadu_si128(reinterpret_cast<const __m128i*>(stored + at));
             const uint32_t differ = ~uint32_t(_mm_movemask_epi8(_mm_cmpeq_epi8(mine, theirs))) & 0xFFFFu;
@@ -133,9 +133,77 @@ int32_t elTokenTable::lookup(const char* text, bool fold) const
     }
 }
 
-int32_t elTokenTable::find(const char* normalised) const { return lookup(normalised, false); }
+template <bool Instruction, bool Lower, bool Map>
+__attribute__((no_sanitize("address"))) int32_t elTokenTable::lookupInline(const char* text, bool fold) const
+{
+#ifdef EL_TOKEN_SSE2
+    namespace parts = elTokenScanDetail;
+    if (!text || m_indexUsed == 0)
+        return -1;
+    __m128i lo, hi;
+    parts::loadBlock(text, lo, hi);
+    const uint32_t nul = parts::nulBits(lo, hi);
+    if (nul != 0) {
+        const uint32_t length = uint32_t(__builtin_ctz(nul));
+        if (length == 0)
+            return -1;
+        parts::clearFrom(length, lo, hi);
+        if (fold) {
+            lo = parts::foldChunk<Lower, Map>(lo, m_fold.separator);
+            hi = parts::foldChunk<Lower, Map>(hi, m_fold.separator);
+        }
+        uint32_t a, b;
+        if (Instruction) {
+            a = parts::crcWordInstruction(parts::crcWordInstruction(0, parts::lowWord(lo)), parts::highWord(lo));
+            b = parts::crcWordInstruction(parts::crcWordInstruction(0, parts::lowWord(hi)), parts::highWord(hi));
+        } else {
+            a = elTokenCrcWordPortable(elTokenCrcWordPortable(0, parts::lowWord(lo)), parts::highWord(lo));
+            b = elTokenCrcWordPortable(elTokenCrcWordPortable(0, parts::lowWord(hi)), parts::highWord(hi));
+        }
+        const uint32_t hash = parts::finish(a, b);
+        // The bytes that must match: the text and its NUL.
+        const uint32_t wanted = uint32_t((uint64_t(2) << length) - 1);
+        const uint32_t mask = m_indexSize - 1;
+        for (uint32_t i = hash & mask;; i = (i + 1) & mask) {
+            const IndexSlot& s = m_index[i];
+            if (s.token < 0)
+                return -1;
+            if (s.hash != hash)
+                continue;
+            // The arena keeps room past its last block for this read.
+            const char* stored = m_arena->storedText(uint32_t(s.granule) * elTokenTextArena::kGranule);
+            const __m128i storedLo = _mm_loadu_si128(reinterpret_cast<const __m128i*>(stored));
+            const __m128i storedHi = _mm_loadu_si128(reinterpret_cast<const __m128i*>(stored + 16));
+            const uint32_t same = parts::nulBits(_mm_xor_si128(lo, storedLo), _mm_xor_si128(hi, storedHi));
+            if ((same & wanted) == wanted)
+                return s.token;
+        }
+    }
+#endif
+    return lookup(text, fold);
+}
 
-int32_t elTokenTable::findText(const char* text) const { return lookup(text, true); }
+elTokenTable::LookupFunction elTokenTable::lookupFor(const elTokenFold& fold)
+{
+#ifdef EL_TOKEN_SSE2
+    const bool map = fold.mapBackslash && fold.separator != '\\';
+    if (elTokenCrcHardware()) {
+        if (fold.lower)
+            return map ? &elTokenTable::lookupInline<true, true, true> : &elTokenTable::lookupInline<true, true, false>;
+        return map ? &elTokenTable::lookupInline<true, false, true> : &elTokenTable::lookupInline<true, false, false>;
+    }
+    if (fold.lower)
+        return map ? &elTokenTable::lookupInline<false, true, true> : &elTokenTable::lookupInline<false, true, false>;
+    return map ? &elTokenTable::lookupInline<false, false, true> : &elTokenTable::lookupInline<false, false, false>;
+#else
+    (void)fold;
+    return &elTokenTable::lookup;
+#endif
+}
+
+int32_t elTokenTable::find(const char* normalised) const { return (this->*m_lookupStored)(normalised, false); }
+
+int32_t elTokenTable::findText(const char* text) const { return (this->*m_lookupFolded)(text, true); }
 
 void elTokenTable::indexClear()
 {
@@ -214,7 +282,7 @@ int32_t elTokenTable::addEntry(const char* normalised)
 
     // Room in the hash index for one more, before the entry exists (a rebuild
     // indexes the live entries only).
-    if (m_indexSize == 0 || (m_indexUsed + 1) * 2 > m_indexSize)
+    if (m_indexSize == 0 || (m_indexUsed + 1) * 4 > m_indexSize)
         indexRebuild(m_indexSize == 0 ? 64u : m_indexSize * 2);
 
     const int16_t slot = m_count;
@@ -293,7 +361,7 @@ void elTokenTable::reserve(uint32_t n)
     // The hash index too, so that pre-sized tables do not regrow it while
     // names are added.
     uint32_t slots = 64;
-    while (slots < 2 * (n + 1) && slots < 0x20000u)
+    while (slots < 4 * (n + 1) && slots < 0x20000u)
         slots *= 2;
     if (slots > m_indexSize)
         indexRebuild(slots);

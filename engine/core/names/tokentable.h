@@ -113,6 +113,13 @@ private:
     // The entry whose stored text equals the text, byte for byte or (with
     // fold) once the text is normalised.
     int32_t lookup(const char* text, bool fold) const;
+    // The same, with names shorter than 32 bytes scanned, hashed and
+    // compared inline (the scan for a fold made by elTokenScanFor, here
+    // for one normalisation and one CRC form); longer names go to lookup.
+    template <bool Instruction, bool Lower, bool Map>
+    int32_t lookupInline(const char* text, bool fold) const;
+    using LookupFunction = int32_t (elTokenTable::*)(const char* text, bool fold) const;
+    static LookupFunction lookupFor(const elTokenFold& fold);
     bool sameText(const char* text, uint32_t length, const elTokenFolded& folded, bool fold, const char* stored) const;
     void indexInsert(int32_t token, const Key& key, uint32_t textOffset);
     void indexRemove(int32_t token, const Key& key);
@@ -135,6 +142,8 @@ private:
     elTokenFold m_fold;
     elTokenScanFunction m_scanFolded;  // scans texts normalised by m_fold
     elTokenScanFunction m_scanStored;  // scans texts taken as they are
+    LookupFunction m_lookupFolded;
+    LookupFunction m_lookupStored;
     struct IndexSlot {
         uint32_t hash;
         uint16_t granule;  // the text's arena offset / 8, kept as the entry moves

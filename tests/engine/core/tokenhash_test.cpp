@@ -59,8 +59,8 @@ void expectPathsAgree(const char* text, const elTokenFold& fold, const std::stri
     ASSERT_EQ(fast.kept, portable.kept) << what;
     ASSERT_EQ(fast.kept, expected.size() < kTokenKeptBytes) << what;
     if (fast.kept) {
-        // The normalised text, its NUL and zero padding to a multiple of 16.
-        const size_t end = (expected.size() / 16 + 1) * 16;
+        // The normalised text, its NUL and zero padding to a multiple of 32.
+        const size_t end = (expected.size() / 32 + 1) * 32;
         std::vector<unsigned char> want(end, 0);
         std::memcpy(want.data(), expected.data(), expected.size());
         ASSERT_EQ(0, std::memcmp(fast.bytes, want.data(), end)) << what;
@@ -111,12 +111,22 @@ TEST(TokenScan, TextEndingAtTheEdgeOfMappedMemoryIsReadSafely)
     ASSERT_NE(map, MAP_FAILED);
     char* bytes = static_cast<char*>(map);
     ASSERT_EQ(0, mprotect(bytes + page, size_t(page), PROT_NONE));
-    for (size_t length = 0; length <= 17; ++length) {
+    auto arena = std::make_unique<elTokenTextArena>();
+    elTokenTable table(elTokenTraits{false, true, '\\'}, "edge", arena.get());
+    std::vector<int32_t> indices(40, -1);
+    for (size_t length = 1; length < indices.size(); ++length) {
+        indices[length] = table.addEntry(std::string(length, 'k').c_str());
+        table.addUse(indices[length]);
+    }
+    for (size_t length = 0; length < indices.size(); ++length) {
         char* text = bytes + page - 1 - length;
         std::memset(text, 'K', length);
         text[length] = '\0';
         for (const elTokenFold& fold : kFolds)
             expectPathsAgree(text, fold, "edge, length " + std::to_string(length));
+        EXPECT_EQ(table.findText(text), indices[length]) << length;
+        std::memset(text, 'k', length);
+        EXPECT_EQ(table.find(text), indices[length]) << length;
     }
     munmap(map, size_t(page) * 2);
 }
