@@ -47,14 +47,12 @@ bool wsCollisionModel::decode(const uint8_t* data, size_t size) {
     }
     const uint32_t T = m_data.triangleCount();
     m_rawNormals.resize(T);
-    m_unitNormals.resize(T);
     m_lineTriangles.resize(T);
     for (uint32_t t = 0; t < T; ++t) {
         const elVec3 p = corner(t, 0);
         const elVec3 e1 = corner(t, 1) - p, e2 = corner(t, 2) - p;
         m_rawNormals[t] = elVec3::cross(e1, e2);
-        m_unitNormals[t] = m_rawNormals[t].normalised();
-        m_lineTriangles[t] = elLineTriangle{p, e1, e2, m_rawNormals[t]};
+        m_lineTriangles[t] = elLineTriangle{p, e1, e2, m_rawNormals[t], m_rawNormals[t].normalised()};
     }
     // Visit flags: ((T / 8 + 65) with the low five bits cleared) bytes per set.
     const size_t bytes = (size_t(T) / 8 + 65) & ~size_t(31);
@@ -338,7 +336,6 @@ bool wsCollisionModel::nearestLineHit(const elCollisionLine& line, bool any, uin
             const bool fresh = m_lineStamp[t] != m_lineWalk;
             m_lineStamp[t] = m_lineWalk;
             __builtin_prefetch(&m_lineTriangles[t]);
-            __builtin_prefetch(reinterpret_cast<const char*>(&m_lineTriangles[t]) + sizeof(elLineTriangle) - 1);
             run[listed] = t;
             listed += fresh ? 1 : 0;
             if (listed == kRun && testRun()) return false;

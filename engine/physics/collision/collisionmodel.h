@@ -81,7 +81,7 @@ public:
     // Corner k (0..2) of triangle t.
     elVec3 corner(uint32_t t, int k) const { return vertex(m_data.triangles[t * 3 + uint32_t(k)]); }
     const elVec3& rawNormal(uint32_t t) const { return m_rawNormals[t]; }
-    const elVec3& unitNormal(uint32_t t) const { return m_unitNormals[t]; }
+    const elVec3& unitNormal(uint32_t t) const { return m_lineTriangles[t].unit; }
     int32_t surfaceValue(uint32_t t) const { return m_data.hasSurfaceValues() ? int32_t(m_data.surfaceValues[t]) : 0; }
     bool hasGrid() const { return !m_data.cellOffsets.empty(); }
     const int32_t* cellCounts() const { return m_data.cellCount; }
@@ -104,7 +104,6 @@ private:
 
     elHzcData m_data;
     std::vector<elVec3> m_rawNormals;
-    std::vector<elVec3> m_unitNormals;
     elVec3 m_cellsPerUnit;
     elVec3 m_cellSize;
     std::vector<uint32_t> m_visit[2];
@@ -113,8 +112,8 @@ private:
     // is in when its stamp equals the walk's, so that no search of the list
     // is needed.
     std::vector<uint32_t> m_lineStamp;
-    // Each triangle's first corner, edges and cross product, side by side
-    // for the line tests.
+    // Each triangle's first corner, edges, cross product and unit normal, one
+    // cache line per triangle for the line tests.
     std::vector<elLineTriangle> m_lineTriangles;
     bool m_lineTestsInFours = true;
     uint32_t m_lineWalk = 0;

@@ -6,7 +6,7 @@
 #include <xmmintrin.h>
 #endif
 
-static_assert(sizeof(elLineTriangle) == 48, "four prepared triangles are read as three 16-byte rows each");
+static_assert(sizeof(elLineTriangle) == 64, "a prepared triangle is one cache line, read as 16-byte rows");
 
 bool lineHitsPreparedTriangle(const elCollisionLine& line, const elLineTriangle& tri, float& distance) {
     const elVec3& p = tri.p;

@@ -10,8 +10,11 @@
 
 struct elCollisionLine;
 
-struct elLineTriangle {
+// One cache line per triangle: what a line test reads, and the unit normal
+// a hit reports.
+struct alignas(64) elLineTriangle {
     elVec3 p, e1, e2, n;  // n = e1 x e2
+    elVec3 unit;          // n normalised ((0, 0, 1) when it counts as zero)
 };
 
 // True when the line meets the triangle's front face (the side n points out

@@ -21,7 +21,8 @@ namespace {
 
 elLineTriangle prepared(const elVec3& p, const elVec3& q, const elVec3& r) {
     const elVec3 e1 = q - p, e2 = r - p;
-    return elLineTriangle{p, e1, e2, elVec3::cross(e1, e2)};
+    const elVec3 n = elVec3::cross(e1, e2);
+    return elLineTriangle{p, e1, e2, n, n.normalised()};
 }
 
 uint32_t bits(float f) {
