@@ -283,20 +283,21 @@ bool wsCollisionModel::nearestLineHit(const elCollisionLine& line, bool any, uin
         return take(t, hit, d);
     };
     // A cell's new candidates are listed first (their triangles fetched
-    // meanwhile), then tested four at a time and taken in list order.
+    // meanwhile), then tested eight (or four) at a time and taken in list order.
     constexpr uint32_t kRun = 64;
-    uint32_t run[kRun + 3];
+    uint32_t run[kRun + 7];
     uint32_t listed = 0;
+    const uint32_t width = lineTestsEightWide() ? 8 : 4;
     auto testRun = [&] {
         const uint32_t n = listed;
         listed = 0;
-        for (uint32_t k = n; k < (n + 3) / 4 * 4; ++k) run[k] = run[0];  // lanes past the end, not taken
-        for (uint32_t k = 0; k < n; k += 4) {
-            const elLineTriangle* tris[4] = {&m_lineTriangles[run[k]], &m_lineTriangles[run[k + 1]],
-                                             &m_lineTriangles[run[k + 2]], &m_lineTriangles[run[k + 3]]};
-            float d[4];
-            const uint32_t hits = lineHitsPreparedTriangles4(line, tris, d);
-            const uint32_t lanes = n - k < 4 ? n - k : 4;
+        for (uint32_t k = n; k < (n + width - 1) / width * width; ++k) run[k] = run[0];  // lanes past the end, not taken
+        for (uint32_t k = 0; k < n; k += width) {
+            const elLineTriangle* tris[8];
+            for (uint32_t j = 0; j < width; ++j) tris[j] = &m_lineTriangles[run[k + j]];
+            float d[8];
+            const uint32_t hits = width == 8 ? lineHitsPreparedTriangles8(line, tris, d) : lineHitsPreparedTriangles4(line, tris, d);
+            const uint32_t lanes = n - k < width ? n - k : width;
             for (uint32_t j = 0; j < lanes; ++j)
                 if (take(run[k + j], (hits >> j) & 1, d[j])) return true;
         }
@@ -320,7 +321,7 @@ bool wsCollisionModel::nearestLineHit(const elCollisionLine& line, bool any, uin
             if (distance < enteredDistance - 1e-4f * (1.0f + enteredDistance)) return false;
         }
         const size_t cell = size_t(x) + size_t(m_data.cellCount[0]) * (size_t(y) + size_t(m_data.cellCount[1]) * size_t(z));
-        if (!m_lineTestsInFours) {
+        if (!m_lineTestsTogether) {
             for (uint32_t i = m_data.cellOffsets[cell]; m_data.cellLists[i] != elHzcData::kEndOfCell; ++i) {
                 const uint32_t t = m_data.cellLists[i];
                 if (m_lineStamp[t] == m_lineWalk) continue;

@@ -54,9 +54,9 @@ public:
     // them, and the walk ends once the cells left lie beyond the nearest hit.
     // With `any`, the first hit ends it. Every triangle tested is marked.
     bool nearestLineHit(const elCollisionLine& line, bool any, uint32_t& triangle, float& distance);
-    // The triangles are tested four at a time unless this is switched off
+    // The triangles are tested several at a time unless this is switched off
     // (for checks that the two forms agree); the answers are the same.
-    void setLineTestsInFours(bool on) { m_lineTestsInFours = on; }
+    void setLineTestsTogether(bool on) { m_lineTestsTogether = on; }
     // Appends each triangle of the cells the box touches, once; visit-flag set 0 or 1.
     void gatherBox(const elVec3& minimum, const elVec3& maximum, std::vector<uint32_t>& list, int set);
     void gatherSphere(const elVec3& centre, float radius, std::vector<uint32_t>& list, int set);
@@ -115,7 +115,7 @@ private:
     // Each triangle's first corner, edges, cross product and unit normal, one
     // cache line per triangle for the line tests.
     std::vector<elLineTriangle> m_lineTriangles;
-    bool m_lineTestsInFours = true;
+    bool m_lineTestsTogether = true;
     uint32_t m_lineWalk = 0;
 };
 

@@ -25,3 +25,10 @@ bool lineHitsPreparedTriangle(const elCollisionLine& line, const elLineTriangle&
 // triangles[i] is hit, and distances[i] is written for each hit.
 uint32_t lineHitsPreparedTriangles4(const elCollisionLine& line, const elLineTriangle* const triangles[4],
                                     float distances[4]);
+
+// The same test of eight triangles, with AVX where the processor has it
+// (else as two fours); bit i of the result for triangles[i].
+uint32_t lineHitsPreparedTriangles8(const elCollisionLine& line, const elLineTriangle* const triangles[8],
+                                    float distances[8]);
+// Whether lineHitsPreparedTriangles8 runs as one eight-wide test.
+bool lineTestsEightWide();

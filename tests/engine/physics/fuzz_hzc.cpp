@@ -55,10 +55,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         list.clear();
     }
     // The nearest (and any) hit of each line is the same whether the
-    // triangles are tested four at a time or one at a time.
+    // triangles are tested several at a time or one at a time.
     elSSP<wsCollisionModel> single(new wsCollisionModel());
     if (!single->loadFromMemory(data, size)) __builtin_trap();
-    single->setLineTestsInFours(false);
+    single->setLineTestsTogether(false);
     std::vector<elCollisionLine> all(std::begin(fixed), std::end(fixed));
     for (const auto& l : lines) all.push_back(elCollisionLine::fromPoints(l[0], l[1]));
     for (const elCollisionLine& line : all)

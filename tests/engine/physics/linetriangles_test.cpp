@@ -1,5 +1,5 @@
-// The four-at-once line/triangle test against the one-at-a-time test: the
-// same hits and bit-identical distances, lane by lane, for hits in the open,
+// The four- and eight-at-once line/triangle tests against the one-at-a-time
+// test: the same hits and bit-identical distances, lane by lane, for hits in the open,
 // on edges and corners, at the ends of the line, and for triangles that are
 // edge-on, parallel, degenerate or behind; and the same nearest hits from a
 // model's line walk either way.
@@ -74,33 +74,39 @@ std::vector<lineCase> cases() {
     };
 }
 
-// Runs the four-wide test with `subject` in lane `lane` and the others
-// filled with neighbouring cases (of the same line), and checks that lane.
-void expectLaneAgrees(const lineCase& subject, const std::vector<lineCase>& all, int lane) {
+// The several-at-once tests, four and eight wide.
+uint32_t together(int width, const elCollisionLine& line, const elLineTriangle* const* tris, float* d) {
+    return width == 8 ? lineHitsPreparedTriangles8(line, tris, d) : lineHitsPreparedTriangles4(line, tris, d);
+}
+
+// Runs a several-wide test with `subject` in lane `lane` and the others
+// filled with neighbouring cases (of the same line), and checks every lane.
+void expectLaneAgrees(const lineCase& subject, const std::vector<lineCase>& all, int width, int lane) {
     float scalarDistance = -7.0f;
     const bool scalar = lineHitsPreparedTriangle(subject.line, subject.triangle, scalarDistance);
     EXPECT_EQ(scalar, subject.hits) << subject.name;
-    const elLineTriangle* tris[4];
-    for (int k = 0; k < 4; ++k) tris[k] = &all[(size_t(k) * 5 + 3) % all.size()].triangle;
+    const elLineTriangle* tris[8];
+    for (int k = 0; k < width; ++k) tris[k] = &all[(size_t(k) * 5 + 3) % all.size()].triangle;
     tris[lane] = &subject.triangle;
-    float d[4];
-    const uint32_t mask = lineHitsPreparedTriangles4(subject.line, tris, d);
-    for (int k = 0; k < 4; ++k) {
+    float d[8];
+    const uint32_t mask = together(width, subject.line, tris, d);
+    for (int k = 0; k < width; ++k) {
         float one = 0;
         const bool hit = lineHitsPreparedTriangle(subject.line, *tris[k], one);
-        ASSERT_EQ(hit, ((mask >> k) & 1) != 0) << subject.name << " lane " << k;
-        if (hit) EXPECT_EQ(bits(one), bits(d[k])) << subject.name << " lane " << k;
+        ASSERT_EQ(hit, ((mask >> k) & 1) != 0) << subject.name << " width " << width << " lane " << k;
+        if (hit) EXPECT_EQ(bits(one), bits(d[k])) << subject.name << " width " << width << " lane " << k;
     }
     if (scalar) EXPECT_EQ(bits(scalarDistance), bits(d[lane])) << subject.name;
 }
 
-TEST(LineTriangles, FourAtOnceAgreesWithOneAtATimeOnATableOfCases) {
+TEST(LineTriangles, SeveralAtOnceAgreesWithOneAtATimeOnATableOfCases) {
     const std::vector<lineCase> all = cases();
     for (const lineCase& c : all)
-        for (int lane = 0; lane < 4; ++lane) expectLaneAgrees(c, all, lane);
+        for (int width : {4, 8})
+            for (int lane = 0; lane < width; ++lane) expectLaneAgrees(c, all, width, lane);
 }
 
-TEST(LineTriangles, FourAtOnceAgreesOnRandomAndGridSnappedTriangles) {
+TEST(LineTriangles, SeveralAtOnceAgreesOnRandomAndGridSnappedTriangles) {
     // Corners and line ends on a coarse grid make exact edge and corner
     // hits common; free ones cover the rest.
     std::mt19937 rng(99);
@@ -113,15 +119,16 @@ TEST(LineTriangles, FourAtOnceAgreesOnRandomAndGridSnappedTriangles) {
             return snapped ? elVec3(float(snap(rng)), float(snap(rng)), float(snap(rng))) : elVec3(free(rng), free(rng), free(rng));
         };
         const elCollisionLine line = elCollisionLine::fromPoints(point() * 2.0f, point() * 2.0f);
-        elLineTriangle tris[4];
-        const elLineTriangle* pointers[4];
-        for (int k = 0; k < 4; ++k) {
+        const int width = round % 4 < 2 ? 4 : 8;
+        elLineTriangle tris[8];
+        const elLineTriangle* pointers[8];
+        for (int k = 0; k < width; ++k) {
             tris[k] = prepared(point(), point(), point());
             pointers[k] = &tris[k];
         }
-        float d[4];
-        const uint32_t mask = lineHitsPreparedTriangles4(line, pointers, d);
-        for (int k = 0; k < 4; ++k) {
+        float d[8];
+        const uint32_t mask = together(width, line, pointers, d);
+        for (int k = 0; k < width; ++k) {
             float one = 0;
             const bool hit = lineHitsPreparedTriangle(line, tris[k], one);
             ASSERT_EQ(hit, ((mask >> k) & 1) != 0) << "round " << round << " lane " << k;
@@ -153,7 +160,7 @@ TEST(LineTriangles, ModelLineWalkFindsTheSameNearestHitsEitherWay) {
     wsCollisionModel fours, single;
     ASSERT_TRUE(fours.loadFromMemory(bytes.data(), bytes.size()));
     ASSERT_TRUE(single.loadFromMemory(bytes.data(), bytes.size()));
-    single.setLineTestsInFours(false);
+    single.setLineTestsTogether(false);
     std::uniform_real_distribution<float> anywhere(-10.0f, 70.0f);
     int found = 0;
     for (int i = 0; i < 3000; ++i) {
