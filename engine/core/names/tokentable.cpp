@@ -18,6 +18,11 @@ elTokenTable::elTokenTable(const elTokenTraits& traits, const char* debugName, e
     , m_lookupFolded(lookupFor(m_fold))
     , m_lookupStored(lookupFor(elTokenFold{}))
 {
+#ifdef EL_TOKEN_SSE2
+    const bool map = m_fold.mapBackslash && m_fold.separator != '\\';
+    m_inlineLowered = elTokenCrcHardware() && m_fold.lower && !map;
+    m_inlineAsIs = elTokenCrcHardware();
+#endif
 }
 
 elTokenTable::~elTokenTable()
@@ -201,9 +206,19 @@ elTokenTable::LookupFunction elTokenTable::lookupFor(const elTokenFold& fold)
 #endif
 }
 
-int32_t elTokenTable::find(const char* normalised) const { return (this->*m_lookupStored)(normalised, false); }
+int32_t elTokenTable::find(const char* normalised) const
+{
+    if (m_inlineAsIs)
+        return lookupInline<true, false, false>(normalised, false);
+    return (this->*m_lookupStored)(normalised, false);
+}
 
-int32_t elTokenTable::findText(const char* text) const { return (this->*m_lookupFolded)(text, true); }
+int32_t elTokenTable::findText(const char* text) const
+{
+    if (m_inlineLowered)
+        return lookupInline<true, true, false>(text, true);
+    return (this->*m_lookupFolded)(text, true);
+}
 
 void elTokenTable::indexClear()
 {

@@ -144,6 +144,10 @@ private:
     elTokenScanFunction m_scanStored;  // scans texts taken as they are
     LookupFunction m_lookupFolded;
     LookupFunction m_lookupStored;
+    // The usual cases, called without the indirection: the CRC instruction
+    // and a fold that lowers capitals or changes nothing.
+    bool m_inlineLowered = false;
+    bool m_inlineAsIs = false;
     struct IndexSlot {
         uint32_t hash;
         uint16_t granule;  // the text's arena offset / 8, kept as the entry moves
