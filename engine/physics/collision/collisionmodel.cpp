@@ -330,17 +330,28 @@ bool wsCollisionModel::nearestLineHit(const elCollisionLine& line, bool any, uin
             }
             return true;
         }
-        for (uint32_t i = m_data.cellOffsets[cell]; m_data.cellLists[i] != elHzcData::kEndOfCell; ++i) {
+        // Locals, so that the stores below are not taken to change them.
+        const uint16_t* lists = m_data.cellLists.data();
+        uint32_t* stamps = m_lineStamp.data();
+        const elLineTriangle* prepared = m_lineTriangles.data();
+        const uint32_t walk = m_lineWalk;
+        uint32_t n = listed;
+        for (uint32_t i = m_data.cellOffsets[cell]; lists[i] != elHzcData::kEndOfCell; ++i) {
             // Without a branch on whether the triangle is new: it is written
             // to the run either way and counted only when new.
-            const uint32_t t = m_data.cellLists[i];
-            const bool fresh = m_lineStamp[t] != m_lineWalk;
-            m_lineStamp[t] = m_lineWalk;
-            __builtin_prefetch(&m_lineTriangles[t]);
-            run[listed] = t;
-            listed += fresh ? 1 : 0;
-            if (listed == kRun && testRun()) return false;
+            const uint32_t t = lists[i];
+            const bool fresh = stamps[t] != walk;
+            stamps[t] = walk;
+            __builtin_prefetch(&prepared[t]);
+            run[n] = t;
+            n += fresh ? 1 : 0;
+            if (n == kRun) {
+                listed = n;
+                if (testRun()) return false;
+                n = 0;
+            }
         }
+        listed = n;
         // The whole cell is tested before the next cell's early end is judged.
         if (listed > 0 && testRun()) return false;
         return true;
