@@ -143,11 +143,14 @@ elTokenScan elTokenScanTextPortable(const char* text, const elTokenFold& fold, e
     return elTokenScan{scanParts::finish(a, b), length};
 }
 
-elTokenScanFunction elTokenScanFor(const elTokenFold& fold) {
+elTokenScanFunction elTokenScanFor(const elTokenFold& fold) { return elTokenScanFor(fold, elTokenCrcHardware()); }
+
+elTokenScanFunction elTokenScanFor(const elTokenFold& fold, bool crcInstruction) {
 #ifdef EL_TOKEN_SSE2
-    return elTokenCrcHardware() ? pickSse2<true>(fold) : pickSse2<false>(fold);
+    return crcInstruction && elTokenCrcHardware() ? pickSse2<true>(fold) : pickSse2<false>(fold);
 #else
     (void)fold;
+    (void)crcInstruction;
     return elTokenScanTextPortable;
 #endif
 }

@@ -46,6 +46,9 @@ elTokenScan elTokenScanText(const char* text, const elTokenFold& fold, elTokenFo
 // the same way; it must be called with that same fold.
 using elTokenScanFunction = elTokenScan (*)(const char* text, const elTokenFold& fold, elTokenFolded* folded);
 elTokenScanFunction elTokenScanFor(const elTokenFold& fold);
+// The same, with the table-driven CRC when crcInstruction is false (as on a
+// processor without SSE4.2).
+elTokenScanFunction elTokenScanFor(const elTokenFold& fold, bool crcInstruction);
 elTokenScan elTokenScanTextPortable(const char* text, const elTokenFold& fold, elTokenFolded* folded);
 
 // CRC-32C of 64-bit words, by the table and (where the processor has it) by

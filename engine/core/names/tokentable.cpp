@@ -13,15 +13,21 @@ elTokenTable::elTokenTable(const elTokenTraits& traits, const char* debugName, e
     , m_normTraits(traits)
     , m_arena(arena ? arena : &elTokenTextArena::instance())
     , m_fold{!traits.caseSensitive, traits.mapBackslash, traits.separator}
-    , m_scanFolded(elTokenScanFor(m_fold))
-    , m_scanStored(elTokenScanFor(elTokenFold{}))
-    , m_lookupFolded(lookupFor(m_fold))
-    , m_lookupStored(lookupFor(elTokenFold{}))
 {
+    useCrcInstruction(true);
+}
+
+void elTokenTable::useCrcInstruction(bool on)
+{
+    const bool instruction = on && elTokenCrcHardware();
+    m_scanFolded = elTokenScanFor(m_fold, instruction);
+    m_scanStored = elTokenScanFor(elTokenFold{}, instruction);
+    m_lookupFolded = lookupFor(m_fold, instruction);
+    m_lookupStored = lookupFor(elTokenFold{}, instruction);
 #ifdef EL_TOKEN_SSE2
     const bool map = m_fold.mapBackslash && m_fold.separator != '\\';
-    m_inlineLowered = elTokenCrcHardware() && m_fold.lower && !map;
-    m_inlineAsIs = elTokenCrcHardware();
+    m_inlineLowered = instruction && m_fold.lower && !map;
+    m_inlineAsIs = instruction;
 #endif
 }
 
@@ -188,11 +194,11 @@ __attribute__((no_sanitize("address"))) int32_t elTokenTable::lookupInline(const
     return lookup(text, fold);
 }
 
-elTokenTable::LookupFunction elTokenTable::lookupFor(const elTokenFold& fold)
+elTokenTable::LookupFunction elTokenTable::lookupFor(const elTokenFold& fold, bool crcInstruction)
 {
 #ifdef EL_TOKEN_SSE2
     const bool map = fold.mapBackslash && fold.separator != '\\';
-    if (elTokenCrcHardware()) {
+    if (crcInstruction) {
         if (fold.lower)
             return map ? &elTokenTable::lookupInline<true, true, true> : &elTokenTable::lookupInline<true, true, false>;
         return map ? &elTokenTable::lookupInline<true, false, true> : &elTokenTable::lookupInline<true, false, false>;
@@ -202,6 +208,7 @@ elTokenTable::LookupFunction elTokenTable::lookupFor(const elTokenFold& fold)
     return map ? &elTokenTable::lookupInline<false, false, true> : &elTokenTable::lookupInline<false, false, false>;
 #else
     (void)fold;
+    (void)crcInstruction;
     return &elTokenTable::lookup;
 #endif
 }

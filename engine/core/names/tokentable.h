@@ -62,6 +62,11 @@ public:
     // Removes the entry of a token index (its last use has gone).
     void removeEntry(int32_t index);
 
+    // The CRC form the lookups hash with: the processor's instruction (the
+    // default where it has one) or the table. The hashes are the same, so the
+    // form may change at any time; for checks of the two.
+    void useCrcInstruction(bool on);
+
     // Reserves room for n elements in each of the four index vectors.
     void reserve(uint32_t n);
 
@@ -119,7 +124,7 @@ private:
     template <bool Instruction, bool Lower, bool Map>
     int32_t lookupInline(const char* text, bool fold) const;
     using LookupFunction = int32_t (elTokenTable::*)(const char* text, bool fold) const;
-    static LookupFunction lookupFor(const elTokenFold& fold);
+    static LookupFunction lookupFor(const elTokenFold& fold, bool crcInstruction);
     bool sameText(const char* text, uint32_t length, const elTokenFolded& folded, bool fold, const char* stored) const;
     void indexInsert(int32_t token, const Key& key, uint32_t textOffset);
     void indexRemove(int32_t token, const Key& key);
@@ -140,10 +145,10 @@ private:
 
     elTokenTextArena* m_arena;
     elTokenFold m_fold;
-    elTokenScanFunction m_scanFolded;  // scans texts normalised by m_fold
-    elTokenScanFunction m_scanStored;  // scans texts taken as they are
-    LookupFunction m_lookupFolded;
-    LookupFunction m_lookupStored;
+    elTokenScanFunction m_scanFolded = nullptr;  // scans texts normalised by m_fold
+    elTokenScanFunction m_scanStored = nullptr;  // scans texts taken as they are
+    LookupFunction m_lookupFolded = nullptr;
+    LookupFunction m_lookupStored = nullptr;
     // The usual cases, called without the indirection: the CRC instruction
     // and a fold that lowers capitals or changes nothing.
     bool m_inlineLowered = false;

@@ -68,6 +68,13 @@ void expectPathsAgree(const char* text, const elTokenFold& fold, const std::stri
     }
     // Without a place for the bytes, the same hash.
     EXPECT_EQ(elTokenScanText(text, fold, nullptr).hash, a.hash) << what;
+    // The fast scan with the table-driven CRC, as on processors without the
+    // instruction.
+    elTokenFolded tableCrc;
+    const elTokenScan c = elTokenScanFor(fold, false)(text, fold, &tableCrc);
+    ASSERT_EQ(c.hash, a.hash) << what;
+    ASSERT_EQ(c.length, a.length) << what;
+    ASSERT_EQ(tableCrc.kept, fast.kept) << what;
 }
 
 TEST(TokenScan, FastAndPortablePathsAgreeOnEveryLengthAndPlacement)
@@ -159,6 +166,36 @@ TEST(TokenScan, TableFindsExactlyItsNamesAcrossLengthsAndNearMisses)
     EXPECT_EQ(table.find(std::string(299, 'b').c_str()), -1);
     EXPECT_EQ(table.find((std::string(299, 'b') + "d").c_str()), -1);
     EXPECT_EQ(table.findText((std::string(299, 'B') + "C").c_str()), indices.back());
+}
+
+TEST(TokenScan, TablesFindTheSameNamesWithEitherCrcForm)
+{
+    // Short names (looked up inline), long ones, a case-sensitive kind and a
+    // mapping one; then near misses. The instruction's and the table's CRC
+    // give the same hashes, so a table can switch at any time.
+    const elTokenTraits kinds[] = {{false, true, '\\'}, {true, false, '/'}, {false, true, '/'}};
+    for (const elTokenTraits& traits : kinds) {
+        auto arena = std::make_unique<elTokenTextArena>();
+        elTokenTable table(traits, "crc", arena.get());
+        std::vector<std::string> names;
+        for (int i = 0; i < 300; ++i)
+            names.push_back("Models\\Set_" + std::to_string(i % 7) + "\\Piece" + std::string(size_t(i % 45), 'x') +
+                            std::to_string(i));
+        std::vector<int32_t> indices;
+        for (const std::string& name : names) {
+            indices.push_back(table.addEntry(table.normalise(name.c_str()).c_str()));
+            table.addUse(indices.back());
+        }
+        for (bool instruction : {true, false, true}) {
+            table.useCrcInstruction(instruction);
+            for (size_t i = 0; i < names.size(); ++i) {
+                ASSERT_EQ(table.findText(names[i].c_str()), indices[i]) << names[i] << " " << instruction;
+                ASSERT_EQ(table.find(table.normalise(names[i].c_str()).c_str()), indices[i]) << names[i];
+                ASSERT_EQ(table.findText((names[i] + "y").c_str()), -1) << names[i];
+                ASSERT_EQ(table.findText(names[i].substr(0, names[i].size() - 1).c_str()) == indices[i], false) << names[i];
+            }
+        }
+    }
 }
 
 }  // namespace
