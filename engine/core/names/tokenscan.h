@@ -57,12 +57,17 @@ inline uint32_t nulBits(__m128i lo, __m128i hi) {
            (uint32_t(_mm_movemask_epi8(_mm_cmpeq_epi8(hi, zero))) << 16);
 }
 
+// Thirty-two bytes of 0xFF then thirty-two zero bytes: read from byte
+// 32 - n, the mask that keeps the first n bytes of a block.
+alignas(64) inline constexpr unsigned char kKeepFirst[64] = {
+    0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF,
+    0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
+
 // Bytes from `used` on become zero (used below 32).
 inline void clearFrom(uint32_t used, __m128i& lo, __m128i& hi) {
-    const __m128i index = _mm_setr_epi8(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
-    const __m128i n = _mm_set1_epi8(static_cast<char>(used));
-    lo = _mm_and_si128(lo, _mm_cmpgt_epi8(n, index));
-    hi = _mm_and_si128(hi, _mm_cmpgt_epi8(n, _mm_add_epi8(index, _mm_set1_epi8(16))));
+    const unsigned char* keep = kKeepFirst + 32 - used;
+    lo = _mm_and_si128(lo, _mm_loadu_si128(reinterpret_cast<const __m128i*>(keep)));
+    hi = _mm_and_si128(hi, _mm_loadu_si128(reinterpret_cast<const __m128i*>(keep + 16)));
 }
 
 template <bool Lower, bool Map>
