@@ -298,6 +298,10 @@ bool wsCollisionModel::nearestLineHit(const elCollisionLine& line, bool any, uin
             float d[8];
             const uint32_t hits = width == 8 ? lineHitsPreparedTriangles8(line, tris, d) : lineHitsPreparedTriangles4(line, tris, d);
             const uint32_t lanes = n - k < width ? n - k : width;
+            if (hits == 0) {
+                for (uint32_t j = 0; j < lanes; ++j) markTested(run[k + j]);
+                continue;
+            }
             for (uint32_t j = 0; j < lanes; ++j)
                 if (take(run[k + j], (hits >> j) & 1, d[j])) return true;
         }
