@@ -1,19 +1,34 @@
 #include "engine/core/names/tokentable.h"
 
+#include "engine/core/names/tokenscan.h"
 #include "engine/core/names/tokentextarena.h"
 
 #include <cstring>
 #include <stdexcept>
+
 
 elTokenTable::elTokenTable(const elTokenTraits& traits, const char* debugName, elTokenTextArena* arena)
     : m_traits(traits)
     , m_debugName(debugName ? debugName : "")
     , m_normTraits(traits)
     , m_arena(arena ? arena : &elTokenTextArena::instance())
-    , m_lowerMask(traits.caseSensitive ? 0 : 0x2020202020202020ull)
-    , m_mapsBackslash(traits.mapBackslash && traits.separator != '\\')
-    , m_separatorWord(0x0101010101010101ull * uint8_t(traits.separator))
+    , m_fold{!traits.caseSensitive, traits.mapBackslash, traits.separator}
 {
+    useCrcInstruction(true);
+}
+
+void elTokenTable::useCrcInstruction(bool on)
+{
+    const bool instruction = on && elTokenCrcHardware();
+    m_scanFolded = elTokenScanFor(m_fold, instruction);
+    m_scanStored = elTokenScanFor(elTokenFold{}, instruction);
+    m_lookupFolded = lookupFor(m_fold, instruction);
+    m_lookupStored = lookupFor(elTokenFold{}, instruction);
+#ifdef EL_TOKEN_SSE2
+    const bool map = m_fold.mapBackslash && m_fold.separator != '\\';
+    m_inlineLowered = instruction && m_fold.lower && !map;
+    m_inlineAsIs = instruction;
+#endif
 }
 
 elTokenTable::~elTokenTable()
@@ -69,105 +84,42 @@ void elTokenTable::releaseUse(int32_t index)
         removeEntry(index);
 }
 
-namespace {
-
-constexpr uint64_t kOnes = 0x0101010101010101ull;
-constexpr uint64_t kHigh = 0x8080808080808080ull;
-
-// Capitals A-Z of eight bytes lowered when `lower` holds 0x20 per byte;
-// bytes of 0x80 and above are left alone.
-inline uint64_t lowerWord(uint64_t w, uint64_t lower)
+elTokenTable::Key elTokenTable::keyOfStored(const char* normalised) const
 {
-    const uint64_t low7 = w & ~kHigh;
-    const uint64_t atLeastA = low7 + (0x80 - 'A') * kOnes;
-    const uint64_t pastZ = low7 + (0x80 - 'Z' - 1) * kOnes;
-    return w | (((atLeastA & ~pastZ & ~w & kHigh) >> 2) & lower);
+    const elTokenScan scan = m_scanStored(normalised, elTokenFold{}, nullptr);
+    return Key{scan.hash, scan.length};
 }
 
-// Backslashes of eight bytes turned into the separator.
-inline uint64_t mapWord(uint64_t w, uint64_t separator)
+inline bool elTokenTable::sameText(const char* text, uint32_t length, const elTokenFolded& folded, bool fold,
+                                   const char* stored) const
 {
-    const uint64_t diff = w ^ (uint64_t('\\') * kOnes);
-    const uint64_t zero = ~(((diff & ~kHigh) + ~kHigh) | diff | ~kHigh);  // 0x80 where a byte is a backslash
-    const uint64_t bytes = (zero >> 7) * 0xFF;
-    return (w & ~bytes) | (separator & bytes);
-}
-
-inline uint64_t load8(const char* p)
-{
-    uint64_t w;
-    std::memcpy(&w, p, 8);
-    return w;
-}
-
-// Word `word` of a text of `length` bytes, the bytes past the end zero. The
-// last word of a text of eight bytes or more is read ending at its end.
-inline uint64_t rawWord(const char* text, uint32_t length, uint32_t word)
-{
-    const uint32_t at = word * 8;
-    if (at + 8 <= length)
-        return load8(text + at);
-    const uint32_t rest = length - at;
-    if (length >= 8)
-        return load8(text + length - 8) >> (8 * (8 - rest));
-    uint64_t w = 0;
-    for (uint32_t i = 0; i < rest; ++i)
-        w |= uint64_t(uint8_t(text[at + i])) << (8 * i);
-    return w;
-}
-
-inline uint64_t mix(uint64_t h, uint64_t w)
-{
-    h = (h ^ w) * 0x9E3779B97F4A7C15ull;
-    return h ^ (h >> 32);
-}
-
-}  // namespace
-
-uint64_t elTokenTable::foldedWord(const char* text, uint32_t length, uint32_t word, bool fold) const
-{
-    const uint64_t raw = rawWord(text, length, word);
-    if (!fold)
-        return raw;
-    const uint64_t w = lowerWord(raw, m_lowerMask);
-    return m_mapsBackslash ? mapWord(w, m_separatorWord) : w;
-}
-
-elTokenTable::Key elTokenTable::keyOf(const char* text, bool fold, Folded* folded) const
-{
-    const uint32_t length = static_cast<uint32_t>(std::strlen(text));
-    const uint32_t words = (length + 7) / 8;
-    const bool keep = folded && words <= kFoldedWords;
-    if (folded)
-        folded->kept = keep;
-    // Two lanes, even and odd words, so that their multiplications overlap.
-    uint64_t even = length, odd = 0x6A09E667F3BCC908ull;
-    uint32_t i = 0;
-    for (; i + 2 <= words; i += 2) {
-        const uint64_t a = foldedWord(text, length, i, fold), b = foldedWord(text, length, i + 1, fold);
-        if (keep) {
-            folded->words[i] = a;
-            folded->words[i + 1] = b;
+    if (folded.kept) {
+        // Sixteen bytes at a time, the NUL included; the arena keeps room
+        // past its last block for reads of whole chunks.
+        for (uint32_t at = 0; at <= length; at += 16) {
+            const uint32_t n = length + 1 - at < 16 ? length + 1 - at : 16;
+#ifdef EL_TOKEN_SSE2
+            const __m128i mine = _mm_load_si128(reinterpret_cast<const __m128i*>(folded.bytes + at));
+            const __m128i theirs = _mm_loadu_si128(reinterpret_cast<const __m128i*>(stored + at));
+            const uint32_t differ = ~uint32_t(_mm_movemask_epi8(_mm_cmpeq_epi8(mine, theirs))) & 0xFFFFu;
+            if (differ & ((2u << (n - 1)) - 1))
+                return false;
+#else
+            if (std::memcmp(folded.bytes + at, stored + at, n) != 0)
+                return false;
+#endif
         }
-        even = mix(even, a);
-        odd = mix(odd, b);
+        return true;
     }
-    if (i < words) {
-        const uint64_t a = foldedWord(text, length, i, fold);
-        if (keep)
-            folded->words[i] = a;
-        even = mix(even, a);
-    }
-    const uint64_t h = mix(even, odd);
-    return Key{static_cast<uint32_t>(h ^ (h >> 29)), length};
-}
-
-bool elTokenTable::sameText(const char* text, const Folded& folded, bool fold, const char* stored, uint32_t length) const
-{
-    const uint32_t words = (length + 7) / 8;
-    for (uint32_t i = 0; i < words; ++i) {
-        const uint64_t mine = folded.kept ? folded.words[i] : foldedWord(text, length, i, fold);
-        if (mine != rawWord(stored, length, i))
+    for (uint32_t i = 0; i <= length; ++i) {
+        unsigned char c = static_cast<unsigned char>(text[i]);
+        if (fold) {
+            if (m_fold.lower && c >= 'A' && c <= 'Z')
+                c = static_cast<unsigned char>(c + 32);
+            if (m_fold.mapBackslash && c == '\\')
+                c = static_cast<unsigned char>(m_fold.separator);
+        }
+        if (c != static_cast<unsigned char>(stored[i]))
             return false;
     }
     return true;
@@ -175,70 +127,155 @@ bool elTokenTable::sameText(const char* text, const Folded& folded, bool fold, c
 
 int32_t elTokenTable::lookup(const char* text, bool fold) const
 {
-    if (!text || !text[0] || m_index.empty())
+    if (!text || !text[0] || m_indexUsed == 0)
         return -1;
-    Folded folded;
-    const Key key = keyOf(text, fold, &folded);
-    const uint16_t length = static_cast<uint16_t>(key.length < 0xFFFF ? key.length : 0xFFFF);
-    const uint32_t mask = m_index.size() - 1;
+    elTokenFolded folded;
+    static const elTokenFold kAsStored;
+    const elTokenScan key = fold ? m_scanFolded(text, m_fold, &folded) : m_scanStored(text, kAsStored, &folded);
+    const uint32_t mask = m_indexSize - 1;
     for (uint32_t i = key.hash & mask;; i = (i + 1) & mask) {
         const IndexSlot& s = m_index[i];
         if (s.token < 0)
             return -1;
-        if (s.hash != key.hash || s.length != length)
-            continue;
         // Indexed tokens are live and have their texts stored.
-        const char* stored = m_arena->storedText(s.textOffset);
-        if ((length < 0xFFFF || std::strlen(stored) == key.length) && sameText(text, folded, fold, stored, key.length))
+        if (s.hash == key.hash &&
+            sameText(text, key.length, folded, fold, m_arena->storedText(uint32_t(s.granule) * elTokenTextArena::kGranule)))
             return s.token;
     }
 }
 
-int32_t elTokenTable::find(const char* normalised) const { return lookup(normalised, false); }
+template <bool Instruction, bool Lower, bool Map>
+__attribute__((no_sanitize("address"))) int32_t elTokenTable::lookupInline(const char* text, bool fold) const
+{
+#ifdef EL_TOKEN_SSE2
+    namespace parts = elTokenScanDetail;
+    if (!text || m_indexUsed == 0)
+        return -1;
+    __m128i lo, hi;
+    parts::loadBlock(text, lo, hi);
+    const uint32_t nul = parts::nulBits(lo, hi);
+    if (nul != 0) {
+        const uint32_t length = uint32_t(__builtin_ctz(nul));
+        if (length == 0)
+            return -1;
+        parts::clearFrom(length, lo, hi);
+        if (fold) {
+            lo = parts::foldChunk<Lower, Map>(lo, m_fold.separator);
+            hi = parts::foldChunk<Lower, Map>(hi, m_fold.separator);
+        }
+        uint32_t a, b;
+        if (Instruction) {
+            a = parts::crcWordInstruction(parts::crcWordInstruction(0, parts::lowWord(lo)), parts::highWord(lo));
+            b = parts::crcWordInstruction(parts::crcWordInstruction(0, parts::lowWord(hi)), parts::highWord(hi));
+        } else {
+            a = elTokenCrcWordPortable(elTokenCrcWordPortable(0, parts::lowWord(lo)), parts::highWord(lo));
+            b = elTokenCrcWordPortable(elTokenCrcWordPortable(0, parts::lowWord(hi)), parts::highWord(hi));
+        }
+        const uint32_t hash = parts::finish(a, b);
+        // The bytes that must match: the text and its NUL.
+        const uint32_t wanted = uint32_t((uint64_t(2) << length) - 1);
+        const uint32_t mask = m_indexSize - 1;
+        for (uint32_t i = hash & mask;; i = (i + 1) & mask) {
+            const IndexSlot& s = m_index[i];
+            if (s.token < 0)
+                return -1;
+            if (s.hash != hash)
+                continue;
+            // The arena keeps room past its last block for this read.
+            const char* stored = m_arena->storedText(uint32_t(s.granule) * elTokenTextArena::kGranule);
+            const __m128i storedLo = _mm_loadu_si128(reinterpret_cast<const __m128i*>(stored));
+            const __m128i storedHi = _mm_loadu_si128(reinterpret_cast<const __m128i*>(stored + 16));
+            const uint32_t same = parts::nulBits(_mm_xor_si128(lo, storedLo), _mm_xor_si128(hi, storedHi));
+            if ((same & wanted) == wanted)
+                return s.token;
+        }
+    }
+#endif
+    return lookup(text, fold);
+}
 
+elTokenTable::LookupFunction elTokenTable::lookupFor(const elTokenFold& fold, bool crcInstruction)
+{
+#ifdef EL_TOKEN_SSE2
+    const bool map = fold.mapBackslash && fold.separator != '\\';
+    if (crcInstruction) {
+        if (fold.lower)
+            return map ? &elTokenTable::lookupInline<true, true, true> : &elTokenTable::lookupInline<true, true, false>;
+        return map ? &elTokenTable::lookupInline<true, false, true> : &elTokenTable::lookupInline<true, false, false>;
+    }
+    if (fold.lower)
+        return map ? &elTokenTable::lookupInline<false, true, true> : &elTokenTable::lookupInline<false, true, false>;
+    return map ? &elTokenTable::lookupInline<false, false, true> : &elTokenTable::lookupInline<false, false, false>;
+#else
+    (void)fold;
+    (void)crcInstruction;
+    return &elTokenTable::lookup;
+#endif
+}
 
-int32_t elTokenTable::findText(const char* text) const { return lookup(text, true); }
+int32_t elTokenTable::find(const char* normalised) const
+{
+    if (m_inlineAsIs)
+        return lookupInline<true, false, false>(normalised, false);
+    return (this->*m_lookupStored)(normalised, false);
+}
+
+int32_t elTokenTable::findText(const char* text) const
+{
+    if (m_inlineLowered)
+        return lookupInline<true, true, false>(text, true);
+    return (this->*m_lookupFolded)(text, true);
+}
+
+void elTokenTable::indexClear()
+{
+    for (uint32_t i = 0; i < m_indexSize; ++i)
+        m_index[i] = IndexSlot{0, 0, -1};
+    m_indexUsed = 0;
+}
 
 void elTokenTable::indexRebuild(uint32_t slots)
 {
-    m_index.clear();
-    m_index.resize(slots, IndexSlot{-1, 0, 0, 0});
+    // Eight slots to a line: room for seven more, to start at a line.
+    m_indexStore.assign(slots + 7, IndexSlot{0, 0, -1});
+    const uintptr_t at = reinterpret_cast<uintptr_t>(m_indexStore.data());
+    m_index = m_indexStore.data() + ((64 - (at & 63)) & 63) / sizeof(IndexSlot);
+    m_indexSize = slots;
     m_indexUsed = 0;
     for (int32_t slot = 0; slot < m_count; ++slot) {
         const Entry& e = m_entries[static_cast<uint32_t>(slot)];
         if (e.textOffset != 0)
-            indexInsert(m_denseToToken[static_cast<uint32_t>(slot)], keyOf(m_arena->text(e.textOffset), false), e.textOffset);
+            indexInsert(m_denseToToken[static_cast<uint32_t>(slot)], keyOfStored(m_arena->text(e.textOffset)), e.textOffset);
     }
 }
 
 void elTokenTable::indexInsert(int32_t token, const Key& key, uint32_t textOffset)
 {
-    const uint32_t mask = m_index.size() - 1;
+    const uint32_t mask = m_indexSize - 1;
     uint32_t i = key.hash & mask;
     while (m_index[i].token >= 0)
         i = (i + 1) & mask;
-    m_index[i] = IndexSlot{static_cast<int16_t>(token), static_cast<uint16_t>(key.length < 0xFFFF ? key.length : 0xFFFF),
-                           key.hash, textOffset};
+    m_index[i] = IndexSlot{key.hash, static_cast<uint16_t>(textOffset / elTokenTextArena::kGranule), static_cast<int16_t>(token)};
     ++m_indexUsed;
 }
 
 void elTokenTable::indexMoveText(int32_t token, const Key& key, uint32_t textOffset)
 {
-    if (m_index.empty())
+    if (m_indexSize == 0)
         return;
-    const uint32_t mask = m_index.size() - 1;
+    const uint32_t mask = m_indexSize - 1;
     for (uint32_t i = key.hash & mask; m_index[i].token >= 0; i = (i + 1) & mask)
         if (m_index[i].token == token) {
-            m_index[i].textOffset = textOffset;
+            m_index[i].granule = static_cast<uint16_t>(textOffset / elTokenTextArena::kGranule);
             return;
         }
 }
 
 void elTokenTable::indexRemove(int32_t token, const Key& key)
 {
-    if (m_index.empty())
+    if (m_indexSize == 0)
         return;
-    const uint32_t mask = m_index.size() - 1;
+    const uint32_t mask = m_indexSize - 1;
     uint32_t i = key.hash & mask;
     while (m_index[i].token >= 0 && m_index[i].token != token)
         i = (i + 1) & mask;
@@ -254,7 +291,7 @@ void elTokenTable::indexRemove(int32_t token, const Key& key)
             hole = j;
         }
     }
-    m_index[hole] = IndexSlot{-1, 0, 0, 0};
+    m_index[hole] = IndexSlot{0, 0, -1};
     --m_indexUsed;
 }
 
@@ -267,8 +304,8 @@ int32_t elTokenTable::addEntry(const char* normalised)
 
     // Room in the hash index for one more, before the entry exists (a rebuild
     // indexes the live entries only).
-    if (m_index.empty() || (m_indexUsed + 1) * 2 > m_index.size())
-        indexRebuild(m_index.empty() ? 64u : m_index.size() * 2);
+    if (m_indexSize == 0 || (m_indexUsed + 1) * 4 > m_indexSize)
+        indexRebuild(m_indexSize == 0 ? 64u : m_indexSize * 2);
 
     const int16_t slot = m_count;
     ++m_count;
@@ -299,7 +336,7 @@ int32_t elTokenTable::addEntry(const char* normalised)
     m_sparse[static_cast<uint32_t>(index)] = slot;
     m_denseToToken[uslot] = index;
     if (e.textOffset != 0)
-        indexInsert(index, keyOf(m_arena->text(e.textOffset), false), e.textOffset);
+        indexInsert(index, keyOfStored(m_arena->text(e.textOffset)), e.textOffset);
     return index;
 }
 
@@ -308,7 +345,7 @@ void elTokenTable::removeEntry(int32_t index)
     const int16_t slot = slotOf(index);
     Entry& hole = m_entries[static_cast<uint32_t>(slot)];
     if (hole.textOffset != 0)
-        indexRemove(index, keyOf(m_arena->text(hole.textOffset), false));
+        indexRemove(index, keyOfStored(m_arena->text(hole.textOffset)));
     --m_count;
     const int16_t last = m_count;
     if (slot != last) {
@@ -327,7 +364,7 @@ void elTokenTable::removeEntry(int32_t index)
         hole.useCount = moving.useCount;
         const int16_t movedToken = m_denseToToken[static_cast<uint32_t>(last)];
         if (hole.textOffset != 0)
-            indexMoveText(movedToken, keyOf(m_arena->text(hole.textOffset), false), hole.textOffset);
+            indexMoveText(movedToken, keyOfStored(m_arena->text(hole.textOffset)), hole.textOffset);
         m_sparse[static_cast<uint32_t>(movedToken)] = slot;
         m_denseToToken[static_cast<uint32_t>(slot)] = movedToken;
     }
@@ -346,9 +383,9 @@ void elTokenTable::reserve(uint32_t n)
     // The hash index too, so that pre-sized tables do not regrow it while
     // names are added.
     uint32_t slots = 64;
-    while (slots < 2 * (n + 1) && slots < 0x20000u)
+    while (slots < 4 * (n + 1) && slots < 0x20000u)
         slots *= 2;
-    if (slots > m_index.size())
+    if (slots > m_indexSize)
         indexRebuild(slots);
 }
 
@@ -362,7 +399,5 @@ void elTokenTable::resetIfEmpty()
     m_entries.clear();
     m_highWater = 0;
     m_nextIndex = 0;
-    m_index.clear();
-    m_index.resize(m_index.capacity(), IndexSlot{-1, 0, 0, 0});
-    m_indexUsed = 0;
+    indexClear();
 }

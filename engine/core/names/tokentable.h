@@ -14,9 +14,11 @@
 #pragma once
 
 #include "engine/core/memory/vectorfast.h"
+#include "engine/core/names/tokenhash.h"
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 class elTokenTextArena;
 
@@ -60,6 +62,11 @@ public:
     // Removes the entry of a token index (its last use has gone).
     void removeEntry(int32_t index);
 
+    // The CRC form the lookups hash with: the processor's instruction (the
+    // default where it has one) or the table. The hashes are the same, so the
+    // form may change at any time; for checks of the two.
+    void useCrcInstruction(bool on);
+
     // Reserves room for n elements in each of the four index vectors.
     void reserve(uint32_t n);
 
@@ -98,34 +105,32 @@ private:
     static int16_t checkedAt(const vectorfast<int16_t>& v, int32_t i);
 
     // Hash index over the live entries' texts (open addressing, linear
-    // probing, token indices; -1 marks an empty slot). Each slot keeps the
-    // text's hash, length and place beside its token index, so a probe
-    // compares those before it reads any text, and reads the text directly.
+    // probing; token -1 marks an empty slot). A slot is eight bytes, eight to
+    // a 64-byte line, with the slots aligned to lines, so that a probe mostly
+    // reads one line; it keeps the text's hash and the granule of its arena
+    // block beside the token index, so that only a matching hash reads a text.
+    // Texts are scanned (normalised and hashed) by elTokenScanText.
     struct Key {
         uint32_t hash;
         uint32_t length;
     };
-    // Texts are hashed and compared eight bytes at a time, normalised as
-    // they are read; a text of up to kFoldedWords words keeps its normalised
-    // words for the comparisons.
-    static constexpr uint32_t kFoldedWords = 32;
-    struct Folded {
-        uint64_t words[kFoldedWords];
-        bool kept;
-    };
-    // Hash and length of a text's bytes, or (with fold) of the text as
-    // normalised by this table's traits: the same for a text folded and for
-    // its normalised copy taken as it is.
-    Key keyOf(const char* text, bool fold, Folded* folded = nullptr) const;
-    uint64_t foldedWord(const char* text, uint32_t length, uint32_t word, bool fold) const;
-    bool sameText(const char* text, const Folded& folded, bool fold, const char* stored, uint32_t length) const;
+    Key keyOfStored(const char* normalised) const;
     // The entry whose stored text equals the text, byte for byte or (with
     // fold) once the text is normalised.
     int32_t lookup(const char* text, bool fold) const;
+    // The same, with names shorter than 32 bytes scanned, hashed and
+    // compared inline (the scan for a fold made by elTokenScanFor, here
+    // for one normalisation and one CRC form); longer names go to lookup.
+    template <bool Instruction, bool Lower, bool Map>
+    int32_t lookupInline(const char* text, bool fold) const;
+    using LookupFunction = int32_t (elTokenTable::*)(const char* text, bool fold) const;
+    static LookupFunction lookupFor(const elTokenFold& fold, bool crcInstruction);
+    bool sameText(const char* text, uint32_t length, const elTokenFolded& folded, bool fold, const char* stored) const;
     void indexInsert(int32_t token, const Key& key, uint32_t textOffset);
     void indexRemove(int32_t token, const Key& key);
     void indexMoveText(int32_t token, const Key& key, uint32_t textOffset);
     void indexRebuild(uint32_t slots);
+    void indexClear();
 
     elTokenTraits m_traits;
     vectorfast<int16_t> m_sparse;
@@ -139,17 +144,22 @@ private:
     elTokenTraits m_normTraits;
 
     elTokenTextArena* m_arena;
-    // The normalisation as word masks: 0x20 per byte when capitals are
-    // lowered, and whether backslashes change at all.
-    uint64_t m_lowerMask = 0;
-    bool m_mapsBackslash = false;
-    uint64_t m_separatorWord = 0;
+    elTokenFold m_fold;
+    elTokenScanFunction m_scanFolded = nullptr;  // scans texts normalised by m_fold
+    elTokenScanFunction m_scanStored = nullptr;  // scans texts taken as they are
+    LookupFunction m_lookupFolded = nullptr;
+    LookupFunction m_lookupStored = nullptr;
+    // The usual cases, called without the indirection: the CRC instruction
+    // and a fold that lowers capitals or changes nothing.
+    bool m_inlineLowered = false;
+    bool m_inlineAsIs = false;
     struct IndexSlot {
-        int16_t token;
-        uint16_t length;      // the text's length, 0xFFFF for that or more
         uint32_t hash;
-        uint32_t textOffset;  // where the entry's text is, kept as the entry moves
+        uint16_t granule;  // the text's arena offset / 8, kept as the entry moves
+        int16_t token;
     };
-    vectorfast<IndexSlot> m_index;
+    std::vector<IndexSlot> m_indexStore;  // the slots, with room to align them
+    IndexSlot* m_index = nullptr;
+    uint32_t m_indexSize = 0;  // slots, a power of two (0 before the first name)
     uint32_t m_indexUsed = 0;
 };

@@ -39,7 +39,8 @@ public:
     // The text stored at offset (the empty string for 0).
     const char* text(uint32_t offset) const;
     // The same for an offset known to hold a stored text (not 0), without
-    // the test: for lookups over live entries.
+    // the test: for lookups over live entries. Reading up to 32 bytes from
+    // any byte of a stored text stays within this object.
     const char* storedText(uint32_t offset) const { return reinterpret_cast<const char*>(m_bytes + offset + 4); }
 
     // Raw access to one block header, for checks and statistics.
@@ -53,5 +54,8 @@ public:
 private:
     void writeHeader(uint32_t offset, uint32_t value);
 
-    alignas(8) unsigned char m_bytes[kSize];
+    // Past the arena, room for whole 32-byte reads of its last text (the
+    // lookups compare texts 32 bytes at a time); never written.
+    static constexpr uint32_t kReadSlack = 32;
+    alignas(16) unsigned char m_bytes[kSize + kReadSlack];
 };

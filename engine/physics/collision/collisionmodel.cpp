@@ -47,14 +47,12 @@ bool wsCollisionModel::decode(const uint8_t* data, size_t size) {
     }
     const uint32_t T = m_data.triangleCount();
     m_rawNormals.resize(T);
-    m_unitNormals.resize(T);
     m_lineTriangles.resize(T);
     for (uint32_t t = 0; t < T; ++t) {
         const elVec3 p = corner(t, 0);
         const elVec3 e1 = corner(t, 1) - p, e2 = corner(t, 2) - p;
         m_rawNormals[t] = elVec3::cross(e1, e2);
-        m_unitNormals[t] = m_rawNormals[t].normalised();
-        m_lineTriangles[t] = LineTriangle{p, e1, e2, m_rawNormals[t]};
+        m_lineTriangles[t] = elLineTriangle{p, e1, e2, m_rawNormals[t], m_rawNormals[t].normalised()};
     }
     // Visit flags: ((T / 8 + 65) with the low five bits cleared) bytes per set.
     const size_t bytes = (size_t(T) / 8 + 65) & ~size_t(31);
@@ -268,16 +266,46 @@ void wsCollisionModel::gatherLine(const elCollisionLine& line, std::vector<uint3
 
 bool wsCollisionModel::nearestLineHit(const elCollisionLine& line, bool any, uint32_t& triangle, float& distance) {
     bool found = false;
-    auto test = [&](uint32_t t) {
+    // Takes the answer for triangle t, in candidate order: true ends the test.
+    auto take = [&](uint32_t t, bool hit, float d) {
         markTested(t);
-        float d;
-        if (!lineHitsFront(line, t, d)) return false;
+        if (!hit) return false;
         if (!found || d < distance) {
             distance = d;
             triangle = t;
             found = true;
         }
         return any;
+    };
+    auto test = [&](uint32_t t) {
+        float d = 0;
+        const bool hit = lineHitsPreparedTriangle(line, m_lineTriangles[t], d);
+        return take(t, hit, d);
+    };
+    // A cell's new candidates are listed first (their triangles fetched
+    // meanwhile), then tested eight (or four) at a time and taken in list order.
+    constexpr uint32_t kRun = 64;
+    uint32_t run[kRun + 7];
+    uint32_t listed = 0;
+    const uint32_t width = lineTestsEightWide() ? 8 : 4;
+    auto testRun = [&] {
+        const uint32_t n = listed;
+        listed = 0;
+        for (uint32_t k = n; k < (n + width - 1) / width * width; ++k) run[k] = run[0];  // lanes past the end, not taken
+        for (uint32_t k = 0; k < n; k += width) {
+            const elLineTriangle* tris[8];
+            for (uint32_t j = 0; j < width; ++j) tris[j] = &m_lineTriangles[run[k + j]];
+            float d[8];
+            const uint32_t hits = width == 8 ? lineHitsPreparedTriangles8(line, tris, d) : lineHitsPreparedTriangles4(line, tris, d);
+            const uint32_t lanes = n - k < width ? n - k : width;
+            if (hits == 0) {
+                for (uint32_t j = 0; j < lanes; ++j) markTested(run[k + j]);
+                continue;
+            }
+            for (uint32_t j = 0; j < lanes; ++j)
+                if (take(run[k + j], (hits >> j) & 1, d[j])) return true;
+        }
+        return false;
     };
     const uint32_t T = m_data.triangleCount();
     if (!hasGrid()) {
@@ -297,37 +325,42 @@ bool wsCollisionModel::nearestLineHit(const elCollisionLine& line, bool any, uin
             if (distance < enteredDistance - 1e-4f * (1.0f + enteredDistance)) return false;
         }
         const size_t cell = size_t(x) + size_t(m_data.cellCount[0]) * (size_t(y) + size_t(m_data.cellCount[1]) * size_t(z));
-        for (uint32_t i = m_data.cellOffsets[cell]; m_data.cellLists[i] != elHzcData::kEndOfCell; ++i) {
-            const uint32_t t = m_data.cellLists[i];
-            if (m_lineStamp[t] == m_lineWalk) continue;
-            m_lineStamp[t] = m_lineWalk;
-            if (test(t)) return false;
+        if (!m_lineTestsTogether) {
+            for (uint32_t i = m_data.cellOffsets[cell]; m_data.cellLists[i] != elHzcData::kEndOfCell; ++i) {
+                const uint32_t t = m_data.cellLists[i];
+                if (m_lineStamp[t] == m_lineWalk) continue;
+                m_lineStamp[t] = m_lineWalk;
+                if (test(t)) return false;
+            }
+            return true;
         }
+        // Locals, so that the stores below are not taken to change them.
+        const uint16_t* lists = m_data.cellLists.data();
+        uint32_t* stamps = m_lineStamp.data();
+        const elLineTriangle* prepared = m_lineTriangles.data();
+        const uint32_t walk = m_lineWalk;
+        uint32_t n = listed;
+        for (uint32_t i = m_data.cellOffsets[cell]; lists[i] != elHzcData::kEndOfCell; ++i) {
+            // Without a branch on whether the triangle is new: it is written
+            // to the run either way and counted only when new.
+            const uint32_t t = lists[i];
+            const bool fresh = stamps[t] != walk;
+            stamps[t] = walk;
+            __builtin_prefetch(&prepared[t]);
+            run[n] = t;
+            n += fresh ? 1 : 0;
+            if (n == kRun) {
+                listed = n;
+                if (testRun()) return false;
+                n = 0;
+            }
+        }
+        listed = n;
+        // The whole cell is tested before the next cell's early end is judged.
+        if (listed > 0 && testRun()) return false;
         return true;
     });
     return found;
-}
-
-bool wsCollisionModel::lineHitsFront(const elCollisionLine& line, uint32_t t, float& distance) const {
-    // The one-sided test of the collision primitives, with the triangle's
-    // edges and cross product taken from the load instead of computed again.
-    const LineTriangle& tri = m_lineTriangles[t];
-    const elVec3& p = tri.p;
-    const elVec3& e1 = tri.e1;
-    const elVec3& e2 = tri.e2;
-    const elVec3& n = tri.n;
-    const float dn = elVec3::dot(line.direction, n);
-    if (!(dn < -0.00001f)) return false;
-    const elVec3 s = line.origin - p;
-    const float b1 = elVec3::dot(line.direction, elVec3::cross(e2, s));
-    if (b1 < -0.00001f) return false;
-    const float b2 = -elVec3::dot(line.direction, elVec3::cross(e1, s));
-    if (b2 < -0.00001f) return false;
-    if (-dn < b1 + b2) return false;
-    const float h = elVec3::dot(n, s);
-    if (h < 0 || h > -dn * line.length) return false;
-    distance = h / -dn;
-    return distance >= 0;
 }
 
 namespace {

@@ -17,6 +17,7 @@
 #include "engine/core/math/vec.h"
 #include "engine/core/memory/ssp.h"
 #include "engine/core/names/token.h"
+#include "engine/physics/collision/linetriangles.h"
 #include "engine/physics/files/hzcfile.h"
 
 struct elCollisionLine;
@@ -53,6 +54,9 @@ public:
     // them, and the walk ends once the cells left lie beyond the nearest hit.
     // With `any`, the first hit ends it. Every triangle tested is marked.
     bool nearestLineHit(const elCollisionLine& line, bool any, uint32_t& triangle, float& distance);
+    // The triangles are tested several at a time unless this is switched off
+    // (for checks that the two forms agree); the answers are the same.
+    void setLineTestsTogether(bool on) { m_lineTestsTogether = on; }
     // Appends each triangle of the cells the box touches, once; visit-flag set 0 or 1.
     void gatherBox(const elVec3& minimum, const elVec3& maximum, std::vector<uint32_t>& list, int set);
     void gatherSphere(const elVec3& centre, float radius, std::vector<uint32_t>& list, int set);
@@ -77,7 +81,7 @@ public:
     // Corner k (0..2) of triangle t.
     elVec3 corner(uint32_t t, int k) const { return vertex(m_data.triangles[t * 3 + uint32_t(k)]); }
     const elVec3& rawNormal(uint32_t t) const { return m_rawNormals[t]; }
-    const elVec3& unitNormal(uint32_t t) const { return m_unitNormals[t]; }
+    const elVec3& unitNormal(uint32_t t) const { return m_lineTriangles[t].unit; }
     int32_t surfaceValue(uint32_t t) const { return m_data.hasSurfaceValues() ? int32_t(m_data.surfaceValues[t]) : 0; }
     bool hasGrid() const { return !m_data.cellOffsets.empty(); }
     const int32_t* cellCounts() const { return m_data.cellCount; }
@@ -96,12 +100,10 @@ private:
     template <class Visitor>
     void forEachLineCell(const elCollisionLine& line, Visitor&& visitor);
     void startLineWalk(const std::vector<uint32_t>& found);
-    bool lineHitsFront(const elCollisionLine& line, uint32_t t, float& distance) const;
     int32_t cellCoordinate(float value, int axis) const;
 
     elHzcData m_data;
     std::vector<elVec3> m_rawNormals;
-    std::vector<elVec3> m_unitNormals;
     elVec3 m_cellsPerUnit;
     elVec3 m_cellSize;
     std::vector<uint32_t> m_visit[2];
@@ -110,12 +112,10 @@ private:
     // is in when its stamp equals the walk's, so that no search of the list
     // is needed.
     std::vector<uint32_t> m_lineStamp;
-    // Each triangle's first corner, edges and cross product, side by side
-    // for the line tests.
-    struct LineTriangle {
-        elVec3 p, e1, e2, n;
-    };
-    std::vector<LineTriangle> m_lineTriangles;
+    // Each triangle's first corner, edges, cross product and unit normal, one
+    // cache line per triangle for the line tests.
+    std::vector<elLineTriangle> m_lineTriangles;
+    bool m_lineTestsTogether = true;
     uint32_t m_lineWalk = 0;
 };
 

@@ -1,11 +1,13 @@
 // Names read from data files become tokens: any bytes, any lengths, in any
 // order of interning and release. Each input is a script of operations on a
 // table over its own arena; the table must agree with a simple model.
+#include "engine/core/names/tokenhash.h"
 #include "engine/core/names/tokentable.h"
 #include "engine/core/names/tokentextarena.h"
 
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <map>
 #include <memory>
 #include <string>
@@ -33,6 +35,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
                 name.append(size_t(op) * 97, 'w');
             if (name.empty())
                 continue;
+            // The fast scan of names agrees with the portable one.
+            const elTokenFold fold{!table.traits().caseSensitive, table.traits().mapBackslash, table.traits().separator};
+            elTokenFolded fast, portable;
+            const elTokenScan a = elTokenScanText(name.c_str(), fold, &fast);
+            const elTokenScan b = elTokenScanTextPortable(name.c_str(), fold, &portable);
+            if (a.hash != b.hash || a.length != b.length || a.length != name.size() || fast.kept != portable.kept ||
+                (fast.kept && std::memcmp(fast.bytes, portable.bytes, a.length + 1) != 0))
+                std::abort();
             const std::string norm = table.normalise(name.c_str());
             const int32_t found = table.find(norm.c_str());
             auto it = live.find(norm);

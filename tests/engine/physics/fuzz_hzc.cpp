@@ -1,5 +1,7 @@
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -52,5 +54,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             if (t >= model->triangleCount()) __builtin_trap();
         list.clear();
     }
+    // The nearest (and any) hit of each line is the same whether the
+    // triangles are tested several at a time or one at a time.
+    elSSP<wsCollisionModel> single(new wsCollisionModel());
+    if (!single->loadFromMemory(data, size)) __builtin_trap();
+    single->setLineTestsTogether(false);
+    std::vector<elCollisionLine> all(std::begin(fixed), std::end(fixed));
+    for (const auto& l : lines) all.push_back(elCollisionLine::fromPoints(l[0], l[1]));
+    for (const elCollisionLine& line : all)
+        for (bool any : {false, true}) {
+            uint32_t ta = 0, tb = 0;
+            float da = 0, db = 0;
+            const bool a = model->nearestLineHit(line, any, ta, da);
+            const bool b = single->nearestLineHit(line, any, tb, db);
+            if (a != b || (a && (ta != tb || std::memcmp(&da, &db, sizeof da) != 0))) __builtin_trap();
+        }
     return 0;
 }
