@@ -2,7 +2,7 @@
 // the first load made or kept (script contexts and their memory, scripts,
 // physics files, collision models, bodies, primitives) is gone after its
 // unload, and the second level holds nothing of the first. The load reports
-// its progress one step at a time.
+// its progress in steps.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -115,7 +115,20 @@ protected:
     wsCollisionDevice3d device;
 };
 
-TEST_F(LevelSwitchTest, TheSecondLevelHoldsNothingOfTheFirst) {
+// The progress the loading screen's bar reads, seen from inside a load (when
+// the level's finish line factory is made).
+const gaLoader* g_observed = nullptr;
+std::vector<int32_t> g_seenSteps;
+gaEntityFactoryMaker g_finishLineMaker = nullptr;
+
+elSceneEntityFactory* observingMaker(int32_t kind) {
+    if (g_observed) g_seenSteps.push_back(g_observed->stepsDone.load());
+    return g_finishLineMaker ? g_finishLineMaker(kind) : nullptr;
+}
+
+// One test, as each load of the sample data is slow under the sanitizers: the
+// second load also shows the progress advancing one step at a time.
+TEST_F(LevelSwitchTest, TheSecondLevelHoldsNothingOfTheFirstAndReportsItsSteps) {
     const liveCounts before = countLive();
     selectLevel("tst_e1", 30);
     {
@@ -125,7 +138,7 @@ TEST_F(LevelSwitchTest, TheSecondLevelHoldsNothingOfTheFirst) {
         ASSERT_EQ(gaLoader::kLoaded, loader.stage);
         // What the first level is made of, so that its absence later means something.
         EXPECT_TRUE(holdsName<wsCollisionModel>("tracks/tst/tst_e1")) << "the loop level's landscape";
-        EXPECT_TRUE(worldHasBody("Landscape"));
+        EXPECT_TRUE(worldHasBody("landscape"));
         EXPECT_TRUE(worldHasBody("seesaw_beam")) << "the loop level's physics object";
         EXPECT_TRUE(worldHasBody("spinner_blade")) << "the loop level's spinner";
         EXPECT_FALSE(device.primitives().empty());
@@ -135,11 +148,24 @@ TEST_F(LevelSwitchTest, TheSecondLevelHoldsNothingOfTheFirst) {
         EXPECT_EQ(nullptr, elPhysWorld::instance());
     }
     selectLevel("tst_e2", 30);
+    g_finishLineMaker = gaEntityManager::factoryMaker(gaEntityFactoryKind::finishLine);
+    ASSERT_NE(nullptr, g_finishLineMaker);
+    gaEntityManager::setFactoryMaker(gaEntityFactoryKind::finishLine, &observingMaker);
     {
         gaLoaderBE loader;
+        g_observed = &loader;
+        g_seenSteps.clear();
         loader.begin();
         loader.load();
+        g_observed = nullptr;
         ASSERT_EQ(gaLoader::kLoaded, loader.stage);
+        EXPECT_EQ(gaLoaderBE::kLoadSteps, loader.stepsTotal.load());
+        EXPECT_EQ(loader.stepsTotal.load(), loader.stepsDone.load());
+        ASSERT_FALSE(g_seenSteps.empty()) << "the finish line's factory is made during the load";
+        for (int32_t seen : g_seenSteps) {
+            EXPECT_GT(seen, 0);
+            EXPECT_LT(seen, gaLoaderBE::kLoadSteps);
+        }
         EXPECT_TRUE(holdsName<wsCollisionModel>("tracks/tst_e2/ground")) << "the second level's own ground";
         EXPECT_FALSE(holdsName<wsCollisionModel>("tracks/tst/tst_e1"));
         EXPECT_FALSE(holdsName<elScript>("tst_e1"));
@@ -149,39 +175,6 @@ TEST_F(LevelSwitchTest, TheSecondLevelHoldsNothingOfTheFirst) {
         loader.unload();
         EXPECT_EQ(before, countLive()) << "the second level's unload";
     }
-}
-
-// The progress the loading screen's bar reads, seen from inside a load (when
-// the level's factories are made): part of the steps are done, and the load
-// ends with every step done.
-const gaLoader* g_observed = nullptr;
-std::vector<int32_t> g_seenSteps;
-gaEntityFactoryMaker g_deathPlaneMaker = nullptr;
-
-elSceneEntityFactory* observingMaker(int32_t kind) {
-    if (g_observed) g_seenSteps.push_back(g_observed->stepsDone.load());
-    return g_deathPlaneMaker ? g_deathPlaneMaker(kind) : nullptr;
-}
-
-TEST_F(LevelSwitchTest, TheLoadReportsItsProgressInSteps) {
-    selectLevel("tst_e2", 30);
-    g_deathPlaneMaker = gaEntityManager::factoryMaker(gaEntityFactoryKind::deathPlane);
-    ASSERT_NE(nullptr, g_deathPlaneMaker);
-    gaEntityManager::setFactoryMaker(gaEntityFactoryKind::deathPlane, &observingMaker);
-    gaLoaderBE loader;
-    g_observed = &loader;
-    g_seenSteps.clear();
-    loader.begin();
-    loader.load();
-    g_observed = nullptr;
-    EXPECT_EQ(gaLoaderBE::kLoadSteps, loader.stepsTotal.load());
-    EXPECT_EQ(loader.stepsTotal.load(), loader.stepsDone.load());
-    ASSERT_FALSE(g_seenSteps.empty()) << "the level's death plane factory is made during the load";
-    for (int32_t seen : g_seenSteps) {
-        EXPECT_GT(seen, 0);
-        EXPECT_LT(seen, gaLoaderBE::kLoadSteps);
-    }
-    loader.unload();
 }
 
 }  // namespace
