@@ -50,8 +50,8 @@ std::vector<uint8_t> writeTriangleInfo(const elTriangleInfoData& info) {
     std::vector<uint8_t> out;
     putU32(out, elTriangleInfoData::kMagic);
     putU32(out, elTriangleInfoData::kVersion);
-    putU32(out, 0);
-    putU32(out, 0);
+    putU32(out, uint32_t(info.meshKey));
+    putU32(out, uint32_t(info.meshKey >> 32));
     putF32(out, info.convexEpsilon);
     putF32(out, info.planarEpsilon);
     putF32(out, info.equalVertexThreshold);
@@ -83,5 +83,7 @@ elTriangleInfoData computeTriangleInfo(const std::vector<float>& vertices, const
     TriangleInfoMapArrays map;
     btGenerateInternalEdgeInfo(&shape, &map);
     map.copyTo(out);
+    out.meshKey = elTriangleMeshKey(vertices.data(), uint32_t(vertices.size() / 3), 3, triangles.data(),
+                                    uint32_t(triangles.size() / 3));
     return out;
 }

@@ -2,6 +2,8 @@
 // of lines "<kind> <model name> <arguments...>" ('#' starts a comment). Model
 // names are relative to "graphics/".
 //
+// Every ground model gets its ".btinfo" edge information beside it.
+//
 //   flat <name> <half size> <height> [flag word]
 //        a square ".hzc" ground of 2 x half size around the origin at that
 //        height, its flag word the model's first header value
@@ -31,6 +33,7 @@
 #include <vector>
 
 #include "tools/bdaewriter.h"
+#include "tools/btinfowriter.h"
 #include "tools/hzcwriter.h"
 
 namespace {
@@ -49,6 +52,15 @@ bool writeFile(const std::string& rel, const std::vector<uint8_t>& bytes)
         return false;
     }
     return true;
+}
+
+// The ground's collision model and, beside it, the edge information of the
+// body the level builds on it, so that the load need not compute it.
+bool writeGround(const std::string& name, const std::vector<float>& vertices, const std::vector<uint16_t>& triangles,
+                 const elHzcData& model)
+{
+    return writeFile(name + ".hzc", writeHzc(model)) &&
+           writeFile(name + ".btinfo", writeTriangleInfo(computeTriangleInfo(vertices, triangles)));
 }
 
 // Eight by eight quads, so that the grid has cells to sort them into.
@@ -74,7 +86,7 @@ bool flat(const std::string& name, float half, float height, uint32_t flags)
     addGround(vertices, triangles, half, height);
     elHzcData model = makeHzcModel(vertices, triangles, {}, 4, 1, 4);
     model.headerValue0 = flags;
-    return writeFile(name + ".hzc", writeHzc(model));
+    return writeGround(name, vertices, triangles, model);
 }
 
 struct bowlShape {
@@ -103,7 +115,7 @@ bool bowl(const std::string& name, const bowlShape& b)
                            r = uint16_t(p + b.segments), t = uint16_t(q + b.segments);
             triangles.insert(triangles.end(), {p, r, t, p, t, q});
         }
-    return writeFile(name + ".hzc", writeHzc(makeHzcModel(vertices, triangles, {}, 4, 1, 4)));
+    return writeGround(name, vertices, triangles, makeHzcModel(vertices, triangles, {}, 4, 1, 4));
 }
 
 struct rampShape {
@@ -128,7 +140,7 @@ bool ramps(const std::string& name, float half, float height, const std::vector<
                        e = uint16_t(first + 4), f = uint16_t(first + 5);
         triangles.insert(triangles.end(), {a, c, d, a, d, b, e, f, d, e, d, c, a, e, c, b, d, f});
     }
-    return writeFile(name + ".hzc", writeHzc(makeHzcModel(vertices, triangles, {}, 4, 1, 4)));
+    return writeGround(name, vertices, triangles, makeHzcModel(vertices, triangles, {}, 4, 1, 4));
 }
 
 bool readNodes(std::istringstream& words, bdaeWriterFile& file)

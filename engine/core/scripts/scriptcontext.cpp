@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <new>
 
 extern "C" {
@@ -24,45 +25,117 @@ struct pageRecord {
   void* heapBlock = nullptr;
 };
 
-template <uint32_t Pages, uint32_t BlockSize>
+// Every page with memory of both pools, sorted by address, so that finding
+// the page of a block is a binary search rather than a scan of all 448
+// records (Lua frees and moves blocks constantly). Pages never overlap, so
+// the page found is the one the scan in pool order would find.
+struct pageIndexEntry {
+  const uint8_t* start;
+  uint32_t pageBytes;
+  uint16_t pool;  // 0 small, 1 medium
+  uint16_t index;
+};
+
+class pageIndex {
+ public:
+  static constexpr uint32_t kCapacity = 352 + 96;
+
+  void insert(const uint8_t* start, uint32_t pageBytes, uint16_t pool, uint16_t index) {
+    uint32_t at = lowerBound(start);
+    for (uint32_t i = m_count; i > at; --i) m_entries[i] = m_entries[i - 1];
+    m_entries[at] = pageIndexEntry{start, pageBytes, pool, index};
+    ++m_count;
+  }
+
+  void erase(const uint8_t* start) {
+    uint32_t at = lowerBound(start);
+    if (at >= m_count || m_entries[at].start != start) return;
+    for (uint32_t i = at + 1; i < m_count; ++i) m_entries[i - 1] = m_entries[i];
+    --m_count;
+  }
+
+  void erasePool(uint16_t pool) {
+    uint32_t kept = 0;
+    for (uint32_t i = 0; i < m_count; ++i)
+      if (m_entries[i].pool != pool) m_entries[kept++] = m_entries[i];
+    m_count = kept;
+  }
+
+  // The page holding the address, or null.
+  const pageIndexEntry* find(const void* block) const {
+    auto* b = static_cast<const uint8_t*>(block);
+    uint32_t at = upperBound(b);
+    if (at == 0) return nullptr;
+    const pageIndexEntry& e = m_entries[at - 1];
+    return b < e.start + e.pageBytes ? &e : nullptr;
+  }
+
+ private:
+  // The first entry starting at or after the address.
+  uint32_t lowerBound(const uint8_t* start) const {
+    uint32_t lo = 0, hi = m_count;
+    while (lo < hi) {
+      uint32_t mid = (lo + hi) / 2;
+      if (std::less<const uint8_t*>()(m_entries[mid].start, start)) lo = mid + 1; else hi = mid;
+    }
+    return lo;
+  }
+  // The first entry starting after the address.
+  uint32_t upperBound(const uint8_t* b) const {
+    uint32_t lo = 0, hi = m_count;
+    while (lo < hi) {
+      uint32_t mid = (lo + hi) / 2;
+      if (!std::less<const uint8_t*>()(b, m_entries[mid].start)) lo = mid + 1; else hi = mid;
+    }
+    return lo;
+  }
+
+  pageIndexEntry m_entries[kCapacity];
+  uint32_t m_count = 0;
+};
+
+pageIndex g_pageIndex;
+
+template <uint32_t Pages, uint32_t BlockSize, uint16_t PoolId>
 struct blockPool {
   static constexpr uint32_t kPageBytes = 32 * BlockSize;
   pageRecord pages[Pages];
+  // Every page below this one is full: taking a block starts here.
+  uint32_t firstNotFull = 0;
 
   void clear() {
     for (auto& p : pages) p = pageRecord();
-  }
-
-  // The page holding the address, or -1.
-  int find(const void* block) const {
-    auto* b = static_cast<const uint8_t*>(block);
-    for (uint32_t i = 0; i < Pages; ++i) {
-      if (pages[i].page != nullptr && b >= pages[i].page && b < pages[i].page + kPageBytes) return static_cast<int>(i);
-    }
-    return -1;
+    firstNotFull = 0;
+    g_pageIndex.erasePool(PoolId);
   }
 
   void* take() {
-    for (auto& p : pages) {
+    for (uint32_t i = firstNotFull; i < Pages; ++i) {
+      pageRecord& p = pages[i];
       if (p.used == 0xFFFFFFFFu) continue;
       if (p.page == nullptr) {
         void* heap = ::operator new(kPageBytes + 32, std::nothrow);
         if (heap == nullptr) return nullptr;
         p.heapBlock = heap;
         p.page = reinterpret_cast<uint8_t*>((reinterpret_cast<uintptr_t>(heap) + 32) & ~uintptr_t(31));
+        g_pageIndex.insert(p.page, kPageBytes, PoolId, static_cast<uint16_t>(i));
       }
       uint32_t bit = static_cast<uint32_t>(__builtin_ctz(~p.used));
       p.used |= 1u << bit;
+      firstNotFull = p.used == 0xFFFFFFFFu ? i + 1 : i;
       return p.page + bit * BlockSize;
     }
+    firstNotFull = Pages;
     return nullptr;
   }
 
-  void give(int index, void* block) {
+  void give(uint32_t index, void* block) {
     pageRecord& p = pages[index];
     uint32_t bit = static_cast<uint32_t>((static_cast<uint8_t*>(block) - p.page) / BlockSize);
     p.used &= ~(1u << bit);
+    if (index < firstNotFull) firstNotFull = index;
     if (p.used == 0) {
+      g_pageIndex.erase(p.page);
       ::operator delete(p.heapBlock, std::nothrow);
       p = pageRecord();
     }
@@ -73,6 +146,8 @@ struct blockPool {
       if (p.heapBlock != nullptr) ::operator delete(p.heapBlock, std::nothrow);
       p = pageRecord();
     }
+    firstNotFull = 0;
+    g_pageIndex.erasePool(PoolId);
   }
 
   uint32_t inUse() const {
@@ -82,17 +157,32 @@ struct blockPool {
   }
 };
 
-blockPool<352, 32> g_small;
-blockPool<96, 160> g_medium;
+blockPool<352, 32, 0> g_small;
+blockPool<96, 160, 1> g_medium;
 int32_t g_liveContexts = 0;
 bool g_poolReady = false;
 
+// The pool (0 small, 1 medium) and page of a block, or pool -1.
+struct blockHome {
+  int pool = -1;
+  uint32_t index = 0;
+};
+
+blockHome homeOf(const void* ptr) {
+  blockHome home;
+  if (ptr == nullptr) return home;
+  if (const pageIndexEntry* e = g_pageIndex.find(ptr)) {
+    home.pool = e->pool;
+    home.index = e->index;
+  }
+  return home;
+}
+
 void freeBlock(void* ptr) {
   if (ptr == nullptr) return;
-  int i = g_medium.find(ptr);
-  if (i >= 0) return g_medium.give(i, ptr);
-  i = g_small.find(ptr);
-  if (i >= 0) return g_small.give(i, ptr);
+  const blockHome home = homeOf(ptr);
+  if (home.pool == 1) return g_medium.give(home.index, ptr);
+  if (home.pool == 0) return g_small.give(home.index, ptr);
   ::operator delete(ptr, std::nothrow);
 }
 
@@ -104,8 +194,9 @@ int panicReport(lua_State* L) {
 
 // Lua's allocation contract over the pools and the heap, without bounds.
 void* allocate(void* ptr, size_t osize, size_t nsize) {
-  int medium = ptr ? g_medium.find(ptr) : -1;
-  int small = ptr && medium < 0 ? g_small.find(ptr) : -1;
+  const blockHome home = homeOf(ptr);
+  const int medium = home.pool == 1 ? static_cast<int>(home.index) : -1;
+  const int small = home.pool == 0 ? static_cast<int>(home.index) : -1;
   void* block;
   if (nsize <= 160) {
     block = nsize > 32 ? g_medium.take() : g_small.take();
@@ -135,9 +226,9 @@ void* allocate(void* ptr, size_t osize, size_t nsize) {
     }
     std::memcpy(block, ptr, move);
     if (medium >= 0) {
-      g_medium.give(medium, ptr);
+      g_medium.give(static_cast<uint32_t>(medium), ptr);
     } else if (small >= 0) {
-      g_small.give(small, ptr);
+      g_small.give(static_cast<uint32_t>(small), ptr);
     } else {
       ::operator delete(ptr, std::nothrow);
     }

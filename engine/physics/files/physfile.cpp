@@ -217,6 +217,31 @@ bool elPhysBody::loadTriangleInfo(btBvhTriangleMeshShape* shape, btTriangleInfoM
     if (!physReadWholeFile(path, bytes)) return false;
     elTriangleInfoData info;
     if (!parseTriangleInfo(bytes.data(), bytes.size(), info, nullptr)) return false;
+    // Data computed for another mesh (the mesh changed after the file was
+    // written, or the file is damaged) would bend contacts on the wrong edges:
+    // it is refused and the caller computes the map for this mesh.
+    uint64_t meshKey = 0;
+    uint32_t triangleCount = 0;
+    if (btStridingMeshInterface* mesh = shape->getMeshInterface(); mesh && mesh->getNumSubParts() == 1) {
+        const unsigned char* vertexBase = nullptr;
+        const unsigned char* indexBase = nullptr;
+        int vertexCount = 0, vertexStride = 0, indexStride = 0, faceCount = 0;
+        PHY_ScalarType vertexType = PHY_FLOAT, indexType = PHY_SHORT;
+        mesh->getLockedReadOnlyVertexIndexBase(&vertexBase, vertexCount, vertexType, vertexStride, &indexBase,
+                                               indexStride, faceCount, indexType, 0);
+        if (vertexType == PHY_FLOAT && indexType == PHY_SHORT && vertexStride % 4 == 0 && indexStride == 6 &&
+            vertexCount >= 0 && faceCount >= 0) {
+            meshKey = elTriangleMeshKey(reinterpret_cast<const float*>(vertexBase), uint32_t(vertexCount),
+                                        uint32_t(vertexStride / 4), reinterpret_cast<const uint16_t*>(indexBase),
+                                        uint32_t(faceCount));
+            triangleCount = uint32_t(faceCount);
+        }
+        mesh->unLockReadOnlyVertexBase(0);
+    }
+    if (meshKey == 0 || !triangleInfoFitsMesh(info, meshKey, triangleCount)) {
+        std::fprintf(stderr, "%s does not fit its mesh: the edge information is computed\n", path);
+        return false;
+    }
     map->m_convexEpsilon = info.convexEpsilon;
     map->m_planarEpsilon = info.planarEpsilon;
     map->m_equalVertexThreshold = info.equalVertexThreshold;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <string_view>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -535,31 +536,46 @@ private:
 // struct the file shares with the library must hold every member the library
 // has, with the same type, and plain types must keep their sizes.
 bool matchesLibraryLayout(const Dna& file, std::string* error) {
-    static const Dna* library = [] {
-        static Dna d;
+    // The library's description, parsed once, with its plain types' sizes
+    // looked up by name.
+    struct libraryLayout {
+        Dna dna;
+        std::unordered_map<std::string_view, std::vector<int>> plainLengths;
+    };
+    static const libraryLayout* library = [] {
+        static libraryLayout l;
         const Bytes lb{reinterpret_cast<const uint8_t*>(sBulletDNAstr64), size_t(sBulletDNAlen64), false};
         std::string ignored;
-        return parseDna(lb, 0, lb.size, 8, d, &ignored) ? &d : nullptr;
+        if (!parseDna(lb, 0, lb.size, 8, l.dna, &ignored)) return static_cast<const libraryLayout*>(nullptr);
+        for (size_t u = 0; u < l.dna.types.size() && u < l.dna.lengths.size(); ++u)
+            if (l.dna.structOfType[u] < 0) l.plainLengths[l.dna.types[u]].push_back(l.dna.lengths[u]);
+        return static_cast<const libraryLayout*>(&l);
     }();
     if (!library) return fail(error, "the physics library's own type description is unreadable");
+    const Dna& lib = library->dna;
     for (size_t t = 0; t < file.types.size() && t < file.lengths.size(); ++t) {
         if (file.structOfType[t] >= 0) continue;
-        for (size_t u = 0; u < library->types.size(); ++u)
-            if (library->types[u] == file.types[t] && library->structOfType[u] < 0 && library->lengths[u] != file.lengths[t])
-                return fail(error, "a plain type has another size than the library's");
+        const auto found = library->plainLengths.find(file.types[t]);
+        if (found == library->plainLengths.end()) continue;
+        for (int length : found->second)
+            if (length != file.lengths[t]) return fail(error, "a plain type has another size than the library's");
     }
-    for (const Struct& ls : library->structs) {
-        const std::string_view name = library->types[size_t(ls.type)];
-        const Struct* fs = nullptr;
-        for (const Struct& s : file.structs)
-            if (file.types[size_t(s.type)] == name) fs = &s;
-        if (!fs) continue;
+    // The file's structs by name; of two with one name the later counts.
+    std::unordered_map<std::string_view, const Struct*> fileStructs;
+    fileStructs.reserve(file.structs.size());
+    for (const Struct& s : file.structs) fileStructs[file.types[size_t(s.type)]] = &s;
+    for (const Struct& ls : lib.structs) {
+        const auto at = fileStructs.find(lib.types[size_t(ls.type)]);
+        if (at == fileStructs.end()) continue;
+        const Struct* fs = at->second;
         for (const Member& lm : ls.members) {
             bool found = false;
             for (const Member& fm : fs->members)
-                if (file.nameTexts[size_t(fm.name)] == library->nameTexts[size_t(lm.name)] &&
-                    file.types[size_t(fm.type)] == library->types[size_t(lm.type)])
+                if (file.nameTexts[size_t(fm.name)] == lib.nameTexts[size_t(lm.name)] &&
+                    file.types[size_t(fm.type)] == lib.types[size_t(lm.type)]) {
                     found = true;
+                    break;
+                }
             if (!found) return fail(error, "a struct lacks a member the library reads");
         }
     }

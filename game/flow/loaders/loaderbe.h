@@ -9,8 +9,9 @@
 
 class gaLoaderBE : public gaLoader {
 public:
-    // The numbered steps of a load the loading screen's bar counts.
-    static constexpr int32_t kLoadSteps = 12;
+    // The steps of a load the loading screen's bar counts: each one done
+    // adds one, the last one ends the load.
+    static constexpr int32_t kLoadSteps = 10;
     gaLoaderBE() : gaLoader(kInGame) {}
     ~gaLoaderBE() override;
 

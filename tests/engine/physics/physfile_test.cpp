@@ -408,3 +408,46 @@ TEST_F(TriangleInfoTest, BadFilesAreIgnoredAndTheInfoComputed) {
         mesh.reset();
     }
 }
+
+// Edge data kept in a file is used only for the mesh it was computed for: a
+// file of another mesh (its key differs, or its keys name triangles the mesh
+// has not) is refused and the data computed; so is a file whose mesh changed
+// after it was written.
+TEST_F(TriangleInfoTest, DataOfAnotherMeshIsRefusedAndTheInfoComputed) {
+    ASSERT_NE(0u, computed.meshKey);
+    elTriangleInfoData otherKey = marked;
+    otherKey.meshKey ^= 1;
+    elTriangleInfoData keyBeyond = marked;
+    keyBeyond.keys.back() = 8;  // the mesh has triangles 0 to 7
+    elTriangleInfoData otherPart = marked;
+    otherPart.keys.back() = (1 << 21) | otherPart.keys.back();
+    elTriangleInfoData noKey = marked;  // a writer that gave no key: the counts still decide
+    noKey.meshKey = 0;
+    std::vector<float> moved = vertices;
+    moved[4 * 3 + 1] = 0.5f;  // the middle vertex raised: same counts, another mesh
+    struct Case { const char* what; elTriangleInfoData info; const std::vector<float>* meshVertices; bool used; };
+    const Case cases[] = {
+        {"the mesh's own data", marked, &vertices, true},
+        {"no key, keys inside the mesh", noKey, &vertices, true},
+        {"another mesh's key", otherKey, &vertices, false},
+        {"a key beyond the mesh", keyBeyond, &vertices, false},
+        {"a key of another part", otherPart, &vertices, false},
+        {"the mesh changed after the file", marked, &moved, false},
+    };
+    for (const Case& c : cases) {
+        files.add("graphics/track.hzc",
+                  writeHzc(makeHzcModel(*c.meshVertices, triangles, std::vector<uint16_t>(8, 0), 1, 1, 1)));
+        files.add("graphics/track.btinfo", writeTriangleInfo(c.info));
+        mesh.reset();
+        device.removeAll();
+        gaPhys body(2, "Landscape");
+        const btTriangleInfo info = build(body);
+        EXPECT_EQ(c.used, info.m_flags == 0x3F) << c.what;
+        EXPECT_EQ(c.used, body.m_triangleInfoMap->m_edgeDistanceThreshold == 0.375f) << c.what;
+        if (!c.used && c.meshVertices == &vertices) {
+            EXPECT_EQ(info.m_flags, computed.values[0].flags) << c.what;
+            EXPECT_EQ(body.m_triangleInfoMap->size(), 8) << c.what;
+        }
+        mesh.reset();
+    }
+}
