@@ -6,8 +6,11 @@
 # functions of our own code that no run reached, then a summary line per area.
 #
 # usage: scripts/coverage.sh <build folder> [jobs]
-# PELMAR_COVERAGE_SECONDS (90) bounds each event's run; PELMAR_COVERAGE_EVENTS
-# (comma-separated names) runs only those events.
+# jobs (nproc) bounds the build's compiles; PELMAR_COVERAGE_JOBS (jobs) the
+# games running at once, each writing its own count file.
+# PELMAR_COVERAGE_SECONDS (60) bounds each event's run in wall seconds;
+# PELMAR_COVERAGE_EVENTS (comma-separated names) runs only those events.
+# A run that fails is named and the others still count.
 set -euo pipefail
 
 build=${1:-build-coverage}
@@ -32,16 +35,26 @@ events=${PELMAR_COVERAGE_EVENTS:-}
   print(table.concat(names, ","))')
 
 profiles="$build/coverage-profiles"
-rm -rf "$profiles"
-mkdir -p "$profiles"
-echo "coverage: running $(echo "$events" | tr ',' '\n' | wc -l) sample events"
+rm -rf "$profiles" "$build/coverage-runner"
+mkdir -p "$profiles" "$build/coverage-runner"
+count=$(echo "$events" | tr ',' '\n' | grep -c .)
+started=$(date +%s)
+echo "coverage: running $count sample events, ${PELMAR_COVERAGE_JOBS:-$jobs} at once"
+# The runner's own counts go aside: only the game's runs count.
 (cd "$build" &&
-  PELMAR_SOURCE_DIR="$source_dir" PELMAR_BINARY_DIR="$PWD" \
-  PELMAR_COVERAGE_EVENTS="$events" LLVM_PROFILE_FILE="$PWD/coverage-profiles/run-%p.profraw" \
-  ./tests/e2e/e2e_tests --gtest_filter='coverageRuns.*') || echo "coverage: some runs failed (above)"
+  PELMAR_SOURCE_DIR="$source_dir" PELMAR_BINARY_DIR="$PWD" PELMAR_COVERAGE_EVENTS="$events" \
+  PELMAR_COVERAGE_JOBS="${PELMAR_COVERAGE_JOBS:-$jobs}" PELMAR_COVERAGE_PROFILES="$PWD/coverage-profiles" \
+  LLVM_PROFILE_FILE="$PWD/coverage-runner/runner-%p.profraw" \
+  ./tests/e2e/e2e_tests --gtest_filter='coverageRuns.*') || echo "coverage: some runs failed (above); the rest count"
+echo "coverage: the runs took $(($(date +%s) - started)) s"
 
-# Only the game's own runs count, not the test program that started them.
-llvm-profdata merge -sparse -o "$build/coverage.profdata" "$profiles"/*.profraw
+shopt -s nullglob
+counts=("$profiles"/*.profraw)
+if [ ${#counts[@]} -eq 0 ]; then
+  echo "coverage: no run wrote counts" >&2
+  exit 1
+fi
+llvm-profdata merge -sparse --failure-mode=all -o "$build/coverage.profdata" "${counts[@]}"
 
 areas="graphics visuals vehicles levels flow triggers cameras effects audio"
 # Areas by folder (the first match wins); files of no area are left out.
