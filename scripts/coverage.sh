@@ -96,7 +96,9 @@ llvm-cov export -format=lcov -instr-profile="$build/coverage.profdata" "$build/p
 awk -v root="$source_dir/" -v rules="$area_rules" '
   BEGIN { n = split(rules, lines, "\n"); for (i = 1; i <= n; ++i) if (split(lines[i], w, " ") == 2) { prefix[++k] = w[1]; name[k] = w[2] } }
   function areaOf(f,   i) { for (i = 1; i <= k; ++i) if (index(f, prefix[i]) == 1) return name[i]; return "" }
-  /^SF:/ { file = substr($0, 4); sub("^" root, "", file); area = areaOf(file); next }
+  # Headers are named through the build folder ("<build>/../engine/..."): the
+  # "folder/.." pairs are dropped so that their inline functions count too.
+  /^SF:/ { file = substr($0, 4); while (sub("/[^/.][^/]*/\\.\\./", "/", file)) {} sub("^" root, "", file); area = areaOf(file); next }
   area == "" { next }
   /^FN:/ { ++total[area]; next }
   /^FNDA:/ { split(substr($0, 6), p, ","); if (p[1] == 0 && !seen[file "\t" p[2]]++) { ++missed[area]; print area "\t" file "\t" p[2] } }
