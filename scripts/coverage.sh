@@ -90,20 +90,27 @@ platform/host/audio/ audio'
 
 report="$build/coverage-unreached.txt"
 llvm-cov export -format=lcov -instr-profile="$build/coverage.profdata" "$build/pelmar" > "$build/coverage.lcov"
-# SF lines name a source file, FN lines its functions, FNDA lines their run
-# counts: one "area <tab> file <tab> function" line per function no run reached,
-# then the per-area counts on lines starting with "#".
-awk -v root="$source_dir/" -v rules="$area_rules" '
+# SF lines name a source file, FNDA lines its functions' run counts. Names are
+# demangled first: a constructor or destructor has several symbols, one entry
+# whatever its symbols ran. One "area <tab> file <tab> function" line per
+# function no run reached, then the per-area counts on lines starting with "#".
+c++filt < "$build/coverage.lcov" | awk -v root="$source_dir/" -v rules="$area_rules" '
   BEGIN { n = split(rules, lines, "\n"); for (i = 1; i <= n; ++i) if (split(lines[i], w, " ") == 2) { prefix[++k] = w[1]; name[k] = w[2] } }
   function areaOf(f,   i) { for (i = 1; i <= k; ++i) if (index(f, prefix[i]) == 1) return name[i]; return "" }
   # Headers are named through the build folder ("<build>/../engine/..."): the
   # "folder/.." pairs are dropped so that their inline functions count too.
   /^SF:/ { file = substr($0, 4); while (sub("/[^/.][^/]*/\\.\\./", "/", file)) {} sub("^" root, "", file); area = areaOf(file); next }
   area == "" { next }
-  /^FN:/ { ++total[area]; next }
-  /^FNDA:/ { split(substr($0, 6), p, ","); if (p[1] == 0 && !seen[file "\t" p[2]]++) { ++missed[area]; print area "\t" file "\t" p[2] } }
-  END { for (a in total) print "#" a "\t" missed[a] + 0 "\t" total[a] }
-' "$build/coverage.lcov" | c++filt > "$build/coverage-report.raw"
+  /^FNDA:/ {
+    s = substr($0, 6); c = index(s, ","); count = substr(s, 1, c - 1) + 0
+    key = area "\t" file "\t" substr(s, c + 1)
+    if (!(key in best)) { best[key] = count; ++total[area] } else if (count > best[key]) best[key] = count
+  }
+  END {
+    for (key in best) if (best[key] == 0) { split(key, q, "\t"); ++missed[q[1]]; print key }
+    for (a in total) print "#" a "\t" missed[a] + 0 "\t" total[a]
+  }
+' > "$build/coverage-report.raw"
 grep -v '^#' "$build/coverage-report.raw" | sort -t$'\t' -k1,1 -k2,2 -k3,3 > "$report" || true
 
 for s in $areas; do
