@@ -13,6 +13,8 @@ MsgGroups = {
     { msgType = 102, priority = 2, events = stunts },
     -- A completed donut pad.
     { msgType = 3, priority = 2, events = stunts },
+    -- The drift course's drift-points plate.
+    { msgType = 39, priority = 2, events = { "tf1_drift" } },
   },
   air = {
     { msgType = 7, priority = 2, events = stunts },

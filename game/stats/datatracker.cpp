@@ -6,6 +6,7 @@
 #include "game/audio/voeventmanager.h"
 #include "game/flow/event/eventsetup.h"
 #include "game/flow/hotseatmultiplayermanager.h"
+#include "game/flow/statemanager.h"
 #include "game/flow/steptime.h"
 #include "game/hud/msggroupmanager.h"
 #include "game/online/achievementmanager.h"
@@ -48,6 +49,11 @@ void addCount(uint16_t& counter, uint32_t amount, uint8_t& changed) {
         counter = static_cast<uint16_t>(sum);
         changed = 1;
     }
+}
+// The end-to-end runs read what a race scored from the trace.
+void traceScore(int32_t id, int32_t points, int32_t player) {
+    if (gaStateManager::traceChanges)
+        std::fprintf(stderr, "pelmar: scored message %d points %d player %d\n", id, points, player);
 }
 }  // namespace
 
@@ -104,6 +110,8 @@ void gaDataTracker::bankCombo(int32_t player) {
     gaRaceStats& s = stats;
     if (s.pending != 0) {
         s.banked = satAdd(s.banked, static_cast<int64_t>(s.pending) * s.multiplier);
+        if (gaStateManager::traceChanges)
+            std::fprintf(stderr, "pelmar: combo banked %d x %d total %d\n", s.pending, s.multiplier, s.banked);
         if (eventType() == 7 && s.banked > 99999) award(22);
     }
     s.pending = 0;
@@ -134,6 +142,7 @@ void gaDataTracker::addMessageScore(int32_t player, int32_t id, int32_t points, 
     t.highest = std::max(t.highest, points);
     if (toBanked) s->banked = satAdd(s->banked, points);
     if (toPending) s->pending = satAdd(s->pending, points);
+    traceScore(id, points, player);
 }
 
 int32_t gaDataTracker::scoreMessage(int32_t id, int32_t player, float value) {
@@ -158,6 +167,7 @@ int32_t gaDataTracker::scoreMessage(int32_t id, int32_t player, float value) {
     else
         s->pending = satAdd(s->pending, points);
     if (s->raceCounts[id] != 0xFFFF) ++s->raceCounts[id];
+    traceScore(id, points, player);
     return points;
 }
 

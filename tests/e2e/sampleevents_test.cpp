@@ -74,6 +74,19 @@ bool resultsSettled(const std::string& output, float& result, int& invalid) {
            std::sscanf(output.c_str() + at, "pelmar: results settled result %f invalid %d", &result, &invalid) == 2;
 }
 
+// "pelmar: scored message <m> points <p> player <n>": the points each scoring of
+// message m gave, in order.
+std::vector<int> scoredPoints(const std::string& output, int message) {
+    std::vector<int> out;
+    std::istringstream in(output);
+    for (std::string line; std::getline(in, line);) {
+        int m = -1, points = 0;
+        if (std::sscanf(line.c_str(), "pelmar: scored message %d points %d", &m, &points) == 2 && m == message)
+            out.push_back(points);
+    }
+    return out;
+}
+
 // The speed gate at 150 m opens to a car above 60 mph: under full throttle the car
 // passes it and the run ends at the finish line at 250 m; under part throttle the
 // shut door holds the car until the event's 20 seconds are up.
@@ -175,11 +188,13 @@ TEST_F(sampleEvents, TheGateRaceEndsItsLapOrPutsBackACarThatMissesAGate) {
 
 
 // The drift course starts from the launcher: the car leaves the rig at the
-// start line (its first race seconds are spent there) and, under full
-// throttle, straight through the drift zones beside the road to the finish
-// line, inside the event's time.
+// start line (its first race seconds are spent there), crosses the
+// drift-points plate at 40 m, is flicked into a slide with the handbrake and
+// is still sliding as it crosses the drift gate at 71 m, which scores only a
+// drifting car; caught again, it runs on to the finish line inside the
+// event's time.
 TEST_F(sampleEvents, TheDriftCourseStartsFromTheLauncherAndRunsToTheFinishLine) {
-    gameRun game(work, env("tf1_drift", "full_throttle.pad"));
+    gameRun game(work, env("tf1_drift", "drift_flick.pad"));
     ASSERT_TRUE(game.waitFor("pelmar: results settled", 300)) << game.output;
     const std::vector<raceSecond> seconds = raceSeconds(game.output);
     ASSERT_GE(seconds.size(), 3u) << game.output;
@@ -188,14 +203,17 @@ TEST_F(sampleEvents, TheDriftCourseStartsFromTheLauncherAndRunsToTheFinishLine) 
     ASSERT_TRUE(raceOver(game.output, time, z)) << game.output;
     EXPECT_GT(z, 239.0f) << "at the finish line";
     EXPECT_LT(time, 20.0f) << "ended at the finish line, not by the time limit";
-    for (const raceSecond& r : seconds) EXPECT_NEAR(r.x, 0.0f, 0.5f) << "kept straight";
+    // The plate's 250 points; the gate's 1000 and the 10000 of the message table.
+    EXPECT_EQ(std::vector<int>{250}, scoredPoints(game.output, 39)) << game.output;
+    EXPECT_EQ(std::vector<int>{11000}, scoredPoints(game.output, 2)) << "the drift gate scored the slide once";
     game.closeAndWait();
 }
 
-
 // The stunt course: under full throttle the car climbs the ramp, takes off
-// from its edge at 338 m and flies more than 50 m before its wheels touch the
-// ground again; the run then goes on to its end.
+// from its edge at 350 m and flies more than 50 m before its wheels touch the
+// ground again, landing on all four. The jump scores its 50 m mark in the air
+// and, on that clean landing, its length (5000 points for 75 m); the event's
+// result is the points banked.
 TEST_F(sampleEvents, TheStuntCourseRampThrowsTheCarIntoALongJump) {
     gameRun game(work, env("tk1_stunt", "full_throttle.pad"));
     ASSERT_TRUE(game.waitFor("pelmar: results settled", 300)) << game.output;
@@ -203,12 +221,22 @@ TEST_F(sampleEvents, TheStuntCourseRampThrowsTheCarIntoALongJump) {
     const std::vector<raceSecond>::const_iterator flying = std::find_if(
         seconds.begin(), seconds.end(), [](const raceSecond& r) { return r.wheels == 0 && r.y > 5.0f; });
     ASSERT_NE(flying, seconds.end()) << "never in the air: " << game.output;
-    EXPECT_GT(flying->z, 338.0f) << "took off from the ramp's edge";
+    EXPECT_GT(flying->z, 350.0f) << "took off from the ramp's edge";
     const std::vector<raceSecond>::const_iterator landed =
         std::find_if(flying, seconds.end(), [](const raceSecond& r) { return r.wheels == 4; });
     ASSERT_NE(landed, seconds.end()) << "never landed: " << game.output;
-    EXPECT_GT(landed->z, 388.0f) << "down again more than 50 m past the edge";
+    EXPECT_GT(landed->z, 400.0f) << "down again more than 50 m past the edge";
     EXPECT_LT(landed->y, 1.0f);
+    for (const raceSecond& r : seconds) EXPECT_NEAR(r.x, 0.0f, 2.0f) << "second " << r.second << ": kept straight";
+    EXPECT_EQ(std::vector<int>{1000}, scoredPoints(game.output, 41)) << "the 50 m mark: " << game.output;
+    const std::vector<int> landing = scoredPoints(game.output, 43);
+    ASSERT_EQ(1u, landing.size()) << "the clean landing: " << game.output;
+    EXPECT_GT(landing[0], 3333) << "a jump of more than 50 m";
+    float result = 0;
+    int invalid = 1;
+    ASSERT_TRUE(resultsSettled(game.output, result, invalid)) << game.output;
+    EXPECT_EQ(0, invalid);
+    EXPECT_GE(result, 1000.0f + float(landing[0])) << "the jump's points banked as the result";
     game.closeAndWait();
 }
 

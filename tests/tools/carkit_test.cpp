@@ -43,6 +43,8 @@ const char* const kGood =
     "taper cabin body 0 0.55 -0.25 0.76 0.25 1 0.84 0.62 -0.12 glass\n"
     "node lamp body 0.6 0.06 2 0.2 0.07 0.04 headlamp\n"
     "node tail body 0.6 0.1 -2 0.2 0.06 0.03 taillamp\n"
+    "node pillar cabin 0 0 -1 0.7 0.2 0.02 darkglass\n"
+    "node reverse body -0.3 0.1 -2 0.08 0.04 0.03 reverselamp\n"
     "wheel wheel_front_l - 0.8 0.33 1.3 0.33 0.26\n";
 
 TEST_F(carKit, AShapedKitWritesItsModels) {
@@ -65,7 +67,7 @@ TEST_F(carKit, AMalformedLineIsNamedAndNothingIsWritten) {
     for (const char* line : bad) {
         fs::remove_all(dir / "stage");
         EXPECT_NE(0, run(std::string(kGood) + line + "\n")) << line;
-        EXPECT_NE(std::string::npos, errors.find((dir / "car.kit").string() + ":7:")) << line << ": " << errors;
+        EXPECT_NE(std::string::npos, errors.find((dir / "car.kit").string() + ":9:")) << line << ": " << errors;
         EXPECT_FALSE(fs::exists(dir / "stage")) << line;
     }
 }

@@ -28,9 +28,12 @@ TEST_F(visualData, AWellFormedManifestWritesEveryModelAndSet) {
                                   "cube misc/a/box wood a0522dff\n"
                                   "prop misc/a/ramp ramp 808080ff collision_box\n"
                                   "sheet particles/cells particles/cells 2 2\n"
-                                  "puffs particles/smoke particles/smoke 4 4 f0f0f0ff\n");
+                                  "puffs particles/smoke particles/smoke 4 4 f0f0f0ff\n"
+                                  "block tracks/t/strip ground 0 0 -0.05 0 60 0.05 100 8 road=404040ff\n"
+                                  "block tracks/t/strip hall 12 -30 7 50 12 7 20 4 brick=b04a30ff,bumps=8080ffff\n");
     EXPECT_EQ(0, r.status) << r.errors;
     for (const char* file : {"misc/a/box.bdae", "misc/a/ramp.bdae", "misc/a/textures/batchTextures.brres",
+                             "tracks/t/strip.bdae", "tracks/t/textures/batchTextures.brres",
                              "particles/cells/batchTextures.brres", "particles/smoke/batchTextures.brres"})
         EXPECT_TRUE(fs::exists(dir / "stage/graphics" / file)) << file;
 }
@@ -46,6 +49,14 @@ TEST_F(visualData, AMalformedLineIsNamedAndNothingIsWritten) {
         "cube misc/a/late wood",                                // no colour
         "picture ui/a pic 0 10 ffffffff",                       // no width
         "blob misc/a/late",                                     // an unknown kind
+        "block tracks/t/s wall 12 0 0 0 1 1 1 2",               // no textures
+        "block tracks/t/s wall 90 0 0 0 1 1 1 2 c=808080ff",    // a material type past 89
+        "block tracks/t/s wall 12 0 0 0 1 0 1 2 c=808080ff",    // a flat block
+        "block tracks/t/s wall 12 0 0 0 1 1 1 0 c=808080ff",    // no tile size
+        "block tracks/t/s wall 12 0 x 0 1 1 1 2 c=808080ff",    // a position that is no number
+        "block tracks/t/s wall 12 0 0 0 1 1 1 2 c=8080ff",      // a colour without its alpha
+        "block tracks/t/s wall 12 0 0 0 1 1 1 2 =808080ff",     // a texture without its name
+        "block tracks/t/s wall 12 0 0 0 1 1 1 2 c=808080ff x",  // a word too many
     };
     for (const char* line : bad) {
         fs::remove_all(dir / "stage");
@@ -55,6 +66,15 @@ TEST_F(visualData, AMalformedLineIsNamedAndNothingIsWritten) {
             << line << ": " << r.errors;
         EXPECT_FALSE(fs::exists(dir / "stage")) << line << ": the first line's model was written";
     }
+}
+
+TEST_F(visualData, ABlockNamingANodeItsModelAlreadyHasIsRefused) {
+    const writerRun r = runWriter(dir,
+                                  "block tracks/t/s wall 12 -14 0.6 0 0.3 0.6 50 2 c=a8a8a0ff\n"
+                                  "block tracks/t/s wall 12 14 0.6 0 0.3 0.6 50 2 c=a8a8a0ff\n");
+    EXPECT_NE(0, r.status);
+    EXPECT_NE(std::string::npos, r.errors.find((dir / "visuals.manifest").string() + ":2:")) << r.errors;
+    EXPECT_FALSE(fs::exists(dir / "stage"));
 }
 
 }  // namespace

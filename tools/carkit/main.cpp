@@ -32,8 +32,8 @@
 //                                        on each side and a blur disc outside
 //
 // MATERIAL is one of body (the paint or livery; the default), tyre, rim, glass,
-// headlamp, taillamp; glass and the lamps draw with the car's glass and lamp
-// shaders, which the material names choose.
+// headlamp, taillamp, darkglass (black window trim), reverselamp; glass and the
+// lamps draw with the car's glass and lamp shaders, which the material names choose.
 //   exhaust NAME X Y Z                   an exhaust pipe facing backwards
 //   bend NAME DX DY DZ                   the damage animation moves node NAME from
 //                                        its rest position (frame 0) by this much
@@ -77,8 +77,10 @@ struct KitNode {
 };
 
 // The kit's materials, in the order the models list them.
-enum kitMaterial : uint32_t { kBody, kTyre, kRim, kGlass, kHeadlamp, kTaillamp, kBlurFront, kBlurRear, kMaterials };
-const char* const kMaterialWords[] = {"body", "tyre", "rim", "glass", "headlamp", "taillamp"};
+enum kitMaterial : uint32_t {
+    kBody, kTyre, kRim, kGlass, kHeadlamp, kTaillamp, kDarkGlass, kReverseLamp, kBlurFront, kBlurRear, kMaterials
+};
+const char* const kMaterialWords[] = {"body", "tyre", "rim", "glass", "headlamp", "taillamp", "darkglass", "reverselamp"};
 
 struct Kit {
     std::string id;
@@ -372,7 +374,8 @@ bdaeWriterFile model(const Kit& kit, const std::string& bodyTexture, uint32_t bo
     f.materials[kBody].textures[0] = bodyTexture + ".dds";
     // The other materials take their shader from their names (type 0).
     const char* const names[][2] = {{"tyre", "_tyre"},       {"rim", "_rim"},     {"glass", "_glass"},
-                                    {"Hlight", "_headlamp"}, {"Rlight", "_taillamp"},
+                                    {"Hlight", "_headlamp"}, {"Rlight", "_taillamp"}, {"glassblack", "_glass"},
+                                    {"Blight", "_headlamp"},
                                     {"wheelblurFront", "_tyre"}, {"wheelblurRear", "_tyre"}};
     for (uint32_t m = kTyre; m < kMaterials; ++m) {
         f.materials[m].name = names[m - 1][0];

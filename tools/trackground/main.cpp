@@ -2,9 +2,10 @@
 // (x0, z0) to (x1, z1): its collision model "graphics/tracks/<folder>/<level>.hzc"
 // and the model "<level>.bdae" that draws it with the track's "road" texture
 // (from the folder's texture set), until the levels bring
-// their own track geometry.
+// their own track geometry. With --collision-only the drawn model is left to
+// the level's own scenery (the visuals writer's blocks).
 //
-// usage: pelmar_trackground <stage folder> <stamp file> (<folder/level> <x0> <x1> <z0> <z1>)...
+// usage: pelmar_trackground [--collision-only] <stage folder> <stamp file> (<folder/level> <x0> <x1> <z0> <z1>)...
 
 #include <cmath>
 #include <cstdio>
@@ -56,8 +57,13 @@ bool writeBytes(const std::filesystem::path& out, const std::vector<uint8_t>& by
 }  // namespace
 
 int main(int argc, char** argv) {
+    const bool collisionOnly = argc > 1 && std::string(argv[1]) == "--collision-only";
+    if (collisionOnly) {
+        --argc;
+        ++argv;
+    }
     if (argc < 3 || (argc - 3) % 5 != 0) {
-        std::fprintf(stderr, "usage: %s <stage folder> <stamp file> (<folder/level> <x0> <x1> <z0> <z1>)...\n", argv[0]);
+        std::fprintf(stderr, "usage: %s [--collision-only] <stage folder> <stamp file> (<folder/level> <x0> <x1> <z0> <z1>)...\n", argv[0]);
         return 2;
     }
     const std::filesystem::path stage = argv[1];
@@ -74,7 +80,8 @@ int main(int argc, char** argv) {
         const std::vector<uint8_t> bytes = writeHzc(makeHzcModel(v, t, {0, 0}, 4, 1, 16));
         const std::filesystem::path tracks = stage / "graphics" / "tracks";
         if (!writeBytes(tracks / (level + ".hzc"), bytes)) return 1;
-        if (!writeBytes(tracks / (level + ".bdae"), writeBdaeFile(groundModel(x0, x1, z0, z1)))) return 1;
+        if (!collisionOnly && !writeBytes(tracks / (level + ".bdae"), writeBdaeFile(groundModel(x0, x1, z0, z1))))
+            return 1;
     }
     std::ofstream(argv[2]) << "done\n";
     return 0;

@@ -211,6 +211,9 @@ bool gaStartMenu::runDeveloperSwitches() {
         return true;
     }
     if (gaStateManager::traceChanges) std::fprintf(stderr, "pelmar: event %s\n", name);
+    // The switch skips the vehicle select, which picks the driver: the green
+    // driver sits in the car, the colour the HUD and the effects show for none.
+    if (gaEventSetup* setup = gaEventSetup::instance()) setup->driverColour = 0;
     gaProgression* progression = gaProgression::instance();
     if (!progression || !progression->selectEvent(elName(name), true, true))
         std::fprintf(stderr, "pelmar: no event named \"%s\" in the career\n", name);
