@@ -6,8 +6,11 @@
 # functions of our own code that no run reached, then a summary line per area.
 #
 # usage: scripts/coverage.sh <build folder> [jobs]
-# PELMAR_COVERAGE_SECONDS (90) bounds each event's run; PELMAR_COVERAGE_EVENTS
-# (comma-separated names) runs only those events.
+# jobs (nproc) bounds the build's compiles; PELMAR_COVERAGE_JOBS (jobs) the
+# games running at once, each writing its own count file.
+# PELMAR_COVERAGE_SECONDS (60) bounds each event's run in wall seconds;
+# PELMAR_COVERAGE_EVENTS (comma-separated names) runs only those events.
+# A run that fails is named and the others still count.
 set -euo pipefail
 
 build=${1:-build-coverage}
@@ -32,16 +35,26 @@ events=${PELMAR_COVERAGE_EVENTS:-}
   print(table.concat(names, ","))')
 
 profiles="$build/coverage-profiles"
-rm -rf "$profiles"
-mkdir -p "$profiles"
-echo "coverage: running $(echo "$events" | tr ',' '\n' | wc -l) sample events"
+rm -rf "$profiles" "$build/coverage-runner"
+mkdir -p "$profiles" "$build/coverage-runner"
+count=$(echo "$events" | tr ',' '\n' | grep -c .)
+started=$(date +%s)
+echo "coverage: running $count sample events, ${PELMAR_COVERAGE_JOBS:-$jobs} at once"
+# The runner's own counts go aside: only the game's runs count.
 (cd "$build" &&
-  PELMAR_SOURCE_DIR="$source_dir" PELMAR_BINARY_DIR="$PWD" \
-  PELMAR_COVERAGE_EVENTS="$events" LLVM_PROFILE_FILE="$PWD/coverage-profiles/run-%p.profraw" \
-  ./tests/e2e/e2e_tests --gtest_filter='coverageRuns.*') || echo "coverage: some runs failed (above)"
+  PELMAR_SOURCE_DIR="$source_dir" PELMAR_BINARY_DIR="$PWD" PELMAR_COVERAGE_EVENTS="$events" \
+  PELMAR_COVERAGE_JOBS="${PELMAR_COVERAGE_JOBS:-$jobs}" PELMAR_COVERAGE_PROFILES="$PWD/coverage-profiles" \
+  LLVM_PROFILE_FILE="$PWD/coverage-runner/runner-%p.profraw" \
+  ./tests/e2e/e2e_tests --gtest_filter='coverageRuns.*') || echo "coverage: some runs failed (above); the rest count"
+echo "coverage: the runs took $(($(date +%s) - started)) s"
 
-# Only the game's own runs count, not the test program that started them.
-llvm-profdata merge -sparse -o "$build/coverage.profdata" "$profiles"/*.profraw
+shopt -s nullglob
+counts=("$profiles"/*.profraw)
+if [ ${#counts[@]} -eq 0 ]; then
+  echo "coverage: no run wrote counts" >&2
+  exit 1
+fi
+llvm-profdata merge -sparse --failure-mode=all -o "$build/coverage.profdata" "${counts[@]}"
 
 areas="graphics visuals vehicles levels flow triggers cameras effects audio"
 # Areas by folder (the first match wins); files of no area are left out.
@@ -77,18 +90,27 @@ platform/host/audio/ audio'
 
 report="$build/coverage-unreached.txt"
 llvm-cov export -format=lcov -instr-profile="$build/coverage.profdata" "$build/pelmar" > "$build/coverage.lcov"
-# SF lines name a source file, FN lines its functions, FNDA lines their run
-# counts: one "area <tab> file <tab> function" line per function no run reached,
-# then the per-area counts on lines starting with "#".
-awk -v root="$source_dir/" -v rules="$area_rules" '
+# SF lines name a source file, FNDA lines its functions' run counts. Names are
+# demangled first: a constructor or destructor has several symbols, one entry
+# whatever its symbols ran. One "area <tab> file <tab> function" line per
+# function no run reached, then the per-area counts on lines starting with "#".
+c++filt < "$build/coverage.lcov" | awk -v root="$source_dir/" -v rules="$area_rules" '
   BEGIN { n = split(rules, lines, "\n"); for (i = 1; i <= n; ++i) if (split(lines[i], w, " ") == 2) { prefix[++k] = w[1]; name[k] = w[2] } }
   function areaOf(f,   i) { for (i = 1; i <= k; ++i) if (index(f, prefix[i]) == 1) return name[i]; return "" }
-  /^SF:/ { file = substr($0, 4); sub("^" root, "", file); area = areaOf(file); next }
+  # Headers are named through the build folder ("<build>/../engine/..."): the
+  # "folder/.." pairs are dropped so that their inline functions count too.
+  /^SF:/ { file = substr($0, 4); while (sub("/[^/.][^/]*/\\.\\./", "/", file)) {} sub("^" root, "", file); area = areaOf(file); next }
   area == "" { next }
-  /^FN:/ { ++total[area]; next }
-  /^FNDA:/ { split(substr($0, 6), p, ","); if (p[1] == 0 && !seen[file "\t" p[2]]++) { ++missed[area]; print area "\t" file "\t" p[2] } }
-  END { for (a in total) print "#" a "\t" missed[a] + 0 "\t" total[a] }
-' "$build/coverage.lcov" | c++filt > "$build/coverage-report.raw"
+  /^FNDA:/ {
+    s = substr($0, 6); c = index(s, ","); count = substr(s, 1, c - 1) + 0
+    key = area "\t" file "\t" substr(s, c + 1)
+    if (!(key in best)) { best[key] = count; ++total[area] } else if (count > best[key]) best[key] = count
+  }
+  END {
+    for (key in best) if (best[key] == 0) { split(key, q, "\t"); ++missed[q[1]]; print key }
+    for (a in total) print "#" a "\t" missed[a] + 0 "\t" total[a]
+  }
+' > "$build/coverage-report.raw"
 grep -v '^#' "$build/coverage-report.raw" | sort -t$'\t' -k1,1 -k2,2 -k3,3 > "$report" || true
 
 for s in $areas; do
