@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 
 #include "support/capturedbmp.h"
@@ -42,6 +43,8 @@ TEST_F(creditsRun, RollToTheEndAndReturnToTheTitle) {
     long enteredFrame = -1;
     std::string log;
     {
+        // This run reads no picture: it draws in the small window.
+        e2e::writeSmallWindowSettings(work);
         gameRun game(work, env(""), false);
         ASSERT_TRUE(game.waitFor("-> 26 gaCreditsMenu")) << game.output;
         const size_t entered = game.output.find("-> 26 gaCreditsMenu");
@@ -54,7 +57,9 @@ TEST_F(creditsRun, RollToTheEndAndReturnToTheTitle) {
     }
     ASSERT_GT(enteredFrame, 0) << log;
 
-    // The same run again (fixed step) with a picture half a second into the roll.
+    // The same run again (fixed step) with a picture half a second into the roll,
+    // in the window of the game's own size.
+    std::filesystem::remove(e2e::displaySettingsPath(work));
     const std::string shot = "window:credits@" + std::to_string(enteredFrame + 30);
     gameRun game(work, env(shot), false);
     ASSERT_TRUE(game.waitFor("pelmar: captured credits.bmp", 180)) << game.output;

@@ -28,8 +28,11 @@ std::vector<uint8_t> readFile(const std::string& path) {
 class firstStart : public e2e::runFolderTest {
 protected:
     firstStart() : runFolderTest("first") {}
+    // Three steps of 1/60 s to each drawn frame: the runs check the way to the
+    // race, most of it the start-up logos, not the race itself.
+    static constexpr const char* kStep = "PELMAR_FIXED_STEP=0.016667,3";
     static std::vector<std::string> env(const char* pad) {
-        return {"PELMAR_FIXED_STEP=0.016667", "PELMAR_PAD_SCRIPT=" + e2e::padScript(pad), "PELMAR_EVENT=tst_dragrace"};
+        return {kStep, "PELMAR_PAD_SCRIPT=" + e2e::padScript(pad), "PELMAR_EVENT=tst_dragrace"};
     }
 };
 
@@ -43,7 +46,7 @@ TEST_F(firstStart, AnsweringTheCreatePromptMakesTheProfileAndReachesTheRace) {
     const std::vector<uint8_t> made = readFile(e2e::savePath(work));
     ASSERT_FALSE(made.empty());
     // The next start loads it: no prompt, and the file stays as it is.
-    gameRun again(work, {"PELMAR_FIXED_STEP=0.016667", "PELMAR_EVENT=tst_dragrace"}, false);
+    gameRun again(work, {kStep, "PELMAR_EVENT=tst_dragrace"}, false);
     ASSERT_TRUE(again.waitFor("-> 28 gaRace", 200)) << again.output;
     EXPECT_EQ(std::string::npos, again.output.find("pelmar: prompt")) << again.output;
     EXPECT_EQ(made, readFile(e2e::savePath(work)));

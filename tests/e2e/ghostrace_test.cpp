@@ -54,7 +54,10 @@ TEST_F(timeTrialGhost, TheScriptedGhostDrivesItsFileTheSameInEveryRun) {
     std::vector<std::string> runs[2];
     for (auto& lines : runs) {
         fs::remove_all(work + "/data");
-        e2e::gameRun game(work, {"PELMAR_FIXED_STEP=0.016667", "PELMAR_PAD_SCRIPT=" + pad, "PELMAR_EVENT=tst_timetrial"});
+        // Three steps of 1/60 s to each drawn frame: the ghost's lines come once a
+        // race second, whatever the frame's length.
+        e2e::gameRun game(work,
+                          {"PELMAR_FIXED_STEP=0.016667,3", "PELMAR_PAD_SCRIPT=" + pad, "PELMAR_EVENT=tst_timetrial"});
         ASSERT_TRUE(game.waitFor("pelmar: race 4 s", 280)) << game.output;
         lines = ghostLines(game.output);
         game.closeAndWait();

@@ -2,10 +2,12 @@
 // script drives into the event-select zone, opens the event select, steps down
 // to the drag race and starts it; the race runs, the results' exit leads to the
 // unlock screen, whose continue goes through the load/save screen back to the
-// hub, and the profile holds the event's result. The profile starts two grade
-// points short of the hub's first stage, so the drag race opens it: the unlock
-// screen announces it and the hub comes back as its second level. Pictures show
-// the hub, the open menu, the race and the unlock panel over the dimmed race.
+// hub, and the profile holds the event's result; a second run of the script
+// from the same profile follows the same trace up to the race's start. The
+// profile starts two grade points short of the hub's first stage, so the drag
+// race opens it: the unlock screen announces it and the hub comes back as its
+// second level. Pictures show the hub, the open menu, the race and the unlock
+// panel over the dimmed race.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -244,28 +246,23 @@ TEST_F(hubRun, FromTheHubIntoTheDragRaceAndBack) {
         EXPECT_FALSE(near(back, kBackColour, 40)) << name << " " << std::hex << back;
         EXPECT_FALSE(near(picture.rgb(picture.width / 2, picture.height / 2), kMenuColour, 40)) << name;
     }
-}
 
-// Two runs of the same pad script from the same profile drive the hub, open the
-// event select and start the race along the same trace (up to the race's start,
-// so that both fit the test's time).
-TEST_F(hubRun, TwoRunsGiveTheSameTrace) {
-    const Profile profile = profileShortOfStageOne();
-    ASSERT_FALSE(profile.bytes.empty());
-    std::string traces[2];
-    for (int run = 0; run < 2; ++run) {
+    // A second run of the same pad script from the same profile, drawing no
+    // picture, drives the hub, opens the event select and starts the race along
+    // the same trace (compared up to the race's start).
+    {
+        const std::string first = secondsTrace(out.substr(0, out.find("pelmar: race start type 14")));
+        EXPECT_NE(std::string::npos, first.find("pelmar: hub 5 s")) << out;
         fs::remove_all(work + "/data");
         writeProfile(work, profile.bytes);
-        e2e::gameRun game(work, {"PELMAR_FIXED_STEP=0.016667", "PELMAR_EVENT=hub:green",
-                                 "PELMAR_PAD_SCRIPT=" + e2e::padScript("hub_event.pad")});
-        ASSERT_TRUE(game.waitFor("pelmar: race start type 14", 800)) << game.output;
-        const size_t start = game.output.find("pelmar: race start type 14");
-        traces[run] = secondsTrace(game.output.substr(0, start));
-        EXPECT_EQ(0, game.closeAndWait());
-        EXPECT_NE(std::string::npos, traces[run].find("pelmar: hub 5 s")) << game.output;
+        e2e::gameRun again(work, {"PELMAR_FIXED_STEP=0.016667", "PELMAR_EVENT=hub:green",
+                                  "PELMAR_PAD_SCRIPT=" + e2e::padScript("hub_event.pad")});
+        ASSERT_TRUE(again.waitFor("pelmar: race start type 14", 800)) << again.output;
+        const std::string second =
+            secondsTrace(again.output.substr(0, again.output.find("pelmar: race start type 14")));
+        EXPECT_EQ(0, again.closeAndWait());
+        EXPECT_EQ(first, second);
     }
-    ASSERT_FALSE(traces[0].empty());
-    EXPECT_EQ(traces[0], traces[1]);
 }
 
 }  // namespace

@@ -39,7 +39,9 @@ TEST_F(pauseRun, ResetRetriesOptionsPersistAndTheQuitSavesOnTheWayToTheHub) {
     // From the profile a first start makes, with every lesson seen, so that no
     // lesson comes before the race (the script's press at the prompt's time
     // falls on the loading screen).
-    gameRun game(work, {"PELMAR_FIXED_STEP=0.016667", "PELMAR_EVENT=tst_dragrace",
+    // Three steps of 1/60 s to each drawn frame.
+    const double frameSeconds = 3 * 0.016667;
+    gameRun game(work, {"PELMAR_FIXED_STEP=0.016667,3", "PELMAR_EVENT=tst_dragrace",
                         "PELMAR_PAD_SCRIPT=" + e2e::padScript("pause_options.pad")});
     // The reset button enters the race state again, which starts the race anew.
     ASSERT_TRUE(game.waitFor("state 28 gaRace -> 28 gaRace", 400)) << game.output;
@@ -52,7 +54,7 @@ TEST_F(pauseRun, ResetRetriesOptionsPersistAndTheQuitSavesOnTheWayToTheHub) {
     ASSERT_NE(std::string::npos, lost) << game.output;
     ASSERT_NE(std::string::npos, back) << game.output;
     const std::string unplugged = game.output.substr(lost, back - lost);
-    EXPECT_GE(count(unplugged, "pelmar: frame "), 60u);
+    EXPECT_GE(double(count(unplugged, "pelmar: frame ")) * frameSeconds, 1.0);
     EXPECT_EQ(0u, count(unplugged, "pelmar: race "));
     ASSERT_TRUE(game.waitFor("state 21 gaPauseOptionsMenu -> 20 gaPauseMenu", 400)) << game.output;
     ASSERT_TRUE(game.waitFor("state 20 gaPauseMenu -> 25 gaConfirmMenu", 400)) << game.output;

@@ -1,8 +1,9 @@
 // The real binary, headless, with a fixed frame time, the held seed and a
 // scripted pad: the sample drag race runs from the loading screen to its end
 // twice with identical traces, the player driving the car list's visible car;
-// the default level puts the car on grid slot 0 on the ground; a close request
-// during the race ends the process with 0 in the loop iteration that took it.
+// the default level puts the car on grid slot 0 on the ground, and a close
+// request during that race ends the process with 0 in the loop iteration that
+// took it.
 // The finished race is settled by the pre-results and shown by the results
 // screen; a scripted retry runs the race again and a scripted exit leaves for
 // the unlock screen.
@@ -181,30 +182,28 @@ TEST_F(raceRun, DragRaceEndsByItsRuleAndTwoRunsGiveIdenticalTraces) {
     EXPECT_EQ(traces[0], traces[1]);
 }
 
-TEST_F(raceRun, DefaultLevelPutsTheCarOnGridSlotZeroOnTheGround) {
-    fs::remove_all(work + "/data");
-    gameRun game(work, {"PELMAR_FIXED_STEP=0.016667", "PELMAR_EVENT=tst_dragrace"});
-    ASSERT_TRUE(game.waitFor("pelmar: player 0 grid slot", 200)) << game.output;
-    ASSERT_TRUE(game.waitFor(" wheels ", 10)) << game.output;
-    const size_t at = game.output.find("pelmar: player 0 grid slot");
-    std::istringstream line(game.output.substr(at + std::string("pelmar: player 0 grid slot").size()));
-    int slot = -1, wheels = -1;
-    float x = 0, y = 0, z = 0;
-    std::string word;
-    line >> slot >> word >> x >> y >> z >> word >> wheels;
-    EXPECT_EQ(0, slot);
-    // Slot 0 of the grid at the start of the strip, with the car's wheels on the ground.
-    EXPECT_LE(std::fabs(x), 6.01f);
-    EXPECT_NEAR(0.0f, y, 0.05f);
-    EXPECT_NEAR(0.0f, z, 0.01f);
-    EXPECT_EQ(4, wheels);
-    EXPECT_NE(std::string::npos, game.output.find("ground model")) << game.output;
-    EXPECT_EQ(0, game.closeAndWait());
-}
-
-TEST_F(raceRun, CloseRequestDuringTheRaceExitsWithZeroInTheSameIteration) {
-    gameRun game(work, env(sourceDir() + "/tests/e2e/drag_full_throttle.pad"));
+// The default level puts the car on grid slot 0 at the start of the strip, its
+// wheels on the ground; a close request during the race then ends the process
+// with 0 in the loop iteration that took it. Three steps of 1/60 s to each
+// drawn frame: neither check depends on the frame's length.
+TEST_F(raceRun, TheCarStartsOnGridSlotZeroAndACloseRequestExitsWithZeroInTheSameIteration) {
+    gameRun game(work, env(sourceDir() + "/tests/e2e/drag_full_throttle.pad", 3));
     ASSERT_TRUE(game.waitFor("pelmar: race 2 s", 200)) << game.output;
+    {
+        const size_t at = game.output.find("pelmar: player 0 grid slot");
+        ASSERT_NE(std::string::npos, at) << game.output;
+        std::istringstream line(game.output.substr(at + std::string("pelmar: player 0 grid slot").size()));
+        int slot = -1, wheels = -1;
+        float x = 0, y = 0, z = 0;
+        std::string word;
+        line >> slot >> word >> x >> y >> z >> word >> wheels;
+        EXPECT_EQ(0, slot);
+        EXPECT_LE(std::fabs(x), 6.01f);
+        EXPECT_NEAR(0.0f, y, 0.05f);
+        EXPECT_NEAR(0.0f, z, 0.01f);
+        EXPECT_EQ(4, wheels);
+        EXPECT_NE(std::string::npos, game.output.find("ground model")) << game.output;
+    }
     EXPECT_EQ(0, game.closeAndWait());
     const size_t close = game.output.find("pelmar: close requested");
     ASSERT_NE(std::string::npos, close) << game.output;

@@ -77,8 +77,9 @@ class saveProfile : public e2e::runFolderTest {
 protected:
     saveProfile() : runFolderTest("profile") {}
     void runToTheRace() {
-        // A damaged profile is shown and made again once the pad answers.
-        gameRun game(work, {"PELMAR_FIXED_STEP=0.016667", "PELMAR_PAD_SCRIPT=" + e2e::padScript("answer_create.pad"),
+        // A damaged profile is shown and made again once the pad answers. Three
+        // steps of 1/60 s to each drawn frame: the run only has to reach the race.
+        gameRun game(work, {"PELMAR_FIXED_STEP=0.016667,3", "PELMAR_PAD_SCRIPT=" + e2e::padScript("answer_create.pad"),
                             "PELMAR_EVENT=tst_dragrace"});
         ASSERT_TRUE(game.waitFor("-> 28 gaRace", 200)) << game.output;
     }

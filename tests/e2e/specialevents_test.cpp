@@ -1,9 +1,9 @@
 // The special events on their sample levels, headless with a fixed frame time
 // and the held seed: the snowball duel with no input lets the first ball crush
 // the car waiting on the grid, the race ends failed and the results follow,
-// alike in two runs; each special event's level starts and runs in its state;
-// and with the throttle held the jet duel, the bullet-train race and both
-// helicopter levels run to their results, alike in two runs.
+// alike in two runs; and with the throttle held the jet duel, the bullet-train
+// race and both helicopter levels start in their own states on their own levels
+// and run to their results, alike in two runs.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -24,9 +24,11 @@ using e2e::gameRun;
 class specialEvents : public e2e::runFolderTest {
 protected:
     specialEvents() : runFolderTest("specialevents") {}
+    // A fresh save folder for each run; three steps of 1/60 s to each drawn
+    // frame (the long runs spend most of their time drawing).
     std::vector<std::string> env(const std::string& event) {
         fs::remove_all(work + "/data");
-        return {"PELMAR_FIXED_STEP=0.016667", "PELMAR_EVENT=" + event};
+        return {"PELMAR_FIXED_STEP=0.016667,3", "PELMAR_EVENT=" + event};
     }
 };
 
@@ -70,29 +72,9 @@ TEST_F(specialEvents, TheFirstSnowballCrushesTheWaitingCarAndTheResultsFollow) {
     EXPECT_EQ(traces[0], traces[1]);
 }
 
-TEST_F(specialEvents, EachSpecialEventStartsAndRunsOnItsOwnLevel) {
-    struct Case {
-        const char* event;
-        const char* state;
-    } cases[] = {
-        {"g8_event", "-> 29 gaRaceDuel"},
-        {"r26_event", "-> 33 gaRaceRedVorgat"},
-        {"y21_event", "-> 32 gaRaceYellowVorgat"},
-        {"y29_event", "-> 32 gaRaceYellowVorgat"},
-    };
-    for (const Case& c : cases) {
-        gameRun game(work, env(c.event));
-        ASSERT_TRUE(game.waitFor("pelmar: race 3 s", 280)) << c.event << "\n" << game.output;
-        EXPECT_NE(std::string::npos, game.output.find(c.state)) << c.event << "\n" << game.output;
-        EXPECT_NE(std::string::npos, game.output.find(std::string("level ") + c.event + " loaded"))
-            << c.event << "\n" << game.output;
-        EXPECT_EQ(0, game.closeAndWait()) << c.event;
-    }
-}
-
 // Runs an event twice to its results with the throttle held from the start,
-// three steps of 1/60 s to each drawn frame (the long runs spend most of their
-// time drawing), and answers both runs' output.
+// and answers both runs' output. Each run also shows that the event starts in
+// its own state on its own level and runs its first seconds.
 class heldThrottle : public specialEvents {
 protected:
     static std::string padPath() {
@@ -102,12 +84,12 @@ protected:
     void runTwice(const std::string& event, const char* state, std::string (&outputs)[2]) {
         for (std::string& output : outputs) {
             std::vector<std::string> e = env(event);
-            e[0] = "PELMAR_FIXED_STEP=0.016667,3";
             e.push_back("PELMAR_PAD_SCRIPT=" + padPath());
             gameRun game(work, e);
             EXPECT_TRUE(game.waitFor("-> 16 gaResults", 400)) << event << "\n" << game.output;
             EXPECT_NE(std::string::npos, game.output.find(state)) << event;
             EXPECT_NE(std::string::npos, game.output.find("level " + event + " loaded")) << event;
+            EXPECT_NE(std::string::npos, game.output.find("pelmar: race 3 s")) << event << "\n" << game.output;
             output = game.output;
             EXPECT_EQ(0, game.closeAndWait()) << event;
         }

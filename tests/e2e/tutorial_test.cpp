@@ -21,7 +21,8 @@ namespace fs = std::filesystem;
 
 using e2e::gameRun;
 
-constexpr double kFrame = 0.016667;
+// Three steps of 1/60 s to each drawn frame: the length of a frame in game time.
+constexpr double kFrame = 3 * 0.016667;
 
 std::vector<uint8_t> readFile(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
@@ -55,11 +56,12 @@ class tutorialRun : public e2e::runFolderTest {
 protected:
     tutorialRun() : runFolderTest("tutorial") {}
     std::vector<std::string> env(const std::string& pad) {
-        return {"PELMAR_FIXED_STEP=0.016667", "PELMAR_PAD_SCRIPT=" + pad, "PELMAR_EVENT=tst_dragrace"};
+        return {"PELMAR_FIXED_STEP=0.016667,3", "PELMAR_PAD_SCRIPT=" + pad, "PELMAR_EVENT=tst_dragrace"};
     }
     void freshProfile() { fs::remove_all(work + "/data"); }
-    // answer_create.pad's first press only: "yes" to the first-start prompt. Its
-    // later presses (for a damaged file) would fall into the lesson and skip it.
+    // answer_create.pad's first two presses only: "yes" to the first-start prompt
+    // (at three steps a frame the first press comes before the prompt shows). Its
+    // later press (for a damaged file) would fall into the lesson and skip it.
     std::string answerOnce() {
         const std::string pad = work + "/answer_once.pad";
         std::ifstream in(e2e::padScript("answer_create.pad"));
@@ -68,7 +70,7 @@ protected:
         int presses = 0;
         while (std::getline(in, line)) {
             const bool press = line.find(" 4096 ") != std::string::npos;
-            if (press && ++presses > 1) break;
+            if (press && ++presses > 2) break;
             out << line << "\n";
         }
         return pad;
@@ -102,13 +104,14 @@ TEST_F(tutorialRun, AFreshProfilePlaysTheLessonAndThePadSkipsIt) {
             std::ifstream in(answerOnce());
             std::ofstream out(pad);
             out << in.rdbuf();
-            const double press = double(entered + 30) * kFrame;
+            const double lesson = double(entered) * kFrame;
+            const double press = lesson + 0.5;
             out << "\n" << press << " 4096 0 0 0 0\n" << press + 0.2 << " 0 0 0 0 0\n";
             // Back in the race the next due lesson (the drag race's own) comes at
             // once: a press skips it too. Then, mid-race, start pauses; three downs
             // from "resume" reach "quit"; confirm, then yes.
-            const double second = double(entered + 100) * kFrame;
-            const double pause = double(entered + 430) * kFrame;
+            const double second = lesson + 100.0 / 60.0;
+            const double pause = lesson + 430.0 / 60.0;
             const struct {
                 double at;
                 const char* buttons;
