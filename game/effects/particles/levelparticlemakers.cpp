@@ -15,6 +15,7 @@
 #include "game/effects/effectsservices.h"
 #include "game/effects/firetreadmanager.h"
 #include "game/effects/fxmanager.h"
+#include "game/effects/leveleffect.h"
 #include "game/effects/particles/particledestruct.h"
 #include "game/effects/particles/particleflamespout.h"
 #include "game/effects/particles/particlehotspot.h"
@@ -425,7 +426,7 @@ gaLevelEmitter* gaMakeLevelEmitter(const char* script) { return new levelEmitter
 
 void gaInstallEffects()
 {
-    gaLevelEnvironment::setParticleMakers({&gaMakeLevelParticleSystem, &gaMakeLevelEmitter, nullptr});
+    gaLevelEnvironment::setParticleMakers({&gaMakeLevelParticleSystem, &gaMakeLevelEmitter, &gaMakeLevelEffect});
     gaSteamVentManager::createSteamSystem = []() -> std::unique_ptr<gaSteamVentManager::SteamSystem> {
         return std::make_unique<steamSystem>();
     };

@@ -452,6 +452,15 @@ TEST_F(ComposedStrip, EveryHookIsInstalledUnlessItsProviderIsNotBuilt) {
     }
 }
 
+// The level's particle makers are one table rather than single hooks, so the
+// scan above does not see them: start-up fills every entry.
+TEST_F(ComposedStrip, EveryLevelParticleMakerIsInstalled) {
+    const gaLevelParticleMakers& makers = gaLevelEnvironment::particleMakers();
+    EXPECT_TRUE(makers.system);
+    EXPECT_TRUE(makers.emitter);
+    EXPECT_TRUE(makers.effect) << "the launcher's exhausts and steam leaks";
+}
+
 // A drift gate placed by the level is worth its "Points" and the points
 // table's drift-gate message at value 1.
 TEST_F(ComposedStrip, DriftGateFromTheSceneScoresItsPointsAndTheMessagePoints) {
