@@ -117,7 +117,7 @@ TEST_F(sampleEvents, TheSpeedGateOpensOnlyToACarAboveItsTargetSpeed) {
 // The slalom course under full throttle: the car keeps straight through the two
 // gates on the road, past the third beside it, and the run ends at the finish
 // line at 200 m, well inside the event's time. The two gates passed score, the
-// missed one scores nothing.
+// missed one scores nothing; the result is their points times the combo multiplier.
 TEST_F(sampleEvents, TheSlalomRunsThroughItsGatesToTheFinishLine) {
     gameRun game(work, env("l1_slalom", "full_throttle.pad"));
     ASSERT_TRUE(game.waitFor("pelmar: results settled", 300)) << game.output;
@@ -129,7 +129,17 @@ TEST_F(sampleEvents, TheSlalomRunsThroughItsGatesToTheFinishLine) {
     float result = 0;
     int invalid = 1;
     ASSERT_TRUE(resultsSettled(game.output, result, invalid)) << game.output;
-    EXPECT_FLOAT_EQ(2000.0f, result) << "two gates' points, none for the missed third";
+    // The gates score 1000 each; the green driver's speed streak multiplies
+    // what the run banks.
+    EXPECT_EQ((std::vector<int>{1000, 1000}), scoredPoints(game.output, 60)) << "two gates, none for the missed third";
+    int pending = 0, multiplier = 0, banked = 0;
+    const size_t at = game.output.find("pelmar: combo banked ");
+    ASSERT_NE(std::string::npos, at) << game.output;
+    ASSERT_EQ(3, std::sscanf(game.output.c_str() + at, "pelmar: combo banked %d x %d total %d", &pending, &multiplier,
+                             &banked));
+    EXPECT_EQ(2000, pending) << "two gates' points, none for the missed third";
+    EXPECT_GT(multiplier, 1) << "the speed streak raised the multiplier";
+    EXPECT_FLOAT_EQ(float(banked), result);
     game.closeAndWait();
 }
 
@@ -169,7 +179,7 @@ TEST_F(sampleEvents, TheGateRaceEndsItsLapOrPutsBackACarThatMissesAGate) {
             if (seconds[i].speed < 0.5f && seconds[i].z > 60.0f) stopped = seconds[i].z;
             if (putBack < 0 && seconds[i].z < seconds[i - 1].z - 50.0f) putBack = seconds[i].second;
         }
-        EXPECT_GT(stopped, 62.0f) << "stopped past the first gate";
+        EXPECT_GT(stopped, 62.0f) << "stopped past the first gate: " << game.output;
         EXPECT_LT(stopped, 118.0f) << "stopped before the second gate";
         ASSERT_GE(putBack, 0) << "the car was never put back: " << game.output;
         const std::vector<raceSecond>::const_iterator after =
