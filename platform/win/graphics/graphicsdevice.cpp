@@ -107,38 +107,6 @@ hostgpu::Vector3 hv(const elVec3& v) { return {v.x, v.y, v.z}; }
 
 }  // namespace
 
-namespace {
-
-uint32_t bitsOf(float f) {
-    uint32_t u;
-    std::memcpy(&u, &f, sizeof u);
-    return u;
-}
-
-}  // namespace
-
-// The transform's rows: right, up, forward, position. The inputs are compared
-// bit for bit where they lie in the camera, without a branch per field: equal
-// bits make the same matrix (NaN included), and a key differing only in the
-// sign of a zero makes it again with the same result.
-inline const hostgpu::Matrix& wsGraphicsDevice::cameraViewProjection(const elCamera& camera) {
-    static_assert(sizeof(elVec3) == 3 * sizeof(float), "the rows are compared as one block of floats");
-    const ProjectionKey& kept = m_projectionKey;
-    uint32_t rows[9], keptRows[9];
-    std::memcpy(rows, &camera.transform.row[1], sizeof rows);
-    std::memcpy(keptRows, kept.rows, sizeof keptRows);
-    uint32_t differs = 0;
-    for (int i = 0; i < 9; ++i) differs |= rows[i] ^ keptRows[i];
-    differs |= bitsOf(camera.aspect) ^ bitsOf(kept.planes[0]);
-    differs |= bitsOf(camera.nearDistance) ^ bitsOf(kept.planes[1]);
-    differs |= bitsOf(camera.farDistance) ^ bitsOf(kept.planes[2]);
-    differs |= bitsOf(camera.fov) ^ bitsOf(kept.fov);
-    differs |= bitsOf(camera.orthographicScale) ^ bitsOf(kept.orthographicScale);
-    differs |= (camera.orthographic ? 1u : 0u) ^ kept.orthographic;
-    if (m_projectionValid && differs == 0) return m_projection;
-    return makeViewProjection(camera);
-}
-
 const hostgpu::Matrix& wsGraphicsDevice::makeViewProjection(const elCamera& camera) {
     ProjectionKey key;
     std::memcpy(key.rows, &camera.transform.row[1], sizeof key.rows);
@@ -164,28 +132,6 @@ const hostgpu::Matrix& wsGraphicsDevice::makeViewProjection(const elCamera& came
     m_projectionKey = key;
     m_projectionValid = true;
     return m_projection;
-}
-
-bool wsGraphicsDevice::worldToScreen(const elCamera& camera, const elVec3& point, float& x, float& y,
-                                     const elViewport& view) {
-    const float(*m)[4] = cameraViewProjection(camera).m;
-    // (point, 1) by the view-projection; depth is not needed.
-    const float X = point.x * m[0][0] + point.y * m[1][0] + point.z * m[2][0] + m[3][0];
-    const float Y = point.x * m[0][1] + point.y * m[1][1] + point.z * m[2][1] + m[3][1];
-    const float W = point.x * m[0][3] + point.y * m[1][3] + point.z * m[2][3] + m[3][3];
-    // Worked out whether or not the point is in front and then taken or not,
-    // with the tests combined without branches: which way they go changes
-    // from point to point, and mispredicted branches cost more than the sums.
-    const bool front = W > 0.0f;
-    const float sx = (X / W + 1.0f) * 0.5f;
-    const float sy = (1.0f - Y / W) * 0.5f;
-    const int32_t* r = view.rect;  // left, top, right, bottom
-    const float screenX = float(r[0]) + sx * float(r[2] - r[0]);
-    const float screenY = float(r[1]) + sy * float(r[3] - r[1]);
-    // Behind the eye x and y keep what they held.
-    x = front ? screenX : x;
-    y = front ? screenY : y;
-    return front & (sx >= 0.0f) & (sx <= 1.0f) & (sy >= 0.0f) & (sy <= 1.0f);
 }
 
 bool wsGraphicsDevice::screenToRay(const elCamera& camera, float x, float y, elVec3& nearPoint, elVec3& farPoint,

@@ -12,12 +12,16 @@
 #include <atomic>
 #include <cstdarg>
 #include <cstdint>
+#include <cstring>
 #include <vector>
 
+#include "engine/camera/camera.h"
 #include "engine/core/memory/vectorfast.h"
 #include "engine/core/singleton.h"
 #include "engine/graphics/graphicsdevice.h"
 #include "engine/graphics/graphicsdevicepc.h"
+#include "engine/visual/viewports/viewport.h"
+#include "platform/host/gpu/gpumatrix.h"
 #include "platform/win/core/threadproxy.h"
 #include "platform/win/graphics/device/renderview.h"
 #include "platform/win/graphics/device/resourceaccess.h"
@@ -51,6 +55,7 @@ public:
     bool isNarrowAspect(bool zero) override;
     elVec2 getScreenSize(bool zero) override;
     float getFrameSeconds() override;
+    // Defined below, inline: the hot path is the cache check and one projection.
     bool worldToScreen(const elCamera& camera, const elVec3& point, float& x, float& y,
                        const elViewport& view) override;
     bool screenToRay(const elCamera& camera, float x, float y, elVec3& nearPoint, elVec3& farPoint,
@@ -366,3 +371,50 @@ private:
 
 // Makes the graphics device once; a second call does nothing.
 void createGraphicsDevice();
+
+// The screen queries' hot path, kept inline so a caller holding the device
+// pays for the cache check and the projection only; a camera change makes the
+// matrix again out of line (makeViewProjection).
+
+// The transform's rows: right, up, forward, position. The inputs are compared
+// bit for bit where they lie in the camera, without a branch per field: equal
+// bits make the same matrix (NaN included), and a key differing only in the
+// sign of a zero makes it again with the same result.
+[[gnu::always_inline]] inline const hostgpu::Matrix& wsGraphicsDevice::cameraViewProjection(const elCamera& camera) {
+    static_assert(sizeof(elVec3) == 3 * sizeof(float), "the rows are compared as one block of floats");
+    const auto bitsOf = [](float f) {
+        uint32_t u;
+        std::memcpy(&u, &f, sizeof u);
+        return u;
+    };
+    const ProjectionKey& kept = m_projectionKey;
+    uint32_t rows[9], keptRows[9];
+    std::memcpy(rows, &camera.transform.row[1], sizeof rows);
+    std::memcpy(keptRows, kept.rows, sizeof keptRows);
+    uint32_t differs = 0;
+    for (int i = 0; i < 9; ++i) differs |= rows[i] ^ keptRows[i];
+    differs |= bitsOf(camera.aspect) ^ bitsOf(kept.planes[0]);
+    differs |= bitsOf(camera.nearDistance) ^ bitsOf(kept.planes[1]);
+    differs |= bitsOf(camera.farDistance) ^ bitsOf(kept.planes[2]);
+    differs |= bitsOf(camera.fov) ^ bitsOf(kept.fov);
+    differs |= bitsOf(camera.orthographicScale) ^ bitsOf(kept.orthographicScale);
+    differs |= (camera.orthographic ? 1u : 0u) ^ kept.orthographic;
+    if (m_projectionValid && differs == 0) return m_projection;
+    return makeViewProjection(camera);
+}
+
+[[gnu::always_inline]] inline bool wsGraphicsDevice::worldToScreen(const elCamera& camera, const elVec3& point,
+                                                                  float& x, float& y, const elViewport& view) {
+    const float(*m)[4] = cameraViewProjection(camera).m;
+    // (point, 1) by the view-projection; depth is not needed.
+    const float X = point.x * m[0][0] + point.y * m[1][0] + point.z * m[2][0] + m[3][0];
+    const float Y = point.x * m[0][1] + point.y * m[1][1] + point.z * m[2][1] + m[3][1];
+    const float W = point.x * m[0][3] + point.y * m[1][3] + point.z * m[2][3] + m[3][3];
+    if (!(W > 0.0f)) return false;
+    const float sx = (X / W + 1.0f) * 0.5f;
+    const float sy = (1.0f - Y / W) * 0.5f;
+    const int32_t* r = view.rect;  // left, top, right, bottom
+    x = float(r[0]) + sx * float(r[2] - r[0]);
+    y = float(r[1]) + sy * float(r[3] - r[1]);
+    return sx >= 0.0f && sx <= 1.0f && sy >= 0.0f && sy <= 1.0f;
+}
