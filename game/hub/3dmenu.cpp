@@ -295,3 +295,13 @@ bool ga3DMenu::runPendingChange() {
     changeRequested = 0;
     return true;
 }
+
+void ga3DMenu::readNodes(const char* nodeModel) {
+    nodes.clear();
+    elGraphicsDevice* device = elGraphicsDevice::instance();
+    if (!device) return;
+    vectorfast<elModelNodeEntry> entries;
+    device->getModelNodes(elModelResource(nodeModel), entries);
+    nodes.reserve(entries.size());
+    for (size_t i = 0; i < entries.size(); ++i) nodes.push_back({entries[i].name ? entries[i].name : "", entries[i].transform});
+}

@@ -118,6 +118,9 @@ public:
         elMatrix43 transform;
     };
     std::vector<Node> nodes;
+    // Fills `nodes` with the named node model's nodes, in the model's order;
+    // empty without a graphics device or model.
+    void readNodes(const char* nodeModel);
     gaCameraSplined* camera = nullptr;
     gaButtonPromptBar confirmPrompt;
     gaButtonPromptBar backPrompt;

@@ -344,18 +344,8 @@ void gaArchiveMenu::tweenTitleOut() { controller.addFade(kTitleMask, alphaOf(tit
 
 void gaArchiveMenu::build() {
     // The display node of the node model.
-    nodes.clear();
     displayTransform = elMatrix43();
-    if (elGraphicsDevice* device = elGraphicsDevice::instance()) {
-        vectorfast<elModelNodeEntry> entries;
-        device->getModelNodes(elModelResource(kNodeModel), entries);
-        for (size_t i = 0; i < entries.size(); ++i) {
-            Node node;
-            node.name = entries[i].name ? entries[i].name : "";
-            node.transform = entries[i].transform;
-            nodes.push_back(node);
-        }
-    }
+    readNodes(kNodeModel);
     for (const Node& node : nodes) {
         if (node.name.size() != 12) continue;
         bool same = true;

@@ -120,17 +120,7 @@ void gaCareerDept::build() {
     // The display node, case ignored, moved to where the menu stands.
     positionOffset = worldPosition;
     displayNode = elMatrix43();
-    nodes.clear();
-    if (elGraphicsDevice* device = elGraphicsDevice::instance()) {
-        vectorfast<elModelNodeEntry> entries;
-        device->getModelNodes(elModelResource(kNodeModel), entries);
-        for (size_t i = 0; i < entries.size(); ++i) {
-            Node node;
-            node.name = entries[i].name ? entries[i].name : "";
-            node.transform = entries[i].transform;
-            nodes.push_back(node);
-        }
-    }
+    readNodes(kNodeModel);
     for (const Node& node : nodes)
         if (isSameNodeName(node.name.c_str(), kDisplayNode)) {
             displayNode = node.transform;

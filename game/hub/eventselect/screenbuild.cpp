@@ -154,19 +154,8 @@ void gaEnvironmentSelect::build() {
     gaLevelViews::showInMainView(rootVisual.get());
 
     // The node model's nodes, and the four the groups hang on.
-    nodes.clear();
-    nodes.reserve(6);
     displayNode = eventNode = leaderboardNode = eventNode1 = -1;
-    if (elGraphicsDevice* device = elGraphicsDevice::instance()) {
-        vectorfast<elModelNodeEntry> entries;
-        device->getModelNodes(elModelResource(kNodeModel), entries);
-        for (size_t i = 0; i < entries.size(); ++i) {
-            Node node;
-            node.name = entries[i].name ? entries[i].name : "";
-            node.transform = entries[i].transform;
-            nodes.push_back(node);
-        }
-    }
+    readNodes(kNodeModel);
     for (size_t i = 0; i < nodes.size(); ++i) {
         const std::string& name = nodes[i].name;
         const int32_t at = static_cast<int32_t>(i);
