@@ -34,23 +34,27 @@ public:
     // transform's rotation; eye and forward follow the transform.
     void computeFrustumPlanes();
 
+    // What a view-projection is made from lies in one block, from the up row to
+    // the orthographic switch, with nothing else between: the screen queries
+    // compare the block whole against the inputs of the projection they keep.
+    elMatrix43 transform;
     float aspect;
     float nearDistance = 0.1f;
     float farDistance = 800.0f;
+    float fov = 60.0f;
+    float orthographicScale = 1.0f;
+    bool orthographic = false;
+
     // World-space normals of the right, left, top and bottom side planes;
     // points inside the frustum lie on their negative side.
     elVec3 sidePlanes[4];
     float tanHalfFov = 0.0f;
-    elMatrix43 transform;
     elMatrix43 previousTransform;
     elMatrix43 blurReferenceTransform;
-    float fov = 60.0f;
     float sinHalfFov;
     float cosHalfFov;
     float previousFov = 60.0f;
     float olderFov = 60.0f;
-    bool orthographic = false;
-    float orthographicScale = 1.0f;
 
     elVec3 eye{0, 0, 0};
     // A point lies behind the eye when dot(forward, eye - point) is positive.

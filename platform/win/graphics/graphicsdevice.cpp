@@ -109,13 +109,7 @@ hostgpu::Vector3 hv(const elVec3& v) { return {v.x, v.y, v.z}; }
 
 const hostgpu::Matrix& wsGraphicsDevice::makeViewProjection(const elCamera& camera) {
     ProjectionKey key;
-    std::memcpy(key.rows, &camera.transform.row[1], sizeof key.rows);
-    key.planes[0] = camera.aspect;
-    key.planes[1] = camera.nearDistance;
-    key.planes[2] = camera.farDistance;
-    key.fov = camera.fov;
-    key.orthographicScale = camera.orthographicScale;
-    key.orthographic = camera.orthographic ? 1u : 0u;
+    std::memcpy(&key, projectionInputs(camera), kProjectionInputBytes);
     const elVec3& up = camera.transform.row[1];
     const elVec3& forward = camera.transform.row[2];
     const elVec3& eye = camera.transform.row[3];
@@ -130,7 +124,6 @@ const hostgpu::Matrix& wsGraphicsDevice::makeViewProjection(const elCamera& came
     }
     m_projection = hostgpu::matrixMultiply(view, projection);
     m_projectionKey = key;
-    m_projectionValid = true;
     return m_projection;
 }
 

@@ -12,8 +12,13 @@
 #include <atomic>
 #include <cstdarg>
 #include <cstdint>
+#include <cstddef>
 #include <cstring>
 #include <vector>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "engine/camera/camera.h"
 #include "engine/core/memory/vectorfast.h"
@@ -346,18 +351,25 @@ private:
     [[gnu::noinline]] const hostgpu::Matrix& makeViewProjection(const elCamera& camera);
     // One more for every recorded frame (recordFrame), never 0 while recording.
     uint64_t m_recordPass = 0;
-    // What the projection is made from, as the camera holds it: up, forward
-    // and position rows; aspect, near and far; field of view; orthographic
-    // scale and switch.
-    struct ProjectionKey {
+    // What the projection was made from, laid out as the camera holds it: up,
+    // forward and position rows; aspect, near and far; field of view;
+    // orthographic scale and switch. The switch starts as 0xFF, which no camera
+    // holds, so the first query makes the matrix.
+    struct alignas(16) ProjectionKey {
         float rows[9] = {};
-        float planes[3] = {};
+        float aspect = 0.0f;
+        float nearDistance = 0.0f;
+        float farDistance = 0.0f;
         float fov = 0.0f;
         float orthographicScale = 0.0f;
-        uint32_t orthographic = 0;
+        uint8_t orthographic = 0xFF;
     };
+    // The block's bytes, from the up row to the switch.
+    static constexpr size_t kProjectionInputBytes = offsetof(ProjectionKey, orthographic) + 1;
+    static const unsigned char* projectionInputs(const elCamera& camera) {
+        return reinterpret_cast<const unsigned char*>(&camera.transform.row[1]);
+    }
     ProjectionKey m_projectionKey;
-    bool m_projectionValid = false;
     hostgpu::Matrix m_projection;
 
     wsViewEffects* effectsOf(uint32_t view) { return view < kViews ? &viewEffects[view] : nullptr; }
@@ -376,30 +388,41 @@ void createGraphicsDevice();
 // pays for the cache check and the projection only; a camera change makes the
 // matrix again out of line (makeViewProjection).
 
-// The transform's rows: right, up, forward, position. The inputs are compared
-// bit for bit where they lie in the camera, without a branch per field: equal
-// bits make the same matrix (NaN included), and a key differing only in the
-// sign of a zero makes it again with the same result.
+// The camera's projection inputs lie in one block in the order of the key, so
+// they are compared byte for byte in four 16-byte pieces (the last overlapping
+// the third) and one mask: equal bytes make the same matrix (NaN included), and
+// a key differing only in the sign of a zero makes it again with the same result.
 [[gnu::always_inline]] inline const hostgpu::Matrix& wsGraphicsDevice::cameraViewProjection(const elCamera& camera) {
-    static_assert(sizeof(elVec3) == 3 * sizeof(float), "the rows are compared as one block of floats");
-    const auto bitsOf = [](float f) {
-        uint32_t u;
-        std::memcpy(&u, &f, sizeof u);
-        return u;
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Winvalid-offsetof"
+    static_assert(offsetof(elCamera, aspect) == offsetof(elCamera, transform) + 4 * sizeof(elVec3) &&
+                      offsetof(elCamera, nearDistance) == offsetof(elCamera, aspect) + 4 &&
+                      offsetof(elCamera, farDistance) == offsetof(elCamera, aspect) + 8 &&
+                      offsetof(elCamera, fov) == offsetof(elCamera, aspect) + 12 &&
+                      offsetof(elCamera, orthographicScale) == offsetof(elCamera, aspect) + 16 &&
+                      offsetof(elCamera, orthographic) == offsetof(elCamera, aspect) + 20,
+                  "the camera's projection inputs lie together, in the key's order");
+#pragma GCC diagnostic pop
+    static_assert(sizeof(elVec3) == 3 * sizeof(float) && sizeof(bool) == 1, "the rows and the switch are plain bytes");
+    static_assert(offsetof(ProjectionKey, aspect) == 9 * sizeof(float) &&
+                      offsetof(ProjectionKey, orthographic) == 14 * sizeof(float),
+                  "the key holds the inputs as the camera does");
+    static_assert(kProjectionInputBytes >= 48 && kProjectionInputBytes <= 64 &&
+                      kProjectionInputBytes <= sizeof(ProjectionKey),
+                  "four 16-byte pieces cover the inputs and stay inside the key");
+    const unsigned char* now = projectionInputs(camera);
+    const unsigned char* kept = reinterpret_cast<const unsigned char*>(&m_projectionKey);
+#if defined(__SSE2__)
+    constexpr size_t kLast = kProjectionInputBytes - 16;
+    const auto same = [&](size_t at) {
+        return _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(now + at)),
+                              _mm_loadu_si128(reinterpret_cast<const __m128i*>(kept + at)));
     };
-    const ProjectionKey& kept = m_projectionKey;
-    uint32_t rows[9], keptRows[9];
-    std::memcpy(rows, &camera.transform.row[1], sizeof rows);
-    std::memcpy(keptRows, kept.rows, sizeof keptRows);
-    uint32_t differs = 0;
-    for (int i = 0; i < 9; ++i) differs |= rows[i] ^ keptRows[i];
-    differs |= bitsOf(camera.aspect) ^ bitsOf(kept.planes[0]);
-    differs |= bitsOf(camera.nearDistance) ^ bitsOf(kept.planes[1]);
-    differs |= bitsOf(camera.farDistance) ^ bitsOf(kept.planes[2]);
-    differs |= bitsOf(camera.fov) ^ bitsOf(kept.fov);
-    differs |= bitsOf(camera.orthographicScale) ^ bitsOf(kept.orthographicScale);
-    differs |= (camera.orthographic ? 1u : 0u) ^ kept.orthographic;
-    if (m_projectionValid && differs == 0) return m_projection;
+    const __m128i equal = _mm_and_si128(_mm_and_si128(same(0), same(16)), _mm_and_si128(same(32), same(kLast)));
+    if (_mm_movemask_epi8(equal) == 0xFFFF) return m_projection;
+#else
+    if (std::memcmp(now, kept, kProjectionInputBytes) == 0) return m_projection;
+#endif
     return makeViewProjection(camera);
 }
 
@@ -414,7 +437,19 @@ void createGraphicsDevice();
     const float sx = (X / W + 1.0f) * 0.5f;
     const float sy = (1.0f - Y / W) * 0.5f;
     const int32_t* r = view.rect;  // left, top, right, bottom
+#if defined(__SSE2__)
+    // The same conversions, subtractions and roundings, two lanes at once.
+    static_assert(sizeof(view.rect) == 4 * sizeof(int32_t), "the rectangle is one 16-byte load");
+    const __m128i rect = _mm_loadu_si128(reinterpret_cast<const __m128i*>(r));
+    const __m128i size = _mm_sub_epi32(rect, _mm_shuffle_epi32(rect, _MM_SHUFFLE(1, 0, 1, 0)));
+    const __m128 corner = _mm_cvtepi32_ps(rect);
+    const __m128 extent = _mm_movehl_ps(_mm_setzero_ps(), _mm_cvtepi32_ps(size));
+    const __m128 at = _mm_add_ps(corner, _mm_mul_ps(_mm_setr_ps(sx, sy, 0.0f, 0.0f), extent));
+    x = _mm_cvtss_f32(at);
+    y = _mm_cvtss_f32(_mm_shuffle_ps(at, at, _MM_SHUFFLE(1, 1, 1, 1)));
+#else
     x = float(r[0]) + sx * float(r[2] - r[0]);
     y = float(r[1]) + sy * float(r[3] - r[1]);
+#endif
     return sx >= 0.0f && sx <= 1.0f && sy >= 0.0f && sy <= 1.0f;
 }

@@ -104,6 +104,68 @@ TEST(GraphicsQueries, WorldToScreenFollowsEveryChangeOfTheCamera) {
     }
 }
 
+// Every input of the projection changed in turn: the kept device answers bit for
+// bit as a device meeting the camera for the first time, and the position moves
+// for every input it depends on (near and far only shape depth).
+TEST(GraphicsQueries, WorldToScreenFollowsEachProjectionInputAlone) {
+    elSSP<elViewport> view = gfxtest::makeView(0, 0, 10, 20, 650, 500);
+    elCamera& camera = *view->camera;
+    camera.transform.row[1] = elVec3(0.1f, 1.0f, 0.2f);
+    camera.transform.row[2] = elVec3(0.2f, 0.1f, 1.0f);
+    camera.transform.row[3] = elVec3(1.0f, 2.0f, -3.0f);
+    camera.aspect = 1.5f;
+    camera.fov = 70.0f;
+    struct Step {
+        const char* input;
+        void (*change)(elCamera&);
+        bool moves;
+    } steps[] = {
+        {"up x", [](elCamera& c) { c.transform.row[1].x += 0.05f; }, true},
+        {"up y", [](elCamera& c) { c.transform.row[1].y += 0.05f; }, true},
+        {"up z", [](elCamera& c) { c.transform.row[1].z += 0.05f; }, true},
+        {"forward x", [](elCamera& c) { c.transform.row[2].x += 0.05f; }, true},
+        {"forward y", [](elCamera& c) { c.transform.row[2].y += 0.05f; }, true},
+        {"forward z", [](elCamera& c) { c.transform.row[2].z += 0.05f; }, true},
+        {"eye x", [](elCamera& c) { c.transform.row[3].x += 0.05f; }, true},
+        {"eye y", [](elCamera& c) { c.transform.row[3].y += 0.05f; }, true},
+        {"eye z", [](elCamera& c) { c.transform.row[3].z += 0.05f; }, true},
+        {"aspect", [](elCamera& c) { c.aspect += 0.05f; }, true},
+        {"near", [](elCamera& c) { c.nearDistance += 0.05f; }, false},
+        {"far", [](elCamera& c) { c.farDistance += 5.0f; }, false},
+        {"fov", [](elCamera& c) { c.fov += 1.0f; }, true},
+        {"orthographic on", [](elCamera& c) { c.orthographic = true; }, true},
+        {"orthographic scale", [](elCamera& c) { c.orthographicScale += 0.5f; }, true},
+        {"orthographic aspect", [](elCamera& c) { c.aspect += 0.05f; }, true},
+        {"orthographic near", [](elCamera& c) { c.nearDistance += 0.05f; }, false},
+        {"orthographic off", [](elCamera& c) { c.orthographic = false; }, true},
+        {"right row (not an input)", [](elCamera& c) { c.transform.row[0] = elVec3(9, 9, 9); }, false},
+    };
+    struct Answer {
+        bool in;
+        float x, y;
+    };
+    const elVec3 point(1.5f, 1.0f, 2.0f);
+    const auto ask = [&](wsGraphicsDevice& device) {
+        Answer a{false, -1.0f, -1.0f};
+        a.in = device.worldToScreen(camera, point, a.x, a.y, *view);
+        return a;
+    };
+    wsGraphicsDevice kept;
+    Answer before = ask(kept);
+    ASSERT_TRUE(before.in);
+    for (const Step& s : steps) {
+        s.change(camera);
+        const Answer now = ask(kept);
+        wsGraphicsDevice fresh;
+        const Answer first = ask(fresh);
+        EXPECT_EQ(now.in, first.in) << s.input;
+        EXPECT_EQ(std::memcmp(&now.x, &first.x, sizeof(float)), 0) << s.input << ": " << now.x << " vs " << first.x;
+        EXPECT_EQ(std::memcmp(&now.y, &first.y, sizeof(float)), 0) << s.input << ": " << now.y << " vs " << first.y;
+        EXPECT_EQ(now.x != before.x || now.y != before.y, s.moves) << s.input;
+        before = now;
+    }
+}
+
 TEST(GraphicsQueries, WorldToScreenWithAMovedOrthographicCamera) {
     wsGraphicsDevice device;
     elSSP<elViewport> view = gfxtest::makeView(0, 0, 10, 20, 110, 220);
