@@ -107,7 +107,7 @@ hostgpu::Vector3 hv(const elVec3& v) { return {v.x, v.y, v.z}; }
 
 }  // namespace
 
-const hostgpu::Matrix& wsGraphicsDevice::makeViewProjection(const elCamera& camera) {
+const wsGraphicsDevice::ScreenRows& wsGraphicsDevice::makeScreenRows(const elCamera& camera) {
     ProjectionKey key;
     std::memcpy(&key, projectionInputs(camera), kProjectionInputBytes);
     const elVec3& up = camera.transform.row[1];
@@ -122,9 +122,15 @@ const hostgpu::Matrix& wsGraphicsDevice::makeViewProjection(const elCamera& came
         projection = hostgpu::matrixPerspectiveFovRH(camera.fov * 0.017453293f, camera.aspect, camera.nearDistance,
                                                      camera.farDistance);
     }
-    m_projection = hostgpu::matrixMultiply(view, projection);
+    const hostgpu::Matrix m = hostgpu::matrixMultiply(view, projection);
+    for (int i = 0; i < 4; ++i) {
+        m_screenRows.row[i][0] = m.m[i][0];
+        m_screenRows.row[i][1] = m.m[i][1];
+        m_screenRows.row[i][2] = m.m[i][3];
+        m_screenRows.row[i][3] = 0.0f;
+    }
     m_projectionKey = key;
-    return m_projection;
+    return m_screenRows;
 }
 
 bool wsGraphicsDevice::screenToRay(const elCamera& camera, float x, float y, elVec3& nearPoint, elVec3& farPoint,

@@ -344,11 +344,16 @@ private:
     void createVisualContextAt(elVisual* visual, int32_t player, GroupPath& path);
     void dropContexts(const vectorfast<elSSP<elVisual>>& list);
 
-    // The view-projection of the last camera the screen queries saw, made
-    // again only when one of the camera's projection inputs changes.
-    const hostgpu::Matrix& cameraViewProjection(const elCamera& camera);
-    // Makes it again and keeps its inputs; kept out of line, as it is rarely needed.
-    [[gnu::noinline]] const hostgpu::Matrix& makeViewProjection(const elCamera& camera);
+    // The columns of a view-projection that place a point on the screen, row by
+    // row: x, y and w, then a zero; one aligned 16-byte row each.
+    struct alignas(16) ScreenRows {
+        float row[4][4] = {};
+    };
+    // Those of the last camera the screen queries saw, made again only when
+    // one of the camera's projection inputs changes.
+    const ScreenRows& cameraScreenRows(const elCamera& camera);
+    // Makes them again and keeps the inputs; kept out of line, as it is rarely needed.
+    [[gnu::noinline]] const ScreenRows& makeScreenRows(const elCamera& camera);
     // One more for every recorded frame (recordFrame), never 0 while recording.
     uint64_t m_recordPass = 0;
     // What the projection was made from, laid out as the camera holds it: up,
@@ -370,7 +375,7 @@ private:
         return reinterpret_cast<const unsigned char*>(&camera.transform.row[1]);
     }
     ProjectionKey m_projectionKey;
-    hostgpu::Matrix m_projection;
+    ScreenRows m_screenRows;
 
     wsViewEffects* effectsOf(uint32_t view) { return view < kViews ? &viewEffects[view] : nullptr; }
     void resetViewEffectsForUnload();
@@ -386,13 +391,13 @@ void createGraphicsDevice();
 
 // The screen queries' hot path, kept inline so a caller holding the device
 // pays for the cache check and the projection only; a camera change makes the
-// matrix again out of line (makeViewProjection).
+// matrix again out of line (makeScreenRows).
 
 // The camera's projection inputs lie in one block in the order of the key, so
 // they are compared byte for byte in four 16-byte pieces (the last overlapping
 // the third) and one mask: equal bytes make the same matrix (NaN included), and
 // a key differing only in the sign of a zero makes it again with the same result.
-[[gnu::always_inline]] inline const hostgpu::Matrix& wsGraphicsDevice::cameraViewProjection(const elCamera& camera) {
+[[gnu::always_inline]] inline const wsGraphicsDevice::ScreenRows& wsGraphicsDevice::cameraScreenRows(const elCamera& camera) {
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Winvalid-offsetof"
     static_assert(offsetof(elCamera, aspect) == offsetof(elCamera, transform) + 4 * sizeof(elVec3) &&
@@ -419,37 +424,52 @@ void createGraphicsDevice();
                               _mm_loadu_si128(reinterpret_cast<const __m128i*>(kept + at)));
     };
     const __m128i equal = _mm_and_si128(_mm_and_si128(same(0), same(16)), _mm_and_si128(same(32), same(kLast)));
-    if (_mm_movemask_epi8(equal) == 0xFFFF) return m_projection;
+    if (_mm_movemask_epi8(equal) == 0xFFFF) return m_screenRows;
 #else
-    if (std::memcmp(now, kept, kProjectionInputBytes) == 0) return m_projection;
+    if (std::memcmp(now, kept, kProjectionInputBytes) == 0) return m_screenRows;
 #endif
-    return makeViewProjection(camera);
+    return makeScreenRows(camera);
 }
 
 [[gnu::always_inline]] inline bool wsGraphicsDevice::worldToScreen(const elCamera& camera, const elVec3& point,
                                                                   float& x, float& y, const elViewport& view) {
-    const float(*m)[4] = cameraViewProjection(camera).m;
-    // (point, 1) by the view-projection; depth is not needed.
-    const float X = point.x * m[0][0] + point.y * m[1][0] + point.z * m[2][0] + m[3][0];
-    const float Y = point.x * m[0][1] + point.y * m[1][1] + point.z * m[2][1] + m[3][1];
-    const float W = point.x * m[0][3] + point.y * m[1][3] + point.z * m[2][3] + m[3][3];
-    if (!(W > 0.0f)) return false;
-    const float sx = (X / W + 1.0f) * 0.5f;
-    const float sy = (1.0f - Y / W) * 0.5f;
+    const float(*m)[4] = cameraScreenRows(camera).row;
     const int32_t* r = view.rect;  // left, top, right, bottom
 #if defined(__SSE2__)
-    // The same conversions, subtractions and roundings, two lanes at once.
+    // (point, 1) by the view-projection, depth left out: x, y and w in one
+    // register, summed in the same order and rounded the same as one at a time.
+    const __m128 p = _mm_add_ps(_mm_add_ps(_mm_add_ps(_mm_mul_ps(_mm_set1_ps(point.x), _mm_load_ps(m[0])),
+                                                      _mm_mul_ps(_mm_set1_ps(point.y), _mm_load_ps(m[1]))),
+                                           _mm_mul_ps(_mm_set1_ps(point.z), _mm_load_ps(m[2]))),
+                                _mm_load_ps(m[3]));
+    const float W = _mm_cvtss_f32(_mm_shuffle_ps(p, p, _MM_SHUFFLE(2, 2, 2, 2)));
+    if (!(W > 0.0f)) return false;
+    // sx = (X / W + 1) / 2 and sy = (1 - Y / W) / 2, side by side.
+    const __m128 q = _mm_div_ps(p, _mm_set1_ps(W));
+    const __m128 one = _mm_set1_ps(1.0f);
+    const __m128 s = _mm_mul_ps(_mm_move_ss(_mm_sub_ps(one, q), _mm_add_ps(q, one)), _mm_set1_ps(0.5f));
+    // The rectangle's conversions and subtractions, two lanes at once.
     static_assert(sizeof(view.rect) == 4 * sizeof(int32_t), "the rectangle is one 16-byte load");
     const __m128i rect = _mm_loadu_si128(reinterpret_cast<const __m128i*>(r));
     const __m128i size = _mm_sub_epi32(rect, _mm_shuffle_epi32(rect, _MM_SHUFFLE(1, 0, 1, 0)));
     const __m128 corner = _mm_cvtepi32_ps(rect);
     const __m128 extent = _mm_movehl_ps(_mm_setzero_ps(), _mm_cvtepi32_ps(size));
-    const __m128 at = _mm_add_ps(corner, _mm_mul_ps(_mm_setr_ps(sx, sy, 0.0f, 0.0f), extent));
+    const __m128 at = _mm_add_ps(corner, _mm_mul_ps(_mm_movelh_ps(s, _mm_setzero_ps()), extent));
     x = _mm_cvtss_f32(at);
     y = _mm_cvtss_f32(_mm_shuffle_ps(at, at, _MM_SHUFFLE(1, 1, 1, 1)));
+    // On the screen when both lie in 0..1 (NaN does not), tested at once.
+    const __m128 within = _mm_and_ps(_mm_cmpge_ps(s, _mm_setzero_ps()), _mm_cmple_ps(s, one));
+    return (_mm_movemask_ps(within) & 3) == 3;
 #else
+    // (point, 1) by the view-projection; depth is not needed.
+    const float X = point.x * m[0][0] + point.y * m[1][0] + point.z * m[2][0] + m[3][0];
+    const float Y = point.x * m[0][1] + point.y * m[1][1] + point.z * m[2][1] + m[3][1];
+    const float W = point.x * m[0][2] + point.y * m[1][2] + point.z * m[2][2] + m[3][2];
+    if (!(W > 0.0f)) return false;
+    const float sx = (X / W + 1.0f) * 0.5f;
+    const float sy = (1.0f - Y / W) * 0.5f;
     x = float(r[0]) + sx * float(r[2] - r[0]);
     y = float(r[1]) + sy * float(r[3] - r[1]);
-#endif
     return sx >= 0.0f && sx <= 1.0f && sy >= 0.0f && sy <= 1.0f;
+#endif
 }
