@@ -44,13 +44,14 @@ void gaSoundEmitter::update() {
     update(*engine, engine->getGroupVolume(kEmitterGroup));
 }
 
+template <bool kGroupAudible>
 inline void gaSoundEmitter::step(float g, float d) {
     if (!enabled) {
         if (sound) sound->stop();
         return;
     }
     const bool inside = d < maxDistanceSq;
-    if (inside && g > 0.0f) {
+    if (kGroupAudible && inside) {
         if (!playing) {
             if (sound) sound->play();
             playing = true;
@@ -76,7 +77,8 @@ inline void gaSoundEmitter::step(float g, float d) {
 }
 
 void gaSoundEmitter::update(elAudioManager& engine, float g) {
-    step(g, enabled ? engine.nearestListener(position, nullptr) : 0.0f);
+    const float d = enabled ? engine.nearestListener(position, nullptr) : 0.0f;
+    g > 0.0f ? step<true>(g, d) : step<false>(g, d);
 }
 
 void gaSoundEmitter::updateAll(gaSoundEmitter* const* emitters, size_t count, elAudioManager& engine, float g) {
@@ -89,6 +91,11 @@ void gaSoundEmitter::updateAll(gaSoundEmitter* const* emitters, size_t count, el
         const size_t n = count - first < kBlock ? count - first : kBlock;
         for (size_t i = 0; i < n; ++i) points[i] = emitters[first + i]->position;
         engine.nearestListeners(points, n, distances);
-        for (size_t i = 0; i < n; ++i) emitters[first + i]->step(g, distances[i]);
+        // Whether the group is heard is asked once, not once per emitter.
+        if (g > 0.0f) {
+            for (size_t i = 0; i < n; ++i) emitters[first + i]->step<true>(g, distances[i]);
+        } else {
+            for (size_t i = 0; i < n; ++i) emitters[first + i]->step<false>(g, distances[i]);
+        }
     }
 }

@@ -46,6 +46,8 @@ public:
     float volume = 0.0f;
 
 private:
-    // One step, d being the squared distance to the nearest listener.
+    // One step, d being the squared distance to the nearest listener and
+    // kGroupAudible whether the group volume is above 0.
+    template <bool kGroupAudible>
     void step(float groupVolume, float d);
 };
