@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstddef>
 #include <cstring>
+#include <type_traits>
 
 #include "engine/core/files/filemanager.h"
 #include "engine/core/singleton.h"
@@ -18,9 +19,58 @@ constexpr float kDetail = 0.001f;
 constexpr float kDeltaLimit = 2.0f;
 constexpr float kGhostPi = 3.14159265358979f;
 
-float squaredChange(const elVec3& a, const elVec3& b) {
-    const float x = a.x - b.x, y = a.y - b.y, z = a.z - b.z;
-    return x * x + y * y + z * z;
+// Four floats as the compiler's vector type: element-wise IEEE operations, so each
+// lane rounds as the scalar form does.
+using Lanes = float __attribute__((vector_size(16)));
+using IntLanes = int32_t __attribute__((vector_size(16)));
+using ShortLanes = int16_t __attribute__((vector_size(8)));
+
+// The pose fields before time (rows, position, steering, wheels, heading, pair) as
+// five groups of four floats.
+constexpr size_t kPoseGroups = 5;
+static_assert(std::is_standard_layout_v<gaGhostCarState> && std::is_trivially_copyable_v<gaGhostCarState>);
+static_assert(offsetof(gaGhostCarState, rows) == 0 && offsetof(gaGhostCarState, position) == 36 &&
+                  offsetof(gaGhostCarState, steer) == 48 && offsetof(gaGhostCarState, wheels) == 52 &&
+                  offsetof(gaGhostCarState, heading) == 68 && offsetof(gaGhostCarState, pair) == 72 &&
+                  offsetof(gaGhostCarState, time) == kPoseGroups * sizeof(Lanes),
+              "the lane groups below follow the state's layout");
+struct PoseLanes {
+    Lanes v[kPoseGroups];
+};
+PoseLanes poseLanes(const gaGhostCarState& s) {
+    PoseLanes p;
+    std::memcpy(&p, &s, sizeof p);
+    return p;
+}
+void storePoseLanes(const PoseLanes& p, gaGhostCarState& s) { std::memcpy(static_cast<void*>(&s), &p, sizeof p); }
+// The rest of copyPoseFrom: time and step, and the fields after the layer arrays.
+void copyPoseTail(const gaGhostCarState& from, gaGhostCarState& to) {
+    constexpr size_t kAt = sizeof(PoseLanes), kEnd = offsetof(gaGhostCarState, layerTime);
+    constexpr size_t kAfterLayers = offsetof(gaGhostCarState, steps);
+    auto* out = reinterpret_cast<unsigned char*>(&to);
+    const auto* in = reinterpret_cast<const unsigned char*>(&from);
+    std::memcpy(out + kAt, in + kAt, kEnd - kAt);
+    std::memcpy(out + kAfterLayers, in + kAfterLayers, sizeof(gaGhostCarState) - kAfterLayers);
+}
+
+// Bit i set where lane i's |difference| exceeds the detail bound (a NaN does not).
+uint32_t movedBeyondDetail(Lanes difference) {
+    const IntLanes magnitude = IntLanes(difference) & 0x7FFFFFFF;
+    const IntLanes beyond = Lanes(magnitude) > kDetail;
+    return uint32_t(beyond[0] & 1) | uint32_t(beyond[1] & 2) | uint32_t(beyond[2] & 4) | uint32_t(beyond[3] & 8);
+}
+
+// gaGhostStream::quantise on four lanes: NaN gives 0, the rest is clamped to +-2,
+// scaled and truncated, each lane as the scalar form does it.
+ShortLanes quantiseLanes(Lanes x) {
+    const IntLanes number = x == x;
+    const Lanes kept = Lanes(IntLanes(x) & number);
+    const IntLanes low = kept < -2.0f, high = kept > 2.0f;
+    const Lanes minusTwo = {-2.0f, -2.0f, -2.0f, -2.0f}, two = {2.0f, 2.0f, 2.0f, 2.0f};
+    const Lanes clamped =
+        Lanes((IntLanes(kept) & ~(low | high)) | (IntLanes(minusTwo) & low) | (IntLanes(two) & high));
+    return __builtin_convertvector(__builtin_convertvector(clamped * gaGhostStream::kShortScale, IntLanes),
+                                   ShortLanes);
 }
 
 uint8_t carFlags(const gaGhostCarState& s) {
@@ -70,6 +120,13 @@ struct FrameOut {
         u32(bits);
     }
     void shortValue(float x) { s16(gaGhostStream::quantise(x)); }
+    // The first three or all four lanes' short values, little-endian.
+    void shorts3(ShortLanes q) {
+        for (int i = 0; i < 3; ++i) s16(q[i]);
+    }
+    void shorts4(ShortLanes q) {
+        for (int i = 0; i < 4; ++i) s16(q[i]);
+    }
 };
 
 }  // namespace
@@ -104,6 +161,7 @@ void gaGhost::clearRun() {
     frameC.clear();
     m_layersSame = true;
     m_layersSettle = true;
+    m_keptLayersNaN = false;
     vehicleFlag = 0;
     for (uint32_t& v : vehicleState) v = 0;
 }
@@ -141,23 +199,34 @@ bool gaGhost::recordFrame(const gaGhostSample& sample, float frameTime, int32_t 
     if (!m_buffer || !ownsBuffer || offset + kReserve >= m_capacity) return false;
     elapsed += frameTime;
     const gaGhostCarState& now = sample.state;
+    // The pose is read in the same five groups the last frame stored it in, and the
+    // differences taken lane by lane (the same subtractions as field by field).
+    const PoseLanes nowLanes = poseLanes(now);
+    const PoseLanes keptLanes = poseLanes(frameA);
+    Lanes d[kPoseGroups];
+    for (size_t i = 0; i < kPoseGroups; ++i) d[i] = nowLanes.v[i] - keptLanes.v[i];
+    const Lanes q1 = d[1] * d[1], q2 = d[2] * d[2];
+    const Lanes q0 = d[0] * d[0];
+    // Groups: 0 = row 0 and row 1 x; 1 = row 1 y z and row 2 x y; 2 = row 2 z and the
+    // position; 3 = steering and wheels 0-2; 4 = wheel 3, heading and pair.
+    const float change1 = q0[3] + q1[0] + q1[1];
+    const float change2 = q1[2] + q1[3] + q2[0];
+    const float changePosition = q2[1] + q2[2] + q2[3];
     uint8_t flags = 0, extension = 0;
-    if (squaredChange(now.rows[1], frameA.rows[1]) > kChanged) flags |= kRow1;
-    if (squaredChange(now.rows[2], frameA.rows[2]) > kChanged) flags |= kRow2;
-    const elVec3 move(now.position.x - frameA.position.x, now.position.y - frameA.position.y,
-                      now.position.z - frameA.position.z);
-    if (squaredChange(now.position, frameA.position) > kChanged) {
-        const bool small = std::fabs(move.x) < kDeltaLimit && std::fabs(move.y) < kDeltaLimit &&
-                           std::fabs(move.z) < kDeltaLimit;
+    if (change1 > kChanged) flags |= kRow1;
+    if (change2 > kChanged) flags |= kRow2;
+    if (changePosition > kChanged) {
+        const bool small = std::fabs(d[2][1]) < kDeltaLimit && std::fabs(d[2][2]) < kDeltaLimit &&
+                           std::fabs(d[2][3]) < kDeltaLimit;
         flags |= small ? kPositionDelta : kPositionAbsolute;
     }
     if (stepMultiplier > 1 || frameStep != frameTime) flags |= kStep;
     if (recordDetail) {
-        if (std::fabs(now.steer - frameA.steer) > kDetail) flags |= kSteer;
-        for (int i = 0; i < 4; ++i)
-            if (std::fabs(now.wheels[i] - frameA.wheels[i]) > kDetail) flags |= kWheels;
-        if (std::fabs(now.pair[0] - frameA.pair[0]) > kDetail || std::fabs(now.pair[1] - frameA.pair[1]) > kDetail)
-            extension |= kPair;
+        // |difference| > detail per lane: steering and wheels 0-2, then wheel 3 and the pair.
+        const uint32_t moved3 = movedBeyondDetail(d[3]), moved4 = movedBeyondDetail(d[4]);
+        if (moved3 & 1) flags |= kSteer;
+        if ((moved3 & 14) | (moved4 & 1)) flags |= kWheels;
+        if (moved4 & 12) extension |= kPair;
         // The four flag bytes unchanged mean the same flags; only when they differ
         // do the packed flags decide (a byte may change between two nonzero values).
         const uint32_t nowBytes = flagBytes(now), keptBytes = flagBytes(frameA);
@@ -178,7 +247,7 @@ bool gaGhost::recordFrame(const gaGhostSample& sample, float frameTime, int32_t 
     // them from `now`): a running layer (weight not below 0) whose weight or time
     // moved is recorded when the layers are active; the list, in layer order, is
     // made only when a bit is set.
-    uint32_t moved = takeRecordedLayers(now, frameA);
+    uint32_t moved = takeRecordedLayers(now, frameA, m_keptLayersNaN);
     m_layersSame = false;
     uint8_t changedLayers[gaGhostCarState::kLayers];
     uint8_t layerCount = 0;
@@ -197,19 +266,12 @@ bool gaGhost::recordFrame(const gaGhostSample& sample, float frameTime, int32_t 
     FrameOut out{frameStart};
     out.u8(flags);
     if (extension) out.u8(extension);
-    if (flags & kRow1)
-        for (float d : {now.rows[1].x - frameA.rows[1].x, now.rows[1].y - frameA.rows[1].y,
-                        now.rows[1].z - frameA.rows[1].z})
-            out.shortValue(d);
-    if (flags & kRow2)
-        for (float d : {now.rows[2].x - frameA.rows[2].x, now.rows[2].y - frameA.rows[2].y,
-                        now.rows[2].z - frameA.rows[2].z})
-            out.shortValue(d);
+    if (flags & kRow1) out.shorts3(quantiseLanes(__builtin_shufflevector(d[0], d[1], 3, 4, 5, 5)));
+    if (flags & kRow2) out.shorts3(quantiseLanes(__builtin_shufflevector(d[1], d[2], 2, 3, 4, 4)));
     if (flags & kPositionDelta) {
-        out.shortValue(move.x);
-        out.shortValue(move.y);
-        out.shortValue(move.z);
-        out.shortValue(now.heading / kGhostPi);
+        Lanes moveAndHeading = __builtin_shufflevector(d[2], d[2], 1, 2, 3, 3);
+        moveAndHeading[3] = now.heading / kGhostPi;
+        out.shorts4(quantiseLanes(moveAndHeading));
     } else if (flags & kPositionAbsolute) {
         out.f32(now.position.x);
         out.f32(now.position.y);
@@ -218,7 +280,7 @@ bool gaGhost::recordFrame(const gaGhostSample& sample, float frameTime, int32_t 
     }
     if (flags & kSteer) out.shortValue(now.steer / kGhostPi);
     if (flags & kWheels)
-        for (float w : now.wheels) out.shortValue(w);
+        out.shorts4(quantiseLanes(__builtin_shufflevector(nowLanes.v[3], nowLanes.v[4], 1, 2, 3, 4)));
     if (flags & kStep) {
         out.u8(uint8_t(stepMultiplier < 0 ? 0 : (stepMultiplier > 255 ? 255 : stepMultiplier)));
         out.shortValue(frameTime);
@@ -241,8 +303,10 @@ bool gaGhost::recordFrame(const gaGhostSample& sample, float frameTime, int32_t 
         for (uint32_t v : vehicleState) out.u32(v);
 
     // The recorder keeps the exact values, so deltas follow the car and not the
-    // quantised copy; layers not running are kept at -1.
-    frameA.copyPoseFrom(now);
+    // quantised copy; layers not running are kept at -1. The pose goes back in the
+    // groups it was read in (so the next frame's reads find whole stores).
+    storePoseLanes(nowLanes, frameA);
+    copyPoseTail(now, frameA);
     offset += uint32_t(out.at - frameStart);
     dataSize = offset;
     hasData = 1;
@@ -257,6 +321,8 @@ void gaGhost::playFrame(float frameTime) {
     if (rampTime > 0.0f && !(playTime >= rampTime)) ramp = std::fmin(playTime / rampTime, 1.0f);
     const float speed = (rampTarget - 1.0f) * ramp + 1.0f;
     playTime += speed * timeScale * frameTime;
+    // Playback takes frameA's layers from the stream: the recorder no longer knows them.
+    m_keptLayersNaN = true;
     int32_t decoded = 0;
     while (!finished && playTime > frameB.time) {
         // A damaged frame ends the recording where it is, before anything moves.

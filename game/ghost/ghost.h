@@ -102,6 +102,9 @@ private:
     // frameC's layers are frameB's at any t, copied instead of lerped.
     bool m_layersSame = true;
     bool m_layersSettle = true;
+    // frameA's layers may hold a running layer with a NaN (true when not known):
+    // the recorder's held-layers check then also looks for one.
+    bool m_keptLayersNaN = false;
     // The last lerped rows 1 and 2 (compared as bits) and the finished rows they gave.
     bool m_poseKnown = false;
     elVec3 m_rowKey[2];

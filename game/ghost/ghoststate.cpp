@@ -180,12 +180,14 @@ struct LayerLanes {
     }
 
     // Layers first..first+N-1: -1 in `changed` for those running and moved; then
-    // taken over. Returns the lanes written to `changed`.
-    static Mask take(const gaGhostCarState& now, gaGhostCarState& kept, int32_t first, int32_t* changed) {
+    // taken over. Returns the lanes written to `changed`; `nan` gains the lanes
+    // running with a NaN.
+    static Mask take(const gaGhostCarState& now, gaGhostCarState& kept, int32_t first, int32_t* changed, Mask& nan) {
         const Values weight = load(now.layerWeight + first), time = load(now.layerTime + first);
         const Mask stopped = weight < Values{};
         const Mask moved =
             ~stopped & ((weight != load(kept.layerWeight + first)) | (time != load(kept.layerTime + first)));
+        nan |= ~stopped & ((weight != weight) | (time != time));
         const Mask minusOne = (Mask)(Values{} - 1.0f);
         store(kept.layerWeight + first, (Values)((minusOne & stopped) | ((Mask)weight & ~stopped)));
         store(kept.layerTime + first, (Values)((minusOne & stopped) | ((Mask)time & ~stopped)));
@@ -210,25 +212,41 @@ void takeLayersBits(const gaGhostCarState& from, gaGhostCarState& to) {
     std::memcpy(to.layerWeight, from.layerWeight, sizeof from.layerWeight);
 }
 
-uint32_t takeRecordedLayers(const gaGhostCarState& now, gaGhostCarState& kept) {
+uint32_t takeRecordedLayers(const gaGhostCarState& now, gaGhostCarState& kept, bool& keptMayHoldNaN) {
     static_assert(gaGhostCarState::kLayers == 26, "six groups of four and one of two");
     // The lanes are or-ed as vectors; the bits are read out only when one is set,
     // which is seldom: layers mostly hold still from frame to frame.
     // Mostly the layers are those kept bit for bit (stopped ones already at -1):
-    // then nothing is taken over and only a running NaN counts as moved.
-    {
+    // then nothing is taken over and only a running NaN counts as moved. Bit for bit
+    // the same, `now` holds a running NaN exactly when `kept` does: known to hold
+    // none, the NaN test is left out.
+    if (!keptMayHoldNaN) {
+        LayerLanes<4>::Mask differ = {};
+        LayerLanes<2>::Mask lastDiffer = {};
+        for (int32_t first = 0; first < 24; first += 4)
+            differ |= (LayerLanes<4>::bits(now.layerWeight + first) != LayerLanes<4>::bits(kept.layerWeight + first)) |
+                      (LayerLanes<4>::bits(now.layerTime + first) != LayerLanes<4>::bits(kept.layerTime + first));
+        lastDiffer |= (LayerLanes<2>::bits(now.layerWeight + 24) != LayerLanes<2>::bits(kept.layerWeight + 24)) |
+                      (LayerLanes<2>::bits(now.layerTime + 24) != LayerLanes<2>::bits(kept.layerTime + 24));
+        if (!(differ[0] | differ[1] | differ[2] | differ[3] | lastDiffer[0] | lastDiffer[1])) return 0;
+    } else {
         LayerLanes<4>::Mask differ = {}, nan = {};
         LayerLanes<2>::Mask lastDiffer = {}, lastNan = {};
         for (int32_t first = 0; first < 24; first += 4) LayerLanes<4>::held(now, kept, first, differ, nan);
         LayerLanes<2>::held(now, kept, 24, lastDiffer, lastNan);
         const int32_t anyDiffer = differ[0] | differ[1] | differ[2] | differ[3] | lastDiffer[0] | lastDiffer[1];
         const int32_t anyNan = nan[0] | nan[1] | nan[2] | nan[3] | lastNan[0] | lastNan[1];
-        if (!(anyDiffer | anyNan)) return 0;
+        if (!(anyDiffer | anyNan)) {
+            keptMayHoldNaN = false;
+            return 0;
+        }
     }
     int32_t changed[gaGhostCarState::kLayers];
-    LayerLanes<4>::Mask any = {};
-    for (int32_t first = 0; first < 24; first += 4) any |= LayerLanes<4>::take(now, kept, first, changed);
-    const LayerLanes<2>::Mask last = LayerLanes<2>::take(now, kept, 24, changed);
+    LayerLanes<4>::Mask any = {}, nan = {};
+    LayerLanes<2>::Mask lastNan = {};
+    for (int32_t first = 0; first < 24; first += 4) any |= LayerLanes<4>::take(now, kept, first, changed, nan);
+    const LayerLanes<2>::Mask last = LayerLanes<2>::take(now, kept, 24, changed, lastNan);
+    keptMayHoldNaN = (nan[0] | nan[1] | nan[2] | nan[3] | lastNan[0] | lastNan[1]) != 0;
     if (!(any[0] | any[1] | any[2] | any[3] | last[0] | last[1])) return 0;
     uint32_t moved = 0;
     for (int32_t i = 0; i < gaGhostCarState::kLayers; ++i) moved |= uint32_t(changed[i] & 1) << i;

@@ -75,4 +75,6 @@ void takeLayersBits(const gaGhostCarState& from, gaGhostCarState& to);
 // The recorder's layer step. Returns the bit mask (bit i for layer i) of the layers
 // running in `now` (weight not below 0) whose weight or time differs from `kept`'s,
 // then sets kept's layers to now's, those not running at -1 (time and weight).
-uint32_t takeRecordedLayers(const gaGhostCarState& now, gaGhostCarState& kept);
+// keptMayHoldNaN says whether kept may hold a running layer with a NaN weight or
+// time (true when unknown) and comes back saying whether it does.
+uint32_t takeRecordedLayers(const gaGhostCarState& now, gaGhostCarState& kept, bool& keptMayHoldNaN);
