@@ -4,7 +4,6 @@
 #include <cmath>
 #include <cstddef>
 #include <cstring>
-#include <type_traits>
 
 #include "engine/core/files/filemanager.h"
 #include "engine/core/singleton.h"
@@ -19,38 +18,24 @@ constexpr float kDetail = 0.001f;
 constexpr float kDeltaLimit = 2.0f;
 constexpr float kGhostPi = 3.14159265358979f;
 
-// Four floats as the compiler's vector type: element-wise IEEE operations, so each
-// lane rounds as the scalar form does.
-using Lanes = float __attribute__((vector_size(16)));
-using IntLanes = int32_t __attribute__((vector_size(16)));
-using ShortLanes = int16_t __attribute__((vector_size(8)));
+using Lanes = gaGhostLanes;
+using IntLanes = gaGhostIntLanes;
+using gaGhostStream::ShortLanes;
+using gaGhostStream::quantiseLanes;
+using PoseLanes = gaGhostPoseLanes;
+constexpr size_t kPoseGroups = gaGhostPoseLanes::kGroups;
 
-// The pose fields before time (rows, position, steering, wheels, heading, pair) as
-// five groups of four floats.
-constexpr size_t kPoseGroups = 5;
-static_assert(std::is_standard_layout_v<gaGhostCarState> && std::is_trivially_copyable_v<gaGhostCarState>);
-static_assert(offsetof(gaGhostCarState, rows) == 0 && offsetof(gaGhostCarState, position) == 36 &&
-                  offsetof(gaGhostCarState, steer) == 48 && offsetof(gaGhostCarState, wheels) == 52 &&
-                  offsetof(gaGhostCarState, heading) == 68 && offsetof(gaGhostCarState, pair) == 72 &&
-                  offsetof(gaGhostCarState, time) == kPoseGroups * sizeof(Lanes),
-              "the lane groups below follow the state's layout");
-struct PoseLanes {
-    Lanes v[kPoseGroups];
-};
-PoseLanes poseLanes(const gaGhostCarState& s) {
-    PoseLanes p;
-    std::memcpy(&p, &s, sizeof p);
-    return p;
-}
-void storePoseLanes(const PoseLanes& p, gaGhostCarState& s) { std::memcpy(static_cast<void*>(&s), &p, sizeof p); }
-// The rest of copyPoseFrom: time and step, and the fields after the layer arrays.
-void copyPoseTail(const gaGhostCarState& from, gaGhostCarState& to) {
-    constexpr size_t kAt = sizeof(PoseLanes), kEnd = offsetof(gaGhostCarState, layerTime);
-    constexpr size_t kAfterLayers = offsetof(gaGhostCarState, steps);
-    auto* out = reinterpret_cast<unsigned char*>(&to);
-    const auto* in = reinterpret_cast<const unsigned char*>(&from);
-    std::memcpy(out + kAt, in + kAt, kEnd - kAt);
-    std::memcpy(out + kAfterLayers, in + kAfterLayers, sizeof(gaGhostCarState) - kAfterLayers);
+// The rest of the shown state past the pose lanes: step and time lerped, the flags
+// from the nearer frame, steps 0 (as interpolateGhostMotionInto does).
+void finishGhostMotionInto(const gaGhostCarState& a, const gaGhostCarState& b, float t, gaGhostCarState& out) {
+    out.step = a.step + (b.step - a.step) * t;
+    out.time = a.time + (b.time - a.time) * t;
+    const gaGhostCarState& nearer = t >= 0.5f ? b : a;
+    out.driving = nearer.driving;
+    out.reversing = nearer.reversing;
+    out.throttleOn = nearer.throttleOn;
+    out.belowReference = nearer.belowReference;
+    out.steps = 0;
 }
 
 // Bit i set where lane i's |difference| exceeds the detail bound (a NaN does not).
@@ -58,19 +43,6 @@ uint32_t movedBeyondDetail(Lanes difference) {
     const IntLanes magnitude = IntLanes(difference) & 0x7FFFFFFF;
     const IntLanes beyond = Lanes(magnitude) > kDetail;
     return uint32_t(beyond[0] & 1) | uint32_t(beyond[1] & 2) | uint32_t(beyond[2] & 4) | uint32_t(beyond[3] & 8);
-}
-
-// gaGhostStream::quantise on four lanes: NaN gives 0, the rest is clamped to +-2,
-// scaled and truncated, each lane as the scalar form does it.
-ShortLanes quantiseLanes(Lanes x) {
-    const IntLanes number = x == x;
-    const Lanes kept = Lanes(IntLanes(x) & number);
-    const IntLanes low = kept < -2.0f, high = kept > 2.0f;
-    const Lanes minusTwo = {-2.0f, -2.0f, -2.0f, -2.0f}, two = {2.0f, 2.0f, 2.0f, 2.0f};
-    const Lanes clamped =
-        Lanes((IntLanes(kept) & ~(low | high)) | (IntLanes(minusTwo) & low) | (IntLanes(two) & high));
-    return __builtin_convertvector(__builtin_convertvector(clamped * gaGhostStream::kShortScale, IntLanes),
-                                   ShortLanes);
 }
 
 uint8_t carFlags(const gaGhostCarState& s) {
@@ -201,8 +173,8 @@ bool gaGhost::recordFrame(const gaGhostSample& sample, float frameTime, int32_t 
     const gaGhostCarState& now = sample.state;
     // The pose is read in the same five groups the last frame stored it in, and the
     // differences taken lane by lane (the same subtractions as field by field).
-    const PoseLanes nowLanes = poseLanes(now);
-    const PoseLanes keptLanes = poseLanes(frameA);
+    const PoseLanes nowLanes = ghostPoseLanes(now);
+    const PoseLanes keptLanes = ghostPoseLanes(frameA);
     Lanes d[kPoseGroups];
     for (size_t i = 0; i < kPoseGroups; ++i) d[i] = nowLanes.v[i] - keptLanes.v[i];
     const Lanes q1 = d[1] * d[1], q2 = d[2] * d[2];
@@ -305,8 +277,8 @@ bool gaGhost::recordFrame(const gaGhostSample& sample, float frameTime, int32_t 
     // The recorder keeps the exact values, so deltas follow the car and not the
     // quantised copy; layers not running are kept at -1. The pose goes back in the
     // groups it was read in (so the next frame's reads find whole stores).
-    storePoseLanes(nowLanes, frameA);
-    copyPoseTail(now, frameA);
+    storeGhostPoseLanes(nowLanes, frameA);
+    copyGhostPoseTail(now, frameA);
     offset += uint32_t(out.at - frameStart);
     dataSize = offset;
     hasData = 1;
@@ -324,6 +296,9 @@ void gaGhost::playFrame(float frameTime) {
     // Playback takes frameA's layers from the stream: the recorder no longer knows them.
     m_keptLayersNaN = true;
     int32_t decoded = 0;
+    // The pose of frames A and B, kept in lanes while frames are decoded and lerped.
+    PoseLanes a = ghostPoseLanes(frameA);
+    PoseLanes b = ghostPoseLanes(frameB);
     while (!finished && playTime > frameB.time) {
         // A damaged frame ends the recording where it is, before anything moves.
         if (!m_buffer || offset >= dataSize || checkFrame(m_buffer, dataSize, offset) != DecodeResult::ok) {
@@ -331,12 +306,16 @@ void gaGhost::playFrame(float frameTime) {
             break;
         }
         FrameEvents events;
-        // While the layers agree only the rest needs taking over.
-        if (m_layersSame)
-            frameA.copyPoseFrom(frameB);
-        else
-            frameA = frameB;
-        applyFrame(m_buffer, offset, frameB, frameStep, events);
+        // frameA = frameB; while the layers agree only the rest needs taking over.
+        a = b;
+        storeGhostPoseLanes(a, frameA);
+        copyGhostPoseTail(frameB, frameA);
+        if (!m_layersSame) {
+            std::memcpy(frameA.layerTime, frameB.layerTime, sizeof frameA.layerTime);
+            std::memcpy(frameA.layerWeight, frameB.layerWeight, sizeof frameA.layerWeight);
+        }
+        applyFrameToLanes(m_buffer, offset, b, frameB, frameStep, events);
+        storeGhostPoseLanes(b, frameB);
         // Without a layers part the layers came over unchanged.
         m_layersSame = !events.layers;
         if (events.layers) m_layersSettle = ghostLayersInterpolateToThemselves(frameB);
@@ -371,10 +350,15 @@ void gaGhost::playFrame(float frameTime) {
             // x / x is exactly 1: the usual step, where the play time meets frameB.
             float t = 1.0f;
             if (span > 0.0f && into != span) t = std::fmin(into / span, 1.0f);
-            // The rows go from the lerp to their finish in registers.
-            const elVec3 row1 = lerpGhostRow(frameA.rows[1], frameB.rows[1], t);
-            const elVec3 row2 = lerpGhostRow(frameA.rows[2], frameB.rows[2], t);
-            interpolateGhostMotionInto(frameA, frameB, t, frameC);
+            // The pose lerped lane by lane (as field by field); the rows go from the
+            // lerp to their finish in registers, and the rest is finished in frameC.
+            const Lanes at = {t, t, t, t};
+            PoseLanes c;
+            for (size_t i = 0; i < kPoseGroups; ++i) c.v[i] = a.v[i] + (b.v[i] - a.v[i]) * at;
+            const elVec3 row1(c.v[0][3], c.v[1][0], c.v[1][1]);
+            const elVec3 row2(c.v[1][2], c.v[1][3], c.v[2][0]);
+            storeGhostPoseLanes(c, frameC);
+            finishGhostMotionInto(frameA, frameB, t, frameC);
             if (m_layersSame && m_layersSettle) {
                 // Mostly they are there from the frame before; stores not made also
                 // do not wait behind the row finish below.

@@ -19,6 +19,22 @@ elVec3 normalised(const elVec3& v, const elVec3& fallback) {
     return elVec3(v.x / length, v.y / length, v.z / length);
 }
 
+// normalised(v, v) for a vector expected to be of unit length already. The square
+// root of a float rounds to exactly 1 only for 1 and the float just above it (the
+// next one up has a root nearer 1 + 2^-23, and every one below 1 a root nearer
+// 1 - 2^-24); then the result is v / 1, which is v bit for bit. Such a vector (most
+// of a row once normalised) skips the root and the division.
+elVec3 normalisedNearUnit(const elVec3& v, const elVec3& fallback) {
+    const float squared = v.x * v.x + v.y * v.y + v.z * v.z;
+    uint32_t bits;
+    std::memcpy(&bits, &squared, sizeof bits);
+    constexpr uint32_t kOne = 0x3F800000u;
+    if (bits - kOne <= 1u) return v;
+    const float length = std::sqrt(squared);
+    if (!(length > 0.0f) || !std::isfinite(length)) return fallback;
+    return elVec3(v.x / length, v.y / length, v.z / length);
+}
+
 elVec3 cross(const elVec3& a, const elVec3& b) {
     return elVec3(a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x);
 }
@@ -56,11 +72,11 @@ void gaGhostCarState::copyPoseFrom(const gaGhostCarState& from) {
 
 elVec3 finishLerpedRow(const elVec3& lerped) {
     const elVec3 once = normalised(lerped, lerped);
-    return normalised(once, once);
+    return normalisedNearUnit(once, once);
 }
 
 elVec3 rowZeroOf(const elVec3& row1, const elVec3& row2) {
-    return normalised(cross(row1, row2), elVec3(0.0f, 0.0f, 1.0f));
+    return normalisedNearUnit(cross(row1, row2), elVec3(0.0f, 0.0f, 1.0f));
 }
 
 void gaGhostCarState::normaliseLerpedRows() {

@@ -2,7 +2,10 @@
 // position, steering, wheels, heading, two damage values, the frame's time and step,
 // the 26 animation layers and four car flags.
 #pragma once
+#include <cstddef>
 #include <cstdint>
+#include <cstring>
+#include <type_traits>
 
 #include "engine/core/math/vec.h"
 
@@ -38,6 +41,44 @@ struct gaGhostCarState {
     // they are parallel or zero).
     void rebuildRows();
 };
+
+// Four floats as the compiler's vector type: element-wise IEEE operations, so each
+// lane rounds as the scalar form does.
+using gaGhostLanes = float __attribute__((vector_size(16)));
+using gaGhostIntLanes = int32_t __attribute__((vector_size(16)));
+
+// The pose fields before time (rows, position, steering, wheels, heading, pair) as
+// five groups of four floats: 0 = row 0 and row 1 x; 1 = row 1 y z and row 2 x y;
+// 2 = row 2 z and the position; 3 = steering and wheels 0-2; 4 = wheel 3, heading
+// and pair. Recording and playback read and store the pose in these groups, so that
+// a read finds the whole group in one earlier store.
+struct gaGhostPoseLanes {
+    static constexpr size_t kGroups = 5;
+    gaGhostLanes v[kGroups];
+};
+static_assert(std::is_standard_layout_v<gaGhostCarState> && std::is_trivially_copyable_v<gaGhostCarState>);
+static_assert(offsetof(gaGhostCarState, rows) == 0 && offsetof(gaGhostCarState, position) == 36 &&
+                  offsetof(gaGhostCarState, steer) == 48 && offsetof(gaGhostCarState, wheels) == 52 &&
+                  offsetof(gaGhostCarState, heading) == 68 && offsetof(gaGhostCarState, pair) == 72 &&
+                  offsetof(gaGhostCarState, time) == sizeof(gaGhostPoseLanes),
+              "the lane groups follow the state's layout");
+inline gaGhostPoseLanes ghostPoseLanes(const gaGhostCarState& s) {
+    gaGhostPoseLanes p;
+    std::memcpy(&p, &s, sizeof p);
+    return p;
+}
+inline void storeGhostPoseLanes(const gaGhostPoseLanes& p, gaGhostCarState& s) {
+    std::memcpy(static_cast<void*>(&s), &p, sizeof p);
+}
+// The rest of copyPoseFrom: time and step, and the fields after the layer arrays.
+inline void copyGhostPoseTail(const gaGhostCarState& from, gaGhostCarState& to) {
+    constexpr size_t kAt = sizeof(gaGhostPoseLanes), kEnd = offsetof(gaGhostCarState, layerTime);
+    constexpr size_t kAfterLayers = offsetof(gaGhostCarState, steps);
+    auto* out = reinterpret_cast<unsigned char*>(&to);
+    const auto* in = reinterpret_cast<const unsigned char*>(&from);
+    std::memcpy(out + kAt, in + kAt, kEnd - kAt);
+    std::memcpy(out + kAfterLayers, in + kAfterLayers, sizeof(gaGhostCarState) - kAfterLayers);
+}
 
 // The pose's rows one at a time, as the shown state gets them: a lerped row 1 or 2
 // is normalised after interpolation and again when the rows are rebuilt; row 0 is
