@@ -134,6 +134,7 @@ void gaGhost::clearRun() {
     m_layersSame = true;
     m_layersSettle = true;
     m_keptLayersNaN = false;
+    m_shownLayersB = false;
     vehicleFlag = 0;
     for (uint32_t& v : vehicleState) v = 0;
 }
@@ -318,6 +319,7 @@ void gaGhost::playFrame(float frameTime) {
         storeGhostPoseLanes(b, frameB);
         // Without a layers part the layers came over unchanged.
         m_layersSame = !events.layers;
+        if (events.layers) m_shownLayersB = false;
         if (events.layers) m_layersSettle = ghostLayersInterpolateToThemselves(frameB);
         // A frame that does not move time on would never let playback pass it.
         if (!(frameB.time > frameA.time)) frameB.time = frameA.time + frameStep;
@@ -340,6 +342,7 @@ void gaGhost::playFrame(float frameTime) {
         frameA = frameB;
         frameC = frameB;
         m_layersSame = true;
+        m_shownLayersB = true;
         firstFrame = 0;
     } else if (!firstFrame || decoded > 0) {
         // Before any frame was decoded the ghost keeps showing its start.
@@ -360,11 +363,13 @@ void gaGhost::playFrame(float frameTime) {
             storeGhostPoseLanes(c, frameC);
             finishGhostMotionInto(frameA, frameB, t, frameC);
             if (m_layersSame && m_layersSettle) {
-                // Mostly they are there from the frame before; stores not made also
-                // do not wait behind the row finish below.
-                takeLayersBits(frameB, frameC);
+                // Mostly they are there from the frame before, and then nothing is
+                // read; stores not made also do not wait behind the row finish below.
+                if (!m_shownLayersB) takeLayersBits(frameB, frameC);
+                m_shownLayersB = true;
             } else {
                 interpolateGhostLayersInto(frameA, frameB, t, frameC);
+                m_shownLayersB = false;
             }
             poseRows(row1, row2);
             return;
@@ -481,6 +486,7 @@ void gaGhost::borrowRecording(const gaGhost& from) {
 
 const gaGhostCarState& gaGhost::peekFirstFrame() {
     frameC.clear();
+    m_shownLayersB = false;
     if (m_buffer && dataSize > 0) {
         uint32_t at = 0;
         gaGhostStream::FrameEvents events;

@@ -129,6 +129,26 @@ TEST(ghostPlainForm, PlaybackShowsTheSameStatesAtEverySpeed) {
     EXPECT_TRUE(r.ghost.finished);
 }
 
+// Looking at the first frame rewrites the shown state; the next step shows the same
+// state as a ghost that never looked, layers included.
+TEST(ghostPlainForm, PeekingAtTheFirstFrameMidwayChangesNothingShownAfterTheNextStep) {
+    Recorded r;
+    recordBoth(r, 3000);
+    r.ghost.start(1, 1, r.ghost.frameStep);
+    r.plain.startPlayback();
+    int peeks = 0;
+    for (int f = 0; f < 3000 && !r.ghost.finished; ++f) {
+        r.ghost.playFrame(frameTimeAt(f));
+        r.plain.play(frameTimeAt(f));
+        ASSERT_TRUE(sameBits(r.ghost.frameC, r.plain.frameC)) << f;
+        if (f % 97 == 40) {
+            const gaGhostCarState first = r.ghost.peekFirstFrame();
+            peeks += std::memcmp(first.layerWeight, r.plain.frameC.layerWeight, sizeof first.layerWeight) != 0;
+        }
+    }
+    EXPECT_GT(peeks, 10);
+}
+
 TEST(ghostPlainForm, DamagedAndRandomStreamsEndTheSameWay) {
     Recorded r;
     recordBoth(r, 400);
