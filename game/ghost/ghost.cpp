@@ -72,18 +72,27 @@ constexpr uint32_t kLargestFrame = 1 + 1 + 6 + 6 + 14 + 2 + 8 + 3 + 4 + 1 + 1 + 
 static_assert(gaGhost::kReserve > kLargestFrame, "a frame must fit in the reserve");
 
 // Appends little-endian values without bounds checks: recording stops kReserve bytes
-// before the end of the buffer, which holds any frame.
+// before the end of the buffer, which holds any frame. On a little-endian machine
+// the values are copied as they lie in memory.
 struct FrameOut {
+    static constexpr bool kLittle = std::endian::native == std::endian::little;
     uint8_t* at;
     void u8(uint8_t v) { *at++ = v; }
     void s16(int16_t v) {
         const uint16_t raw = uint16_t(v);
-        at[0] = uint8_t(raw & 0xFF);
-        at[1] = uint8_t(raw >> 8);
+        if constexpr (kLittle) {
+            std::memcpy(at, &raw, sizeof raw);
+        } else {
+            at[0] = uint8_t(raw & 0xFF);
+            at[1] = uint8_t(raw >> 8);
+        }
         at += 2;
     }
     void u32(uint32_t v) {
-        for (int i = 0; i < 4; ++i) at[i] = uint8_t(v >> (8 * i));
+        if constexpr (kLittle)
+            std::memcpy(at, &v, sizeof v);
+        else
+            for (int i = 0; i < 4; ++i) at[i] = uint8_t(v >> (8 * i));
         at += 4;
     }
     void f32(float v) {
@@ -94,10 +103,20 @@ struct FrameOut {
     void shortValue(float x) { s16(gaGhostStream::quantise(x)); }
     // The first three or all four lanes' short values, little-endian.
     void shorts3(ShortLanes q) {
-        for (int i = 0; i < 3; ++i) s16(q[i]);
+        if constexpr (kLittle) {
+            std::memcpy(at, &q, 6);
+            at += 6;
+        } else {
+            for (int i = 0; i < 3; ++i) s16(q[i]);
+        }
     }
     void shorts4(ShortLanes q) {
-        for (int i = 0; i < 4; ++i) s16(q[i]);
+        if constexpr (kLittle) {
+            std::memcpy(at, &q, 8);
+            at += 8;
+        } else {
+            for (int i = 0; i < 4; ++i) s16(q[i]);
+        }
     }
 };
 
