@@ -214,16 +214,34 @@ struct LayerLanes {
 
 }  // namespace
 
+namespace {
+
+// Both layer arrays of a and b bit for bit the same: the two arrays lie together,
+// 52 floats compared as 13 groups of four.
+bool sameLayerBits(const gaGhostCarState& a, const gaGhostCarState& b) {
+    constexpr size_t kAt = offsetof(gaGhostCarState, layerTime);
+    static_assert(offsetof(gaGhostCarState, layerWeight) == kAt + sizeof(float) * gaGhostCarState::kLayers,
+                  "the layer arrays lie together");
+    constexpr int32_t kGroups = 2 * gaGhostCarState::kLayers / 4;
+    static_assert(kGroups * 4 == 2 * gaGhostCarState::kLayers, "whole groups");
+    const auto* x = reinterpret_cast<const unsigned char*>(&a) + kAt;
+    const auto* y = reinterpret_cast<const unsigned char*>(&b) + kAt;
+    using Mask = LayerLanes<4>::Mask;
+    Mask differ = {};
+    for (int32_t i = 0; i < kGroups; ++i) {
+        Mask p, q;
+        std::memcpy(&p, x + 16 * i, sizeof p);
+        std::memcpy(&q, y + 16 * i, sizeof q);
+        differ |= p ^ q;
+    }
+    return !(differ[0] | differ[1] | differ[2] | differ[3]);
+}
+
+}  // namespace
+
 void takeLayersBits(const gaGhostCarState& from, gaGhostCarState& to) {
-    // Compared in whole groups; held layers, the usual case, store nothing.
-    LayerLanes<4>::Mask differ = {};
-    LayerLanes<2>::Mask lastDiffer = {};
-    for (int32_t first = 0; first < 24; first += 4)
-        differ |= (LayerLanes<4>::bits(from.layerWeight + first) != LayerLanes<4>::bits(to.layerWeight + first)) |
-                  (LayerLanes<4>::bits(from.layerTime + first) != LayerLanes<4>::bits(to.layerTime + first));
-    lastDiffer |= (LayerLanes<2>::bits(from.layerWeight + 24) != LayerLanes<2>::bits(to.layerWeight + 24)) |
-                  (LayerLanes<2>::bits(from.layerTime + 24) != LayerLanes<2>::bits(to.layerTime + 24));
-    if (!(differ[0] | differ[1] | differ[2] | differ[3] | lastDiffer[0] | lastDiffer[1])) return;
+    // Held layers, the usual case, store nothing.
+    if (sameLayerBits(from, to)) return;
     std::memcpy(to.layerTime, from.layerTime, sizeof from.layerTime);
     std::memcpy(to.layerWeight, from.layerWeight, sizeof from.layerWeight);
 }
@@ -237,14 +255,7 @@ uint32_t takeRecordedLayers(const gaGhostCarState& now, gaGhostCarState& kept, b
     // the same, `now` holds a running NaN exactly when `kept` does: known to hold
     // none, the NaN test is left out.
     if (!keptMayHoldNaN) {
-        LayerLanes<4>::Mask differ = {};
-        LayerLanes<2>::Mask lastDiffer = {};
-        for (int32_t first = 0; first < 24; first += 4)
-            differ |= (LayerLanes<4>::bits(now.layerWeight + first) != LayerLanes<4>::bits(kept.layerWeight + first)) |
-                      (LayerLanes<4>::bits(now.layerTime + first) != LayerLanes<4>::bits(kept.layerTime + first));
-        lastDiffer |= (LayerLanes<2>::bits(now.layerWeight + 24) != LayerLanes<2>::bits(kept.layerWeight + 24)) |
-                      (LayerLanes<2>::bits(now.layerTime + 24) != LayerLanes<2>::bits(kept.layerTime + 24));
-        if (!(differ[0] | differ[1] | differ[2] | differ[3] | lastDiffer[0] | lastDiffer[1])) return 0;
+        if (sameLayerBits(now, kept)) return 0;
     } else {
         LayerLanes<4>::Mask differ = {}, nan = {};
         LayerLanes<2>::Mask lastDiffer = {}, lastNan = {};
