@@ -3,7 +3,6 @@
 #include <cmath>
 #include <cstddef>
 #include <cstring>
-#include <type_traits>
 
 namespace {
 
@@ -56,18 +55,6 @@ void gaGhostCarState::clear() {
     }
     steps = 0;
     driving = reversing = throttleOn = belowReference = 0;
-}
-
-void gaGhostCarState::copyPoseFrom(const gaGhostCarState& from) {
-    // Two blocks: the fields before the layer arrays, and those after them.
-    static_assert(std::is_standard_layout_v<gaGhostCarState> && std::is_trivially_copyable_v<gaGhostCarState>);
-    constexpr size_t kLayersAt = offsetof(gaGhostCarState, layerTime);
-    constexpr size_t kAfterLayers = offsetof(gaGhostCarState, steps);
-    static_assert(offsetof(gaGhostCarState, layerWeight) + sizeof layerWeight == kAfterLayers);
-    auto* to = reinterpret_cast<unsigned char*>(this);
-    const auto* source = reinterpret_cast<const unsigned char*>(&from);
-    std::memcpy(to, source, kLayersAt);
-    std::memcpy(to + kAfterLayers, source + kAfterLayers, sizeof(gaGhostCarState) - kAfterLayers);
 }
 
 elVec3 finishLerpedRow(const elVec3& lerped) {
@@ -211,10 +198,6 @@ struct LayerLanes {
         return moved;
     }
 };
-
-}  // namespace
-
-namespace {
 
 // Both layer arrays of a and b bit for bit the same: the two arrays lie together,
 // 52 floats compared as 13 groups of four.

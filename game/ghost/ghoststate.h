@@ -32,8 +32,6 @@ struct gaGhostCarState {
     gaGhostCarState() { clear(); }
     // Zeros, both layer arrays at -1.
     void clear();
-    // Every field but the two layer arrays.
-    void copyPoseFrom(const gaGhostCarState& from);
     // Rows 1 and 2 normalised as interpolation leaves them (kept as they are when
     // their length is zero or not finite).
     void normaliseLerpedRows();
@@ -70,10 +68,12 @@ inline gaGhostPoseLanes ghostPoseLanes(const gaGhostCarState& s) {
 inline void storeGhostPoseLanes(const gaGhostPoseLanes& p, gaGhostCarState& s) {
     std::memcpy(static_cast<void*>(&s), &p, sizeof p);
 }
-// The rest of copyPoseFrom: time and step, and the fields after the layer arrays.
+// With the pose groups, every field but the two layer arrays: time and step, and
+// the fields after the layer arrays.
 inline void copyGhostPoseTail(const gaGhostCarState& from, gaGhostCarState& to) {
     constexpr size_t kAt = sizeof(gaGhostPoseLanes), kEnd = offsetof(gaGhostCarState, layerTime);
     constexpr size_t kAfterLayers = offsetof(gaGhostCarState, steps);
+    static_assert(offsetof(gaGhostCarState, layerWeight) + sizeof(float) * gaGhostCarState::kLayers == kAfterLayers);
     auto* out = reinterpret_cast<unsigned char*>(&to);
     const auto* in = reinterpret_cast<const unsigned char*>(&from);
     std::memcpy(out + kAt, in + kAt, kEnd - kAt);
