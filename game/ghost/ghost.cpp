@@ -239,7 +239,9 @@ bool gaGhost::recordFrame(const gaGhostSample& sample, float frameTime, int32_t 
     // them from `now`): a running layer (weight not below 0) whose weight or time
     // moved is recorded when the layers are active; the list, in layer order, is
     // made only when a bit is set.
-    uint32_t moved = takeRecordedLayers(now, frameA, m_keptLayersNaN);
+    // Held layers, the usual case, are seen here without a call.
+    uint32_t moved =
+        !m_keptLayersNaN && sameGhostLayerBits(now, frameA) ? 0u : takeRecordedLayers(now, frameA, m_keptLayersNaN);
     m_layersSame = false;
     uint8_t changedLayers[gaGhostCarState::kLayers];
     uint8_t layerCount = 0;

@@ -199,32 +199,11 @@ struct LayerLanes {
     }
 };
 
-// Both layer arrays of a and b bit for bit the same: the two arrays lie together,
-// 52 floats compared as 13 groups of four.
-bool sameLayerBits(const gaGhostCarState& a, const gaGhostCarState& b) {
-    constexpr size_t kAt = offsetof(gaGhostCarState, layerTime);
-    static_assert(offsetof(gaGhostCarState, layerWeight) == kAt + sizeof(float) * gaGhostCarState::kLayers,
-                  "the layer arrays lie together");
-    constexpr int32_t kGroups = 2 * gaGhostCarState::kLayers / 4;
-    static_assert(kGroups * 4 == 2 * gaGhostCarState::kLayers, "whole groups");
-    const auto* x = reinterpret_cast<const unsigned char*>(&a) + kAt;
-    const auto* y = reinterpret_cast<const unsigned char*>(&b) + kAt;
-    using Mask = LayerLanes<4>::Mask;
-    Mask differ = {};
-    for (int32_t i = 0; i < kGroups; ++i) {
-        Mask p, q;
-        std::memcpy(&p, x + 16 * i, sizeof p);
-        std::memcpy(&q, y + 16 * i, sizeof q);
-        differ |= p ^ q;
-    }
-    return !(differ[0] | differ[1] | differ[2] | differ[3]);
-}
-
 }  // namespace
 
 void takeLayersBits(const gaGhostCarState& from, gaGhostCarState& to) {
     // Held layers, the usual case, store nothing.
-    if (sameLayerBits(from, to)) return;
+    if (sameGhostLayerBits(from, to)) return;
     std::memcpy(to.layerTime, from.layerTime, sizeof from.layerTime);
     std::memcpy(to.layerWeight, from.layerWeight, sizeof from.layerWeight);
 }
@@ -238,7 +217,7 @@ uint32_t takeRecordedLayers(const gaGhostCarState& now, gaGhostCarState& kept, b
     // the same, `now` holds a running NaN exactly when `kept` does: known to hold
     // none, the NaN test is left out.
     if (!keptMayHoldNaN) {
-        if (sameLayerBits(now, kept)) return 0;
+        if (sameGhostLayerBits(now, kept)) return 0;
     } else {
         LayerLanes<4>::Mask differ = {}, nan = {};
         LayerLanes<2>::Mask lastDiffer = {}, lastNan = {};

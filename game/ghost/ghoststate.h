@@ -80,6 +80,26 @@ inline void copyGhostPoseTail(const gaGhostCarState& from, gaGhostCarState& to) 
     std::memcpy(out + kAfterLayers, in + kAfterLayers, sizeof(gaGhostCarState) - kAfterLayers);
 }
 
+// Both layer arrays of a and b bit for bit the same: the two arrays lie together,
+// 52 floats compared as 13 groups of four.
+inline bool sameGhostLayerBits(const gaGhostCarState& a, const gaGhostCarState& b) {
+    constexpr size_t kAt = offsetof(gaGhostCarState, layerTime);
+    static_assert(offsetof(gaGhostCarState, layerWeight) == kAt + sizeof(float) * gaGhostCarState::kLayers,
+                  "the layer arrays lie together");
+    constexpr int32_t kGroups = 2 * gaGhostCarState::kLayers / 4;
+    static_assert(kGroups * 4 == 2 * gaGhostCarState::kLayers, "whole groups");
+    const auto* x = reinterpret_cast<const unsigned char*>(&a) + kAt;
+    const auto* y = reinterpret_cast<const unsigned char*>(&b) + kAt;
+    gaGhostIntLanes differ = {};
+    for (int32_t i = 0; i < kGroups; ++i) {
+        gaGhostIntLanes p, q;
+        std::memcpy(&p, x + 16 * i, sizeof p);
+        std::memcpy(&q, y + 16 * i, sizeof q);
+        differ |= p ^ q;
+    }
+    return !(differ[0] | differ[1] | differ[2] | differ[3]);
+}
+
 // The pose's rows one at a time, as the shown state gets them: a lerped row 1 or 2
 // is normalised after interpolation and again when the rows are rebuilt; row 0 is
 // the normalised cross product of the finished rows 1 and 2 ((0,0,1) when they are
@@ -117,5 +137,6 @@ void takeLayersBits(const gaGhostCarState& from, gaGhostCarState& to);
 // running in `now` (weight not below 0) whose weight or time differs from `kept`'s,
 // then sets kept's layers to now's, those not running at -1 (time and weight).
 // keptMayHoldNaN says whether kept may hold a running layer with a NaN weight or
-// time (true when unknown) and comes back saying whether it does.
+// time (true when unknown) and comes back saying whether it does. (Known to hold
+// none, layers bit for bit the same as kept's give 0 and change nothing.)
 uint32_t takeRecordedLayers(const gaGhostCarState& now, gaGhostCarState& kept, bool& keptMayHoldNaN);
