@@ -18,9 +18,31 @@ constexpr float kDetail = 0.001f;
 constexpr float kDeltaLimit = 2.0f;
 constexpr float kGhostPi = 3.14159265358979f;
 
-float squaredChange(const elVec3& a, const elVec3& b) {
-    const float x = a.x - b.x, y = a.y - b.y, z = a.z - b.z;
-    return x * x + y * y + z * z;
+using Lanes = gaGhostLanes;
+using IntLanes = gaGhostIntLanes;
+using gaGhostStream::ShortLanes;
+using gaGhostStream::quantiseLanes;
+using PoseLanes = gaGhostPoseLanes;
+constexpr size_t kPoseGroups = gaGhostPoseLanes::kGroups;
+
+// The rest of the shown state past the pose lanes: step and time lerped, the flags
+// from the nearer frame, steps 0 (as interpolateGhostMotionInto does).
+void finishGhostMotionInto(const gaGhostCarState& a, const gaGhostCarState& b, float t, gaGhostCarState& out) {
+    out.step = a.step + (b.step - a.step) * t;
+    out.time = a.time + (b.time - a.time) * t;
+    const gaGhostCarState& nearer = t >= 0.5f ? b : a;
+    out.driving = nearer.driving;
+    out.reversing = nearer.reversing;
+    out.throttleOn = nearer.throttleOn;
+    out.belowReference = nearer.belowReference;
+    out.steps = 0;
+}
+
+// Bit i set where lane i's |difference| exceeds the detail bound (a NaN does not).
+uint32_t movedBeyondDetail(Lanes difference) {
+    const IntLanes magnitude = IntLanes(difference) & 0x7FFFFFFF;
+    const IntLanes beyond = Lanes(magnitude) > kDetail;
+    return uint32_t(beyond[0] & 1) | uint32_t(beyond[1] & 2) | uint32_t(beyond[2] & 4) | uint32_t(beyond[3] & 8);
 }
 
 uint8_t carFlags(const gaGhostCarState& s) {
@@ -50,18 +72,27 @@ constexpr uint32_t kLargestFrame = 1 + 1 + 6 + 6 + 14 + 2 + 8 + 3 + 4 + 1 + 1 + 
 static_assert(gaGhost::kReserve > kLargestFrame, "a frame must fit in the reserve");
 
 // Appends little-endian values without bounds checks: recording stops kReserve bytes
-// before the end of the buffer, which holds any frame.
+// before the end of the buffer, which holds any frame. On a little-endian machine
+// the values are copied as they lie in memory.
 struct FrameOut {
+    static constexpr bool kLittle = std::endian::native == std::endian::little;
     uint8_t* at;
     void u8(uint8_t v) { *at++ = v; }
     void s16(int16_t v) {
         const uint16_t raw = uint16_t(v);
-        at[0] = uint8_t(raw & 0xFF);
-        at[1] = uint8_t(raw >> 8);
+        if constexpr (kLittle) {
+            std::memcpy(at, &raw, sizeof raw);
+        } else {
+            at[0] = uint8_t(raw & 0xFF);
+            at[1] = uint8_t(raw >> 8);
+        }
         at += 2;
     }
     void u32(uint32_t v) {
-        for (int i = 0; i < 4; ++i) at[i] = uint8_t(v >> (8 * i));
+        if constexpr (kLittle)
+            std::memcpy(at, &v, sizeof v);
+        else
+            for (int i = 0; i < 4; ++i) at[i] = uint8_t(v >> (8 * i));
         at += 4;
     }
     void f32(float v) {
@@ -70,6 +101,23 @@ struct FrameOut {
         u32(bits);
     }
     void shortValue(float x) { s16(gaGhostStream::quantise(x)); }
+    // The first three or all four lanes' short values, little-endian.
+    void shorts3(ShortLanes q) {
+        if constexpr (kLittle) {
+            std::memcpy(at, &q, 6);
+            at += 6;
+        } else {
+            for (int i = 0; i < 3; ++i) s16(q[i]);
+        }
+    }
+    void shorts4(ShortLanes q) {
+        if constexpr (kLittle) {
+            std::memcpy(at, &q, 8);
+            at += 8;
+        } else {
+            for (int i = 0; i < 4; ++i) s16(q[i]);
+        }
+    }
 };
 
 }  // namespace
@@ -104,6 +152,8 @@ void gaGhost::clearRun() {
     frameC.clear();
     m_layersSame = true;
     m_layersSettle = true;
+    m_keptLayersNaN = false;
+    m_shownLayersB = false;
     vehicleFlag = 0;
     for (uint32_t& v : vehicleState) v = 0;
 }
@@ -141,23 +191,34 @@ bool gaGhost::recordFrame(const gaGhostSample& sample, float frameTime, int32_t 
     if (!m_buffer || !ownsBuffer || offset + kReserve >= m_capacity) return false;
     elapsed += frameTime;
     const gaGhostCarState& now = sample.state;
+    // The pose is read in the same five groups the last frame stored it in, and the
+    // differences taken lane by lane (the same subtractions as field by field).
+    const PoseLanes nowLanes = ghostPoseLanes(now);
+    const PoseLanes keptLanes = ghostPoseLanes(frameA);
+    Lanes d[kPoseGroups];
+    for (size_t i = 0; i < kPoseGroups; ++i) d[i] = nowLanes.v[i] - keptLanes.v[i];
+    const Lanes q1 = d[1] * d[1], q2 = d[2] * d[2];
+    const Lanes q0 = d[0] * d[0];
+    // Groups: 0 = row 0 and row 1 x; 1 = row 1 y z and row 2 x y; 2 = row 2 z and the
+    // position; 3 = steering and wheels 0-2; 4 = wheel 3, heading and pair.
+    const float change1 = q0[3] + q1[0] + q1[1];
+    const float change2 = q1[2] + q1[3] + q2[0];
+    const float changePosition = q2[1] + q2[2] + q2[3];
     uint8_t flags = 0, extension = 0;
-    if (squaredChange(now.rows[1], frameA.rows[1]) > kChanged) flags |= kRow1;
-    if (squaredChange(now.rows[2], frameA.rows[2]) > kChanged) flags |= kRow2;
-    const elVec3 move(now.position.x - frameA.position.x, now.position.y - frameA.position.y,
-                      now.position.z - frameA.position.z);
-    if (squaredChange(now.position, frameA.position) > kChanged) {
-        const bool small = std::fabs(move.x) < kDeltaLimit && std::fabs(move.y) < kDeltaLimit &&
-                           std::fabs(move.z) < kDeltaLimit;
+    if (change1 > kChanged) flags |= kRow1;
+    if (change2 > kChanged) flags |= kRow2;
+    if (changePosition > kChanged) {
+        const bool small = std::fabs(d[2][1]) < kDeltaLimit && std::fabs(d[2][2]) < kDeltaLimit &&
+                           std::fabs(d[2][3]) < kDeltaLimit;
         flags |= small ? kPositionDelta : kPositionAbsolute;
     }
     if (stepMultiplier > 1 || frameStep != frameTime) flags |= kStep;
     if (recordDetail) {
-        if (std::fabs(now.steer - frameA.steer) > kDetail) flags |= kSteer;
-        for (int i = 0; i < 4; ++i)
-            if (std::fabs(now.wheels[i] - frameA.wheels[i]) > kDetail) flags |= kWheels;
-        if (std::fabs(now.pair[0] - frameA.pair[0]) > kDetail || std::fabs(now.pair[1] - frameA.pair[1]) > kDetail)
-            extension |= kPair;
+        // |difference| > detail per lane: steering and wheels 0-2, then wheel 3 and the pair.
+        const uint32_t moved3 = movedBeyondDetail(d[3]), moved4 = movedBeyondDetail(d[4]);
+        if (moved3 & 1) flags |= kSteer;
+        if ((moved3 & 14) | (moved4 & 1)) flags |= kWheels;
+        if (moved4 & 12) extension |= kPair;
         // The four flag bytes unchanged mean the same flags; only when they differ
         // do the packed flags decide (a byte may change between two nonzero values).
         const uint32_t nowBytes = flagBytes(now), keptBytes = flagBytes(frameA);
@@ -178,7 +239,9 @@ bool gaGhost::recordFrame(const gaGhostSample& sample, float frameTime, int32_t 
     // them from `now`): a running layer (weight not below 0) whose weight or time
     // moved is recorded when the layers are active; the list, in layer order, is
     // made only when a bit is set.
-    uint32_t moved = takeRecordedLayers(now, frameA);
+    // Held layers, the usual case, are seen here without a call.
+    uint32_t moved =
+        !m_keptLayersNaN && sameGhostLayerBits(now, frameA) ? 0u : takeRecordedLayers(now, frameA, m_keptLayersNaN);
     m_layersSame = false;
     uint8_t changedLayers[gaGhostCarState::kLayers];
     uint8_t layerCount = 0;
@@ -197,19 +260,12 @@ bool gaGhost::recordFrame(const gaGhostSample& sample, float frameTime, int32_t 
     FrameOut out{frameStart};
     out.u8(flags);
     if (extension) out.u8(extension);
-    if (flags & kRow1)
-        for (float d : {now.rows[1].x - frameA.rows[1].x, now.rows[1].y - frameA.rows[1].y,
-                        now.rows[1].z - frameA.rows[1].z})
-            out.shortValue(d);
-    if (flags & kRow2)
-        for (float d : {now.rows[2].x - frameA.rows[2].x, now.rows[2].y - frameA.rows[2].y,
-                        now.rows[2].z - frameA.rows[2].z})
-            out.shortValue(d);
+    if (flags & kRow1) out.shorts3(quantiseLanes(__builtin_shufflevector(d[0], d[1], 3, 4, 5, 5)));
+    if (flags & kRow2) out.shorts3(quantiseLanes(__builtin_shufflevector(d[1], d[2], 2, 3, 4, 4)));
     if (flags & kPositionDelta) {
-        out.shortValue(move.x);
-        out.shortValue(move.y);
-        out.shortValue(move.z);
-        out.shortValue(now.heading / kGhostPi);
+        Lanes moveAndHeading = __builtin_shufflevector(d[2], d[2], 1, 2, 3, 3);
+        moveAndHeading[3] = now.heading / kGhostPi;
+        out.shorts4(quantiseLanes(moveAndHeading));
     } else if (flags & kPositionAbsolute) {
         out.f32(now.position.x);
         out.f32(now.position.y);
@@ -218,7 +274,7 @@ bool gaGhost::recordFrame(const gaGhostSample& sample, float frameTime, int32_t 
     }
     if (flags & kSteer) out.shortValue(now.steer / kGhostPi);
     if (flags & kWheels)
-        for (float w : now.wheels) out.shortValue(w);
+        out.shorts4(quantiseLanes(__builtin_shufflevector(nowLanes.v[3], nowLanes.v[4], 1, 2, 3, 4)));
     if (flags & kStep) {
         out.u8(uint8_t(stepMultiplier < 0 ? 0 : (stepMultiplier > 255 ? 255 : stepMultiplier)));
         out.shortValue(frameTime);
@@ -241,8 +297,10 @@ bool gaGhost::recordFrame(const gaGhostSample& sample, float frameTime, int32_t 
         for (uint32_t v : vehicleState) out.u32(v);
 
     // The recorder keeps the exact values, so deltas follow the car and not the
-    // quantised copy; layers not running are kept at -1.
-    frameA.copyPoseFrom(now);
+    // quantised copy; layers not running are kept at -1. The pose goes back in the
+    // groups it was read in (so the next frame's reads find whole stores).
+    storeGhostPoseLanes(nowLanes, frameA);
+    copyGhostPoseTail(now, frameA);
     offset += uint32_t(out.at - frameStart);
     dataSize = offset;
     hasData = 1;
@@ -257,7 +315,12 @@ void gaGhost::playFrame(float frameTime) {
     if (rampTime > 0.0f && !(playTime >= rampTime)) ramp = std::fmin(playTime / rampTime, 1.0f);
     const float speed = (rampTarget - 1.0f) * ramp + 1.0f;
     playTime += speed * timeScale * frameTime;
+    // Playback takes frameA's layers from the stream: the recorder no longer knows them.
+    m_keptLayersNaN = true;
     int32_t decoded = 0;
+    // The pose of frames A and B, kept in lanes while frames are decoded and lerped.
+    PoseLanes a = ghostPoseLanes(frameA);
+    PoseLanes b = ghostPoseLanes(frameB);
     while (!finished && playTime > frameB.time) {
         // A damaged frame ends the recording where it is, before anything moves.
         if (!m_buffer || offset >= dataSize || checkFrame(m_buffer, dataSize, offset) != DecodeResult::ok) {
@@ -265,14 +328,19 @@ void gaGhost::playFrame(float frameTime) {
             break;
         }
         FrameEvents events;
-        // While the layers agree only the rest needs taking over.
-        if (m_layersSame)
-            frameA.copyPoseFrom(frameB);
-        else
-            frameA = frameB;
-        applyFrame(m_buffer, offset, frameB, frameStep, events);
+        // frameA = frameB; while the layers agree only the rest needs taking over.
+        a = b;
+        storeGhostPoseLanes(a, frameA);
+        copyGhostPoseTail(frameB, frameA);
+        if (!m_layersSame) {
+            std::memcpy(frameA.layerTime, frameB.layerTime, sizeof frameA.layerTime);
+            std::memcpy(frameA.layerWeight, frameB.layerWeight, sizeof frameA.layerWeight);
+        }
+        applyFrameToLanes(m_buffer, offset, b, frameB, frameStep, events);
+        storeGhostPoseLanes(b, frameB);
         // Without a layers part the layers came over unchanged.
         m_layersSame = !events.layers;
+        if (events.layers) m_shownLayersB = false;
         if (events.layers) m_layersSettle = ghostLayersInterpolateToThemselves(frameB);
         // A frame that does not move time on would never let playback pass it.
         if (!(frameB.time > frameA.time)) frameB.time = frameA.time + frameStep;
@@ -295,6 +363,7 @@ void gaGhost::playFrame(float frameTime) {
         frameA = frameB;
         frameC = frameB;
         m_layersSame = true;
+        m_shownLayersB = true;
         firstFrame = 0;
     } else if (!firstFrame || decoded > 0) {
         // Before any frame was decoded the ghost keeps showing its start.
@@ -305,16 +374,23 @@ void gaGhost::playFrame(float frameTime) {
             // x / x is exactly 1: the usual step, where the play time meets frameB.
             float t = 1.0f;
             if (span > 0.0f && into != span) t = std::fmin(into / span, 1.0f);
-            // The rows go from the lerp to their finish in registers.
-            const elVec3 row1 = lerpGhostRow(frameA.rows[1], frameB.rows[1], t);
-            const elVec3 row2 = lerpGhostRow(frameA.rows[2], frameB.rows[2], t);
-            interpolateGhostMotionInto(frameA, frameB, t, frameC);
+            // The pose lerped lane by lane (as field by field); the rows go from the
+            // lerp to their finish in registers, and the rest is finished in frameC.
+            const Lanes at = {t, t, t, t};
+            PoseLanes c;
+            for (size_t i = 0; i < kPoseGroups; ++i) c.v[i] = a.v[i] + (b.v[i] - a.v[i]) * at;
+            const elVec3 row1(c.v[0][3], c.v[1][0], c.v[1][1]);
+            const elVec3 row2(c.v[1][2], c.v[1][3], c.v[2][0]);
+            storeGhostPoseLanes(c, frameC);
+            finishGhostMotionInto(frameA, frameB, t, frameC);
             if (m_layersSame && m_layersSettle) {
-                // Mostly they are there from the frame before; stores not made also
-                // do not wait behind the row finish below.
-                takeLayersBits(frameB, frameC);
+                // Mostly they are there from the frame before, and then nothing is
+                // read; stores not made also do not wait behind the row finish below.
+                if (!m_shownLayersB) takeLayersBits(frameB, frameC);
+                m_shownLayersB = true;
             } else {
                 interpolateGhostLayersInto(frameA, frameB, t, frameC);
+                m_shownLayersB = false;
             }
             poseRows(row1, row2);
             return;
@@ -431,6 +507,7 @@ void gaGhost::borrowRecording(const gaGhost& from) {
 
 const gaGhostCarState& gaGhost::peekFirstFrame() {
     frameC.clear();
+    m_shownLayersB = false;
     if (m_buffer && dataSize > 0) {
         uint32_t at = 0;
         gaGhostStream::FrameEvents events;

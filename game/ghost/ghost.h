@@ -81,6 +81,8 @@ public:
     int32_t number = 0;
     int32_t vehicleFlag = 0;
     uint32_t vehicleState[3] = {};
+    // The frames around the play time (A, B) and the state shown (C). Recording and
+    // playback own them; the game only reads them.
     gaGhostCarState frameA;
     gaGhostCarState frameB;
     gaGhostCarState frameC;
@@ -102,6 +104,11 @@ private:
     // frameC's layers are frameB's at any t, copied instead of lerped.
     bool m_layersSame = true;
     bool m_layersSettle = true;
+    // frameA's layers may hold a running layer with a NaN (true when not known):
+    // the recorder's held-layers check then also looks for one.
+    bool m_keptLayersNaN = false;
+    // frameC's layers were last set to frameB's, and frameB's have not changed since.
+    bool m_shownLayersB = false;
     // The last lerped rows 1 and 2 (compared as bits) and the finished rows they gave.
     bool m_poseKnown = false;
     elVec3 m_rowKey[2];

@@ -3,7 +3,6 @@
 #include <cmath>
 #include <cstddef>
 #include <cstring>
-#include <type_traits>
 
 namespace {
 
@@ -15,6 +14,22 @@ elVec3 lerp3(const elVec3& a, const elVec3& b, float t) {
 
 elVec3 normalised(const elVec3& v, const elVec3& fallback) {
     const float length = std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z);
+    if (!(length > 0.0f) || !std::isfinite(length)) return fallback;
+    return elVec3(v.x / length, v.y / length, v.z / length);
+}
+
+// normalised(v, v) for a vector expected to be of unit length already. The square
+// root of a float rounds to exactly 1 only for 1 and the float just above it (the
+// next one up has a root nearer 1 + 2^-23, and every one below 1 a root nearer
+// 1 - 2^-24); then the result is v / 1, which is v bit for bit. Such a vector (most
+// of a row once normalised) skips the root and the division.
+elVec3 normalisedNearUnit(const elVec3& v, const elVec3& fallback) {
+    const float squared = v.x * v.x + v.y * v.y + v.z * v.z;
+    uint32_t bits;
+    std::memcpy(&bits, &squared, sizeof bits);
+    constexpr uint32_t kOne = 0x3F800000u;
+    if (bits - kOne <= 1u) return v;
+    const float length = std::sqrt(squared);
     if (!(length > 0.0f) || !std::isfinite(length)) return fallback;
     return elVec3(v.x / length, v.y / length, v.z / length);
 }
@@ -42,25 +57,13 @@ void gaGhostCarState::clear() {
     driving = reversing = throttleOn = belowReference = 0;
 }
 
-void gaGhostCarState::copyPoseFrom(const gaGhostCarState& from) {
-    // Two blocks: the fields before the layer arrays, and those after them.
-    static_assert(std::is_standard_layout_v<gaGhostCarState> && std::is_trivially_copyable_v<gaGhostCarState>);
-    constexpr size_t kLayersAt = offsetof(gaGhostCarState, layerTime);
-    constexpr size_t kAfterLayers = offsetof(gaGhostCarState, steps);
-    static_assert(offsetof(gaGhostCarState, layerWeight) + sizeof layerWeight == kAfterLayers);
-    auto* to = reinterpret_cast<unsigned char*>(this);
-    const auto* source = reinterpret_cast<const unsigned char*>(&from);
-    std::memcpy(to, source, kLayersAt);
-    std::memcpy(to + kAfterLayers, source + kAfterLayers, sizeof(gaGhostCarState) - kAfterLayers);
-}
-
 elVec3 finishLerpedRow(const elVec3& lerped) {
     const elVec3 once = normalised(lerped, lerped);
-    return normalised(once, once);
+    return normalisedNearUnit(once, once);
 }
 
 elVec3 rowZeroOf(const elVec3& row1, const elVec3& row2) {
-    return normalised(cross(row1, row2), elVec3(0.0f, 0.0f, 1.0f));
+    return normalisedNearUnit(cross(row1, row2), elVec3(0.0f, 0.0f, 1.0f));
 }
 
 void gaGhostCarState::normaliseLerpedRows() {
@@ -180,12 +183,14 @@ struct LayerLanes {
     }
 
     // Layers first..first+N-1: -1 in `changed` for those running and moved; then
-    // taken over. Returns the lanes written to `changed`.
-    static Mask take(const gaGhostCarState& now, gaGhostCarState& kept, int32_t first, int32_t* changed) {
+    // taken over. Returns the lanes written to `changed`; `nan` gains the lanes
+    // running with a NaN.
+    static Mask take(const gaGhostCarState& now, gaGhostCarState& kept, int32_t first, int32_t* changed, Mask& nan) {
         const Values weight = load(now.layerWeight + first), time = load(now.layerTime + first);
         const Mask stopped = weight < Values{};
         const Mask moved =
             ~stopped & ((weight != load(kept.layerWeight + first)) | (time != load(kept.layerTime + first)));
+        nan |= ~stopped & ((weight != weight) | (time != time));
         const Mask minusOne = (Mask)(Values{} - 1.0f);
         store(kept.layerWeight + first, (Values)((minusOne & stopped) | ((Mask)weight & ~stopped)));
         store(kept.layerTime + first, (Values)((minusOne & stopped) | ((Mask)time & ~stopped)));
@@ -197,38 +202,40 @@ struct LayerLanes {
 }  // namespace
 
 void takeLayersBits(const gaGhostCarState& from, gaGhostCarState& to) {
-    // Compared in whole groups; held layers, the usual case, store nothing.
-    LayerLanes<4>::Mask differ = {};
-    LayerLanes<2>::Mask lastDiffer = {};
-    for (int32_t first = 0; first < 24; first += 4)
-        differ |= (LayerLanes<4>::bits(from.layerWeight + first) != LayerLanes<4>::bits(to.layerWeight + first)) |
-                  (LayerLanes<4>::bits(from.layerTime + first) != LayerLanes<4>::bits(to.layerTime + first));
-    lastDiffer |= (LayerLanes<2>::bits(from.layerWeight + 24) != LayerLanes<2>::bits(to.layerWeight + 24)) |
-                  (LayerLanes<2>::bits(from.layerTime + 24) != LayerLanes<2>::bits(to.layerTime + 24));
-    if (!(differ[0] | differ[1] | differ[2] | differ[3] | lastDiffer[0] | lastDiffer[1])) return;
+    // Held layers, the usual case, store nothing.
+    if (sameGhostLayerBits(from, to)) return;
     std::memcpy(to.layerTime, from.layerTime, sizeof from.layerTime);
     std::memcpy(to.layerWeight, from.layerWeight, sizeof from.layerWeight);
 }
 
-uint32_t takeRecordedLayers(const gaGhostCarState& now, gaGhostCarState& kept) {
+uint32_t takeRecordedLayers(const gaGhostCarState& now, gaGhostCarState& kept, bool& keptMayHoldNaN) {
     static_assert(gaGhostCarState::kLayers == 26, "six groups of four and one of two");
     // The lanes are or-ed as vectors; the bits are read out only when one is set,
     // which is seldom: layers mostly hold still from frame to frame.
     // Mostly the layers are those kept bit for bit (stopped ones already at -1):
-    // then nothing is taken over and only a running NaN counts as moved.
-    {
+    // then nothing is taken over and only a running NaN counts as moved. Bit for bit
+    // the same, `now` holds a running NaN exactly when `kept` does: known to hold
+    // none, the NaN test is left out.
+    if (!keptMayHoldNaN) {
+        if (sameGhostLayerBits(now, kept)) return 0;
+    } else {
         LayerLanes<4>::Mask differ = {}, nan = {};
         LayerLanes<2>::Mask lastDiffer = {}, lastNan = {};
         for (int32_t first = 0; first < 24; first += 4) LayerLanes<4>::held(now, kept, first, differ, nan);
         LayerLanes<2>::held(now, kept, 24, lastDiffer, lastNan);
         const int32_t anyDiffer = differ[0] | differ[1] | differ[2] | differ[3] | lastDiffer[0] | lastDiffer[1];
         const int32_t anyNan = nan[0] | nan[1] | nan[2] | nan[3] | lastNan[0] | lastNan[1];
-        if (!(anyDiffer | anyNan)) return 0;
+        if (!(anyDiffer | anyNan)) {
+            keptMayHoldNaN = false;
+            return 0;
+        }
     }
     int32_t changed[gaGhostCarState::kLayers];
-    LayerLanes<4>::Mask any = {};
-    for (int32_t first = 0; first < 24; first += 4) any |= LayerLanes<4>::take(now, kept, first, changed);
-    const LayerLanes<2>::Mask last = LayerLanes<2>::take(now, kept, 24, changed);
+    LayerLanes<4>::Mask any = {}, nan = {};
+    LayerLanes<2>::Mask lastNan = {};
+    for (int32_t first = 0; first < 24; first += 4) any |= LayerLanes<4>::take(now, kept, first, changed, nan);
+    const LayerLanes<2>::Mask last = LayerLanes<2>::take(now, kept, 24, changed, lastNan);
+    keptMayHoldNaN = (nan[0] | nan[1] | nan[2] | nan[3] | lastNan[0] | lastNan[1]) != 0;
     if (!(any[0] | any[1] | any[2] | any[3] | last[0] | last[1])) return 0;
     uint32_t moved = 0;
     for (int32_t i = 0; i < gaGhostCarState::kLayers; ++i) moved |= uint32_t(changed[i] & 1) << i;

@@ -36,6 +36,18 @@ inline int16_t quantise(float x) {
     const float c = x < -2.0f ? -2.0f : (x > 2.0f ? 2.0f : x);
     return static_cast<int16_t>(static_cast<int32_t>(c * kShortScale));
 }
+// quantise on four lanes at once, each lane as the scalar form gives it.
+using ShortLanes = int16_t __attribute__((vector_size(8)));
+inline ShortLanes quantiseLanes(gaGhostLanes x) {
+    using L = gaGhostLanes;
+    using M = gaGhostIntLanes;
+    const M number = x == x;
+    const L kept = L(M(x) & number);
+    const M low = kept < -2.0f, high = kept > 2.0f;
+    const L minusTwo = {-2.0f, -2.0f, -2.0f, -2.0f}, two = {2.0f, 2.0f, 2.0f, 2.0f};
+    const L clamped = L((M(kept) & ~(low | high)) | (M(minusTwo) & low) | (M(two) & high));
+    return __builtin_convertvector(__builtin_convertvector(clamped * kShortScale, M), ShortLanes);
+}
 // q / 16383 rounded to float. The product in double lies far closer to the exact
 // quotient than any float rounding boundary does (no quotient of a 16-bit integer
 // by 16383 falls on or near one), so it rounds to the same float as the division.
@@ -67,6 +79,10 @@ inline DecodeResult checkFrame(const uint8_t* data, uint32_t size, uint32_t offs
 // Decodes a frame that checkFrame passed onto `state` and moves offset past it.
 inline void applyFrame(const uint8_t* data, uint32_t& offset, gaGhostCarState& state, float defaultStep,
                        FrameEvents& events);
+// The same with the pose fields before time in `pose` (state's own are neither read
+// nor written); the rest of the frame goes to `state`.
+inline void applyFrameToLanes(const uint8_t* data, uint32_t& offset, gaGhostPoseLanes& pose,
+                              gaGhostCarState& state, float defaultStep, FrameEvents& events);
 
 namespace detail {
 
@@ -148,35 +164,63 @@ inline DecodeResult checkFrame(const uint8_t* data, uint32_t size, uint32_t offs
     return left < need ? DecodeResult::truncated : DecodeResult::ok;
 }
 
-[[gnu::always_inline]] inline void applyFrame(const uint8_t* data, uint32_t& offset, gaGhostCarState& state,
-                                              float defaultStep, FrameEvents& events) {
+namespace detail {
+
+// w in the lanes of `mask`, v in the others (bit for bit).
+inline gaGhostLanes pick(gaGhostIntLanes mask, gaGhostLanes w, gaGhostLanes v) {
+    return gaGhostLanes((gaGhostIntLanes(w) & mask) | (gaGhostIntLanes(v) & ~mask));
+}
+
+}  // namespace detail
+
+[[gnu::always_inline]] inline void applyFrameToLanes(const uint8_t* data, uint32_t& offset, gaGhostPoseLanes& pose,
+                                                     gaGhostCarState& state, float defaultStep,
+                                                     FrameEvents& events) {
+    using detail::pick;
+    using L = gaGhostLanes;
+    using M = gaGhostIntLanes;
     detail::Cursor in{data + offset};
     const float previousTime = state.time;
     FrameEvents seen;
     const uint8_t flags = in.u8();
     const uint8_t extension = (flags & kExtension) ? in.u8() : 0;
-    if (flags & kRow1) in.addTo(state.rows[1]);
-    if (flags & kRow2) in.addTo(state.rows[2]);
-    if (flags & kPositionDelta) {
-        in.addTo(state.position);
-        state.heading = in.s16() * detail::kPi;
-    } else if (flags & kPositionAbsolute) {
-        state.position.x = in.f32();
-        state.position.y = in.f32();
-        state.position.z = in.f32();
-        state.heading = in.s16() * detail::kPi;
+    L* const v = pose.v;
+    // Deltas add in their own lanes only; the others keep their bits.
+    if (flags & kRow1) {
+        const float x = in.s16(), y = in.s16(), z = in.s16();
+        v[0] = pick(M{0, 0, 0, -1}, v[0] + L{0.0f, 0.0f, 0.0f, x}, v[0]);
+        v[1] = pick(M{-1, -1, 0, 0}, v[1] + L{y, z, 0.0f, 0.0f}, v[1]);
     }
-    if (flags & kSteer) state.steer = in.s16() * detail::kPi;
-    if (flags & kWheels)
-        for (float& w : state.wheels) w = in.s16();
+    if (flags & kRow2) {
+        const float x = in.s16(), y = in.s16(), z = in.s16();
+        v[1] = pick(M{0, 0, -1, -1}, v[1] + L{0.0f, 0.0f, x, y}, v[1]);
+        v[2] = pick(M{-1, 0, 0, 0}, v[2] + L{z, 0.0f, 0.0f, 0.0f}, v[2]);
+    }
+    if (flags & kPositionDelta) {
+        const float x = in.s16(), y = in.s16(), z = in.s16();
+        v[2] = pick(M{0, -1, -1, -1}, v[2] + L{0.0f, x, y, z}, v[2]);
+        v[4][1] = in.s16() * detail::kPi;
+    } else if (flags & kPositionAbsolute) {
+        const float x = in.f32(), y = in.f32(), z = in.f32();
+        v[2] = pick(M{0, -1, -1, -1}, L{0.0f, x, y, z}, v[2]);
+        v[4][1] = in.s16() * detail::kPi;
+    }
+    if (flags & kSteer) v[3][0] = in.s16() * detail::kPi;
+    if (flags & kWheels) {
+        const float w0 = in.s16(), w1 = in.s16(), w2 = in.s16(), w3 = in.s16();
+        v[3] = L{v[3][0], w0, w1, w2};
+        v[4][0] = w3;
+    }
     state.steps = 1;
     state.step = defaultStep;
     if (flags & kStep) {
         state.steps = in.u8();
         state.step = in.s16();
     }
-    if (extension & kPair)
-        for (float& p : state.pair) p = in.s16();
+    if (extension & kPair) {
+        v[4][2] = in.s16();
+        v[4][3] = in.s16();
+    }
     if (extension & kCarFlags) {
         const uint8_t carFlags = in.u8();
         state.driving = carFlags & 1;
@@ -194,7 +238,7 @@ inline DecodeResult checkFrame(const uint8_t* data, uint32_t size, uint32_t offs
         }
     }
     if (extension & kBreakup) {
-        for (uint32_t& v : seen.breakupValues) v = in.u32();
+        for (uint32_t& value : seen.breakupValues) value = in.u32();
         seen.breakup = true;
     }
     seen.layers = (extension & kLayers) != 0;
@@ -203,6 +247,13 @@ inline DecodeResult checkFrame(const uint8_t* data, uint32_t size, uint32_t offs
     state.time = previousTime + state.step * float(state.steps);
     events = seen;
     offset = uint32_t(in.at - data);
+}
+
+inline void applyFrame(const uint8_t* data, uint32_t& offset, gaGhostCarState& state, float defaultStep,
+                       FrameEvents& events) {
+    gaGhostPoseLanes pose = ghostPoseLanes(state);
+    applyFrameToLanes(data, offset, pose, state, defaultStep, events);
+    storeGhostPoseLanes(pose, state);
 }
 
 }  // namespace gaGhostStream

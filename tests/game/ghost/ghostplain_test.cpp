@@ -129,6 +129,26 @@ TEST(ghostPlainForm, PlaybackShowsTheSameStatesAtEverySpeed) {
     EXPECT_TRUE(r.ghost.finished);
 }
 
+// Looking at the first frame rewrites the shown state; the next step shows the same
+// state as a ghost that never looked, layers included.
+TEST(ghostPlainForm, PeekingAtTheFirstFrameMidwayChangesNothingShownAfterTheNextStep) {
+    Recorded r;
+    recordBoth(r, 3000);
+    r.ghost.start(1, 1, r.ghost.frameStep);
+    r.plain.startPlayback();
+    int peeks = 0;
+    for (int f = 0; f < 3000 && !r.ghost.finished; ++f) {
+        r.ghost.playFrame(frameTimeAt(f));
+        r.plain.play(frameTimeAt(f));
+        ASSERT_TRUE(sameBits(r.ghost.frameC, r.plain.frameC)) << f;
+        if (f % 97 == 40) {
+            const gaGhostCarState first = r.ghost.peekFirstFrame();
+            peeks += std::memcmp(first.layerWeight, r.plain.frameC.layerWeight, sizeof first.layerWeight) != 0;
+        }
+    }
+    EXPECT_GT(peeks, 10);
+}
+
 TEST(ghostPlainForm, DamagedAndRandomStreamsEndTheSameWay) {
     Recorded r;
     recordBoth(r, 400);
@@ -251,6 +271,65 @@ TEST(ghostPlainForm, ShortValuesConvertAsThePlainFormOverTheirWholeRange) {
         const float x = (float(seed >> 8) / float(1u << 24)) * 5.0f - 2.5f;
         ASSERT_EQ(gaGhostStream::quantise(x), ghostReference::quantise(x)) << x;
     }
+}
+
+// Four at a time: each lane as the scalar form, whatever sits in the other lanes.
+TEST(ghostPlainForm, ShortValuesQuantiseFourAtATimeAsOneByOne) {
+    std::vector<float> values = {0.0f, -0.0f, 2.0f, -2.0f, 2.5f, -2.5f, 1.0f / 16383.0f, -1.0f / 16383.0f,
+                                 INFINITY, -INFINITY, NAN, -NAN, 1e-30f, -1e-45f, 0.99999994f, 1.9999999f,
+                                 -1.9999999f, 2.0000002f, 3e38f, -3e38f};
+    uint32_t seed = 7;
+    for (int i = 0; i < 100000; ++i) {
+        seed = seed * 1664525u + 1013904223u;
+        values.push_back((float(seed >> 8) / float(1u << 24)) * 5.0f - 2.5f);
+    }
+    for (size_t i = 0; i + 4 <= values.size(); ++i) {
+        const gaGhostLanes x = {values[i], values[i + 1], values[i + 2], values[i + 3]};
+        const gaGhostStream::ShortLanes q = gaGhostStream::quantiseLanes(x);
+        for (int lane = 0; lane < 4; ++lane)
+            ASSERT_EQ(q[lane], ghostReference::quantise(values[i + size_t(lane)])) << values[i + size_t(lane)];
+    }
+}
+
+// The row finish skips the root and the division where the squared length is one
+// of the two floats whose root rounds to exactly 1: those two are the only ones, and
+// the finished rows stay the plain form's bit for bit near unit length.
+TEST(ghostPlainForm, RowsNearUnitLengthFinishAsThePlainForm) {
+    int ones = 0;
+    for (float x = 0.99f; x <= 1.01f; x = std::nextafter(x, 2.0f)) {
+        if (std::sqrt(x) != 1.0f) continue;
+        ++ones;
+        EXPECT_TRUE(x == 1.0f || x == std::nextafter(1.0f, 2.0f)) << x;
+    }
+    EXPECT_EQ(ones, 2);
+    auto same = [](const elVec3& a, const elVec3& b) { return std::memcmp(&a, &b, sizeof a) == 0; };
+    uint32_t seed = 3;
+    auto next = [&seed] {
+        seed = seed * 1664525u + 1013904223u;
+        return (float(seed >> 8) / float(1u << 24)) * 2.0f - 1.0f;
+    };
+    int shortcuts = 0;
+    for (int i = 0; i < 20000; ++i) {
+        // A direction, nearly unit after one normalisation, and a second one nearly
+        // perpendicular to it; also exact axes, lengths a few steps off 1 and zero.
+        const elVec3 raw(next(), next(), next());
+        const float scale = 1.0f + float(i % 17 - 8) * 5.9604645e-8f;
+        const elVec3 a = i % 50 == 0 ? elVec3(scale, 0.0f, 0.0f) : (i % 97 == 0 ? elVec3() : raw);
+        const elVec3 once = ghostReference::normalised(a, a);
+        const elVec3 plain = ghostReference::normalised(once, once);
+        ASSERT_TRUE(same(finishLerpedRow(a), plain)) << i;
+        const elVec3 other(next(), next(), next());
+        const elVec3 b = ghostReference::cross(plain, other);
+        const elVec3 perpendicular = ghostReference::normalised(b, b);
+        for (const elVec3& second : {b, perpendicular, plain}) {
+            const elVec3 c = ghostReference::cross(plain, second);
+            const float squared = c.x * c.x + c.y * c.y + c.z * c.z;
+            shortcuts += squared == 1.0f || squared == std::nextafter(1.0f, 2.0f);
+            const elVec3 plainZero = ghostReference::normalised(c, elVec3(0.0f, 0.0f, 1.0f));
+            ASSERT_TRUE(same(rowZeroOf(plain, second), plainZero)) << i;
+        }
+    }
+    EXPECT_GT(shortcuts, 0);
 }
 
 }  // namespace
