@@ -661,11 +661,17 @@ bool checkBulletFile(const uint8_t* data, size_t size, std::string* error) {
     }
 
     // The parser finds its type description by scanning the whole buffer for
-    // these texts: they must appear only where the description is.
+    // these texts: they must appear only where the description is. "REND"
+    // ends the scan early; it may only be the code of an empty first chunk
+    // that holds no struct (where the parser's data begins in any case).
+    const size_t renderMarkerAt =
+        !chunks.empty() && chunks.front().code == tag("REND") && chunks.front().len == 0 && chunks.front().dnaNr < 0
+            ? kHeaderSize
+            : SIZE_MAX;
     const struct {
         const char* text;
         size_t allowed;
-    } markers[] = {{"DNA1", dnaAt}, {"SDNANAME", dnaAt + headerSize}, {"REND", SIZE_MAX}};
+    } markers[] = {{"DNA1", dnaAt}, {"SDNANAME", dnaAt + headerSize}, {"REND", renderMarkerAt}};
     for (const auto& m : markers) {
         const size_t n = std::strlen(m.text);
         for (size_t i = 0; i + n <= size; ++i) {
