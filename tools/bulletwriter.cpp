@@ -1,10 +1,18 @@
 #include "tools/bulletwriter.h"
 
+#include <cstring>
 #include <memory>
 
 #include <BulletCollision/CollisionDispatch/btInternalEdgeUtility.h>
 #include <btBulletDynamicsCommon.h>
 #include <LinearMath/btSerializer.h>
+
+namespace {
+constexpr size_t kBulletHeaderSize = 12;
+constexpr size_t kBulletChunkHeaderSize = 24;  // with 8-byte pointers
+// Far from the serializer's own chunk addresses (small counted ids).
+constexpr uint64_t kBulletMarkerAddress = 0x7E4D41524B455221ull;
+}  // namespace
 
 std::vector<uint8_t> writeBulletFile(const elBulletFileDesc& desc) {
     using Kind = elBulletFileDesc::Shape::Kind;
@@ -97,5 +105,19 @@ std::vector<uint8_t> writeBulletFile(const elBulletFileDesc& desc) {
     serializer.finishSerialization();
 
     const uint8_t* bytes = serializer.getBufferPointer();
-    return std::vector<uint8_t>(bytes, bytes + serializer.getCurrentBufferSize());
+    std::vector<uint8_t> file(bytes, bytes + serializer.getCurrentBufferSize());
+    // The reader looks for its type description by comparing marker texts at
+    // every byte of the file, and stops early only once it has also seen a
+    // "REND" marker; the description (some 14 KB, most of the file) is then
+    // not scanned. An empty chunk of that code leads the chunks: it holds no
+    // struct, and no pointer names its address.
+    if (file.size() >= kBulletHeaderSize && file[7] == '-') {
+        uint8_t marker[kBulletChunkHeaderSize] = {'R', 'E', 'N', 'D'};
+        const uint64_t address = kBulletMarkerAddress;
+        const int32_t noStruct = -1;
+        std::memcpy(marker + 8, &address, 8);
+        std::memcpy(marker + 16, &noStruct, 4);
+        file.insert(file.begin() + kBulletHeaderSize, marker, marker + sizeof marker);
+    }
+    return file;
 }

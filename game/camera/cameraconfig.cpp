@@ -48,11 +48,14 @@ elScriptRef gaCameraConfig::selectCameraSection(elScriptContext* context, const 
 
 float gaCameraConfig::getFloat(const char* prefix, const char* name) const {
     if (m_section.type() != kScriptTable) return 0.0f;
+    // prefix then name, cut to 127 characters.
     char key[128];
-    std::snprintf(key, sizeof(key), "%s%s", prefix, name);
-    const elScriptRef value = m_section.get(key);
-    if (value.type() != kScriptNumber) return 0.0f;
-    return value.toFloat();
+    size_t length = 0;
+    for (const char* part : {prefix, name})
+        for (const char* c = part; c && *c && length + 1 < sizeof key; ++c) key[length++] = *c;
+    key[length] = '\0';
+    float value = 0.0f;
+    return m_section.getNumber(key, value) ? value : 0.0f;
 }
 
 int32_t gaCameraConfig::getInt(const char* prefix, const char* name) const {

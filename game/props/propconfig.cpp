@@ -13,13 +13,13 @@ bool fieldOf(const elScriptRef& record, const char* key, elScriptValueType wante
 }
 
 void readFloat(const elScriptRef& record, const char* key, float& field) {
-    elScriptRef value;
-    if (fieldOf(record, key, kScriptNumber, value)) field = value.toFloat();
+    float value = 0.0f;
+    if (record.getNumber(key, value)) field = value;
 }
 
 void readInt(const elScriptRef& record, const char* key, int32_t& field) {
-    elScriptRef value;
-    if (fieldOf(record, key, kScriptNumber, value)) field = gaSaturateToInt(value.toFloat());
+    float value = 0.0f;
+    if (record.getNumber(key, value)) field = gaSaturateToInt(value);
 }
 
 void readFlag(const elScriptRef& record, const char* key, uint8_t& field) {

@@ -5,11 +5,51 @@
 elTokenTextArena::elTokenTextArena()
 {
     std::memset(m_bytes, 0, sizeof(m_bytes));
+    std::memset(m_freeStarts, 0, sizeof(m_freeStarts));
+    std::memset(m_freeWords, 0, sizeof(m_freeWords));
     // Offset 0: a permanent used granule, so no stored text ever has offset 0.
     writeHeader(0, kUsedBit | 1u);
     // The rest: one free last block whose back link is the first block.
     const uint32_t rest = kSize / kGranule - 1;
     writeHeader(kGranule, kLastBit | (1u << kBackShift) | rest);
+    markFree(kGranule);
+}
+
+void elTokenTextArena::markFree(uint32_t offset)
+{
+    const uint32_t g = offset / kGranule;
+    m_freeStarts[g / 64] |= uint64_t(1) << (g % 64);
+    m_freeWords[g / 4096] |= uint64_t(1) << ((g / 64) % 64);
+}
+
+void elTokenTextArena::markUsed(uint32_t offset)
+{
+    const uint32_t g = offset / kGranule;
+    uint64_t& word = m_freeStarts[g / 64];
+    word &= ~(uint64_t(1) << (g % 64));
+    if (word == 0)
+        m_freeWords[g / 4096] &= ~(uint64_t(1) << ((g / 64) % 64));
+}
+
+uint32_t elTokenTextArena::nextFree(uint32_t from) const
+{
+    if (from >= kGranules)
+        return kGranules;
+    uint32_t w = from / 64;
+    const uint64_t here = m_freeStarts[w] & (~uint64_t(0) << (from % 64));
+    if (here != 0)
+        return w * 64 + uint32_t(__builtin_ctzll(here));
+    ++w;
+    for (uint32_t s = w / 64; s < kWords / 64; ++s) {
+        uint64_t bits = m_freeWords[s];
+        if (s == w / 64)
+            bits &= (w % 64) ? (~uint64_t(0) << (w % 64)) : ~uint64_t(0);
+        if (bits != 0) {
+            const uint32_t word = s * 64 + uint32_t(__builtin_ctzll(bits));
+            return word * 64 + uint32_t(__builtin_ctzll(m_freeStarts[word]));
+        }
+    }
+    return kGranules;
 }
 
 elTokenTextArena& elTokenTextArena::instance()
@@ -50,33 +90,31 @@ void elTokenTextArena::store(const char* text, uint32_t& destination)
         return;
     const uint32_t needed = static_cast<uint32_t>((length + 5 + kGranule - 1) / kGranule);
 
-    uint32_t offset = 0;
-    for (;;) {
+    // First fit over the free blocks in address order.
+    for (uint32_t g = nextFree(0); g < kGranules; g = nextFree(g + 1)) {
+        const uint32_t offset = g * kGranule;
         const uint32_t h = header(offset);
         const uint32_t size = blockGranules(h);
-        if (!isUsed(h) && size >= needed) {
-            if (size > needed) {
-                const uint32_t restOffset = offset + needed * kGranule;
-                const uint32_t rest = size - needed;
-                writeHeader(offset, kUsedBit | (h & (kSizeMask << kBackShift)) | needed);
-                writeHeader(restOffset, (h & kLastBit) | (needed << kBackShift) | rest);
-                if (!isLast(h)) {
-                    const uint32_t after = restOffset + rest * kGranule;
-                    const uint32_t ah = header(after);
-                    writeHeader(after, (ah & ~(kSizeMask << kBackShift)) | (rest << kBackShift));
-                }
-            } else {
-                writeHeader(offset, h | kUsedBit);
+        if (size < needed)
+            continue;
+        markUsed(offset);
+        if (size > needed) {
+            const uint32_t restOffset = offset + needed * kGranule;
+            const uint32_t rest = size - needed;
+            writeHeader(offset, kUsedBit | (h & (kSizeMask << kBackShift)) | needed);
+            writeHeader(restOffset, (h & kLastBit) | (needed << kBackShift) | rest);
+            markFree(restOffset);
+            if (!isLast(h)) {
+                const uint32_t after = restOffset + rest * kGranule;
+                const uint32_t ah = header(after);
+                writeHeader(after, (ah & ~(kSizeMask << kBackShift)) | (rest << kBackShift));
             }
-            std::memcpy(m_bytes + offset + 4, text, length + 1);
-            destination = offset;
-            return;
+        } else {
+            writeHeader(offset, h | kUsedBit);
         }
-        if (isLast(h) || size == 0)
-            return;
-        offset += size * kGranule;
-        if (offset >= kSize)
-            return;
+        std::memcpy(m_bytes + offset + 4, text, length + 1);
+        destination = offset;
+        return;
     }
 }
 
@@ -95,6 +133,7 @@ void elTokenTextArena::release(uint32_t& destination)
         const uint32_t next = offset + size * kGranule;
         const uint32_t nh = header(next);
         if (!isUsed(nh)) {
+            markUsed(next);
             size += blockGranules(nh);
             last = isLast(nh);
         }
@@ -110,6 +149,8 @@ void elTokenTextArena::release(uint32_t& destination)
             back = backGranules(ph);
         }
     }
+    if (start == offset)
+        markFree(offset);
     writeHeader(start, (last ? kLastBit : 0u) | (back << kBackShift) | size);
     if (!last) {
         const uint32_t after = start + size * kGranule;

@@ -7,6 +7,10 @@
 // 4 on, ended by a NUL. The block at offset 0 is a permanent used granule,
 // so offset 0 means "no text" and reads as the empty string. Texts are placed
 // first fit and freed blocks merge with free neighbours.
+//
+// Beside the bytes, a bitmap marks the granule at which each free block
+// starts, so first fit visits the free blocks in address order without
+// walking the used ones: the same block is chosen as by a walk from offset 0.
 #pragma once
 
 #include <cstdint>
@@ -52,7 +56,20 @@ public:
     static bool isUsed(uint32_t header) { return (header & kUsedBit) != 0; }
 
 private:
+    static constexpr uint32_t kGranules = kSize / kGranule;
+    static constexpr uint32_t kWords = kGranules / 64;
+
     void writeHeader(uint32_t offset, uint32_t value);
+    void markFree(uint32_t offset);
+    void markUsed(uint32_t offset);
+    // The first granule at or after `from` that starts a free block, or
+    // kGranules when there is none.
+    uint32_t nextFree(uint32_t from) const;
+
+    // One bit per granule, set where a free block starts; one summary bit per
+    // word, set while that word has any bit set.
+    uint64_t m_freeStarts[kWords];
+    uint64_t m_freeWords[kWords / 64];
 
     // Past the arena, room for whole 32-byte reads of its last text (the
     // lookups compare texts 32 bytes at a time); never written.

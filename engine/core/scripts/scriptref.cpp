@@ -206,6 +206,24 @@ bool elScriptRef::hasField(const char* name) const {
   return present;
 }
 
+bool elScriptRef::getNumber(const char* name, float& out) const {
+  if (!pushField(name)) return false;
+  const bool number = lua_type(m_state, -1) == LUA_TNUMBER;
+  if (number) out = static_cast<float>(lua_tonumber(m_state, -1));
+  lua_pop(m_state, 1);
+  return number;
+}
+
+bool elScriptRef::getFloatIfPresent(const char* name, float& out) const {
+  if (!pushField(name)) return false;
+  if (lua_isnil(m_state, -1)) {
+    lua_pop(m_state, 1);
+    return false;
+  }
+  out = floatTop();
+  return true;
+}
+
 elScriptRef elScriptRef::firstKey() const {
   if (m_type != kScriptTable || !push()) return elScriptRef();
   lua_pushnil(m_state);

@@ -57,6 +57,12 @@ class elScriptRef {
   bool getBool(const char* name) const;
   bool getBoolAt(int32_t i) const;
   bool hasField(const char* name) const;
+  // The field as a float when it holds a number (text is not converted);
+  // false, leaving `out` as it is, for any other value.
+  bool getNumber(const char* name, float& out) const;
+  // hasField and getFloat in one look-up: false when the field is nil;
+  // otherwise true with `out` as getFloat gives it.
+  bool getFloatIfPresent(const char* name, float& out) const;
 
   elScriptRef firstKey() const;
   elScriptRef nextKey(const elScriptRef& key) const;

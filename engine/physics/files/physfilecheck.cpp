@@ -535,14 +535,17 @@ private:
 // otherwise reaches it zeroed or as raw bytes, pointers included. So each
 // struct the file shares with the library must hold every member the library
 // has, with the same type, and plain types must keep their sizes.
-bool matchesLibraryLayout(const Dna& file, std::string* error) {
-    // The library's description, parsed once, with its plain types' sizes
-    // looked up by name.
-    struct libraryLayout {
-        Dna dna;
-        std::unordered_map<std::string_view, std::vector<int>> plainLengths;
-    };
-    static const libraryLayout* library = [] {
+namespace {
+
+// The library's description, parsed once, with its plain types' sizes looked
+// up by name.
+struct libraryLayout {
+    Dna dna;
+    std::unordered_map<std::string_view, std::vector<int>> plainLengths;
+};
+
+const libraryLayout* library() {
+    static const libraryLayout* parsed = [] {
         static libraryLayout l;
         const Bytes lb{reinterpret_cast<const uint8_t*>(sBulletDNAstr64), size_t(sBulletDNAlen64), false};
         std::string ignored;
@@ -551,6 +554,13 @@ bool matchesLibraryLayout(const Dna& file, std::string* error) {
             if (l.dna.structOfType[u] < 0) l.plainLengths[l.dna.types[u]].push_back(l.dna.lengths[u]);
         return static_cast<const libraryLayout*>(&l);
     }();
+    return parsed;
+}
+
+} // namespace
+
+bool matchesLibraryLayout(const Dna& file, std::string* error) {
+    const libraryLayout* library = ::library();
     if (!library) return fail(error, "the physics library's own type description is unreadable");
     const Dna& lib = library->dna;
     for (size_t t = 0; t < file.types.size() && t < file.lengths.size(); ++t) {
@@ -582,6 +592,21 @@ bool matchesLibraryLayout(const Dna& file, std::string* error) {
     return true;
 }
 
+namespace {
+
+// A file written on this platform by the library's own serializer carries the
+// library's description byte for byte: its decoding and the layout check are
+// then those of the library's description, done once. Null for any other.
+const Dna* libraryDescriptionIfSame(const Bytes& b, const Chunk& chunk, size_t pointerSize) {
+    const libraryLayout* library = ::library();
+    static const bool selfConsistent = library && matchesLibraryLayout(library->dna, nullptr);
+    if (!selfConsistent || b.big || pointerSize != 8 || chunk.len != size_t(sBulletDNAlen64)) return nullptr;
+    if (std::memcmp(b.data + chunk.body, sBulletDNAstr64, chunk.len) != 0) return nullptr;
+    return &library->dna;
+}
+
+} // namespace
+
 bool checkBulletFile(const uint8_t* data, size_t size, std::string* error) {
     if (!data || size < kHeaderSize) return fail(error, "header is short");
     if (std::memcmp(data, "BULLET", 6) != 0) return fail(error, "not a BULLET file");
@@ -599,7 +624,8 @@ bool checkBulletFile(const uint8_t* data, size_t size, std::string* error) {
     std::vector<Chunk> chunks;
     size_t dnaAt = 0;
     size_t at = kHeaderSize;
-    Dna dna;
+    Dna parsedDna;
+    const Dna* dnaOf = &parsedDna;
     for (;;) {
         if (at == size) return fail(error, "type description chunk DNA1 is missing");
         if (size - at < headerSize) return fail(error, "chunk header runs past the end");
@@ -615,8 +641,12 @@ bool checkBulletFile(const uint8_t* data, size_t size, std::string* error) {
         at = chunk.body + chunk.len;
         if (chunk.code == tag("DNA1")) {
             if (chunk.body % 4 != 0) return fail(error, "type description is not aligned");
-            if (!parseDna(b, chunk.body, chunk.len, pointerSize, dna, error)) return false;
-            if (!matchesLibraryLayout(dna, error)) return false;
+            if (const Dna* own = libraryDescriptionIfSame(b, chunk, pointerSize)) {
+                dnaOf = own;
+            } else {
+                if (!parseDna(b, chunk.body, chunk.len, pointerSize, parsedDna, error)) return false;
+                if (!matchesLibraryLayout(parsedDna, error)) return false;
+            }
             dnaAt = chunk.body - headerSize;
             break;
         }
@@ -631,11 +661,17 @@ bool checkBulletFile(const uint8_t* data, size_t size, std::string* error) {
     }
 
     // The parser finds its type description by scanning the whole buffer for
-    // these texts: they must appear only where the description is.
+    // these texts: they must appear only where the description is. "REND"
+    // ends the scan early; it may only be the code of an empty first chunk
+    // that holds no struct (where the parser's data begins in any case).
+    const size_t renderMarkerAt =
+        !chunks.empty() && chunks.front().code == tag("REND") && chunks.front().len == 0 && chunks.front().dnaNr < 0
+            ? kHeaderSize
+            : SIZE_MAX;
     const struct {
         const char* text;
         size_t allowed;
-    } markers[] = {{"DNA1", dnaAt}, {"SDNANAME", dnaAt + headerSize}, {"REND", SIZE_MAX}};
+    } markers[] = {{"DNA1", dnaAt}, {"SDNANAME", dnaAt + headerSize}, {"REND", renderMarkerAt}};
     for (const auto& m : markers) {
         const size_t n = std::strlen(m.text);
         for (size_t i = 0; i + n <= size; ++i) {
@@ -647,6 +683,7 @@ bool checkBulletFile(const uint8_t* data, size_t size, std::string* error) {
         }
     }
 
+    const Dna& dna = *dnaOf;
     const std::vector<std::string_view>& memberNames = dna.nameTexts;
 
     for (const Chunk& c : chunks) {

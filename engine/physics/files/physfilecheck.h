@@ -18,7 +18,9 @@
 //     objects, constraints, worlds, triangle maps, bounding trees) made of the
 //     struct the importer reads for them, and shapes and constraints of a
 //     kind whose struct matches their kind field;
-//   - none of the library's marker texts anywhere else in the file.
+//   - none of the library's marker texts anywhere else in the file ("REND"
+//     only as the code of an empty first chunk without a struct, which ends
+//     the parser's scan before the type description).
 #include <cstddef>
 #include <cstdint>
 #include <string>

@@ -359,15 +359,17 @@ void gaRaceFlow::bindCameras() {
 }
 
 void gaRaceFlow::unbindCameras() {
+    // The flow lets go of the player list first, so the cameras the unbinding
+    // switches to are not settled on a player for a race that is ending.
+    if (g_cameras) {
+        g_cameras->players.clear();
+        g_cameras->hasPlayerList = false;
+    }
     // The controllers let go of the players before the players go.
     if (gaCameraSet* cameras = gaCameraSet::instance())
         for (int32_t i = 0; i < gaCameraSet::kMaxControllers; ++i)
             if (gaCameraController* c = cameras->controllers[i]) c->bindPlayer(i, nullptr);
-    if (g_cameras) {
-        g_cameras->players.clear();
-        g_cameras->hasPlayerList = false;
-        g_cameras->releaseViews();
-    }
+    if (g_cameras) g_cameras->releaseViews();
 }
 
 void gaRaceFlow::refreshCameras() {

@@ -306,8 +306,8 @@ void gaCarParams::loadFromScript(const elScriptRef& table, const char* vehicleNa
     name = vehicleName ? vehicleName : "";
     buildKeyTable();
     for (gaCarParamKey& key : keyTable) {
-        if (table.hasField(key.name)) {
-            const float v = table.getFloat(key.name);
+        float v = 0.0f;
+        if (table.getFloatIfPresent(key.name, v)) {
             if (!std::isfinite(v)) {
                 std::fprintf(stderr, "config/vehicles: %s.%s is not a finite number; default kept\n",
                              name.c_str(), key.name);

@@ -158,6 +158,52 @@ TEST_F(scriptRefTest, NonTablesAnswerWithDefaults) {
   EXPECT_EQ(0, none.getLength());
 }
 
+// A number-only read by name: the same value as reading the field and taking
+// its number, nothing for text (even numeric), other kinds, missing fields,
+// non-tables or an erroring index; the stack and registry are left as found.
+TEST_F(scriptRefTest, NumberByNameReadsOnlyNumbers) {
+  lua_State* L = ctx->state();
+  const int top = lua_gettop(L);
+  const int refs = liveRefs();
+  struct {
+    const char* global;
+    const char* field;
+    bool found;
+    float value;
+  } cases[] = {{"Mixed", "speed", true, 12.5f}, {"Mixed", "text", false, 0}, {"Mixed", "name", false, 0},
+               {"Mixed", "flag", false, 0},     {"Mixed", "none", false, 0}, {"Keys", "y", true, 2.0f},
+               {"Count", "x", false, 0},        {"Failing", "x", false, 0},  {"Proxy", "x", false, 0}};
+  for (const auto& c : cases) {
+    float out = -1.0f;
+    const elScriptRef table = ctx->getGlobal(c.global);
+    EXPECT_EQ(c.found, table.getNumber(c.field, out)) << c.global << "." << c.field;
+    EXPECT_EQ(c.found ? c.value : -1.0f, out) << c.global << "." << c.field;
+    const elScriptRef field = table.get(c.field);
+    if (c.found) EXPECT_EQ(field.toFloat(), out);
+    else EXPECT_NE(kScriptNumber, field.type());
+  }
+  EXPECT_EQ(top, lua_gettop(L));
+  EXPECT_EQ(refs, liveRefs());
+}
+
+// A float read that also says whether the field is there: the same answers as
+// hasField then getFloat, field by field.
+TEST_F(scriptRefTest, FloatIfPresentMatchesHasFieldThenGetFloat) {
+  lua_State* L = ctx->state();
+  const int top = lua_gettop(L);
+  const char* fields[] = {"speed", "text", "name", "flag", "none", "x", "y"};
+  for (const char* global : {"Mixed", "Keys", "Count", "Failing", "Proxy", "Missing"}) {
+    const elScriptRef table = ctx->getGlobal(global);
+    for (const char* field : fields) {
+      float out = -1.0f;
+      const bool present = table.getFloatIfPresent(field, out);
+      EXPECT_EQ(table.hasField(field), present) << global << "." << field;
+      EXPECT_EQ(present ? table.getFloat(field) : -1.0f, out) << global << "." << field;
+    }
+  }
+  EXPECT_EQ(top, lua_gettop(L));
+}
+
 TEST_F(scriptRefTest, StackHeightIsUnchanged) {
   lua_State* L = ctx->state();
   int top = lua_gettop(L);

@@ -114,6 +114,60 @@ TEST(TokenTextArena, FullArenaStoresNothing)
     EXPECT_EQ(none, 0u);
 }
 
+// The block a walk over every header from offset 0 would pick for a text of
+// `length` bytes, or 0 when none is large enough.
+uint32_t firstFitByWalk(const Arena& arena, size_t length)
+{
+    const uint32_t needed = uint32_t((length + 5 + Arena::kGranule - 1) / Arena::kGranule);
+    for (uint32_t offset = 0; offset < Arena::kSize;) {
+        const uint32_t h = arena.header(offset);
+        if (!Arena::isUsed(h) && Arena::blockGranules(h) >= needed)
+            return offset;
+        if (Arena::isLast(h) || Arena::blockGranules(h) == 0)
+            return 0;
+        offset += Arena::blockGranules(h) * Arena::kGranule;
+    }
+    return 0;
+}
+
+// Stores and frees of mixed sizes in random order, filling the arena and
+// fragmenting it: every store lands where a walk from offset 0 finds the
+// first block large enough, and frees leave the texts still held unchanged.
+TEST(TokenTextArena, StoresPickTheFirstFittingBlockAfterAnyMixOfFrees)
+{
+    auto arena = std::make_unique<Arena>();
+    std::mt19937 random(70);
+    std::map<uint32_t, std::string> held;
+    for (int round = 0; round < 20000; ++round) {
+        const bool add = held.empty() || random() % 100 < 55;
+        if (add) {
+            const size_t length = 1 + random() % (random() % 8 == 0 ? 700 : 40);
+            const std::string text(length, char('a' + random() % 26));
+            const uint32_t expected = firstFitByWalk(*arena, length);
+            uint32_t off = 0;
+            arena->store(text.c_str(), off);
+            ASSERT_EQ(off, expected) << "round " << round;
+            if (off != 0)
+                held[off] = text;
+        } else {
+            auto it = held.begin();
+            std::advance(it, random() % held.size());
+            uint32_t off = it->first;
+            arena->release(off);
+            EXPECT_EQ(off, 0u);
+            held.erase(it);
+        }
+    }
+    for (const auto& [off, text] : held)
+        EXPECT_EQ(arena->text(off), text);
+    while (!held.empty()) {
+        uint32_t off = held.begin()->first;
+        arena->release(off);
+        held.erase(held.begin());
+    }
+    EXPECT_EQ(arena->header(8), 0x4000BFFFu);
+}
+
 // ---- one table over its own arena -----------------------------------------------
 
 struct TableFixture : ::testing::Test {

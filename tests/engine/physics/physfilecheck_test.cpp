@@ -6,6 +6,7 @@
 #include <functional>
 
 #include <btBulletDynamicsCommon.h>
+#include <btBulletWorldImporter.h>
 #include <string>
 #include <vector>
 
@@ -325,5 +326,95 @@ TEST(BulletFileCheck, PointersAndCountsMustFitTheChunksTheyName) {
         EXPECT_FALSE(checkBulletFile(bytes.data(), bytes.size(), &error)) << c.what;
         EXPECT_FALSE(error.empty()) << c.what;
         EXPECT_FALSE(decodes(bytes)) << c.what;
+    }
+}
+
+// What the importer makes of a file, for comparing two files: every shape's
+// kind and name, every body's place and mass, every constraint's kind and
+// frames (as raw floats).
+static std::vector<float> importedObjects(std::vector<uint8_t> bytes) {
+    bytes.resize(bytes.size() + kBulletFileTailPadding, 0);
+    btBulletWorldImporter importer(nullptr);
+    std::vector<float> out;
+    if (!importer.loadFileFromMemory(reinterpret_cast<char*>(bytes.data()), int(bytes.size() - kBulletFileTailPadding)))
+        return out;
+    out.push_back(float(importer.getNumCollisionShapes()));
+    out.push_back(float(importer.getNumRigidBodies()));
+    out.push_back(float(importer.getNumConstraints()));
+    for (int i = 0; i < importer.getNumCollisionShapes(); ++i) {
+        const btCollisionShape* shape = importer.getCollisionShapeByIndex(i);
+        out.push_back(float(shape->getShapeType()));
+        const char* name = importer.getNameForPointer(shape);
+        out.push_back(float(name ? std::string(name).size() : 0));
+    }
+    for (int i = 0; i < importer.getNumRigidBodies(); ++i) {
+        const btRigidBody* body = btRigidBody::upcast(importer.getRigidBodyByIndex(i));
+        if (!body) continue;
+        const btTransform& t = body->getWorldTransform();
+        for (int a = 0; a < 3; ++a) out.push_back(t.getOrigin()[a]);
+        out.push_back(body->getInvMass());
+        out.push_back(float(body->getCollisionShape()->getShapeType()));
+    }
+    for (int i = 0; i < importer.getNumConstraints(); ++i) {
+        const btTypedConstraint* c = importer.getConstraintByIndex(i);
+        out.push_back(float(c->getConstraintType()));
+        if (c->getConstraintType() == HINGE_CONSTRAINT_TYPE) {
+            const btHingeConstraint* h = static_cast<const btHingeConstraint*>(c);
+            for (int a = 0; a < 3; ++a) out.push_back(h->getAFrame().getOrigin()[a]);
+            for (int a = 0; a < 3; ++a) out.push_back(h->getBFrame().getOrigin()[a]);
+        }
+    }
+    importer.deleteAllData();
+    return out;
+}
+
+// The writer leads every file with an empty "REND" chunk so the parser's
+// marker scan stops before the type description: the importer reads the same
+// objects as from the file without it, and the check allows that marker only
+// in that form and place.
+TEST(BulletFileCheck, TheLeadingScanMarkerChangesNothingReadAndIsAllowedOnlyThere) {
+    const std::vector<uint8_t> file = sampleFile();
+    const std::vector<ChunkAt> chunks = chunksOf(file);
+    ASSERT_GE(chunks.size(), 2u);
+    ASSERT_EQ(chunks[0].code, "REND");
+    ASSERT_EQ(chunks[0].at, 12u);
+    ASSERT_EQ(chunks[0].len, 0);
+    std::vector<uint8_t> unmarked = file;
+    unmarked.erase(unmarked.begin() + 12, unmarked.begin() + 36);
+    std::string error;
+    ASSERT_TRUE(checkBulletFile(unmarked.data(), unmarked.size(), &error)) << error;
+
+    const std::vector<float> read = importedObjects(file);
+    ASSERT_GT(read.size(), 3u);
+    EXPECT_EQ(read[1], 2.0f);  // both bodies
+    EXPECT_EQ(read[2], 1.0f);  // the hinge
+    EXPECT_EQ(read, importedObjects(unmarked));
+
+    const ChunkAt body = first(chunks, "RBDY");
+    struct Case {
+        const char* what;
+        std::function<void(std::vector<uint8_t>&)> edit;
+    };
+    const Case cases[] = {
+        {"marker with a struct", [](std::vector<uint8_t>& b) { put32(b, 12 + 16, 0); }},
+        {"marker with a body",
+         [](std::vector<uint8_t>& b) {
+             put32(b, 12 + 4, 8);
+             b.insert(b.begin() + 36, 8, uint8_t(0));
+         }},
+        {"marker text inside a body", [&](std::vector<uint8_t>& b) { std::memcpy(b.data() + body.at + 24 + 8, "REND", 4); }},
+        {"marker second, after a data chunk",
+         [&](std::vector<uint8_t>& b) {
+             std::vector<uint8_t> marker(b.begin() + 12, b.begin() + 36);
+             b.erase(b.begin() + 12, b.begin() + 36);
+             const size_t after = 12 + 24 + size_t(get32(b, 12 + 4));
+             b.insert(b.begin() + long(after), marker.begin(), marker.end());
+         }},
+    };
+    for (const Case& c : cases) {
+        std::vector<uint8_t> damaged = file;
+        c.edit(damaged);
+        EXPECT_FALSE(checkBulletFile(damaged.data(), damaged.size(), &error)) << c.what;
+        EXPECT_FALSE(decodes(damaged)) << c.what;
     }
 }
