@@ -1,8 +1,11 @@
 #include <algorithm>
+#include <cmath>
 
 #include <BulletSoftBody/btSoftRigidDynamicsWorld.h>
 #include <btBulletDynamicsCommon.h>
+#include <BulletCollision/BroadphaseCollision/btDbvtBroadphase.h>
 #include <BulletCollision/NarrowPhaseCollision/btRaycastCallback.h>
+#include <LinearMath/btAabbUtil2.h>
 
 #include "engine/physics/btconvert.h"
 #include "engine/physics/collision/collisionprimitive.h"
@@ -75,6 +78,70 @@ void prepare(const elVec3& from, const elVec3& to, std::vector<elPhysRayHit>& hi
     g_rayCallback.m_flags = btTriangleRaycastCallback::kF_UseGjkConvexCastRaytest;
 }
 
+bool finite(const elVec3& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
+
+// Fractions of the hits, to find two alike.
+std::vector<float> g_fractions;
+
+// The library's ray test walks its broadphase tree to the objects whose tree
+// box the ray crosses and tests each one the filter accepts. Most leaves of a
+// race's tree are cars and wheels, which the filters of the game's rays refuse;
+// a pass over the world's objects asking the filter first reaches the same
+// objects for less: each accepted object's tree box is tested as the walk
+// tests it, then the object as the walk does. Only the order in which objects
+// are reached differs, and that shows only where two hits lie at the same
+// fraction (the sort then keeps their order of arrival): for those rays, and
+// for rays not in finite numbers, false is returned with nothing added, and
+// the caller runs the library's own walk.
+bool rayTestByScan(btSoftRigidDynamicsWorld& world, const elVec3& from, const elVec3& to,
+                   std::vector<elPhysRayHit>& hits) {
+    if (!finite(from) || !finite(to)) return false;
+    const btVector3 rayFrom = toBt(from), rayTo = toBt(to);
+    // The walk's own ray terms.
+    btVector3 rayDir = rayTo - rayFrom;
+    rayDir.normalize();
+    btVector3 inverse;
+    unsigned int signs[3];
+    for (int i = 0; i < 3; ++i) {
+        inverse[i] = rayDir[i] == btScalar(0.0) ? btScalar(BT_LARGE_FLOAT) : btScalar(1.0) / rayDir[i];
+        signs[i] = inverse[i] < 0.0;
+    }
+    const btScalar lambdaMax = rayDir.dot(rayTo - rayFrom);
+    btTransform fromT = btTransform::getIdentity();
+    btTransform toT = btTransform::getIdentity();
+    fromT.setOrigin(rayFrom);
+    toT.setOrigin(rayTo);
+
+    const size_t before = hits.size();
+    const btCollisionObjectArray& objects = world.getCollisionObjectArray();
+    for (int i = 0; i < objects.size(); ++i) {
+        btCollisionObject* object = objects[i];
+        btBroadphaseProxy* proxy = object->getBroadphaseHandle();
+        if (!proxy || !g_rayCallback.elPhysRaytestCallback::needsCollision(proxy)) continue;
+        const btDbvtNode* leaf = static_cast<btDbvtProxy*>(proxy)->leaf;
+        if (!leaf) continue;
+        const btVector3 bounds[2] = {leaf->volume.Mins(), leaf->volume.Maxs()};
+        btScalar tmin = 1.f;
+        if (!btRayAabb2(rayFrom, inverse, signs, bounds, tmin, btScalar(0), lambdaMax)) continue;
+        btSoftRigidDynamicsWorld::rayTestSingle(fromT, toT, object, object->getCollisionShape(),
+                                                object->getWorldTransform(), g_rayCallback);
+    }
+    if (hits.size() == before) return true;
+    g_fractions.clear();
+    for (const elPhysRayHit& hit : hits) {
+        if (std::isnan(hit.fraction)) break;
+        g_fractions.push_back(hit.fraction);
+    }
+    bool distinct = g_fractions.size() == hits.size();
+    if (distinct) {
+        std::sort(g_fractions.begin(), g_fractions.end());
+        distinct = std::adjacent_find(g_fractions.begin(), g_fractions.end()) == g_fractions.end();
+    }
+    if (distinct) return true;
+    hits.erase(hits.begin() + std::ptrdiff_t(before), hits.end());
+    return false;
+}
+
 } // namespace
 
 bool elPhysWorld::rayTestAll(const elVec3& from, const elVec3& to, std::vector<elPhysRayHit>& hits, uint16_t mask,
@@ -82,7 +149,7 @@ bool elPhysWorld::rayTestAll(const elVec3& from, const elVec3& to, std::vector<e
     if (from == to) return false;
     const size_t before = hits.size();
     prepare(from, to, hits, ignore ? ignore->m_rigidBody : nullptr, 8, mask);
-    m_dynamicsWorld->rayTest(toBt(from), toBt(to), g_rayCallback);
+    if (!rayTestByScan(*m_dynamicsWorld, from, to, hits)) m_dynamicsWorld->rayTest(toBt(from), toBt(to), g_rayCallback);
     sortByFraction(hits);
     return hits.size() > before;
 }

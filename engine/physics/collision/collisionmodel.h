@@ -82,6 +82,8 @@ public:
     elVec3 corner(uint32_t t, int k) const { return vertex(m_data.triangles[t * 3 + uint32_t(k)]); }
     const elVec3& rawNormal(uint32_t t) const { return m_rawNormals[t]; }
     const elVec3& unitNormal(uint32_t t) const { return m_lineTriangles[t].unit; }
+    // Triangle t as prepared for the line tests.
+    const elLineTriangle& lineTriangle(uint32_t t) const { return m_lineTriangles[t]; }
     int32_t surfaceValue(uint32_t t) const { return m_data.hasSurfaceValues() ? int32_t(m_data.surfaceValues[t]) : 0; }
     bool hasGrid() const { return !m_data.cellOffsets.empty(); }
     const int32_t* cellCounts() const { return m_data.cellCount; }

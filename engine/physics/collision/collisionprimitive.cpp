@@ -1,6 +1,7 @@
 #include "engine/physics/collision/collisionprimitive.h"
 
 #include "engine/physics/collision/collisionmodel.h"
+#include "engine/physics/collision/linetriangles.h"
 
 elCollisionLine elCollisionLine::fromPoints(const elVec3& start, const elVec3& end) {
     elCollisionLine line;
@@ -93,21 +94,33 @@ bool wsTrimeshPrimitive::lineTestBatch(std::vector<elCollisionQueuedLine>& lines
     std::vector<uint32_t>& list = collisionCandidates();
     list.clear();
     model.gatherBox(boundsMin, boundsMax, list, 0);
+    // Eight candidates at a time against each line, with the prepared
+    // triangles: the same test as one at a time with the same float
+    // operations, so every line gets the same hits, distances and order.
     bool any = false;
-    for (uint32_t t : list) {
-        const elVec3 p = model.corner(t, 0), q = model.corner(t, 1), r = model.corner(t, 2);
+    const size_t count = list.size();
+    for (size_t k = 0; k < count; k += 8) {
+        const size_t lanes = count - k < 8 ? count - k : 8;
+        const elLineTriangle* tris[8];
+        for (size_t j = 0; j < 8; ++j) tris[j] = &model.lineTriangle(list[k + (j < lanes ? j : 0)]);
+        const uint32_t used = (1u << lanes) - 1u;
         for (elCollisionQueuedLine& queued : lines) {
-            float distance;
-            const elCollisionLine& line = queued.line;
-            if (!lineHitsTriangleFront(line.origin, line.direction, line.length, p, q, r, distance)) continue;
-            elCollisionHit hit;
-            hit.distance = distance;
-            hit.point = line.origin + line.direction * distance;
-            hit.normal = model.unitNormal(t);
-            hit.surfaceValue = model.surfaceValue(t);
-            hit.primitive = this;
-            queued.hits->push_back(hit);
-            any = true;
+            float distances[8];
+            uint32_t hits = lineHitsPreparedTriangles8(queued.line, tris, distances) & used;
+            while (hits != 0) {
+                const uint32_t j = uint32_t(__builtin_ctz(hits));
+                hits &= hits - 1u;
+                const uint32_t t = list[k + j];
+                const elCollisionLine& line = queued.line;
+                elCollisionHit hit;
+                hit.distance = distances[j];
+                hit.point = line.origin + line.direction * distances[j];
+                hit.normal = model.unitNormal(t);
+                hit.surfaceValue = model.surfaceValue(t);
+                hit.primitive = this;
+                queued.hits->push_back(hit);
+                any = true;
+            }
         }
     }
     list.clear();

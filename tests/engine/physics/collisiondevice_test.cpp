@@ -451,3 +451,80 @@ TEST_F(CollisionTest, PrimitivesComeFromTheirBlockPools) {
     EXPECT_EQ(planes.overflow, overflow);
     EXPECT_TRUE(elPoolTable::pool(elPoolId::wsTrimeshPrimitive).hasChunk());
 }
+
+// The queued lines of a batch against a mesh: every hit of every line, with
+// its distance, point, normal and surface, in the order a one-at-a-time test
+// of the gathered triangles gives, for triangle counts that do not fill whole
+// groups of the batch test, stacked triangles (many hits, some at one
+// distance), triangles facing away and lines that miss or stop short.
+TEST_F(CollisionTest, QueuedLinesGetWhatEachTriangleTestedAloneGives) {
+    elHzcData m;
+    uint32_t seed = 99;
+    auto next = [&seed](float lo, float hi) {
+        seed = seed * 1664525u + 1013904223u;
+        return lo + (hi - lo) * float(seed >> 8) / float(1 << 24);
+    };
+    // Nineteen layers over one spot, two of them at the same height.
+    for (int i = 0; i < 19; ++i) upTriangle(m, 50, i == 7 ? 12.0f : 5.0f + float(i) * 1.5f, 50, 6, uint16_t(i));
+    // Scattered triangles, some facing down.
+    for (int i = 0; i < 21; ++i) {
+        const float x = next(10, 90), y = next(1, 30), z = next(10, 90), s = next(1, 8);
+        const uint16_t base = uint16_t(m.vertices.size() / 3);
+        m.vertices.insert(m.vertices.end(), {x - s, y, z - s, x, y + next(-2, 2), z + s, x + s, y, z - s});
+        if (i % 3 == 0)
+            m.triangles.insert(m.triangles.end(), {base, uint16_t(base + 2), uint16_t(base + 1)});
+        else
+            m.triangles.insert(m.triangles.end(), {base, uint16_t(base + 1), uint16_t(base + 2)});
+        m.surfaceValues.push_back(uint16_t(100 + i));
+    }
+    addModel("layers", m);
+    elSSP<elCollisionPrimitive3d> mesh = addMesh("layers");
+    wsCollisionModel* model = static_cast<wsTrimeshPrimitive*>(mesh.get())->model();
+    ASSERT_TRUE(model && model->isLoaded());
+    device.setQueueFilter(1, 0);
+    for (int round = 0; round < 60; ++round) {
+        const int count = 1 + round % 5;
+        std::vector<elCollisionLine> lines;
+        if (round == 0) lines.push_back(down(50, 50));  // through every layer
+        while (int(lines.size()) < count) {
+            const elVec3 a(next(0, 100), next(0, 40), next(0, 100));
+            const elVec3 b = round % 2 ? elVec3(a.x + next(-3, 3), a.y - next(0, 40), a.z + next(-3, 3))
+                                       : elVec3(next(0, 100), next(0, 40), next(0, 100));
+            lines.push_back(elCollisionLine::fromPoints(a, b));
+        }
+        std::vector<std::vector<elCollisionHit>> hits(lines.size());
+        for (size_t i = 0; i < lines.size(); ++i) device.queueLineTest(lines[i], hits[i], int32_t(i));
+        const elVec3 lo = device.queueBoundsMin(), hi = device.queueBoundsMax();
+        device.runQueuedLineTests();
+
+        std::vector<uint32_t> gathered;
+        model->gatherBox(lo, hi, gathered, 0);
+        for (size_t i = 0; i < lines.size(); ++i) {
+            const elCollisionLine& line = lines[i];
+            std::vector<elCollisionHit> expected;
+            for (uint32_t t : gathered) {
+                float d = 0;
+                if (!lineHitsTriangleFront(line.origin, line.direction, line.length, model->corner(t, 0),
+                                           model->corner(t, 1), model->corner(t, 2), d))
+                    continue;
+                elCollisionHit h;
+                h.distance = d;
+                h.point = line.origin + line.direction * d;
+                h.normal = model->unitNormal(t);
+                h.surfaceValue = model->surfaceValue(t);
+                expected.push_back(h);
+            }
+            std::sort(expected.begin(), expected.end(),
+                      [](const elCollisionHit& a, const elCollisionHit& b) { return a.distance < b.distance; });
+            if (round == 0) EXPECT_EQ(expected.size(), 19u);
+            ASSERT_EQ(hits[i].size(), expected.size()) << round << " " << i;
+            for (size_t h = 0; h < expected.size(); ++h) {
+                EXPECT_EQ(hits[i][h].distance, expected[h].distance) << round << " " << i << " " << h;
+                EXPECT_EQ(hits[i][h].point, expected[h].point) << round << " " << i << " " << h;
+                EXPECT_EQ(hits[i][h].normal, expected[h].normal) << round << " " << i << " " << h;
+                EXPECT_EQ(hits[i][h].surfaceValue, expected[h].surfaceValue) << round << " " << i << " " << h;
+                EXPECT_EQ(hits[i][h].primitive, mesh.get());
+            }
+        }
+    }
+}

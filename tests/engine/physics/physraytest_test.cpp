@@ -1,3 +1,7 @@
+#include <algorithm>
+
+#include <BulletCollision/NarrowPhaseCollision/btRaycastCallback.h>
+
 #include "engine/physics/collision/collisiondevice.h"
 #include "physfixture.h"
 #include "tools/hzcwriter.h"
@@ -198,4 +202,133 @@ TEST_F(RayTest, MeshBodyOfAModelThatFailedToLoadTouchesNothing) {
         world->removeBody(&ground);
         world->removeBody(crate);
     }
+}
+
+namespace {
+
+// What the library's own broadphase walk reports for a world ray, in the order
+// it reports it, under the world's ray filter (ray group 8); then sorted by
+// fraction with the same sort as the world's ray test.
+struct WalkHit {
+    const btCollisionObject* object;
+    float fraction;
+    btVector3 normal;
+};
+
+class WalkCallback : public btCollisionWorld::RayResultCallback {
+public:
+    WalkCallback(uint16_t mask, const btCollisionObject* ignore) : m_ignore(ignore) {
+        m_collisionFilterGroup = 8;
+        m_collisionFilterMask = int(int16_t(mask));
+        m_flags = btTriangleRaycastCallback::kF_UseGjkConvexCastRaytest;
+    }
+    bool needsCollision(btBroadphaseProxy* proxy) const override {
+        if (!(proxy->m_collisionFilterGroup & m_collisionFilterMask)) return false;
+        if (!(m_collisionFilterGroup & proxy->m_collisionFilterMask)) return false;
+        const auto* object = static_cast<const btCollisionObject*>(proxy->m_clientObject);
+        if (!object->hasContactResponse()) return false;
+        const auto* body = static_cast<const elPhysBody*>(object->getUserPointer());
+        if (body && body->m_rayExcluded) return false;
+        return object != m_ignore;
+    }
+    btScalar addSingleResult(btCollisionWorld::LocalRayResult& result, bool) override {
+        hits.push_back(WalkHit{result.m_collisionObject, float(result.m_hitFraction), result.m_hitNormalLocal});
+        return btScalar(1);
+    }
+    std::vector<WalkHit> hits;
+
+private:
+    const btCollisionObject* m_ignore;
+};
+
+std::vector<WalkHit> libraryWalk(elPhysWorld& world, const elVec3& from, const elVec3& to, uint16_t mask,
+                                 elPhysBody* ignore) {
+    WalkCallback callback(mask, ignore ? ignore->rigidBody() : nullptr);
+    world.dynamicsWorld()->rayTest(btVector3(from.x, from.y, from.z), btVector3(to.x, to.y, to.z), callback);
+    std::sort(callback.hits.begin(), callback.hits.end(),
+              [](const WalkHit& a, const WalkHit& b) { return a.fraction < b.fraction; });
+    return callback.hits;
+}
+
+}  // namespace
+
+// The world's ray test reaches the objects its filter accepts without the
+// library's broadphase walk; it must report exactly what the walk reports, in
+// the same order: among bodies the filter refuses piled on one spot (cars on a
+// grid), with a body moved since the broadphase last saw it, with an ignored
+// and an excluded body, and where two hits share a fraction.
+TEST_F(RayTest, SameHitsInTheSameOrderAsTheLibrarysBroadphaseWalk) {
+    track();
+    for (int i = 0; i < 8; ++i) {
+        RecordingBody* car = box(elVec3(1, 0.5f, 2), at(0, 1, 0), 1, 1, 103);
+        (void)car;
+        for (float x : {-1.3f, 1.3f})
+            for (float z : {-1.8f, 1.8f}) box(elVec3(0.3f, 0.3f, 0.3f), at(x, 0.4f, z), 1, 1, 118);
+    }
+    // Two boxes side by side with their tops level, another on the first, a
+    // group-2 and a group-128 box, and one ray-excluded.
+    box(elVec3(1, 1, 1), at(4, 0, 4), 0, 4, 32767);
+    box(elVec3(1, 1, 1), at(6, 0, 4), 0, 4, 32767);
+    RecordingBody* stacked = box(elVec3(0.5f, 0.5f, 0.5f), at(4, 1.5f, 4), 0, 4, 32767);
+    box(elVec3(0.5f, 0.5f, 0.5f), at(-5, 0.5f, 2), 0, 2, 253);
+    RecordingBody* pushable = box(elVec3(0.5f, 0.5f, 0.5f), at(-5, 0.5f, -4), 1, 128, 32767);
+    box(elVec3(0.5f, 0.5f, 0.5f), at(5, 0.5f, -5), 0, 4, 32767)->m_rayExcluded = true;
+    stepTimes(3);
+    // A second body of the same floors, added after the steps (so that the
+    // broadphase holds it apart from the first): rays through them have hits
+    // of two bodies at the same fractions.
+    gaPhys copy(2, "Landscape copy");
+    copy.createTriMeshBody(static_cast<elTrimeshPrimitive*>(mesh.get()), "ray");
+    world->addBody(&copy, 4, 32767);
+    // Moved without a step: the broadphase still holds its old box.
+    btTransform moved = pushable->rigidBody()->getWorldTransform();
+    moved.setOrigin(btVector3(-7, 0.5f, -4));
+    pushable->rigidBody()->setWorldTransform(moved);
+
+    struct Case { const char* what; elVec3 from, to; uint16_t mask; elPhysBody* ignore; bool tie; };
+    std::vector<Case> cases = {
+        {"wheel ray among the piled cars", elVec3(1.3f, 1.5f, 1.8f), elVec3(1.3f, -0.5f, 1.8f), 166, nullptr, false},
+        {"through both floors", elVec3(1, 5, 3), elVec3(1, -5, 3), 166, nullptr, false},
+        {"the floors' shared edge", elVec3(3, 5, 3), elVec3(3, -5, 3), 166, nullptr, true},
+        {"onto the stacked box", elVec3(4, 5, 4), elVec3(4, -5, 4), 36, nullptr, false},
+        {"the stacked box ignored", elVec3(4, 5, 4), elVec3(4, -5, 4), 36, stacked, false},
+        {"along the level tops", elVec3(2, 1, 4), elVec3(8, 1, 4), 0xFFFF, nullptr, false},
+        {"excluded box", elVec3(5, 5, -5), elVec3(5, -5, -5), 0xFFFF, nullptr, false},
+        {"moved box, old place", elVec3(-5, 5, -4), elVec3(-5, -5, -4), 166, nullptr, false},
+        {"moved box, new place", elVec3(-7, 5, -4), elVec3(-7, -5, -4), 166, nullptr, false},
+        {"group 2 box", elVec3(-5, 5, 2), elVec3(-5, -5, 2), 166, nullptr, false},
+        {"cars' own group", elVec3(0, 5, 0), elVec3(0, -5, 0), 0xFFFF, nullptr, false},
+    };
+    // And rays in every direction across the whole scene.
+    uint32_t seed = 12345;
+    auto next = [&seed] {
+        seed = seed * 1664525u + 1013904223u;
+        return float(seed >> 8) / float(1 << 24) * 20.0f - 10.0f;
+    };
+    const uint16_t masks[] = {166, 36, 0xFFFF, 2};
+    for (int i = 0; i < 400; ++i) {
+        const elVec3 from(next(), next() * 0.5f, next()), to(next(), next() * 0.5f, next());
+        cases.push_back({"random", from, to, masks[i % 4], nullptr, false});
+    }
+    int ties = 0;
+    for (const Case& c : cases) {
+        const std::vector<WalkHit> expected = libraryWalk(*world, c.from, c.to, c.mask, c.ignore);
+        std::vector<elPhysRayHit> hits;
+        EXPECT_EQ(world->rayTestAll(c.from, c.to, hits, c.mask, c.ignore), !expected.empty()) << c.what;
+        ASSERT_EQ(hits.size(), expected.size()) << c.what;
+        for (size_t h = 0; h < hits.size(); ++h) {
+            EXPECT_EQ(hits[h].body ? hits[h].body->rigidBody() : nullptr, expected[h].object) << c.what << " " << h;
+            EXPECT_EQ(hits[h].fraction, expected[h].fraction) << c.what << " " << h;
+        }
+        for (size_t h = 1; h < expected.size(); ++h)
+            if (expected[h].fraction == expected[h - 1].fraction) {
+                ++ties;
+                break;
+            }
+        if (c.tie) {
+            EXPECT_TRUE(expected.size() >= 2 && expected[0].fraction == expected[1].fraction) << c.what;
+        }
+    }
+    EXPECT_GE(ties, 1);
+    world->removeBody(&copy);
 }
