@@ -154,14 +154,15 @@ private:
     static constexpr uint32_t kTreeBins = 32;
     static constexpr uint32_t kMinLarge = 256;
 
-    // A chunk's head word. Read and written as a relaxed atomic: a thread
-    // releasing a block into its cache reads the block's size without the
-    // lock while the holder may be setting the previous-in-use bit of the
-    // same word (a plain load and store on this machine).
+    // A chunk's head word, written as a relaxed atomic (a plain store on
+    // this machine): a thread releasing a block into its cache reads the
+    // block's head without the lock (atomicHead) while the holder may be
+    // setting the previous-in-use bit of the same word. Under the lock no
+    // one else writes it, so plain reads do.
     class headWord {
     public:
         explicit headWord(uint32_t* w) : m_w(w) {}
-        operator uint32_t() const { return __atomic_load_n(m_w, __ATOMIC_RELAXED); }
+        operator uint32_t() const { return *m_w; }
         headWord& operator=(uint32_t v)
         {
             __atomic_store_n(m_w, v, __ATOMIC_RELAXED);
@@ -177,6 +178,7 @@ private:
     uint32_t& word(uint32_t off) const { return *reinterpret_cast<uint32_t*>(m_base + off); }
     uint32_t& foot(uint32_t c) const { return word(c); }       // size of the chunk before c, when free
     headWord head(uint32_t c) const { return headWord(&word(c + 4)); }
+    uint32_t atomicHead(uint32_t c) const { return __atomic_load_n(&word(c + 4), __ATOMIC_RELAXED); }
     uint32_t& fd(uint32_t c) const { return word(c + 8); }
     uint32_t& bk(uint32_t c) const { return word(c + 12); }
     uint32_t& child(uint32_t c, int i) const { return word(c + 16 + 4 * i); }

@@ -179,7 +179,7 @@ void* elHeap::allocWithCache(heapThreadCache& cache, size_t n)
 
 bool elHeap::freeToCache(uint32_t c)
 {
-    const uint32_t h = head(c);
+    const uint32_t h = atomicHead(c);
     const uint32_t size = h & ~kFlags;
     // Blocks not in use and ones that may be cached already take the lock's
     // path, which sorts them out.
