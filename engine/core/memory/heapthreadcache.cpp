@@ -8,10 +8,10 @@
 // One thread's cache of one heap: a list of released chunks per chunk size,
 // and a list of released large blocks held back, each linked through the
 // blocks (the next chunk's offset in the block's first word, the cache mark
-// in its second). The owner takes the cache's own lock,
-// which nobody else normally holds, for every use; another thread takes it
-// only to hand the blocks back to the heap, always with the heap's lock held
-// first, so that the two locks are never taken in the other order.
+// in its second). The owner takes the cache's own lock, which nobody else
+// normally holds, for every use; another thread takes it only to hand the
+// blocks back to the heap, always with the heap's lock held first, so that
+// the two locks are never taken in the other order.
 struct alignas(64) heapThreadCache {
     heapLock lock;
     std::atomic<elHeap*> heap{nullptr};  // null once the heap is gone
