@@ -35,6 +35,7 @@ bool elHeap::attach(void* region, size_t size)
         return false;
     m_base = static_cast<char*>(region);
     m_size = static_cast<uint32_t>(size);
+    m_markKey = static_cast<uint32_t>(reinterpret_cast<uintptr_t>(region) >> 4) * 0x85EBCA6Bu ^ 0xC2B2AE35u;
     m_smallMap = 0;
     m_treeMap = 0;
     std::memset(m_smallBins, 0, sizeof(m_smallBins));
@@ -399,8 +400,17 @@ void* elHeap::allocLocked(size_t n)
 
 void* elHeap::alloc(size_t n)
 {
-    std::lock_guard<heapLock> guard(m_lock);
-    return allocLocked(n);
+    if (m_cachesOn.load(std::memory_order_relaxed)) {
+        if (heapThreadCache* cache = threadCache())
+            return allocWithCache(*cache, n);
+    }
+    takeLock();
+    void* p = allocLocked(n);
+    // What does not fit now may fit once the threads' cached blocks are back.
+    if (!p && m_caches && n < kMaxRequest && n <= m_size && flushCachesLocked())
+        p = allocLocked(n);
+    m_lock.unlock();
+    return p;
 }
 
 // ---- release -----------------------------------------------------------------------
@@ -454,16 +464,18 @@ void elHeap::freeLocked(uint32_t p)
 
 void elHeap::free(void* block)
 {
-    if (!block)
-        return;
-    std::lock_guard<heapLock> guard(m_lock);
-    if (!owns(block))
+    if (!block || !owns(block))
         return;
     const uint32_t p = chunkOf(block);
-    // A block that is not in use (released twice) would corrupt the bins.
-    if (!inUse(p))
+    if (m_cachesOn.load(std::memory_order_relaxed) && freeToCache(p))
         return;
-    freeLocked(p);
+    takeLock();
+    // A block that is not in use (released twice) would corrupt the bins;
+    // one that carries the cache mark may already sit in a thread's cache.
+    const bool repeated = !inUse(p) || (m_caches && word(p + 12) == cacheMark(p) && cachedLocked(p));
+    if (!repeated)
+        freeLocked(p);
+    m_lock.unlock();
 }
 
 void* elHeap::realloc(void* block, size_t n)
@@ -531,7 +543,10 @@ void* elHeap::allocAligned(size_t alignment, size_t n)
             br += static_cast<uint32_t>(alignment);
         const uint32_t lead = br - p;
         const uint32_t newSize = sizeOf(p) - lead;
-        head(br) = newSize | kCinuse;
+        // The front is in use until it is released just below, so the
+        // aligned chunk carries the previous-in-use bit: releasing the front
+        // reads it when the chunk before the front is the designated victim.
+        head(br) = newSize | kPinuse | kCinuse;
         head(p) = lead | (head(p) & kPinuse) | kCinuse;
         freeLocked(p);
         p = br;
@@ -561,6 +576,7 @@ size_t elHeap::usableSize(const void* block) const
 heapStatsRecord elHeap::stats() const
 {
     std::lock_guard<heapLock> guard(m_lock);
+    flushCachesLocked();
     heapStatsRecord s{};
     if (!m_base)
         return s;
@@ -634,6 +650,7 @@ std::string elHeap::checkTree(uint32_t t, uint32_t index, uint32_t& count) const
 std::string elHeap::check() const
 {
     std::lock_guard<heapLock> guard(m_lock);
+    flushCachesLocked();
     char msg[160];
     if (!m_base)
         return {};

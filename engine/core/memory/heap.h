@@ -16,6 +16,19 @@
 // power of two. The remainder of the last split for a small request is kept
 // as the designated victim and used first. The free space at the end of the
 // region is the top; the region closes with a permanent 32-byte chunk.
+//
+// Threads. Once threads have been seen waiting for the lock again and again,
+// each thread keeps a small cache of the blocks it releases, chunks of up to
+// 1040 bytes, a few dozen per size, and serves requests of exactly those
+// chunk sizes from it without the heap's lock; a miss fetches a few blocks of
+// its size at once. Larger blocks it releases are held back (a few, at most
+// 256 KB) and go to the heap together at its next visit to the lock. A cached
+// or held block stays marked in use in the arena; every figure that looks at
+// the arena (statistics, the check) first hands all of them back to the
+// heap, as do a thread when it ends and a request that would otherwise fail
+// for lack of room, so the figures and what fits are the same as without
+// caches. Until threads meet at the lock, no cache exists and the heap
+// behaves block for block as the single-locked allocator.
 #pragma once
 
 #include <atomic>
@@ -34,16 +47,21 @@
 // the four-thread time on two cores).
 class heapLock {
 public:
-    void lock()
+    void lock() { lockNotingWait(); }
+    // Takes the lock; true when another thread held it first.
+    bool lockNotingWait()
     {
-        while (m_taken.exchange(true, std::memory_order_acquire)) {
+        if (!m_taken.exchange(true, std::memory_order_acquire))
+            return false;
+        do {
             for (int spins = 0; m_taken.load(std::memory_order_relaxed); ++spins) {
                 if (spins < kSpins)
                     pause();
                 else
                     std::this_thread::yield();
             }
-        }
+        } while (m_taken.exchange(true, std::memory_order_acquire));
+        return true;
     }
     void unlock() { m_taken.store(false, std::memory_order_release); }
 
@@ -68,6 +86,8 @@ struct heapStatsRecord {
     uint32_t freeBytes;
 };
 
+struct heapThreadCache;
+
 class elHeap {
 public:
     static constexpr uint32_t kMinChunk = 16;
@@ -79,6 +99,7 @@ public:
     static constexpr uint32_t kFenceSize = 32;
 
     elHeap() = default;
+    ~elHeap();
     elHeap(const elHeap&) = delete;
     elHeap& operator=(const elHeap&) = delete;
 
@@ -109,6 +130,14 @@ public:
     // (empty string: consistent). For tests and diagnostics.
     std::string check() const;
 
+    // Per-thread caches: on once threads have waited for the lock often
+    // enough (kWaitsBeforeCaches); startThreadCaches turns them on at once.
+    void startThreadCaches() { m_cachesOn.store(true, std::memory_order_relaxed); }
+    bool threadCachesOn() const { return m_cachesOn.load(std::memory_order_relaxed); }
+    static constexpr uint32_t kWaitsBeforeCaches = 64;
+    static constexpr uint32_t kCachedClasses = 65;  // chunk sizes 16 .. 1040
+    static constexpr size_t kMaxCachedRequest = kCachedClasses * kAlign - 4;  // needs a chunk of 1040
+
     // Chunk size a request of n bytes needs.
     static uint32_t chunkSizeFor(size_t n)
     {
@@ -125,9 +154,31 @@ private:
     static constexpr uint32_t kTreeBins = 32;
     static constexpr uint32_t kMinLarge = 256;
 
+    // A chunk's head word, written as a relaxed atomic (a plain store on
+    // this machine): a thread releasing a block into its cache reads the
+    // block's head without the lock (atomicHead) while the holder may be
+    // setting the previous-in-use bit of the same word. Under the lock no
+    // one else writes it, so plain reads do.
+    class headWord {
+    public:
+        explicit headWord(uint32_t* w) : m_w(w) {}
+        operator uint32_t() const { return *m_w; }
+        headWord& operator=(uint32_t v)
+        {
+            __atomic_store_n(m_w, v, __ATOMIC_RELAXED);
+            return *this;
+        }
+        headWord& operator|=(uint32_t v) { return *this = uint32_t(*this) | v; }
+        headWord& operator&=(uint32_t v) { return *this = uint32_t(*this) & v; }
+
+    private:
+        uint32_t* m_w;
+    };
+
     uint32_t& word(uint32_t off) const { return *reinterpret_cast<uint32_t*>(m_base + off); }
     uint32_t& foot(uint32_t c) const { return word(c); }       // size of the chunk before c, when free
-    uint32_t& head(uint32_t c) const { return word(c + 4); }
+    headWord head(uint32_t c) const { return headWord(&word(c + 4)); }
+    uint32_t atomicHead(uint32_t c) const { return __atomic_load_n(&word(c + 4), __ATOMIC_RELAXED); }
     uint32_t& fd(uint32_t c) const { return word(c + 8); }
     uint32_t& bk(uint32_t c) const { return word(c + 12); }
     uint32_t& child(uint32_t c, int i) const { return word(c + 16 + 4 * i); }
@@ -163,11 +214,30 @@ private:
 
     std::string checkTree(uint32_t t, uint32_t index, uint32_t& count) const;
 
+    // Per-thread caches (heapthreadcache.cpp).
+    friend struct heapThreadSlots;
+    void takeLock();
+    heapThreadCache* threadCache();
+    void* allocWithCache(heapThreadCache& cache, size_t n);
+    bool freeToCache(uint32_t c);
+    void releaseListLocked(uint32_t c);
+    bool flushCachesLocked() const;
+    bool cachedLocked(uint32_t c) const;
+    bool flushCacheLocked(heapThreadCache& cache);
+    void retireCache(heapThreadCache* cache);
+    uint32_t cacheMark(uint32_t c) const { return (c * 0x9E3779B1u) ^ m_markKey; }
+
     // The lock has a cache line of its own, so that waiters reading it do
     // not pull the line of the heap state away from the holder.
     alignas(64) mutable heapLock m_lock;
+    std::atomic<uint32_t> m_waits{0};
+    // Read on every call and written almost never.
     alignas(64) char* m_base = nullptr;
     uint32_t m_size = 0;
+    uint32_t m_markKey = 0;
+    std::atomic<bool> m_cachesOn{false};
+    // The heap state, under the lock.
+    alignas(64) heapThreadCache* m_caches = nullptr;  // every thread's cache of this heap
     uint32_t m_top = 0;
     uint32_t m_topSize = 0;
     uint32_t m_victim = 0;

@@ -32,6 +32,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     elHeap heap;
     if (!heap.attach(region, kArena))
         std::abort();
+    // Inputs whose first byte has its top bit set run with the thread's
+    // cache of released blocks in front of the lock.
+    if (size > 0 && (data[0] & 0x80))
+        heap.startThreadCaches();
     std::vector<Held> held;
     size_t pos = 0;
     auto next = [&]() -> uint32_t { return pos < size ? data[pos++] : 0; };
