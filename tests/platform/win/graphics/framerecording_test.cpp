@@ -469,35 +469,41 @@ void giveWatchedContext(elVisual3d& visual, CallLog* log, bool* gone) {
 }
 
 TEST(FrameRecording, AFrameKeepsTheContextsItsViewsNameUntilItsRecordIsRecycled) {
-    // Each device in turn: the second one's passes must not be taken for
-    // the first one's, or its frame would name a context nobody keeps.
-    for (int device = 0; device < 2; ++device) {
-        SCOPED_TRACE(device);
-        Recorder r;
-        elSSP<elViewport> v0 = gfxtest::makeView(0, 0);
-        elSSP<elViewport> v1 = gfxtest::makeView(1, 0);
-        elSSP<elVisual> car = visual3d("car");
-        bool gone = false;
-        giveWatchedContext(static_cast<elVisual3d&>(*car), &r.log, &gone);
-        v0->addVisual(car.get());
-        v1->addVisual(car.get());
-        r.device.endFrame();
-        // The visual goes, and with it its hold on the context.
-        v0->visuals.clear();
-        v1->visuals.clear();
-        car.reset();
-        ASSERT_FALSE(gone) << "the frame just recorded still names it";
-        const wsFrameRecord& recorded = r.last();
-        ASSERT_EQ(recorded.views.size(), 2u);
-        for (const wsRenderView* view : recorded.views) {
-            ASSERT_EQ(view->contextList.size(), 1u);
-            EXPECT_EQ(static_cast<RecordingContext*>(view->contextList[0].get())->name, "watched");
-        }
-        r.device.endFrame();
-        EXPECT_FALSE(gone) << "the other record was recycled";
-        r.device.endFrame();
-        EXPECT_TRUE(gone) << "its own record was recycled";
+    elSSP<elVisual> car = visual3d("car");
+    bool gone = false;
+    CallLog log;
+    giveWatchedContext(static_cast<elVisual3d&>(*car), &log, &gone);
+    // An earlier device records the visual first: the next device's frames
+    // must not be taken for that device's.
+    {
+        Recorder earlier;
+        elSSP<elViewport> v = gfxtest::makeView(0, 0);
+        v->addVisual(car.get());
+        earlier.device.endFrame();
+        v->visuals.clear();
     }
+    ASSERT_FALSE(gone);
+    Recorder r;
+    elSSP<elViewport> v0 = gfxtest::makeView(0, 0);
+    elSSP<elViewport> v1 = gfxtest::makeView(1, 0);
+    v0->addVisual(car.get());
+    v1->addVisual(car.get());
+    r.device.endFrame();
+    // The visual goes, and with it its hold on the context.
+    v0->visuals.clear();
+    v1->visuals.clear();
+    car.reset();
+    ASSERT_FALSE(gone) << "the frame just recorded still names it";
+    const wsFrameRecord& recorded = r.last();
+    ASSERT_EQ(recorded.views.size(), 2u);
+    for (const wsRenderView* view : recorded.views) {
+        ASSERT_EQ(view->contextList.size(), 1u);
+        EXPECT_EQ(static_cast<RecordingContext*>(view->contextList[0].get())->name, "watched");
+    }
+    r.device.endFrame();
+    EXPECT_FALSE(gone) << "the other record was recycled";
+    r.device.endFrame();
+    EXPECT_TRUE(gone) << "its own record was recycled";
 }
 
 TEST(FrameRecording, VisualsSharingAContextKeepTheirOwnViewMasks) {
