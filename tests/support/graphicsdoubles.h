@@ -40,12 +40,13 @@ public:
         : wsVisualContext(visualKind), log(calls), name(std::move(label)) {}
 
     bool syncFrame(uint32_t, elViewport& view, wsRenderView&, vectorfast<wsDrawItem>& items) override {
-        if (log) log->note("record " + name + " view " + std::to_string(view.playerIndex));
+        if (log) [[unlikely]]
+            noteRecord(view);
+        // Written in place, as the 3D model context writes its items.
         for (uint32_t i = 0; i < itemsPerRecord; ++i) {
-            wsDrawItem item;
+            wsDrawItem& item = items.emplace_back();
             item.word[0] = itemKey;
             item.word[3] = 0xDEADu;  // the recording replaces it
-            items.push_back(item);
         }
         return recordsItself;
     }
@@ -59,6 +60,11 @@ public:
         mesh = meshes[i];
         on = switches[i];
         return true;
+    }
+
+    // Out of the way of the recording itself: benchmarks run without a log.
+    [[gnu::noinline, gnu::cold]] void noteRecord(const elViewport& view) {
+        log->note("record " + name + " view " + std::to_string(view.playerIndex));
     }
 
     CallLog* log;

@@ -47,6 +47,8 @@ wsGraphicsDevice::~wsGraphicsDevice() {
     for (wsFrameRecord& record : frameRecords) {
         for (wsRenderView* view : record.views) delete view;
         record.views.clear();
+        // The contexts its views named go here, while the device still stands.
+        record.heldContexts.clear();
     }
     for (wsRenderView* view : freeViews) delete view;
     freeViews.clear();

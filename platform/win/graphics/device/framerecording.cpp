@@ -7,6 +7,7 @@
 // list keeps its room when emptied, and strings live in the text buffers.
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 
 #include "engine/camera/camera.h"
@@ -25,13 +26,14 @@
 
 namespace {
 
-// A 3D visual whose context was made for its model and whose extra meshes
-// were already looked for in this recording pass: making its contexts would
-// change nothing, so the call is left out.
+std::atomic<uint64_t> s_recordPasses{0};
+
+// A 3D visual whose context was made for it (its model) in this recording
+// pass, its extra meshes already looked for: making its contexts would change
+// nothing, so the call is left out.
 inline bool contextsCurrent3d(const elVisual& visual, const wsVisualContext* context, uint64_t pass) {
     return visual.kind == kVisualKind3d && context && context->extrasCheckedInPass == pass &&
-           context->sourceKey[0] == wsVisualContext::tokenKey(static_cast<const elVisual3d&>(visual).model.index()) &&
-           context->sourceKey[1] == 0;
+           context->checkedVisual == &visual;
 }
 
 void copyColour(float out[4], const elVec4& c) {
@@ -103,7 +105,9 @@ void wsGraphicsDevice::submit(bool skip) {
 void wsGraphicsDevice::recordFrame(bool loading) {
     if (!currentRecord) return;
     wsFrameRecord& record = *currentRecord;
-    ++m_recordPass;
+    // Pass numbers are unique across devices: contexts keep the pass that
+    // last saw them, and a context may outlive one device and meet the next.
+    m_recordPass = s_recordPasses.fetch_add(1, std::memory_order_relaxed) + 1;
     for (elViewport* view : elViewportManager::instance().views()) {
         if (!view->viewFlags[0]) continue;
         if (((view->flags & 0x1000) != 0) != loading) continue;
@@ -259,18 +263,24 @@ void wsGraphicsDevice::recordView(elViewport& view) {
     recordVisuals(view.visuals, view, *rv, path);
 }
 
-inline bool wsGraphicsDevice::recordContext(wsVisualContext& context, elViewport& view, wsRenderView& renderView,
-                                            vectorfast<wsDrawItem>& items) {
+[[gnu::always_inline]] inline bool wsGraphicsDevice::recordContext(wsVisualContext& context, elViewport& view,
+                                                                   wsRenderView& renderView,
+                                                                   vectorfast<wsDrawItem>& items) {
     const uint32_t first = items.size();
     const uint32_t index = renderView.contextList.size();
     const bool recorded = context.syncFrame(bufferIndex, view, renderView, items);
-    const uint32_t end = items.size();
-    if (recorded || end != first) {
-        // The items name their context by its place in the view's list.
-        wsDrawItem* added = items.data();
-        for (uint32_t i = first; i < end; ++i) added[i].word[3] = index;
-        renderView.contextList.emplace_back(&context);
+    wsDrawItem* added = items.data() + first;
+    wsDrawItem* const end = items.end();
+    if (!recorded && added == end) return false;
+    // The items name their context by its place in the view's list (most
+    // contexts add one or two).
+    for (; added != end; ++added) added->word[3] = index;
+    // The record takes one use for all its views, not one a view.
+    if (context.heldInPass != m_recordPass) {
+        context.heldInPass = m_recordPass;
+        currentRecord->heldContexts.emplace_back(&context);
     }
+    renderView.contextList.push_back(wsContextRef::borrowed(&context));
     return recorded;
 }
 
@@ -287,27 +297,35 @@ void wsGraphicsDevice::recordShadowSubContext(wsVisualContext* sub, elViewport& 
 
 void wsGraphicsDevice::recordVisuals(const vectorfast<elSSP<elVisual>>& list, elViewport& view,
                                      wsRenderView& renderView, GroupPath& path) {
-    for (const elSSP<elVisual>& entry : list) {
-        elVisual* visual = entry.get();
+    // What stays the same for the whole view.
+    const uint32_t player = uint32_t(view.playerIndex);
+    const uint32_t playerBit = player < 32 ? 1u << player : 0u;
+    const bool ownShadowCasters = (view.flags & 0x40) != 0;
+    const uint64_t pass = path.recordPass;
+    const elSSP<elVisual>* entries = list.data();
+    const uint32_t count = list.size();
+    int32_t shown3d = 0;
+    for (uint32_t n = 0; n < count; ++n) {
+        elVisual* visual = entries[n].get();
         if (!visual) continue;
-        if (!contextsCurrent3d(*visual, static_cast<wsVisualContext*>(visual->context.get()), path.recordPass))
-            createVisualContextAt(visual, view.playerIndex, path);
-        if (!visual->shown) continue;
-        if (visual->kind == kVisualKindGroup) {
-            if (!path.enter(visual)) continue;
-            recordVisuals(static_cast<elVisualGroup*>(visual)->children, view, renderView, path);
-            path.leave();
-            continue;
-        }
         wsVisualContext* context = static_cast<wsVisualContext*>(visual->context.get());
-        switch (visual->kind) {
-        case kVisualKind3d: {
-            ++renderView.statistics[0];
-            const uint32_t player = uint32_t(view.playerIndex);
-            if (player >= 32 || !(static_cast<elVisual3d*>(visual)->viewMask & (1u << player))) break;
-            if (!context) break;
-            if (!captureRequested && context->isCulled(bufferIndex, view)) break;
-            if (view.flags & 0x40) {
+        // The view mask as the pass's first view saw it, or read now.
+        uint32_t viewMask;
+        if (contextsCurrent3d(*visual, context, pass)) {
+            viewMask = context->checkedViewMask;
+        } else {
+            createVisualContextAt(visual, view.playerIndex, path);
+            context = static_cast<wsVisualContext*>(visual->context.get());
+            viewMask = visual->kind == kVisualKind3d ? static_cast<elVisual3d*>(visual)->viewMask : 0u;
+        }
+        if (!visual->shown) continue;
+        // 3D visuals first: nearly every visual is one.
+        if (visual->kind == kVisualKind3d) {
+            ++shown3d;
+            if (!(viewMask & playerBit)) continue;
+            if (!context) continue;
+            if (!captureRequested && context->isCulled(bufferIndex, view)) continue;
+            if (ownShadowCasters) {
                 for (uint32_t i = 0; i < 2; ++i) {
                     elModelResource mesh;
                     bool on = false;
@@ -316,8 +334,15 @@ void wsGraphicsDevice::recordVisuals(const vectorfast<elSSP<elVisual>>& list, el
                 }
             }
             recordContext(*context, view, renderView, renderView.drawItems3d);
-            break;
+            continue;
         }
+        if (visual->kind == kVisualKindGroup) {
+            if (!path.enter(visual)) continue;
+            recordVisuals(static_cast<elVisualGroup*>(visual)->children, view, renderView, path);
+            path.leave();
+            continue;
+        }
+        switch (visual->kind) {
         case kVisualKind2d:
             if (context && (renderView.flags & 0x4)) recordContext(*context, view, renderView, renderView.drawItems2d);
             break;
@@ -344,7 +369,7 @@ void wsGraphicsDevice::recordVisuals(const vectorfast<elSSP<elVisual>>& list, el
             if (context && (renderView.flags & 0x18)) {
                 recordContext(*context, view, renderView, renderView.drawItems3d);
                 const elVisualCustomBase* custom = static_cast<elVisualCustomBase*>(visual);
-                if (custom->model.isValid() && (view.flags & 0x40) && context->subContexts[0])
+                if (custom->model.isValid() && ownShadowCasters && context->subContexts[0])
                     recordShadowSubContext(context->subContexts[0].get(), view, renderView, -1, custom->word);
             }
             break;
@@ -352,6 +377,8 @@ void wsGraphicsDevice::recordVisuals(const vectorfast<elSSP<elVisual>>& list, el
             break;
         }
     }
+    // The 3D visuals shown in the view, drawn or not (nothing reads it while recording).
+    renderView.statistics[0] += shown3d;
 }
 
 void wsGraphicsDevice::appendDebugLists() {

@@ -11,6 +11,7 @@
 #include "engine/core/memory/ssp.h"
 #include "engine/core/memory/vectorfast.h"
 #include "platform/host/gpu/gpumatrix.h"
+#include "platform/win/graphics/device/contextref.h"
 #include "platform/win/graphics/device/drawitem.h"
 #include "platform/win/graphics/device/viewfx.h"
 #include "platform/win/graphics/device/visualcontext.h"
@@ -61,7 +62,7 @@ struct wsRenderView {
     int32_t statistics[7] = {};
     vectorfast<wsDrawItem> drawItems3d;
     vectorfast<wsDrawItem> drawItems2d;
-    vectorfast<elSSP<wsVisualContext>> contextList;
+    vectorfast<wsContextRef> contextList;
     vectorfast<uint32_t> recordPairs;  // two words per entry, the recording's own
     vectorfast<wsVisualContext*> shadowCasters;
     vectorfast<wsVisualContext*> glowList;

@@ -43,16 +43,23 @@ public:
     // The source key of a token (model, texture set...) by its index: 0 for none.
     static uintptr_t tokenKey(int32_t index) { return uintptr_t(uint32_t(index + 1)); }
 
+    // The fields the recording reads for every view come first, together.
     int32_t kind;
+    // 3D contexts: the last frame it was queued as a shadow caster.
+    uint32_t frameStamp = 0xFFFFFFFFu;
     // What the context was made for (model, texture, system...), compared with
     // the visual's current value to see whether a new context is needed.
     uintptr_t sourceKey[2] = {0, 0};
-    // 3D contexts: the last frame it was queued as a shadow caster.
-    uint32_t frameStamp = 0xFFFFFFFFu;
     // 3D contexts: the recording pass that last looked for its extra meshes'
-    // sub-contexts (0: none). The views of one pass share their visuals, so
-    // the later views need not ask again.
+    // sub-contexts (0: none), with the visual it looked for and that visual's
+    // view mask then. A visual does not change between the views of one pass,
+    // so its later views take the answer from here.
     uint64_t extrasCheckedInPass = 0;
+    const elVisual* checkedVisual = nullptr;
+    uint32_t checkedViewMask = 0;
+    // The recording pass whose frame record last took a use of the context
+    // for its views (0: none); the views' entries borrow that use.
+    uint64_t heldInPass = 0;
     elSSP<wsVisualContext> subContexts[3];
     wsVisualContext* mainContext = nullptr;  // back link of the second sub-context
     uint8_t subContextFlags[3] = {0, 0, 0};  // the flag set a sub-context was made with

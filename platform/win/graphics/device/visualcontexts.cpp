@@ -47,6 +47,10 @@ void wsGraphicsDevice::createVisualContextAt(elVisual* visual, int32_t player, G
         // views: the first view's look for the extra meshes serves them all.
         if (path.recordPass != 0 && current->extrasCheckedInPass == path.recordPass) break;
         current->extrasCheckedInPass = path.recordPass;
+        // Only a context made for the visual's model lets later views skip
+        // this call (a maker that failed is asked again at the next view).
+        current->checkedVisual = differs(current, key) ? nullptr : &v;
+        current->checkedViewMask = v.viewMask;
         // The model's extra meshes, each once, with its own flag set.
         static const uint8_t flagSets[3][3] = {{1, 0, 0}, {0, 1, 0}, {1, 0, 1}};
         for (uint32_t i = 0; i < 3; ++i) {

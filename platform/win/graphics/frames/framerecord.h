@@ -5,8 +5,10 @@
 #include <cstdint>
 #include <vector>
 
+#include "engine/core/memory/ssp.h"
+#include "platform/win/graphics/device/visualcontext.h"
+
 struct wsRenderView;
-class wsVisualContext;
 
 // A debug text line (column/row or a pixel position) with its string, which
 // lives in one of the graphics device's rotating text buffers.
@@ -58,6 +60,9 @@ struct wsFrameRecord {
     std::vector<wsRenderView*> views;
     std::vector<wsVisualContext*> shadowCasters;
     std::vector<wsVisualContext*> decals;
+    // One use of every context the views' lists name, each once; the views'
+    // entries borrow it.
+    std::vector<elSSP<wsVisualContext>> heldContexts;
     std::vector<wsDebugTextRecord> texts;
     std::vector<wsDebugPrimitiveRecord> primitives;
     std::vector<wsProfileRecord> profileEntries[2];
@@ -88,6 +93,7 @@ struct wsFrameRecord {
     wsFrameRecord() {
         views.reserve(16);
         decals.reserve(256);
+        heldContexts.reserve(1024);
         texts.reserve(512);
         primitives.reserve(512);
         profileEntries[0].reserve(64);
@@ -102,6 +108,7 @@ struct wsFrameRecord {
         views.clear();
         shadowCasters.clear();
         decals.clear();
+        heldContexts.clear();
         texts.clear();
         primitives.clear();
         profileEntries[0].clear();

@@ -446,19 +446,23 @@ bool wsVisual3dContext::submitRecord(uint32_t index, uint32_t frame, elViewport&
 
             const bool accepted = pass == kind4Pass || (pass == opaquePass ? (view.flags & 1) : (view.flags & 2));
             if (!accepted) continue;
-            wsDrawItem item;
+            // Written in place: an item built aside and copied in is read back
+            // before its parts' stores have landed, which stalls each copy.
+            const uint32_t at = items.size();
             uint64_t key = make(parts);
-            store(item, key);
-            item.setDepth(distance);
-            item.word[4] = index;
-            item.word[5] = node;
-            item.word[6] = k;
-            items.push_back(item);
+            {
+                wsDrawItem& item = items.emplace_back();
+                store(item, key);
+                item.setDepth(distance);
+                item.word[4] = index;
+                item.word[5] = node;
+                item.word[6] = k;
+            }
             // Further passes of the same mesh part, each from the key before it.
             auto copy = [&](uint64_t next) {
                 key = next;
+                wsDrawItem& item = items.emplace_back(items[at]);
                 store(item, key);
-                items.push_back(item);
             };
             if (faded && !wasBlended) copy((key & ~bit(blendedPass)) | bit(depthPrePass));
             if (pass == opaquePass && hooks.writesDepthSeparately && hooks.writesDepthSeparately(parts.shaderKind))

@@ -454,6 +454,79 @@ TEST(FrameRecording, ExtraMeshesAreLookedForOncePerFrameAndAgainInTheNext) {
     EXPECT_EQ(r.log.count("make 3d lights 101"), 2);
 }
 
+// A context that says when it is gone.
+struct WatchedContext : RecordingContext {
+    WatchedContext(CallLog* log, bool* goneFlag) : RecordingContext(1, log, "watched"), gone(goneFlag) {}
+    ~WatchedContext() override { *gone = true; }
+    bool* gone;
+};
+
+// The visual's own context, made for its model, so the recording keeps it.
+void giveWatchedContext(elVisual3d& visual, CallLog* log, bool* gone) {
+    WatchedContext* context = new WatchedContext(log, gone);
+    context->sourceKey[0] = wsVisualContext::tokenKey(visual.model.index());
+    visual.setContext(context);
+}
+
+TEST(FrameRecording, AFrameKeepsTheContextsItsViewsNameUntilItsRecordIsRecycled) {
+    elSSP<elVisual> car = visual3d("car");
+    bool gone = false;
+    CallLog log;
+    giveWatchedContext(static_cast<elVisual3d&>(*car), &log, &gone);
+    // An earlier device records the visual first: the next device's frames
+    // must not be taken for that device's.
+    {
+        Recorder earlier;
+        elSSP<elViewport> v = gfxtest::makeView(0, 0);
+        v->addVisual(car.get());
+        earlier.device.endFrame();
+        v->visuals.clear();
+    }
+    ASSERT_FALSE(gone);
+    Recorder r;
+    elSSP<elViewport> v0 = gfxtest::makeView(0, 0);
+    elSSP<elViewport> v1 = gfxtest::makeView(1, 0);
+    v0->addVisual(car.get());
+    v1->addVisual(car.get());
+    r.device.endFrame();
+    // The visual goes, and with it its hold on the context.
+    v0->visuals.clear();
+    v1->visuals.clear();
+    car.reset();
+    ASSERT_FALSE(gone) << "the frame just recorded still names it";
+    const wsFrameRecord& recorded = r.last();
+    ASSERT_EQ(recorded.views.size(), 2u);
+    for (const wsRenderView* view : recorded.views) {
+        ASSERT_EQ(view->contextList.size(), 1u);
+        EXPECT_EQ(static_cast<RecordingContext*>(view->contextList[0].get())->name, "watched");
+    }
+    r.device.endFrame();
+    EXPECT_FALSE(gone) << "the other record was recycled";
+    r.device.endFrame();
+    EXPECT_TRUE(gone) << "its own record was recycled";
+}
+
+TEST(FrameRecording, VisualsSharingAContextKeepTheirOwnViewMasks) {
+    Recorder r;
+    elSSP<elViewport> v0 = gfxtest::makeView(0, 0);
+    elSSP<elViewport> v1 = gfxtest::makeView(1, 0);
+    elSSP<elVisual> first = visual3d("car", 1u << 0);
+    elSSP<elVisual> second = visual3d("car", 1u << 1);
+    r.device.createVisualContext(first.get(), 0);
+    second->setContext(first->context.get());
+    for (elViewport* v : {v0.get(), v1.get()}) {
+        v->addVisual(first.get());
+        v->addVisual(second.get());
+    }
+    r.log.calls.clear();
+    for (int frame = 0; frame < 2; ++frame) {
+        r.device.endFrame();
+        EXPECT_EQ(r.log.count("record 3d car 000 view 0"), 1 + frame) << "the first visual only";
+        EXPECT_EQ(r.log.count("record 3d car 000 view 1"), 1 + frame) << "the second visual only";
+    }
+    EXPECT_EQ(r.log.count("make"), 0) << "the shared context serves both";
+}
+
 TEST(FrameRecording, GroupsRecurseAndAGroupInsideItselfEnds) {
     Recorder r;
     elVisualGroup* group = new elVisualGroup(4);
