@@ -1,5 +1,6 @@
 #include "engine/camera/flycam.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -69,7 +70,15 @@ bool elFlyCam::handleCommand(const char* line) {
         if (count <= 3) return true;
         for (float f : v)
             if (!std::isfinite(f)) return true;
-        transform.setLookDirection(elVec3(v[3], v[4], v[5]), elVec3(0, 1, 0));
+        // Only the direction counts: one whose squared length leaves the float
+        // range (a part past about 1e19) is scaled by its largest part first,
+        // or normalising it would give a transform of infinities and NaNs.
+        elVec3 look(v[3], v[4], v[5]);
+        if (!std::isfinite(look.lengthSquared())) {
+            const float largest = std::max({std::fabs(look.x), std::fabs(look.y), std::fabs(look.z)});
+            look = elVec3(look.x / largest, look.y / largest, look.z / largest);
+        }
+        transform.setLookDirection(look, elVec3(0, 1, 0));
         transform.row[3] = elVec3(v[0], v[1], v[2]);
         return true;
     }

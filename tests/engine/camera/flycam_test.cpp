@@ -69,6 +69,28 @@ TEST(FlyCam, MissingDirectionWordsReadZeroAndNonNumbersReadZero) {
     expectVecNear(cam.transform.row[2], elVec3(1, 0, 0));
 }
 
+TEST(FlyCam, HugeDirectionsGiveAFiniteLook) {
+    struct Case {
+        const char* line;
+        elVec3 forward;
+    } cases[] = {
+        {"camPos 3 2 -20 3e30 0 0", elVec3(1, 0, 0)},
+        {"camPos 3 2 -20 0 0 -2e19", elVec3(0, 0, -1)},
+        {"camPos 3 2 -20 3e38 3e38 0", elVec3(0.70710678f, 0.70710678f, 0)},
+        {"camPos 3 2 -20 1e20 1 0", elVec3(1, 0, 0)},
+    };
+    for (const Case& c : cases) {
+        elFlyCam cam;
+        EXPECT_TRUE(cam.handleCommand(c.line));
+        expectVecNear(cam.transform.row[3], elVec3(3, 2, -20));
+        expectVecNear(cam.transform.row[2], c.forward);
+        cam.speed[elFlyCam::Forward] = 3.0f;
+        cam.update(1.0f / 60.0f, true, nullptr, false);
+        for (const elVec3& r : cam.transform.row)
+            EXPECT_TRUE(std::isfinite(r.x) && std::isfinite(r.y) && std::isfinite(r.z)) << c.line;
+    }
+}
+
 TEST(FlyCam, ReplyWithoutALinkGoesNowhere) {
     elFlyCam cam;
     EXPECT_TRUE(cam.handleCommand("camPosGet"));
