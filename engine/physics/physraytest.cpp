@@ -92,9 +92,14 @@ std::vector<float> g_fractions;
 // are reached differs, and that shows only where two hits lie at the same
 // fraction (the sort then keeps their order of arrival): for those rays, and
 // for rays not in finite numbers, false is returned with nothing added, and
-// the caller runs the library's own walk.
+// the caller runs the library's own walk. The pass costs one filter question
+// per object where the walk costs about one box per tree level, so a world
+// with more objects than kScanObjectLimit takes the walk straight away.
+constexpr int kScanObjectLimit = 256;
+
 bool rayTestByScan(btSoftRigidDynamicsWorld& world, const elVec3& from, const elVec3& to,
                    std::vector<elPhysRayHit>& hits) {
+    if (world.getNumCollisionObjects() > kScanObjectLimit) return false;
     if (!finite(from) || !finite(to)) return false;
     const btVector3 rayFrom = toBt(from), rayTo = toBt(to);
     // The walk's own ray terms.
