@@ -80,8 +80,11 @@ bool adpcmParamsFor(const host::WaveFormat& f, uint32_t dataSize, uint32_t total
     uint32_t ch = f.channels;
     if (f.blockAlign < 4 * ch + 1) return false;
     if (f.samples == 0) return false;
-    // Each channel: its header sample and two per code byte.
-    uint64_t perChannel = 1 + 2ull * (f.blockAlign - 4 * ch) / ch;
+    // Each channel: its header sample and two per code byte. Two channels take
+    // their codes in turns of four bytes each, and the decoder reads whole
+    // turns: a block's bytes past its last whole pair of turns give nothing
+    // (counting them let a block be read one turn past its end).
+    uint64_t perChannel = ch == 1 ? 1 + 2ull * (f.blockAlign - 4) : 1 + 8ull * ((f.blockAlign - 8) / 8);
     if (f.samples > perChannel) return false;
     uint32_t blockSamples = static_cast<uint32_t>(f.samples) * ch;
     if (blockSamples > kAdpcmMaxBlockSamples) return false;

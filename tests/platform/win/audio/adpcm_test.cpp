@@ -102,6 +102,9 @@ TEST(Adpcm, BindChecksOnTheFormat) {
         {format(2, 2056, 2049), 20560, 100, false},
         {format(1, 36, 65), 360, 651, false},     // more samples than the blocks give
         {format(2, 72, 65), 720, 1299, false},    // not whole frames
+        {format(2, 15, 8), 150, 16, false},       // two channels: the codes past a whole pair of turns
+        {format(2, 23, 16), 230, 32, false},
+        {format(2, 23, 9), 230, 18, true},
         {format(1, 36, 65), 0, 0, true},
     };
     for (const Case& c : cases) {
