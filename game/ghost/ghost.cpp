@@ -25,19 +25,6 @@ using gaGhostStream::quantiseLanes;
 using PoseLanes = gaGhostPoseLanes;
 constexpr size_t kPoseGroups = gaGhostPoseLanes::kGroups;
 
-// The rest of the shown state past the pose lanes: step and time lerped, the flags
-// from the nearer frame, steps 0 (as interpolateGhostMotionInto does).
-void finishGhostMotionInto(const gaGhostCarState& a, const gaGhostCarState& b, float t, gaGhostCarState& out) {
-    out.step = a.step + (b.step - a.step) * t;
-    out.time = a.time + (b.time - a.time) * t;
-    const gaGhostCarState& nearer = t >= 0.5f ? b : a;
-    out.driving = nearer.driving;
-    out.reversing = nearer.reversing;
-    out.throttleOn = nearer.throttleOn;
-    out.belowReference = nearer.belowReference;
-    out.steps = 0;
-}
-
 // Bit i set where lane i's |difference| exceeds the detail bound (a NaN does not).
 uint32_t movedBeyondDetail(Lanes difference) {
     const IntLanes magnitude = IntLanes(difference) & 0x7FFFFFFF;

@@ -89,6 +89,10 @@ void interpolateGhostMotionInto(const gaGhostCarState& a, const gaGhostCarState&
     for (int i = 0; i < 4; ++i) out.wheels[i] = ghostLerp(a.wheels[i], b.wheels[i], t);
     out.heading = ghostLerp(a.heading, b.heading, t);
     for (int i = 0; i < 2; ++i) out.pair[i] = ghostLerp(a.pair[i], b.pair[i], t);
+    finishGhostMotionInto(a, b, t, out);
+}
+
+void finishGhostMotionInto(const gaGhostCarState& a, const gaGhostCarState& b, float t, gaGhostCarState& out) {
     out.step = ghostLerp(a.step, b.step, t);
     out.time = ghostLerp(a.time, b.time, t);
     const gaGhostCarState& nearer = t >= 0.5f ? b : a;

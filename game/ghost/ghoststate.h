@@ -121,6 +121,9 @@ void interpolateGhostLayersInto(const gaGhostCarState& a, const gaGhostCarState&
 // The pose half without rows 1 and 2: position, steering, wheels, heading, pair,
 // step, time, flags and steps.
 void interpolateGhostMotionInto(const gaGhostCarState& a, const gaGhostCarState& b, float t, gaGhostCarState& out);
+// Its tail past the pose lanes: step and time lerped, the flags from the nearer
+// frame, steps 0 (playback's lane form makes the rest itself).
+void finishGhostMotionInto(const gaGhostCarState& a, const gaGhostCarState& b, float t, gaGhostCarState& out);
 // One lerped row, as interpolation makes it.
 inline elVec3 lerpGhostRow(const elVec3& a, const elVec3& b, float t) {
     return elVec3(a.x + (b.x - a.x) * t, a.y + (b.y - a.y) * t, a.z + (b.z - a.z) * t);
