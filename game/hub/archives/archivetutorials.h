@@ -59,9 +59,14 @@ public:
     bool hasNewContent() override;
     void refreshPrompts() override;
     virtual void handlePageInput();
-    // Whether the movie picture has played to its end. The host has no decoder
-    // for the movie format, so a started movie has ended at once.
-    virtual bool movieEnded() const { return true; }
+    // Whether the movie picture has played to its end. The graphics layer has no
+    // decoder for the movie format: a movie texture is a plain 2D picture of a
+    // texture set the packs do not hold, so it draws nothing and never reports
+    // an end of its own. The tutorial pages and their voice-over play in the
+    // movie's place, so while they run the movie lasts as long as they do (the
+    // tutorial manager decides the end); with nothing in its place it has
+    // played out at once.
+    virtual bool movieEnded() const { return !tutorialStarted; }
 
     // The display position tile i shows on the current page.
     int32_t positionOf(int32_t tile) const { return tile + kTiles * page; }

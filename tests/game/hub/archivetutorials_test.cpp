@@ -116,7 +116,25 @@ TEST_F(TutorialsTest, WatchingATutorialMarksItSeenAndKeepsThePage) {
     EXPECT_EQ(1, seen()[7]);
     // The pages hang in view 0 and the overlay view.
     EXPECT_EQ(world.game->getView(0)->engineView(), gaTutorialManager::existing()->pageView.get());
-    // The movie has ended at once: the page goes back to its grid.
+    // The movie picture does not end the lesson: its pages and voice-over run
+    // until the tutorial manager reports it finished.
+    for (int i = 0; i < 30; ++i) {
+        world.fade.update(1, 1.0f / 60.0f);
+        tutorials->update();
+    }
+    ASSERT_TRUE(tutorials->playing);
+    EXPECT_TRUE(tutorials->tutorialStarted);
+    EXPECT_FALSE(gaTutorialManager::existing()->isFinished());
+    EXPECT_EQ(gaArchiveTutorials::kIdle, tutorials->state);
+    // It ends by itself once the pictures are in and the remaining time has run.
+    int frames = 30;
+    for (; frames < 60 * 600 && tutorials->state == gaArchiveTutorials::kIdle; ++frames) {
+        world.fade.update(1, 1.0f / 60.0f);
+        tutorials->update();
+    }
+    EXPECT_EQ(gaArchiveTutorials::kStopMovie, tutorials->state);
+    EXPECT_GT(frames, 3 * 60);
+    // Then the page goes back to its grid.
     for (int i = 0; i < 200 && (tutorials->playing || world.fade.isFading()); ++i) {
         world.fade.update(1, 1.0f / 60.0f);
         tutorials->update();
