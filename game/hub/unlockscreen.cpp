@@ -214,6 +214,10 @@ void gaHubUnlockScreen::enter(int32_t previousId) {
         race->controlMask = 0;
     }
     dimLevel = kSceneDim;
+    // Player 0's run replays behind the screen: started here when the race left
+    // no replay running and the player's ghost holds the recorded run.
+    if (gaRaceManager* race = gaRaceManager::instance(); race && race->replayMode == kReplayNone)
+        if (gaGhost* ghost = replayGhost(); ghost && ghost->hasData) restartReplay();
     for (const std::string& key : unlockMessages) trace("line", key.c_str());
 }
 

@@ -406,6 +406,30 @@ TEST_F(UnlockScreenTest, ReplayLoopDimsToBlackResetsTheLevelAndReplays) {
     EXPECT_FLOAT_EQ(-0.8f, screen.tintValue);
 }
 
+TEST_F(UnlockScreenTest, EnterStartsTheReplayOfTheRecordedRun) {
+    gaGhost ghost;
+    ghost.hasData = 1;
+    ghost.mode = 0;
+    screen.ghost = &ghost;
+    queue({"tst_a"});
+    ASSERT_EQ(gaHubUnlockScreen::kReplayNone, race->replayMode);
+    screen.enter(kStateResults);
+    // The ghost plays the run back in a loop, with the level reset for it.
+    EXPECT_EQ(gaHubUnlockScreen::kReplayLoop, race->replayMode);
+    EXPECT_EQ(1, ghost.mode);
+    EXPECT_EQ(0, tracker->recording);
+    EXPECT_TRUE(level.ran("resetTriggers"));
+    // A replay already running is left as it is.
+    level.steps.clear();
+    screen.exit(kStateHub);
+    race->replayMode = gaHubUnlockScreen::kReplayOnce;
+    queue({"tst_b"});
+    screen.enter(kStateResults);
+    ASSERT_FALSE(screen.unlockMessages.empty());
+    EXPECT_EQ(gaHubUnlockScreen::kReplayOnce, race->replayMode);
+    EXPECT_FALSE(level.ran("resetTriggers"));
+}
+
 TEST_F(UnlockScreenTest, ReplayOnceStopsAtTheEnd) {
     gaGhost ghost;
     screen.ghost = &ghost;
