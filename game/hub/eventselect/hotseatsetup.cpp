@@ -54,11 +54,8 @@ void gaEnvironmentSelect::onHotSeatAccepted(bool countGiven, int32_t count) {
     if (!countGiven) count = 2;
     gaHotSeatMultiplayerManager* hotSeat = gaHotSeatMultiplayerManager::instance();
     if (hotSeat) {
-        hotSeat->clearResults();
-        if (count >= 2 && count <= 4) hotSeat->playerCount = static_cast<uint8_t>(count);
         const bool wasActive = hotSeat->active == 1;
-        hotSeat->currentTurn = 0;
-        hotSeat->active = 1;
+        hotSeat->start(count);
         if (!wasActive) {
             if (gaSaveGame* save = gaSaveGame::instance()) {
                 save->backupCurrentProfile();
