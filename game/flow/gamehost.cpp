@@ -1,5 +1,7 @@
 #include "game/flow/gamehost.h"
 
+#include <cmath>
+
 #include "engine/graphics/graphicsdevice.h"
 #include "engine/core/system.h"
 #include "engine/input/inputdevice.h"
@@ -20,9 +22,19 @@ float gaGameHost::frameSeconds() {
 }
 
 void gaGameHost::screenSize(float& width, float& height) {
-    // The fixed UI mode until the device reports the window's client size.
+    // The device's size in whole pixels; the fixed UI mode until it reports one.
     width = 1280.0f;
     height = 720.0f;
+    elGraphicsDevice* graphics = elGraphicsDevice::instance();
+    if (!graphics) return;
+    const elVec2 size = graphics->getScreenSize(false);
+    if (!(size.x >= 1.0f && size.y >= 1.0f && size.x < 65536.0f && size.y < 65536.0f)) return;
+    width = std::trunc(size.x);
+    height = std::trunc(size.y);
+}
+
+void gaGameHost::setClearColour(int32_t view, const elColour& colour) {
+    if (elGraphicsDevice* graphics = elGraphicsDevice::instance()) graphics->setClearColour(colour, view);
 }
 
 void gaGameHost::updateUI() {

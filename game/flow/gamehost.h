@@ -1,8 +1,9 @@
 // What the game object and its states ask of the device side: the graphics device's
 // frame time, time scale, screen size and debug output, the input, UI and string
 // managers, the screen fades and the system's platform flags. The default host forwards
-// to the engine interfaces where they offer the call and otherwise keeps the value
-// itself (the time scale) or does nothing; tests install their own host.
+// to the engine interfaces; the time scale it keeps itself, and the few calls whose
+// target this platform does not have do nothing (each says why). Tests install their
+// own host.
 #pragma once
 #include <cstdint>
 
@@ -26,11 +27,17 @@ public:
     virtual float frameSeconds();
     virtual float timeScale() { return m_timeScale; }
     virtual void setTimeScale(float scale) { m_timeScale = scale; }
-    // Screen width and height in pixels.
+    // Screen width and height in pixels: the graphics device's screen size, whole
+    // pixels; 1280 x 720 while no device reports one.
     virtual void screenSize(float& width, float& height);
-    // Flushes the device's debug output between sub-steps.
+    // Flushes the device's debug output between sub-steps. Nothing to do here: the
+    // device's debug texts and primitives are per frame, handed over with the frame
+    // and emptied when their frame block comes round again, so a sub-step has
+    // nothing of its own to flush.
     virtual void flushDebug() {}
-    // Resets the debug primitive batch of the calling thread.
+    // Resets the debug primitive batch of the calling thread. Nothing to do here: the
+    // debug drawer records into the current frame block, which the device clears at
+    // each frame's hand-over; it has no separate batch per thread to reset.
     virtual void resetDebugBatch() {}
     // Updates every input device (sub-steps after the first).
     virtual void updateInput();
@@ -39,7 +46,8 @@ public:
     // The UI manager's "ui" viewport and cursor visuals.
     virtual void releaseUIViewport();
     virtual void attachUICursors();
-    virtual void setClearColour(int32_t view, const elColour& colour) {}
+    // The colour the graphics device clears a view to.
+    virtual void setClearColour(int32_t view, const elColour& colour);
     // Snaps one fade channel of a view to black.
     virtual void snapFadeToBlack(int32_t view, int32_t channel);
     // Starts a fade of both channels of a view toward a level (-1 black, 0 clear)
@@ -58,9 +66,12 @@ public:
     virtual void setPlatformSuffix(const char* suffix);
     // The system's platform flags: 0 a British-English locale, 1 a Latin-American one.
     virtual bool platformFlag(int32_t which);
-    // Enables the pads' system query (system interface, argument 1).
+    // Enables the pads' system query (system interface, argument 1). Nothing to do
+    // here: the system interface of this platform has no such switch, and the pads
+    // report the system combination through their buttons alone.
     virtual void enableInputQuery() {}
-    // Clears the game's byte of the shared render-option record.
+    // Clears the game's byte of the shared render-option record. Nothing to do here:
+    // this platform's graphics device keeps no such record and reads no option byte.
     virtual void clearRenderOption() {}
     // Binds a menu button bit of player 0's keyboard to a key code.
     virtual void bindMenuKey(uint32_t buttonBit, int32_t key);

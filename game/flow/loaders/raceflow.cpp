@@ -4,6 +4,7 @@
 
 #include <memory>
 
+#include "engine/graphics/graphicsdevice.h"
 #include "engine/physics/gaanimphys.h"
 #include "game/audio/audiomanager.h"
 #include "game/audio/soundmanager.h"
@@ -55,9 +56,9 @@
 namespace {
 
 // The input services of the game: the player list, the race manager, the
-// event set-up and the state machine answer; the HUD, audio and screen
-// effects are stand-ins until those parts exist. The window and the profile
-// answer as before the flow was installed.
+// event set-up, the state machine, the HUDs, the audio manager, the screen
+// effects and the graphics device answer. The window and the profile answer as
+// before the flow was installed.
 class RaceInputServices final : public gaInputServices {
 public:
     explicit RaceInputServices(gaInputServices& before) : m_before(before) {}
@@ -127,7 +128,12 @@ public:
     void setHudVisible(bool show, int reason, int instant) override {
         if (gaHUDManager* huds = gaHUDManager::instance()) huds->setVisible(show, reason, instant != 0);
     }
-    void notifyHudPaused() override {}
+    // The first HUD's crash overlay (item 35) is told that the game pauses.
+    void notifyHudPaused() override {
+        gaHUDManager* huds = gaHUDManager::instance();
+        gaHUD* first = huds ? huds->hud(0) : nullptr;
+        if (gaHUDItem* item = first ? first->findItem(kHUDCrashOverlay) : nullptr) item->setActive(true);
+    }
     void pauseMusic() override {
         if (gaAudioManager* audio = gaAudioManager::instance()) audio->pauseHubLine();
     }
@@ -153,8 +159,13 @@ public:
     void fadeGameViews(float level, float seconds, int) override {
         gaRaceLevel::current().fadeView(-1, level, seconds);
     }
+    // The device's pause tint does nothing on this platform.
     void setPauseTint(int, int, int, int) override {}
-    void setTimeFrozen(bool) override {}
+    // Cameras, car nodes, the level environment and the rendering contexts' clocks
+    // stand still while the device's flag is set.
+    void setTimeFrozen(bool on) override {
+        if (elGraphicsDevice* graphics = elGraphicsDevice::instance()) graphics->timeFrozen = on ? 1 : 0;
+    }
     void resetCameras() override {
         if (gaCameraSet* cameras = gaCameraSet::instance())
             for (gaCameraController* c : cameras->controllers)

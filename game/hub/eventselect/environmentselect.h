@@ -71,6 +71,32 @@ public:
         elSSP<elUIItem> icon;
     };
 
+    // Where layout places the parts, relative to the menu's 2D origin; set by
+    // prepareLayout before each rebuild of the menus.
+    struct LayoutConstants {
+        elVec2 firstButton{40.0f, -87.0f};
+        float buttonStep = 57.5f;
+        elVec2 stageTitle{-120.0f, -7.0f};
+        elVec2 lockedMessage{0.0f, 24.0f};
+        elVec2 bestValue{135.0f, 35.0f};
+        elVec2 eventTitle{-140.0f, -110.0f};
+        elVec2 description{-140.0f, -70.0f};
+        elVec2 statusLabel{15.0f, 15.0f};
+        elVec2 firstTrophy{25.0f, 75.0f};
+        float trophyStep = 50.0f;
+        elVec2 briefingLabel{-140.0f, -110.0f};
+        elVec2 briefingText{-140.0f, -70.0f};
+        elVec2 scrollBackground{10.0f, 0.0f};
+        elVec2 leftArrow{-185.0f, 3.0f};
+        elVec2 rightArrow{185.0f, 3.0f};
+        elVec2 firstPip{-35.0f, -30.0f};
+        float pipStep = 15.0f;
+        elVec2 trophyIcon{50.0f, -5.0f};
+        elVec2 stagePoints{80.0f, -20.0f};
+        elVec2 maxPoints{90.0f, -20.0f};
+    };
+    LayoutConstants layoutAt;
+
     // Kept across visits of the hub for the life of the process.
     static inline int32_t lastStartedPage = -1;
     static inline int32_t lastStartedEvent = -1;

@@ -303,36 +303,42 @@ void gaEnvironmentSelect::release() {
     releaseBottomScreen();
 }
 
-void gaEnvironmentSelect::prepareLayout() {}
+void gaEnvironmentSelect::prepareLayout() {
+    layoutAt = LayoutConstants();
+    // With the game's overlay view the briefing sits at the origin of its own view.
+    gaGame* game = gaGame::instance();
+    if (game && game->getOverlayView()) layoutAt.briefingLabel = layoutAt.briefingText = elVec2(0.0f, 0.0f);
+}
 
 void gaEnvironmentSelect::layout() {
     ga3DMenu::layout();
-    auto place = [](elUIItemText* item, float x, float y) {
-        if (item) item->setPosition(elVec2(x, y));
+    auto place = [](elUIItemText* item, const elVec2& at) {
+        if (item) item->setPosition(at);
     };
-    auto placeSprite = [](elVisual2d* sprite, float x, float y) {
-        if (sprite) sprite->setPosition(x, y);
+    auto placeSprite = [](elVisual2d* sprite, const elVec2& at) {
+        if (sprite) sprite->setPosition(at.x, at.y);
     };
+    auto step = [](const elVec2& first, float by, size_t i) { return elVec2(first.x + by * float(i), first.y); };
+    const LayoutConstants& at = layoutAt;
     for (size_t i = 0; i < eventButtons.size(); ++i)
-        if (eventButtons[i].item) eventButtons[i].item->setPosition(elVec2(40.0f, -87.0f + 57.5f * static_cast<float>(i)));
-    place(header.title.get(), -120.0f, -7.0f);
-    place(header.lockedMessage.get(), 0.0f, 24.0f);
-    place(bestValue.get(), 135.0f, 35.0f);
-    place(eventTitle.get(), -140.0f, -110.0f);
-    place(description.get(), -140.0f, -70.0f);
-    placeSprite(statusLabel.get(), 15.0f, 15.0f);
-    for (int i = 0; i < 3; ++i) placeSprite(trophySprites[i].get(), 25.0f + 50.0f * static_cast<float>(i), 75.0f);
-    gaGame* game = gaGame::instance();
-    const bool overlay = game && game->getOverlayView();
-    place(briefingLabel.get(), overlay ? 0.0f : -140.0f, overlay ? 0.0f : -110.0f);
-    place(briefingText.get(), overlay ? 0.0f : -140.0f, overlay ? 0.0f : -70.0f);
-    placeSprite(scrollBackground.get(), 10.0f, 0.0f);
-    placeSprite(header.leftArrow.get(), -185.0f, 3.0f);
-    placeSprite(header.rightArrow.get(), 185.0f, 3.0f);
-    for (int i = 0; i < kPages; ++i) placeSprite(header.pips[i].get(), -35.0f + 15.0f * static_cast<float>(i), -30.0f);
-    placeSprite(header.trophyIcon.get(), 50.0f, -5.0f);
-    place(header.points.get(), 80.0f, -20.0f);
-    place(header.maxPoints.get(), 90.0f, -20.0f);
+        if (eventButtons[i].item)
+            eventButtons[i].item->setPosition(elVec2(at.firstButton.x, at.firstButton.y + at.buttonStep * float(i)));
+    place(header.title.get(), at.stageTitle);
+    place(header.lockedMessage.get(), at.lockedMessage);
+    place(bestValue.get(), at.bestValue);
+    place(eventTitle.get(), at.eventTitle);
+    place(description.get(), at.description);
+    placeSprite(statusLabel.get(), at.statusLabel);
+    for (size_t i = 0; i < 3; ++i) placeSprite(trophySprites[i].get(), step(at.firstTrophy, at.trophyStep, i));
+    place(briefingLabel.get(), at.briefingLabel);
+    place(briefingText.get(), at.briefingText);
+    placeSprite(scrollBackground.get(), at.scrollBackground);
+    placeSprite(header.leftArrow.get(), at.leftArrow);
+    placeSprite(header.rightArrow.get(), at.rightArrow);
+    for (size_t i = 0; i < kPages; ++i) placeSprite(header.pips[i].get(), step(at.firstPip, at.pipStep, i));
+    placeSprite(header.trophyIcon.get(), at.trophyIcon);
+    place(header.points.get(), at.stagePoints);
+    place(header.maxPoints.get(), at.maxPoints);
 }
 
 void gaEnvironmentSelect::attachToDisplay() {
