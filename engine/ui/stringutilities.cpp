@@ -5,18 +5,13 @@
 #include <cstdio>
 #include <cstring>
 
+#include "engine/core/math/rounding.h"
 #include "engine/ui/stringmanager.h"
 
 namespace {
 
-// (int) of a float, defined for every input: NaN gives 0, values past the int range the
-// nearest end.
-int32_t truncateToInt(float value) {
-    if (!(value == value)) return 0;
-    if (value >= 2147483520.0f) return INT32_MAX;
-    if (value <= -2147483648.0f) return INT32_MIN;
-    return static_cast<int32_t>(value);
-}
+// (int) of a float, defined for every input.
+int32_t truncateToInt(float value) { return truncToInt(value); }
 
 }  // namespace
 

@@ -128,7 +128,7 @@ void gaVehicleSelect::completePurchase() {
     if (balance < cost) {
         char message[64], missing[24];
         formatLocalised(message, sizeof message, localisedText("tokensRequiredForPurchase"), {});
-        std::snprintf(missing, sizeof missing, "%d", int(cost - balance));
+        std::snprintf(missing, sizeof missing, "%lld", static_cast<long long>(cost) - balance);
         showTokenExchange(message, missing, false);
         return;
     }

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "engine/core/math/rounding.h"
 #include "engine/ui/stringmanager.h"
 #include "game/flow/event/eventsetup.h"
 #include "game/hub/eventselect/environmentselect.h"
@@ -79,11 +80,11 @@ std::string gaEnvironmentSelect::formatEventValue(const EventEntry& entry, bool 
     case kSpeed: {
         const char* unit = detailText(imperial ? "MPHUpper" : "KPHUpper");
         if (none) return detailFormat("0 %s", unit);
-        if (imperial) return detailFormat("%d %s", static_cast<int32_t>(v), unit);
+        if (imperial) return detailFormat("%d %s", truncToInt(v), unit);
         // Kept as is: two single-precision steps, then truncation.
         const volatile float metres = v * 0.44704f;
         const volatile float kph = metres * 3.6f;
-        return detailFormat("%d %s", static_cast<int32_t>(kph), unit);
+        return detailFormat("%d %s", truncToInt(kph), unit);
     }
     case kTime: {
         if (none) return std::string("--:--.--");
@@ -94,9 +95,9 @@ std::string gaEnvironmentSelect::formatEventValue(const EventEntry& entry, bool 
     case kPass: return none ? std::string("----") : detailFormat("%s", detailText("GoalPassed"));
     case kPlace: {
         if (none) return detailFormat("-- %s", detailText("Rank"));
-        const int32_t n = static_cast<int32_t>(v);
+        const int32_t n = truncToInt(v);
         const char* suffix = n == 0 ? "RankSt" : n == 1 ? "RankNd" : n == 2 ? "RankRd" : "RankTh";
-        return detailFormat("%d %s", n + 1, detailText(suffix));
+        return detailFormat("%lld %s", static_cast<long long>(n) + 1, detailText(suffix));
     }
     case kDistance:
         if (none) {
@@ -108,7 +109,7 @@ std::string gaEnvironmentSelect::formatEventValue(const EventEntry& entry, bool 
         return detailFormat("%.1f %s", static_cast<double>(v * 0.3f), detailText("MeterUpper"));
     case kPoints:
         if (none) return detailFormat("0 %s", detailText("ResultsPoints"));
-        return detailFormat("%d %s", static_cast<int32_t>(v), detailText("ResultsPoints"));
+        return detailFormat("%d %s", truncToInt(v), detailText("ResultsPoints"));
     case kNone: break;
     }
     return std::string();

@@ -5,6 +5,7 @@
 #include <cstdarg>
 #include <cstdio>
 
+#include "engine/core/math/rounding.h"
 #include "engine/input/inputdevice.h"
 #include "engine/input/inputdevicex360.h"
 #include "engine/input/inputmanager.h"
@@ -60,15 +61,15 @@ void setRowLook(LeaderboardRow& row, const elColour& colour, float scale) {
 
 std::string timeText(float t) {
     if (t >= 60.0f) {
-        const int32_t minutes = static_cast<int32_t>(std::floor(t / 60.0f));
+        const int32_t minutes = truncToInt(std::floor(t / 60.0f));
         const float s = t - 60.0f * static_cast<float>(minutes);
-        const int32_t whole = static_cast<int32_t>(s);
-        const int32_t tenths = static_cast<int32_t>((s - static_cast<float>(whole)) * 10.0f);
+        const int32_t whole = truncToInt(s);
+        const int32_t tenths = truncToInt((s - static_cast<float>(whole)) * 10.0f);
         return boardFormat("%d %s %d.%d %s", minutes, boardText("TruncatedMinutes"), whole % 60, tenths,
                          boardText("TruncatedSeconds"));
     }
-    const int32_t whole = static_cast<int32_t>(t);
-    const int32_t tenths = static_cast<int32_t>((t - static_cast<float>(whole)) * 10.0f);
+    const int32_t whole = truncToInt(t);
+    const int32_t tenths = truncToInt((t - static_cast<float>(whole)) * 10.0f);
     return boardFormat("%d.%d %s", whole % 60, tenths, boardText("TruncatedSeconds"));
 }
 
@@ -99,14 +100,14 @@ int32_t LeaderboardPanel::valueKindForType(int32_t type, const char** titleKey) 
 std::string LeaderboardPanel::formatValue(int32_t kind, float score, bool imperial) {
     switch (kind) {
     case kPoints: {
-        const int32_t v = static_cast<int32_t>(score * 100.0f);
+        const int32_t v = truncToInt(score * 100.0f);
         const int32_t millions = v / 1000000, thousands = (v % 1000000) / 1000, units = v % 1000;
         const char* unit = boardText("PTSUpper");
         if (millions >= 1) return boardFormat("%d,%03d,%03d %s", millions, thousands, units, unit);
         if (thousands >= 1) return boardFormat("%d,%03d %s", thousands, units, unit);
         return boardFormat("%d %s", units, unit);
     }
-    case kWins: return boardFormat("%d %s", static_cast<int32_t>(score), boardText("WINUpper"));
+    case kWins: return boardFormat("%d %s", truncToInt(score), boardText("WINUpper"));
     case kDistance:
     case kDistanceRaw: {
         float d = kind == kDistance ? 10000.0f - score : score;
@@ -121,9 +122,9 @@ std::string LeaderboardPanel::formatValue(int32_t kind, float score, bool imperi
     case kInvertedTime: return timeText(10000.0f - score);
     case kTime: return timeText(score + 0.05f);
     case kSpeed:
-        if (imperial) return boardFormat("%d %s", static_cast<int32_t>(score), boardText("MPHUpper"));
-        return boardFormat("%d %s", static_cast<int32_t>(score * 0.44704f * 3.6f), boardText("KPHUpper"));
-    default: return boardFormat("%d", static_cast<int32_t>(score));
+        if (imperial) return boardFormat("%d %s", truncToInt(score), boardText("MPHUpper"));
+        return boardFormat("%d %s", truncToInt(score * 0.44704f * 3.6f), boardText("KPHUpper"));
+    default: return boardFormat("%d", truncToInt(score));
     }
 }
 

@@ -4,6 +4,7 @@
 #include <climits>
 #include <cmath>
 
+#include "engine/core/math/rounding.h"
 #include "game/hud/goals/goalnumber.h"
 #include "game/hud/hudids.h"
 #include "game/hud/hudsources.h"
@@ -18,7 +19,8 @@ gaHUDItemGoalPoints::~gaHUDItemGoalPoints() {
 
 int32_t gaHUDItemGoalPoints::goalInt(int32_t t) const {
     const float v = goalValue(t);
-    return int32_t(std::clamp(v, float(INT32_MIN), 2147483520.0f));
+    // A goal read from the event's data: NaN gives 0, beyond the int range its ends.
+    return truncToInt(v);
 }
 
 int32_t gaHUDItemGoalPoints::pointsTotal() const {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/core/math/rounding.h"
 #include "engine/graphics/graphicsdevice.h"
 #include "engine/ui/uimanager.h"
 #include "game/flow/gameview.h"
@@ -83,7 +84,8 @@ void gaHUDItemTimer::frames(float seconds, int32_t out[6], bool& warning) {
     if (t <= 0.0f) t = 0.0f;
     // A clock past the int range reads its top.
     const int64_t s = t >= 2147483520.0f ? INT32_MAX : static_cast<int64_t>(t);
-    const int32_t tenths = std::clamp(static_cast<int32_t>((t - float(s)) * 10.0f), 0, 9);
+    // An infinite clock leaves no fraction: its tenths read 0.
+    const int32_t tenths = std::isfinite(t) ? std::clamp(truncToInt((t - float(s)) * 10.0f), 0, 9) : 0;
     out[0] = tenths;
     out[1] = kPoint;
     out[2] = static_cast<int32_t>((s % 60) % 10);

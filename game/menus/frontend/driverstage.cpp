@@ -1,10 +1,12 @@
 // The driver select's 3-D stage: the four driver models with their animations,
 // placed at the nodes of the positions animation, the background, the camera of
 // the camera path, the light, the fog and the per-view effects of view 0.
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <string>
 
+#include "engine/core/math/rounding.h"
 #include "engine/core/math/random.h"
 #include "engine/graphics/graphicsdevice.h"
 #include "game/camera/cameraanimpath.h"
@@ -61,7 +63,7 @@ void gaDriverSelect::buildDrivers() {
             slot.animLengths[a] = known ? seconds * kStageFramesPerSecond : 0.0f;
             // The renderer's blender fills the length in again when it loads the animation.
             if (elAnimLayer* layer = slot.animator->layer(slot.animLayers[a]); layer && layer->blendLayer)
-                layer->blendLayer->length = uint32_t(slot.animLengths[a] > 0.0f ? slot.animLengths[a] : 0.0f);
+                layer->blendLayer->length = uint32_t(std::max(0, truncToInt(slot.animLengths[a])));
         }
         if (sceneView) sceneView->addVisual(slot.model.get());
     }

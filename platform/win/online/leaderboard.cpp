@@ -4,6 +4,8 @@
 #include <cstring>
 #include <string>
 
+#include "engine/core/math/rounding.h"
+
 using hostonline::Client;
 
 namespace {
@@ -208,8 +210,9 @@ elNetworkLeaderboard::TransactionPtr& wsNetworkLeaderboard::uploadScore(Transact
 
 elNetworkLeaderboard::TransactionPtr& wsNetworkLeaderboard::uploadScoreFloat(TransactionPtr& out, int board,
                                                                              float score, int reserved) {
-    // Truncated toward zero, as the conversion does.
-    int64_t thousandths = static_cast<int64_t>(static_cast<double>(score) * 1000.0);
+    // Truncated toward zero, as the conversion does; a score that is not a number
+    // posts 0 and one past the range its nearest end.
+    const int64_t thousandths = truncToInt64(static_cast<double>(score) * 1000.0);
     return uploadScore(out, board, thousandths, reserved);
 }
 

@@ -20,3 +20,27 @@ TEST(Rounding, NearestIntRoundsHalvesUpAndStaysInRange) {
     };
     for (const auto& c : cases) EXPECT_EQ(c.wanted, nearestInt(c.x)) << c.x;
 }
+
+TEST(Rounding, TruncationTowardZeroSaturatesAndNaNGivesZero) {
+    const double inf = std::numeric_limits<double>::infinity();
+    const struct {
+        double x;
+        int32_t wanted32;
+        int64_t wanted64;
+    } cases[] = {
+        {0.0, 0, 0},
+        {2.9, 2, 2},
+        {-2.9, -2, -2},
+        {2147483647.5, INT32_MAX, 2147483647},
+        {-2147483648.9, INT32_MIN, -2147483648LL},
+        {1e30, INT32_MAX, INT64_MAX},
+        {-1e30, INT32_MIN, INT64_MIN},
+        {inf, INT32_MAX, INT64_MAX},
+        {-inf, INT32_MIN, INT64_MIN},
+        {std::nan(""), 0, 0},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(c.wanted32, truncToInt(c.x)) << c.x;
+        EXPECT_EQ(c.wanted64, truncToInt64(c.x)) << c.x;
+    }
+}
