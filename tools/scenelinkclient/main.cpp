@@ -3,8 +3,12 @@
 // Connects to the game's live link on 127.0.0.1 (the port given, else
 // PELMAR_SCENELINK_PORT, else 7475), sends each line of the transcript ended
 // by a carriage return and prints what comes back. A reply is complete at its
-// "\r\n;"; a command that gets none is given up after a short wait. Empty
-// lines and lines starting with '#' are skipped.
+// "\r\n;". The game answers a command on its next frame, and a frame that loads
+// a model can take a while: the client waits for the whole reply before it sends
+// the next command, so every reply is printed under its own command. Some
+// commands get no reply at all; one is given up when nothing came for
+// PELMAR_SCENELINK_WAIT_MS milliseconds (default 3000). Empty lines and lines
+// starting with '#' are skipped.
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <poll.h>
@@ -18,21 +22,28 @@
 
 namespace {
 
-constexpr int kQuietMs = 300;
+constexpr long kDefaultWaitMs = 3000;
 
-// Reads until the reply ends with "\r\n;" or nothing came for kQuietMs.
-std::string readReply(int fd) {
+// Reads until the reply ends with "\r\n;" or nothing came for waitMs.
+std::string readReply(int fd, int waitMs) {
     std::string reply;
     char buffer[4096];
     for (;;) {
         pollfd p{fd, POLLIN, 0};
-        if (poll(&p, 1, kQuietMs) <= 0) break;
+        if (poll(&p, 1, waitMs) <= 0) break;
         const ssize_t n = recv(fd, buffer, sizeof buffer, 0);
         if (n <= 0) break;
         reply.append(buffer, static_cast<size_t>(n));
         if (reply.size() >= 3 && reply.compare(reply.size() - 3, 3, "\r\n;") == 0) break;
     }
     return reply;
+}
+
+int waitMilliseconds() {
+    const char* env = std::getenv("PELMAR_SCENELINK_WAIT_MS");
+    if (!env || !*env) return int(kDefaultWaitMs);
+    const long ms = std::strtol(env, nullptr, 10);
+    return ms > 0 && ms <= 600000 ? int(ms) : int(kDefaultWaitMs);
 }
 
 }  // namespace
@@ -63,6 +74,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "scenelinkclient: no live link on 127.0.0.1:%ld\n", port);
         return 1;
     }
+    const int waitMs = waitMilliseconds();
     std::string line;
     while (std::getline(transcript, line)) {
         if (!line.empty() && line.back() == '\r') line.pop_back();
@@ -73,7 +85,7 @@ int main(int argc, char** argv) {
             close(fd);
             return 1;
         }
-        const std::string reply = readReply(fd);
+        const std::string reply = readReply(fd, waitMs);
         std::printf("> %s\n%s\n", line.c_str(), reply.c_str());
         std::fflush(stdout);
     }
