@@ -38,6 +38,18 @@ struct Blocks {
     std::string wavPath;
 };
 
+// The WAV files the runs write go when the program ends.
+struct TempFiles {
+    std::vector<std::string> paths;
+    ~TempFiles() {
+        for (const std::string& path : paths) std::remove(path.c_str());
+    }
+};
+TempFiles& tempFiles() {
+    static TempFiles files;
+    return files;
+}
+
 Blocks& blocks(uint32_t channels) {
     static Blocks* made[3] = {};
     if (!made[channels]) {
@@ -59,6 +71,7 @@ Blocks& blocks(uint32_t channels) {
         b->wavPath = "/tmp/pelmar-bench-adpcm-" + std::to_string(getpid()) + "-" + std::to_string(channels) + ".wav";
         std::ofstream(b->wavPath, std::ios::binary).write(reinterpret_cast<const char*>(wav.data()),
                                                           static_cast<std::streamsize>(wav.size()));
+        tempFiles().paths.push_back(b->wavPath);
         made[channels] = b;
     }
     return *made[channels];

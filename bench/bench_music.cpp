@@ -40,6 +40,14 @@ const Track& track() {
         Track made;
         made.root = "/tmp/pelmar-bench-music-" + std::to_string(getpid());
         std::filesystem::create_directories(made.root + "/audio/music");
+        // The folder goes when the program ends.
+        static struct Remover {
+            std::string root;
+            ~Remover() {
+                std::error_code ignored;
+                std::filesystem::remove_all(root, ignored);
+            }
+        } remover{made.root};
         made.path = made.root + "/audio/music/theme.ogg";
         for (const SampleTrack& s : sampleTracks())
             if (s.name == "fe_theme") {
