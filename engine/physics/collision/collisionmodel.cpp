@@ -1,6 +1,7 @@
 #include "engine/physics/collision/collisionmodel.h"
 
 #include <algorithm>
+#include <limits>
 #include <cmath>
 #include <cstring>
 #include <string>
@@ -157,6 +158,7 @@ void wsCollisionModel::visitCell(int32_t x, int32_t y, int32_t z, std::vector<ui
 // Walks the grid cells the line crosses, in crossing order.
 template <class Visitor>
 void wsCollisionModel::forEachLineCell(const elCollisionLine& line, Visitor&& visitor) {
+    lastLineWalkSteps = 0;
     const elVec3 origin = gridOrigin();
     const elVec3 end = line.origin + line.direction * line.length;
     const elVec3 s = line.origin - origin, e = end - origin;
@@ -165,43 +167,68 @@ void wsCollisionModel::forEachLineCell(const elCollisionLine& line, Visitor&& vi
     // A line that does not map to finite grid coordinates crosses no cell.
     for (int i = 0; i < 3; ++i)
         if (!std::isfinite(g0[i]) || !std::isfinite(g1[i])) return;
-    const elVec3 D(g1[0] - g0[0], g1[1] - g0[1], g1[2] - g0[2]);
-    const float L = D.length();
-    const elVec3 uv = D.normalised();
-    const float u[3] = {uv.x, uv.y, uv.z};
-    // Cell indices are kept in 64 bits: a far start point may lie many cells away.
+    // The direction in double: the difference of two far coordinates may pass
+    // the float range.
+    const double dd[3] = {double(g1[0]) - g0[0], double(g1[1]) - g0[1], double(g1[2]) - g0[2]};
+    const double length = std::sqrt(dd[0] * dd[0] + dd[1] * dd[1] + dd[2] * dd[2]);
+    const float L = float(std::min(length, double(std::numeric_limits<float>::max())));
+    float u[3] = {0.0f, 0.0f, 0.0f};
+    if (length > 0.0)
+        for (int i = 0; i < 3; ++i) u[i] = float(dd[i] / length);
+    // Only the part of the line inside the grid's box (0 .. count cells on each
+    // axis) is walked: a line that starts or ends far outside, however far, walks
+    // no more cells than the grid has along it.
+    double tIn = 0.0, tOut = 1.0;
+    for (int i = 0; i < 3; ++i) {
+        const double a = g0[i], d = dd[i], top = double(m_data.cellCount[i]);
+        if (d == 0.0) {
+            if (a < 0.0 || a > top) return;
+            continue;
+        }
+        double t0 = -a / d, t1 = (top - a) / d;
+        if (t0 > t1) std::swap(t0, t1);
+        tIn = std::max(tIn, t0);
+        tOut = std::min(tOut, t1);
+    }
+    if (!(tIn <= tOut)) return;
+    float gs[3], ge[3];
+    for (int i = 0; i < 3; ++i) {
+        const double a = g0[i], d = dd[i], top = double(m_data.cellCount[i]);
+        gs[i] = float(std::clamp(a + d * tIn, 0.0, top));
+        ge[i] = float(std::clamp(a + d * tOut, 0.0, top));
+    }
+    // Steps are measured from the clipped start; the visitor gets them from the
+    // line's own start.
+    const float base = float(std::min(tIn * length, double(std::numeric_limits<float>::max())));
+    // Cell indices are kept in 64 bits.
     int64_t c[3], last[3], step[3];
     float tMax[3], tDelta[3];
-    // Far beyond any grid (counts are at most 65536) a cell index is capped,
-    // so that the conversion cannot overflow; the walk reaches no cell from
-    // there within its step bound either way.
     auto cellOf = [](float g) {
         const double f = std::floor(double(g));
-        constexpr double kFar = 1099511627776.0;  // 2^40
-        return f <= 0 ? int64_t(0) : f >= kFar ? int64_t(kFar) : int64_t(f);
+        return f <= 0 ? int64_t(0) : int64_t(f);
     };
     for (int i = 0; i < 3; ++i) {
-        c[i] = cellOf(g0[i]);
-        last[i] = cellOf(g1[i]);
+        c[i] = cellOf(gs[i]);
+        last[i] = cellOf(ge[i]);
         step[i] = u[i] > 0 ? 1 : -1;
         if (u[i] == 0) {
             tMax[i] = 2147483648.0f;
             tDelta[i] = 0;
         } else {
-            tMax[i] = (float(step[i] > 0 ? c[i] + 1 : c[i]) - g0[i]) / u[i];
+            tMax[i] = (float(step[i] > 0 ? c[i] + 1 : c[i]) - gs[i]) / u[i];
             tDelta[i] = float(step[i]) / u[i];
         }
     }
     // Cells beyond the grid's counts are skipped; the visitor gets the grid
     // parameter at which the line enters the cell and stops the walk with false.
-    float entered = 0;
+    float entered = base;
     auto visit = [&] {
         if (c[0] < m_data.cellCount[0] && c[1] < m_data.cellCount[1] && c[2] < m_data.cellCount[2])
             return visitor(int32_t(c[0]), int32_t(c[1]), int32_t(c[2]), entered, L);
         return true;
     };
     if (!visit()) return;
-    const float limit = L + 0.001f;
+    const float limit = float(std::min((tOut - tIn) * length, double(std::numeric_limits<float>::max()))) + 0.001f;
     // A bound on the steps of one walk, far above any line a game asks for; it
     // keeps a line millions of cells long (a grid of microscopic cells in a
     // damaged file) from stalling the game.
@@ -217,7 +244,7 @@ void wsCollisionModel::forEachLineCell(const elCollisionLine& line, Visitor&& vi
             for (int i = 0; i < 3; ++i) advance[i] = tMax[i] == m;
         }
         bool moved = false;
-        entered = std::min(tMax[0], std::min(tMax[1], tMax[2]));
+        entered = base + std::min(tMax[0], std::min(tMax[1], tMax[2]));
         for (int i = 0; i < 3; ++i)
             if (advance[i]) {
                 c[i] += step[i];
@@ -225,6 +252,7 @@ void wsCollisionModel::forEachLineCell(const elCollisionLine& line, Visitor&& vi
                 moved = true;
             }
         if (!moved) break;
+        ++lastLineWalkSteps;
         if (c[0] < 0 || c[1] < 0 || c[2] < 0) break;
         // Moving further out along an axis already past the grid reaches no cell.
         bool outside = false;

@@ -96,6 +96,8 @@ public:
         if (t < m_tested.size()) m_tested[t] = 1;
     }
     bool wasTested(uint32_t t) const { return t < m_tested.size() && m_tested[t]; }
+    // Steps the last line walk took through the grid (diagnostics and tests).
+    uint32_t lastLineWalkSteps = 0;
 
 private:
     void visitCell(int32_t x, int32_t y, int32_t z, std::vector<uint32_t>& list);

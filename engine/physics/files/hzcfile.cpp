@@ -98,6 +98,14 @@ bool parseHzc(const uint8_t* data, size_t size, elHzcData& out, std::string* err
     // finite positive length) leaves no grid to walk.
     for (float s : out.gridSize)
         if (!(s > 0.0f) || !std::isfinite(s)) return hzcFail(error, "collision model: bad grid size");
+    // The grid's box and its cells per unit must be finite too, or a line cannot
+    // be placed in it.
+    for (int i = 0; i < 3; ++i) {
+        const float far = out.gridOrigin[i] + out.gridSize[i];
+        const float perUnit = float(out.cellCount[i]) / out.gridSize[i];
+        if (!std::isfinite(out.gridOrigin[i]) || !std::isfinite(far) || !std::isfinite(perUnit))
+            return hzcFail(error, "collision model: grid extent is not finite");
+    }
 
     if (!r.has(4)) return hzcFail(error, "collision model: cell lists are missing");
     const uint32_t M = r.u32();
