@@ -65,14 +65,29 @@ bool elStringManager::loadTokens(uint32_t availableMask, int32_t defaultLanguage
     char path[64];
     formatStringTerminated(path, sizeof(path), "%s/tokens.dat", kFolder);
     elSSP<elFile> file = openFile(path);
-    if (!file || !file->isOpen()) return false;
+    if (!file || !file->isOpen()) {
+        reportFile(path, "missing");
+        return false;
+    }
     const uint32_t size = file->size();
-    if (size == 0xFFFFFFFFu || size > (64u << 20)) return false;
+    if (size == 0xFFFFFFFFu || size > (64u << 20)) {
+        file->close();
+        reportFile(path, "size out of range");
+        return false;
+    }
     std::vector<uint8_t> bytes(size);
     const int32_t got = size ? file->read(bytes.data(), size) : 0;
     file->close();
-    if (got != int32_t(size)) return false;
-    if (!m_tokens->parse(bytes.data(), bytes.size())) return false;
+    if (got != int32_t(size)) {
+        reportFile(path, "short read");
+        return false;
+    }
+    std::string error;
+    if (!m_tokens->parse(bytes.data(), bytes.size(), &error)) {
+        m_tokens->clear();
+        reportFile(path, error.empty() ? std::string("damaged") : error);
+        return false;
+    }
     m_groupBuffers.assign(m_tokens->groupCount(), nullptr);
     m_texts.assign(m_tokens->tokenCount(), nullptr);
     return true;
@@ -108,11 +123,24 @@ void elStringManager::loadGroup(int32_t group, int32_t language) {
                            kLanguageCodes[language]);
     ++m_filesOpened;
     elSSP<elFile> file = openFile(path);
-    if (!file || !file->isOpen()) return;
+    if (!file || !file->isOpen()) {
+        reportFile(path, "missing");
+        return;
+    }
     const std::vector<int32_t>& tokens = m_tokens->groupTokens(group);
-    readStringGroupFile(*file, buffer, size, m_tokens->groupTokenCount(group),
-                        [&](uint32_t record, const char* text) { m_texts[tokens[record]] = text; });
+    const uint32_t wanted = m_tokens->groupTokenCount(group);
+    const uint32_t read = readStringGroupFile(*file, buffer, size, wanted,
+                                              [&](uint32_t record, const char* text) { m_texts[tokens[record]] = text; });
     file->close();
+    // The texts it lacks read as their keys' fallbacks.
+    if (read == 0 && wanted > 0) reportFile(path, "holds no texts");
+    else if (read < wanted)
+        reportFile(path, "damaged after " + std::to_string(read) + " of " + std::to_string(wanted) + " texts");
+}
+
+void elStringManager::reportFile(const char* path, const std::string& what) {
+    if (!m_reported.insert(std::string(path) + ": " + what).second) return;
+    std::fprintf(stderr, "\"%s\" not loaded: %s\n", path, what.c_str());
 }
 
 void elStringManager::clearTexts(int32_t group) {

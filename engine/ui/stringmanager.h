@@ -5,6 +5,7 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -105,6 +106,9 @@ public:
 private:
     void loadGroup(int32_t group, int32_t language);
     void clearTexts(int32_t group);
+    // Names a damaged or missing file and what is wrong, once per file and kind
+    // of damage for the manager's life.
+    void reportFile(const char* path, const std::string& what);
 
     static inline elStringManager* s_instance = nullptr;
 
@@ -116,4 +120,5 @@ private:
     elStringTokens* m_tokens = nullptr;         // the table read from tokens.dat
     std::vector<char*> m_groupBuffers;          // one text buffer per group, null until loaded
     std::vector<const char*> m_texts;           // one text per token, null while unloaded
+    std::set<std::string> m_reported;           // "path: what" already reported
 };

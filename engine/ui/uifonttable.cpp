@@ -40,16 +40,27 @@ bool readRow(const elScriptRef& row, elUIGlyphRow& out) {
 
 elUIFontConfig readUIFontTable(const elScriptRef& table) {
     elUIFontConfig config;
-    if (table.type() != kScriptTable) return config;
+    if (table.type() != kScriptTable) {
+        config.problem = "no font table";
+        return config;
+    }
     if (const char* s = table.getString("resource")) config.resource = s;
     if (const char* s = table.getString("texture")) config.texture = s;
     config.colour = table.getBool("colour");
     const elScriptRef glyphs = table.get("glyphs");
-    if (glyphs.type() != kScriptTable) return config;
+    if (glyphs.type() != kScriptTable) {
+        config.problem = "no glyph table";
+        return config;
+    }
     const int32_t count = glyphs.getLength();
+    int32_t dropped = 0;
     for (int32_t i = 0; i < count && i < kMaxGlyphRows; ++i) {
         elUIGlyphRow row;
         if (readRow(glyphs.getAt(i), row)) config.rows.push_back(row);
+        else ++dropped;
     }
+    if (config.rows.empty()) config.problem = "no glyphs";
+    else if (dropped > 0) config.problem = std::to_string(dropped) + " damaged glyph rows left out";
+    else if (config.resource.empty()) config.problem = "no texture set";
     return config;
 }

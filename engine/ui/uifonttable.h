@@ -33,6 +33,9 @@ struct elUIFontConfig {
     std::string texture;
     std::vector<elUIGlyphRow> rows;
     bool colour = false;
+    // What is wrong with the table, empty when nothing is: the font then draws
+    // what it has (or nothing).
+    std::string problem;
 };
 
 // Reads one font table. Rows of fewer than 8 numbers, rows holding a value

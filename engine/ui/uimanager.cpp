@@ -1,5 +1,7 @@
 #include "engine/ui/uimanager.h"
 
+#include <cstdio>
+
 #include "engine/core/scripts/scriptcontext.h"
 #include "engine/core/scripts/scriptref.h"
 #include "engine/graphics/graphicsdevice.h"
@@ -42,9 +44,12 @@ elUIManager::~elUIManager() {
     for (elSSP<elUIFont>& f : fonts) f.reset();
 }
 
-void elUIManager::readFonts(elScriptContext& context) {
+void elUIManager::readFonts(elScriptContext& context, const char* scriptName) {
     for (int32_t i = 0; i < kFontCount; ++i) {
         const elUIFontConfig config = readUIFontTable(context.getGlobal(kUIFontNames[i]));
+        if (!config.problem.empty())
+            std::fprintf(stderr, "\"%s\" font %s: %s\n", scriptName ? scriptName : "", kUIFontNames[i],
+                         config.problem.c_str());
         fonts[i] = new elUIFont(elTextureResource(config.resource.c_str()), elTextureResource(config.texture.c_str()),
                                 config.rows, config.colour, i);
     }
@@ -54,7 +59,7 @@ void elUIManager::init(const elResource& script, elUISpriteDef* rows) {
     elScriptContext::initPool();
     elSSP<elScriptContext> context = elScriptContext::create(script);
     fontCount = kFontCount;
-    if (context) readFonts(*context);
+    if (context) readFonts(*context, script.c_str());
     spriteEntries = rows;
     spriteEntryCount = rows ? kSpriteEntryCount : 0;
     if (rows) {

@@ -37,8 +37,8 @@ public:
     // Reads the fonts of the script, keeps the sprite rows (594 of them; row 0
     // becomes the empty definition), makes the "ui" view and sets the UI scale.
     void init(const elResource& script, elUISpriteDef* rows);
-    // Reads the ten font tables of a script context.
-    void readFonts(elScriptContext& context);
+    // Reads the ten font tables of a script context; a damaged one is named on stderr with the script.
+    void readFonts(elScriptContext& context, const char* scriptName = nullptr);
     // Null outside 0..9.
     elSSP<elUIFont> getFont(int32_t index) const;
 

@@ -1,6 +1,7 @@
 #include "platform/win/visual/resources/textureset.h"
 
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -102,6 +103,8 @@ bool wsTextureSet::loadFromMemory(const char* name, const uint8_t* data, size_t 
                                   std::string* error) {
     wsTextureSetFileData file;
     if (!wsReadTextureSetFile(data, size, file, error)) return false;
+    // Loaded, but nothing drawn from it will show (a font's glyphs, a sprite).
+    if (file.entries.empty()) std::fprintf(stderr, "\"%s\": the texture set holds no textures\n", name ? name : "");
     m_data = std::move(file.dataBlock);
     buildTextures(name, file.entries, recordTickets);
     return true;
