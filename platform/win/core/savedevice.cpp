@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <new>
@@ -112,6 +113,7 @@ bool wsSaveDevice::open(const char* name, int32_t mode) {
     if (!f) return false;
     if (!forWriting) {
         file = f;
+        readPath = path;
         openMode = mode;
         return true;
     }
@@ -140,6 +142,8 @@ bool wsSaveDevice::close() {
     if (file) {
         std::fclose(file);
         file = nullptr;
+        if (!readPath.empty()) removeStaleTemp(readPath);
+        readPath.clear();
     }
     if (openMode == modeReadWrite || openMode == modeReadWriteAlt) {
         if (copyWriteFailed) ok = false;
@@ -155,6 +159,15 @@ bool wsSaveDevice::close() {
     }
     openMode = 0;
     return ok;
+}
+
+void wsSaveDevice::removeStaleTemp(const std::string& path) {
+    if (!tempsChecked.insert(path).second) return;
+    const std::string temp = host::commitTempPath(path);
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(temp, ec)) return;
+    if (std::filesystem::remove(temp, ec))
+        std::fprintf(stderr, "pelmar: removed %s, left unfinished by an earlier run\n", temp.c_str());
 }
 
 uint32_t wsSaveDevice::getSize() {

@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -75,6 +76,10 @@ private:
     std::FILE* file = nullptr;
     std::vector<uint8_t> copy;
     std::string copyPath;
+    // Open for reading: the file's path, for the stale temporary beside it.
+    std::string readPath;
+    // Files whose stale temporary was looked for this run.
+    std::set<std::string> tempsChecked;
     bool copyChanged = false;
     bool copyWriteFailed = false;
     std::string folderPath;
@@ -82,4 +87,7 @@ private:
     std::string lastFailure;
     // Keeps "<path>: <reason>" for getLastFailure.
     void noteFailure(const std::string& path, int error);
+    // A temporary left by a run that ended before its rename is no save: once
+    // the real file has been read, the first time in a run, it is removed.
+    void removeStaleTemp(const std::string& path);
 };
