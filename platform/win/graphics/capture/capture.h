@@ -25,6 +25,10 @@ wsCaptureView captureViewOf(wsFrameRecord& frame);
 
 // The most pixels a capture may hold.
 constexpr uint64_t kCaptureMaxPixels = 0x7FFC0000ull;
+// The largest cube face side a capture accepts: the DDS is assembled from each
+// face's whole image read back into memory, several copies of it at once, and a
+// face of 8192 (256 MiB a copy) would not fit the engine heap beside the game.
+constexpr int32_t kCaptureMaxCubeFace = 4096;
 // The largest host file a pass output may be: its length is set up front.
 constexpr uint64_t kCaptureMaxFileBytes = 0x7FFFFFFEull;
 

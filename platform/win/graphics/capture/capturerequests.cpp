@@ -6,6 +6,7 @@
 #include "engine/camera/camera.h"
 #include "engine/visual/viewports/viewport.h"
 #include "engine/visual/viewports/viewportmanager.h"
+#include "platform/win/graphics/capture/capture.h"
 #include "platform/win/graphics/graphicsdevice.h"
 
 namespace {
@@ -29,7 +30,7 @@ bool number(const std::string& text, int64_t low, int64_t high, int64_t& out) {
     return out >= low && out <= high;
 }
 
-bool parseOne(const std::string& entry, wsCaptureRequest& r) {
+bool parseOne(const std::string& entry, wsCaptureRequest& r, std::string& why) {
     std::string rest = entry;
     if (rest.rfind("cube:", 0) == 0) {
         r.cube = true;
@@ -46,6 +47,11 @@ bool parseOne(const std::string& entry, wsCaptureRequest& r) {
     if (r.cube) {
         const size_t slash = when.find('/');
         if (slash == std::string::npos || !number(when.substr(slash + 1), 1, 16384, value)) return false;
+        if (value > kCaptureMaxCubeFace) {
+            why = "cube faces of " + std::to_string(value) + " are too large to assemble; the largest is " +
+                  std::to_string(kCaptureMaxCubeFace);
+            return false;
+        }
         r.size = int32_t(value);
         when = when.substr(0, slash);
     } else if (!r.window) {
@@ -73,8 +79,12 @@ bool parseCaptureRequests(const char* text, std::vector<wsCaptureRequest>& out, 
         if (comma == std::string::npos) comma = all.size();
         const std::string entry = all.substr(start, comma - start);
         wsCaptureRequest r;
-        if (!parseOne(entry, r)) {
-            error = "PELMAR_CAPTURE: cannot read \"" + entry + "\" (expected name@frame[xtiles], window:name@frame or cube:name@frame/size)";
+        std::string why;
+        if (!parseOne(entry, r, why)) {
+            error = "PELMAR_CAPTURE: cannot read \"" + entry + "\" (" +
+                    (why.empty() ? std::string("expected name@frame[xtiles], window:name@frame or cube:name@frame/size")
+                                 : why) +
+                    ")";
             out.clear();
             return false;
         }

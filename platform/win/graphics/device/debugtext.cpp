@@ -9,6 +9,7 @@
 
 #include "engine/visual/viewports/viewport.h"
 #include "platform/host/os/thread.h"
+#include "platform/win/graphics/capture/capture.h"
 #include "platform/win/graphics/geometry/drawprim.h"
 #include "platform/win/graphics/frames/framerecord.h"
 #include "platform/win/graphics/graphicsdevice.h"
@@ -233,6 +234,11 @@ void wsGraphicsDevice::requestWindowPicture(const char* name) {
 void wsGraphicsDevice::requestCapture(const char* name, const elMatrix43& transform, int32_t size, uint32_t flags,
                                       uint32_t viewTag) {
     if (size <= 0 || size > 16384 || !isPlainFileName(name)) return;
+    if (size > kCaptureMaxCubeFace) {
+        std::fprintf(stderr, "pelmar: cube capture %s refused: faces of %d are too large to assemble (at most %d)\n",
+                     name, int(size), int(kCaptureMaxCubeFace));
+        return;
+    }
     captureRequested = 1;
     std::strncpy(screenshotName, name, sizeof screenshotName - 1);
     screenshotName[sizeof screenshotName - 1] = '\0';

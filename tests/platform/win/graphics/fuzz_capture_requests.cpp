@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/win/graphics/capture/capture.h"
 #include "platform/win/graphics/capture/capturerequests.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -20,7 +21,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if (r.name.empty() || r.name.find('/') != std::string::npos || r.name.find("..") != std::string::npos ||
             r.name.find(':') != std::string::npos || r.frame == 0)
             std::abort();
-        if (r.cube ? (r.size < 1 || r.size > 16384) : (r.tiles < 1 || r.tiles > 16)) std::abort();
+        if (r.cube ? (r.size < 1 || r.size > kCaptureMaxCubeFace) : (r.tiles < 1 || r.tiles > 16)) std::abort();
     }
     return 0;
 }

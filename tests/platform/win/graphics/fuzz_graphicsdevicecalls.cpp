@@ -10,6 +10,7 @@
 #include <string>
 
 #include "tests/support/graphicsdoubles.h"
+#include "platform/win/graphics/capture/capture.h"
 #include "platform/win/graphics/graphicsdevice.h"
 
 namespace {
@@ -51,7 +52,7 @@ void check(const wsGraphicsDevice& d) {
     if (d.tyreTrackPoints.size() > wsGraphicsDevice::kTyreTrackRoom) std::abort();
     for (const auto& b : d.textBuffers)
         if (b.used > wsGraphicsDevice::kTextBufferSize) std::abort();
-    if (d.captureRequested && (d.captureSize <= 0 || d.captureSize > 16384)) std::abort();
+    if (d.captureRequested && (d.captureSize <= 0 || d.captureSize > kCaptureMaxCubeFace)) std::abort();
     if (d.screenshotRequested && (d.captureTiles < 1 || d.captureTiles > 16)) std::abort();
     if (std::strchr(d.screenshotName, '/') || std::strchr(d.screenshotName, ':') || std::strstr(d.screenshotName, ".."))
         std::abort();
