@@ -18,6 +18,16 @@ elParticleEmitterLink::~elParticleEmitterLink()
     emitter.reset();
 }
 
+const char* elParticleEmitterLink::refuseValue(const elLinkParam& param, int32_t value)
+{
+    if (param.name != "Max_Particles")
+        return nullptr;
+    // The pool size the emitter would take (it holds the value to 0 .. 4096).
+    const uint32_t wanted = value < 0 ? 0u : value > 4096 ? 4096u : uint32_t(value);
+    const uint32_t others = elParticleManager::instance().particlesHeld(this);
+    return uint64_t(others) + wanted > elParticleManager::kParticleBudget ? elParticleManager::kBudgetRefusal : nullptr;
+}
+
 void elParticleEmitterLink::onParamChanged(const elLinkParam& param)
 {
     if (emitter)
@@ -114,8 +124,19 @@ elParticleManager& elParticleManager::create()
     return factory;
 }
 
+uint32_t elParticleManager::particlesHeld(const elParticleEmitterLink* except) const
+{
+    uint64_t held = 0;
+    for (const elSSP<elParticleEmitterLink>& link : links)
+        if (link.get() != except && link->emitter && link->emitter->params.maxParticles > 0)
+            held += uint64_t(link->emitter->params.maxParticles);
+    return held > UINT32_MAX ? UINT32_MAX : uint32_t(held);
+}
+
 elParticleEmitterLink* elParticleManager::create(const char* n)
 {
+    if (uint64_t(particlesHeld()) + uint64_t(elParticleEmitterParams().maxParticles) > kParticleBudget)
+        return nullptr;
     elParticleEmitterLink* link = new elParticleEmitterLink(n);
     links.push_back(elSSP<elParticleEmitterLink>(link));
     return link;

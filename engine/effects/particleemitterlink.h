@@ -18,6 +18,9 @@ public:
     explicit elParticleEmitterLink(const char* name);
     ~elParticleEmitterLink() override;
 
+    // Refuses a Max_Particles that would take the links' particles past the
+    // factory's budget.
+    const char* refuseValue(const elLinkParam& param, int32_t value) override;
     void onParamChanged(const elLinkParam& param) override;
     void describeParam(std::string& out, const char* name) override;
     void setTransform(const elMatrix43& m) override;
@@ -40,6 +43,11 @@ class elParticleManager : public elLinkFactory {
 public:
     static constexpr const char* kType = "PARTICLE";
     static constexpr const char* kGroup = "VFX";
+    // The most particles the live link's emitters may hold together: each one
+    // costs its record, its state and the two frame copies the renderer takes,
+    // and an editor peer must not be able to spend the engine heap on them.
+    static constexpr uint32_t kParticleBudget = 1u << 19;
+    static constexpr const char* kBudgetRefusal = "Max_Particles past the particle budget.";
 
     // The one factory; it enters the link manager's factory list when made.
     static elParticleManager& instance();
@@ -50,8 +58,11 @@ public:
 
     const char* getType() const override { return kType; }
     const char* getGroup() const override { return kGroup; }
-    // A new link of that name, kept in the list.
+    // A new link of that name, kept in the list; null when its pool would take
+    // the links past the particle budget.
     elParticleEmitterLink* create(const char* name) override;
+    // The particles the listed links' emitters hold, leaving one link out.
+    uint32_t particlesHeld(const elParticleEmitterLink* except = nullptr) const;
     // Takes the link out of the list (first match).
     void remove(elParticleEmitterLink* link);
     // Every listed emitter one step of `dt` seconds.

@@ -53,6 +53,10 @@ public:
     virtual void addChild(elLink* child);
     // Removes the first occurrence; nothing when absent.
     virtual void removeChild(elLink* child);
+    // Before the manager writes an integer value into the parameter: a reason
+    // the link will not take it (the value is then not written), null when it
+    // takes it.
+    virtual const char* refuseValue(const elLinkParam& param, int32_t value) { return nullptr; }
     // After the manager wrote a new value into the parameter.
     virtual void onParamChanged(const elLinkParam& param) {}
     // Free information text about a parameter.

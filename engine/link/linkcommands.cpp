@@ -175,7 +175,11 @@ bool elLinkManager::handleCommand(const char* line)
             reply("Not found.\r\n;");
             return false;
         }
-        factory->create(name.c_str());
+        // A factory may refuse (a budget spent): answered like a missing one.
+        if (!factory->create(name.c_str())) {
+            reply("Not found.\r\n;");
+            return false;
+        }
         reply("OK\r\n;");
         return true;
     }
@@ -279,7 +283,13 @@ bool elLinkManager::handleCommand(const char* line)
         if (!reader.next(param))
             return true;
         elSSP<elLink> keep(link);
-        reply(writeParam(*link, param.c_str(), reader.rest()) ? "OK\r\n;" : "Param not found.\r\n;");
+        std::string refusal;
+        const bool written = writeParam(*link, param.c_str(), reader.rest(), &refusal);
+        // A value the link refused is answered with its reason.
+        if (!written && !refusal.empty())
+            reply(refusal + "\r\n;");
+        else
+            reply(written ? "OK\r\n;" : "Param not found.\r\n;");
         return true;
     }
     if (command == "SETPARENT") {

@@ -104,7 +104,7 @@ bool readFloats(elLinkTokenReader& reader, float* out, int count)
 
 }  // namespace
 
-bool elLinkManager::writeParamValue(elLink& link, const elLinkParam& p, const char* text)
+bool elLinkManager::writeParamValue(elLink& link, const elLinkParam& p, const char* text, std::string* refusal)
 {
     elLinkTokenReader reader(text);
     float v[12] = {};
@@ -125,6 +125,11 @@ bool elLinkManager::writeParamValue(elLink& link, const elLinkParam& p, const ch
         case elLinkParamType::Enum: {
             int32_t i = 0;
             reader.nextInt(i);
+            if (const char* why = link.refuseValue(p, i)) {
+                if (refusal)
+                    *refusal = why;
+                return false;
+            }
             *static_cast<int32_t*>(p.value) = i;
             break;
         }
@@ -166,7 +171,7 @@ bool elLinkManager::writeParamValue(elLink& link, const elLinkParam& p, const ch
     return true;
 }
 
-bool elLinkManager::writeParam(elLink& link, const char* name, const char* text)
+bool elLinkManager::writeParam(elLink& link, const char* name, const char* text, std::string* refusal)
 {
     if (!name)
         return false;
@@ -177,7 +182,7 @@ bool elLinkManager::writeParam(elLink& link, const char* name, const char* text)
         if (std::string_view(link.params[i].name) != wanted)
             continue;
         const elLinkParam p = link.params[i];
-        if (writeParamValue(link, p, text ? text : ""))
+        if (writeParamValue(link, p, text ? text : "", refusal))
             any = true;
     }
     return any;

@@ -47,10 +47,12 @@ public:
     // Reads the parameter's value from `text` by its type (the live link's
     // tokens) into its storage and calls onParamChanged. A token without a
     // number reads 0; a value that is not a finite number is refused and the
-    // parameter left as it was. False when refused.
-    static bool writeParamValue(elLink& link, const elLinkParam& param, const char* text);
+    // parameter left as it was. False when refused; a value the link refuses
+    // (refuseValue) leaves its reason in `refusal`.
+    static bool writeParamValue(elLink& link, const elLinkParam& param, const char* text,
+                                std::string* refusal = nullptr);
     // writeParamValue for every parameter of that name; true when any was set.
-    static bool writeParam(elLink& link, const char* name, const char* text);
+    static bool writeParam(elLink& link, const char* name, const char* text, std::string* refusal = nullptr);
     // The value text of a parameter as "GET" sends it, without the line end.
     static std::string formatParamValue(const elLinkParam& param);
 
