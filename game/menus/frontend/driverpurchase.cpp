@@ -91,7 +91,7 @@ void gaDriverSelect::finishPurchase() {
     if (balance < price) {
         char message[64], missing[24];
         formatLocalised(message, sizeof message, localisedText("tokensRequiredForPurchase"), {});
-        std::snprintf(missing, sizeof missing, "%d", int(price - balance));
+        std::snprintf(missing, sizeof missing, "%lld", static_cast<long long>(price) - balance);
         showTokenPopup(message, missing, false);
         return;
     }

@@ -30,9 +30,9 @@ struct purchaseWorld : menuWorld {
     gaStateManager* states;
     gaVehicleSelect* select;
     gaSaveGame* save;
-    purchaseWorld() {
+    explicit purchaseWorld(const char* table = "items = { {'quontel_liv2', 250}, {'quontel_liv3', 250} }") {
         elScriptContext::initPool();
-        flow.files.add("scripts/config/locked.luac", "items = { {'quontel_liv2', 250}, {'quontel_liv3', 250} }");
+        flow.files.add("scripts/config/locked.luac", table);
         stepTimeUnscaled = stepTimeScaled = 1.0f / 60.0f;
         cameraFlow.setFrame(1.0f / 60.0f);
         gaUnlockManager::create();
@@ -70,9 +70,8 @@ struct purchaseWorld : menuWorld {
 
 }  // namespace
 
-TEST(PurchaseFlow, ThePurchaseKeyOpensTheOfferAndYesBuysTheLivery) {
-    purchaseWorld w;
-    w.tokens(300);
+// Opens the paint shop and shows its second livery (locked).
+void toLockedLivery(purchaseWorld& w) {
     ASSERT_EQ(kStateVehicleSelect, w.current());
     w.frame(kX);
     for (int i = 0; i < 300 && w.select->mode != gaVehicleSelect::kPaintShop; ++i) w.frame();
@@ -81,7 +80,13 @@ TEST(PurchaseFlow, ThePurchaseKeyOpensTheOfferAndYesBuysTheLivery) {
     w.select->liveryIndex = 1;
     w.select->applyLivery();
     ASSERT_EQ(1, w.select->liveryLocked);
+}
 
+TEST(PurchaseFlow, ThePurchaseKeyOpensTheOfferAndYesBuysTheLivery) {
+    purchaseWorld w;
+    w.tokens(300);
+    toLockedLivery(w);
+    if (::testing::Test::HasFatalFailure()) return;
     w.frame(kX);
     for (int i = 0; i < 10 && w.current() != kStateConfirm; ++i) w.frame();
     ASSERT_EQ(kStateConfirm, w.current()) << "the offer opens";
@@ -94,4 +99,23 @@ TEST(PurchaseFlow, ThePurchaseKeyOpensTheOfferAndYesBuysTheLivery) {
     EXPECT_EQ(gaVehicleSelect::kPaintShop, w.select->mode);
     EXPECT_FALSE(gaUnlockManager::instance()->isLocked(elName("quontel_liv2")));
     EXPECT_EQ(0, w.select->liveryLocked);
+}
+
+TEST(PurchaseFlow, AShortfallPastTheIntRangeIsShownWhole) {
+    // The highest price against a balance far below zero (tokens spent that were
+    // never collected, as a damaged profile may hold).
+    purchaseWorld w("items = { {'quontel_liv2', 2147483647}, {'quontel_liv3', 250} }");
+    w.save->stats.counters[gaSaveGameChunkStats::STAT_TokensSpent].value = 2.0e9f;
+    toLockedLivery(w);
+    if (::testing::Test::HasFatalFailure()) return;
+    w.frame(kX);
+    for (int i = 0; i < 10 && w.current() != kStateConfirm; ++i) w.frame();
+    ASSERT_EQ(kStateConfirm, w.current());
+    for (int i = 0; i < 200 && w.current() != kStateVehicleSelect; ++i) w.frame(i % 2 ? 0 : kA);
+    ASSERT_EQ(kStateVehicleSelect, w.current());
+    // The shortfall pop-up is on its way with the missing amount.
+    gaConfirmMenu* popup = gaConfirmMenu::find();
+    ASSERT_TRUE(popup);
+    EXPECT_STREQ("4147483647", popup->extraText);
+    EXPECT_TRUE(gaUnlockManager::instance()->isLocked(elName("quontel_liv2")));
 }
