@@ -44,9 +44,10 @@ public:
     static constexpr const char* kType = "PARTICLE";
     static constexpr const char* kGroup = "VFX";
     // The most particles the live link's emitters may hold together: each one
-    // costs its record, its state and the two frame copies the renderer takes,
-    // and an editor peer must not be able to spend the engine heap on them.
-    static constexpr uint32_t kParticleBudget = 1u << 19;
+    // costs about 440 bytes (its record, its state, its local position and the
+    // two frame copies the renderer takes), so the budget is about 115 MB of the
+    // engine heap; an editor peer must not be able to spend the rest of it.
+    static constexpr uint32_t kParticleBudget = 1u << 18;
     static constexpr const char* kBudgetRefusal = "Max_Particles past the particle budget.";
 
     // The one factory; it enters the link manager's factory list when made.

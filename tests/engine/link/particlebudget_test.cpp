@@ -8,10 +8,11 @@
 TEST_F(LinkFixture, ParticleRequestsPastTheBudgetAreRefused) {
     const uint32_t budget = elParticleManager::kParticleBudget;
     int refused = 0, taken = 0;
-    // 300 links at the default pool fit; 300 pools of 4096 do not.
-    for (int i = 0; i < 300; ++i)
+    const int created = 100;
+    for (int i = 0; i < created; ++i)
         ASSERT_EQ("OK\r\n;", run(("CREATE PARTICLE p" + std::to_string(i)).c_str())) << i;
-    for (int i = 0; i < 300; ++i) {
+    // Every one made asks for 4096 particles.
+    for (int i = 0; i < created; ++i) {
         const std::string reply = run(("SET p" + std::to_string(i) + " Max_Particles 4096").c_str());
         if (reply == "OK\r\n;") ++taken;
         else {
@@ -22,12 +23,14 @@ TEST_F(LinkFixture, ParticleRequestsPastTheBudgetAreRefused) {
     }
     EXPECT_GT(taken, 0);
     EXPECT_GT(refused, 0);
+    // The budget is spent: a further link is not made either.
+    if (elParticleManager::instance().particlesHeld() + 1024 > budget) EXPECT_EQ("Not found.\r\n;", run("CREATE PARTICLE more"));
     // A refused link keeps its pool as it was.
     elParticleEmitterLink* last = elParticleManager::instance().links.back().get();
     EXPECT_EQ(1024, last->emitter->params.maxParticles);
     EXPECT_EQ(1024u, last->emitter->capacity());
     // Smaller pools still fit; starting them all is harmless.
-    EXPECT_EQ("OK\r\n;", run("SET p299 Max_Particles 8"));
+    EXPECT_EQ("OK\r\n;", run(("SET p" + std::to_string(created - 1) + " Max_Particles 8").c_str()));
     EXPECT_EQ("OK\r\n;", run("START_ALL"));
     elParticleManager::instance().update(1.0f / 60.0f);
     EXPECT_LE(elParticleManager::instance().particlesHeld(), budget);
