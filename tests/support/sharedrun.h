@@ -117,7 +117,13 @@ protected:
     void SetUp() override {
         ASSERT_NE(nullptr, run_);
         ASSERT_FALSE(run_->work.empty()) << "no work folder";
-        ASSERT_TRUE(run_->reached) << "the shared run stopped short of its end:\n" << run_->output;
+        if (!run_->reached) {
+            // The run's output is shown with the first case only.
+            const bool first = !shownOutput_;
+            shownOutput_ = true;
+            FAIL() << "the shared run stopped short of its end"
+                   << (first ? ":\n" + run_->output : std::string(" (its output is shown with the first case)"));
+        }
     }
     static const finishedRun& run() { return *run_; }
     static const std::string& output() { return run_->output; }
@@ -125,6 +131,7 @@ protected:
 
 private:
     inline static finishedRun* run_ = nullptr;
+    inline static bool shownOutput_ = false;
 };
 
 }  // namespace e2e
