@@ -9,6 +9,7 @@
 #include <stdlib.h>
 
 #include <cstdint>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -62,13 +63,22 @@ inline std::string makeRunFolder(const char* kind) {
     std::string pattern = std::string("/tmp/pelmar-") + kind + "-XXXXXX";
     if (!mkdtemp(pattern.data())) return {};
     const std::string work = pattern;
-    fs::create_directories(work + "/run");
-    fs::create_directories(work + "/runtime");
-    fs::permissions(work + "/runtime", fs::perms::owner_all, fs::perm_options::replace);
+    // Made without exceptions: a missing pack leaves no folder, which the cases report.
+    std::error_code ec;
+    fs::create_directories(work + "/run", ec);
+    if (!ec) fs::create_directories(work + "/runtime", ec);
+    if (!ec) fs::permissions(work + "/runtime", fs::perms::owner_all, fs::perm_options::replace, ec);
     for (const char* name : {"vfs.zip", "vfs.dat", "vfs.bin"})
-        fs::copy_file(binaryDir() + "/run/" + name, work + "/run/" + name);
-    if (fs::is_directory(binaryDir() + "/run/movies"))
-        fs::copy(binaryDir() + "/run/movies", work + "/run/movies", fs::copy_options::recursive);
+        if (!ec) fs::copy_file(binaryDir() + "/run/" + name, work + "/run/" + name, ec);
+    std::error_code noMovies;
+    if (!ec && fs::is_directory(binaryDir() + "/run/movies", noMovies))
+        fs::copy(binaryDir() + "/run/movies", work + "/run/movies", fs::copy_options::recursive, ec);
+    if (ec) {
+        std::fprintf(stderr, "the run folder %s could not be made: %s\n", work.c_str(), ec.message().c_str());
+        std::error_code ignored;
+        fs::remove_all(work, ignored);
+        return {};
+    }
     return work;
 }
 
@@ -116,7 +126,7 @@ protected:
     // Every case starts by asserting that the run reached its end.
     void SetUp() override {
         ASSERT_NE(nullptr, run_);
-        ASSERT_FALSE(run_->work.empty()) << "no work folder";
+        ASSERT_FALSE(run_->work.empty()) << "no work folder (the reason is printed above)";
         if (!run_->reached) {
             // The run's output is shown with the first case only.
             const bool first = !shownOutput_;
