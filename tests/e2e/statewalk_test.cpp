@@ -1,6 +1,7 @@
 // The real binary, headless, on the sample data: the state machine walks from the boot
 // state through the logos and the loading screen into the sample event's race state,
-// and PELMAR_EVENT chooses the event.
+// and PELMAR_EVENT chooses the event. One run into the sample race serves the
+// cases that read the boot's trace.
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <signal.h>
@@ -14,7 +15,7 @@
 #include <vector>
 
 #include "support/gamerun.h"
-#include "support/runfolder.h"
+#include "support/sharedrun.h"
 
 namespace {
 
@@ -23,9 +24,16 @@ namespace fs = std::filesystem;
 using e2e::binaryDir;
 using e2e::gameRun;
 
-class stateWalk : public e2e::runFolderTest {
-protected:
-    stateWalk() : runFolderTest("walk") {}
+class stateWalk : public e2e::sharedRunTest<stateWalk> {
+public:
+    static e2e::runPlan plan() {
+        e2e::runPlan p;
+        p.kind = "walk";
+        p.env = {"PELMAR_EVENT=tst_dragrace", "PELMAR_FIXED_STEP=0.016667,3"};
+        p.until = {"-> 28 gaRace"};
+        p.seconds = 120;
+        return p;
+    }
 };
 
 // The positions of the state-change lines, in order; npos when one is missing.
@@ -42,14 +50,12 @@ std::vector<size_t> positions(const std::string& output, const std::vector<std::
 }
 
 TEST_F(stateWalk, BootsThroughLogosAndLoadingIntoTheSampleRace) {
-    gameRun game(work, {"PELMAR_EVENT=tst_dragrace", "PELMAR_FIXED_STEP=0.016667,3"});
-    ASSERT_TRUE(game.waitFor("-> 28 gaRace")) << game.output;
     const std::vector<std::string> walk = {
         "pelmar: state 0 gaStateBoot -> 0 gaStateBoot\n", "pelmar: state 0 gaStateBoot -> 1 gaLogos\n",
         "pelmar: state 1 gaLogos -> 27 gaLoadSaveScreen\n", "pelmar: state 27 gaLoadSaveScreen -> 28 gaRace\n"};
-    const std::vector<size_t> at = positions(game.output, walk);
-    ASSERT_EQ(walk.size(), at.size()) << game.output;
-    for (size_t p : at) EXPECT_NE(std::string::npos, p) << game.output;
+    const std::vector<size_t> at = positions(output(), walk);
+    ASSERT_EQ(walk.size(), at.size()) << output();
+    for (size_t p : at) EXPECT_NE(std::string::npos, p) << output();
 }
 
 // The number after "<name> " on the room line; -1 when absent.
@@ -62,12 +68,11 @@ long roomOf(const std::string& line, const std::string& name) {
 // Start-up reserves room in every registry and token table before the loading screen
 // loads the first level, so the first level's names and resources never move a store.
 TEST_F(stateWalk, RegistriesHaveTheirRoomBeforeTheFirstLevelLoad) {
-    gameRun game(work, {"PELMAR_EVENT=tst_dragrace", "PELMAR_FIXED_STEP=0.016667,3"});
-    ASSERT_TRUE(game.waitFor("-> 28 gaRace")) << game.output;
-    const size_t room = game.output.find("pelmar: room ");
-    ASSERT_NE(std::string::npos, room) << game.output;
-    EXPECT_LT(room, game.output.find("-> 27 gaLoadSaveScreen")) << game.output;
-    const std::string line = game.output.substr(room, game.output.find('\n', room) - room) + " ";
+    const std::string& out = output();
+    const size_t room = out.find("pelmar: room ");
+    ASSERT_NE(std::string::npos, room) << out;
+    EXPECT_LT(room, out.find("-> 27 gaLoadSaveScreen")) << out;
+    const std::string line = out.substr(room, out.find('\n', room) - room) + " ";
     struct Want { const char* name; long least; };
     const Want wants[] = {{"models", 1024},      {"visibility", 1024},  {"texturesets", 1024},
                           {"animations", 384},   {"scripts", 32},       {"physfiles", 256},
@@ -77,12 +82,18 @@ TEST_F(stateWalk, RegistriesHaveTheirRoomBeforeTheFirstLevelLoad) {
 }
 
 TEST_F(stateWalk, EnvironmentSwitchChoosesTheEvent) {
+    EXPECT_NE(std::string::npos, output().find("pelmar: event tst_dragrace\n")) << output();
     {
-        gameRun game(work, {"PELMAR_EVENT=tst_dragrace", "PELMAR_FIXED_STEP=0.016667,3"});
-        ASSERT_TRUE(game.waitFor("-> 28 gaRace")) << game.output;
-        EXPECT_NE(std::string::npos, game.output.find("pelmar: event tst_dragrace\n")) << game.output;
-    }
-    {
+        // A run of its own, in a folder of its own.
+        const std::string work = e2e::makeRunFolder("walk");
+        ASSERT_FALSE(work.empty());
+        struct removeAfter {
+            std::string path;
+            ~removeAfter() {
+                std::error_code ec;
+                fs::remove_all(path, ec);
+            }
+        } cleanup{work};
         gameRun game(work, {"PELMAR_EVENT=no_such_event", "PELMAR_FIXED_STEP=0.016667,3"});
         ASSERT_TRUE(game.waitFor("no event named \"no_such_event\"")) << game.output;
         ASSERT_TRUE(game.waitFor("pelmar: frame 20")) << game.output;

@@ -1,5 +1,13 @@
-// The sample drag race pictured from the chase camera in its first five seconds
-// after the start, headless with a fixed frame time: the sky above and the
+// The sample drag race's start pictured through the capture switch, headless
+// with a fixed frame time, in one run for both cases: a picture every 12
+// frames over the countdown and the first seconds, and one every 29 frames over
+// the five seconds after the go.
+//
+// The countdown shows 3, 2 and 1 in the middle of the screen, each number its
+// own colour of the sample strip, and the race then shows its HUD: the goal
+// panel's lit tier icons and the race clock's digits.
+//
+// From the chase camera after the start: the sky above and the
 // ground below are drawn, and the car's paint is seen in every picture but
 // one. The car spins its wheels under full throttle while the countdown holds
 // it, and each smoking wheel puffs every frame, so a cloud of tyre smoke stands
@@ -19,17 +27,59 @@
 
 #include "support/capturedbmp.h"
 #include "support/gamerun.h"
-#include "support/runfolder.h"
+#include "support/sharedrun.h"
 
 namespace {
 
-class racePicture : public e2e::runFolderTest {
-protected:
-    racePicture() : runFolderTest("racepicture") {}
+// The countdown's pictures: every 12 frames from 1,104. The race comes after
+// the logos (17.15 s, about 1,030 frames at one step a frame) and the title's
+// save check, near frame 1,120.
+std::vector<int> countdownFrames() {
+    std::vector<int> frames;
+    for (int frame = 1104; frame <= 1560; frame += 12) frames.push_back(frame);
+    return frames;
+}
+
+// The chase camera's pictures: every 29 frames from 1,305. The race's go comes
+// near frame 1,297 at one step a frame (the logos, the title's save check, the
+// level load and the three-second countdown).
+std::vector<int> afterTheGoFrames() {
+    std::vector<int> frames;
+    for (int frame = 1305; frame <= 1595; frame += 29) frames.push_back(frame);
+    return frames;
+}
+
+// One picture a frame: a frame both lists name (1,392) is taken once.
+std::string pictureName(int frame) { return "start" + std::to_string(frame); }
+
+class raceStart : public e2e::sharedRunTest<raceStart> {
+public:
+    static e2e::runPlan plan() {
+        std::vector<int> frames = countdownFrames();
+        const std::vector<int> after = afterTheGoFrames();
+        frames.insert(frames.end(), after.begin(), after.end());
+        std::sort(frames.begin(), frames.end());
+        frames.erase(std::unique(frames.begin(), frames.end()), frames.end());
+        std::string captures;
+        for (int frame : frames)
+            captures += (captures.empty() ? "" : ",") + pictureName(frame) + "@" + std::to_string(frame);
+        e2e::runPlan p;
+        p.kind = "racestart";
+        p.env = {"PELMAR_FIXED_STEP=0.016667", "PELMAR_EVENT=tst_dragrace",
+                 "PELMAR_PAD_SCRIPT=" + e2e::padScript("full_throttle.pad"), "PELMAR_CAPTURE=" + captures};
+        p.until = {"pelmar: captured " + pictureName(frames.back()) + ".bmp"};
+        p.seconds = 600;
+        return p;
+    }
 };
 
+TEST_F(raceStart, TheRunEndsCleanly) {
+    EXPECT_EQ(0, run().exitStatus) << output();
+    EXPECT_EQ(std::string::npos, output().find("runtime error")) << output();
+}
+
 // The picture taken as the chase camera passes the start line.
-const std::string kInsideTheStartSmoke = "start1392";
+const std::string kInsideTheStartSmoke = pictureName(1392);
 
 int channel(uint32_t rgb, int c) { return int(rgb >> (16 - 8 * c) & 0xFF); }
 
@@ -75,24 +125,12 @@ bool driverSuit(uint32_t rgb) {
     return g > r + 90 && g > b + 90;
 }
 
-TEST_F(racePicture, TheCarIsSeenThroughTheStartAndTheSkyAndGroundAreDrawn) {
-    // The race's go comes near frame 1,297 at one step a frame (the logos, the
-    // title's save check, the level load and the three-second countdown).
-    std::string captures;
-    std::vector<std::string> names;
-    for (int frame = 1305; frame <= 1595; frame += 29) {
-        names.push_back("start" + std::to_string(frame));
-        captures += (captures.empty() ? "" : ",") + names.back() + "@" + std::to_string(frame);
-    }
-    e2e::gameRun game(work, {"PELMAR_FIXED_STEP=0.016667", "PELMAR_EVENT=tst_dragrace",
-                             "PELMAR_PAD_SCRIPT=" + e2e::padScript("full_throttle.pad"), "PELMAR_CAPTURE=" + captures});
-    ASSERT_TRUE(game.waitFor("pelmar: captured " + names.back() + ".bmp", 400)) << game.output;
-    EXPECT_EQ(0, game.closeAndWait()) << game.output;
-
+TEST_F(raceStart, TheCarIsSeenThroughTheStartAndTheSkyAndGroundAreDrawn) {
     std::map<const char*, int> mostSeen;
     int driverSeen = 0, clearPictures = 0;
-    for (const std::string& name : names) {
-        const capturetest::CapturedBmp picture = capturetest::readCapturedBmp(work + "/run/" + name + ".bmp");
+    for (int frame : afterTheGoFrames()) {
+        const std::string name = pictureName(frame);
+        const capturetest::CapturedBmp picture = capturetest::readCapturedBmp(pictureFile(name + ".bmp"));
         ASSERT_FALSE(picture.empty()) << name;
         const uint32_t w = picture.width, h = picture.height;
         for (const scenery& s : kScenery) {
@@ -142,6 +180,55 @@ TEST_F(racePicture, TheCarIsSeenThroughTheStartAndTheSkyAndGroundAreDrawn) {
     }
     EXPECT_GE(driverSeen * 10, clearPictures * 7) << "the driver shows in " << driverSeen << " of " << clearPictures;
     for (const scenery& s : kScenery) EXPECT_GE(mostSeen[s.what], 1) << s.what << " is not seen";
+}
+
+// The strongest channel of a pixel when it stands out (0 red, 1 green, 2
+// blue), else -1.
+int dominant(uint32_t rgb) {
+    const int c[3] = {int(rgb >> 16 & 0xFF), int(rgb >> 8 & 0xFF), int(rgb & 0xFF)};
+    const int top = int(std::max_element(c, c + 3) - c);
+    for (int i = 0; i < 3; ++i)
+        if (i != top && c[top] - c[i] < 50) return -1;
+    return top;
+}
+
+TEST_F(raceStart, TheDragRaceCountsDownThreeTwoOneThenShowsItsHud) {
+    // The countdown's numbers in the middle: 3 blue, 2 green, 1 red in the
+    // sample strip, in that order.
+    std::vector<int> seen;
+    bool hudShown = false;
+    size_t pictures = 0;
+    const std::vector<int> frames = countdownFrames();
+    for (int frame : frames) {
+        const capturetest::CapturedBmp picture =
+            capturetest::readCapturedBmp(pictureFile(pictureName(frame) + ".bmp"));
+        // Frames the loading screen draws while the level loads take no picture.
+        if (picture.empty()) continue;
+        ++pictures;
+        ASSERT_EQ(1280u, picture.width);
+        // The numbers add to what is behind them: over a bright sky their colour
+        // saturates, so the square's points vote.
+        int votes[3] = {0, 0, 0};
+        for (int dy = -56; dy <= 56; dy += 14)
+            for (int dx = -56; dx <= 56; dx += 14) {
+                const int c = dominant(picture.rgb(uint32_t(640 + dx), uint32_t(360 + dy)));
+                if (c >= 0) ++votes[c];
+            }
+        const int top = int(std::max_element(votes, votes + 3) - votes);
+        const int colour = votes[top] >= 3 ? top : -1;
+        if (colour >= 0 && (seen.empty() || seen.back() != colour)) seen.push_back(colour);
+        // The goal panel's first tier icon (lit: the drag race's distance to
+        // go starts at 0) and the race clock's first digits.
+        const uint32_t icon = picture.rgb(994, 96);
+        const uint32_t clock = picture.rgb(615, 76);
+        const int clockSum = int(clock >> 16 & 0xFF) + int(clock >> 8 & 0xFF) + int(clock & 0xFF);
+        if (dominant(icon) == 1 && clockSum > 600) hudShown = true;
+    }
+    EXPECT_GT(pictures, frames.size() / 2) << "most frames of the start are pictured";
+    const std::vector<int> countdown = {2, 1, 0};
+    EXPECT_NE(std::search(seen.begin(), seen.end(), countdown.begin(), countdown.end()), seen.end())
+        << "colours seen in the middle: " << ::testing::PrintToString(seen);
+    EXPECT_TRUE(hudShown);
 }
 
 }  // namespace
