@@ -3,6 +3,7 @@
 namespace {
 elCounterSource g_source = nullptr;
 double g_ticksPerMicrosecond = 1.0;
+bool g_fixedStepRun = false;
 }  // namespace
 
 void elSetCounterSource(elCounterSource source, double ticksPerMicrosecond) {
@@ -23,3 +24,7 @@ float elapsedMilliseconds(int64_t start) {
     auto micro = static_cast<uint32_t>(static_cast<int64_t>(ticks / g_ticksPerMicrosecond));
     return static_cast<float>(micro) / 1000.0f;
 }
+
+void elSetFixedStepRun(bool on) { g_fixedStepRun = on; }
+
+bool elFixedStepRun() { return g_fixedStepRun; }

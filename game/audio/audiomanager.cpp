@@ -326,7 +326,7 @@ void gaAudioManager::removeUpdateHook(void* argument, UpdateHook hook) {
         }
 }
 
-void gaAudioManager::update() {
+void gaAudioManager::update(bool withHooks) {
     ++updates;
     const float real = gaAudioGameLink().realStepTime();
     if (hubLine && !hubLinePaused && !hubLine->isPlaying()) {
@@ -359,6 +359,7 @@ void gaAudioManager::update() {
             }
         }
     }
+    if (!withHooks) return;
     // Hooks may remove themselves: walk a copy.
     std::vector<std::pair<void*, UpdateHook>> hooks = updateHooks;
     for (const auto& h : hooks) h.second(h.first);

@@ -90,7 +90,11 @@ public:
     void releaseLevelAudio();
     void addUpdateHook(void* argument, UpdateHook hook);
     void removeUpdateHook(void* argument, UpdateHook hook);
-    void update();
+    // The music, the hub line and the faders; then, unless `withHooks` is false,
+    // the update hooks. The loading screen's thread passes false: the hooks belong
+    // to the level's sounds and voice lines, which reach the level and the game's
+    // views, and those are what the blocked game thread is building.
+    void update(bool withHooks = true);
 
     elAudioManager* engine = nullptr;
     gaSoundTable soundTable;

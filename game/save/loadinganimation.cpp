@@ -97,7 +97,11 @@ void gaLoadSaveScreen::loadingAnimationDrift::endBlocking() {
 void gaLoadSaveScreen::loadingAnimationDrift::service() {
     std::unique_lock<std::mutex> lock(serviceLock, std::try_to_lock);
     if (!lock.owns_lock() || !blocking.load()) return;
-    if (gaAudioManager* audio = gaAudioManager::instance()) audio->update();
+    // Without the update hooks: the level's sounds and voice lines read the level
+    // and copy the game's counted views, which the game thread is making and
+    // releasing in the blocked call; counts changed from two threads at once can
+    // lose a change and free a view that is still in use.
+    if (gaAudioManager* audio = gaAudioManager::instance()) audio->update(false);
     elInputManager* input = elInputManager::instance();
     if (input) input->update();
     // The press-to-continue prompt.

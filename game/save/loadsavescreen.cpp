@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <thread>
 
+#include "engine/core/clock.h"
 #include "engine/core/files/savedevice.h"
 #include "engine/core/singleton.h"
 #include "engine/graphics/graphicsdevice.h"
@@ -412,12 +413,14 @@ bool gaLoadSaveScreen::runStep() {
             if (animationRunning()) {
                 // The loading screen counts the timers on its own thread while the
                 // game thread waits here, within one update. A render thread slower
-                // than the clock does not stretch the wait past the timers' time.
+                // than the clock does not stretch the wait past the timers' time;
+                // on a fixed step only its frames count, however long they take.
                 const float longest = std::max(minimumShowTime.load(), savingTextHold.load());
                 const auto until = std::chrono::steady_clock::now() +
                                    std::chrono::duration<float>(std::max(longest, 0.0f) + kTimerSlack);
+                const bool framesOnly = elFixedStepRun();
                 while ((minimumShowTime.load() > 0.0f || savingTextHold.load() > 0.0f) &&
-                       std::chrono::steady_clock::now() < until)
+                       (framesOnly ? animationRunning() : std::chrono::steady_clock::now() < until))
                     std::this_thread::sleep_for(std::chrono::milliseconds(2));
                 minimumShowTime.store(0.0f);
                 savingTextHold.store(0.0f);

@@ -127,10 +127,8 @@ TEST_F(coverageRuns, EverySampleEventRunsToItsEnd) {
         }
         for (size_t i = 0; i < running.size();) {
             eventRun& r = running[i];
-            const auto asked = clock_type::now();
             const bool done = r.game->waitFor("pelmar: results settled", 1);
-            // waitFor gives up early only when the game closed its output: it ended.
-            const bool ended = !done && clock_type::now() - asked < std::chrono::milliseconds(500);
+            const bool ended = !done && r.game->outputClosed();
             const bool missing = r.game->output.find("no event named") != std::string::npos;
             const bool late = clock_type::now() - r.started >= std::chrono::seconds(limit);
             if (!done && !ended && !missing && !late) {

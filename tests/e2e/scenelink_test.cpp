@@ -39,10 +39,11 @@ public:
     bool write(const std::string& bytes) {
         return ::send(fd, bytes.data(), bytes.size(), MSG_NOSIGNAL) == static_cast<ssize_t>(bytes.size());
     }
-    // Reads until `expected` bytes arrived or the time ran out.
-    std::string read(size_t expected, int seconds = 30) {
+    // Reads until `expected` bytes arrived or `seconds` of wall time passed (by
+    // default the stall bound: the game answers within its frames).
+    std::string read(size_t expected, int seconds = kGameStallSeconds) {
         std::string out;
-        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(scaledTestSeconds(seconds));
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
         char buffer[4096];
         while (out.size() < expected && std::chrono::steady_clock::now() < end) {
             pollfd p{fd, POLLIN, 0};
@@ -81,7 +82,7 @@ protected:
 };
 
 TEST_F(sceneLinkRun, TheTranscriptIsAnsweredByteForByte) {
-    gameRun game(work, {"PELMAR_SCENELINK_PORT=0"}, true, {"-scenelink"});
+    gameRun game(work, {"PELMAR_SCENELINK_PORT=0", "PELMAR_FIXED_STEP=0.016667"}, true, {"-scenelink"});
     ASSERT_TRUE(game.waitFor("pelmar: scene link listening on")) << game.output;
     ASSERT_TRUE(game.waitFor("-> 50 gaSceneLink")) << game.output;
     ASSERT_TRUE(game.waitFor("pelmar: frame 3")) << game.output;
@@ -142,7 +143,8 @@ TEST_F(sceneLinkRun, TheTranscriptIsAnsweredByteForByte) {
 
 TEST_F(sceneLinkRun, NothingListensWithoutTheSwitch) {
     const uint16_t port = freePort();
-    gameRun game(work, {"PELMAR_SCENELINK_PORT=" + std::to_string(port), "PELMAR_EVENT=no_such_event"});
+    gameRun game(work, {"PELMAR_SCENELINK_PORT=" + std::to_string(port), "PELMAR_EVENT=no_such_event",
+                         "PELMAR_FIXED_STEP=0.016667"});
     ASSERT_TRUE(game.waitFor("pelmar: frame 5")) << game.output;
     Peer editor;
     EXPECT_FALSE(editor.connect(port));
@@ -156,7 +158,8 @@ TEST_F(sceneLinkRun, NothingListensWithoutTheSwitch) {
 // (at (0, 0, 5), looking down -z) is drawn: the capture switch's picture shows
 // the model's colour at the centre and the background in a corner.
 TEST_F(sceneLinkRun, AModelLinkIsDrawnInTheDefaultView) {
-    gameRun game(work, {"PELMAR_SCENELINK_PORT=0", "PELMAR_CAPTURE=linked@600"}, true, {"-scenelink"});
+    gameRun game(work, {"PELMAR_SCENELINK_PORT=0", "PELMAR_CAPTURE=linked@600", "PELMAR_FIXED_STEP=0.016667"}, true,
+                 {"-scenelink"});
     ASSERT_TRUE(game.waitFor("-> 50 gaSceneLink")) << game.output;
     ASSERT_TRUE(game.waitFor("pelmar: frame 3")) << game.output;
     const uint16_t port = servedPort(game.output);

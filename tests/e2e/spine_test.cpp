@@ -8,7 +8,6 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -22,7 +21,6 @@ extern char** environ;
 namespace {
 
 namespace fs = std::filesystem;
-using Clock = std::chrono::steady_clock;
 
 std::string binary() {
 #ifdef PELMAR_GAME_BINARY
@@ -87,24 +85,37 @@ public:
         if (errFd >= 0) close(errFd);
     }
 
-    // Reads stderr until `text` appears or the time is up.
+    // Reads stderr until `text` appears: false when the game made `seconds` of
+    // game time in frames (60 a second: these runs keep the display's pace)
+    // without it, ended, or stopped making frames.
     bool waitFor(const std::string& text, int seconds = 120) {
-        auto end = Clock::now() + std::chrono::seconds(scaledTestSeconds(seconds));
-        while (Clock::now() < end) {
-            if (output.find(text) != std::string::npos) return true;
+        const long until = trace.frames() + trace.framesFor(seconds);
+        trace.startWait();
+        while (output.find(text) == std::string::npos) {
+            if (trace.frames() >= until) return false;
+            if (trace.stalled()) {
+                ADD_FAILURE() << trace.stallReport("\"" + text + "\"");
+                return false;
+            }
             if (!readSome(50) && exited()) return output.find(text) != std::string::npos;
         }
-        return false;
+        return true;
     }
-    // The exit status (-1000 when it did not end in time).
+    // The exit status (-1000 when it made `seconds` of game time in frames, or
+    // stopped making frames, without ending).
     int exitCode(int seconds = 120) {
-        auto end = Clock::now() + std::chrono::seconds(scaledTestSeconds(seconds));
-        while (Clock::now() < end) {
+        const long until = trace.frames() + trace.framesFor(seconds);
+        trace.startWait();
+        while (trace.frames() < until) {
             readSome(20);
             if (exited()) {
                 while (readSome(0)) {
                 }
                 return WIFEXITED(status) ? static_cast<int8_t>(WEXITSTATUS(status)) : -1000 - WTERMSIG(status);
+            }
+            if (trace.stalled()) {
+                ADD_FAILURE() << trace.stallReport("the game to end");
+                break;
             }
         }
         return -1000;
@@ -122,6 +133,7 @@ private:
         ssize_t n = read(errFd, buffer, sizeof buffer);
         if (n <= 0) return false;
         output.append(buffer, static_cast<size_t>(n));
+        trace.scan(output);
         return true;
     }
     bool exited() {
@@ -132,6 +144,7 @@ private:
     }
     int errFd = -1;
     int status = -1;
+    frameTrace trace;
 };
 
 class Spine : public testing::Test {

@@ -121,6 +121,7 @@ public:
         }
         close(fds[1]);
         m_fd = fds[0];
+        m_trace = frameTrace(gameSecondsPerFrame(extraEnv));
     }
     ~gameRun() {
         // A sample level whose scene holds an entity the trigger factories refuse
@@ -141,18 +142,23 @@ public:
         if (m_fd >= 0) close(m_fd);
     }
 
+    // Reads the output until `text` appears in it: true when it does within
+    // `seconds` of game time, counted in frames of the frame trace at the run's
+    // fixed step (a run without one counts 60 frames a second). False when the
+    // frames run out, the game ends without it, or the game stops making frames
+    // (which also fails the test, as a stopped game and not a missing text).
     bool waitFor(const std::string& text, int seconds = 120) {
-        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(scaledTestSeconds(seconds));
-        while (std::chrono::steady_clock::now() < end) {
+        const long until = m_trace.frames() + m_trace.framesFor(seconds);
+        m_trace.startWait();
+        for (;;) {
             if (output.find(text) != std::string::npos) return true;
-            pollfd p{m_fd, POLLIN, 0};
-            if (poll(&p, 1, 100) <= 0) continue;
-            char buffer[4096];
-            const ssize_t n = read(m_fd, buffer, sizeof buffer);
-            if (n <= 0) return output.find(text) != std::string::npos;
-            output.append(buffer, static_cast<size_t>(n));
+            if (m_trace.frames() >= until || m_outputClosed) return false;
+            if (m_trace.stalled()) {
+                ADD_FAILURE() << m_trace.stallReport("\"" + text + "\"");
+                return false;
+            }
+            readSome();
         }
-        return false;
     }
 
     // Asks the game to close (SIGTERM becomes the window's close request), reads the
@@ -165,36 +171,65 @@ public:
     }
 
     // Reads the output until the game ends by itself: its exit status, -1000 - the
-    // signal when a signal ended it, or -2000 when it did not end in time (it is
-    // then left running for the destructor).
+    // signal when a signal ended it, or -2000 when it made `seconds` of game time in
+    // frames without ending, or stopped making frames and did not end (it is then
+    // left running for the destructor). A game that has ended its frames and is
+    // shutting down makes none: only the stall bound limits that part.
     int waitForExit(int seconds = 120) {
         if (m_pid <= 0) return -2000;
-        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(scaledTestSeconds(seconds));
-        int status = 0;
-        while (std::chrono::steady_clock::now() < end) {
-            pollfd p{m_fd, POLLIN, 0};
-            if (poll(&p, 1, 100) > 0) {
-                char buffer[4096];
-                const ssize_t n = read(m_fd, buffer, sizeof buffer);
-                if (n > 0) {
-                    output.append(buffer, static_cast<size_t>(n));
-                    continue;
-                }
-            }
+        const long until = m_trace.frames() + m_trace.framesFor(seconds);
+        m_trace.startWait();
+        for (;;) {
+            int status = 0;
             if (waitpid(m_pid, &status, WNOHANG) == m_pid) {
                 m_pid = -1;
+                while (readSome()) {
+                }
                 if (WIFEXITED(status)) return WEXITSTATUS(status);
                 return -1000 - WTERMSIG(status);
             }
+            if (m_trace.frames() >= until) return -2000;
+            if (m_trace.stalled()) {
+                ADD_FAILURE() << m_trace.stallReport("the game to end");
+                return -2000;
+            }
+            if (m_outputClosed)
+                usleep(20000);
+            else
+                readSome();
         }
-        return -2000;
     }
+
+    // Frame lines the game has printed so far.
+    long frames() const { return m_trace.frames(); }
+
+    // Whether the game has closed its output (it ended or is ending).
+    bool outputClosed() const { return m_outputClosed; }
 
     std::string output;
 
 private:
+    // Reads what the game wrote within 100 ms: true when something came.
+    bool readSome() {
+        if (m_fd < 0) m_outputClosed = true;
+        if (m_outputClosed) return false;
+        pollfd p{m_fd, POLLIN, 0};
+        if (poll(&p, 1, 100) <= 0) return false;
+        char buffer[4096];
+        const ssize_t n = read(m_fd, buffer, sizeof buffer);
+        if (n <= 0) {
+            m_outputClosed = true;
+            return false;
+        }
+        output.append(buffer, static_cast<size_t>(n));
+        m_trace.scan(output);
+        return true;
+    }
+
     pid_t m_pid = -1;
     int m_fd = -1;
+    bool m_outputClosed = false;
+    frameTrace m_trace;
 };
 
 // The first-start profile is kept in the build tree for the binary and packs it

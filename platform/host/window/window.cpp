@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/host/os/fixedstep.h"
+
 namespace host {
 
 struct WindowRecord {
@@ -511,7 +513,8 @@ bool createPresentSurface(WindowHandle window) {
     if (!(SDL_GetWindowFlags(window->sdl) & SDL_WINDOW_OPENGL)) return false;
     window->gl = SDL_GL_CreateContext(window->sdl);
     if (!window->gl) return false;
-    SDL_GL_SetSwapInterval(1);
+    // The fixed-step switch swaps without waiting for a refresh.
+    SDL_GL_SetSwapInterval(fixedStep().on ? 0 : 1);
     window->glClearColor = reinterpret_cast<void (*)(float, float, float, float)>(SDL_GL_GetProcAddress("glClearColor"));
     window->glClear = reinterpret_cast<void (*)(unsigned)>(SDL_GL_GetProcAddress("glClear"));
     if (!window->glClearColor || !window->glClear) {

@@ -9,6 +9,7 @@
 #include "engine/core/game.h"
 #include "platform/win/core/system.h"
 #include "platform/host/os/errortext.h"
+#include "platform/host/os/fixedstep.h"
 #include "platform/host/os/messagebox.h"
 #include "platform/win/audio/audio.h"
 #include "platform/win/audio/audiovoice.h"
@@ -74,9 +75,12 @@ int32_t wsAudioManager::touchBatchRegistry() {
 bool wsAudioManager::initialise() {
     wsAudioBatchRegistry::instance().reserve(1024);
 
-    // A capture file makes the engine run offline; each update renders its time.
+    // A capture file, or the fixed-step switch, makes the engine run offline: each
+    // update renders its frame's time, so sounds play in the game's time, not the
+    // device's.
     const char* capture = std::getenv("PELMAR_AUDIO_CAPTURE");
-    if (capture && *capture) {
+    m_mixFrames = host::fixedStep().on;
+    if ((capture && *capture) || m_mixFrames) {
         host::AudioEngineConfig config = host::audioEngineConfig();
         config.offline = true;
         host::setAudioEngineConfig(config);
@@ -488,16 +492,19 @@ void wsAudioManager::checkFocus(std::vector<wsAudioObject*>& objects, bool withF
     }
 }
 
+void wsAudioManager::renderOffline(double seconds) {
+    if (!m_engine || !m_master || !m_engine->offline() || !(m_mixFrames || m_capture.isOpen())) return;
+    std::lock_guard<std::mutex> guard(m_offlineLock);
+    m_captureFrames += seconds * m_master->sampleRate();
+    const uint32_t frames = static_cast<uint32_t>(m_captureFrames);
+    m_captureFrames -= frames;
+    m_offlineMix.resize(static_cast<size_t>(frames) * m_master->channels());
+    if (frames > 0 && m_engine->render(m_offlineMix.data(), frames) == host::AudioResult::Ok && m_capture.isOpen())
+        m_capture.write(m_offlineMix.data(), frames);
+}
+
 void wsAudioManager::update(int32_t steps, float frameSeconds) {
-    if (m_capture.isOpen() && m_engine && m_master) {
-        // Render this frame's time into the capture file.
-        m_captureFrames += static_cast<double>(frameSeconds) * std::max(steps, 1) * m_master->sampleRate();
-        uint32_t frames = static_cast<uint32_t>(m_captureFrames);
-        m_captureFrames -= frames;
-        std::vector<float> out(static_cast<size_t>(frames) * m_master->channels());
-        if (frames > 0 && m_engine->render(out.data(), frames) == host::AudioResult::Ok)
-            m_capture.write(out.data(), frames);
-    }
+    renderOffline(static_cast<double>(frameSeconds) * std::max(steps, 1));
 
     float dt = frameSeconds * static_cast<float>(std::min(steps, 4));
     bool validDt = dt > 0.0f && std::isfinite(dt);
@@ -560,4 +567,6 @@ void wsAudioManager::updateLoadingSounds(float frameSeconds) {
     if (background) return;
     std::vector<wsAudioObject*> objects = m_loading;
     for (wsAudioObject* o : objects) o->update(frameSeconds);
+    // Offline, the loading screen's frames play the loading sounds on.
+    if (frameSeconds > 0.0f && std::isfinite(frameSeconds)) renderOffline(frameSeconds);
 }

@@ -162,5 +162,13 @@ private:
     std::recursive_mutex m_shared;
     // Offline capture of everything the game plays (PELMAR_AUDIO_CAPTURE).
     host::WavCapture m_capture;
+    // Offline, mixes `seconds` of sound (into the capture file when there is one).
+    void renderOffline(double seconds);
+    // Frames of the offline mix still owed, and the mix of the last pass; the
+    // loading-screen thread mixes too while the main thread loads.
+    std::mutex m_offlineLock;
+    // The fixed-step switch: the frames mix the sound, with or without a capture.
+    bool m_mixFrames = false;
     double m_captureFrames = 0.0;
+    std::vector<float> m_offlineMix;
 };

@@ -9,6 +9,7 @@
 #include "engine/core/clock.h"
 #include "game/flow/game.h"
 #include "platform/host/os/counter.h"
+#include "platform/host/os/fixedstep.h"
 #include "platform/host/os/instancelock.h"
 #include "platform/host/os/messagebox.h"
 #include "platform/host/window/window.h"
@@ -76,6 +77,7 @@ int WinMain(void* instance, void*, const char* commandLine, int showCommand) {
         return kExitFailure;
     }
     elSetCounterSource(&host::queryCounter, static_cast<double>(frequency) / 1'000'000.0);
+    elSetFixedStepRun(host::fixedStep().on);
 
     heapInit();
 

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "engine/core/math/random.h"
+#include "game/audio/audiomanager.h"
 #include "game/flow/loader.h"
 #include "game/flow/loadermanager.h"
 #include "game/menus/loading/loadingscreen.h"
@@ -275,6 +276,37 @@ TEST_F(LoadingScreen, TheCallbackAdvancesTheLoadingSoundsBySteps) {
     owner->drift->render(3, 0.02f);
     owner->drift->render(1, 0.02f);
     EXPECT_NEAR(audio.loadingSeconds, 0.08f, 1e-6);
+}
+
+}  // namespace
+
+namespace {
+
+// The level's sounds and voice lines hook into the game's audio update and copy
+// the game's counted views; a load that is building those views blocks the game
+// thread meanwhile. The loading screen's pass keeps the music going without them,
+// so nothing but the game thread ever changes a view's count.
+TEST_F(LoadingScreen, WhileTheGameThreadIsBlockedTheLoadingPassLeavesTheAudioHooksAlone) {
+    gaAudioManager* gameAudio = gaAudioManager::create();
+    static int hookCalls = 0;
+    hookCalls = 0;
+    int argument = 0;
+    const gaAudioManager::UpdateHook hook = [](void*) { ++hookCalls; };
+    gameAudio->addUpdateHook(&argument, hook);
+    build(true, 1, 0);
+
+    owner->drift->beginBlocking();
+    const uint32_t before = gameAudio->updates;
+    owner->drift->render(1, 1.0f / 60.0f);
+    owner->drift->render(1, 1.0f / 60.0f);
+    owner->drift->endBlocking();
+    EXPECT_EQ(gameAudio->updates, before + 2) << "the music and faders still run on the loading thread";
+    EXPECT_EQ(hookCalls, 0);
+
+    // The game's own update, back on the game thread, runs them.
+    gameAudio->update();
+    EXPECT_EQ(hookCalls, 1);
+    gameAudio->removeUpdateHook(&argument, hook);
 }
 
 }  // namespace

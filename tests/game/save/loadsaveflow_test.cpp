@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "engine/audio/music.h"
+#include "engine/core/clock.h"
 #include "game/audio/audiomanager.h"
 #include "game/audio/subtitle.h"
 #include "game/save/loadinganimation.h"
@@ -365,6 +366,57 @@ TEST_F(LoadSaveFlowTest, LogosToTheStartMenuShowsTwoSeconds) {
     EXPECT_GE(updates, 120);
     EXPECT_LE(updates, 123);
     EXPECT_LE(minimumShowTime.load(), 0.0f);
+}
+
+// A loading renderer slower than the clock: each call is half a millisecond of
+// game time and takes at least a millisecond.
+class slowLoadingRenderer : public FakeGraphicsDevice {
+public:
+    static constexpr float kFrame = 1.0f / 2000.0f;
+    ~slowLoadingRenderer() override { stopLoadingRenderer(); }
+    void startLoadingRenderer(asyncRenderCallback* callback) override {
+        if (running) return;
+        running = true;
+        stopping.store(false);
+        thread = std::thread([this, callback] {
+            while (!stopping.load()) {
+                callback->render(1, kFrame);
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            }
+        });
+    }
+    void stopLoadingRenderer() override {
+        if (!running) return;
+        stopping.store(true);
+        thread.join();
+        running = false;
+    }
+    bool isLoadingRendererRunning() override { return running; }
+
+private:
+    bool running = false;
+    std::atomic<bool> stopping{false};
+    std::thread thread;
+};
+
+// On a fixed step the title's two seconds are the loading screen's frames,
+// however slowly they come: the wait ends when they have counted the hold down,
+// never at the clock's two seconds.
+TEST_F(LoadSaveFlowTest, OnAFixedStepTheTitlesHoldIsCountedInLoadingFrames) {
+    device.files["save.bin"] = writerFile();
+    slowLoadingRenderer graphics;
+    elSetFixedStepRun(true);
+    states->requestState(kStateLogos);
+    states->update();
+    screen->request(gaLoadSaveScreen::kNothing, gaLoader::kFrontEnd, kStateTitle, true, true);
+    const uint32_t callsBefore = screen->drift->calls.load();
+    const int updates = run(kStateTitle);
+    elSetFixedStepRun(false);
+    EXPECT_EQ(kStateTitle, states->currentId());
+    EXPECT_GT(updates, 0);
+    EXPECT_LE(minimumShowTime.load(), 0.0f);
+    // 2 s of loading frames at 1/2000 s each.
+    EXPECT_GE(screen->drift->calls.load() - callsBefore, 4000u);
 }
 
 TEST_F(LoadSaveFlowTest, AGoodCheckStillFinishesTheLoadersStart) {

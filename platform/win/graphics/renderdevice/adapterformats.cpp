@@ -1,6 +1,7 @@
 // Adapter object, formats, capability check and display modes of the render device.
 #include <cerrno>
 
+#include "platform/host/os/fixedstep.h"
 #include "platform/win/core/errortext.h"
 #include "platform/win/graphics/renderdevice/renderdevice.h"
 
@@ -108,7 +109,9 @@ bool wsRenderDevice::createDirect3D() {
     presentParams.enableAutoDepthStencil = 1;
     presentParams.autoDepthStencilFormat = depth;
     presentParams.flags = PRESENTFLAG_DISCARD_DEPTHSTENCIL;
-    presentParams.presentationInterval = PRESENT_INTERVAL_DEFAULT;
+    // The fixed-step switch presents at once: nothing waits for a refresh, so a
+    // run takes as long as its frames take to draw.
+    presentParams.presentationInterval = host::fixedStep().on ? PRESENT_INTERVAL_IMMEDIATE : PRESENT_INTERVAL_DEFAULT;
     presentParams.multiSampleType = 0;
     return true;
 }

@@ -9,6 +9,7 @@
 #include "engine/core/game.h"
 #include "platform/host/gpu/textureloader.h"
 #include "platform/host/os/counter.h"
+#include "platform/host/os/fixedstep.h"
 #include "platform/host/os/thread.h"
 #include "platform/host/window/window.h"
 #include "platform/win/core/errortext.h"
@@ -301,6 +302,11 @@ void wsRenderDevice::shutdown() {
 }
 
 void wsRenderDevice::measureDisplayInterval() {
+    // With the fixed-step switch a frame lasts its fixed time, whatever the display does.
+    if (host::fixedStep().on) {
+        displayInterval = host::fixedStep().seconds * 1000.0f;
+        return;
+    }
     DisplayMode mode;
     if (direct3d && succeeded(direct3d->getAdapterDisplayMode(adapter, mode)) && mode.refreshRate != 0) {
         displayInterval = 1000.0f / float(mode.refreshRate);
