@@ -52,7 +52,10 @@ inline size_t waitForAfter(gameRun& game, const std::string& text, size_t from, 
     for (int slice = 0; slice < seconds; ++slice) {
         const size_t at = game.output.find(text, from);
         if (at != std::string::npos) return at;
-        if (game.waitFor("pelmar: no such line\n", 1)) break;
+        // A slice that made no frame means the game ended or stopped making
+        // frames (which waitFor has already reported): no later slice can help.
+        const long before = game.frames();
+        if (game.waitFor("pelmar: no such line\n", 1) || game.outputClosed() || game.frames() == before) break;
     }
     return game.output.find(text, from);
 }
