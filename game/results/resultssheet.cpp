@@ -41,6 +41,8 @@ constexpr int32_t kPromptFont = 6;
 constexpr float kTextBoxWidth = 420.0f;
 constexpr float kChampLine = 45.0f;
 constexpr float kIconGap = 50.0f;
+// Between the filter's caption and its label.
+constexpr float kFilterGap = 10.0f;
 constexpr const char* kSheet = "results_sheet";
 constexpr const char* kButtons = "fe/common/buttons/xbox_buttons";
 
@@ -331,8 +333,12 @@ void gaResults::buildSheet() {
     addSheetSprite("FilterButton", "FilterBG", 2, kButtons).frame = "fourth_button";
     for (const char* arrow : {"LeftArrow", "RightArrow", "UpArrow", "DownArrow"})
         addSheetSprite(arrow, arrow, 2).setAlpha(0.5f);
-    addSheetText("genFilterLabel", "FilterText", "genFilterLabel", kFontVerySmall, 2);
-    addSheetText("FilterText", "FilterText", nullptr, kFontVerySmall, 2).text = panel.filterLabel.text;
+    // The filter's caption and, after it on the same line, the filter's label.
+    const gaResultsSheetItem& filterCaption = addSheetText("genFilterLabel", "FilterText", "genFilterLabel", kFontVerySmall, 2);
+    const float filterLabelX = filterCaption.x + host.measureText(filterCaption.text.c_str(), kFontVerySmall) + kFilterGap;
+    gaResultsSheetItem& filterLabel = addSheetText("FilterText", "FilterText", nullptr, kFontVerySmall, 2);
+    filterLabel.text = panel.filterLabel.text;
+    moveItem(filterLabel, filterLabelX, filterLabel.y);
     // 9. The pass/fail block.
     {
         gaResultsSheetItem& slam = addSheetText("PassFailSlamText", "PassFailSlamText",

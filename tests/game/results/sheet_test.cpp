@@ -154,6 +154,9 @@ TEST_F(resultsSheetLayout, VisibilityRulesOfTheBonusBoxAndThePrompts) {
         // The champion caption belongs to hot-seat standings only; the pass/fail
         // text's shadow falls 2 right and 2 down.
         EXPECT_FALSE(item("EventChamp").visible);
+        // The filter's label follows its caption on the same line.
+        EXPECT_GT(item("FilterText").x, item("genFilterLabel").x);
+        EXPECT_FLOAT_EQ(item("FilterText").y, item("genFilterLabel").y);
         EXPECT_FLOAT_EQ(item("PassFailText").x + 2.0f, item("PassFailTextShadow").x);
         EXPECT_FLOAT_EQ(item("PassFailText").y + 2.0f, item("PassFailTextShadow").y);
         // The view toggle waits for the count; the skip prompt for the snapshot view.
