@@ -1,5 +1,6 @@
 #include "game/menus/loading/loadingscreen.h"
 
+#include <algorithm>
 #include <cassert>
 #include <cctype>
 #include <cmath>
@@ -39,6 +40,8 @@ constexpr int32_t kMovieOrder = 127;
 constexpr int32_t kBarOrder = 102;
 // The progress bar's line, in screen heights.
 constexpr float kBarLine = 0.98f;
+// The room (in screen heights) a caption's last line keeps above the bar's line.
+constexpr float kBarClearance = 0.03f;
 constexpr float kZoomSeconds = 45.0f;
 constexpr float kFadeSeconds = 0.3f;
 constexpr uint32_t kLoadingViewFlags = 0x103F;
@@ -79,10 +82,12 @@ elSSP<elUIFont> font(int32_t index) {
 }
 
 elVisual2d* makeCaption(const std::string& text, int32_t fontIndex, float x, float y, int32_t align,
-                        int32_t vAlign = kPageVAlignTop) {
+                        int32_t vAlign = kPageVAlignTop, float* height = nullptr) {
     elVisual2d* v = new elVisual2d();
-    if (elSSP<elUIFont> f = font(fontIndex))
-        f->buildText(text.c_str(), v, elVec2(x, y), align, vAlign, kCaptionWrap, -1.0f);
+    if (elSSP<elUIFont> f = font(fontIndex)) {
+        const elVec2 size = f->buildText(text.c_str(), v, elVec2(x, y), align, vAlign, kCaptionWrap, -1.0f);
+        if (height) *height = size.y;
+    }
     v->setPosition(x, y);
     v->setColour(1.0f, 1.0f, 1.0f, 1.0f);
     return v;
@@ -218,14 +223,22 @@ void buildPage(gaLoadSaveScreen& owner, gaLoadingPage& page, bool levelLoad, con
     // 4, 5. The captions.
     // Both captions stand with their middle on the line, so that a caption of
     // several lines stays on the screen.
+    // A caption too tall to stand there (a saving notice of five lines on a
+    // 720-line screen) is raised until its last line clears the progress bar.
+    auto captionLine = [&](float height, float scale) {
+        return std::min(0.89f * h, (kBarLine - kBarClearance) * h - 0.5f * height * scale);
+    };
+    float loadingHeight = 0.0f, savingHeight = 0.0f;
     elVisual2d* loading = makeCaption(captionText("LoadingGeneric"), kCaptionFont, 0.5f * w, 0.89f * h, kPageAlignCentre,
-                                      kPageVAlignMiddle);
+                                      kPageVAlignMiddle, &loadingHeight);
     const std::string savingText = captionText("SavingContentSys");
     elSSP<elUIFont> captionFont = font(kCaptionFont);
     const bool wide = captionFont && captionFont->measureText(savingText.c_str()) > 0.8f * w;
     elVisual2d* saving =
         makeCaption(savingText, wide ? kWideCaptionFont : kCaptionFont, 0.5f * w, 0.89f * h, kPageAlignCentre,
-                    kPageVAlignMiddle);
+                    kPageVAlignMiddle, &savingHeight);
+    loading->setPosition(0.5f * w, captionLine(loadingHeight, scales.text.y));
+    saving->setPosition(0.5f * w, captionLine(savingHeight, scales.text.y));
     for (elVisual2d* caption : {loading, saving}) {
         caption->setScale(scales.text.x, scales.text.y);
         caption->renderOrder = kCaptionOrder;
