@@ -169,8 +169,10 @@ elVec2 elUIFont::buildText(const char* text, elVisual2d* group, const elVec2& po
     group->laidOutText.assign(text, size_t(length));
     group->fontIndex = index;
     group->missingGlyphs = 0;
+    // A character the font has no glyph for, or a space that would not move
+    // the pen, does not draw as written.
     for (int32_t i = 0; i < length; ++i)
-        if (!hasGlyph(chars[i])) ++group->missingGlyphs;
+        if (!hasGlyph(chars[i]) || (chars[i] == ' ' && !(findGlyph(chars[i]).advance > 0.0f))) ++group->missingGlyphs;
     group->setChild(head.get());
     // 5.
     if (wrapWidth > 0.0f) width = wrap(text, length, wrapWidth, lh, wide, height);
