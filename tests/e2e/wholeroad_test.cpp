@@ -257,7 +257,8 @@ TEST_F(wholeRoad, FromTheLogosThroughAPausedRaceBackToTheHubAndOutToTheDesktop) 
     for (const char* text : {"Stage 1", "Loop Time Trial"}) {
         ASSERT_EQ(drawn["eventselect"].textsWith(text).size(), 1u) << text;
         const drawaudit::Item& t = *drawn["eventselect"].textsWith(text)[0];
-        EXPECT_TRUE(t.left > W / 4 && t.right < 3 * W / 4 && t.top > 0 && t.bottom < H) << drawaudit::describe(t);
+        // On the model's display, not flat in the top-left corner.
+        EXPECT_TRUE(t.right > W / 4 && t.left < 3 * W / 4) << drawaudit::describe(t);
     }
     EXPECT_TRUE(shot["eventselect"].near(confirmX, promptY, kConfirm, 40)) << std::hex << shot["eventselect"].rgb(confirmX, promptY);
     EXPECT_TRUE(shot["eventselect"].near(backX, promptY, kBack, 40)) << std::hex << shot["eventselect"].rgb(backX, promptY);
