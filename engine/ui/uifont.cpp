@@ -80,6 +80,12 @@ elUIFont::elUIFont(const elTextureResource& resourceToken, const elTextureResour
 
 const elUIGlyph& elUIFont::findGlyph(uint8_t c) const { return *lookup[c]; }
 
+bool elUIFont::hasGlyph(uint8_t c) const {
+    if (c == '\r' || c == '\n') return true;
+    const elUIGlyph* g = lookup[c];
+    return g != fallbackGlyph || (g != &emptyGlyph && g->code == c);
+}
+
 float elUIFont::measureText(const char* text) const {
     if (!text) return 0.0f;
     float sum = 0.0f;
@@ -160,6 +166,13 @@ elVec2 elUIFont::buildText(const char* text, elVisual2d* group, const elVec2& po
     }
     // Records past the text's last character go.
     if (tail) tail->next.reset();
+    group->laidOutText.assign(text, size_t(length));
+    group->fontIndex = index;
+    group->missingGlyphs = 0;
+    // A character the font has no glyph for, or a space that would not move
+    // the pen, does not draw as written.
+    for (int32_t i = 0; i < length; ++i)
+        if (!hasGlyph(chars[i]) || (chars[i] == ' ' && !(findGlyph(chars[i]).advance > 0.0f))) ++group->missingGlyphs;
     group->setChild(head.get());
     // 5.
     if (wrapWidth > 0.0f) width = wrap(text, length, wrapWidth, lh, wide, height);

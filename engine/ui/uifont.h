@@ -66,6 +66,9 @@ public:
     // Carriage return and line feed: the empty glyph; else the first glyph
     // of the code; else the fallback.
     const elUIGlyph& findGlyph(uint8_t character) const;
+    // Whether the font draws the character with a glyph of its own (line
+    // breaks count as drawn); false when findGlyph answers the fallback.
+    bool hasGlyph(uint8_t character) const;
     // A new visual holding the text at (0, 0), left and top aligned.
     elSSP<elVisual2d> createTextVisual(const char* text) const;
 

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "engine/core/math/matrix43.h"
 #include "engine/core/math/vec.h"
@@ -145,6 +146,12 @@ public:
     elVec2 regionLower{-1, -1};
     elVec2 regionUpper{-1, -1};
     uint32_t changeMask = 0xFFFF;
+    // What a glyph chain spells, kept by the font that laid it out so that a
+    // picture's draw list can name its texts: the text, the font's index and
+    // how many of its characters the font has no glyph for.
+    std::string laidOutText;
+    int32_t fontIndex = -1;
+    int32_t missingGlyphs = 0;
 
 private:
     bool hasRegion() const { return regionLower.x >= 0.0f; }

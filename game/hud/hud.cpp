@@ -165,6 +165,12 @@ void gaHUD::build(gaPlayerBase* player_) {
     const uint32_t mask = itemMask();
     for (elSSP<gaHUDItem>& item : items)
         if (inMask(mask, item->id)) item->create();
+    // A HUD shown before its items existed (a request during the level's load)
+    // shows them now, so that each is in its shown state and a later hide
+    // reaches it.
+    if (visible)
+        for (elSSP<gaHUDItem>& item : items)
+            if (item->created && item->state == gaHUDItem::Hidden) item->show(false, 0.0f, 0.0f, false);
     if (gaGame* game = gaGame::instance())
         if (elSSP<gaView> view = game->getView(playerIndex)) view->sortVisuals();
 }

@@ -41,6 +41,8 @@ constexpr int32_t kPromptFont = 6;
 constexpr float kTextBoxWidth = 420.0f;
 constexpr float kChampLine = 45.0f;
 constexpr float kIconGap = 50.0f;
+// Between the filter's caption and its label.
+constexpr float kFilterGap = 10.0f;
 constexpr const char* kSheet = "results_sheet";
 constexpr const char* kButtons = "fe/common/buttons/xbox_buttons";
 
@@ -331,8 +333,12 @@ void gaResults::buildSheet() {
     addSheetSprite("FilterButton", "FilterBG", 2, kButtons).frame = "fourth_button";
     for (const char* arrow : {"LeftArrow", "RightArrow", "UpArrow", "DownArrow"})
         addSheetSprite(arrow, arrow, 2).setAlpha(0.5f);
-    addSheetText("genFilterLabel", "FilterText", "genFilterLabel", kFontVerySmall, 2);
-    addSheetText("FilterText", "FilterText", nullptr, kFontVerySmall, 2).text = panel.filterLabel.text;
+    // The filter's caption and, after it on the same line, the filter's label.
+    const gaResultsSheetItem& filterCaption = addSheetText("genFilterLabel", "FilterText", "genFilterLabel", kFontVerySmall, 2);
+    const float filterLabelX = filterCaption.x + host.measureText(filterCaption.text.c_str(), kFontVerySmall) + kFilterGap;
+    gaResultsSheetItem& filterLabel = addSheetText("FilterText", "FilterText", nullptr, kFontVerySmall, 2);
+    filterLabel.text = panel.filterLabel.text;
+    moveItem(filterLabel, filterLabelX, filterLabel.y);
     // 9. The pass/fail block.
     {
         gaResultsSheetItem& slam = addSheetText("PassFailSlamText", "PassFailSlamText",
@@ -462,6 +468,8 @@ void gaResults::createPassFailTexts() {
     addSheetText("PassFailText", "PassFailSlamText", key, kFontLarge, 0).setColour(failed ? kFailColour : kPassColour);
     gaResultsSheetItem& shadow = addSheetText("PassFailTextShadow", "PassFailSlamText", key, kFontLarge, 0);
     shadow.setColour(kShadowColour);
+    // The shadow falls 2 right and 2 down, as the prompts' do.
+    moveItem(shadow, shadow.x + 2.0f, shadow.y + 2.0f);
     addSheetText("ViewToggleLabel", nullptr, "viewSnapshotsLabel", kPromptFont, -1).setColour(kPassColour);
     addSheetText("ViewToggleLabelShadow", nullptr, "viewSnapshotsLabel", kPromptFont, -1).setColour(kShadowColour);
     addSheetText("SkipSnapshotLabel", nullptr, "skipSnapshotLabel", kPromptFont, -1).setColour(kPassColour);
@@ -479,8 +487,12 @@ void gaResults::createButtonPrompts() {
     host.uiScreenSize(w, h);
     const float y = 0.86f * h + 3.0f;
     const bool keyboard = host.isKeyboardPromptMode();
+    // Each label reads towards the middle of the screen from its place and its
+    // icon stands on the outer side, where a key-named label moves instead: the
+    // retry label ends at its x, the exit label starts at its x.
     const auto prompt = [&](const char* name, const char* key, const char* icon, uint32_t button, float x,
                             float keyboardShift, int32_t itemId) {
+        const bool endsAtX = keyboardShift > 0.0f;
         gaResultsSheetItem& label = addSheetText(name, nullptr, key, kPromptFont, -1);
         label.itemId = itemId;
         label.setColour(kPassColour);
@@ -490,9 +502,15 @@ void gaResults::createButtonPrompts() {
         shadow.text = label.text;
         shadow.setColour(kShadowColour);
         placeItem(shadow, 0.0f, label.x + 2.0f, label.y + 2.0f);
+        if (endsAtX)
+            for (gaResultsSheetItem* text : {&label, &shadow})
+                if (text->textItem) {
+                    text->textItem->hAlign = kTextAlignRight;
+                    text->textItem->setText(text->text.c_str());
+                }
         gaResultsSheetItem& sprite = addSheetSprite(std::string(name) + "Icon", icon, -1, kButtons);
         sprite.frame = icon;
-        placeItem(sprite, 0.0f, label.x - kIconGap, y);
+        placeItem(sprite, 0.0f, x + keyboardShift, y);
         // With keys there is no pad icon.
         if (keyboard) sprite.setAlpha(0.0f);
     };
@@ -510,10 +528,11 @@ void gaResults::createButtonPrompts() {
         const gaResultsSheetItem* label = sheet.find(name);
         if (!label) continue;
         const float width = host.measureText(label->text.c_str(), kPromptFont) + kIconGap + 20.0f;
-        elSSP<elUIItem> target(new elUIItem(label->itemId, kUIItemPlain, label->x - kIconGap - 20.0f, label->y - 6.0f,
-                                            width, 36.0f));
-        target->flags &= uint8_t(~elUIItem::kFocusable);
+        // The box covers the label and the icon on its outer side.
         const bool retry = label->itemId == kRetryItem;
+        const float left = retry ? label->x - width + kIconGap : label->x - kIconGap - 20.0f;
+        elSSP<elUIItem> target(new elUIItem(label->itemId, kUIItemPlain, left, label->y - 6.0f, width + 20.0f, 36.0f));
+        target->flags &= uint8_t(~elUIItem::kFocusable);
         target->buttonMask = retry ? kRetryButton : kExitButton;
         target->confirmSound = menuSound(retry ? kConfirmSound : kBackSound);
         screen->addItem(target);
@@ -578,6 +597,8 @@ void gaResults::showSheet() {
     sheet.shown = true;
     gaResultsHost::current().fadeView(0, 0.0f, kFadeSeconds);
     for (gaResultsSheetItem& item : sheet.items) item.visible = true;
+    // The champion caption heads the hot-seat standings only.
+    if (!sheetHotSeat()) sheet.show("EventChamp", false);
     const bool toggleNow = eventMode() == 2 ||
                            (tally.introPhase == 3 && tally.tallyState == gaResultsTally::kDone);
     showTogglePrompt(toggleNow);

@@ -36,7 +36,11 @@ void copyLayers(const elSkeletal& skeleton, std::vector<gaSnapshotLayerCopy>& ou
 }
 
 void capture(elVisual* visual, std::vector<gaSnapshotVisualCopy>& out) {
-    if (!visual) return;
+    // A moment holds the scene: 3D visuals, decals and the groups holding
+    // them. The 2D layer (the HUD) is not part of it, so that restoring a
+    // moment never shows a HUD the race's end has hidden.
+    if (!visual || (visual->kind != kVisualKind3d && visual->kind != kVisualKindDecal && visual->kind != kVisualKindGroup))
+        return;
     gaSnapshotVisualCopy& c = out.emplace_back();
     if (out.size() == 1) c.layers.reserve(kFirstLayers);
     c.visual = visual;

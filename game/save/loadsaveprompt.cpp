@@ -10,6 +10,7 @@ namespace {
 
 constexpr float kPanelWidth = 620.0f, kPanelHeight = 300.0f;
 constexpr int32_t kTitleFont = 4, kTextFont = 6;
+const elColour kSelectedColour(0.96f, 0.54f, 0.2f, 1.0f);
 
 elSSP<elUIItemText> text(const char* key, float x, float y, int32_t font, float wrap) {
     elSSP<elUIItemText> t = elUIItemText::createFromKey(key, x, y, font, 1, 1, wrap, -1.0f);
@@ -25,6 +26,8 @@ elSSP<elUIItemText> button(const char* key, float x, int32_t id, uint32_t mask) 
     b->flags |= elUIItem::kFocusable | elUIItem::kSelectable;
     b->flags2 |= elUIItem::kKeepFocusOnLeave;
     b->navigationMode = 0;
+    // The answer the confirm button takes stands out in the highlight colour.
+    b->setFocusColour(kSelectedColour);
     if (elUIManager* ui = elUIManager::instance()) {
         b->confirmSound = ui->confirmSound;
         b->focusSound = ui->cycleSound;
@@ -40,6 +43,8 @@ gaLoadSavePrompt::gaLoadSavePrompt(const char* messageKey, const char* firstText
     const elVec2 centre = getUIScreenSize(false) * 0.5f;
     panel = new gaUIPopUpGrid(centre.x, centre.y, kPanelWidth, kPanelHeight);
     panel->applyDefaultInset();
+    // The panel hands the focus on to its buttons.
+    panel->focusPassThrough = true;
     screen->addItem(panel);
     for (elSSP<elUIItemText> t : {text("GameDataTitle", 0, -110, kTitleFont, kPanelWidth - 40),
                                   text(messageKey, 0, -30, kTextFont, kPanelWidth - 60),

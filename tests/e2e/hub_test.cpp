@@ -148,7 +148,7 @@ protected:
 
 constexpr uint32_t kConfirmColour = 0x20c020;
 constexpr uint32_t kBackColour = 0xe02020;
-constexpr uint32_t kMenuColour = 0xff00ff;
+constexpr uint32_t kMenuColour = 0x30405c;
 
 TEST_F(hubRun, FromTheHubIntoTheDragRaceAndBack) {
     const Profile profile = profileShortOfStageOne();

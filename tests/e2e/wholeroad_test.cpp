@@ -22,7 +22,9 @@
 
 #include "support/capturedbmp.h"
 #include "support/gamerun.h"
+#include "support/picturecheck.h"
 #include "support/runfolder.h"
+#include "support/runlogaudit.h"
 #include "tools/savewriter.h"
 
 namespace {
@@ -66,8 +68,10 @@ constexpr uint32_t kTitleUs = 0xc05818, kTitleUk = 0xb04828;
 constexpr uint32_t kConfirm = 0x20c020, kBack = 0xe02020;
 // The driver select's pips: the chosen driver's (green) and the unchosen ones.
 constexpr uint32_t kPipChosen = 0x60d020, kPipOther = 0x606060;
+// The green driver's colour, the licence texts' and the card's tint.
+constexpr uint32_t kDriverGreen = 0x9fcf68;
 constexpr uint32_t kLoadingGreen1 = 0x1c7a2c, kLoadingGreen2 = 0x2a9a3a, kBarTrack = 0x202020;
-constexpr uint32_t kEventSelect = 0xff00ff;
+constexpr uint32_t kEventSelect = 0x30405c;
 constexpr uint32_t kUnlockAccent = 0x93bf62, kUnlockLine = 0xe7530e;
 constexpr uint32_t kGoalPlate = 0x5d705c;
 // The pause options' highlight (0.96, 0.54, 0.20).
@@ -128,6 +132,8 @@ TEST_F(wholeRoad, FromTheLogosThroughAPausedRaceBackToTheHubAndOutToTheDesktop) 
         {"results", frameAt(kRaceOver + 2.5)},
         {"unlock", frameAt(kRaceOver + 11.0)},
         {"hubagain", frameAt(kHubPause - 0.5)},
+        {"hubpause", frameAt(kHubPause + 0.8)},
+        {"quitprompt", frameAt(kHubPause + 2.2)},
     };
     std::string captures = "PELMAR_CAPTURE=";
     for (const Picture& p : pictures)
@@ -180,9 +186,21 @@ TEST_F(wholeRoad, FromTheLogosThroughAPausedRaceBackToTheHubAndOutToTheDesktop) 
     EXPECT_EQ(word(1), 720u);
     EXPECT_EQ(word(5), 0x3f000000u) << std::hex << word(5);  // 0.5f
 
+    // Nothing the player meets stands for a missing string or file.
+    for (const std::string& fault : e2e::runLogFaults(out)) ADD_FAILURE() << fault;
+    // The hub's zones are marked on its HUD.
+    EXPECT_NE(out.find("pelmar: locator "), std::string::npos);
+
+    // Every picture is kept and its draw list audited.
     std::map<std::string, CapturedBmp> shot;
+    std::map<std::string, drawaudit::DrawList> drawn;
     for (const Picture& p : pictures) {
-        shot[p.name] = capturetest::readCapturedBmp(work + "/run/" + p.name + ".bmp");
+        // The results' slam stamps the outcome over its own text on purpose.
+        const std::vector<drawaudit::Stacked> stacked = {{"PASSED", "PASSED"}, {"FAILED", "FAILED"}};
+        e2e::CheckedPicture checked =
+            e2e::checkPicture(work, "wholeRoad", p.name, std::string(p.name) == "results" ? stacked : std::vector<drawaudit::Stacked>{});
+        shot[p.name] = std::move(checked.picture);
+        drawn[p.name] = std::move(checked.drawList);
         ASSERT_EQ(shot[p.name].width, 1280u) << p.name;
         ASSERT_EQ(shot[p.name].height, 720u) << p.name;
     }
@@ -197,8 +215,24 @@ TEST_F(wholeRoad, FromTheLogosThroughAPausedRaceBackToTheHubAndOutToTheDesktop) 
     EXPECT_TRUE(shot["title"].near(W / 2, H / 2, kTitleUs, 12) || shot["title"].near(W / 2, H / 2, kTitleUk, 12))
         << std::hex << shot["title"].rgb(W / 2, H / 2);
     // The driver select: its page pips under the carousel and the confirm prompt.
-    EXPECT_GT(countNear(shot["driverselect"], 580, 580, 700, 612, kPipChosen, 16), 5);
-    EXPECT_GT(countNear(shot["driverselect"], 580, 580, 700, 612, kPipOther, 8), 15);
+    EXPECT_GT(countNear(shot["driverselect"], 580, 540, 700, 580, kPipChosen, 16), 5);
+    EXPECT_GT(countNear(shot["driverselect"], 580, 540, 700, 580, kPipOther, 8), 15);
+    // The pips stand clear of every text (the purchase line's "Press" among them).
+    for (const drawaudit::Item* pip : drawn["driverselect"].sprites("page_pips"))
+        for (const drawaudit::Item* text : drawn["driverselect"].texts())
+            EXPECT_FALSE(pip->overlaps(*text, 0.0f)) << drawaudit::describe(*pip) << " / " << drawaudit::describe(*text);
+    // The licence's texts read on the card: inside each, pixels of the text's
+    // colour and pixels of another.
+    for (const char* text : {"Points", "/"}) {
+        const std::vector<const drawaudit::Item*> found = drawn["driverselect"].textsWith(text);
+        ASSERT_FALSE(found.empty()) << text;
+        const drawaudit::Item& t = *found[0];
+        const uint32_t x0 = uint32_t(t.left), y0 = uint32_t(t.top), x1 = uint32_t(t.right), y1 = uint32_t(t.bottom);
+        const int inColour = countNear(shot["driverselect"], x0, y0, x1, y1, kDriverGreen, 40);
+        const int all = int((x1 - x0 + 1) / 2) * int((y1 - y0 + 1) / 2);
+        EXPECT_GT(inColour, 3) << text;
+        EXPECT_LT(inColour, all * 3 / 4) << text << ": the text is lost on its card";
+    }
     EXPECT_GT(countNear(shot["driverselect"], 1140, 600, 1240, 700, kConfirm, 40), 5);
     // The vehicle select offers the open vehicle: confirm and back in the corners.
     EXPECT_TRUE(prompts(shot["vehicleselect"]));
@@ -207,17 +241,30 @@ TEST_F(wholeRoad, FromTheLogosThroughAPausedRaceBackToTheHubAndOutToTheDesktop) 
     EXPECT_TRUE(shot["hubloading"].near(W / 2, H / 2, kLoadingGreen1, 12) ||
                 shot["hubloading"].near(W / 2, H / 2, kLoadingGreen2, 12))
         << std::hex << loadingCentre;
-    EXPECT_GT(countNear(shot["hubloading"], 200, 676, 1080, 692, kBarTrack, 8), 20);
+    EXPECT_GT(countNear(shot["hubloading"], 200, 698, 1080, 714, kBarTrack, 8), 20);
+    // The captions stand clear of the bar (the audit keeps them on the screen).
+    for (const char* page : {"hubloading", "raceloading"})
+        for (const drawaudit::Item* bar : drawn[page].sprites("loading_bar"))
+            for (const drawaudit::Item* text : drawn[page].texts())
+                EXPECT_FALSE(bar->overlaps(*text, 0.0f)) << page << ": " << drawaudit::describe(*text);
     // The hub in the zone shows the white "press to enter" line and no corner prompts.
     EXPECT_GT(countNear(shot["hub"], 300, 580, 980, 620, 0xffffff, 24), 20);
     EXPECT_EQ(countNear(shot["hub"], confirmX - 30, promptY - 30, confirmX + 30, promptY + 30, kConfirm, 40), 0);
-    // The event select: its model in the middle, the prompts in the corners.
-    EXPECT_TRUE(shot["eventselect"].near(W / 2, H / 2, kEventSelect, 40));
+    // The event select: its model in the middle, the prompts in the corners,
+    // the page's texts on the model's display (the audit finds them upright,
+    // on the screen and apart).
+    EXPECT_TRUE(shot["eventselect"].near(W / 2, H / 2, kEventSelect, 40)) << std::hex << shot["eventselect"].rgb(W / 2, H / 2);
+    for (const char* text : {"Stage 1", "Loop Time Trial"}) {
+        ASSERT_EQ(drawn["eventselect"].textsWith(text).size(), 1u) << text;
+        const drawaudit::Item& t = *drawn["eventselect"].textsWith(text)[0];
+        // On the model's display, not flat in the top-left corner.
+        EXPECT_TRUE(t.right > W / 4 && t.left < 3 * W / 4) << drawaudit::describe(t);
+    }
     EXPECT_TRUE(shot["eventselect"].near(confirmX, promptY, kConfirm, 40)) << std::hex << shot["eventselect"].rgb(confirmX, promptY);
     EXPECT_TRUE(shot["eventselect"].near(backX, promptY, kBack, 40)) << std::hex << shot["eventselect"].rgb(backX, promptY);
     // The event's loading page: its green background and the bar's track.
     EXPECT_TRUE(shot["raceloading"].near(W / 2, H / 2, kLoadingGreen2, 12)) << std::hex << shot["raceloading"].rgb(W / 2, H / 2);
-    EXPECT_GT(countNear(shot["raceloading"], 200, 676, 1080, 692, kBarTrack, 8), 20);
+    EXPECT_GT(countNear(shot["raceloading"], 200, 698, 1080, 714, kBarTrack, 8), 20);
     // The race with its HUD: the goal panel's plate at the top right and the
     // clock's digits; the pause hides the HUD.
     EXPECT_GT(countNear(shot["race"], 960, 60, 1170, 200, kGoalPlate, 20), 500);
@@ -249,7 +296,11 @@ TEST_F(wholeRoad, FromTheLogosThroughAPausedRaceBackToTheHubAndOutToTheDesktop) 
     EXPECT_EQ(countNear(graphicsPage, 310, 164, 1000, 340, kHighlight, 40), 0);
     // The results: the exit (back) and retry (confirm) prompts under the sheet.
     EXPECT_GT(countNear(shot["results"], 110, 600, 170, 660, kBack, 40), 5);
-    EXPECT_GT(countNear(shot["results"], 1030, 600, 1090, 660, kConfirm, 40), 5);
+    EXPECT_GT(countNear(shot["results"], 1120, 600, 1180, 660, kConfirm, 40), 5);
+    // Over the results no HUD is left, and the champion caption (hot-seat
+    // standings only) is not drawn.
+    for (const char* hud : {"EVENT GOAL", "MPH", "KPH", "Event Champion"})
+        EXPECT_TRUE(drawn["results"].textsWith(hud).empty()) << hud;
     // The unlock screen stamps in its title in the green driver's accent and
     // the opened stage's line in orange over the dimmed race.
     EXPECT_GT(countNear(shot["unlock"], 460, 295, 820, 328, kUnlockAccent, 24), 20);

@@ -309,7 +309,6 @@ void gaLoaderBE::load() {
         list->buildPlayers();
         list->createVehicles();
     }
-    gaLevelHudsBuild();
     // The level sound manager once the vehicles exist: car audio, pools, listeners.
     gaLevelSoundsStart();
     gaRaceFlow::bindCameras();
@@ -346,6 +345,10 @@ void gaLoaderBE::load() {
     // 17. The in-level states.
     if (gaStateManager* states = gaStateManager::instance()) ++states->inGameLoads;
     setStatesActive(gaState::kInLevel, true);
+
+    // 18. The HUDs, once the scene files have made the hub's zones their
+    // locator marks.
+    gaLevelHudsBuild();
 
     // 20.
     if (gaVoEventManager* vo = gaVoEventManager::instance()) vo->prepareLines();

@@ -142,8 +142,13 @@ void gaEnvironmentSelect::build() {
     createPrompts();
     createBottomScreen();
     screen = new elUIScreen(buildView(), 100);
-    for (elSSP<elVisual2d::group>* g : {&eventGroup, &buttonGroup, &headerGroup, &vehicleGroup, &leaderboardGroup})
+    // The groups are drawn in 3D through the main view's camera, on the
+    // model's display nodes.
+    elViewport* mainView = buildView();
+    for (elSSP<elVisual2d::group>* g : {&eventGroup, &buttonGroup, &headerGroup, &vehicleGroup, &leaderboardGroup}) {
         *g = new elVisual2d::group();
+        if (mainView) (*g)->camera = mainView->camera;
+    }
     leaderboardGroup->colour[3] = 0.0f;
 
     rootVisual = new elVisual3d();
@@ -403,6 +408,9 @@ void gaEnvironmentSelect::placeNodeGroups() {
     hangOn(eventGroup.get(), eventNode, true);
     hangOn(buttonGroup.get(), eventNode1, true);
     hangOn(headerGroup.get(), displayNode, true);
+    // The vehicle picture and name share the board's display, cross-fading
+    // with the board; they stand there as the other pages do.
+    hangOn(vehicleGroup.get(), leaderboardNode, true);
     // A node model without the board's node leaves its group where it was made.
     hangOn(leaderboardGroup.get(), leaderboardNode, false);
 }

@@ -163,6 +163,12 @@ public:
     elSSP<elVisual2d> panel;
     elSSP<elVisual2d> sparks[12];
     elSSP<elVisual2d> multiplierRing, graceRing;
+    // The entry's frame: two bars above and below the backing, three pieces
+    // on each side (right ones first) and the end caps.
+    elSSP<elVisual2d> bars[2];
+    elSSP<elVisual2d> framePieces[6];
+    elSSP<elVisual2d> endCaps;
+    elVec2 barPlaces[2], piecePlaces[6];
     gaMeterArc multiplierArc, graceArc;
     // Times the rings were rebuilt (at most 15 a second).
     int32_t ringBuilds = 0;

@@ -26,6 +26,16 @@ const elColour kNegative(1.0f, 0.0f, 0.0f, 1.0f);
 // Main controller group bits.
 constexpr uint32_t kTitleBits = 64, kValueBits = 128, kBackingBits = 1024, kLiveBits = 1048576,
                    kMultiplierBits = 2097152;
+// The two bars, the six frame pieces (one bit each, the right ones first) and the end caps.
+constexpr uint32_t kBarBits[2] = {2048, 4096};
+constexpr uint32_t kFirstPieceBit = 8192, kEndCapBits = 524288;
+// The frame pieces' regions, each drawn on the right and on the left, and
+// their places from the backing.
+constexpr float kPieceRegions[3][4] = {{260, 6, 23, 8}, {285, 6, 28, 8}, {315, 6, 77, 8}};
+constexpr float kPieceOffsets[3] = {110, 143, 201};
+// How far (in screen widths) each right piece comes in from its left; the
+// left ones come in from their right.
+constexpr float kPieceTravel[3] = {0.3f, 0.4f, 0.5f};
 // Line controller bits of slots 0..3 and the side value.
 constexpr uint32_t kLineBits[4] = {16, 8, 4, 2};
 
@@ -135,6 +145,24 @@ void gaHUDItemPointsLog::create() {
         if (view) view->addVisual(ring->get());
         mainTweens.addTarget(kMultiplierBits, ring->get());
     }
+    for (int32_t i = 0; i < 2; ++i) {
+        bars[i] = makeSprite(textureSet, "ui_cutup", 20);
+        setRegion(*bars[i], 260, 0, 444, 4);
+        if (view) view->addVisual(bars[i].get());
+        mainTweens.addTarget(kBarBits[i], bars[i].get());
+    }
+    for (int32_t i = 0; i < 6; ++i) {
+        const float* r = kPieceRegions[i % 3];
+        framePieces[i] = makeSprite(textureSet, "ui_cutup", 20);
+        setRegion(*framePieces[i], r[0], r[1], r[2], r[3]);
+        if (view) view->addVisual(framePieces[i].get());
+        mainTweens.addTarget(kFirstPieceBit << i, framePieces[i].get());
+    }
+    endCaps = makeSprite(textureSet, "Endcaps", 20);
+    endCaps->setFrameGrid(1, 2);
+    endCaps->setFrame(0, true);
+    if (view) view->addVisual(endCaps.get());
+    mainTweens.addTarget(kEndCapBits, endCaps.get());
     for (int32_t i = 0; i < 12; ++i) {
         sparks[i] = makeSprite(textureSet, "ui_cutup", 20);
         setRegion(*sparks[i], 830, 0, 27, 33);
@@ -168,6 +196,9 @@ void gaHUDItemPointsLog::destroy() {
     for (auto& v : liveDigits) dropSprite(v);
     for (auto& v : counterDigits) dropSprite(v);
     for (auto& v : sparks) dropSprite(v);
+    for (auto& v : bars) dropSprite(v);
+    for (auto& v : framePieces) dropSprite(v);
+    dropSprite(endCaps);
     for (auto& t : lineTexts) dropText(t);
     dropText(title);
     dropText(value);
@@ -199,6 +230,17 @@ void gaHUDItemPointsLog::layout() {
     if (multiplierText) multiplierText->setPosition(elVec2(anchor.x + 400.0f, anchor.y));
     if (multiplierRing) multiplierRing->setPosition(anchor.x + 400.0f, anchor.y);
     if (graceRing) graceRing->setPosition(anchor.x + 397.0f, anchor.y);
+    barPlaces[0] = elVec2(anchor.x, anchor.y + 20.0f);
+    barPlaces[1] = elVec2(anchor.x, anchor.y - 20.0f);
+    for (int32_t i = 0; i < 3; ++i) {
+        piecePlaces[i] = elVec2(anchor.x + kPieceOffsets[i], anchor.y - 28.0f);
+        piecePlaces[i + 3] = elVec2(anchor.x - kPieceOffsets[i], anchor.y + 28.0f);
+    }
+    for (int32_t i = 0; i < 2; ++i)
+        if (bars[i]) bars[i]->setPosition(barPlaces[i].x, barPlaces[i].y);
+    for (int32_t i = 0; i < 6; ++i)
+        if (framePieces[i]) framePieces[i]->setPosition(piecePlaces[i].x, piecePlaces[i].y);
+    if (endCaps) endCaps->setPosition(anchor.x + 420.0f, anchor.y);
     for (int32_t i = 0; i < 12; ++i)
         // Kept as is: spark i sits at angle i taken in radians.
         if (sparks[i])
@@ -237,6 +279,11 @@ void gaHUDItemPointsLog::setVisible(bool on) {
             if (d) gaHUDSprites::show(d.get(), false);
         for (auto& s : sparks)
             if (s) gaHUDSprites::show(s.get(), false);
+        for (auto& b : bars)
+            if (b) gaHUDSprites::show(b.get(), false);
+        for (auto& p : framePieces)
+            if (p) gaHUDSprites::show(p.get(), false);
+        if (endCaps) gaHUDSprites::show(endCaps.get(), false);
     }
 }
 
@@ -284,6 +331,16 @@ void gaHUDItemPointsLog::displayEntrySetUp() {
         backing->setAlpha(0.0f);
         gaHUDSprites::show(backing.get(), visible != 0);
     }
+    for (elSSP<elVisual2d>* piece : {&bars[0], &bars[1], &framePieces[0], &framePieces[1], &framePieces[2],
+                                     &framePieces[3], &framePieces[4], &framePieces[5]})
+        if (*piece) {
+            (*piece)->setAlpha(0.0f);
+            gaHUDSprites::show(piece->get(), visible != 0);
+        }
+    if (endCaps) {
+        endCaps->setAlpha(1.0f);
+        gaHUDSprites::show(endCaps.get(), false);
+    }
     if (units) units->setVisible(false);
     for (auto& d : liveDigits)
         if (d) gaHUDSprites::show(d.get(), false);
@@ -294,6 +351,31 @@ void gaHUDItemPointsLog::displayAppear(bool nextInChain) {
     const PointsMessage& e = chainQueue.front();
     mainTweens.addFade(kBackingBits | kTitleBits | kValueBits, 0.0f, 1.0f, 0.05f);
     if (nextInChain) mainTweens.addScale(kTitleBits | kValueBits, 0.25f, 0.3f, 0.3f, 1.0f, 1.0f);
+    const float width = getUIScreenSize(false).x;
+    if (!nextInChain) {
+        // The bars slide in from half a screen away, the first from the left and
+        // the second from the right; the pieces from their travel the same way.
+        for (int32_t i = 0; i < 2; ++i) {
+            const elVec2 to = barPlaces[i];
+            const float from = to.x + (i == 0 ? -0.5f : 0.5f) * width;
+            mainTweens.addTween(gaVisualController::kAlpha | gaVisualController::kPosition, kBarBits[i], 0.0f, 1.0f,
+                                0.05f, 0.0f, 0.15f, 0.0f, elVec2(1, 1), elVec2(1, 1), elVec2(from, to.y), to,
+                                elColour(1, 1, 1, 1), elColour(1, 1, 1, 1));
+        }
+        for (int32_t i = 0; i < 6; ++i) {
+            const elVec2 to = piecePlaces[i];
+            const float from = to.x + (i < 3 ? -1.0f : 1.0f) * kPieceTravel[i % 3] * width;
+            mainTweens.addTween(gaVisualController::kAlpha | gaVisualController::kPosition, kFirstPieceBit << i, 0.0f,
+                                1.0f, 0.25f, 0.0f, 0.3f, 0.0f, elVec2(1, 1), elVec2(1, 1), elVec2(from, to.y), to,
+                                elColour(1, 1, 1, 1), elColour(1, 1, 1, 1));
+        }
+    }
+    // The end caps: the live frame for live entries, the other one otherwise.
+    if (endCaps && (continuesChain || highPriority || nextInChain)) {
+        endCaps->setFrame(nextInChain && !isLive(e.id) ? 1 : 0);
+        endCaps->setAlpha(1.0f);
+        gaHUDSprites::show(endCaps.get(), visible != 0);
+    }
     if ((continuesChain || highPriority) && multiplierText) {
         multiplierText->setVisible(visible != 0);
         gaHUDSprites::show(multiplierRing.get(), visible != 0);
@@ -308,7 +390,23 @@ void gaHUDItemPointsLog::displayAppear(bool nextInChain) {
 }
 
 void gaHUDItemPointsLog::displayExit() {
-    mainTweens.addFade(kBackingBits | kTitleBits | kValueBits | kLiveBits, 1.0f, 0.0f, 0.05f);
+    mainTweens.addFade(kBackingBits | kTitleBits | kValueBits | kLiveBits | kEndCapBits, 1.0f, 0.0f, 0.05f);
+    // The bars and pieces leave the way they came.
+    const float width = getUIScreenSize(false).x;
+    for (int32_t i = 0; i < 2; ++i) {
+        const elVec2 from = barPlaces[i];
+        const float to = from.x + (i == 0 ? -0.5f : 0.5f) * width;
+        mainTweens.addTween(gaVisualController::kAlpha | gaVisualController::kPosition, kBarBits[i], 1.0f, 0.0f, 0.05f,
+                            0.0f, 0.15f, 0.0f, elVec2(1, 1), elVec2(1, 1), from, elVec2(to, from.y),
+                            elColour(1, 1, 1, 1), elColour(1, 1, 1, 1));
+    }
+    for (int32_t i = 0; i < 6; ++i) {
+        const elVec2 from = piecePlaces[i];
+        const float to = from.x + (i < 3 ? -1.0f : 1.0f) * kPieceTravel[i % 3] * width;
+        mainTweens.addTween(gaVisualController::kAlpha | gaVisualController::kPosition, kFirstPieceBit << i, 1.0f, 0.0f,
+                            0.25f, 0.0f, 0.3f, 0.0f, elVec2(1, 1), elVec2(1, 1), from, elVec2(to, from.y),
+                            elColour(1, 1, 1, 1), elColour(1, 1, 1, 1));
+    }
     for (auto& d : liveDigits)
         if (d) gaHUDSprites::show(d.get(), false);
 }
@@ -474,6 +572,9 @@ void gaHUDItemPointsLog::displayReset() {
     if (title) title->setVisible(false);
     if (value) value->setVisible(false);
     gaHUDSprites::show(backing.get(), false);
+    for (auto& b : bars) gaHUDSprites::show(b.get(), false);
+    for (auto& p : framePieces) gaHUDSprites::show(p.get(), false);
+    gaHUDSprites::show(endCaps.get(), false);
     for (auto& d : counterDigits)
         if (d) d->setScale(1.0f, 1.0f);
 }

@@ -1,5 +1,6 @@
 #include "game/menus/loading/loadingscreen.h"
 
+#include <algorithm>
 #include <cassert>
 #include <cctype>
 #include <cmath>
@@ -30,12 +31,17 @@ using Drift = gaLoadSaveScreen::loadingAnimationDrift;
 constexpr int32_t kPageAnchorTopLeft = 0, kPageAnchorTopRight = 2, kPageAnchorMiddleLeft = 3, kPageAnchorCentre = 4,
                   kPageAnchorBottomLeft = 6;
 constexpr int32_t kPageAlignLeft = 0, kPageAlignCentre = 1, kPageAlignRight = 2;
+constexpr int32_t kPageVAlignTop = 0, kPageVAlignMiddle = 1;
 constexpr int32_t kCaptionFont = 5, kWideCaptionFont = 6;
 constexpr float kCaptionWrap = 632.0f;
 constexpr int32_t kCaptionOrder = 10000;
 constexpr int32_t kPromptOrder = 128;
 constexpr int32_t kMovieOrder = 127;
 constexpr int32_t kBarOrder = 102;
+// The progress bar's line, in screen heights.
+constexpr float kBarLine = 0.98f;
+// The room (in screen heights) a caption's last line keeps above the bar's line.
+constexpr float kBarClearance = 0.03f;
 constexpr float kZoomSeconds = 45.0f;
 constexpr float kFadeSeconds = 0.3f;
 constexpr uint32_t kLoadingViewFlags = 0x103F;
@@ -75,10 +81,13 @@ elSSP<elUIFont> font(int32_t index) {
     return ui ? ui->getFont(index) : elSSP<elUIFont>();
 }
 
-elVisual2d* makeCaption(const std::string& text, int32_t fontIndex, float x, float y, int32_t align) {
+elVisual2d* makeCaption(const std::string& text, int32_t fontIndex, float x, float y, int32_t align,
+                        int32_t vAlign = kPageVAlignTop, float* height = nullptr) {
     elVisual2d* v = new elVisual2d();
-    if (elSSP<elUIFont> f = font(fontIndex))
-        f->buildText(text.c_str(), v, elVec2(x, y), align, 0, kCaptionWrap, -1.0f);
+    if (elSSP<elUIFont> f = font(fontIndex)) {
+        const elVec2 size = f->buildText(text.c_str(), v, elVec2(x, y), align, vAlign, kCaptionWrap, -1.0f);
+        if (height) *height = size.y;
+    }
     v->setPosition(x, y);
     v->setColour(1.0f, 1.0f, 1.0f, 1.0f);
     return v;
@@ -212,12 +221,24 @@ void buildPage(gaLoadSaveScreen& owner, gaLoadingPage& page, bool levelLoad, con
     page.view->camera->transform.row[3] = elVec3(0.0f, 0.0f, -10.0f);
     page.view->camera->orthographic = true;
     // 4, 5. The captions.
-    elVisual2d* loading = makeCaption(captionText("LoadingGeneric"), kCaptionFont, 0.5f * w, 0.89f * h, kPageAlignCentre);
+    // Both captions stand with their middle on the line, so that a caption of
+    // several lines stays on the screen.
+    // A caption too tall to stand there (a saving notice of five lines on a
+    // 720-line screen) is raised until its last line clears the progress bar.
+    auto captionLine = [&](float height, float scale) {
+        return std::min(0.89f * h, (kBarLine - kBarClearance) * h - 0.5f * height * scale);
+    };
+    float loadingHeight = 0.0f, savingHeight = 0.0f;
+    elVisual2d* loading = makeCaption(captionText("LoadingGeneric"), kCaptionFont, 0.5f * w, 0.89f * h, kPageAlignCentre,
+                                      kPageVAlignMiddle, &loadingHeight);
     const std::string savingText = captionText("SavingContentSys");
     elSSP<elUIFont> captionFont = font(kCaptionFont);
     const bool wide = captionFont && captionFont->measureText(savingText.c_str()) > 0.8f * w;
     elVisual2d* saving =
-        makeCaption(savingText, wide ? kWideCaptionFont : kCaptionFont, 0.5f * w, 0.89f * h, kPageAlignCentre);
+        makeCaption(savingText, wide ? kWideCaptionFont : kCaptionFont, 0.5f * w, 0.89f * h, kPageAlignCentre,
+                    kPageVAlignMiddle, &savingHeight);
+    loading->setPosition(0.5f * w, captionLine(loadingHeight, scales.text.y));
+    saving->setPosition(0.5f * w, captionLine(savingHeight, scales.text.y));
     for (elVisual2d* caption : {loading, saving}) {
         caption->setScale(scales.text.x, scales.text.y);
         caption->renderOrder = kCaptionOrder;
@@ -301,7 +322,8 @@ void buildPage(gaLoadSaveScreen& owner, gaLoadingPage& page, bool levelLoad, con
     // 14, 15.
     if (owner.storyVideo[0]) addLoadingMovie(owner, page, w, h);
     if (levelLoad && mode != 0) startLoadingIntro(owner, page);
-    // The progress bar, for a state that runs a loader.
+    // The progress bar, for a state that runs a loader, along the bottom edge
+    // below the captions.
     gaLoaderManager* loaders = gaLoaderManager::instance();
     page.loader = runsLoader(owner.loaderMode) && loaders ? loaders->getLoader(owner.loaderMode) : nullptr;
     if (page.loader) {
@@ -312,7 +334,7 @@ void buildPage(gaLoadSaveScreen& owner, gaLoadingPage& page, bool levelLoad, con
             texW <= 0.0f)
             texW = 1.0f;
         page.barFullScale = 0.8f * w / texW;
-        page.barTrack = makeSprite(spriteSet, "loading_bar", 0.5f * w, 0.95f * h, kPageAnchorCentre, kBarOrder);
+        page.barTrack = makeSprite(spriteSet, "loading_bar", 0.5f * w, kBarLine * h, kPageAnchorCentre, kBarOrder);
         page.barTrack->setScale(page.barFullScale, 1.0f);
         float fillW = 0.0f, fillH = 0.0f;
         if (!graphics ||
@@ -320,7 +342,7 @@ void buildPage(gaLoadSaveScreen& owner, gaLoadingPage& page, bool levelLoad, con
             fillW <= 0.0f)
             fillW = texW;
         page.barFullScale = 0.8f * w / fillW;
-        page.barFill = makeSprite(spriteSet, "loading_bar_fill", 0.1f * w, 0.95f * h, kPageAnchorMiddleLeft, kBarOrder + 1);
+        page.barFill = makeSprite(spriteSet, "loading_bar_fill", 0.1f * w, kBarLine * h, kPageAnchorMiddleLeft, kBarOrder + 1);
         page.barFill->setScale(0.0f, 1.0f);
     }
     // 16.

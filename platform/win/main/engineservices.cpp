@@ -104,6 +104,10 @@ bool wsEngineServices::startUp(const char* commandLine) {
         return false;
     }
     wsRenderDevice::traceCaptures = m_traceFrames;
+    // A window picture writes the frame's draw list beside it, which needs the
+    // sprites' names and texts.
+    for (const wsCaptureRequest& r : m_captures)
+        if (r.window) wsDrawList::keepNames = true;
 
     // A pad script that cannot be read stops the start: an unattended run
     // must not go on without the input it was given.

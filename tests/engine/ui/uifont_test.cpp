@@ -263,3 +263,19 @@ TEST(UIFont, JapaneseTextBreaksBetweenCharactersByTheirClasses) {
     }
     elStringManager::destroyInstance();
 }
+
+TEST(UIFont, TheGroupKeepsItsTextFontAndTheCharactersThatDoNotDrawAsWritten) {
+    elSSP<elUIFont> f = uitest::font();
+    elVisual2d group;
+    f->buildText("a b\nZ", &group, elVec2(0, 0), kTextAlignLeft, kTextVAlignTop, 0.0f, -1.0f);
+    EXPECT_EQ(group.laidOutText, "a b\nZ");
+    EXPECT_EQ(group.fontIndex, 3);
+    EXPECT_EQ(group.missingGlyphs, 1);  // 'Z' falls back to '?'; the line feed counts as drawn
+    // A font whose space does not advance: words would run together.
+    std::vector<elUIGlyphRow> rows = uitest::rows();
+    rows[0].advance = 0;
+    elUIFont flat(elTextureResource("ui/fonts"), elTextureResource("font"), rows, false, 4);
+    flat.buildText("a b c", &group, elVec2(0, 0), kTextAlignLeft, kTextVAlignTop, 0.0f, -1.0f);
+    EXPECT_EQ(group.missingGlyphs, 2);
+    EXPECT_EQ(group.fontIndex, 4);
+}

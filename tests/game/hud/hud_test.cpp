@@ -159,6 +159,20 @@ TEST(HudVisibility, ReasonsCombine) {
     hud.release();
 }
 
+TEST(HudVisibility, AHudShownBeforeItsItemsExistShowsThemWhenBuiltAndAHideReachesThem) {
+    StubHud hud;
+    // A request while the level loads, before the items are made.
+    hud.setVisible(true, kHUDHideCrash, false);
+    ASSERT_TRUE(hud.visible);
+    hud.build(fakePlayer());
+    ASSERT_FALSE(hud.items.empty());
+    for (const auto& item : hud.items) EXPECT_NE(item->state, gaHUDItem::Hidden) << item->id;
+    // The race's end hides every one of them.
+    hud.setVisible(false, kHUDHideRace, true);
+    for (const auto& item : hud.items) EXPECT_EQ(item->state, gaHUDItem::Hidden) << item->id;
+    hud.release();
+}
+
 TEST(HudVisibility, TransitionLengths) {
     EXPECT_FLOAT_EQ(gaHUD::transitionSeconds(kHUDHidePause, false), 0.15f);
     EXPECT_FLOAT_EQ(gaHUD::transitionSeconds(kHUDHideCamera, false), 0.0f);

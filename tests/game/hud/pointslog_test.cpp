@@ -108,7 +108,7 @@ TEST_F(PointsLog, TwoMessagesOfOneGroupChainWithoutBanking) {
     EXPECT_EQ(2, until(5));  // idle, then appear: lingering with grace
     EXPECT_NEAR(gaHUDItemPointsLog::kGrace - 0.1f, log.graceTimer, 1e-4f);
     EXPECT_EQ(100, log.chainPoints);
-    frames(10);  // the 0.5 s dwell, then the grace runs while alone
+    frames(13);  // the frame's 0.3 s of tweens, the 0.5 s dwell, then the grace runs while alone
     EXPECT_EQ(5, log.mode);
     EXPECT_LT(log.graceTimer, gaHUDItemPointsLog::kGrace - 0.2f);
     log.postMessage(8, 50, nullptr);
@@ -174,7 +174,7 @@ TEST_F(PointsLog, LiveValuesFinishAndAreBounded) {
     frames(1);
     live = 500.0f;
     log.trackValue(&live);
-    frames(1);
+    frames(4);  // past the frame's 0.3 s of tweens
     EXPECT_EQ(nullptr, log.liveValue);
     EXPECT_TRUE(log.mode == 5 || log.mode == 3);
     // Non-finite values convert to bounded numbers.

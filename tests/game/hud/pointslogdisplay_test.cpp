@@ -97,6 +97,36 @@ TEST_F(PointsLogDisplay, LiveDigitsAndCaptionAreBounded) {
     log.destroy();
 }
 
+TEST_F(PointsLogDisplay, TheEntryFrameHasTwoBarsSixPiecesAndEndCapsAroundTheBacking) {
+    gaHUDItemPointsLog log(nullptr, 0, &world);
+    log.create();
+    ASSERT_TRUE(log.backing);
+    const elVec2 b = log.backing->position;
+    const float barY[2] = {20.0f, -20.0f};
+    for (int32_t i = 0; i < 2; ++i) {
+        ASSERT_TRUE(log.bars[i]) << i;
+        EXPECT_EQ(elTextureResource("ui_cutup"), log.bars[i]->texture);
+        EXPECT_FLOAT_EQ(b.x, log.bars[i]->position.x);
+        EXPECT_FLOAT_EQ(b.y + barY[i], log.bars[i]->position.y);
+        EXPECT_FLOAT_EQ(444.0f / 1024.0f, log.bars[i]->regionUpper.x - log.bars[i]->regionLower.x);
+    }
+    // Right pieces above the backing, left ones below, mirrored about it.
+    const float x[3] = {110, 143, 201}, widths[3] = {23, 28, 77};
+    for (int32_t i = 0; i < 6; ++i) {
+        ASSERT_TRUE(log.framePieces[i]) << i;
+        const float side = i < 3 ? 1.0f : -1.0f;
+        EXPECT_FLOAT_EQ(b.x + side * x[i % 3], log.framePieces[i]->position.x) << i;
+        EXPECT_FLOAT_EQ(b.y - side * 28.0f, log.framePieces[i]->position.y) << i;
+        EXPECT_FLOAT_EQ(widths[i % 3] / 1024.0f, log.framePieces[i]->regionUpper.x - log.framePieces[i]->regionLower.x);
+    }
+    ASSERT_TRUE(log.endCaps);
+    EXPECT_EQ(elTextureResource("Endcaps"), log.endCaps->texture);
+    EXPECT_EQ(2, log.endCaps->columns);
+    EXPECT_FLOAT_EQ(b.x + 420.0f, log.endCaps->position.x);
+    log.destroy();
+    EXPECT_FALSE(log.bars[0] || log.framePieces[5] || log.endCaps);
+}
+
 TEST_F(PointsLogDisplay, SomeEventTypesHaveNoScorePanel) {
     for (int32_t type : {0, 10, 29, 30, 5}) {
         world.type = type;

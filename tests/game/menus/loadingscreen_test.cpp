@@ -256,7 +256,8 @@ TEST_F(LoadingScreen, TheBarFollowsTheRunningLoader) {
     EXPECT_FLOAT_EQ(page.barFill->scale.x, 0.0f) << "empty at each build";
     EXPECT_FLOAT_EQ(page.barTrack->scale.x, 0.8f * 1280.0f / 200.0f);
     EXPECT_FLOAT_EQ(page.barFill->position.x, 128.0f);
-    EXPECT_FLOAT_EQ(page.barFill->position.y, 0.95f * 720.0f);
+    // Along the bottom edge, below the captions.
+    EXPECT_FLOAT_EQ(page.barFill->position.y, 0.98f * 720.0f);
     loader->beginSteps(8);
     for (int k = 1; k <= 8; ++k) {
         loader->stepDone();

@@ -151,6 +151,14 @@ TEST_F(resultsSheetLayout, VisibilityRulesOfTheBonusBoxAndThePrompts) {
         EXPECT_TRUE(item("EventSpecificBG").visible);
         EXPECT_TRUE(item("RetryButton").visible);
         EXPECT_TRUE(item("exitText").visible);
+        // The champion caption belongs to hot-seat standings only; the pass/fail
+        // text's shadow falls 2 right and 2 down.
+        EXPECT_FALSE(item("EventChamp").visible);
+        // The filter's label follows its caption on the same line.
+        EXPECT_GT(item("FilterText").x, item("genFilterLabel").x);
+        EXPECT_FLOAT_EQ(item("FilterText").y, item("genFilterLabel").y);
+        EXPECT_FLOAT_EQ(item("PassFailText").x + 2.0f, item("PassFailTextShadow").x);
+        EXPECT_FLOAT_EQ(item("PassFailText").y + 2.0f, item("PassFailTextShadow").y);
         // The view toggle waits for the count; the skip prompt for the snapshot view.
         EXPECT_FALSE(item("ViewToggleLabel").visible);
         EXPECT_FALSE(item("ViewToggleIcon").visible);
@@ -184,6 +192,14 @@ TEST_F(resultsSheetLayout, PromptsStandAtTheirPlacesAndNameKeysInKeyboardMode) {
         EXPECT_EQ(keyboard ? "RetryButton [1]" : "RetryButton", retry.text);
         EXPECT_FLOAT_EQ(keyboard ? 0.0f : 1.0f, item("RetryButtonIcon").colour[3]) << "no pad icon with keys";
         EXPECT_EQ("confirm_button", item("RetryButtonIcon").frame);
+        // The retry label ends at its place, so a key-named label stays on the
+        // screen; its icon stands outside it, the exit's on the other side.
+        ASSERT_TRUE(retry.textItem);
+        EXPECT_EQ(int32_t(kTextAlignRight), retry.textItem->hAlign);
+        EXPECT_EQ(int32_t(kTextAlignRight), item("RetryButtonShadow").textItem->hAlign);
+        EXPECT_GT(item("RetryButtonIcon").x, 0.86f * 1280.0f);
+        EXPECT_EQ(int32_t(kTextAlignLeft), item("exitText").textItem->hAlign);
+        EXPECT_LT(item("exitTextIcon").x, 0.14f * 1280.0f);
         resultsState->exit(kStateUnlockScreen);
     }
 }

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "engine/visual/animation/skeletal.h"
+#include "engine/visual/visual2d.h"
 #include "engine/visual/visual3d.h"
 #include "engine/visual/visualgroup.h"
 #include "engine/visual/visualkinds.h"
@@ -61,6 +62,34 @@ TEST(snapshotVisualCopies, CapturedVisualsAreWrittenBackAsTheyStood) {
     EXPECT_NEAR(0.5f, decal->colour[3], 0.01f);
     EXPECT_FLOAT_EQ(3.0f, decal->factor);
     EXPECT_FLOAT_EQ(7.0f, child->clocks[0]);
+}
+
+
+
+TEST(snapshotVisualCopies, TheHudsSpritesAreNoPartOfAMomentAndStayHiddenWhenItIsShown) {
+    elSSP<elVisual3d> model(new elVisual3d());
+    elSSP<elVisual2d> hudSprite(new elVisual2d());
+    elSSP<elVisualGroup> group(new elVisualGroup());
+    elSSP<elVisual2d> groupedSprite(new elVisual2d());
+    group->add(groupedSprite.get());
+    for (elVisual* v : {static_cast<elVisual*>(hudSprite.get()), static_cast<elVisual*>(groupedSprite.get())}) {
+        v->shown = 1;
+        v->setVisible(true);
+    }
+    elVisual* roots[] = {model.get(), hudSprite.get(), group.get()};
+    std::vector<gaSnapshotVisualCopy> copies;
+    gaSnapshotCaptureVisuals(roots, 3, copies);
+    ASSERT_EQ(2u, copies.size());
+    EXPECT_EQ(kVisualKind3d, copies[0].kind);
+    EXPECT_EQ(kVisualKindGroup, copies[1].kind);
+    // The race's end hides the HUD; showing the moment leaves it hidden.
+    for (elVisual* v : {static_cast<elVisual*>(hudSprite.get()), static_cast<elVisual*>(groupedSprite.get())}) {
+        v->shown = 0;
+        v->setVisible(false);
+    }
+    gaSnapshotRestoreVisuals(copies);
+    EXPECT_EQ(0, hudSprite->shown);
+    EXPECT_EQ(0, groupedSprite->shown);
 }
 
 }  // namespace

@@ -1,7 +1,7 @@
 -- Sample layout of the driver select's licence page, in back-buffer pixels. The
 -- card, skull and bars name their pieces of the licence sheet in its pixels.
 layouts = {
-  { name = "ds_pips", positionAsPixel = { 640, 600 }, dimsAsPixel = { 100, 20 }, h_align = 0, v_align = 0 },
+  { name = "ds_pips", positionAsPixel = { 640, 560 }, dimsAsPixel = { 100, 20 }, h_align = 0, v_align = 0 },
   { name = "ds_iconsplash", positionAsPixel = { 760, 130 }, dimsAsPixel = { 128, 128 }, h_align = 0, v_align = 0 },
   { name = "ds_drivertag", positionAsPixel = { 900, 150 }, dimsAsPixel = { 256, 64 }, h_align = 0, v_align = 0 },
   { name = "ds_licbase", positionAsPixel = { 960, 390 }, dimsAsPixel = { 512, 320 }, h_align = 0, v_align = 0,

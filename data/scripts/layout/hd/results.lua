@@ -1,7 +1,7 @@
 -- Sample layout of the results sheet: element positions in back-buffer pixels.
 layouts = {
   { name = "AreaName", positionAsPixel = { 160, 80 }, dimsAsPixel = { 400, 40 }, h_align = 0, v_align = 0 },
-  { name = "PassFailSlamText", positionAsPixel = { 640, 140 }, dimsAsPixel = { 500, 80 }, h_align = 0, v_align = 0 },
+  { name = "PassFailSlamText", positionAsPixel = { 640, 60 }, dimsAsPixel = { 500, 80 }, h_align = 0, v_align = 0 },
   { name = "EventSpecificBG", positionAsPixel = { 160, 200 }, dimsAsPixel = { 420, 120 }, h_align = 0, v_align = 0 },
   { name = "EventSpecificLabel", positionAsPixel = { 180, 210 }, dimsAsPixel = { 300, 30 }, h_align = 0, v_align = 0 },
   { name = "EventSpecificValue0Label", positionAsPixel = { 180, 250 }, dimsAsPixel = { 32, 48 }, h_align = 0, v_align = 0 },
@@ -41,8 +41,8 @@ layouts = {
   { name = "ScreenFrame_TR", positionAsPixel = { 1216, 0 }, dimsAsPixel = { 64, 64 }, h_align = 0, v_align = 0 },
   { name = "ScreenFrame_BL", positionAsPixel = { 0, 656 }, dimsAsPixel = { 64, 64 }, h_align = 0, v_align = 0 },
   { name = "ScreenFrame_BR", positionAsPixel = { 1216, 656 }, dimsAsPixel = { 64, 64 }, h_align = 0, v_align = 0 },
-  { name = "PassFlair", positionAsPixel = { 640, 140 }, dimsAsPixel = { 300, 100 }, h_align = 0, v_align = 0 },
-  { name = "FailFlair", positionAsPixel = { 640, 140 }, dimsAsPixel = { 300, 100 }, h_align = 0, v_align = 0 },
+  { name = "PassFlair", positionAsPixel = { 640, 60 }, dimsAsPixel = { 300, 100 }, h_align = 0, v_align = 0 },
+  { name = "FailFlair", positionAsPixel = { 640, 60 }, dimsAsPixel = { 300, 100 }, h_align = 0, v_align = 0 },
   { name = "erase_button", positionAsPixel = { 900, 640 }, dimsAsPixel = { 32, 32 }, h_align = 0, v_align = 0 },
   { name = "fourth_button", positionAsPixel = { 900, 600 }, dimsAsPixel = { 32, 32 }, h_align = 0, v_align = 0 },
   { name = "hs_graphic", positionAsPixel = { 600, 80 }, dimsAsPixel = { 64, 64 }, h_align = 0, v_align = 0 },

@@ -144,6 +144,14 @@ bool wsRenderDevice::captureWindowPicture(const char* name) {
         deleteCaptureFile(fileName);
         return false;
     }
+    // The frame's draw list beside the picture.
+    const std::string listName = std::string(name) + ".draw.txt";
+    const std::string list = windowDrawList.format();
+    if (elSSP<wsHostFile> listFile = createHostFile(listName); listFile.get()) {
+        const bool listWritten = writeAll(*listFile, reinterpret_cast<const uint8_t*>(list.data()), list.size());
+        listFile->close();
+        if (!listWritten) deleteCaptureFile(listName);
+    }
     if (traceCaptures) std::fprintf(stderr, "pelmar: captured %s\n", fileName.c_str());
     return true;
 }

@@ -268,6 +268,12 @@ void wsRenderDevice::drawLayer2d(wsRenderView& view, bool beforeScene, bool afte
             haveState = true;
         }
         const uint32_t context = item.contextIndex();
+        if (wsDrawList* list = wsDrawList::recording()) {
+            if (own)
+                list->setViewRectangle(saved[0], saved[1], saved[4], saved[5]);
+            else
+                list->setViewRectangle(0.0f, 0.0f, float(areaWidth), float(areaHeight));
+        }
         if (context < view.contextList.size() && view.contextList[context]) view.contextList[context]->draw(bufferIndex, view, item);
     }
     view.left = saved[0];

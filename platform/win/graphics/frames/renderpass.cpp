@@ -210,7 +210,9 @@ bool drawRecordedFrame(wsRenderDevice& rd, wsFrameRecord& f, wsPacingClock& cloc
     }
 
     Device& device = *rd.device;
+    if (f.screenshotRequested == kWindowPicture) rd.windowDrawList.begin(rd.areaWidth, rd.areaHeight);
     drawRecordedViews(rd, f);
+    rd.windowDrawList.end();
 
     uint32_t memoryUsed = 0, memoryTotal = 0;
     if (f.debugFlags & wsFrameRecord::debugMemoryDisplay) {

@@ -10,6 +10,7 @@
 #include "engine/core/memory/vectorfast.h"
 #include "platform/host/gpu/device.h"
 #include "platform/host/os/criticalsection.h"
+#include "platform/win/graphics/capture/drawlist.h"
 #include "platform/win/graphics/deviceresourcequeue.h"
 #include "platform/win/graphics/frames/framehandover.h"
 #include "platform/win/graphics/frames/framepacing.h"
@@ -273,6 +274,9 @@ public:
     uint32_t captureWorkerCount = 0;
     // Prints "pelmar: captured <file>" on stderr for every finished picture.
     static bool traceCaptures;
+    // The sprites and texts of the frame a window picture is taken of, written
+    // beside the picture as "<name>.draw.txt".
+    wsDrawList windowDrawList;
 
     // --- frame hand-over and the render pass (renderpass.cpp) ---
     // Primary thread: executes one recorded frame (or one command).

@@ -1,7 +1,9 @@
 #include "platform/win/visual/contexts/visual2dcontext.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <vector>
 
 #include "engine/camera/camera.h"
 #include "engine/graphics/graphicsdevice.h"
@@ -137,10 +139,12 @@ uint32_t wsVisual2dContext::shaderKind(int32_t textMode, bool additive) {
 
 bool wsVisual2dContext::syncFrame(uint32_t frame, elViewport&, wsRenderView&, vectorfast<wsDrawItem>& items) {
     advanceFrameAnimation();
-    if (!texture || !visual) return false;
+    if (!visual) return false;
+    if (!texture) return syncMissingTexture(frame, items);
     const elVisual2d& v = *visual;
     if (v.polygon.empty() && v.colour.w < 0.0001f) return false;
     ws2dSnapshot& s = snapshots[frame & 1];
+    if (wsDrawList::keepNames) keepNames(s);
     const elVisual2d::group* group = v.spriteGroup.get();
     s.additive = v.additive;
     s.firstLayer = v.firstLayer;
@@ -227,6 +231,41 @@ bool wsVisual2dContext::syncFrame(uint32_t frame, elViewport&, wsRenderView&, ve
     item.word[5] = textureByte;
     item.word[6] = (s.firstLayer ? wsDrawItem::layerBeforeScene : 0) | (s.projected ? wsDrawItem::layerOwnRectangle : 0) |
                    (s.secondLayer ? wsDrawItem::layerAfterScene : 0);
+    items.push_back(item);
+    return true;
+}
+
+void wsVisual2dContext::keepNames(ws2dSnapshot& s) const {
+    s.textureSetName = sheet.isValid() ? sheet.c_str() : "";
+    s.textureName = textureName.isValid() ? textureName.c_str() : "";
+    s.spelled = visual->laidOutText;
+    s.fontIndex = visual->children ? visual->fontIndex : -1;
+    s.missingGlyphs = visual->missingGlyphs;
+}
+
+bool wsVisual2dContext::syncMissingTexture(uint32_t frame, vectorfast<wsDrawItem>& items) {
+    // Nothing to draw; while window pictures are asked for, a visible sprite
+    // that names a texture which was not found is still listed, at its place.
+    const elVisual2d& v = *visual;
+    if (!wsDrawList::keepNames || !sheet.isValid() || (v.polygon.empty() && v.colour.w < 0.0001f)) return false;
+    ws2dSnapshot& s = snapshots[frame & 1];
+    keepNames(s);
+    const elVisual2d::group* group = v.spriteGroup.get();
+    s.projected = group && group->camera ? 1 : 0;
+    s.pixelSpace = virtualScreen ? v.pixelSpace : 1;
+    copy2(s.position, v.position);
+    s.projection = s.projected ? groupProjection(*group, *group->camera) : hostgpu::Matrix::identity();
+    s.colourA[3] = v.colour.w;
+    s.tint[3] = s.projected ? group->colour[3] : 1.0f;
+    s.children.clear();
+    s.polygon.clear();
+    s.texture = nullptr;
+    wsDrawItem item;
+    item.word[0] = (uint32_t(v.renderOrder) & 0xFF) << 24;
+    item.word[1] = wsDrawItem::screenSpace;
+    item.word[4] = uint32_t(v.renderOrder);
+    item.word[6] = (v.firstLayer ? wsDrawItem::layerBeforeScene : 0) | (s.projected ? wsDrawItem::layerOwnRectangle : 0) |
+                   (v.secondLayer ? wsDrawItem::layerAfterScene : 0);
     items.push_back(item);
     return true;
 }
@@ -366,8 +405,88 @@ hostgpu::Matrix wsVisual2dContext::orthographic(float left, float top, float rig
     return m;
 }
 
+void wsVisual2dContext::addToDrawList(wsDrawList& list, const ws2dSnapshot& s, const char* viewName) {
+    const float* rect = list.viewRectangle();
+    const float sx = s.pixelSpace ? 1.0f : float(list.width()) / 1280.0f;
+    const float sy = s.pixelSpace ? 1.0f : float(list.height()) / 720.0f;
+    // A vertex in pixels of the game area; false behind a projected group's camera.
+    auto toPixels = [&](const ws2dVertex& v, float& x, float& y) {
+        if (!s.projected) {
+            x = v.x * sx;
+            y = v.y * sy;
+            return true;
+        }
+        const hostgpu::Matrix& m = s.projection;
+        const float cx = v.x * m.m[0][0] + v.y * m.m[1][0] + m.m[3][0];
+        const float cy = v.x * m.m[0][1] + v.y * m.m[1][1] + m.m[3][1];
+        const float cw = v.x * m.m[0][3] + v.y * m.m[1][3] + m.m[3][3];
+        if (!(cw > 1e-6f)) return false;
+        x = rect[0] + (cx / cw + 1.0f) * 0.5f * rect[2];
+        y = rect[1] + (1.0f - cy / cw) * 0.5f * rect[3];
+        return true;
+    };
+    wsDrawListEntry e;
+    e.view = viewName ? viewName : "";
+    e.order = s.renderOrder;
+    e.textureSet = s.textureSetName;
+    e.texture = s.textureName;
+    e.found = s.texture != nullptr;
+    e.alpha = s.colourA[3] * s.tint[3];
+    e.text = s.fontIndex >= 0;
+    e.spelled = s.spelled;
+    e.font = s.fontIndex;
+    e.missingGlyphs = s.missingGlyphs;
+    float box[4] = {1e30f, 1e30f, -1e30f, -1e30f};
+    auto grow = [&](float x, float y) {
+        box[0] = std::min(box[0], x);
+        box[1] = std::min(box[1], y);
+        box[2] = std::max(box[2], x);
+        box[3] = std::max(box[3], y);
+    };
+    if (!s.polygon.empty()) {
+        for (const elVisual2d::polygonPoint& p : s.polygon) {
+            float x, y;
+            if (toPixels(ws2dVertex{p.x + s.position[0], p.y + s.position[1], 0, 0, 0, 0}, x, y)) grow(x, y);
+        }
+    } else if (!s.texture) {
+        float x, y;
+        if (toPixels(ws2dVertex{s.position[0], s.position[1], 0, 0, 0, 0}, x, y)) grow(x, y);
+    } else {
+        thread_local std::vector<ws2dVertex> quads;
+        quads.resize(4 * (1 + size_t(s.children.size())));
+        const uint32_t count = buildQuads(s, s.texture->width, s.texture->height, quads.data());
+        // A text's own quad is its blank glyph: only the glyphs count.
+        int32_t facing = 0, mirrored = 0, flipped = 0;
+        for (uint32_t q = e.text ? 1 : 0; q < count; ++q) {
+            const ws2dVertex* v = &quads[4 * q];
+            float px[4], py[4];
+            bool placed = true;
+            for (int i = 0; i < 4; ++i) placed = toPixels(v[i], px[i], py[i]) && placed;
+            if (!placed) continue;
+            const float width = std::fabs(px[1] - px[0]) + std::fabs(py[1] - py[0]);
+            const float height = std::fabs(px[3] - px[0]) + std::fabs(py[3] - py[0]);
+            if (width < 0.01f && height < 0.01f) continue;
+            for (int i = 0; i < 4; ++i) grow(px[i], py[i]);
+            // Texture u runs from corner 0 to corner 1 and v from corner 0 to
+            // corner 3; drawn the other way across the screen, the glyph is
+            // mirrored or upside down.
+            const float du = v[1].u - v[0].u, dv = v[3].v - v[0].v;
+            if (std::fabs(du) < 1e-6f || std::fabs(dv) < 1e-6f) continue;
+            ++facing;
+            if ((px[1] - px[0]) * du < 0.0f) ++mirrored;
+            if ((py[3] - py[0]) * dv < 0.0f) ++flipped;
+        }
+        e.mirrored = facing > 0 && 2 * mirrored > facing;
+        e.upsideDown = facing > 0 && 2 * flipped > facing;
+    }
+    if (box[0] > box[2]) return;  // nothing of it in front of the camera
+    for (int i = 0; i < 4; ++i) e.box[i] = box[i];
+    list.add(std::move(e));
+}
+
 void wsVisual2dContext::draw(uint32_t frame, wsRenderView& view, const wsDrawItem& item) {
     const ws2dSnapshot& s = snapshots[frame & 1];
+    if (wsDrawList* list = wsDrawList::recording()) addToDrawList(*list, s, view.name);
     wsRenderDevice* rd = wsRenderDevice::instance;
     const wsContextShaderHooks& hooks = wsContextShaderHooks::installed();
     if (!rd || !rd->device || !rd->geometryBuffer.exists() || !s.texture || !hooks.begin2d) return;

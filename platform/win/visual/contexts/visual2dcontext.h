@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "engine/core/math/matrix43.h"
 #include "engine/core/memory/pooltable.h"
@@ -13,6 +14,7 @@
 #include "engine/core/names/token.h"
 #include "engine/visual/visual2d.h"
 #include "platform/host/gpu/gpumatrix.h"
+#include "platform/win/graphics/capture/drawlist.h"
 #include "platform/win/graphics/device/visualcontext.h"
 #include "platform/win/graphics/renderdevice/lostdevicecallback.h"
 #include "platform/win/visual/resources/textureset.h"
@@ -61,6 +63,12 @@ struct ws2dSnapshot {
     int32_t textMode = 0, textModeParameter = 0;
     wsTexture* texture = nullptr;
     float backdropFade = 0;
+    // Kept only while window pictures are asked for (wsDrawList::keepNames):
+    // the names and text the picture's draw list shows.
+    std::string textureSetName, textureName;
+    std::string spelled;
+    int32_t fontIndex = -1;
+    int32_t missingGlyphs = 0;
 };
 
 // One vertex of the dynamic buffer's format 4.
@@ -82,6 +90,10 @@ public:
     bool onReset() override { return true; }
 
     void advanceFrameAnimation();
+    // The names and text of the visual into a snapshot, for the draw list.
+    void keepNames(ws2dSnapshot& s) const;
+    // The frame's record of a sprite whose texture was not found.
+    bool syncMissingTexture(uint32_t frame, vectorfast<wsDrawItem>& items);
 
     // The quads of a snapshot: 4 vertices per quad (sprite, then one per
     // child), top-left, top-right, bottom-right, bottom-left. `texWidth` and
@@ -94,6 +106,10 @@ public:
     static uint32_t polygonIndexCount(uint32_t points, int32_t mode);
     // Shader kind by text mode and additive flag.
     static uint32_t shaderKind(int32_t textMode, bool additive);
+    // Adds what a snapshot draws to a window picture's draw list: a text run
+    // (a chain laid out by a font) as one text with its glyphs' bounds and
+    // facing, anything else as one sprite, in pixels of the game area.
+    static void addToDrawList(wsDrawList& list, const ws2dSnapshot& s, const char* viewName);
     // Orthographic matrix over a rectangle: x left..right to -1..1, y top..bottom
     // to 1..-1, z (depth -10 to 100) by z / 110 + 1 / 11.
     static hostgpu::Matrix orthographic(float left, float top, float right, float bottom);

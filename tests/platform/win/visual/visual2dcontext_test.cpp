@@ -261,3 +261,75 @@ TEST_F(Visual2dContext, ChildQuadsChainFromLineStartsAndTurnWithTheSprite) {
     EXPECT_NEAR(v[12].x, 120.0f, 1e-3f);
     EXPECT_NEAR(v[12].y, 50.0f, 1e-3f);
 }
+
+TEST_F(Visual2dContext, TheDrawListNamesATextWithItsFacingAndBoundsAndASpriteWhoseTextureIsMissing) {
+    wsTexture texture;
+    texture.width = texture.height = 16;
+    // A text of two glyphs, 8 x 8 pixels each, at (100, 50) on a 1280 x 720 area.
+    auto text = [&](float uTop, float uBottom, float scaleX) {
+        ws2dSnapshot s;
+        s.texture = &texture;
+        s.position[0] = 100;
+        s.position[1] = 50;
+        s.scale[0] = scaleX;
+        s.cellSize[0] = s.cellSize[1] = 0;
+        s.fontIndex = 5;
+        s.missingGlyphs = 1;
+        s.spelled = "Hi";
+        for (int i = 0; i < 2; ++i) {
+            ws2dChildQuad q{};
+            q.x = i == 0 ? 0.0f : 8.0f;
+            q.width = q.height = 0.5f;
+            q.uv[0] = 0;
+            q.uv[2] = 0.5f;
+            q.uv[1] = uTop;
+            q.uv[3] = uBottom;
+            q.alternativeOrigin = i == 0;
+            s.children.push_back(q);
+        }
+        return s;
+    };
+    const struct {
+        const char* name;
+        float top, bottom, scaleX;
+        bool mirrored, upsideDown;
+    } cases[] = {
+        {"upright", 0, 0.5f, 1, false, false},
+        {"rows the other way", 0.5f, 0, 1, false, true},
+        {"drawn right to left", 0, 0.5f, -1, true, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        wsDrawList list;
+        list.begin(1280, 720);
+        wsVisual2dContext::addToDrawList(list, text(c.top, c.bottom, c.scaleX), "ui");
+        list.end();
+        ASSERT_EQ(list.entries().size(), 1u);
+        const wsDrawListEntry& e = list.entries()[0];
+        EXPECT_TRUE(e.text);
+        EXPECT_EQ(e.spelled, "Hi");
+        EXPECT_EQ(e.font, 5);
+        EXPECT_EQ(e.missingGlyphs, 1);
+        EXPECT_EQ(e.mirrored, c.mirrored);
+        EXPECT_EQ(e.upsideDown, c.upsideDown);
+        EXPECT_FLOAT_EQ(e.box[1], 50);
+        EXPECT_FLOAT_EQ(e.box[3], 58);
+        EXPECT_FLOAT_EQ(c.scaleX > 0 ? e.box[2] : e.box[0], c.scaleX > 0 ? 116.0f : 84.0f);
+    }
+    // A sprite naming a texture the set lacks is listed at its place while
+    // names are kept, and the line says so.
+    wsDrawList::keepNames = true;
+    elSSP<elVisual2d> missing = sprite("nothing");
+    missing->setPosition(640, 360);
+    wsVisual2dContext lost(missing.get());
+    const std::vector<wsDrawItem> items = record(lost);
+    wsDrawList::keepNames = false;
+    ASSERT_EQ(items.size(), 1u);
+    wsDrawList list;
+    list.begin(1280, 720);
+    wsVisual2dContext::addToDrawList(list, lost.snapshots[0], "ui");
+    list.end();
+    ASSERT_EQ(list.entries().size(), 1u);
+    EXPECT_NE(list.format().find("\nsprite ui 0 0 640 360 640 360 1.00 test nothing\n"), std::string::npos)
+        << list.format();
+}

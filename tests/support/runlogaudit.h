@@ -1,0 +1,65 @@
+#pragma once
+// What a run's log shows a player would meet broken: a text standing for a
+// missing string ("(ERROR)", a look-up that "has not been found") and a file
+// the game loads whatever the profile that was "not loaded: file not found".
+#include <string>
+#include <vector>
+
+namespace e2e {
+
+// Files the sample data does not hold yet although a screen loads them every
+// time; each leaves this list when its content arrives, and the list ends
+// empty.
+inline const std::vector<std::string>& stillMissingFiles() {
+    static const std::vector<std::string> files = {
+        "graphics/achievements/achievement_messages/batchtextures.brres",
+        "graphics/be/hud/onfire/drivergreen/batchtextures.brres",
+        "graphics/misc/countdown/countdown_camera.anim.bdae",
+        "graphics/misc/cubemaps/hub/batchtextures.brres",
+        "graphics/misc/cubemaps/tst_d1/batchtextures.brres",
+        "graphics/misc/eventzone/eventzone_g.bdae",
+        "graphics/misc/exhaust/exhaust.bdae",
+        "graphics/misc/hotspot/hotspot_comp.bdae",
+        "graphics/misc/interactzone/archivesinteractzone_active.bdae",
+        "graphics/misc/interactzone/careerinteractzone_active.bdae",
+        "graphics/misc/interactzone/envselectinteractzone_active.bdae",
+        "graphics/misc/interactzone/garageinteractzone_active.bdae",
+        "graphics/misc/interactzone/interactzone_active.bdae",
+        "graphics/misc/interactzone/interactzone_inactive.bdae",
+        "graphics/misc/interactzone/tokeneinteractzone_active.bdae",
+        "graphics/misc/postfx/batchtextures.brres",
+        "graphics/misc/scanlines/batchtextures.brres",
+        "graphics/misc/static/batchtextures.brres",
+        "graphics/misc/vignette/batchtextures.brres",
+        "graphics/sky/hub/sky.bdae",
+        "graphics/tracks/hub/hub_s1.bdae",
+        "graphics/tracks/hub/hub_s2.bdae",
+    };
+    return files;
+}
+
+// One line per fault of the log.
+inline std::vector<std::string> runLogFaults(const std::string& output,
+                                             const std::vector<std::string>& stillMissing = stillMissingFiles()) {
+    std::vector<std::string> faults;
+    size_t start = 0;
+    while (start < output.size()) {
+        size_t end = output.find('\n', start);
+        if (end == std::string::npos) end = output.size();
+        const std::string line = output.substr(start, end - start);
+        start = end + 1;
+        if (line.find("(ERROR)") != std::string::npos || line.find("has not been found") != std::string::npos) {
+            faults.push_back("a missing string: " + line);
+            continue;
+        }
+        const size_t at = line.find("\" not loaded: file not found");
+        if (at == std::string::npos || line.empty() || line[0] != '"') continue;
+        const std::string file = line.substr(1, at - 1);
+        bool listed = false;
+        for (const std::string& s : stillMissing) listed = listed || file == s;
+        if (!listed) faults.push_back("a file not found: " + file);
+    }
+    return faults;
+}
+
+}  // namespace e2e
