@@ -8,6 +8,8 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <regex>
+#include <set>
 #include <sstream>
 
 #include "engine/ui/strings/stringfixture.h"
@@ -35,7 +37,46 @@ const char* const kLevelKeys[] = {
     "EventGoals", "trophyLabel", "EventChamp", "viewSnapshotsLabel", "viewResultsLabel", "skipSnapshotLabel",
     "RetryButton", "exitText", "stage_1", "stage_6", "G8_DroneName", "G8_CamName"};
 
+std::string readText(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// Every sample string source in one fixture.
+void addSampleSources(stringFixture& fixture, const std::filesystem::path& root) {
+    for (const auto& entry : std::filesystem::directory_iterator(root / "data" / "strings"))
+        if (entry.path().extension() == ".txt") fixture.addSource(readText(entry.path()));
+}
+
 }  // namespace
+
+TEST(SampleStrings, EveryVoiceOverLineHasASubtitleInTheFrontEndAndInLevels) {
+    // The subtitle of a spoken line is looked up by the line's resource name; a
+    // name without a text shows the "look-up has not been found" script instead.
+    const char* root = std::getenv("PELMAR_SOURCE_DIR");
+    ASSERT_NE(root, nullptr);
+    const std::string config = readText(std::filesystem::path(root) / "data" / "config" / "vo_audio.lua");
+    std::set<std::string> lines;
+    const std::regex resource("resource\\s*=\\s*\"([^\"]+)\"");
+    for (auto it = std::sregex_iterator(config.begin(), config.end(), resource); it != std::sregex_iterator(); ++it)
+        lines.insert((*it)[1].str());
+    ASSERT_GT(lines.size(), 20u);
+    stringFixture fixture;
+    addSampleSources(fixture, root);
+    fixture.publish();
+    elStringManager strings;
+    ASSERT_TRUE(strings.loadTokens(0xFFFFFFFFu, kLanguageUs));
+    for (uint32_t mask : {3u, 5u}) {
+        strings.loadGroups(mask, kLanguageGb);
+        for (const std::string& line : lines) {
+            EXPECT_NE(strings.findToken(line.c_str()), kTokenNotFound) << line;
+            const std::string text = strings.getText(line.c_str());
+            EXPECT_EQ(text.rfind('<', 0), 0u) << line << " mask " << mask << ": " << text;
+        }
+    }
+}
 
 TEST(SampleStrings, EveryKeyHasItsTextInEveryLanguage) {
     namespace fs = std::filesystem;
