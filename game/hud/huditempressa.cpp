@@ -1,8 +1,12 @@
 #include "game/hud/huditempressa.h"
 
 #include <cmath>
+#include <string>
+#include <utility>
 
+#include "engine/ui/uifont.h"
 #include "engine/ui/uiitemtext.h"
+#include "engine/ui/uimanager.h"
 #include "game/flow/game.h"
 #include "game/flow/gameview.h"
 #include "game/flow/steptime.h"
@@ -10,7 +14,6 @@
 #include "game/hud/hudmanager.h"
 #include "game/hud/hudsprites.h"
 #include "game/ui/keyprompts.h"
-#include <utility>
 #include "game/ui/layoutmanager.h"
 
 namespace {
@@ -19,6 +22,9 @@ const elColour kGreen(0.3f, 1.0f, 0.3f, 0.8f);
 const elColour kRed(1.0f, 0.3f, 0.3f, 0.8f);
 const elColour kClear(1.0f, 1.0f, 1.0f, 0.0f);
 constexpr float kFade = 0.5f;
+// The keyboard's prompt: the UI font of the key name and the action it names.
+constexpr int32_t kKeyFont = 6;
+constexpr uint32_t kActionButton = 1;
 
 gaView* viewOf(int32_t player) {
     gaGame* game = gaGame::instance();
@@ -69,8 +75,19 @@ void gaHUDItemPressA::create() {
     query(textureSet, "pa_icon", iconPos, nullptr);
     query(textureSet, "pa_specialicon", specialIconPos, nullptr);
     if (keyboardMode) {
-        // Untextured: the bound key's name stands in for the pad button.
-        for (elSSP<elVisual2d>* slot : {&icon, &shadow}) *slot = elSSP<elVisual2d>(new elVisual2d());
+        // The bound key's name in brackets stands in for the pad button: its
+        // glyphs are laid out into the visual, centred on it; the keyboard's
+        // special frame moves right by half the name's width plus a gap.
+        elUIManager* ui = elUIManager::instance();
+        const elSSP<elUIFont> font = ui ? ui->getFont(kKeyFont) : elSSP<elUIFont>();
+        const std::string name = formatKeyPrompt(nullptr, kActionButton);
+        for (elSSP<elVisual2d>* slot : {&icon, &shadow}) {
+            *slot = elSSP<elVisual2d>(new elVisual2d());
+            if (!font) continue;
+            const elVec2 size = font->buildText(name.c_str(), slot->get(), elVec2(0.0f, 0.0f), kTextAlignCentre,
+                                                kTextVAlignMiddle, elUIFont::kTextVisualWrap, -1.0f);
+            if (slot == &icon) specialPos.x += size.x * 0.5f + 5.0f;
+        }
         shadow->setColour(0.0f, 0.0f, 0.0f, 1.0f);
     } else {
         icon = elSSP<elVisual2d>(new elVisual2d(elTextureResource("fe/common/buttons/xbox_buttons"),

@@ -4,8 +4,13 @@
 // locked-items table, the fit of wide rows, scrolling and long texts.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
 
+#include "game/flow/event/eventsetup.h"
 #include "game/save/unlockmanager.h"
 #include "tests/game/hub/careerworld.h"
 
@@ -146,6 +151,37 @@ TEST(CareerStats, ALongLocalisedTextIsCutAtSixtyThree) {
     const std::string value = gaCareerStats::rowValue(6);
     EXPECT_EQ(63u, value.size());
     EXPECT_EQ(seventy.substr(0, 63), value);
+}
+
+TEST(CareerStats, EverySampleVehicleIsNamedWhileALevelIsLoaded) {
+    // The statistics page runs in the hub, a level: only string groups 0 and 2
+    // are loaded there, so a vehicle name kept in the front end's group shows
+    // "(ERROR)".
+    const char* root = std::getenv("PELMAR_SOURCE_DIR");
+    ASSERT_NE(root, nullptr);
+    careerWorld w;
+    stringTable table;
+    for (const auto& entry : std::filesystem::directory_iterator(std::filesystem::path(root) / "data" / "strings")) {
+        if (entry.path().extension() != ".txt") continue;
+        std::ifstream in(entry.path(), std::ios::binary);
+        std::stringstream text;
+        text << in.rdbuf();
+        std::string error;
+        ASSERT_TRUE(parseStringSource(text.str(), entry.path().filename().string(), table, error)) << error;
+    }
+    w.flow.files.add("strings/tokens.dat", writeTokensDat(table));
+    for (uint32_t g = 0; g < table.groupNames.size(); ++g)
+        for (const std::string& language : table.languages)
+            w.flow.files.add("strings/" + table.groupNames[g] + "/" + language + ".str", writeGroupFile(table, g, language));
+    elStringManager* strings = elStringManager::instance();
+    ASSERT_TRUE(strings->loadTokens(0xFFFFFFFFu, kLanguageGb));
+    strings->loadGroups(5u, kLanguageGb);
+    for (int32_t i = 0; i < gaCareerStats::kVehicleIds; ++i) {
+        std::memset(w.save->stats.vehicleUse, 0, sizeof w.save->stats.vehicleUse);
+        w.save->stats.vehicleUse[i] = 3;
+        const std::string value = gaCareerStats::rowValue(7);
+        EXPECT_TRUE(value != "(ERROR)" && value != " " && !value.empty()) << vehicleIdsByColour[i / 6][i % 6] << ": " << value;
+    }
 }
 
 }  // namespace

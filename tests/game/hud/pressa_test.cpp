@@ -2,9 +2,14 @@
 // the touch records that read 0.
 #include <gtest/gtest.h>
 
+#include <string>
+
+#include "engine/ui/uimanager.h"
 #include "game/flow/steptime.h"
 #include "game/hud/huditempressa.h"
 #include "game/ui/visualcontroller.h"
+#include "tests/engine/ui/uiinputdoubles.h"
+#include "tests/engine/ui/uitestfont.h"
 
 namespace {
 
@@ -94,6 +99,47 @@ TEST_F(PressA, TouchRecordsReadZeroAndKeyboardModeIsFixed) {
     EXPECT_EQ(0, prompt.visible);
     prompt.show(false, 1.0f, 0.5f, false);
     EXPECT_EQ(1, prompt.visible);
+}
+
+TEST(PressAKeys, OnTheKeyboardTheIconAndItsShadowShowTheBoundKeyInBrackets) {
+    // Font 6 of the UI lays out "[A]": the test font has no brackets, so each
+    // draws its fallback, '?' (advance 9), around the 'A' (advance 10).
+    elUIManager* ui = elUIManager::createInstance();
+    for (elSSP<elUIFont>& f : ui->fonts) f = uitest::font();
+    UIFakeInput input;
+    input.devices[0].mouse.setKeyBinding(0x1, 'A');
+    auto glyphs = [](const elVisual2d* v) {
+        std::string out;
+        for (const elVisual2d::child* c = v ? v->children.get() : nullptr; c; c = c->next.get()) out += 'g';
+        return out.size();
+    };
+    float padSpecialX = 0.0f;
+    {
+        input.devices[0].hasPad = true;
+        input.devices[0].pad.connected = true;
+        gaHUDItemPressA pad{nullptr, 0};
+        pad.create();
+        EXPECT_FALSE(pad.keyboardMode);
+        EXPECT_EQ(0u, glyphs(pad.icon.get()));
+        padSpecialX = pad.specialPos.x;
+        pad.destroy();
+    }
+    input.devices[0].pad.connected = false;
+    gaHUDItemPressA keys{nullptr, 0};
+    keys.create();
+    ASSERT_TRUE(keys.keyboardMode);
+    ASSERT_TRUE(keys.icon && keys.shadow);
+    EXPECT_EQ(3u, glyphs(keys.icon.get()));
+    EXPECT_EQ(3u, glyphs(keys.shadow.get()));
+    // The glyphs are drawn from the font's texture, the shadow in black.
+    EXPECT_TRUE(keys.icon->textureSet == ui->getFont(6)->resource);
+    EXPECT_FLOAT_EQ(0.0f, keys.shadow->colour.x);
+    EXPECT_FLOAT_EQ(1.0f, keys.shadow->colour.w);
+    // The keyboard's special frame moves right by half the laid-out name plus 5:
+    // 27 wide (two advances, 9 and 10, and the last glyph's 8).
+    EXPECT_FLOAT_EQ(padSpecialX + 18.5f, keys.specialPos.x);
+    keys.destroy();
+    elUIManager::destroyInstance();
 }
 
 }  // namespace

@@ -8,6 +8,8 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <regex>
+#include <set>
 #include <sstream>
 
 #include "engine/ui/strings/stringfixture.h"
@@ -35,7 +37,78 @@ const char* const kLevelKeys[] = {
     "EventGoals", "trophyLabel", "EventChamp", "viewSnapshotsLabel", "viewResultsLabel", "skipSnapshotLabel",
     "RetryButton", "exitText", "stage_1", "stage_6", "G8_DroneName", "G8_CamName"};
 
+std::string readText(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// Every sample string source in one fixture.
+void addSampleSources(stringFixture& fixture, const std::filesystem::path& root) {
+    for (const auto& entry : std::filesystem::directory_iterator(root / "data" / "strings"))
+        if (entry.path().extension() == ".txt") fixture.addSource(readText(entry.path()));
+}
+
 }  // namespace
+
+TEST(SampleStrings, EveryVoiceOverLineHasASubtitleInTheFrontEndAndInLevels) {
+    // The subtitle of a spoken line is looked up by the line's resource name; a
+    // name without a text shows the "look-up has not been found" script instead.
+    const char* root = std::getenv("PELMAR_SOURCE_DIR");
+    ASSERT_NE(root, nullptr);
+    const std::string config = readText(std::filesystem::path(root) / "data" / "config" / "vo_audio.lua");
+    std::set<std::string> lines;
+    const std::regex resource("resource\\s*=\\s*\"([^\"]+)\"");
+    for (auto it = std::sregex_iterator(config.begin(), config.end(), resource); it != std::sregex_iterator(); ++it)
+        lines.insert((*it)[1].str());
+    ASSERT_GT(lines.size(), 20u);
+    stringFixture fixture;
+    addSampleSources(fixture, root);
+    fixture.publish();
+    elStringManager strings;
+    ASSERT_TRUE(strings.loadTokens(0xFFFFFFFFu, kLanguageUs));
+    for (uint32_t mask : {3u, 5u}) {
+        strings.loadGroups(mask, kLanguageGb);
+        for (const std::string& line : lines) {
+            EXPECT_NE(strings.findToken(line.c_str()), kTokenNotFound) << line;
+            const std::string text = strings.getText(line.c_str());
+            EXPECT_EQ(text.rfind('<', 0), 0u) << line << " mask " << mask << ": " << text;
+        }
+    }
+}
+
+TEST(SampleStrings, PromptPartsBesideAButtonCarryTheirWordSpaces) {
+    // A prompt line sets "Press", the button (or the key's name) and the rest
+    // side by side with gaps narrower than a word space of the pixel font, so
+    // each part carries the space at the end that meets the button.
+    const char* root = std::getenv("PELMAR_SOURCE_DIR");
+    ASSERT_NE(root, nullptr);
+    stringFixture fixture;
+    addSampleSources(fixture, root);
+    fixture.publish();
+    elStringManager strings;
+    ASSERT_TRUE(strings.loadTokens(0xFFFFFFFFu, kLanguageUs));
+    std::strcpy(strings.variantSuffix, "_PC");
+    const char* const before[] = {"PressText", "TitleScreenPress"};
+    const char* const after[] = {"TitleScreenToContinue", "driverPurchaseSpecial", "ToEnterText", "ToContinueText",
+                                 "ToStartText", "tokenPurchaseLivPostfix", "ToPlayAsDriverLabel"};
+    for (const char* code : kLanguages) {
+        int32_t language = -1;
+        for (int32_t l = 0; l < kLanguageCount; ++l)
+            if (std::strcmp(elStringManager::languageCode(l), code) == 0) language = l;
+        ASSERT_GE(language, 0) << code;
+        strings.loadGroups(3, language);
+        for (const char* key : before) {
+            const std::string text = strings.getText(key);
+            EXPECT_TRUE(text.size() > 1 && text.back() == ' ' && text[text.size() - 2] != ' ') << key << " " << code;
+        }
+        for (const char* key : after) {
+            const std::string text = strings.getText(key);
+            EXPECT_TRUE(text.size() > 1 && text.front() == ' ' && text[1] != ' ') << key << " " << code;
+        }
+    }
+}
 
 TEST(SampleStrings, EveryKeyHasItsTextInEveryLanguage) {
     namespace fs = std::filesystem;
