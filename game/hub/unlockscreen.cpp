@@ -80,9 +80,9 @@ gaPlayerLocal* playerZero() {
 elVec2 textureSize(const elTextureResource& set, const char* texture) {
     elGraphicsDevice* graphics = elGraphicsDevice::instance();
     if (!graphics || !set.isValid()) return elVec2(0.0f, 0.0f);
-    const std::string path = std::string("graphics/") + set.c_str() + "/batchTextures.brres";
     float w = 0.0f, h = 0.0f;
-    if (graphics->findTexture(elTextureResource(path.c_str()), texture, w, h) && w > 0.0f && h > 0.0f &&
+    // Asked by the set's name, as the sprites load it: the device makes the file path.
+    if (graphics->findTexture(set, texture, w, h) && w > 0.0f && h > 0.0f &&
         std::isfinite(w) && std::isfinite(h))
         return elVec2(w, h);
     return elVec2(0.0f, 0.0f);

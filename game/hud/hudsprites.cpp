@@ -18,9 +18,8 @@ const elVec2& gaHUDSheet::getSheetSize() {
     if (sheetSize.x != 0.0f || sheetSize.y != 0.0f) return sheetSize;
     float w = 0.0f, h = 0.0f;
     elGraphicsDevice* graphics = elGraphicsDevice::instance();
-    // The sheet's texture set file, as the sprites load it.
-    const std::string path = std::string("graphics/") + sheet.c_str() + "/batchTextures.brres";
-    if (graphics && graphics->findTexture(elTextureResource(path.c_str()), "ui_cutup", w, h) && w > 0.0f && h > 0.0f &&
+    // Asked by the set's name, as the sprites load it: the device makes the file path.
+    if (graphics && graphics->findTexture(sheet, "ui_cutup", w, h) && w > 0.0f && h > 0.0f &&
         std::isfinite(w) && std::isfinite(h))
         sheetSize = elVec2(w, h);
     return sheetSize;
