@@ -43,6 +43,8 @@
 //   wing NAME HX HY HZ                   a loose body part drawn as its own model:
 //                                        "NAME_livery.bdae" and "NAME_paint.bdae",
 //                                        one box of those half extents
+//   alias NAME                           the livery model written as "NAME.bdae" too,
+//                                        for a part that asks for the car by that name
 //
 // usage: pelmar_carkit <kit file> <stage folder>
 #include <cmath>
@@ -94,6 +96,7 @@ struct Kit {
         float by[3] = {0, 0, 0};
     };
     std::vector<Bend> bends;
+    std::vector<std::string> aliases;
     struct Part {
         std::string name;
         float half[3] = {0, 0, 0};
@@ -184,6 +187,11 @@ bool readKit(const std::string& path, Kit& kit) {
             kit.parts.push_back(part);
         } else if (key == "wheeldamage") {
             kit.wheelDamage = true;
+        } else if (key == "alias") {
+            std::string name;
+            if (!(words >> name) || name.find('/') != std::string::npos || name.find('.') != std::string::npos)
+                return fail(where, "alias wants a plain NAME");
+            kit.aliases.push_back(name);
         } else {
             return fail(where, "unknown line " + key);
         }
@@ -479,6 +487,8 @@ int main(int argc, char** argv) {
         ok = ok && writeFile(dir / (std::string(level) + "_livery.bdae"), writeBdaeFile(model(kit, kit.id + "_livery", kLiveryType)));
     }
     ok = ok && writeFile(dir / "shadow.bdae", writeBdaeFile(model(kit, kit.id + "_livery")));
+    for (const std::string& name : kit.aliases)
+        ok = ok && writeFile(dir / (name + ".bdae"), writeBdaeFile(model(kit, kit.id + "_livery", kLiveryType)));
     brresWriterFile set;
     set.textures.push_back({kit.id + "_livery", 16, 16, 0, ddsSolid(16, 16, kit.livery, true)});
     set.textures.push_back({kit.id + "_paint", 16, 16, 0, ddsSolid(16, 16, kit.paint, false)});

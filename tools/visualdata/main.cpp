@@ -50,6 +50,13 @@
 //                                         colour instead of a checker of it and its opposite
 //   mesh <name> <size>                    a closed four-sided pyramid "<name>.hzc" of that
 //                                         base width and height, wound outwards (emit shapes)
+//   slides <folder> <variants> <name>...   per name a set "<folder>/<name>/batchTextures.brres" of the
+//                                         pages "image1<v>" to "image3<v>" for each letter v of
+//                                         <variants> ("a", "b" or "ab"; 64 x 40 each): a small
+//                                         scene of sky, ground and a road with a
+//                                         car in the colour the name's first letter gives (g, b, y, r:
+//                                         the driver colours) and page k's number as k bars
+//   alias <name> <model>                  the block model <model> written as <name> too (same folder)
 //   block <name> <node> <type> <x> <y> <z> <hx> <hy> <hz> <tile> <texture>=<rgba>[,<texture>=<rgba>]...
 //                                         a box of those half extents centred on (x, y, z) added to
 //                                         the model "<name>.bdae" as the node <node>, drawn with its
@@ -79,6 +86,7 @@
 #include "tools/hzcwriter.h"
 #include "tools/pwriter.h"
 #include "tools/visualdata/ddsseeds.h"
+#include "tools/visualdata/slides.h"
 
 namespace {
 
@@ -700,6 +708,26 @@ bool block(const std::string& name, const std::vector<std::string>& args) {
     return true;
 }
 
+// Block models written again under another name of the same folder (hub stages
+// that share one scenery), by name.
+std::vector<std::pair<std::string, std::string>> g_aliases;
+
+bool alias(const std::string& name, const std::string& model) {
+    if (name == model || directoryOf(name) != directoryOf(model)) return false;
+    g_aliases.emplace_back(name, model);
+    return true;
+}
+
+bool slides(const std::string& folder, const std::vector<std::string>& args) {
+    if (args.size() < 2 || (args[0] != "a" && args[0] != "b" && args[0] != "ab")) return false;
+    for (size_t i = 1; i < args.size(); ++i) {
+        const std::string& name = args[i];
+        if (name.empty() || name.find('/') != std::string::npos) return false;
+        g_sheets[folder + "/" + name] = slideSet(name, args[0]);
+    }
+    return true;
+}
+
 }  // namespace
 
 // A pyramid on the y = 0 plane with its apex at (0, size, 0), every face wound so
@@ -805,6 +833,10 @@ int main(int argc, char** argv) {
             ok = mesh(name, std::strtof(args[0].c_str(), nullptr));
         } else if (kind == "block") {
             ok = block(name, args);
+        } else if (kind == "slides" && !args.empty()) {
+            ok = slides(name, args);
+        } else if (kind == "alias" && args.size() == 1) {
+            ok = alias(name, args[0]);
         } else if (kind == "track" && !args.empty()) {
             ok = track(name, args);
         } else {
@@ -818,6 +850,14 @@ int main(int argc, char** argv) {
     }
     for (const auto& [name, model] : g_blocks)
         if (!writeFile(name + ".bdae", writeBdaeFile(model))) return 1;
+    for (const auto& [name, model] : g_aliases) {
+        const auto found = g_blocks.find(model);
+        if (found == g_blocks.end()) {
+            std::fprintf(stderr, "%s: alias %s names no block model %s\n", argv[1], name.c_str(), model.c_str());
+            return 1;
+        }
+        if (!writeFile(name + ".bdae", writeBdaeFile(found->second))) return 1;
+    }
     for (const auto& [name, set] : g_sheets)
         if (!writeFile(name + "/batchTextures.brres", writeBrresFile(set))) return 1;
     for (const auto& [dir, set] : g_sets)

@@ -154,7 +154,10 @@ int64_t packStream::readLocked(uint64_t& position, uint32_t count, uint8_t* out)
     // Refill at the read position.
     if (position >= m_fileSize) return -1;
     uint64_t start = position;
-    if (m_aheadPending && position >= m_aheadOffset && position < m_aheadOffset + m_aheadCount) {
+    // The read-ahead serves the refill only when the block taken from it holds
+    // the position: the block size may have shrunk since it was started.
+    if (m_aheadPending && position >= m_aheadOffset &&
+        position < m_aheadOffset + std::min(m_aheadCount, m_blockSize)) {
       start = m_aheadOffset;
     } else if (position + m_blockSize > m_fileSize || (position < m_cacheStart && position + m_blockSize > m_cacheStart)) {
       // Near the end of the file, or just before the cached range: the zip

@@ -1,16 +1,23 @@
 #include "platform/win/effects/flarecontext.h"
 
+#include <cstdio>
+
 #include "engine/visual/visualkinds.h"
 #include "platform/win/graphics/graphicsdevice.h"
 #include "platform/win/visual/resources/textureset.h"
 
 namespace {
 
-// The texture a pair of tokens names: the named one of the set, or its
-// first; the set is dropped when it has none.
+// The texture a pair of tokens names: the named one of the set
+// "graphics/<set>/batchTextures.brres" (the level's flare table names the set's
+// folder, as the device's own set loads do), or its first; the set is dropped
+// when it has none.
 wsTexture* loadTexture(const elModelResource& setName, const elModelResource& textureName, elSSP<wsTextureSet>& set) {
     if (!setName.isValid()) return nullptr;
-    set = wsTextureSet::create(elTextureResource(setName.c_str()), false);
+    char path[320];
+    const int n = std::snprintf(path, sizeof path, "graphics/%s/batchTextures.brres", setName.c_str());
+    if (n < 0 || size_t(n) >= sizeof path) return nullptr;
+    set = wsTextureSet::create(elTextureResource(path), false);
     if (!set) return nullptr;
     wsTexture* t = textureName.isValid() ? set->findTexture(textureName.c_str()) : nullptr;
     if (!t) t = set->getTexture(0);

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/graphics/graphicsdevice.h"
 #include "game/ghost/ghost.h"
 #include "game/hub/unlockscreen.h"
 #include "game/race/racelevel.h"
@@ -333,6 +334,33 @@ TEST_F(UnlockScreenTest, LayoutUsesTheDesignSheetWhenTheResultsSheetIsMissing) {
     EXPECT_FLOAT_EQ(255.0f, screen.cornerOffsets[3].y);
     EXPECT_FLOAT_EQ(1.0f, screen.getSheetScale().x);
     EXPECT_FLOAT_EQ(1.0f, screen.getSheetScale().y);
+}
+
+// A device that knows the green driver's results sheet by its set name only, as
+// the device's own loads name it (it makes the file path from the name).
+class namedSetDevice : public elGraphicsDevice, public elSingleton<elGraphicsDevice> {
+public:
+    namedSetDevice() : elSingleton<elGraphicsDevice>(this) {}
+    float getFrameSeconds() override { return 1.0f / 60.0f; }
+    void startLoadingRenderer(asyncRenderCallback*) override {}
+    void stopLoadingRenderer() override {}
+    bool isLoadingRendererRunning() override { return false; }
+    elVec2 getScreenSize(bool zero) override { return zero ? elVec2(0.0f, 0.0f) : elVec2(1280.0f, 720.0f); }
+    bool findTexture(const elTextureResource& set, const char* name, float& w, float& h) override {
+        asked.push_back(set.c_str());
+        if (set != elTextureResource("BE/RaceResults/driverGreen") || std::string(name) != "results_sheet") return false;
+        w = h = 2048.0f;
+        return true;
+    }
+    std::vector<std::string> asked;
+};
+
+TEST_F(UnlockScreenTest, TheSheetSizeIsAskedOfTheSetByItsName) {
+    namedSetDevice device;
+    queue({"tst_a"});
+    screen.activate(0);
+    screen.enter(kStateResults);
+    EXPECT_FLOAT_EQ(2.0f, screen.getSheetScale().x) << (device.asked.empty() ? "" : device.asked.front());
 }
 
 TEST_F(UnlockScreenTest, ContinueBeforeTheRevealEndsFadesThenGoesToTheHub) {

@@ -83,10 +83,11 @@ TEST_F(GoalPanelTest, AnUnknownSheetSizeUsesTheDesignSizeAndAsksAgain) {
     gaHUDItemGoalPoints& panel = make<gaHUDItemGoalPoints>();
     EXPECT_FLOAT_EQ(panel.badgeOffset.x, -74.0f);
     EXPECT_FLOAT_EQ(panel.plate1->regionUpper.x, 477.0f * kPx);
-    // The size is asked of the sheet's texture set by its name; the device
-    // finds the set's file itself.
+    // The size is asked of the sheet's texture set by its name: the device makes
+    // the file path from it, so a path given here would be doubled.
     EXPECT_NE(device.lastSet.find("drivergreen"), std::string::npos) << device.lastSet;
-    EXPECT_EQ(device.lastSet.find("batchtextures.brres"), std::string::npos) << device.lastSet;
+    EXPECT_EQ(device.lastSet.find("graphics/"), std::string::npos) << device.lastSet;
+    EXPECT_EQ(device.lastSet.find(".brres"), std::string::npos) << device.lastSet;
     const int asked = device.asked;
     panel.layout();
     EXPECT_GT(device.asked, asked);

@@ -322,6 +322,28 @@ TEST(packStreamTest, ReadsInAnyOrderDeliverTheFileBytes) {
   }
 }
 
+// A read-ahead started under a large block size and a smaller block size set
+// before the next read (a small member opened meanwhile): a read that falls in
+// the read-ahead's range but past the smaller block still delivers its bytes.
+TEST(packStreamTest, ABlockSizeShrunkWhileReadingAheadStillDeliversTheBytes) {
+  tempFolder dir;
+  std::string path = dir.path + "/z.bin";
+  std::vector<uint8_t> bytes = noiseBytes(400 * 1024, 8);
+  ASSERT_TRUE(packWriteBytes(path, bytes));
+  for (uint64_t offset : {uint64_t(8192), uint64_t(20000), uint64_t(131071 - 64)}) {
+    packStream s;
+    ASSERT_TRUE(s.open(path.c_str()));
+    s.setBlockSize(131072);
+    uint8_t buf[64];
+    uint64_t pos = 0;
+    ASSERT_EQ(16, s.read(pos, 16, buf));  // fills [0, 128 KB), reads ahead [128 KB, 256 KB)
+    s.setBlockSize(8192);
+    pos = 131072 + offset;
+    ASSERT_EQ(64, s.read(pos, 64, buf)) << offset;
+    EXPECT_EQ(0, std::memcmp(buf, bytes.data() + 131072 + offset, 64)) << offset;
+  }
+}
+
 TEST(packStreamTest, ReadPastTheEndOfTheZipFails) {
   tempFolder dir;
   std::string path = dir.path + "/z.bin";

@@ -8,10 +8,13 @@
 #include <memory>
 #include <vector>
 
+#include "engine/visual/visualkinds.h"
 #include "platform/win/effects/flarecontext.h"
 #include "platform/win/effects/postfxmanager.h"
 #include "platform/win/graphics/device/renderview.h"
+#include "support/memoryfiles.h"
 #include "support/shaderdevice.h"
+#include "tools/brreswriter.h"
 
 using namespace hostgpu;
 
@@ -119,6 +122,26 @@ protected:
     wsContextList glows;
     wsRenderView view;
 };
+
+// A flare element names its texture set by folder ("misc/flare", as the level's
+// flare table gives it): the context loads that folder's set file and takes the
+// named texture (the second pair goes the same way).
+TEST_F(PostFxGlowTest, AFlaresTextureSetIsLoadedFromItsFolder) {
+    memoryFileManager files;
+    brresWriterFile set;
+    set.textures.push_back({"sun", 8, 8, 0, ddsSolid(8, 8, 0xFFFFFFFF)});
+    set.textures.push_back({"streak_mask", 16, 4, 0, ddsSolid(16, 4, 0x808080FF)});
+    files.add("graphics/misc/flare/batchTextures.brres", writeBrresFile(set));
+    elVisualGlow glow;
+    glow.names[0] = elModelResource("misc/flare");
+    glow.names[1] = elModelResource("sun");
+    glow.names[2] = elModelResource("misc/flare");
+    glow.names[3] = elModelResource("streak_mask");
+    wsPostFxFlareContext context(&glow);
+    // The named texture's size: found in the folder's set (0 when no set loaded).
+    EXPECT_EQ(8u, context.textureWidth);
+    EXPECT_EQ(8u, context.textureHeight);
+}
 
 TEST_F(PostFxGlowTest, GlowTargetIsClearedWithoutShaftSources) {
     rd->pushRenderTarget(fx->target(wsPostFxManager::glowTarget));
