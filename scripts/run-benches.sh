@@ -5,8 +5,8 @@
 # as the median of the repeats with their range, so two runs compare at a glance.
 # A counter named ratio_vs_<reference> is read as ours / <reference>. Then the
 # aims table: every figure of bench/aims.txt with its aim, the run's median and
-# whether it met it. Programs that are not Google Benchmark programs (their
-# names start with table_) print their own tables after that.
+# whether it met it. Then the tables of whole game runs (bench/waits.sh,
+# bench/residentsize.sh).
 set -euo pipefail
 aims="$(dirname "$0")/../bench/aims.txt"
 build="$1"
@@ -17,7 +17,6 @@ trap 'rm -rf "$out"' EXIT
 for b in "$build"/bench/*; do
   if [ -x "$b" ] && [ -f "$b" ]; then
     name="$(basename "$b")"
-    case "$name" in table_*) continue ;; esac
     found=1
     echo "== $name"
     "$b" --benchmark_counters_tabular=true --benchmark_repetitions="$repeats" \
@@ -90,10 +89,10 @@ if [ -f "$aims" ]; then
     }' "$out/figures.txt" "$aims"
 fi
 
-# The programs that measure whole game runs print their own tables.
-for b in "$build"/bench/table_*; do
-  if [ -x "$b" ] && [ -f "$b" ]; then
-    echo
-    "$b"
-  fi
-done
+# Whole game runs: the waits a player sees, and the resident size over loads.
+echo
+bash "$(dirname "$0")/../bench/waits.sh" "$build"
+if [ -f "$(dirname "$0")/../bench/residentsize.sh" ]; then
+  echo
+  bash "$(dirname "$0")/../bench/residentsize.sh" "$build"
+fi

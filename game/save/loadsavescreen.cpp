@@ -32,6 +32,27 @@ const char* const gaLoadSaveScreen::kMessageKeyTexts[kMessageKeys] = {"NAND_01",
 
 namespace {
 
+// With the state trace on, what each part of a load's wait took, in
+// milliseconds ("pelmar: wait <part> <ms>"): how long the player waits and why.
+class waitTrace {
+public:
+    explicit waitTrace(const char* part) : m_part(part), m_start(std::chrono::steady_clock::now()) {}
+    ~waitTrace() {
+        if (!gaStateManager::traceChanges) return;
+        const double ms =
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - m_start).count();
+        std::fprintf(stderr, "pelmar: wait %s %.1f\n", m_part, ms);
+    }
+
+private:
+    const char* m_part;
+    std::chrono::steady_clock::time_point m_start;
+};
+
+}  // namespace
+
+namespace {
+
 // Only modes 0 and 1 name a loader. Any other mode (3, 4, the menus' 5) keeps the
 // loaded part as it is: it neither unloads it nor becomes the previous loader.
 bool isLoader(int32_t mode) { return mode == 0 || mode == 1; }
@@ -122,6 +143,7 @@ void gaLoadSaveScreen::finishLoader() {
     if (!loaderPending) return;
     loaderPending = 0;
     blockingScope blocked(*drift);
+    waitTrace traced("load");
     if (gaLoaderManager* loaders = gaLoaderManager::instance()) loaders->load(loaderMode);
 }
 
@@ -154,6 +176,7 @@ void gaLoadSaveScreen::enter(int32_t previousId) {
     stopMusicAndVoice();
     loaderPending = 0;
     if (isLoader(loaderMode)) {
+        waitTrace traced("unload-begin");
         gaLoaderManager* loaders = gaLoaderManager::instance();
         if (isLoader(previousLoaderMode) && unloadPrevious) loaders->unload(previousLoaderMode);
         gaGameHost::current().loadStringGroups(kStringGroupsCommon, kLanguageKeep);
@@ -381,8 +404,10 @@ bool gaLoadSaveScreen::runStep() {
             if (saveRequested) {
                 saveRequested = 0;
                 blockingScope blocked(*drift);
+                waitTrace traced("save");
                 ok = !save || save->save();
             } else if (action != kNothing) {
+                waitTrace traced("save");
                 ok = createSave();
             }
             savingInProgress.store(0);
@@ -410,6 +435,7 @@ bool gaLoadSaveScreen::runStep() {
             return true;
         case 9: {
             if (animationRunning()) {
+                waitTrace traced("hold");
                 // The loading screen counts the timers on its own thread while the
                 // game thread waits here, within one update. A render thread slower
                 // than the clock does not stretch the wait past the timers' time.
