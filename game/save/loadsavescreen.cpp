@@ -3,9 +3,12 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <thread>
 
 #include "engine/core/files/savedevice.h"
+#include "engine/core/memory/heap.h"
+#include "engine/core/memory/memory.h"
 #include "engine/core/singleton.h"
 #include "engine/graphics/graphicsdevice.h"
 #include "engine/input/inputdevice.h"
@@ -42,6 +45,12 @@ public:
         const double ms =
             std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - m_start).count();
         std::fprintf(stderr, "pelmar: wait %s %.1f\n", m_part, ms);
+        if (std::strcmp(m_part, "load") == 0 && heapArenaExists()) {
+            // What the engine heap holds once a load is done.
+            const heapStatsRecord heap = heapStats();
+            std::fprintf(stderr, "pelmar: heap in use %u KB, free %u KB in %u chunks\n", heap.bytesInUse >> 10,
+                         heap.freeBytes >> 10, heap.freeChunks);
+        }
     }
 
 private:
@@ -145,6 +154,9 @@ void gaLoadSaveScreen::finishLoader() {
     blockingScope blocked(*drift);
     waitTrace traced("load");
     if (gaLoaderManager* loaders = gaLoaderManager::instance()) loaders->load(loaderMode);
+    // The last level's memory is released and the new one's taken: the heap's
+    // free space need not stay resident.
+    if (elMemory* memory = elMemory::instance()) memory->releaseFreePages();
 }
 
 void gaLoadSaveScreen::prepareHandOver() {
