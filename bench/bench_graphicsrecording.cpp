@@ -1,13 +1,15 @@
 // The game thread's side of the renderer: worldToScreen against a
 // hand-written row-vector multiply and divide with the matrix made once, and
 // the recording of 16 views of 2,000 visuals (contexts adding one item each)
-// against a loop copying as many 32-byte items. Prints the ratios and the
+// against the same context calls made directly, and against a loop copying as
+// many 32-byte items. Prints the ratios and the
 // allocations per recorded frame.
 #include <benchmark/benchmark.h>
 
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
+#include <memory>
 #include <new>
 #include <vector>
 
@@ -79,7 +81,12 @@ void BM_WorldToScreenVersusRowVectorMultiply(benchmark::State& state) {
 }
 BENCHMARK(BM_WorldToScreenVersusRowVectorMultiply)->Unit(benchmark::kMillisecond);
 
-void BM_RecordingVersusItemCopy(benchmark::State& state) {
+// The reference makes the calls the recording makes for every visual of every
+// view: the context's culling question, then its syncFrame into the view's 3D
+// list, with each view's camera planes computed first; what it leaves out is
+// the recording's own bookkeeping. The copy of as many items is kept for
+// information.
+void BM_RecordingVersusContextCalls(benchmark::State& state) {
     constexpr int kViews = 16, kVisuals = 2000;
     gfxtest::Makers::reset(nullptr);
     wsGraphicsDevice device;
@@ -96,10 +103,17 @@ void BM_RecordingVersusItemCopy(benchmark::State& state) {
     }
     for (int i = 0; i < 4; ++i) device.endFrame();  // views and lists take their room
 
+    // The reference's render views, their lists given the same room.
+    std::vector<std::unique_ptr<wsRenderView>> direct;
+    for (int v = 0; v < kViews; ++v) {
+        direct.push_back(std::make_unique<wsRenderView>());
+        direct.back()->reserveLists();
+    }
+
     std::vector<wsDrawItem> source(kViews * kVisuals), target;
     target.reserve(source.size());
     for (size_t i = 0; i < source.size(); ++i) source[i].word[0] = uint32_t(i);
-    double recordNs = 0, copyNs = 0;
+    double recordNs = 0, callsNs = 0, copyNs = 0;
     long frames = 0;
     g_allocations = 0;
     for (auto _ : state) {
@@ -108,21 +122,38 @@ void BM_RecordingVersusItemCopy(benchmark::State& state) {
         device.endFrame();
         auto t1 = Clock::now();
         g_counting = false;
+        for (int v = 0; v < kViews; ++v) {
+            elViewport& view = *views[size_t(v)];
+            wsRenderView& rv = *direct[size_t(v)];
+            rv.drawItems3d.clear();
+            view.camera->computeFrustumPlanes();
+            for (const elSSP<elVisual>& visual : view.visuals) {
+                wsVisualContext* context = static_cast<wsVisualContext*>(visual->context.get());
+                if (context->isCulled(0, view)) continue;
+                context->syncFrame(0, view, rv, rv.drawItems3d);
+            }
+            benchmark::DoNotOptimize(rv.drawItems3d.data());
+        }
+        auto t2 = Clock::now();
         target.clear();
         for (const wsDrawItem& item : source) target.push_back(item);
-        auto t2 = Clock::now();
+        auto t3 = Clock::now();
         benchmark::DoNotOptimize(target.data());
         recordNs += std::chrono::duration<double, std::nano>(t1 - t0).count();
-        copyNs += std::chrono::duration<double, std::nano>(t2 - t1).count();
+        callsNs += std::chrono::duration<double, std::nano>(t2 - t1).count();
+        copyNs += std::chrono::duration<double, std::nano>(t3 - t2).count();
         ++frames;
     }
     state.counters["record_us_per_frame"] = recordNs / double(frames) / 1000.0;
+    state.counters["calls_us_per_frame"] = callsNs / double(frames) / 1000.0;
     state.counters["copy_us_per_frame"] = copyNs / double(frames) / 1000.0;
+    // The figure first (counters are reported in name order), the copy for information.
+    state.counters["ratio_record_over_calls"] = recordNs / callsNs;
     state.counters["ratio_record_over_copy"] = recordNs / copyNs;
     state.counters["allocations_per_frame"] = double(g_allocations.load()) / double(frames);
     for (auto& v : views) v->visuals.clear();
 }
-BENCHMARK(BM_RecordingVersusItemCopy)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RecordingVersusContextCalls)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -3,10 +3,13 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <thread>
 
 #include "engine/core/clock.h"
 #include "engine/core/files/savedevice.h"
+#include "engine/core/memory/heap.h"
+#include "engine/core/memory/memory.h"
 #include "engine/core/singleton.h"
 #include "engine/graphics/graphicsdevice.h"
 #include "engine/input/inputdevice.h"
@@ -30,6 +33,33 @@ uint8_t creditsExitPending = 0;
 
 const char* const gaLoadSaveScreen::kMessageKeyTexts[kMessageKeys] = {"NAND_01", "NAND_02", "NAND_03",
                                                                      "NAND_07", "NAND_11", "NAND_08"};
+
+namespace {
+
+// With the state trace on, what each part of a load's wait took, in
+// milliseconds ("pelmar: wait <part> <ms>"): how long the player waits and why.
+class waitTrace {
+public:
+    explicit waitTrace(const char* part) : m_part(part), m_start(std::chrono::steady_clock::now()) {}
+    ~waitTrace() {
+        if (!gaStateManager::traceChanges) return;
+        const double ms =
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - m_start).count();
+        std::fprintf(stderr, "pelmar: wait %s %.1f\n", m_part, ms);
+        if (std::strcmp(m_part, "load") == 0 && heapArenaExists()) {
+            // What the engine heap holds once a load is done.
+            const heapStatsRecord heap = heapStats();
+            std::fprintf(stderr, "pelmar: heap in use %u KB, free %u KB in %u chunks\n", heap.bytesInUse >> 10,
+                         heap.freeBytes >> 10, heap.freeChunks);
+        }
+    }
+
+private:
+    const char* m_part;
+    std::chrono::steady_clock::time_point m_start;
+};
+
+}  // namespace
 
 namespace {
 
@@ -123,7 +153,11 @@ void gaLoadSaveScreen::finishLoader() {
     if (!loaderPending) return;
     loaderPending = 0;
     blockingScope blocked(*drift);
+    waitTrace traced("load");
     if (gaLoaderManager* loaders = gaLoaderManager::instance()) loaders->load(loaderMode);
+    // The last level's memory is released and the new one's taken: the heap's
+    // free space need not stay resident.
+    if (elMemory* memory = elMemory::instance()) memory->releaseFreePages();
 }
 
 void gaLoadSaveScreen::prepareHandOver() {
@@ -155,6 +189,7 @@ void gaLoadSaveScreen::enter(int32_t previousId) {
     stopMusicAndVoice();
     loaderPending = 0;
     if (isLoader(loaderMode)) {
+        waitTrace traced("unload-begin");
         gaLoaderManager* loaders = gaLoaderManager::instance();
         if (isLoader(previousLoaderMode) && unloadPrevious) loaders->unload(previousLoaderMode);
         gaGameHost::current().loadStringGroups(kStringGroupsCommon, kLanguageKeep);
@@ -382,8 +417,10 @@ bool gaLoadSaveScreen::runStep() {
             if (saveRequested) {
                 saveRequested = 0;
                 blockingScope blocked(*drift);
+                waitTrace traced("save");
                 ok = !save || save->save();
             } else if (action != kNothing) {
+                waitTrace traced("save");
                 ok = createSave();
             }
             savingInProgress.store(0);
@@ -411,6 +448,7 @@ bool gaLoadSaveScreen::runStep() {
             return true;
         case 9: {
             if (animationRunning()) {
+                waitTrace traced("hold");
                 // The loading screen counts the timers on its own thread while the
                 // game thread waits here, within one update. A render thread slower
                 // than the clock does not stretch the wait past the timers' time;

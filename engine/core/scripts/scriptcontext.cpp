@@ -259,6 +259,153 @@ void* scriptAlloc(void* ud, void* ptr, size_t osize, size_t nsize) {
   return block;
 }
 
+// ------------------------------------------------- states kept for reuse
+//
+// Making a Lua state and closing it cost more than most configuration scripts
+// take to run, and a load runs dozens of them one after another. A context's
+// state is therefore not closed when the context goes but reset and kept for
+// the next context: the next script sees exactly what a fresh state holds.
+// The reset gives the state a new globals table and opens the libraries into
+// it in the same order as a fresh state, so the globals table, the library
+// tables and their functions are new and laid out as a fresh state's (the
+// order `pairs` visits them is the same); the previous script's globals, the
+// library tables it may have changed and everything only they reached are
+// left to the collector, which the next script's run calls in full anyway. A
+// state is closed instead when anything the previous script made could run
+// code later (a proxy userdata given a metatable, whose finalizer could run
+// during the next script), when it holds much more memory than a fresh state,
+// or when the reset itself fails.
+
+namespace {
+
+// The key of the registry entry holding the weak table in which the base
+// library's newproxy keeps every metatable it gave a proxy.
+char g_proxiesKey;
+
+constexpr int kIdleStateLimit = 4;
+// Bytes a reset state may hold above a fresh one's (the previous script's
+// garbage until the next run collects it) and still be kept.
+constexpr size_t kIdleStateSlack = 256 * 1024;
+
+// Live contexts plus idle states: the block pools live while it is above 0.
+int32_t g_poolUsers = 0;
+// A fresh state's bytes once its libraries are open (0 until one was made).
+size_t g_freshStateBytes = 0;
+
+void poolUserArrives() {
+  if (g_poolUsers++ == 0) {
+    g_small.clear();
+    g_medium.clear();
+  }
+}
+
+void poolUserLeaves() {
+  if (--g_poolUsers == 0) {
+    g_medium.freeAll();
+    g_small.freeAll();
+  }
+}
+
+// Base (with coroutine), table and math only: no string, io, os, debug or
+// package library. Scripts come from data: they may not load further code by
+// name or text. Runs at the state's base level or as a protected call; either
+// way the functions made take the state's current globals as environment.
+int openLibraries(lua_State* L) {
+  static const lua_CFunction openers[] = {luaopen_base, luaopen_table, luaopen_math};
+  for (lua_CFunction open : openers) {
+    lua_pushcfunction(L, open);
+    lua_call(L, 0, 0);
+    lua_settop(L, 0);
+  }
+  for (const char* name : {"dofile", "loadfile", "loadstring"}) {
+    lua_pushnil(L);
+    lua_setglobal(L, name);
+  }
+  // Remember newproxy's weak table (its first upvalue) out of the scripts' reach.
+  lua_pushlightuserdata(L, &g_proxiesKey);
+  lua_getglobal(L, "newproxy");
+  if (lua_iscfunction(L, -1) && lua_getupvalue(L, -1, 1) != nullptr) {
+    lua_remove(L, -2);
+  } else {
+    lua_pop(L, 1);
+    lua_pushnil(L);
+  }
+  lua_rawset(L, LUA_REGISTRYINDEX);
+  return 0;
+}
+
+// True while some proxy with a metatable may still be alive.
+bool proxiesAlive(lua_State* L) {
+  lua_pushlightuserdata(L, &g_proxiesKey);
+  lua_rawget(L, LUA_REGISTRYINDEX);
+  bool alive = false;
+  if (lua_istable(L, -1)) {
+    // Its keys are the proxies' metatables, alive while a proxy may be; the
+    // table is its own metatable, so its "__mode" entry is none of them.
+    lua_pushnil(L);
+    while (lua_next(L, -2) != 0) {
+      lua_pop(L, 1);
+      if (lua_type(L, -1) != LUA_TSTRING) {
+        alive = true;
+        lua_pop(L, 1);
+        break;
+      }
+    }
+  }
+  lua_pop(L, 1);
+  return alive;
+}
+
+// Gives the state what a fresh state holds (see above); false when it cannot.
+bool resetState(lua_State* L, const elScriptBudget& budget) {
+  if (lua_status(L) != 0) return false;
+  lua_settop(L, 0);
+  // Nothing has been collected since the script ran: every metatable newproxy
+  // ever gave is still listed, reachable or not.
+  if (proxiesAlive(L)) return false;
+  if (budget.inUse > g_freshStateBytes + kIdleStateSlack) return false;
+  // The collector's settings as a fresh state has them.
+  lua_gc(L, LUA_GCRESTART, 0);
+  lua_gc(L, LUA_GCSETPAUSE, LUAI_GCPAUSE);
+  lua_gc(L, LUA_GCSETSTEPMUL, LUAI_GCMUL);
+  // The globals table as lua_newstate makes it, a new list of loaded
+  // libraries, then the libraries. The collector waits meanwhile: only the
+  // previous script's garbage is left for it, and nothing there can run.
+  lua_createtable(L, 0, 2);
+  lua_replace(L, LUA_GLOBALSINDEX);
+  lua_pushnil(L);
+  lua_setfield(L, LUA_REGISTRYINDEX, "_LOADED");
+  lua_gc(L, LUA_GCSTOP, 0);
+  const bool opened = lua_cpcall(L, openLibraries, nullptr) == 0;
+  lua_gc(L, LUA_GCRESTART, 0);
+  lua_settop(L, 0);
+  return opened;
+}
+
+struct idleState {
+  lua_State* state;
+  size_t inUse;
+};
+
+struct idleStates {
+  idleState entries[kIdleStateLimit] = {};
+  int count = 0;
+
+  // Closes every kept state (process end, tests).
+  void closeAll() {
+    while (count > 0) {
+      idleState& e = entries[--count];
+      lua_close(e.state);
+      poolUserLeaves();
+    }
+  }
+  ~idleStates() { closeAll(); }
+};
+
+idleStates g_idle;
+
+}  // namespace
+
 // -------------------------------------------------------------- contexts
 
 void elScriptContext::initPool() {
@@ -272,38 +419,45 @@ int32_t elScriptContext::liveContexts() { return g_liveContexts; }
 
 uint32_t elScriptContext::poolPagesInUse(bool medium) { return medium ? g_medium.inUse() : g_small.inUse(); }
 
+int32_t elScriptContext::idleStates() { return g_idle.count; }
+
+void elScriptContext::closeIdleStates() { g_idle.closeAll(); }
+
 elScriptContext::elScriptContext() {
-  if (g_liveContexts++ == 0) {
-    g_small.clear();
-    g_medium.clear();
+  ++g_liveContexts;
+  if (g_idle.count > 0) {
+    // A kept state: it already counts as a user of the pools.
+    const idleState& e = g_idle.entries[--g_idle.count];
+    m_state = e.state;
+    m_budget.inUse = e.inUse;
+    lua_setallocf(m_state, scriptAlloc, &m_budget);
+    return;
   }
+  poolUserArrives();
   m_state = lua_newstate(scriptAlloc, &m_budget);
   if (m_state == nullptr) return;
-  // Base (with coroutine), table and math only: no string, io, os, debug or
-  // package library.
-  static const lua_CFunction openers[] = {luaopen_base, luaopen_table, luaopen_math};
-  for (lua_CFunction open : openers) {
-    lua_pushcfunction(m_state, open);
-    lua_call(m_state, 0, 0);
-    lua_settop(m_state, 0);
-  }
-  // Scripts come from data: they may not load further code by name or text.
-  for (const char* name : {"dofile", "loadfile", "loadstring"}) {
-    lua_pushnil(m_state);
-    lua_setglobal(m_state, name);
-  }
+  openLibraries(m_state);
   lua_atpanic(m_state, panicReport);
+  if (g_freshStateBytes == 0) g_freshStateBytes = m_budget.inUse;
 }
 
 elScriptContext::~elScriptContext() {
-  if (m_state != nullptr && m_ownsState) lua_close(m_state);
+  if (m_state != nullptr && m_ownsState) {
+    if (g_idle.count < kIdleStateLimit && resetState(m_state, m_budget)) {
+      g_idle.entries[g_idle.count++] = idleState{m_state, m_budget.inUse};
+      // No budget to charge while it waits; the next context brings its own.
+      lua_setallocf(m_state, scriptAlloc, nullptr);
+    } else {
+      lua_close(m_state);
+      poolUserLeaves();
+    }
+  } else {
+    poolUserLeaves();
+  }
   m_state = nullptr;
   for (elSSPBase* o : m_owned) delete o;
   m_owned.clear();
-  if (--g_liveContexts == 0) {
-    g_medium.freeAll();
-    g_small.freeAll();
-  }
+  --g_liveContexts;
 }
 
 elSSP<elScriptContext> elScriptContext::create(const elResource& name) {

@@ -1,9 +1,11 @@
 // A Lua state that has run one script once and keeps its globals for readers.
+// When the context goes its state is reset and kept for a later context (see
+// scriptcontext.cpp): a script never sees what an earlier one left.
 //
 // Lua's memory comes from scriptAlloc: blocks up to 32 bytes from a small
 // pool (352 pages of 32 blocks), up to 160 bytes from a medium pool (96 pages
 // of 32 blocks), larger ones from the heap. The pools live while at least one
-// context exists.
+// context or kept state exists.
 //
 // A script is outside data: one block may be at most kScriptBlockLimit bytes and
 // one context may hold at most kScriptContextLimit bytes. Past either bound the
@@ -65,6 +67,10 @@ class elScriptContext : public elSSPBase {
   // The number of contexts alive, and the pool pages holding memory (tests).
   static int32_t liveContexts();
   static uint32_t poolPagesInUse(bool medium);
+  // States kept for the next contexts (reset to what a fresh state holds),
+  // and closing them all.
+  static int32_t idleStates();
+  static void closeIdleStates();
 
  private:
   elScriptContext();

@@ -2,7 +2,9 @@
 
 #include <cerrno>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <limits>
 #include <memory>
@@ -112,6 +114,14 @@ bool ScriptedBackend::getState(int slot, PadState& out) {
     if (!connected) return false;
     if (!m_enabled) now = PadState();
     if (m_packet == 0 || !sameReadings(now, m_last)) {
+        // With the frame trace on, a change of buttons is told, so a trace shows
+        // when each press came.
+        static const bool trace = [] {
+            const char* t = std::getenv("PELMAR_TRACE_FRAMES");
+            return t && *t && std::strcmp(t, "0") != 0;
+        }();
+        if (trace && now.buttons != m_last.buttons)
+            std::fprintf(stderr, "pelmar: pad buttons %u at %.3f\n", unsigned(now.buttons), m_clock);
         if (++m_packet == 0) ++m_packet;
         m_last = now;
     }

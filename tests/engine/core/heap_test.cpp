@@ -404,4 +404,75 @@ TEST(Heap, MemoryLine)
     EXPECT_EQ(heapMemoryLine(s), "MEM: 102400KB / 524288KB");
 }
 
+// The pages handed back may come back as anything (the system gives zeros;
+// here they are scribbled over): blocks in use, the heap's links and boundary
+// words are not among them, so every block keeps its bytes and the heap stays
+// whole; a fresh heap hands nearly its whole top.
+TEST(Heap, FreePagesAreHandedWithoutBlocksHeadsOrLinks)
+{
+    TestHeap t;
+    static std::vector<std::pair<char*, size_t>> handed;
+    handed.clear();
+    auto scribble = [](void* start, size_t bytes) {
+        handed.emplace_back(static_cast<char*>(start), bytes);
+        std::memset(start, 0xA5, bytes);
+    };
+    const size_t fresh = t.heap.releaseFreePages(scribble, 4096);
+    EXPECT_GE(fresh, t.size - 3 * 4096);
+    t.expectConsistent();
+
+    std::mt19937 random(7);
+    std::vector<std::pair<char*, size_t>> blocks;
+    for (int i = 0; i < 400; ++i) {
+        const size_t n = i % 5 == 0 ? 4096 + random() % 60000 : 1 + random() % 900;
+        char* p = static_cast<char*>(t.heap.alloc(n));
+        ASSERT_NE(p, nullptr);
+        std::memset(p, i & 0x7F, n);
+        blocks.emplace_back(p, n);
+    }
+    // Every other block freed, so free chunks of all sizes lie between blocks in use.
+    std::vector<std::pair<char*, size_t>> kept;
+    for (size_t i = 0; i < blocks.size(); ++i) {
+        if (i % 2)
+            t.heap.free(blocks[i].first);
+        else
+            kept.push_back(blocks[i]);
+    }
+    const heapStatsRecord before = t.heap.stats();
+    handed.clear();
+    const size_t bytes = t.heap.releaseFreePages(scribble, 4096);
+    EXPECT_GT(bytes, 0u);
+    size_t sum = 0;
+    for (const auto& [start, n] : handed) {
+        EXPECT_EQ(reinterpret_cast<uintptr_t>(start) % 4096, 0u);
+        EXPECT_EQ(n % 4096, 0u);
+        EXPECT_GE(start, static_cast<char*>(t.region));
+        EXPECT_LE(start + n, static_cast<char*>(t.region) + t.size);
+        sum += n;
+    }
+    EXPECT_EQ(sum, bytes);
+    for (size_t i = 0; i < kept.size(); ++i) {
+        const auto& [p, n] = kept[i];
+        const char expected = static_cast<char>((i * 2) & 0x7F);
+        EXPECT_EQ(std::count(p, p + n, expected), static_cast<std::ptrdiff_t>(n)) << "block " << i * 2;
+    }
+    t.expectConsistent();
+    const heapStatsRecord after = t.heap.stats();
+    EXPECT_EQ(after.bytesInUse, before.bytesInUse);
+    EXPECT_EQ(after.freeChunks, before.freeChunks);
+    // The free space serves requests as before.
+    for (int i = 0; i < 200; ++i) {
+        const size_t n = 1 + (i * 997) % 20000;
+        char* p = static_cast<char*>(t.heap.alloc(n));
+        ASSERT_NE(p, nullptr);
+        std::memset(p, 0x3C, n);
+        if (i % 3)
+            t.heap.free(p);
+    }
+    t.expectConsistent();
+    // No function, or a page size that is not a power of two: nothing handed.
+    EXPECT_EQ(t.heap.releaseFreePages(nullptr, 4096), 0u);
+    EXPECT_EQ(t.heap.releaseFreePages(scribble, 3000), 0u);
+}
+
 }  // namespace

@@ -133,6 +133,7 @@ TEST_F(scriptTest, OnlyTheListedLibrariesAreOpen) {
 // ------------------------------------------------------------ allocator
 
 TEST(scriptAllocTest, SmallToMediumToHeapMoves) {
+  elScriptContext::closeIdleStates();  // no state of an earlier test holds pages
   auto* small = static_cast<uint8_t*>(scriptAlloc(nullptr, nullptr, 0, 20));
   ASSERT_NE(nullptr, small);
   EXPECT_EQ(1u, elScriptContext::poolPagesInUse(false));
@@ -155,6 +156,7 @@ TEST(scriptAllocTest, SmallToMediumToHeapMoves) {
 }
 
 TEST(scriptAllocTest, PagesFillAndEmpty) {
+  elScriptContext::closeIdleStates();  // no state of an earlier test holds pages
   std::vector<void*> blocks;
   for (int i = 0; i < 1024; ++i) {
     void* b = scriptAlloc(nullptr, nullptr, 0, 32);
@@ -235,8 +237,101 @@ TEST_F(scriptTest, LastContextFreesEveryPage) {
     a.reset();
     EXPECT_GT(elScriptContext::poolPagesInUse(false), 0u);
   }
+  // The states kept for later contexts hold pages until they are closed.
+  EXPECT_GT(elScriptContext::idleStates(), 0);
+  EXPECT_GT(elScriptContext::poolPagesInUse(false), 0u);
+  elScriptContext::closeIdleStates();
+  EXPECT_EQ(0, elScriptContext::idleStates());
   EXPECT_EQ(0u, elScriptContext::poolPagesInUse(false));
   EXPECT_EQ(0u, elScriptContext::poolPagesInUse(true));
+}
+
+// ------------------------------------------------------- kept states
+
+// What a script can see of the state it runs in: every global and library
+// entry in the order pairs visits them, metatables, and what the library
+// functions answer.
+constexpr const char* kLookAround =
+    "local out = {}\n"
+    "for k, v in pairs(_G) do out[#out + 1] = tostring(k) .. ':' .. type(v) end\n"
+    "for _, lib in ipairs({ 'math', 'table', 'coroutine' }) do\n"
+    "  for k, v in pairs(_G[lib]) do out[#out + 1] = lib .. '.' .. tostring(k) .. ':' .. type(v) end\n"
+    "  out[#out + 1] = tostring(getmetatable(_G[lib]))\n"
+    "end\n"
+    "out[#out + 1] = tostring(getmetatable(_G))\n"
+    "out[#out + 1] = tostring(math.floor(2.5)) .. tostring(math.pi) .. tostring(table.getn({ 1, 2 }))\n"
+    "out[#out + 1] = tostring(rawget(_G, 'Left')) .. tostring(Undefined)\n"
+    "collectgarbage('collect')\n"
+    "out[#out + 1] = tostring(Finalized)\n"
+    "out[#out + 1] = tostring(getfenv(0) == _G) .. tostring(getfenv(print) == _G)\n"
+    "Seen = table.concat(out, ',')\n";
+
+TEST_F(scriptTest, AKeptStateShowsTheNextScriptWhatAFreshStateShows) {
+  files.add("scripts/look.luac", kLookAround);
+  // What a fresh state shows.
+  elScriptContext::closeIdleStates();
+  std::string fresh = make("look")->getGlobal("Seen").toString();
+  ASSERT_FALSE(fresh.empty());
+  EXPECT_EQ(1, elScriptContext::idleStates());
+
+  // Scripts that leave every kind of trace behind.
+  struct {
+    const char* name;
+    const char* source;
+  } messes[] = {
+      {"globals", "Left = 1 for i = 1, 500 do _G['G' .. i] = i end Undefined = 'x'"},
+      {"libraries", "math.floor = function() return 9 end math.pi = 3 table.getn = nil coroutine.extra = 1\n"
+                    "setmetatable(math, { __index = function() return 1 end })"},
+      {"metatable", "setmetatable(_G, { __index = function(t, k) return 'meta' end, __newindex = rawset })"},
+      {"environment", "setfenv(0, { Left = 2 }) "},
+      {"functions", "setfenv(print, { Left = 3 }) pairs = nil print = nil"},
+      {"collector", "collectgarbage('stop') collectgarbage('setpause', 1000)"},
+      {"coroutine", "Co = coroutine.create(function() Left = 4 coroutine.yield() Left = 5 end) coroutine.resume(Co)"},
+      {"failure", "Left = 6 error('stop')"},
+      {"finalizer",
+       "local p = newproxy(true) getmetatable(p).__gc = function() getfenv(0).Finalized = true end Keep = p"},
+  };
+  for (const auto& m : messes) {
+    files.add("scripts/mess.luac", m.source);
+    make("mess");
+    EXPECT_GE(elScriptContext::idleStates(), 0) << m.name;
+    // The next script runs in the kept state when there is one.
+    const int keptBefore = elScriptContext::idleStates();
+    elSSP<elScriptContext> next = make("look");
+    if (keptBefore > 0) EXPECT_EQ(keptBefore - 1, elScriptContext::idleStates()) << m.name;
+    EXPECT_EQ(fresh, next->getGlobal("Seen").toString()) << m.name;
+  }
+}
+
+TEST_F(scriptTest, StatesAreKeptOnlyWhileNothingOfTheLastScriptCanStillRun) {
+  elScriptContext::closeIdleStates();
+  files.add("scripts/plain.luac", "A = {} for i = 1, 100 do A[i] = i end");
+  make("plain");
+  EXPECT_EQ(1, elScriptContext::idleStates());
+  // A proxy given a metatable (whose finalizer could run during the next
+  // script), alive or not: the state is closed, not kept.
+  for (const char* source : {"Keep = newproxy(true)",
+                             "local p = newproxy(true) getmetatable(p).__gc = function(q) getfenv(0).Keep = q end",
+                             "local p = newproxy(true) Keep = newproxy(p)"}) {
+    files.add("scripts/proxy.luac", source);
+    make("proxy");
+    EXPECT_EQ(0, elScriptContext::idleStates()) << source;
+    make("plain");
+    EXPECT_EQ(1, elScriptContext::idleStates()) << source;
+  }
+  // A proxy without a metatable runs nothing: kept.
+  files.add("scripts/bare.luac", "Keep = newproxy(false)");
+  make("bare");
+  EXPECT_EQ(1, elScriptContext::idleStates());
+  // A state left holding far more than a fresh one is closed.
+  files.add("scripts/big.luac", "S = {} for i = 1, 200000 do S[i] = tostring(i) end");
+  make("big");
+  EXPECT_EQ(0, elScriptContext::idleStates());
+  // At most a few are kept.
+  std::vector<elSSP<elScriptContext>> many;
+  for (int i = 0; i < 10; ++i) many.push_back(make("plain"));
+  many.clear();
+  EXPECT_EQ(4, elScriptContext::idleStates());
 }
 
 }  // namespace

@@ -57,6 +57,10 @@ struct liveCounts {
 };
 
 liveCounts countLive() {
+    // The script states kept for reuse hold nothing of a script (they are reset
+    // when kept) and are bounded; they are let go before the pool is counted.
+    EXPECT_LE(elScriptContext::idleStates(), 4);
+    elScriptContext::closeIdleStates();
     return {elScriptContext::liveContexts(),
             int32_t(elScriptContext::poolPagesInUse(false)),
             int32_t(elScriptContext::poolPagesInUse(true)),
