@@ -260,28 +260,50 @@ TEST_F(randomWalk, FrontEndHasNoTrapsAndNoFaults) {
         std::filesystem::create_directory_symlink(work + "/run", folder + "/run");
         e2e::writeSmallWindowSettings(folder);
         const Walk walk = makeWalk(seed, seconds);
-        std::ofstream(folder + "/walk.keys") << keyScript(walk);
-        std::vector<std::string> env = {"PELMAR_FIXED_STEP=0.016667", "PELMAR_KEY_SCRIPT=" + folder + "/walk.keys"};
-        if (walk.withPad) {
-            std::ofstream(folder + "/walk.pad") << padScript(walk);
-            env.push_back("PELMAR_PAD_SCRIPT=" + folder + "/walk.pad");
-        }
-        gameRun game(folder, env, false);
-        const long lastFrame = long(seconds / kStep);
-        const bool reached = game.waitFor("pelmar: frame " + std::to_string(lastFrame) + "\n", int(seconds * 12.0) + 120);
-        const int status = reached ? game.closeAndWait() : game.waitForExit(5);
+        std::ofstream(folder + "/walk-all.keys") << keyScript(walk);
+        if (walk.withPad) std::ofstream(folder + "/walk-all.pad") << padScript(walk);
+        // A quit to the desktop (the hub pause's Quit) ends a run early and well:
+        // the walk then starts the game again on the same profile and goes on
+        // with the rest of its presses.
+        std::vector<StateChange> changes;
         double lastTime = 0.0;
-        const std::vector<StateChange> changes = stateChanges(game.output, lastTime);
-        const std::string replay = "replay: PELMAR_RANDOM_WALK_SEEDS=" + std::to_string(seed) +
-                                   " PELMAR_RANDOM_WALK_SECONDS=" + std::to_string(int(seconds)) + "\nlast states:\n" +
-                                   lastStates(changes);
-
-        for (const char* report : {"AddressSanitizer", "runtime error:", "UndefinedBehaviorSanitizer", "LeakSanitizer"})
-            EXPECT_EQ(game.output.find(report), std::string::npos)
-                << "sanitizer report\n" << replay << game.output.substr(game.output.find(report));
-        // A quit to the desktop from the hub's pause ends the walk early and well.
-        EXPECT_TRUE(status == 0 || status == -2000) << "the game ended with " << status << "\n" << replay;
-        if (!reached && status == -2000) ADD_FAILURE() << "the walk did not reach its end in time\n" << replay;
+        std::string replay;
+        for (int run = 0; run < 10 && lastTime < seconds - 1.0; ++run) {
+            const double offset = lastTime;
+            Walk rest = walk;
+            rest.keys.clear();
+            rest.pad.clear();
+            for (const Press& p : walk.keys)
+                if (p.at >= offset) rest.keys.push_back({p.at - offset, p.key, p.hold});
+            for (const PadLine& l : walk.pad)
+                if (l.at >= offset) rest.pad.push_back({l.at - offset, l.buttons, l.leftTrigger, l.rightTrigger, l.lx, l.ly});
+            std::ofstream(folder + "/walk.keys") << keyScript(rest);
+            std::vector<std::string> env = {"PELMAR_FIXED_STEP=0.016667", "PELMAR_KEY_SCRIPT=" + folder + "/walk.keys"};
+            if (walk.withPad) {
+                std::ofstream(folder + "/walk.pad") << padScript(rest);
+                env.push_back("PELMAR_PAD_SCRIPT=" + folder + "/walk.pad");
+            }
+            gameRun game(folder, env, false);
+            const double left = seconds - offset;
+            const long lastFrame = long(left / kStep);
+            const bool reached = game.waitFor("pelmar: frame " + std::to_string(lastFrame) + "\n", int(left * 12.0) + 120);
+            const int status = reached ? game.closeAndWait() : game.waitForExit(5);
+            double runTime = 0.0;
+            for (StateChange c : stateChanges(game.output, runTime)) {
+                c.at += offset;
+                changes.push_back(c);
+            }
+            lastTime = offset + runTime + kStep;
+            replay = "replay: PELMAR_RANDOM_WALK_SEEDS=" + std::to_string(seed) +
+                     " PELMAR_RANDOM_WALK_SECONDS=" + std::to_string(int(seconds)) + " (run " + std::to_string(run + 1) +
+                     " from " + std::to_string(int(offset)) + " s)\nlast states:\n" + lastStates(changes);
+            for (const char* report : {"AddressSanitizer", "runtime error:", "UndefinedBehaviorSanitizer", "LeakSanitizer"})
+                EXPECT_EQ(game.output.find(report), std::string::npos)
+                    << "sanitizer report\n" << replay << game.output.substr(game.output.find(report));
+            EXPECT_TRUE(status == 0 || status == -2000) << "the game ended with " << status << "\n" << replay;
+            if (!reached && status == -2000) ADD_FAILURE() << "the walk did not reach its end in time\n" << replay;
+            if (reached || status != 0 || runTime <= 0.0) break;
+        }
 
         std::set<int> visited;
         for (const StateChange& c : changes) visited.insert(c.id);
@@ -313,10 +335,10 @@ TEST_F(randomWalk, FrontEndHasNoTrapsAndNoFaults) {
             failedBefore = true;
             std::fprintf(stderr, "random walk seed %u failed; scripts kept in %s\n", seed, folder.c_str());
             // Keep the scripts beside the test's output for a replay.
-            std::filesystem::copy_file(folder + "/walk.keys", "randomwalk-" + std::to_string(seed) + ".keys",
+            std::filesystem::copy_file(folder + "/walk-all.keys", "randomwalk-" + std::to_string(seed) + ".keys",
                                        std::filesystem::copy_options::overwrite_existing);
             if (walk.withPad)
-                std::filesystem::copy_file(folder + "/walk.pad", "randomwalk-" + std::to_string(seed) + ".pad",
+                std::filesystem::copy_file(folder + "/walk-all.pad", "randomwalk-" + std::to_string(seed) + ".pad",
                                            std::filesystem::copy_options::overwrite_existing);
         }
     }
