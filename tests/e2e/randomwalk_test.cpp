@@ -2,7 +2,7 @@
 // on the fixed frame time, fed random pad buttons and keys (held from one frame
 // to a second) through every screen it reaches. It fails on a crash, a
 // sanitizer report, a screen outside the races that the walk stays in for 60
-// game seconds, and a menu screen that two presses of Back do not leave.
+// game seconds, and a menu screen that presses of Back do not leave.
 //
 // PELMAR_RANDOM_WALK_SEEDS=<seed>,... picks the seeds (a few by default) and
 // PELMAR_RANDOM_WALK_SECONDS=<game seconds> the length of each walk (short by
@@ -32,18 +32,19 @@ using e2e::gameRun;
 constexpr double kStep = 0.016667;
 // A screen outside the races that the walk stays in this long is a trap.
 constexpr double kStuckSeconds = 60.0;
-// Every so many seconds the walk goes quiet and presses Back twice.
-constexpr double kProbeEvery = 17.0;
+// Every so many seconds the walk goes quiet and presses Back a few times: a
+// sub-page first goes back to its page list, and the vehicle select's moves to
+// and from the paint shop (about five seconds each) take no input.
+constexpr double kProbeEvery = 30.0;
 constexpr double kProbeQuietBefore = 1.2;
-constexpr double kProbeSecondBack = 1.5;
-constexpr double kProbeWindow = 5.0;
+constexpr double kProbeBacks[] = {0.0, 1.5, 6.0, 11.5};
+constexpr double kProbeWindow = 13.0;
 
 // States of the race family (the races, the duels, the hub), where the walk
 // may drive for as long as it likes, and the screens that wait for a choice
 // or end on their own.
 const std::set<int> kFreeStates = {0, 1, 4, 15, 16, 18, 27, 28, 29, 30, 31, 32, 33, 35, 37, 38, 39, 50};
-// Menu screens that Back leaves (a sub-page first goes back to its page list,
-// hence the second press). The driver select has no way back to the title: it
+// Menu screens that Back leaves. The driver select has no way back to the title: it
 // is left by choosing a driver.
 const std::set<int> kBackLeaves = {7, 10, 11, 12, 20, 21, 22, 24, 25, 26};
 
@@ -162,11 +163,9 @@ Walk makeWalk(uint32_t seed, double seconds) {
             t += gap(rng);
         }
     }
-    // The probes: Back twice on a quiet walk.
-    for (double p : walk.probes) {
-        walk.keys.push_back({p, "Escape", 0.1});
-        walk.keys.push_back({p + kProbeSecondBack, "Escape", 0.1});
-    }
+    // The probes: Back a few times on a quiet walk.
+    for (double p : walk.probes)
+        for (double back : kProbeBacks) walk.keys.push_back({p + back, "Escape", 0.1});
     std::stable_sort(walk.keys.begin(), walk.keys.end(), [](const Press& a, const Press& b) { return a.at < b.at; });
     return walk;
 }
@@ -329,7 +328,7 @@ TEST_F(randomWalk, FrontEndHasNoTrapsAndNoFaults) {
             bool left = false;
             for (const StateChange& c : changes)
                 if (c.at > p && c.at <= p + kProbeWindow) left = true;
-            EXPECT_TRUE(left) << "Back twice at " << p << " s did not leave state " << state << "\n" << replay;
+            EXPECT_TRUE(left) << "Back pressed from " << p << " s did not leave state " << state << "\n" << replay;
         }
         if (::testing::Test::HasFailure() && !failedBefore) {
             failedBefore = true;
