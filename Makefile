@@ -1,4 +1,6 @@
 # make run   - install what is missing, build, make the sample data, start the game
+#              (ARGS="-window -nosound" passes command-line switches; PELMAR_* and
+#              SDL_* variables, given before make or after it, reach the game)
 # make test  - the same set-up, then every test under ASan+UBSan through CTest
 # make bench - optimised build of the benchmarks, then run them
 # make coverage - a clang source-coverage build runs every sample event and lists
@@ -24,8 +26,10 @@ $(BUILD)/build.ninja: | deps
 build: deps $(BUILD)/build.ninja
 	cmake --build $(BUILD) -j $(JOBS)
 
+ARGS ?=
+
 run: build
-	@bash scripts/run-game.sh $(BUILD)
+	@bash scripts/run-game.sh $(BUILD) $(ARGS)
 
 $(TEST_BUILD)/build.ninja: | deps
 	$(CC_CLANG) cmake -S . -B $(TEST_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Debug \

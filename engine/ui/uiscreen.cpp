@@ -152,7 +152,12 @@ void elUIScreen::navigateFocused() {
         elInputDevice* dev = input->getDevice(repeatPlayer);
         const bool held = dev && (dev->isDown(repeatDirection) || (dev->getDirections() & repeatDirection));
         if (held) {
-            if (--repeatCounter == 0) {
+            // A key let go and pressed again between two frames reads as held
+            // throughout: its new press moves at once and starts the delay again.
+            if (dev->wasPressed(repeatDirection)) {
+                selectedItem->navigate(repeatDirection, repeatPlayer);
+                repeatCounter = kRepeatDelay;
+            } else if (--repeatCounter == 0) {
                 selectedItem->navigate(repeatDirection, repeatPlayer);
                 repeatCounter = kDirectionRepeat;
             }

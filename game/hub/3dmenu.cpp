@@ -6,6 +6,7 @@
 #include "engine/ui/uimanager.h"
 #include "engine/visual/viewports/screenfade.h"
 #include "game/camera/cameracontroller.h"
+#include "game/camera/cameraflow.h"
 #include "game/camera/cameraset.h"
 #include "game/camera/camerasplined.h"
 #include "game/flow/game.h"
@@ -104,6 +105,14 @@ void ga3DMenu::update() {
     if (promptScreen) promptResult = promptScreen->update(stepTimeUnscaled);
     if (altPromptScreen) altPromptResult = altPromptScreen->update(stepTimeUnscaled);
     if (!camera) return;
+    if (ownsCamera) {
+        // A menu's own camera also plays in the front end, where no race step
+        // hands the cameras the frame's times: it takes them here (in a level
+        // they are the same values the race step gave).
+        gaCameraFlow& flow = gaCameraFlow::get();
+        flow.scaledFrameTime = stepTimeScaled;
+        flow.unscaledFrameTime = stepTimeUnscaled;
+    }
     gaCameraPlayer* player = nullptr;
     if (getMenuId() != kVehicleSelect) {
         gaCameraSet* cameras = gaCameraSet::instance();

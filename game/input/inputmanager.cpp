@@ -25,6 +25,8 @@ constexpr int kPauseHudReason = 3;
 constexpr int kHudPauseFlag = 1;
 constexpr int kAllAudioGroups = 0;
 constexpr float kPauseAudioFade = 0.5f;
+constexpr float kRestartViewFade = 0.5f;
+constexpr int kRestartViewFadeMode = 1;
 
 // The touch trick stick: decay per second toward rest, the hold radius and time.
 constexpr float kTrickStickDecay = 250.0f;
@@ -78,10 +80,6 @@ void gaInputManager::resetControls() {
     reverseRace = gaGetInputServices().eventType() == kReverseRaceEvent ? 1 : 0;
 }
 
-void gaInputManager::requestRestart() {
-    if (!gaGetInputServices().isHotSeatRunning() && restartAllowed) restartRequested = 1;
-}
-
 void gaInputManager::mapPad(elInputDevice& device, gaPlayerControls& c) {
     elInputDeviceX360* pad = device.getX360Pad();
     const elVec2 left = device.getStick(0);
@@ -102,7 +100,7 @@ void gaInputManager::mapPad(elInputDevice& device, gaPlayerControls& c) {
     c.leanPitch = applyDeadZone(right.y, kInner, 1.0f);
     c.roll = applyDeadZone(right.x, kInner, 1.0f);
     c.action = device.wasPressed(elButtonA);
-    if (device.wasPressed(elButtonBack)) requestRestart();
+    if (device.wasPressed(elButtonBack)) restartEvent(false);
 
     switch (controlScheme) {
         case 0:
@@ -161,7 +159,7 @@ void gaInputManager::mapKeyboard(elInputDevice& device, gaPlayerControls& c) {
             c.roll = 1.0f;
         }
     }
-    if (pressed(keyReset)) requestRestart();
+    if (pressed(keyReset)) restartEvent(false);
     c.changeCamera = pressed(keyChangeCamera);
     c.drift = held(keyDrift);
     c.action = pressed(keyAction);
@@ -189,12 +187,15 @@ void gaInputManager::update() {
         // The touch panel's pause tap counts as the pause button.
         const bool touchPause = device->getTouchDevice() && readTouchControls(i);
 
-        if (services.isControlEnabled(services.playerInputIndex(i))) {
+        // The pause screens step the race with the controls read: a key that is
+        // both back and pause (Escape by default) must not open the pause again
+        // over itself, where it would no longer know it was opened in the hub.
+        if (!services.isRacePaused() && services.isControlEnabled(services.playerInputIndex(i))) {
             if (device->wasPressed(elButtonStart) || touchPause) {
                 pause(i);
                 return;
             }
-            if (i == 0 && services.isWindowMinimised() && !services.isRacePaused()) {
+            if (i == 0 && services.isWindowMinimised()) {
                 pause(0);
                 return;
             }
@@ -263,6 +264,26 @@ void gaInputManager::pause(int player) {
     pausingPlayer = player;
     services.notifyHudPaused();
     services.openPauseState();
+}
+
+void gaInputManager::restartEvent(bool now) {
+    gaInputServices& services = gaGetInputServices();
+    if (services.isHotSeatRunning() || !restartAllowed) return;
+    if (!now) {
+        restartRequested = 1;
+        return;
+    }
+    static const int kShownReasons[] = {3, 5, 2, 7, 11};
+    for (int reason : kShownReasons) services.setHudVisible(true, reason, 0);
+    const int kind = services.playKind();
+    services.setRestartFlags(kind == 1 || kind == 2, false);
+    services.restartRace();
+    if (services.pendingIndex() == -1) services.fadeGameViews(0.0f, kRestartViewFade, kRestartViewFadeMode);
+    services.setPauseTint(0, 0, 0, 127);
+    services.setTimeFrozen(false);
+    if (!services.restartFlag(0) && !services.restartFlag(1)) services.resetCameras();
+    services.resumeAudio();
+    services.reenterCurrentState();
 }
 
 void gaInputManager::setControlOption(int index, int key) {

@@ -54,6 +54,11 @@ public:
     void resetControls();
     void setControlOption(int index, int key);
     void pause(int player);
+    // The restart's entry point. Nothing in a hot-seat game or while restarts
+    // are not allowed; otherwise, with now false, only raises the request the
+    // race flow consumes; with now true, restarts the race at once and enters
+    // the current state again.
+    void restartEvent(bool now);
     // From player 0's keyboard: -1 while steer-left is held, else 1 while
     // steer-right is, else 0.
     float getKeyboardTurnAxis();
@@ -79,7 +84,6 @@ public:
 
 private:
     void clearRecords();
-    void requestRestart();
     void mapPad(elInputDevice& device, gaPlayerControls& c);
     void mapKeyboard(elInputDevice& device, gaPlayerControls& c);
 

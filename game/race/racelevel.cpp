@@ -278,9 +278,7 @@ float gaRaceLevel::killHeight() {
 
 void gaRaceLevel::requestRaceRestart() {
     // Not in hot-seat play, and only while a restart is allowed.
-    gaHotSeatMultiplayerManager* hotSeat = gaHotSeatMultiplayerManager::instance();
-    if (gaLevelInputManager && !(hotSeat && hotSeat->active) && gaLevelInputManager->restartAllowed)
-        gaLevelInputManager->restartRequested = 1;
+    if (gaLevelInputManager) gaLevelInputManager->restartEvent(false);
 }
 
 void gaRaceLevel::resetPlayerControls() {

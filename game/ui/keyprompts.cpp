@@ -60,17 +60,22 @@ void getKeyDisplayName(int32_t code, char* buffer, size_t size) {
         std::snprintf(buffer, size, "%c", char(code));
         return;
     }
-    for (const NamedKey& k : kNamedKeys)
-        if (k.code == code) {
-            copyStringTruncated(buffer, text(k.key), size);
-            return;
-        }
+    if (const char* key = getKeyNameTextKey(code)) {
+        copyStringTruncated(buffer, text(key), size);
+        return;
+    }
     // The format texts come from the string files: they are checked against
     // their one integer before use.
     const char* format = code >= 96 && code <= 105    ? "KeyNumpadFmt"
                          : code >= 112 && code <= 135 ? "KeyFunctionKeyFmt"
                                                       : "KeyUnknownFmt";
     formatLocalised(buffer, size, text(format), {code});
+}
+
+const char* getKeyNameTextKey(int32_t code) {
+    for (const NamedKey& k : kNamedKeys)
+        if (k.code == code) return k.key;
+    return nullptr;
 }
 
 const char* formatKeyPrompt(const char* label, uint32_t action) {

@@ -31,5 +31,8 @@ bool isKeyboardPromptMode();
 int32_t getKeyForAction(uint32_t action);
 // The display name of a key code (virtual keys 0..255, 256..258 mouse buttons).
 void getKeyDisplayName(int32_t code, char* buffer, size_t size);
+// The text key of a named key's display name ("KeyLeftMouse"); null for letters,
+// digits and keys named by a format.
+const char* getKeyNameTextKey(int32_t code);
 // "label [key]" or "[key]"; kept as is: one static buffer the next call overwrites.
 const char* formatKeyPrompt(const char* label, uint32_t action);

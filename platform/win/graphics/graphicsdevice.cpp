@@ -231,7 +231,14 @@ bool wsGraphicsDevice::isForeground() {
     return window && window->isForeground();
 }
 
-bool wsGraphicsDevice::saveDisplaySettings() { return m_renderDevice && m_renderDevice->writeDisplaySettings(); }
+bool wsGraphicsDevice::saveDisplaySettings() {
+    if (!m_renderDevice) return false;
+    // The file holds the settings as stored here: one stored without being
+    // applied (half speed, when no anisotropy choice sends them along) reaches
+    // the render device first, so the file and the next start agree with it.
+    if (m_handOver) m_handOver->sendCommand(qualityCommand);
+    return m_renderDevice->writeDisplaySettings();
+}
 
 // --- shutdown and the decal registry ---
 

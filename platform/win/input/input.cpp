@@ -18,6 +18,7 @@ void wsInput::update(float seconds) {
     previousButtons_ = buttons_;
     previousDirections_ = directions_;
     buttons_ = 0;
+    latchedPresses_ = 0;
     directions_ = 0;
 
     pad_->update(seconds);
@@ -32,12 +33,12 @@ void wsInput::update(float seconds) {
     if (left.y < -kDirectionThreshold) directions_ |= elButtonDown;
 }
 
-// Without a pad, player 0 drives from the keyboard: Ctrl and Shift are the
-// triggers and the bound direction keys move the left stick, or the right
-// stick while Space is held.
+// Without a pad, player 0 drives from the keyboard: the bound direction keys
+// move the left stick, or the right stick while Space is held. The triggers
+// rest: accelerate and brake are control keys of their own (the mouse buttons
+// by default), and Shift is the lean key.
 void wsInput::keyboardStandIn() {
-    axes_[0] = manager_->key(wsKeyControl) ? 1.0f : 0.0f;
-    axes_[1] = manager_->key(wsKeyShift) ? 1.0f : 0.0f;
+    axes_[0] = axes_[1] = 0.0f;
     sticks_[0] = sticks_[1] = elVec2(0.0f, 0.0f);
     elVec2& target = manager_->key(wsKeySpace) ? sticks_[1] : sticks_[0];
     if (buttons_ & elButtonUp) {

@@ -27,14 +27,14 @@ public:
     wsInputPC* pc() const { return pcInput_; }
 
     bool isDown(unsigned mask) override { return (buttons_ & mask) != 0; }
-    bool wasPressed(unsigned mask) override { return (buttons_ & mask) != 0 && (previousButtons_ & mask) == 0; }
+    bool wasPressed(unsigned mask) override { return (pressedButtons() & mask) != 0; }
     bool wasReleased(unsigned mask) override { return (buttons_ & mask) == 0 && (previousButtons_ & mask) != 0; }
     bool wasDirectionPressed(unsigned mask) override {
         return (directions_ & mask) != 0 && (previousDirections_ & mask) == 0;
     }
     unsigned getButtons() override { return buttons_; }
     unsigned getDirections() override { return directions_; }
-    unsigned getPressedButtons() override { return buttons_ & ~previousButtons_; }
+    unsigned getPressedButtons() override { return pressedButtons(); }
     unsigned getPressedDirections() override { return directions_ & ~previousDirections_; }
     elVec2 getStick(int index) override;
     float getAxis(int index) override;
@@ -52,11 +52,15 @@ private:
     friend class wsInputPC;
 
     void keyboardStandIn();
+    // Bits newly down this frame, and bits whose bound key was pressed again
+    // since the last frame while they read as held throughout.
+    unsigned pressedButtons() const { return (buttons_ & ~previousButtons_) | (buttons_ & latchedPresses_); }
 
     wsInputManager* manager_;
     int player_;
     uint32_t buttons_ = 0;
     uint32_t previousButtons_ = 0;
+    uint32_t latchedPresses_ = 0;
     uint32_t directions_ = 0;
     uint32_t previousDirections_ = 0;
     elVec2 sticks_[2];

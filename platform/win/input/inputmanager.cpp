@@ -73,6 +73,10 @@ void wsInputManager::update(float seconds) {
         }
     }
 
+    for (int k = 0; k < kKeys; ++k) framePresses_[k] = keyPresses_[k].exchange(0, std::memory_order_relaxed);
+    for (int b = 0; b < kMouseButtons; ++b)
+        frameButtonPresses_[b] = buttonPresses_[b].exchange(0, std::memory_order_relaxed);
+
     const uint32_t mask = activeDeviceMask_.load(std::memory_order_relaxed);
     for (int i = 0; i < kPlayers; ++i) {
         if ((mask & (1u << i)) && devices_[i]) devices_[i]->update(seconds);
@@ -82,7 +86,10 @@ void wsInputManager::update(float seconds) {
 void wsInputManager::update() { update(0.0f); }
 
 void wsInputManager::setKey(unsigned code, bool down) {
-    if (code < unsigned(kKeys)) keys_[code].store(down ? 1 : 0, std::memory_order_relaxed);
+    if (code >= unsigned(kKeys)) return;
+    // A key going down is latched until the next frame takes it.
+    if (keys_[code].exchange(down ? 1 : 0, std::memory_order_relaxed) == 0 && down)
+        keyPresses_[code].store(1, std::memory_order_relaxed);
 }
 
 void wsInputManager::activate() {
@@ -99,6 +106,8 @@ void wsInputManager::deactivate() {
         wheelRemainder_[axis] = 0;
     }
     for (auto& k : keys_) k.store(0, std::memory_order_relaxed);
+    for (auto& k : keyPresses_) k.store(0, std::memory_order_relaxed);
+    for (auto& b : buttonPresses_) b.store(0, std::memory_order_relaxed);
 }
 
 void wsInputManager::onKeyMessage(unsigned message, unsigned wparam) {
@@ -120,7 +129,10 @@ void wsInputManager::onKeyMessage(unsigned message, unsigned wparam) {
 void wsInputManager::buttonDown(int button) {
     if (captureCount_ == 0) wsGetInputHost().captureMouse();
     ++captureCount_;
-    if (button >= 0) mouseButtons_[button].store(1, std::memory_order_relaxed);
+    if (button >= 0) {
+        mouseButtons_[button].store(1, std::memory_order_relaxed);
+        buttonPresses_[button].store(1, std::memory_order_relaxed);
+    }
 }
 
 void wsInputManager::buttonUp(int button) {

@@ -99,6 +99,13 @@ public:
     uint8_t key(int code) const { return keys_[code].load(std::memory_order_relaxed); }
     void setKey(unsigned code, bool down);
     int32_t mouseButton(int index) const { return mouseButtons_[index].load(std::memory_order_relaxed); }
+    // Whether the key or mouse button went down since the frame before: a press
+    // released again before the devices read the state still counts once.
+    // Taken once per frame by update, so every device sees the same presses.
+    bool keyPressedThisFrame(int code) const { return code >= 0 && code < kKeys && framePresses_[code] != 0; }
+    bool mouseButtonPressedThisFrame(int index) const {
+        return index >= 0 && index < kMouseButtons && frameButtonPresses_[index] != 0;
+    }
     // Whole wheel lines gathered since the last take; axis 0 horizontal,
     // 1 vertical. Taking them leaves 0.
     int32_t takeWheelLines(int axis) { return wheelLines_[axis].exchange(0, std::memory_order_relaxed); }
@@ -117,6 +124,11 @@ private:
     std::atomic<int32_t> wheelLines_[2] = {};
     int32_t wheelRemainder_[2] = {};  // primary thread only
     std::atomic<uint8_t> keys_[kKeys] = {};
+    // Presses latched by the window procedure, and those taken for this frame.
+    std::atomic<uint8_t> keyPresses_[kKeys] = {};
+    std::atomic<uint8_t> buttonPresses_[kMouseButtons] = {};
+    uint8_t framePresses_[kKeys] = {};
+    uint8_t frameButtonPresses_[kMouseButtons] = {};
     std::atomic<uint8_t> active_{0};
     int32_t captureCount_ = 0;  // primary thread only
 };

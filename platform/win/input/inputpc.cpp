@@ -15,13 +15,18 @@ void wsInputPC::update() {
     wsInputManager& manager = *owner_->manager();
     primary_ = player_ == 0;
 
+    // A key or button pressed and let go again since the last frame reads as
+    // down for this frame and as pressed, so no press is lost.
     for (int k = 0; k < 256; ++k) {
         previousKeys_[k] = keys_[k];
-        keys_[k] = manager.key(k);
+        pressedKeys_[k] = manager.keyPressedThisFrame(k) ? 1 : 0;
+        keys_[k] = manager.key(k) || pressedKeys_[k] ? 1 : 0;
     }
     for (int b = 0; b < 5; ++b) {
         previousMouseButtons_[b] = mouseButtons_[b];
+        pressedMouseButtons_[b] = manager.mouseButtonPressedThisFrame(b) ? 1 : 0;
         mouseButtons_[b] = manager.mouseButton(b);
+        if (pressedMouseButtons_[b] && mouseButtons_[b] == 0) mouseButtons_[b] = 1;
     }
     // The first device updated in a frame takes the wheel.
     wheelLines_[0] = manager.takeWheelLines(0);
@@ -63,11 +68,14 @@ void wsInputPC::update() {
     }
 
     uint32_t buttons = owner_->buttons_;
+    uint32_t pressed = owner_->latchedPresses_;
     for (int k = 0; k < kBindings; ++k) {
         const int key = keyBindings_[k];
         if (key >= 0 && key < 256 && keys_[key]) buttons |= 1u << k;
+        if (key >= 0 && key < 256 && pressedKeys_[key]) pressed |= 1u << k;
     }
     owner_->buttons_ = buttons;
+    owner_->latchedPresses_ = pressed;
 }
 
 elInputDevice* wsInputPC::getOwner() { return owner_; }
@@ -82,7 +90,15 @@ bool wsInputPC::keyDown(int code, bool previous) const {
 
 bool wsInputPC::isDown(int code) { return keyDown(code, false); }
 
-bool wsInputPC::wasPressed(int code) { return keyDown(code, false) && !keyDown(code, true); }
+bool wsInputPC::latchedPress(int code) const {
+    if (code >= 0 && code < 256) return pressedKeys_[code] != 0;
+    if (code >= kFirstMouseCode && code <= kLastMouseCode) return pressedMouseButtons_[code - kFirstMouseCode] != 0;
+    return false;
+}
+
+bool wsInputPC::wasPressed(int code) {
+    return keyDown(code, false) && (!keyDown(code, true) || latchedPress(code));
+}
 
 bool wsInputPC::wasReleased(int code) { return !keyDown(code, false) && keyDown(code, true); }
 

@@ -43,12 +43,15 @@ public:
 private:
     static int bindingIndex(unsigned bit);
     bool keyDown(int code, bool previous) const;
+    // The key or mouse button went down since the frame before.
+    bool latchedPress(int code) const;
 
     wsInput* owner_;
     int player_;
     bool primary_ = false;
     uint8_t keys_[256] = {};
     uint8_t previousKeys_[256] = {};
+    uint8_t pressedKeys_[256] = {};
     int32_t keyBindings_[kBindings] = {13, 27, 88, 89, 8, 9, 38, 40, 37, 39, 112};
     elVec2 mousePosition_{-1.0f, -1.0f};
     bool mouseMoved_ = false;
@@ -57,5 +60,6 @@ private:
     bool useReferenceSize_ = true;
     int32_t mouseButtons_[5] = {};
     int32_t previousMouseButtons_[5] = {};
+    uint8_t pressedMouseButtons_[5] = {};
     int32_t wheelLines_[2] = {};
 };

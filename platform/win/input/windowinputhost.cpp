@@ -2,12 +2,14 @@
 
 #include "platform/host/window/window.h"
 #include "platform/win/core/window.h"
+#include "platform/win/input/keyscript.h"
 
 namespace {
 wsWindow* mainWindow() { return wsWindow::instancePointer; }
 }  // namespace
 
-bool wsWindowInputHost::isKeyDown(int code) { return host::isKeyDown(code); }
+// A scripted key is held as the system would hold it.
+bool wsWindowInputHost::isKeyDown(int code) { return host::isKeyDown(code) || wsKeyScriptHolds(code); }
 
 bool wsWindowInputHost::getWheelScrollLines(unsigned& lines) {
     lines = host::wheelScrollLines();

@@ -35,6 +35,7 @@
 #include "platform/win/graphics/graphicsdevice.h"
 #include "platform/win/graphics/renderdevice/renderdevice.h"
 #include "platform/win/input/inputmanager.h"
+#include "platform/win/input/keyscript.h"
 #include "platform/win/main/gamecomposition.h"
 #include "platform/win/main/renderside.h"
 #include "platform/win/online/network.h"
@@ -114,6 +115,12 @@ bool wsEngineServices::startUp(const char* commandLine) {
     std::string padError;
     if (!hostpad::installPadScriptFromEnvironment(padError)) {
         std::fprintf(stderr, "pelmar: %s\n", padError.c_str());
+        return false;
+    }
+
+    std::string keyError;
+    if (!wsInstallKeyScriptFromEnvironment(keyError)) {
+        std::fprintf(stderr, "pelmar: %s\n", keyError.c_str());
         return false;
     }
 
@@ -225,7 +232,10 @@ void wsEngineServices::refreshWindowFlags() {
 
 void wsEngineServices::updateInput(float seconds) {
     hostpad::advancePadScript(seconds);
-    if (wsInputManager* input = wsInputManager::instance()) input->update(seconds);
+    if (wsInputManager* input = wsInputManager::instance()) {
+        wsAdvanceKeyScript(seconds, *input);
+        input->update(seconds);
+    }
 }
 
 bool wsEngineServices::takeCloseRequest() {

@@ -84,9 +84,7 @@ void installHudLinks() {
     // The touch overlay's restart asks as the reset key does: the race retries
     // through the pause menu's retry on its next update (never in hot seat).
     gaHUDGameLink::restartEvent = [](bool) {
-        gaHotSeatMultiplayerManager* hotSeat = gaHotSeatMultiplayerManager::instance();
-        if (!gaLevelInputManager || !gaLevelInputManager->restartAllowed || (hotSeat && hotSeat->active != 0)) return;
-        gaLevelInputManager->restartRequested = 1;
+        if (gaLevelInputManager) gaLevelInputManager->restartEvent(false);
     };
     // In the hub the hub state hands its zones to the HUD's locator.
     gaHUD::registerHubTargets = [] {

@@ -250,6 +250,33 @@ TEST(UIScreen, HeldDirectionRepeatsAtOnceAfterTwentyThenEveryTen) {
     EXPECT_EQ(screen.repeatPlayer, 0);
 }
 
+// A direction key let go and pressed again between two frames reads as held
+// throughout, with a new press: it moves at once instead of waiting out the
+// repeat delay.
+TEST(UIScreen, APressAgainWhileHeldMovesAtOnce) {
+    Rig rig;
+    elUIScreen screen(nullptr, 0);
+    std::vector<elSSP<elUIItem>> list;
+    for (int i = 0; i < 10; ++i) {
+        list.push_back(item(i, 0, float(i) * 30));
+        screen.addItem(list.back());
+    }
+    screen.selectItemById(0);
+    rig.pad.buttons = elButtonDown;
+    screen.update(0.016f);
+    rig.input.step();
+    for (int frame = 0; frame < 4; ++frame) {
+        screen.update(0.016f);
+        rig.input.step();
+    }
+    EXPECT_EQ(screen.getSelectedItemId(), 1);
+    rig.pad.previousButtons = 0;  // the new press
+    screen.update(0.016f);
+    rig.input.step();
+    screen.update(0.016f);
+    EXPECT_EQ(screen.getSelectedItemId(), 2);
+}
+
 TEST(UIScreen, TwoDirectionsInOneStepBothNavigateTheLaterRepeats) {
     Rig rig;
     elUIScreen screen(nullptr, 0);

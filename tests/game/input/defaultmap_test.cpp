@@ -1,9 +1,8 @@
 // The default keyboard and mouse map, end to end: key and mouse messages as
 // the window sends them, through the input manager's key table, the keyboard
 // device's engine-bit bindings and a fresh profile's 21 control keys, into a
-// driving player's control record. Mouse left (or Shift) drives, mouse right
-// (or Control) brakes, A and D (or the arrows) steer, W and S (or the arrows)
-// pitch, Shift leans.
+// driving player's control record. Mouse left drives, mouse right brakes, A
+// and D (or the arrows) steer, W and S (or the arrows) pitch, Shift leans.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -62,11 +61,10 @@ TEST_F(DefaultMap, KeysAndMouseButtonsDriveTheCar) {
         {"down arrow", {kDown}, 0, 0, 0, -1, 0, 0, 0, 0, 0, 0},
         {"Z", {'Z'}, 0, 0, 0, 0, -1, 0, 0, 0, 0, 0},
         {"C", {'C'}, 0, 0, 0, 0, 1, 0, 0, 0, 0, 0},
-        // Without a pad, Shift and Control stand in for the triggers; Shift is
-        // also the lean key.
-        {"Shift", {kShift}, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0},
-        {"Control", {kControl}, 0, 1, 0, 0, 0, 0, 0, 0, 0, 0},
-        {"Shift and A", {kShift, 'A'}, 1, 0, 0, 0, -1, 0, 0, 0, 0, 0},
+        // Shift is the lean key and no throttle; Control is bound to nothing.
+        {"Shift", {kShift}, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0},
+        {"Control", {kControl}, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0},
+        {"Shift and A", {kShift, 'A'}, 0, 0, 0, 0, -1, 0, 0, 0, 0, 0},
         {"X", {'X'}, 0, 0, 0, 0, 0, 1, 0, 0, 0, 0},
         {"Q", {'Q'}, 0, 0, 0, 0, 0, 0, 1, 0, 0, 0},
         {"E", {'E'}, 0, 0, 0, 0, 0, 0, 0, 1, 0, 0},

@@ -365,6 +365,26 @@ TEST_F(GameInput, StartHonoursTheControlMask) {
     EXPECT_EQ(m.pausingPlayer, 1);
 }
 
+// The pause screens step the race with the controls read; a pause press there
+// (Escape is back and pause by default) must not open the pause over itself.
+TEST_F(GameInput, StartWhilePausedDoesNotPauseAgain) {
+    padState(0, 0);
+    gaInputManager m;
+    step(m);
+    services.paused = true;
+    padState(0, hostpad::kStart);
+    step(m);
+    EXPECT_TRUE(services.calls.empty());
+    EXPECT_EQ(m.pausingPlayer, -1);
+
+    services.paused = false;
+    padState(0, 0);
+    step(m);
+    padState(0, hostpad::kStart);
+    step(m);
+    EXPECT_EQ(m.pausingPlayer, 0);
+}
+
 TEST_F(GameInput, MinimisedWindowPausesOnce) {
     gaInputManager m;
     services.minimised = true;
@@ -396,6 +416,34 @@ TEST_F(GameInput, RestartRequests) {
         padState(0, hostpad::kBack);
         step(m);
         EXPECT_EQ(m.restartRequested, c.expected) << c.hotSeat << c.allowed;
+        m.restartRequested = 0;
+        m.restartEvent(false);
+        EXPECT_EQ(m.restartRequested, c.expected) << c.hotSeat << c.allowed;
+        services.calls.clear();
+        m.restartEvent(true);
+        EXPECT_EQ(services.calls.empty(), c.expected == 0) << c.hotSeat << c.allowed;
+    }
+}
+
+TEST_F(GameInput, RestartNowSequence) {
+    const struct {
+        int kind;
+        int pending;
+        std::vector<std::string> calls;
+    } cases[] = {
+        {0, -1, {"hudShow 3/0", "hudShow 5/0", "hudShow 2/0", "hudShow 7/0", "hudShow 11/0", "restartFlags 00", "restartRace",
+                 "fadeViews 0 500 1", "tint 0,0,0,127", "unfreeze", "resetCameras", "resumeAudio", "reenterState"}},
+        {2, 4, {"hudShow 3/0", "hudShow 5/0", "hudShow 2/0", "hudShow 7/0", "hudShow 11/0", "restartFlags 10", "restartRace",
+                "tint 0,0,0,127", "unfreeze", "resumeAudio", "reenterState"}},
+    };
+    for (const auto& c : cases) {
+        services.kind = c.kind;
+        services.pending = c.pending;
+        services.calls.clear();
+        gaInputManager m;
+        m.restartEvent(true);
+        EXPECT_EQ(services.calls, c.calls) << c.kind;
+        EXPECT_EQ(m.restartRequested, 0);
     }
 }
 

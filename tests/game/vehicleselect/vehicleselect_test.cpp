@@ -345,6 +345,19 @@ void intoPaintShop(selectWorld& w) {
     w.untilStill();
 }
 
+// From the title the vehicle select runs outside a level: no race step hands
+// the cameras the frame's times, yet its camera must still reach the paint bay
+// and come back, so that the paint shop opens and back leaves it.
+TEST(PaintShop, OpensAndClosesWhereNoRaceStepsTheCameras) {
+    selectWorld w;
+    w.cameraFlow.setFrame(0.0f);
+    w.open();
+    intoPaintShop(w);
+    w.step(kB);
+    for (int i = 0; i < 300 && w.select->mode != gaVehicleSelect::kCarousel; ++i) w.step();
+    EXPECT_EQ(w.select->mode, gaVehicleSelect::kCarousel);
+}
+
 TEST(PaintShop, UpAndDownWrapThroughTheFourLiveries) {
     selectWorld w;
     w.open();

@@ -214,8 +214,12 @@ TEST_F(ManagerFixture, KeyboardStandsInForPlayerZeroPad) {
     EXPECT_FLOAT_EQ(player(0).getStick(1).y, 1.0f);
     EXPECT_FLOAT_EQ(player(0).getStick(0).y, 0.0f);
     EXPECT_EQ(player(0).getDirections(), 0u);
-    EXPECT_FLOAT_EQ(player(0).getAxis(0), 1.0f);
+    // Control and Shift are no triggers: the control keys accelerate and brake.
+    host.held[wsKeyLeftShift] = true;
+    manager.update(0.016f);
+    EXPECT_FLOAT_EQ(player(0).getAxis(0), 0.0f);
     EXPECT_FLOAT_EQ(player(0).getAxis(1), 0.0f);
+    host.held[wsKeyLeftShift] = false;
 
     manager.onKeyMessage(wsMsgKeyUp, wsKeySpace);
     manager.onKeyMessage(wsMsgKeyDown, 37);  // Left

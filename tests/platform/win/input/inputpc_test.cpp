@@ -140,6 +140,49 @@ TEST_F(PcFixture, KeyBindings) {
     }
 }
 
+// A press let go again before the next frame reads the state is kept: it is
+// down and pressed for one frame (as a key, a mouse button and an engine bit),
+// and a key let go and pressed again between two frames is pressed again.
+TEST_F(PcFixture, PressesBetweenTwoFramesAreKept) {
+    manager.setActiveDevices(0x3);
+    manager.update(0.016f);
+    manager.onKeyMessage(wsMsgKeyDown, 13);  // Return: engine bit 0x1
+    manager.onKeyMessage(wsMsgKeyUp, 13);
+    manager.onMouseMessage(wsMsgLButtonDown, 0);
+    manager.onMouseMessage(wsMsgLButtonUp, 0);
+    manager.update(0.016f);
+    for (int p = 0; p < 2; ++p) {
+        EXPECT_TRUE(pc(p).wasPressed(13)) << p;
+        EXPECT_TRUE(pc(p).isDown(13)) << p;
+        EXPECT_TRUE(pc(p).wasPressed(elInputMouseLeft)) << p;
+    }
+    EXPECT_TRUE(player(0).wasPressed(0x1));
+    EXPECT_NE(player(0).getPressedButtons() & 0x1u, 0u);
+    manager.update(0.016f);
+    EXPECT_FALSE(pc(0).isDown(13));
+    EXPECT_TRUE(pc(0).wasReleased(13));
+    EXPECT_FALSE(pc(0).wasPressed(13));
+    EXPECT_FALSE(player(0).wasPressed(0x1));
+    EXPECT_FALSE(pc(0).wasPressed(elInputMouseLeft));
+
+    // Held at both frames, but let go and pressed again in between.
+    manager.onKeyMessage(wsMsgKeyDown, 40);  // Down: engine bit 0x80
+    manager.update(0.016f);
+    EXPECT_TRUE(player(0).wasPressed(0x80));
+    manager.update(0.016f);
+    EXPECT_FALSE(player(0).wasPressed(0x80));
+    manager.onKeyMessage(wsMsgKeyUp, 40);
+    manager.onKeyMessage(wsMsgKeyDown, 40);
+    manager.update(0.016f);
+    EXPECT_TRUE(pc(0).wasPressed(40));
+    EXPECT_TRUE(player(0).wasPressed(0x80));
+    // A key held down sends repeats: they are no new presses.
+    manager.onKeyMessage(wsMsgKeyDown, 40);
+    manager.update(0.016f);
+    EXPECT_FALSE(pc(0).wasPressed(40));
+    EXPECT_FALSE(player(0).wasPressed(0x80));
+}
+
 TEST_F(PcFixture, CodesOutsideTheRangeAreNeverDown) {
     for (int k = 0; k < 256; ++k) manager.onKeyMessage(wsMsgKeyDown, unsigned(k));
     for (int k = wsKeyLeftShift; k <= wsKeyRightAlt; ++k) host.held[k] = true;  // modifiers come from here

@@ -1,0 +1,114 @@
+// The front end and the hub played from the keyboard alone, as a new player
+// would: the real binary, headless, on the fixed frame time, with scripted key
+// presses (PELMAR_KEY_SCRIPT) and no pad.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "support/gamerun.h"
+#include "support/runfolder.h"
+
+namespace {
+
+using e2e::gameRun;
+
+class keyboardFlow : public e2e::runFolderTest {
+protected:
+    keyboardFlow() : runFolderTest("keys") {}
+
+    // Writes the key script and returns the run's switches.
+    std::vector<std::string> keys(const std::string& script, std::vector<std::string> more = {}) {
+        std::ofstream(work + "/walk.keys") << script;
+        more.push_back("PELMAR_FIXED_STEP=0.016667");
+        more.push_back("PELMAR_KEY_SCRIPT=" + work + "/walk.keys");
+        return more;
+    }
+};
+
+// The state lines of a run, in order.
+std::vector<std::string> stateLines(const std::string& output) {
+    std::vector<std::string> lines;
+    for (size_t at = output.find("pelmar: state "); at != std::string::npos; at = output.find("pelmar: state ", at + 1)) {
+        const size_t end = output.find('\n', at);
+        lines.push_back(output.substr(at + 14, end == std::string::npos ? std::string::npos : end - at - 14));
+    }
+    return lines;
+}
+
+// A key pressed and let go within one frame still counts: a tap of Return on
+// the title goes on to the driver select.
+TEST_F(keyboardFlow, ATapWithinOneFrameIsNotLost) {
+    gameRun game(work, keys("18.5 Return 0\n"));
+    EXPECT_TRUE(game.waitFor("pelmar: state 4 gaStartMenu -> 6 gaDriverSelect", 300)) << game.output;
+}
+
+// From the title (driver select, then the vehicle select) G opens the paint
+// shop, Escape leaves it for the carousel and Escape again goes back to the
+// driver select.
+TEST_F(keyboardFlow, ThePaintShopFromTheTitleIsLeftWithEscape) {
+    gameRun game(work, keys("18.5 Return 0.1\n"
+                            "21.5 Return 0.1\n"
+                            "26 G 0.1\n"
+                            "33 Escape 0.1\n"
+                            "39 Escape 0.1\n"));
+    ASSERT_TRUE(game.waitFor("pelmar: state 27 gaLoadSaveScreen -> 7 gaVehicleSelect", 300)) << game.output;
+    EXPECT_TRUE(game.waitFor("pelmar: state 7 gaVehicleSelect -> 27 gaLoadSaveScreen", 300)) << game.output;
+    EXPECT_TRUE(game.waitFor("pelmar: state 27 gaLoadSaveScreen -> 6 gaDriverSelect", 120)) << game.output;
+}
+
+// In the hub, Escape pauses; Options, then its controls entry, opens the pause
+// options; Escape there comes back to the hub's pause (not to a race pause of
+// its own), Escape goes back from its options page and Escape resumes the hub.
+TEST_F(keyboardFlow, EscapeFromTheHubsOptionsComesBackToTheHubsPause) {
+    gameRun game(work, keys("19.9 Return 0.1\n"
+                            "23 Escape 0.1\n"
+                            "24 Down 0.1\n"
+                            "25 Return 0.1\n"
+                            "26 Return 0.1\n"
+                            "28 Escape 0.1\n"
+                            "29.5 Escape 0.1\n"
+                            "31 Escape 0.1\n"
+                            "33 Escape 0.1\n",
+                            {"PELMAR_EVENT=hub:green"}));
+    ASSERT_TRUE(game.waitFor("pelmar: state 21 gaPauseOptionsMenu -> 20 gaPauseMenu", 300)) << game.output;
+    ASSERT_TRUE(game.waitFor("pelmar: frame 2100\n", 300)) << game.output;
+    const std::vector<std::string> states = stateLines(game.output);
+    size_t back = 0;
+    while (back < states.size() && states[back] != "21 gaPauseOptionsMenu -> 20 gaPauseMenu") ++back;
+    ASSERT_LT(back + 2, states.size()) << game.output;
+    EXPECT_EQ(states[back + 1], "20 gaPauseMenu -> 30 gaRaceFacility") << game.output;
+    EXPECT_EQ(states[back + 2], "30 gaRaceFacility -> 20 gaPauseMenu") << game.output;
+}
+
+// The graphics page's half speed, set Off and confirmed, reaches graphics.dat
+// (its flags word loses bit 4), so the next start keeps it off.
+TEST_F(keyboardFlow, HalfSpeedOffIsSaved) {
+    gameRun game(work, keys("19.9 Return 0.1\n"  // skips the first-visit lesson
+                            "23 Escape 0.1\n"    // pause
+                            "24 Down 0.1\n"      // Options
+                            "25 Return 0.1\n"    // its page: controls
+                            "26 Down 0.1\n"      // display
+                            "27 Return 0.1\n"    // the pause options on the display page
+                            "29 Down 0.1\n"      // subtitles
+                            "30 Down 0.1\n"      // graphics
+                            "31 Return 0.1\n"    // the graphics page: resolution
+                            "32 Down 0.1\n"      // display mode
+                            "33 Down 0.1\n"      // half speed
+                            "34 Right 0.1\n"     // On -> Off
+                            "35 Return 0.1\n",   // confirm: applied and saved
+                            {"PELMAR_EVENT=hub:green"}));
+    ASSERT_TRUE(game.waitFor("pelmar: state 20 gaPauseMenu -> 21 gaPauseOptionsMenu", 300)) << game.output;
+    ASSERT_TRUE(game.waitFor("pelmar: frame 2400\n", 300)) << game.output;
+    std::ifstream in(e2e::displaySettingsPath(work), std::ios::binary);
+    uint8_t bytes[12] = {};
+    ASSERT_TRUE(in.read(reinterpret_cast<char*>(bytes), sizeof bytes));
+    const uint32_t flags = uint32_t(bytes[8]) | uint32_t(bytes[9]) << 8 | uint32_t(bytes[10]) << 16 | uint32_t(bytes[11]) << 24;
+    EXPECT_EQ(flags & 4u, 0u) << flags;
+    EXPECT_EQ(flags & 2u, 2u) << flags;
+}
+
+}  // namespace
