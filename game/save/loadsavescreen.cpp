@@ -9,7 +9,6 @@
 #include "engine/core/clock.h"
 #include "engine/core/files/savedevice.h"
 #include "engine/core/memory/heap.h"
-#include "engine/core/memory/memory.h"
 #include "engine/core/singleton.h"
 #include "engine/graphics/graphicsdevice.h"
 #include "engine/input/inputdevice.h"
@@ -155,9 +154,6 @@ void gaLoadSaveScreen::finishLoader() {
     blockingScope blocked(*drift);
     waitTrace traced("load");
     if (gaLoaderManager* loaders = gaLoaderManager::instance()) loaders->load(loaderMode);
-    // The last level's memory is released and the new one's taken: the heap's
-    // free space need not stay resident.
-    if (elMemory* memory = elMemory::instance()) memory->releaseFreePages();
 }
 
 void gaLoadSaveScreen::prepareHandOver() {

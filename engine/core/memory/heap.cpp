@@ -647,38 +647,6 @@ std::string elHeap::checkTree(uint32_t t, uint32_t index, uint32_t& count) const
     return {};
 }
 
-size_t elHeap::releaseFreePages(void (*discard)(void*, size_t), size_t pageSize)
-{
-    if (!discard || pageSize == 0 || (pageSize & (pageSize - 1)) != 0)
-        return 0;
-    std::lock_guard<heapLock> guard(m_lock);
-    flushCachesLocked();
-    if (!m_base)
-        return 0;
-    constexpr uint32_t kKept = 64;  // head and links of a free chunk
-    const uintptr_t mask = pageSize - 1;
-    size_t handed = 0;
-    auto release = [&](uint32_t c, uint32_t size) {
-        if (size <= kKept)
-            return;
-        const uintptr_t from = (reinterpret_cast<uintptr_t>(m_base + c) + kKept + mask) & ~mask;
-        const uintptr_t to = (reinterpret_cast<uintptr_t>(m_base + c) + size) & ~mask;
-        if (to > from) {
-            discard(reinterpret_cast<void*>(from), to - from);
-            handed += to - from;
-        }
-    };
-    for (uint32_t c = 8; c != m_top; c += sizeOf(c)) {
-        const uint32_t size = sizeOf(c);
-        if (size == 0)
-            break;
-        if (!inUse(c))
-            release(c, size);
-    }
-    release(m_top, m_topSize);
-    return handed;
-}
-
 std::string elHeap::check() const
 {
     std::lock_guard<heapLock> guard(m_lock);
@@ -798,10 +766,6 @@ void heapFree(void* block) { heapInstance().free(block); }
 void* heapRealloc(void* block, size_t size) { return heapInstance().realloc(block, size); }
 void* heapAllocAligned(size_t alignment, size_t size) { return heapInstance().allocAligned(alignment, size); }
 heapStatsRecord heapStats() { return heapInstance().stats(); }
-size_t heapReleaseFreePages(void (*discard)(void*, size_t), size_t pageSize)
-{
-    return heapInstance().releaseFreePages(discard, pageSize);
-}
 
 std::string heapMemoryLine(const heapStatsRecord& stats)
 {

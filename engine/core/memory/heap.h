@@ -130,14 +130,6 @@ public:
     // (empty string: consistent). For tests and diagnostics.
     std::string check() const;
 
-    // Hands every whole page inside a free chunk (the top included) to
-    // `discard`, which may give the memory behind it back to the system: the
-    // heap never reads what a free chunk holds past its links, and writes a
-    // block before its owner reads it. A chunk's first 64 bytes (its head and
-    // links) and the boundary word after it are never handed. Cached and held
-    // blocks of the threads are handed back to the heap first. The bytes handed.
-    size_t releaseFreePages(void (*discard)(void* start, size_t bytes), size_t pageSize);
-
     // Per-thread caches: on once threads have waited for the lock often
     // enough (kWaitsBeforeCaches); startThreadCaches turns them on at once.
     void startThreadCaches() { m_cachesOn.store(true, std::memory_order_relaxed); }
@@ -271,7 +263,6 @@ void heapFree(void* block);
 void* heapRealloc(void* block, size_t size);
 void* heapAllocAligned(size_t alignment, size_t size);
 heapStatsRecord heapStats();
-size_t heapReleaseFreePages(void (*discard)(void* start, size_t bytes), size_t pageSize);
 
 // The memory line of the statistics display: "MEM: %dKB / %dKB" with the
 // bytes in use and the arena size, each in KB.

@@ -27,9 +27,6 @@ public:
     virtual void* allocAligned(size_t size, size_t alignment) = 0;
     virtual void free(void* block) = 0;
     virtual bool query6(const void*) { return false; }
-    // Lets the system take back the memory of the heap's free space (after a
-    // load, when the last level's memory has been released). Nothing else changes.
-    virtual void releaseFreePages() {}
     virtual ~elMemory() = default;
 
     // The one memory interface object, set before the process entry runs.

@@ -1,7 +1,6 @@
 #include "platform/host/os/virtualmemory.h"
 
 #include <sys/mman.h>
-#include <unistd.h>
 
 namespace host {
 
@@ -17,18 +16,6 @@ void releaseRegion(void* region, size_t size)
 {
     if (region && size)
         munmap(region, size);
-}
-
-void discardPages(void* start, size_t size)
-{
-    if (start && size)
-        madvise(start, size, MADV_DONTNEED);
-}
-
-size_t pageSize()
-{
-    const long size = sysconf(_SC_PAGESIZE);
-    return size > 0 ? static_cast<size_t>(size) : 4096;
 }
 
 }  // namespace host

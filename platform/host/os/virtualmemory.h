@@ -11,12 +11,4 @@ void* reserveAndCommit(size_t size);
 // Gives a region from reserveAndCommit back to the system.
 void releaseRegion(void* region, size_t size);
 
-// Lets the system take back the pages of a page-aligned range of such a
-// region: the range stays reserved and readable and writable, and reads as
-// zeros until written again.
-void discardPages(void* start, size_t size);
-
-// The system's page size.
-size_t pageSize();
-
 }  // namespace host

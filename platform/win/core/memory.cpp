@@ -32,8 +32,6 @@ void* wsMemory::allocAligned(size_t size, size_t alignment)
 
 void wsMemory::free(void* block) { heapFree(block); }
 
-void wsMemory::releaseFreePages() { heapReleaseFreePages(host::discardPages, host::pageSize()); }
-
 bool heapInit(size_t arenaSize)
 {
     static std::mutex lock;

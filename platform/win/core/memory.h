@@ -21,7 +21,6 @@ public:
     void checkpoint7() override {}
     uint32_t getArenaSize() override;
     uint32_t getFreeBytes() override;
-    void releaseFreePages() override;
     uint32_t query2() override { return 0; }
     uint32_t query3() override { return 0; }
     uint32_t query4() override { return 0; }
