@@ -108,9 +108,11 @@ function(pelmar_test target)
   target_link_libraries(${target} PRIVATE pelmar_flags ${ARG_DEPS} pelmar_test_main)
   target_precompile_headers(${target} REUSE_FROM pelmar_test_pch)
   if(ARG_PER_CASE)
+    # A case that runs the game waits by its frames and fails on its own when the
+    # game stops making them; CTest's bound only has to outlast a slow machine.
     gtest_discover_tests(${target}
       DISCOVERY_MODE PRE_TEST
-      PROPERTIES LABELS "unit" COST 1000 TIMEOUT 900
+      PROPERTIES LABELS "unit" COST 1000 TIMEOUT 2400
       DISCOVERY_TIMEOUT 120)
     return()
   endif()
@@ -131,7 +133,7 @@ function(pelmar_test target)
     # machine; bigger test files start first.
     file(SIZE "${source}" bytes)
     math(EXPR cost "${bytes} / 1000")
-    set_tests_properties(${name} PROPERTIES LABELS "unit" TIMEOUT 1500 COST ${cost})
+    set_tests_properties(${name} PROPERTIES LABELS "unit" TIMEOUT 2400 COST ${cost})
   endforeach()
 endfunction()
 
