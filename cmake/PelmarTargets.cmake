@@ -41,8 +41,9 @@ function(pelmar_executable target)
   target_link_libraries(${target} PRIVATE pelmar_flags ${ARG_DEPS})
 endfunction()
 
-# pelmar_stage_manifests(<tool> <glob under data/> <comment>): runs <tool> on every
-# matching manifest, writing into the level-0 data stage, once per manifest change.
+# pelmar_stage_manifests(<tool> <glob under data/> <comment> [<input>...]): runs <tool>
+# on every matching manifest, writing into the level-0 data stage, once per change of
+# the manifest or of an extra input the manifests read.
 function(pelmar_stage_manifests tool glob comment)
   set(stage "${PROJECT_BINARY_DIR}/data-stage/level0")
   file(GLOB_RECURSE manifests CONFIGURE_DEPENDS "${PROJECT_SOURCE_DIR}/data/${glob}")
@@ -54,7 +55,7 @@ function(pelmar_stage_manifests tool glob comment)
     add_custom_command(OUTPUT "${stamp}"
       COMMAND $<TARGET_FILE:${tool}> "${manifest}" "${stage}"
       COMMAND ${CMAKE_COMMAND} -E touch "${stamp}"
-      DEPENDS "${manifest}" ${tool}
+      DEPENDS "${manifest}" ${tool} ${ARGN}
       COMMENT "${comment} ${rel}"
       VERBATIM)
     list(APPEND stamps "${stamp}")

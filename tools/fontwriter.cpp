@@ -1,5 +1,6 @@
 #include "tools/fontwriter.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <sstream>
 
@@ -114,6 +115,30 @@ fontAtlas buildFontAtlas(const std::vector<pixelFontGlyph>& glyphs, int32_t scal
         a.glyphs.push_back(out);
     }
     return a;
+}
+
+bool drawPixelGlyphCell(const std::vector<pixelFontGlyph>& glyphs, uint8_t code, std::vector<uint8_t>& rgba,
+                        uint32_t width, int32_t x0, int32_t y0, int32_t x1, int32_t y1, uint32_t colour) {
+    const pixelFontGlyph* glyph = nullptr;
+    for (const pixelFontGlyph& g : glyphs)
+        if (g.code == code) glyph = &g;
+    const int64_t height = width ? int64_t(rgba.size() / 4 / width) : 0;
+    if (!glyph || x0 < 0 || y0 < 0 || x1 <= x0 || y1 <= y0 || x1 > int64_t(width) || y1 > height) return false;
+    // Rows from the cap height down to the deepest descender, so that every
+    // glyph of a strip stands on the same baseline.
+    const int32_t rows = 9, cellW = x1 - x0, cellH = y1 - y0;
+    const int32_t scale = std::max(1, std::min((cellW - 2) / kPixelFontWidth, (cellH - 2) / rows));
+    const int32_t left = x0 + (cellW - kPixelFontWidth * scale) / 2;
+    const int32_t top = y0 + (cellH - rows * scale) / 2;
+    for (int32_t y = y0; y < y1; ++y)
+        for (int32_t x = x0; x < x1; ++x) {
+            const int32_t r = (y - top) / scale, c = (x - left) / scale;
+            const bool lit = y >= top && x >= left && r < int32_t(glyph->rows.size()) && c < kPixelFontWidth &&
+                             glyph->rows[size_t(r)][size_t(c)] == '#';
+            uint8_t* p = &rgba[(size_t(y) * width + size_t(x)) * 4];
+            for (int i = 0; i < 4; ++i) p[i] = lit ? uint8_t(colour >> (24 - 8 * i)) : 0;
+        }
+    return true;
 }
 
 brresWriterFile fontTextureSet(const std::vector<pixelFontGlyph>& glyphs) {

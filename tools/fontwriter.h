@@ -38,6 +38,17 @@ constexpr const char* kFontTextureSet = "ui/fonts";
 bool parsePixelFont(const std::string& text, std::vector<pixelFontGlyph>& out, std::string* error);
 // The glyphs at `scale` pixels per source pixel, 16 to an atlas row.
 fontAtlas buildFontAtlas(const std::vector<pixelFontGlyph>& glyphs, int32_t scale);
+// Draws the glyph of `code` into the cell [x0, x1) x [y0, y1) of a `width`-pixel
+// wide RGBA image: at the largest whole scale at which the glyph and a pixel of
+// space on each side fit the cell (at least 1), centred, its lit pixels in
+// `colour` (0xRRGGBBAA); the rest of the cell is cleared to no alpha. False,
+// the cell untouched, when the font has no such glyph or the cell lies outside.
+bool drawPixelGlyphCell(const std::vector<pixelFontGlyph>& glyphs, uint8_t code, std::vector<uint8_t>& rgba,
+                        uint32_t width, int32_t x0, int32_t y0, int32_t x1, int32_t y1, uint32_t colour);
+// The glyphs of the HUD's number strips, one a cell from the left: the ten digits,
+// then the counter prefix, plus, minutes and fraction marks, the thousands
+// separator, minus and the slash between two numbers.
+constexpr const char* kHudStripGlyphs = "0123456789x+:.,-/";
 // The texture set of the ten sizes.
 brresWriterFile fontTextureSet(const std::vector<pixelFontGlyph>& glyphs);
 // The ten font tables as a Lua source.

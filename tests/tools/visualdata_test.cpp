@@ -57,6 +57,9 @@ TEST_F(visualData, AMalformedLineIsNamedAndNothingIsWritten) {
         "block tracks/t/s wall 12 0 0 0 1 1 1 2 c=8080ff",      // a colour without its alpha
         "block tracks/t/s wall 12 0 0 0 1 1 1 2 =808080ff",     // a texture without its name
         "block tracks/t/s wall 12 0 0 0 1 1 1 2 c=808080ff x",  // a word too many
+        "sized ui/a t 64 64 00000000 0,0,64,16,4x1,digits=ffffffff",   // glyph cells without a font
+        "sized ui/a t 64 64 00000000 0,0,64,16,4x1,letters=ffffffff",  // an unknown cell kind
+        "font no_such_font.txt",                                         // a font that is not there
     };
     for (const char* line : bad) {
         fs::remove_all(dir / "stage");
@@ -66,6 +69,19 @@ TEST_F(visualData, AMalformedLineIsNamedAndNothingIsWritten) {
             << line << ": " << r.errors;
         EXPECT_FALSE(fs::exists(dir / "stage")) << line << ": the first line's model was written";
     }
+}
+
+TEST_F(visualData, NumberStripCellsAreDrawnWithTheNamedFont) {
+    std::ofstream(dir / "font.txt") << "glyph 0x30\n#####\n#...#\n#...#\n#...#\n#...#\n#...#\n#####\n"
+                                       "glyph 0x31\n..#..\n..#..\n..#..\n..#..\n..#..\n..#..\n..#..\n";
+    writerRun r = runWriter(dir, "font font.txt\nsized ui/a t 64 64 00000000 0,0,512,256,2x1,digits=ffffffff\n");
+    EXPECT_EQ(0, r.status) << r.errors;
+    EXPECT_TRUE(fs::exists(dir / "stage/graphics/ui/a/batchTextures.brres"));
+    // A strip of more cells than the font has glyphs for ("2" is not in it).
+    fs::remove_all(dir / "stage");
+    r = runWriter(dir, "font font.txt\nsized ui/a t 64 64 00000000 0,0,512,256,3x1,digits=ffffffff\n");
+    EXPECT_NE(0, r.status);
+    EXPECT_FALSE(fs::exists(dir / "stage"));
 }
 
 TEST_F(visualData, ABlockNamingANodeItsModelAlreadyHasIsRefused) {

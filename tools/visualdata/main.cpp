@@ -26,11 +26,16 @@
 //                                         a sheet of 32-pixel cells, each a soft round puff
 //                                         of that colour: full alpha at its middle, none at
 //                                         its edge, the shade a little darker cell by cell
-//   sized <set> <texture> <width> <height> <rgba> [<x>,<y>,<w>,<h>[,<cols>x<rows>]=<rgba>]...
+//   sized <set> <texture> <width> <height> <rgba> [<x>,<y>,<w>,<h>[,<cols>x<rows>[,digits]]=<rgba>]...
 //                                         a texture of that pixel size in "<set>/batchTextures.brres",
 //                                         flat <rgba>, with flat rectangles given in pixels of a
 //                                         1024-pixel design sheet (scaled to the size); a rectangle
-//                                         split into cells gives cell k the red + 12 k (wrapping)
+//                                         split into cells gives cell k the red + 12 k (wrapping);
+//                                         with "digits" cell k instead holds glyph k of the HUD's
+//                                         number strips (0-9 x + : . , - /) in <rgba> on a clear
+//                                         ground, drawn from the font named before
+//   font <pixel font source>              the pixel font (a path from the manifest's folder) that
+//                                         the "digits" cells of later lines are drawn with
 //   sky <name> <texture> <zenith rgba> <horizon rgba>
 //                                         a sky dome with a vertical colour gradient
 //   cubemap <set> <rgba> x 6              a cube map (+x, -x, +y, -y, +z, -z), each
@@ -58,7 +63,9 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
+#include <iterator>
 #include <map>
 #include <sstream>
 #include <string>
@@ -68,6 +75,7 @@
 #include "tools/animwriter.h"
 #include "tools/bdaewriter.h"
 #include "tools/brreswriter.h"
+#include "tools/fontwriter.h"
 #include "tools/hzcwriter.h"
 #include "tools/pwriter.h"
 #include "tools/visualdata/ddsseeds.h"
@@ -78,6 +86,7 @@ std::string g_stage;
 std::map<std::string, brresWriterFile> g_sets;    // by model directory
 std::map<std::string, brresWriterFile> g_sheets;  // by sprite sheet name
 bool g_flat = false;                               // textures without the checker
+std::vector<pixelFontGlyph> g_font;                // the glyphs "digits" cells are drawn with
 
 // Files are kept until the whole manifest has been read, so that a malformed
 // line leaves the stage as it was.
@@ -468,15 +477,20 @@ bool sized(const std::string& set, const std::string& texture, const std::vector
         const uint32_t colour = uint32_t(std::strtoul(args[i].substr(eq + 1).c_str(), nullptr, 16));
         float r[4] = {0, 0, 0, 0};
         int columns = 1, rows = 1;
+        bool digits = false;
         std::istringstream fields(args[i].substr(0, eq));
         std::string field;
         int n = 0;
         for (; std::getline(fields, field, ','); ++n) {
             if (n < 4) r[n] = std::strtof(field.c_str(), nullptr);
             else if (n == 4 && std::sscanf(field.c_str(), "%dx%d", &columns, &rows) != 2) return false;
+            else if (n == 5 && field == "digits") digits = true;
+            else if (n == 5) return false;
         }
-        if (n != 4 && n != 5) return false;
+        if (n != 4 && n != 5 && n != 6) return false;
         if (columns < 1 || rows < 1 || columns > 64 || rows > 64) return false;
+        const int strip = int(std::strlen(kHudStripGlyphs));
+        if (digits && (g_font.empty() || columns * rows > strip)) return false;
         for (int row = 0; row < rows; ++row)
             for (int column = 0; column < columns; ++column) {
                 const uint32_t k = uint32_t(row * columns + column);
@@ -484,8 +498,15 @@ bool sized(const std::string& set, const std::string& texture, const std::vector
                 const uint32_t c = (colour & 0x00FFFFFFu) | red << 24;
                 const float cw = r[2] / float(columns), ch = r[3] / float(rows);
                 const float x0 = r[0] + cw * float(column), y0 = r[1] + ch * float(row);
-                fill(int(std::lround(x0 * sx)), int(std::lround(y0 * sy)), int(std::lround((x0 + cw) * sx)),
-                     int(std::lround((y0 + ch) * sy)), c);
+                const int px0 = std::clamp(int(std::lround(x0 * sx)), 0, w), py0 = std::clamp(int(std::lround(y0 * sy)), 0, h);
+                const int px1 = std::clamp(int(std::lround((x0 + cw) * sx)), 0, w),
+                          py1 = std::clamp(int(std::lround((y0 + ch) * sy)), 0, h);
+                if (!digits)
+                    fill(px0, py0, px1, py1, c);
+                else if (px1 > px0 && py1 > py0 &&
+                         !drawPixelGlyphCell(g_font, uint8_t(kHudStripGlyphs[k]), rgba, uint32_t(w), px0, py0, px1, py1,
+                                             colour))
+                    return false;
             }
     }
     // Any pixel not fully opaque makes the texture draw blended.
@@ -747,6 +768,15 @@ int main(int argc, char** argv) {
             const uint32_t colour = uint32_t(std::strtoul(args[3].c_str(), &end, 16));
             ok = end && *end == 0 && args[3].size() == 8 &&
                  puffs(name, args[0], std::atoi(args[1].c_str()), std::atoi(args[2].c_str()), colour);
+        } else if (kind == "font" && args.empty()) {
+            const std::string manifest = argv[1];
+            const size_t slash = manifest.find_last_of('/');
+            const std::string path = (slash == std::string::npos ? std::string() : manifest.substr(0, slash + 1)) + name;
+            std::ifstream font(path, std::ios::binary);
+            std::string text((std::istreambuf_iterator<char>(font)), std::istreambuf_iterator<char>()), error;
+            ok = font && parsePixelFont(text, g_font, &error);
+            if (!ok) std::fprintf(stderr, "%s:%d: font %s: %s\n", argv[1], lineNumber, path.c_str(),
+                                  error.empty() ? "cannot read" : error.c_str());
         } else if (kind == "sized" && args.size() >= 4) {
             ok = sized(name, args[0], std::vector<std::string>(args.begin() + 1, args.end()));
         } else if (kind == "sky" && args.size() == 3) {

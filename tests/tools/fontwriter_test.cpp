@@ -1,0 +1,74 @@
+// The pixel font's glyphs drawn into the cells of a sheet (the HUD's number
+// strips): the glyph at the largest whole scale that fits, centred, on a clear
+// ground; a code the font lacks or a cell off the image leaves it untouched.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "tools/fontwriter.h"
+
+namespace {
+
+const char* const kFont =
+    "glyph 0x31 narrow\n"
+    "..#..\n.##..\n..#..\n..#..\n..#..\n..#..\n.###.\n"
+    "glyph 0x2D\n"
+    ".....\n.....\n.....\n#####\n.....\n.....\n.....\n";
+
+struct image {
+    uint32_t width, height;
+    std::vector<uint8_t> rgba;
+    image(uint32_t w, uint32_t h, uint8_t fill) : width(w), height(h), rgba(size_t(w) * h * 4, fill) {}
+    const uint8_t* at(uint32_t x, uint32_t y) const { return &rgba[(size_t(y) * width + x) * 4]; }
+    int lit(uint32_t x0, uint32_t y0, uint32_t x1, uint32_t y1) const {
+        int n = 0;
+        for (uint32_t y = y0; y < y1; ++y)
+            for (uint32_t x = x0; x < x1; ++x) n += at(x, y)[3] != 0;
+        return n;
+    }
+};
+
+TEST(PixelGlyphCell, AGlyphFillsItsCellAtTheLargestWholeScaleOnAClearGround) {
+    std::vector<pixelFontGlyph> glyphs;
+    std::string error;
+    ASSERT_TRUE(parsePixelFont(kFont, glyphs, &error)) << error;
+    // A strip of two cells, 22 x 30 each, on a white opaque sheet.
+    image sheet(64, 40, 0xFF);
+    ASSERT_TRUE(drawPixelGlyphCell(glyphs, '1', sheet.rgba, sheet.width, 0, 5, 22, 35, 0x10E0F0FFu));
+    ASSERT_TRUE(drawPixelGlyphCell(glyphs, '-', sheet.rgba, sheet.width, 22, 5, 44, 35, 0xFFFFFFFFu));
+    // Scale 3: (22 - 2) / 5 and (30 - 2) / 9 both give 3. The "1" has 10 lit source
+    // pixels, the "-" 5, each 3 x 3.
+    EXPECT_EQ(10 * 9, sheet.lit(0, 5, 22, 35));
+    EXPECT_EQ(5 * 9, sheet.lit(22, 5, 44, 35));
+    // Centred: 15 x 27 in 22 x 30 starts at (3, 1) of the cell; the "1"'s top
+    // pixel is source column 2 of row 0.
+    const uint8_t* top = sheet.at(3 + 6, 5 + 1);
+    EXPECT_EQ(0x10, top[0]);
+    EXPECT_EQ(0xE0, top[1]);
+    EXPECT_EQ(0xF0, top[2]);
+    EXPECT_EQ(0xFF, top[3]);
+    // The rest of the cell is clear; outside the cells the sheet is untouched.
+    EXPECT_EQ(0, sheet.at(0, 5)[3]);
+    EXPECT_EQ(0, sheet.at(21, 34)[3]);
+    EXPECT_EQ(0xFF, sheet.at(0, 4)[3]);
+    EXPECT_EQ(0xFF, sheet.at(50, 20)[3]);
+    // A cell too small for scale 1 still gets the glyph at scale 1.
+    image tiny(4, 4, 0);
+    EXPECT_TRUE(drawPixelGlyphCell(glyphs, '-', tiny.rgba, tiny.width, 0, 0, 4, 4, 0xFFFFFFFFu));
+}
+
+TEST(PixelGlyphCell, AMissingGlyphOrACellOffTheImageChangesNothing) {
+    std::vector<pixelFontGlyph> glyphs;
+    ASSERT_TRUE(parsePixelFont(kFont, glyphs, nullptr));
+    image sheet(32, 32, 0x7F);
+    const std::vector<uint8_t> before = sheet.rgba;
+    EXPECT_FALSE(drawPixelGlyphCell(glyphs, '7', sheet.rgba, sheet.width, 0, 0, 16, 16, 0xFFFFFFFFu));
+    EXPECT_FALSE(drawPixelGlyphCell(glyphs, '1', sheet.rgba, sheet.width, 20, 0, 40, 16, 0xFFFFFFFFu));
+    EXPECT_FALSE(drawPixelGlyphCell(glyphs, '1', sheet.rgba, sheet.width, 0, 20, 16, 40, 0xFFFFFFFFu));
+    EXPECT_FALSE(drawPixelGlyphCell(glyphs, '1', sheet.rgba, sheet.width, -1, 0, 16, 16, 0xFFFFFFFFu));
+    EXPECT_FALSE(drawPixelGlyphCell(glyphs, '1', sheet.rgba, sheet.width, 8, 0, 8, 16, 0xFFFFFFFFu));
+    EXPECT_EQ(before, sheet.rgba);
+}
+
+}  // namespace
