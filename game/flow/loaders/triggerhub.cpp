@@ -25,8 +25,12 @@
 #include "game/save/progression.h"
 #include "game/save/savegame.h"
 #include "game/stats/datatracker.h"
+#include "game/ui/keyprompts.h"
 
 namespace {
+
+// The keyboard action bit of confirm.
+constexpr uint32_t kConfirmButton = 1;
 
 std::string at(const elVec3& p) {
     char text[96];
@@ -64,6 +68,14 @@ void gaGameTriggerHub::addCompassMarker(const elVec3& p, float radius, int32_t k
 std::string gaGameTriggerHub::localise(const char* key) const {
     const elStringManager* strings = elStringManager::instance();
     return strings ? strings->getText(key) : "(ERROR)";
+}
+
+bool gaGameTriggerHub::isKeyboardPromptMode() const { return ::isKeyboardPromptMode(); }
+
+std::string gaGameTriggerHub::confirmKeyName() const {
+    char name[kKeyPromptBytes];
+    getKeyDisplayName(getKeyForAction(kConfirmButton), name, sizeof name);
+    return name;
 }
 
 void gaGameTriggerHub::fadeToBlack(float seconds) {

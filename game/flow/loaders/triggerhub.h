@@ -23,6 +23,10 @@ public:
     void launchEvent(const std::string& eventName) override;
     void addCompassMarker(const elVec3& position, float radius, int32_t kind) override;
     std::string localise(const char* key) const override;
+    // Player 0 on the keyboard without a connected pad; the name of the key
+    // bound to confirm.
+    bool isKeyboardPromptMode() const override;
+    std::string confirmKeyName() const override;
     // The UI screen, and a text's laid-out size in UI font 5 in a box 632 wide.
     void screenSize(float& w, float& h) const override;
     void measureText(const std::string& text, float& w, float& h) const override;

@@ -116,11 +116,26 @@ gaTriggerInteractZone::gaTriggerInteractZone(const char* name, const elMatrix43&
 }
 
 void gaHubPromptItem::present() {
-    if (isSprite || (!item && (text.empty() || !shown))) {
+    elUIManager* ui = elUIManager::instance();
+    if (isSprite) {
         if (item) item->setVisible(false);
+        if (!sprite && (text.empty() || !shown)) return;
+        if (!sprite) {
+            sprite = elSSP<elVisual2d>(new elVisual2d(elTextureResource(kButtonSheet), elTextureResource(text.c_str())));
+            sprite->anchor = 3;  // middle left
+            sprite->renderOrder = kButtonRenderOrder;
+            if (ui && ui->getUIView()) ui->getUIView()->addVisual(sprite.get());
+        } else if (!(sprite->texture == elTextureResource(text.c_str()))) {
+            sprite->setTexture(elTextureResource(text.c_str()));
+        }
+        sprite->setPosition(x, y + height * 0.5f);
+        sprite->setAlpha(alpha);
+        sprite->shown = shown ? 1 : 0;
+        sprite->setVisible(shown);
         return;
     }
-    elUIManager* ui = elUIManager::instance();
+    if (sprite) sprite->setVisible(false);
+    if (!item && (text.empty() || !shown)) return;
     if (!item) {
         item = elUIItemText::create(text.c_str(), x, y, kFont, kTextAlignLeft, kTextVAlignTop, kBoxWidth, -1.0f);
         if (ui && ui->getUIView()) ui->getUIView()->addVisual(item->glyphGroup.get());
@@ -133,9 +148,12 @@ void gaHubPromptItem::present() {
 }
 
 void gaHubPromptItem::release() {
-    if (!item) return;
     elUIManager* ui = elUIManager::instance();
-    if (ui && ui->getUIView()) ui->getUIView()->removeVisual(item->glyphGroup.get());
+    elViewport* view = ui ? ui->getUIView() : nullptr;
+    if (sprite && view) view->removeVisual(sprite.get());
+    sprite.reset();
+    if (!item) return;
+    if (view) view->removeVisual(item->glyphGroup.get());
     item.reset();
 }
 
@@ -176,8 +194,9 @@ void gaTriggerInteractZone::layoutPrompt() {
     h.measureText(pressText.text, pressText.width, pressText.height);
     h.measureText(trailingText.text, trailingText.width, trailingText.height);
     if (buttonItem.isSprite) {
+        // The sprite stands centred on the texts' first line.
         buttonItem.width = h.buttonWidth();
-        buttonItem.height = 0.0f;
+        buttonItem.height = pressText.height;
     } else {
         h.measureText(buttonItem.text, buttonItem.width, buttonItem.height);
     }

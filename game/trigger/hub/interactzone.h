@@ -14,6 +14,7 @@
 #include "engine/core/memory/pooltable.h"
 #include "engine/core/memory/ssp.h"
 #include "engine/ui/uiitemtext.h"
+#include "engine/visual/visual2d.h"
 #include "engine/visual/visual3d.h"
 #include "game/trigger/triggerbase.h"
 
@@ -26,9 +27,14 @@ struct gaHubPromptItem {
     static constexpr int32_t kFont = 5;
     static constexpr float kBoxWidth = 632.0f;
 
-    // Brings the text item in line with the record (made on first need).
+    // The pad's button sprites.
+    static constexpr const char* kButtonSheet = "fe/common/buttons/xbox_buttons";
+    static constexpr int32_t kButtonRenderOrder = 11;
+
+    // Brings the text item, or for a sprite part the sprite named by `text`,
+    // in line with the record (made on first need).
     void present();
-    // Takes the text item out of the UI view and drops it.
+    // Takes the text item or the sprite out of the UI view and drops it.
     void release();
 
     std::string text;
@@ -40,6 +46,8 @@ struct gaHubPromptItem {
     float alpha = 0.0f;
     bool shown = false;
     elSSP<elUIItemText> item;
+    // A sprite part: its left edge at x, its middle at y + height / 2.
+    elSSP<elVisual2d> sprite;
 };
 
 // The zone's ground icon: a decal projected straight down.

@@ -1,5 +1,6 @@
 // Hub interaction zones: prompts and markers, the confirm press, menus, driver
 // bays and the "InteractZone" factory.
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -290,7 +291,17 @@ TEST_F(HubZones, PromptTextsAreTextItemsInTheUIView) {
         EXPECT_FLOAT_EQ(z->pressText.item->colour.a, 1.0f);
         EXPECT_FLOAT_EQ(z->pressText.item->position.x, z->pressText.x);
         EXPECT_FALSE(z->buttonItem.item) << "the button is a sprite";
-        EXPECT_FALSE(ui->getUIView()->visuals.empty());
+        // The pad's confirm button stands between the texts, centred on their line.
+        ASSERT_TRUE(z->buttonItem.sprite);
+        EXPECT_TRUE(z->buttonItem.sprite->textureSet == elTextureResource("fe/common/buttons/xbox_buttons"));
+        EXPECT_TRUE(z->buttonItem.sprite->texture == elTextureResource("confirm_button"));
+        EXPECT_EQ(1, z->buttonItem.sprite->shown);
+        EXPECT_FLOAT_EQ(z->buttonItem.sprite->position.x, z->buttonItem.x);
+        EXPECT_FLOAT_EQ(z->buttonItem.sprite->position.y, z->buttonItem.y + z->pressText.height * 0.5f);
+        EXPECT_FLOAT_EQ(z->buttonItem.sprite->colour.w, 1.0f);
+        const auto& visuals = ui->getUIView()->visuals;
+        EXPECT_TRUE(std::any_of(visuals.begin(), visuals.end(),
+                                [&](const elSSP<elVisual>& v) { return v.get() == z->buttonItem.sprite.get(); }));
         z->onExit(0);
         z->step(2.0f);
         z->step(1.0f);
