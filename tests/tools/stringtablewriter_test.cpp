@@ -33,6 +33,10 @@ TEST(StringTableWriter, SourcesParseWithEscapesAndRefuseMistakesByLine) {
     EXPECT_EQ(entryText(table.entries[0], "gb"), "one\ntwo \\ end");
     EXPECT_EQ(entryText(table.entries[0], "de"), "one\ntwo \\ end") << "a missing language falls back";
     EXPECT_EQ(table.languages, (std::vector<std::string>{"gb", "fr"}));
+    // "\s" is a space that survives at either end of a text.
+    ASSERT_TRUE(parseStringSource("key Lead 0\ngb Press\\s\nkey Trail 0\ngb \\sto go\n", "b", table, error)) << error;
+    EXPECT_EQ(entryText(table.entries[1], "gb"), "Press ");
+    EXPECT_EQ(entryText(table.entries[2], "gb"), " to go");
 
     struct Case {
         const char* source;

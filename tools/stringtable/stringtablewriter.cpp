@@ -36,6 +36,13 @@ std::string unescape(const std::string& text) {
                 ++i;
                 continue;
             }
+            // A space that no editor trims: the word space at either end of a
+            // text that a prompt puts beside a button or a key name.
+            if (next == 's') {
+                out += ' ';
+                ++i;
+                continue;
+            }
         }
         out += text[i];
     }

@@ -78,6 +78,38 @@ TEST(SampleStrings, EveryVoiceOverLineHasASubtitleInTheFrontEndAndInLevels) {
     }
 }
 
+TEST(SampleStrings, PromptPartsBesideAButtonCarryTheirWordSpaces) {
+    // A prompt line sets "Press", the button (or the key's name) and the rest
+    // side by side with gaps narrower than a word space of the pixel font, so
+    // each part carries the space at the end that meets the button.
+    const char* root = std::getenv("PELMAR_SOURCE_DIR");
+    ASSERT_NE(root, nullptr);
+    stringFixture fixture;
+    addSampleSources(fixture, root);
+    fixture.publish();
+    elStringManager strings;
+    ASSERT_TRUE(strings.loadTokens(0xFFFFFFFFu, kLanguageUs));
+    std::strcpy(strings.variantSuffix, "_PC");
+    const char* const before[] = {"PressText", "TitleScreenPress"};
+    const char* const after[] = {"TitleScreenToContinue", "driverPurchaseSpecial", "ToEnterText", "ToContinueText",
+                                 "ToStartText", "tokenPurchaseLivPostfix", "ToPlayAsDriverLabel"};
+    for (const char* code : kLanguages) {
+        int32_t language = -1;
+        for (int32_t l = 0; l < kLanguageCount; ++l)
+            if (std::strcmp(elStringManager::languageCode(l), code) == 0) language = l;
+        ASSERT_GE(language, 0) << code;
+        strings.loadGroups(3, language);
+        for (const char* key : before) {
+            const std::string text = strings.getText(key);
+            EXPECT_TRUE(text.size() > 1 && text.back() == ' ' && text[text.size() - 2] != ' ') << key << " " << code;
+        }
+        for (const char* key : after) {
+            const std::string text = strings.getText(key);
+            EXPECT_TRUE(text.size() > 1 && text.front() == ' ' && text[1] != ' ') << key << " " << code;
+        }
+    }
+}
+
 TEST(SampleStrings, EveryKeyHasItsTextInEveryLanguage) {
     namespace fs = std::filesystem;
     const char* root = std::getenv("PELMAR_SOURCE_DIR");
