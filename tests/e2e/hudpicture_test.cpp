@@ -1,7 +1,8 @@
 // The sample drag race pictured through the capture switch, headless with a
 // fixed frame time: the start countdown shows 3, 2 and 1 in the middle of the
 // screen, each number its own colour of the sample strip, and the race then
-// shows its HUD: the goal panel's lit tier icons and the race clock's digits.
+// shows its HUD: the goal panel's lit tier icons and the race clock's digits,
+// drawn as glyphs of the sheet's number strip.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -56,6 +57,7 @@ TEST_F(hudPictureRun, TheDragRaceCountsDownThreeTwoOneThenShowsItsHud) {
     // sample strip, in that order.
     std::vector<int> seen;
     bool hudShown = false;
+    bool clockGlyphs = false;
     size_t pictures = 0;
     for (const std::string& name : names) {
         const capturetest::CapturedBmp picture = capturetest::readCapturedBmp(work + "/run/" + name + ".bmp");
@@ -80,12 +82,23 @@ TEST_F(hudPictureRun, TheDragRaceCountsDownThreeTwoOneThenShowsItsHud) {
         const uint32_t clock = picture.rgb(615, 76);
         const int clockSum = int(clock >> 16 & 0xFF) + int(clock >> 8 & 0xFF) + int(clock & 0xFF);
         if (dominant(icon) == 1 && clockSum > 600) hudShown = true;
+        // The clock's eight cells (01:00.00 and on) are glyphs of the sheet's
+        // number strip: white strokes with the scene between them, where flat
+        // cells would light the whole row.
+        int lit = 0, total = 0;
+        for (uint32_t y = 62; y < 92; ++y)
+            for (uint32_t x = 605; x < 735; ++x, ++total) {
+                const uint32_t rgb = picture.rgb(x, y);
+                lit += int(rgb >> 16 & 0xFF) + int(rgb >> 8 & 0xFF) + int(rgb & 0xFF) > 700;
+            }
+        if (lit * 10 > total && lit * 10 < total * 6) clockGlyphs = true;
     }
     EXPECT_GT(pictures, names.size() / 2) << "most frames of the start are pictured";
     const std::vector<int> countdown = {2, 1, 0};
     EXPECT_NE(std::search(seen.begin(), seen.end(), countdown.begin(), countdown.end()), seen.end())
         << "colours seen in the middle: " << ::testing::PrintToString(seen);
     EXPECT_TRUE(hudShown);
+    EXPECT_TRUE(clockGlyphs) << "the race clock's digits are drawn as glyphs, not as flat cells";
 }
 
 }  // namespace
