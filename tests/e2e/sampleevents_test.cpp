@@ -275,10 +275,11 @@ std::vector<std::string> missingFiles(const std::string& output) {
 // third race second (the hub its first drive) without one missing file.
 TEST_F(sampleEvents, EveryFileTheSampleEventsAskForIsInThePacks) {
     namespace fs = std::filesystem;
-    // One event of each level, driver colour and car, the hub and a lesson's pages.
+    // One event of each level, driver colour and car, of the meters' event types, and the hub.
     const std::vector<std::string> events = {"b4_event",  "tst_timetrial", "tst_dragrace", "r2_event", "y1_event",
                                              "g8_event",  "g13_event",     "r26_event",    "y21_event", "y29_event",
-                                             "wod_event", "tk1_stunt",     "l1_slalom",    "s1_speedgate", "hub:green"};
+                                             "wod_event", "tk1_stunt",     "l1_slalom",    "s1_speedgate", "tb1_burnout",
+                                             "tw1_wheelie", "hub:green"};
     constexpr size_t kAtOnce = 4;
     for (size_t first = 0; first < events.size(); first += kAtOnce) {
         std::vector<std::unique_ptr<gameRun>> runs;
