@@ -1264,4 +1264,51 @@ progression = {
       goals = { {4, 0, 500}, {4, 0, 1500}, {4, 0, 3000} },
     },
   },
+  zzzz_meters = {
+    -- A burnout (event type 13) on the drag strip: the tyre-heat meter fills
+    -- while the wheels spin at speed and cools by itself; the run ends when
+    -- it is full, or fails when the time is up first.
+    tb1_burnout = {
+      game = 1,
+      vehicle = "quontel",
+      art = "tst_d1",
+      design = "tst_d1",
+      time = 30,
+      Laps = 1,
+      HudIcon = 13,
+      showInProgression = true,
+      respawnAllowed = true,
+      eventOrder = 1,
+      goals = { {13, 0, 25}, {13, 0, 20}, {13, 0, 15} },
+    },
+    -- Wheelies on the bike (event types 23 and 24) on the drag strip, with the
+    -- wheelie-balance meter: in the first every wheelie scores until the time
+    -- is up; in the second the run ends when the front wheel comes down.
+    tw1_wheelie = {
+      game = 1,
+      vehicle = "trusk",
+      art = "tst_d1",
+      design = "tst_d1",
+      time = 30,
+      Laps = 1,
+      HudIcon = 23,
+      showInProgression = true,
+      respawnAllowed = true,
+      eventOrder = 2,
+      goals = { {23, 0, 20}, {23, 0, 40}, {23, 0, 60} },
+    },
+    tw2_wheelie = {
+      game = 1,
+      vehicle = "trusk",
+      art = "tst_d1",
+      design = "tst_d1",
+      time = 30,
+      Laps = 1,
+      HudIcon = 24,
+      showInProgression = true,
+      respawnAllowed = true,
+      eventOrder = 3,
+      goals = { {24, 0, 20}, {24, 0, 40}, {24, 0, 60} },
+    },
+  },
 }

@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <filesystem>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -248,6 +250,63 @@ TEST_F(sampleEvents, TheStuntCourseRampThrowsTheCarIntoALongJump) {
     EXPECT_EQ(0, invalid);
     EXPECT_GE(result, 1000.0f + float(landing[0])) << "the jump's points banked as the result";
     game.closeAndWait();
+}
+
+// The "<path>" not loaded: file not found" lines of a run: files the game asked
+// for that the packs lack. The post-effect chain's two sets are left out: the
+// render side loads them when it opens, before the packs are mounted, so they
+// are reported missing whatever the packs hold.
+std::vector<std::string> missingFiles(const std::string& output) {
+    std::vector<std::string> out;
+    std::istringstream in(output);
+    for (std::string line; std::getline(in, line);) {
+        const size_t at = line.find("\" not loaded: file not found");
+        if (line.empty() || line[0] != '"' || at == std::string::npos) continue;
+        const std::string path = line.substr(1, at - 1);
+        if (path == "graphics/misc/postfx/batchtextures.brres" || path == "graphics/misc/scanlines/batchtextures.brres")
+            continue;
+        if (std::find(out.begin(), out.end(), path) == out.end()) out.push_back(path);
+    }
+    return out;
+}
+
+// Every file the game asks for on its way into each sample level, for each
+// driver colour and car, and in the hub, is in the packs: the runs reach their
+// third race second (the hub its first drive) without one missing file.
+TEST_F(sampleEvents, EveryFileTheSampleEventsAskForIsInThePacks) {
+    namespace fs = std::filesystem;
+    // One event of each level, driver colour and car, of the meters' event types, and the hub.
+    const std::vector<std::string> events = {"b4_event",  "tst_timetrial", "tst_dragrace", "r2_event", "y1_event",
+                                             "g8_event",  "g13_event",     "r26_event",    "y21_event", "y29_event",
+                                             "wod_event", "tk1_stunt",     "l1_slalom",    "s1_speedgate", "tb1_burnout",
+                                             "tw1_wheelie", "hub:green"};
+    constexpr size_t kAtOnce = 4;
+    for (size_t first = 0; first < events.size(); first += kAtOnce) {
+        std::vector<std::unique_ptr<gameRun>> runs;
+        for (size_t i = first; i < std::min(events.size(), first + kAtOnce); ++i) {
+            const std::string folder = work + "/" + std::to_string(i);
+            fs::create_directories(folder + "/run");
+            fs::create_directories(folder + "/runtime");
+            fs::permissions(folder + "/runtime", fs::perms::owner_all, fs::perm_options::replace);
+            for (const char* name : {"vfs.zip", "vfs.dat", "vfs.bin"})
+                fs::create_symlink(work + "/run/" + name, folder + "/run/" + name);
+            runs.push_back(std::make_unique<gameRun>(folder, env(events[i], "full_throttle.pad")));
+        }
+        for (size_t k = 0; k < runs.size(); ++k) {
+            const std::string& event = events[first + k];
+            if (event.rfind("hub:", 0) == 0) {
+                // The hub: two seconds of driving after it is entered.
+                EXPECT_TRUE(runs[k]->waitFor("-> 30 gaRaceFacility", 400)) << event << runs[k]->output;
+                const size_t at = runs[k]->output.rfind("pelmar: frame ");
+                const int frame = at == std::string::npos ? 0 : std::atoi(runs[k]->output.c_str() + at + 14);
+                EXPECT_TRUE(runs[k]->waitFor("pelmar: frame " + std::to_string(frame + 60) + "\n", 200)) << event;
+            } else {
+                EXPECT_TRUE(runs[k]->waitFor("pelmar: race 3 s", 400)) << event << runs[k]->output;
+            }
+            EXPECT_EQ(std::vector<std::string>{}, missingFiles(runs[k]->output)) << event;
+            runs[k]->closeAndWait();
+        }
+    }
 }
 
 }  // namespace

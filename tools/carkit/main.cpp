@@ -45,6 +45,11 @@
 //                                        one box of those half extents
 //   alias NAME                           the livery model written as "NAME.bdae" too,
 //                                        for a part that asks for the car by that name
+//   select SCALE [ID RRGGBBAA]...        the vehicle select's models of the car at SCALE
+//                                        ("lod1_livery", "lod1_paint", "shadow" and the
+//                                        texture set) under graphics/BE/VehicleSelect/<id>/,
+//                                        and the same car for each further ID in that livery
+//                                        colour (cars of the select that have no kit of their own)
 //
 // usage: pelmar_carkit <kit file> <stage folder>
 #include <cmath>
@@ -97,6 +102,8 @@ struct Kit {
     };
     std::vector<Bend> bends;
     std::vector<std::string> aliases;
+    float selectScale = 0;  // 0: no vehicle select models
+    std::vector<std::pair<std::string, uint32_t>> selectAlso;
     struct Part {
         std::string name;
         float half[3] = {0, 0, 0};
@@ -187,6 +194,14 @@ bool readKit(const std::string& path, Kit& kit) {
             kit.parts.push_back(part);
         } else if (key == "wheeldamage") {
             kit.wheelDamage = true;
+        } else if (key == "select") {
+            if (!readNumbers(words, &kit.selectScale, 1) || !(kit.selectScale > 0)) return fail(where, "select wants SCALE > 0");
+            std::string id, colour;
+            while (words >> id) {
+                if (!(words >> colour) || colour.size() != 8 || id.find('/') != std::string::npos)
+                    return fail(where, "select wants ID RRGGBBAA pairs after SCALE");
+                kit.selectAlso.emplace_back(id, uint32_t(std::strtoul(colour.c_str(), nullptr, 16)));
+            }
         } else if (key == "alias") {
             std::string name;
             if (!(words >> name) || name.find('/') != std::string::npos || name.find('.') != std::string::npos)
@@ -470,6 +485,44 @@ std::vector<uint8_t> hull(const Kit& kit) {
     return writeHzc(makeHzcModel(v, t, {}, 1, 1, 1));
 }
 
+// The car's texture set "textures/batchTextures.brres" and, with `liveries`, one
+// livery set "textures/livery<n>/batchTextures.brres" per livery, in `dir`.
+bool writeTextures(const Kit& kit, const std::filesystem::path& dir, bool liveries = true) {
+    bool ok = true;
+    brresWriterFile set;
+    set.textures.push_back({kit.id + "_livery", 16, 16, 0, ddsSolid(16, 16, kit.livery, true)});
+    set.textures.push_back({kit.id + "_paint", 16, 16, 0, ddsSolid(16, 16, kit.paint, false)});
+    set.textures.push_back({kit.id + "_tyre", 16, 16, 0, ddsSolid(16, 16, 0x202020FFu, true)});
+    set.textures.push_back({kit.id + "_rim", 16, 16, 0, ddsSolid(16, 16, 0xB8BCC4FFu, false)});
+    set.textures.push_back({kit.id + "_glass", 16, 16, 0, ddsSolid(16, 16, 0x1C2A3AC0u, false)});
+    set.textures.push_back({kit.id + "_headlamp", 16, 16, 0, ddsSolid(16, 16, 0xFFF6D8FFu, false)});
+    set.textures.push_back({kit.id + "_taillamp", 16, 16, 0, ddsSolid(16, 16, 0xD01818FFu, false)});
+    set.textures.push_back({"effects", 16, 16, 0, ddsSolid(16, 16, 0xF4F4F4FFu, false)});
+    ok = ok && writeFile(dir / "textures" / "batchTextures.brres", writeBrresFile(set));
+    std::map<int, uint32_t> sets = kit.liveries;
+    sets[0] = kit.livery;
+    for (const auto& [number, colour] : sets) {
+        if (!liveries) break;
+        brresWriterFile livery;
+        livery.textures.push_back({"livery", 16, 16, 0, ddsSolid(16, 16, colour, true)});
+        ok = ok && writeFile(dir / "textures" / ("livery" + std::to_string(number)) / "batchTextures.brres", writeBrresFile(livery));
+    }
+    return ok;
+}
+
+// The model at a uniform scale: its root nodes scaled and moved, so the whole tree follows.
+bdaeWriterFile scaled(bdaeWriterFile f, float scale) {
+    for (bdaeWriterNode& n : f.nodes)
+        if (n.parent < 0)
+            for (int i : {0, 4, 8, 9, 10, 11}) n.local[i] *= scale;
+    for (int k = 0; k < 3; ++k) {
+        f.boundsSize[k] *= scale;
+        f.boundsCentre[k] *= scale;
+    }
+    f.halfExtent *= scale;
+    return f;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -489,22 +542,23 @@ int main(int argc, char** argv) {
     ok = ok && writeFile(dir / "shadow.bdae", writeBdaeFile(model(kit, kit.id + "_livery")));
     for (const std::string& name : kit.aliases)
         ok = ok && writeFile(dir / (name + ".bdae"), writeBdaeFile(model(kit, kit.id + "_livery", kLiveryType)));
-    brresWriterFile set;
-    set.textures.push_back({kit.id + "_livery", 16, 16, 0, ddsSolid(16, 16, kit.livery, true)});
-    set.textures.push_back({kit.id + "_paint", 16, 16, 0, ddsSolid(16, 16, kit.paint, false)});
-    set.textures.push_back({kit.id + "_tyre", 16, 16, 0, ddsSolid(16, 16, 0x202020FFu, true)});
-    set.textures.push_back({kit.id + "_rim", 16, 16, 0, ddsSolid(16, 16, 0xB8BCC4FFu, false)});
-    set.textures.push_back({kit.id + "_glass", 16, 16, 0, ddsSolid(16, 16, 0x1C2A3AC0u, false)});
-    set.textures.push_back({kit.id + "_headlamp", 16, 16, 0, ddsSolid(16, 16, 0xFFF6D8FFu, false)});
-    set.textures.push_back({kit.id + "_taillamp", 16, 16, 0, ddsSolid(16, 16, 0xD01818FFu, false)});
-    set.textures.push_back({"effects", 16, 16, 0, ddsSolid(16, 16, 0xF4F4F4FFu, false)});
-    ok = ok && writeFile(dir / "textures" / "batchTextures.brres", writeBrresFile(set));
-    std::map<int, uint32_t> liveries = kit.liveries;
-    liveries[0] = kit.livery;
-    for (const auto& [number, colour] : liveries) {
-        brresWriterFile livery;
-        livery.textures.push_back({"livery", 16, 16, 0, ddsSolid(16, 16, colour, true)});
-        ok = ok && writeFile(dir / "textures" / ("livery" + std::to_string(number)) / "batchTextures.brres", writeBrresFile(livery));
+    ok = ok && writeTextures(kit, dir);
+    if (kit.selectScale > 0) {
+        std::vector<std::pair<std::string, uint32_t>> cars = {{kit.id, kit.livery}};
+        cars.insert(cars.end(), kit.selectAlso.begin(), kit.selectAlso.end());
+        for (const auto& [id, colour] : cars) {
+            Kit shown = kit;
+            shown.livery = colour;
+            shown.liveries.clear();
+            if (id == kit.id) shown.liveries = kit.liveries;
+            const std::filesystem::path select = std::filesystem::path(argv[2]) / "graphics" / "BE" / "VehicleSelect" / id;
+            // The select draws its cars with the plain lit shader: the body shows its own texture.
+            ok = ok && writeFile(select / "lod1_paint.bdae", writeBdaeFile(scaled(model(kit, kit.id + "_paint"), kit.selectScale)));
+            ok = ok && writeFile(select / "lod1_livery.bdae", writeBdaeFile(scaled(model(kit, kit.id + "_livery"), kit.selectScale)));
+            ok = ok && writeFile(select / "shadow.bdae", writeBdaeFile(scaled(model(kit, kit.id + "_livery"), kit.selectScale)));
+            // The select's livery sets are its own (data/graphics/vehicleselect).
+            ok = ok && writeTextures(shown, select, false);
+        }
     }
     ok = ok && writeFile(dir / "collision.hzc", hull(kit));
     if (!kit.bends.empty()) ok = ok && writeFile(dir / "lod0_damage.anim.bdae", writeAnimFile(damageAnimation(kit)));

@@ -14,6 +14,12 @@
 //   person <name> <texture> <rgba hex>    a seated driver or rider: joints, spine, head,
 //                                         helmet and two arms with hands, one skin, and
 //                                         its skeleton at rest
+//   turntable <name> <texture> <rgba> <half width> <node>...
+//                                         a flat square platform just below y = 0 with empty
+//                                         named nodes (a carousel's bays)
+//   figure <name> <texture> <rgba>        a standing driver in suit and helmet: "root" the legs,
+//                                         "tip" (one unit up) the body, arms and head; the suit
+//                                         in <texture>, helmet and gloves white, visor and boots dark
 //   driveranims <folder>                  the 26 driver animations and the steering pose
 //                                         "animdriver" of the person, posed at their ends
 //   prop <name> <texture> <rgba hex> <node>...
@@ -86,6 +92,7 @@
 #include "tools/hzcwriter.h"
 #include "tools/pwriter.h"
 #include "tools/visualdata/ddsseeds.h"
+#include "tools/visualdata/figure.h"
 #include "tools/visualdata/slides.h"
 
 namespace {
@@ -169,6 +176,32 @@ bool prop(const std::string& name, const std::string& texture, uint32_t rgba, co
         node.name = n;
         node.parent = 0;
         if (n.find("collision_") == std::string::npos) node.meshes = {0};
+        f.nodes.push_back(node);
+    }
+    return writeFile(name + ".bdae", writeBdaeFile(f));
+}
+
+// A turntable: a flat square platform of that half width below y = 0 and empty
+// named nodes (the bays its animation moves and the cars stand on).
+bool turntable(const std::string& name, const std::string& texture, uint32_t rgba, float radius,
+               const std::vector<std::string>& nodes) {
+    if (!(radius > 0.0f) || !std::isfinite(radius)) return false;
+    addTexture(name, texture, rgba);
+    bdaeWriterFile f = bdaeCube(name.substr(name.find_last_of('/') + 1), texture + ".dds");
+    for (size_t i = 0; i < f.streams[0].size(); i += 8) {
+        f.streams[0][i] *= radius;
+        f.streams[0][i + 1] = f.streams[0][i + 1] * 0.05f - 0.06f;
+        f.streams[0][i + 2] *= radius;
+    }
+    f.nodes[0].boundsMin[0] = f.nodes[0].boundsMin[2] = -radius;
+    f.nodes[0].boundsMax[0] = f.nodes[0].boundsMax[2] = radius;
+    f.nodes[0].sphere[3] = radius * 1.5f;
+    f.boundsSize[0] = f.boundsSize[2] = 2 * radius;
+    f.halfExtent = radius * 1.5f;
+    for (const std::string& n : nodes) {
+        bdaeWriterNode node;
+        node.name = n;
+        node.parent = 0;
         f.nodes.push_back(node);
     }
     return writeFile(name + ".bdae", writeBdaeFile(f));
@@ -784,6 +817,14 @@ int main(int argc, char** argv) {
             ok = chain(name, args[0], uint32_t(std::strtoul(args[1].c_str(), nullptr, 16)), std::atoi(args[2].c_str()));
         } else if (kind == "person" && args.size() == 2) {
             ok = person(name, args[0], uint32_t(std::strtoul(args[1].c_str(), nullptr, 16)));
+        } else if (kind == "turntable" && args.size() >= 3) {
+            ok = turntable(name, args[0], uint32_t(std::strtoul(args[1].c_str(), nullptr, 16)),
+                           std::strtof(args[2].c_str(), nullptr), std::vector<std::string>(args.begin() + 3, args.end()));
+        } else if (kind == "figure" && args.size() == 2) {
+            addTexture(name, args[0], uint32_t(std::strtoul(args[1].c_str(), nullptr, 16)));
+            addTexture(name, args[0] + "_helmet", 0xF0F0F0FFu);
+            addTexture(name, args[0] + "_visor", 0x202028FFu);
+            ok = writeFile(name + ".bdae", writeBdaeFile(figureModel(args[0], args[0] + "_helmet", args[0] + "_visor")));
         } else if (kind == "driveranims" && args.empty()) {
             ok = driverAnims(name);
         } else if (kind == "prop" && args.size() >= 2) {
