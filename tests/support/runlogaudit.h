@@ -11,29 +11,11 @@ namespace e2e {
 // time; each leaves this list when its content arrives, and the list ends
 // empty.
 inline const std::vector<std::string>& stillMissingFiles() {
+    // The render side opens these two when it starts, before the packs are
+    // mounted, so they are reported missing whatever the packs hold.
     static const std::vector<std::string> files = {
-        "graphics/achievements/achievement_messages/batchtextures.brres",
-        "graphics/be/hud/onfire/drivergreen/batchtextures.brres",
-        "graphics/misc/countdown/countdown_camera.anim.bdae",
-        "graphics/misc/cubemaps/hub/batchtextures.brres",
-        "graphics/misc/cubemaps/tst_d1/batchtextures.brres",
-        "graphics/misc/eventzone/eventzone_g.bdae",
-        "graphics/misc/exhaust/exhaust.bdae",
-        "graphics/misc/hotspot/hotspot_comp.bdae",
-        "graphics/misc/interactzone/archivesinteractzone_active.bdae",
-        "graphics/misc/interactzone/careerinteractzone_active.bdae",
-        "graphics/misc/interactzone/envselectinteractzone_active.bdae",
-        "graphics/misc/interactzone/garageinteractzone_active.bdae",
-        "graphics/misc/interactzone/interactzone_active.bdae",
-        "graphics/misc/interactzone/interactzone_inactive.bdae",
-        "graphics/misc/interactzone/tokeneinteractzone_active.bdae",
         "graphics/misc/postfx/batchtextures.brres",
         "graphics/misc/scanlines/batchtextures.brres",
-        "graphics/misc/static/batchtextures.brres",
-        "graphics/misc/vignette/batchtextures.brres",
-        "graphics/sky/hub/sky.bdae",
-        "graphics/tracks/hub/hub_s1.bdae",
-        "graphics/tracks/hub/hub_s2.bdae",
     };
     return files;
 }
