@@ -197,6 +197,7 @@ TEST_F(raceStart, TheDragRaceCountsDownThreeTwoOneThenShowsItsHud) {
     // sample strip, in that order.
     std::vector<int> seen;
     bool hudShown = false;
+    bool clockGlyphs = false;
     size_t pictures = 0;
     const std::vector<int> frames = countdownFrames();
     for (int frame : frames) {
@@ -223,12 +224,23 @@ TEST_F(raceStart, TheDragRaceCountsDownThreeTwoOneThenShowsItsHud) {
         const uint32_t clock = picture.rgb(615, 76);
         const int clockSum = int(clock >> 16 & 0xFF) + int(clock >> 8 & 0xFF) + int(clock & 0xFF);
         if (dominant(icon) == 1 && clockSum > 600) hudShown = true;
+        // The clock's eight cells (01:00.00 and on) are glyphs of the sheet's
+        // number strip: white strokes with the scene between them, where flat
+        // cells would light the whole row.
+        int lit = 0, total = 0;
+        for (uint32_t y = 62; y < 92; ++y)
+            for (uint32_t x = 605; x < 735; ++x, ++total) {
+                const uint32_t rgb = picture.rgb(x, y);
+                lit += int(rgb >> 16 & 0xFF) + int(rgb >> 8 & 0xFF) + int(rgb & 0xFF) > 700;
+            }
+        if (lit * 10 > total && lit * 10 < total * 6) clockGlyphs = true;
     }
     EXPECT_GT(pictures, frames.size() / 2) << "most frames of the start are pictured";
     const std::vector<int> countdown = {2, 1, 0};
     EXPECT_NE(std::search(seen.begin(), seen.end(), countdown.begin(), countdown.end()), seen.end())
         << "colours seen in the middle: " << ::testing::PrintToString(seen);
     EXPECT_TRUE(hudShown);
+    EXPECT_TRUE(clockGlyphs) << "the race clock's digits are drawn as glyphs, not as flat cells";
 }
 
 }  // namespace
