@@ -239,8 +239,6 @@ gaResultsSheetItem& gaResults::addSheetSprite(const std::string& name, const cha
         item.visual->setFrameRegion(elVec2(u0, v0), elVec2(u1, v1));
         item.visual->setFrameGrid(1, 1);
         item.visual->setFrame(0, true);
-        item.pictured = u1 > u0 && v1 > v0;
-        if (!item.pictured) item.visual->setVisible(false);
     }
     gaResultsHost::current().addSheetVisual(item.visual.get());
     float x = 0.0f, y = 0.0f;
@@ -713,8 +711,8 @@ void gaResults::presentSheet() {
         const bool shown = sheet.shown && item.visible;
         if (item.visual) {
             elVisual2d& v = *item.visual;
-            v.shown = shown && item.pictured ? 1 : 0;
-            v.setVisible(shown && item.pictured);
+            v.shown = shown ? 1 : 0;
+            v.setVisible(shown);
             v.setAlpha(alpha);
             v.setScale(scale, scale);
             v.setPosition(x, y);

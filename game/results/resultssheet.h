@@ -39,9 +39,6 @@ struct gaResultsSheetItem {
     bool mirrorU = false;
     bool mirrorV = false;
     bool visible = false;
-    // A sheet sprite the layout gives no cut-out for has nothing to show: drawn,
-    // it would be the whole sheet.
-    bool pictured = true;
     elSSP<elVisual2d> visual;
     // A text's item; its glyph group is in the results view.
     elSSP<elUIItemText> textItem;

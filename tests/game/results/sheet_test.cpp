@@ -31,13 +31,11 @@ public:
                      float& v1) override {
         cutouts[element] = std::string(set) + "/" + texture;
         u0 = 0.25f, v0 = 0.5f, u1 = 0.375f, v1 = 0.625f;
-        if (uncut == element) u0 = v0 = u1 = v1 = 0.0f;
     }
     void addSheetVisual(elVisual2d*) override { ++added; }
     void removeSheetVisual(elVisual2d*) override { ++removed; }
     std::map<std::string, std::pair<float, float>> positions;
     std::map<std::string, std::string> cutouts;
-    std::string uncut;
     bool keyboard = false;
     int added = 0;
     int removed = 0;
@@ -109,15 +107,6 @@ TEST_F(resultsSheetLayout, SheetSpritesAreCutOutOfTheDriverColoursSheet) {
         EXPECT_TRUE(button.visual->textureSet == elTextureResource("fe/common/buttons/xbox_buttons"));
         EXPECT_TRUE(button.visual->texture == elTextureResource("fourth_button"));
     }
-    // A piece the layout gives no cut-out for would draw the whole sheet: it stays
-    // hidden when the sheet shows, the others show.
-    host.uncut = "LeaderboardBase";
-    resultsState->buildSheet();
-    resultsState->sheet.shown = true;
-    for (gaResultsSheetItem& i : resultsState->sheet.items) i.visible = true;
-    resultsState->presentSheet();
-    EXPECT_FALSE(item("LeaderboardBase").visual->shown);
-    EXPECT_TRUE(item("EventSpecificBG").visual->shown);
 }
 
 TEST_F(resultsSheetLayout, TheBannerIsDimmedWithoutARecordAndLitWithOne) {
