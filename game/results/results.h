@@ -199,7 +199,7 @@ public:
 
 private:
     gaResultsSheetItem& addSheetSprite(const std::string& name, const char* element, int32_t group,
-                                       const char* texture = nullptr);
+                                       const char* texture = nullptr, const char* frame = nullptr);
     gaResultsSheetItem& addSheetText(const std::string& name, const char* element, const char* key, int32_t font,
                                      int32_t group);
     void buildLeaderboardRows();

@@ -75,11 +75,27 @@ void gaResultsHost::uiScreenSize(float& w, float& h) {
     h = size.y > 0.0f ? size.y : 720.0f;
 }
 
-float gaResultsHost::sheetCutupSize(const char* texture) {
+float gaResultsHost::sheetCutupSize(const char* set, const char* texture) {
     float w = 0.0f, h = 0.0f;
     elGraphicsDevice* gd = elGraphicsDevice::instance();
-    if (gd && texture && gd->findTexture(elTextureResource(texture), "ui_cutup", w, h) && w > 0.0f) return w;
+    if (gd && set && texture && gd->findTexture(elTextureResource(set), texture, w, h) && w > 0.0f) return w;
     return 1024.0f;
+}
+
+void gaResultsHost::sheetCutout(const char* element, const char* set, const char* texture, float& u0, float& v0,
+                                float& u1, float& v1) {
+    u0 = v0 = u1 = v1 = 0.0f;
+    gaLayoutManager* layouts = gaLayoutManager::instance();
+    if (!layouts) return;
+    elMatrix43 matrix;
+    elVec3 dims, rotation, step;
+    elVec2 from, to, cell;
+    int32_t origin = 0;
+    if (!layouts->getSpriteLayout(element, set, texture, matrix, dims, rotation, from, to, cell, origin, step)) return;
+    u0 = from.x;
+    v0 = from.y;
+    u1 = to.x;
+    v1 = to.y;
 }
 
 bool gaResultsHost::isKeyboardPromptMode() { return ::isKeyboardPromptMode(); }

@@ -32,7 +32,11 @@ public:
     // default host asks the layout manager, the UI manager and the graphics device.
     virtual bool elementPosition(const char* element, float& x, float& y);
     virtual void uiScreenSize(float& w, float& h);
-    virtual float sheetCutupSize(const char* texture);
+    virtual float sheetCutupSize(const char* set, const char* texture);
+    // The cut-out of `texture` in `set` the layout names for `element`, in texture
+    // coordinates (both corners 0 when the layout gives none).
+    virtual void sheetCutout(const char* element, const char* set, const char* texture, float& u0, float& v0,
+                             float& u1, float& v1);
     // A text's width in a font of the UI manager.
     virtual float measureText(const char* text, int32_t font);
     // Prompts name keys instead of pad buttons; the label with its bound key.

@@ -18,5 +18,18 @@ inline const float* driverTint() {
     return kDriverTints[colour >= 0 && colour < 4 ? colour : 0];
 }
 
+// The texture set of the event's driver colour under `base` ("BE/RaceResults/"
+// for the results sheet): green without an event or for a colour outside 0..3.
+inline const char* driverColourSet(const char* const (&sets)[4]) {
+    gaEventSetup* setup = gaEventSetup::instance();
+    const int32_t colour = setup ? setup->driverColour : 0;
+    return sets[colour >= 0 && colour < 4 ? colour : 0];
+}
+inline const char* resultsSheetSet() {
+    static const char* const sets[4] = {"BE/RaceResults/driverGreen", "BE/RaceResults/driverBlue",
+                                        "BE/RaceResults/driverYellow", "BE/RaceResults/driverRed"};
+    return driverColourSet(sets);
+}
+
 inline constexpr float kMetresPerFoot = 0.3048f;
 inline constexpr float kKphPerMph = 0.44704f * 3.6f;

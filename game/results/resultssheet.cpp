@@ -200,7 +200,7 @@ float gaResults::getSheetScale() { return getSheetCutupSize() / 1024.0f; }
 
 float gaResults::getSheetCutupSize() {
     // Asked once and kept.
-    if (sheetCutupSize <= 0.0f) sheetCutupSize = gaResultsHost::current().sheetCutupSize(kSheet);
+    if (sheetCutupSize <= 0.0f) sheetCutupSize = gaResultsHost::current().sheetCutupSize(resultsSheetSet(), kSheet);
     return sheetCutupSize;
 }
 
@@ -221,12 +221,25 @@ void gaResults::placeItem(gaResultsSheetItem& item, float rotation, float x, flo
 }
 
 gaResultsSheetItem& gaResults::addSheetSprite(const std::string& name, const char* element, int32_t group,
-                                              const char* texture) {
+                                              const char* texture, const char* frame) {
     gaResultsSheetItem& item = sheet.add(name, gaResultsSheetItem::kSprite);
-    item.texture = texture ? texture : kSheet;
-    item.frame = element;
+    item.frame = frame ? frame : element;
     item.group = group;
-    item.visual = new elVisual2d(elTextureResource(item.texture.c_str()), elTextureResource(element));
+    if (texture) {
+        // A picture of another set (the buttons, the hot-seat icon): the frame names the texture.
+        item.texture = texture;
+        item.visual = new elVisual2d(elTextureResource(texture), elTextureResource(item.frame.c_str()));
+    } else {
+        // A cut-out of the driver colour's sheet texture, where the layout places it on the sheet.
+        item.texture = kSheet;
+        const char* set = resultsSheetSet();
+        item.visual = new elVisual2d(elTextureResource(set), elTextureResource(kSheet));
+        float u0 = 0.0f, v0 = 0.0f, u1 = 0.0f, v1 = 0.0f;
+        gaResultsHost::current().sheetCutout(element, set, kSheet, u0, v0, u1, v1);
+        item.visual->setFrameRegion(elVec2(u0, v0), elVec2(u1, v1));
+        item.visual->setFrameGrid(1, 1);
+        item.visual->setFrame(0, true);
+    }
     gaResultsHost::current().addSheetVisual(item.visual.get());
     float x = 0.0f, y = 0.0f;
     gaResultsHost::current().elementPosition(element, x, y);
@@ -330,7 +343,7 @@ void gaResults::buildSheet() {
     addSheetSprite("FilterBG", "FilterBG", 2);
     addSheetSprite("UpDownBar", "UpDownBar", 2);
     addSheetSprite("FilterBG#2", "FilterBG", 2);
-    addSheetSprite("FilterButton", "FilterBG", 2, kButtons).frame = "fourth_button";
+    addSheetSprite("FilterButton", "FilterBG", 2, kButtons, "fourth_button");
     for (const char* arrow : {"LeftArrow", "RightArrow", "UpArrow", "DownArrow"})
         addSheetSprite(arrow, arrow, 2).setAlpha(0.5f);
     // The filter's caption and, after it on the same line, the filter's label.

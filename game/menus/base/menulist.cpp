@@ -53,7 +53,9 @@ gaMenuList::gaMenuList(int32_t stateId) : gaMenu(stateId) {
     const elVec2 size = getUIScreenSize();
     promptAnchors[0] = elVec2(0.9f * size.x, 0.9f * size.y);
     promptAnchors[1] = elVec2(0.85f * size.x, 0.9f * size.y);
-    backPromptAnchors[0] = elVec2(0.0f, 0.0f);
+    // The back prompt mirrors the continue prompt in the bottom-left corner: at the
+    // screen's corner itself its label would stand above the top edge.
+    backPromptAnchors[0] = elVec2(0.1f * size.x, 0.9f * size.y);
     backPromptAnchors[1] = elVec2(0.045f * size.x, -0.0005f * size.y);
 }
 
@@ -193,8 +195,10 @@ void gaMenuList::buildPrompts() {
             placePrompt(*cs, sprite);
             screen->addItem(cs);
         }
+        // The continue text ends at its anchor, left of its sprite, so a long label (a
+        // key name added in keyboard mode) runs away from the screen's right edge.
         ct = elSSP<elUIItem>(
-            elUIItemText::createFromKey("ContinueButtonText", text.x, text.y, 5, 0, 1, 0.0f, -1.0f).get());
+            elUIItemText::createFromKey("ContinueButtonText", text.x, text.y, 5, 2, 1, 0.0f, -1.0f).get());
         placePrompt(*ct, text);
         ct->setVisible(true);
         screen->addItem(ct);

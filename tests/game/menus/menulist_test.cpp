@@ -161,6 +161,39 @@ TEST_F(MenuList, APointerPickPutsTheSelectionBackFirst) {
     list.exit(kStateCredits);
 }
 
+// The continue and back prompts stand inside the screen in the bottom corners, and
+// the continue text ends before its sprite begins.
+TEST_F(MenuList, ThePromptsStandInTheBottomCornersInsideTheScreen) {
+    open();
+    const elVec2 screen = getUIScreenSize();
+    auto box = [](const elUIItem& item, float& left, float& top, float& right, float& bottom) {
+        const auto* text = dynamic_cast<const elUIItemText*>(&item);
+        const int32_t align = text ? text->hAlign : 1;
+        left = item.position.x - (align == 2 ? item.size.x : align == 1 ? 0.5f * item.size.x : 0.0f);
+        right = left + item.size.x;
+        top = item.position.y - 0.5f * item.size.y;
+        bottom = top + item.size.y;
+    };
+    for (elSSP<elUIItem>* prompt : {list.continuePrompts[0], list.backPrompts[0]}) {
+        for (int k = 0; k < 2; ++k) {
+            ASSERT_TRUE(prompt[k]) << k;
+            float left, top, right, bottom;
+            box(*prompt[k], left, top, right, bottom);
+            EXPECT_GE(left, 0.0f) << k;
+            EXPECT_GE(top, 0.5f * screen.y) << k << ": in the bottom half";
+            EXPECT_LE(right, screen.x) << k;
+            EXPECT_LE(bottom, screen.y) << k;
+        }
+    }
+    float textLeft, textTop, textRight, textBottom, iconLeft, iconTop, iconRight, iconBottom;
+    box(*list.continuePrompts[0][1], textLeft, textTop, textRight, textBottom);
+    box(*list.continuePrompts[0][0], iconLeft, iconTop, iconRight, iconBottom);
+    EXPECT_LE(textRight, iconLeft);
+    float backLeft, backTop, backRight, backBottom;
+    box(*list.backPrompts[0][0], backLeft, backTop, backRight, backBottom);
+    EXPECT_LT(backRight, 0.5f * screen.x) << "on the left";
+}
+
 TEST(MenuListItem, FixedTextsAreCut) {
     gaMenuListItem item("", 0, elVec2());
     item.setLabel(std::string(400, 'x').c_str());

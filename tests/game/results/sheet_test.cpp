@@ -27,9 +27,15 @@ public:
     std::string formatKeyPrompt(const char* key, uint32_t button) override {
         return std::string(key) + " [" + std::to_string(button) + "]";
     }
+    void sheetCutout(const char* element, const char* set, const char* texture, float& u0, float& v0, float& u1,
+                     float& v1) override {
+        cutouts[element] = std::string(set) + "/" + texture;
+        u0 = 0.25f, v0 = 0.5f, u1 = 0.375f, v1 = 0.625f;
+    }
     void addSheetVisual(elVisual2d*) override { ++added; }
     void removeSheetVisual(elVisual2d*) override { ++removed; }
     std::map<std::string, std::pair<float, float>> positions;
+    std::map<std::string, std::string> cutouts;
     bool keyboard = false;
     int added = 0;
     int removed = 0;
@@ -73,6 +79,34 @@ TEST_F(resultsSheetLayout, TheAreaNameFollowsTheEventGroup) {
         EXPECT_FLOAT_EQ(100.0f - 360.0f, item("AreaName").y);
     }
     EXPECT_EQ(nullptr, resultsState->sheet.find("HotSeat_Icon")) << "only in hot-seat play";
+}
+
+// The sheet's pictures are cut-outs of the driver colour's "results_sheet" texture
+// where the layout places them; the button pictures are textures of the buttons' set.
+TEST_F(resultsSheetLayout, SheetSpritesAreCutOutOfTheDriverColoursSheet) {
+    const struct {
+        int32_t colour;
+        const char* set;
+    } cases[] = {{0, "BE/RaceResults/driverGreen"}, {1, "BE/RaceResults/driverBlue"},
+                 {3, "BE/RaceResults/driverRed"}, {7, "BE/RaceResults/driverGreen"}};
+    for (const auto& c : cases) {
+        setup->driverColour = c.colour;
+        host.cutouts.clear();
+        resultsState->buildSheet();
+        for (const char* name : {"EventSpecificBG", "LeaderboardBase", "GoalTrophyBG", "ScreenFrame_TL"}) {
+            const gaResultsSheetItem& sprite = item(name);
+            ASSERT_TRUE(sprite.visual) << name;
+            EXPECT_TRUE(sprite.visual->textureSet == elTextureResource(c.set)) << name << " " << c.colour;
+            EXPECT_TRUE(sprite.visual->texture == elTextureResource("results_sheet")) << name;
+            EXPECT_EQ(std::string(c.set) + "/results_sheet", host.cutouts[name]) << name;
+            EXPECT_FLOAT_EQ(0.25f, sprite.visual->uvMin.x) << name;
+            EXPECT_FLOAT_EQ(0.625f, sprite.visual->uvMax.y) << name;
+        }
+        const gaResultsSheetItem& button = item("FilterButton");
+        ASSERT_TRUE(button.visual);
+        EXPECT_TRUE(button.visual->textureSet == elTextureResource("fe/common/buttons/xbox_buttons"));
+        EXPECT_TRUE(button.visual->texture == elTextureResource("fourth_button"));
+    }
 }
 
 TEST_F(resultsSheetLayout, TheBannerIsDimmedWithoutARecordAndLitWithOne) {

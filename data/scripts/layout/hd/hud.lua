@@ -3,10 +3,15 @@ layouts = {
   { name = "generic", positionAsPixel = { 140, 90 }, dimsAsPixel = { 200, 40 }, h_align = 0, v_align = 0, relativeTo = "safeframe" },
   { name = "goal", positionAsPixel = { -120, 90 }, dimsAsPixel = { 260, 90 }, h_align = 2, v_align = 0, relativeTo = "safeframe" },
   { name = "compass", positionAsPixel = { 0, 0 }, dimsAsPixel = { 128, 128 }, h_align = 1, v_align = 0, relativeTo = "safeframe" },
-  { name = "speedo", positionAsPixel = { 0, 0 }, dimsAsPixel = { 220, 110 }, h_align = 2, v_align = 2, relativeTo = "safeframe" },
+  -- The speedometer's dial and readouts reach about 115 right of and 80 below its
+  -- position: it stands that far inside the safe frame's corner.
+  { name = "speedo", positionAsPixel = { -50, -50 }, dimsAsPixel = { 220, 110 }, h_align = 2, v_align = 2, relativeTo = "safeframe" },
   -- The points log, the race meters and the button prompt; sprite elements carry
   -- their rectangle on the sheet (offset and size in sheet pixels).
-  { name = "logBacking", positionAsPixel = { -40, 20 }, dimsAsPixel = { 400, 40 }, h_align = 2, v_align = 0, relativeTo = "safeframe" },
+  -- The points log's entries reach from 330 left of this position (its left frame
+  -- pieces) to about 460 right of it (the multiplier and grace rings), so it
+  -- stands well in from the safe frame's right edge.
+  { name = "logBacking", positionAsPixel = { -400, 20 }, dimsAsPixel = { 400, 40 }, h_align = 2, v_align = 0, relativeTo = "safeframe" },
   { name = "tireHeat", positionAsPixel = { 0, 0 }, dimsAsPixel = { 128, 128 }, h_align = 0, v_align = 0 },
   { name = "tokens", positionAsPixel = { 0, 120 }, dimsAsPixel = { 248, 155 }, h_align = 2, v_align = 0, relativeTo = "safeframe" },
   { name = "tk_backing", positionAsPixel = { 0, 120 }, dimsAsPixel = { 248, 155 }, h_align = 2, v_align = 0, relativeTo = "safeframe",
