@@ -30,12 +30,10 @@ struct OpenTextFault {
 };
 inline const std::vector<OpenTextFault>& openTextFaults() {
     static const std::vector<OpenTextFault> open = {
-        // The pages shown on the 3D menus' display nodes are turned about by the
-        // menus, as their layouts ask, but the sample display nodes carry no
-        // matching roll: their texts read turned (and so stand off the screen
-        // or on each other).
+        // The vehicle select turns its name about, as its layout asks, but the
+        // sample model it hangs on carries no matching turn: the name reads
+        // turned.
         {"vehicleselect", "the vehicle name on its display node reads turned"},
-        {"eventselect", "the event page on its display node reads turned"},
         // The control options' sample row sprites are 16 x 16 placeholders, so
         // a row label's wrap width is a few pixels and it is drawn a letter a
         // line; its reflections are the upside-down rows the option rows draw.

@@ -26,7 +26,7 @@ TEST_F(levelGround, AWellFormedManifestWritesEveryModel) {
                                   "# ground and arena\n"
                                   "flat tracks/a/ground 10 0\n"
                                   "bowl tracks/a/arena 50 -4 20 36 14 6 48\n"
-                                  "nodes misc/n/nodes A 1 2 3\n"
+                                  "nodes misc/n/nodes A 1 2 3 turnx B 4 5 6\n"
                                   "ramps tracks/a/jumps 100 0 0 40 4 12 2.5 -10 90 3 8 1.5\n");
     EXPECT_EQ(0, r.status) << r.errors;
     for (const char* file : {"tracks/a/ground.hzc", "tracks/a/arena.hzc", "misc/n/nodes.bdae", "tracks/a/jumps.hzc"})
@@ -42,6 +42,7 @@ TEST_F(levelGround, AMalformedLineIsNamedAndNothingIsWritten) {
         "bowl tracks/a/late 50 -4 20 10 14 6 48",    // outer radius inside the inner one
         "bowl tracks/a/late 50 -4 20 36 14 6 2",     // too few segments
         "nodes misc/n/late A 1 2",                   // a node without its z
+        "nodes misc/n/late turnx A 1 2 3",           // a turn before any node
         "ramp tracks/a/late 1 2 3",                  // an unknown kind
         "ramps tracks/a/late 100 0",                 // no ramp
         "ramps tracks/a/late 100 0 0 40 4 12",       // a ramp without its rise

@@ -143,10 +143,22 @@ bool ramps(const std::string& name, float half, float height, const std::vector<
     return writeGround(name, vertices, triangles, makeHzcModel(vertices, triangles, {}, 4, 1, 4));
 }
 
+// A node's place, then optionally "turnx", "turny" or "turnz": a half turn of
+// the node about its own axis, for pages hung on the node that must face the
+// way its menu's camera looks.
 bool readNodes(std::istringstream& words, bdaeWriterFile& file)
 {
     std::string node;
     while (words >> node) {
+        if (node == "turnx" || node == "turny" || node == "turnz") {
+            if (file.nodes.size() < 2)
+                return false;
+            const int keep = node[4] - 'x';
+            for (int axis = 0; axis < 3; ++axis)
+                if (axis != keep)
+                    file.nodes.back().local[axis * 3 + axis] = -file.nodes.back().local[axis * 3 + axis];
+            continue;
+        }
         float p[3];
         if (!(words >> p[0] >> p[1] >> p[2]))
             return false;
