@@ -202,6 +202,13 @@ private:
                                        const char* texture = nullptr, const char* frame = nullptr);
     gaResultsSheetItem& addSheetText(const std::string& name, const char* element, const char* key, int32_t font,
                                      int32_t group);
+    // Glyph cell `cell` of a twelve-cell row: the element's glyph strip, the cell
+    // moved `cell` steps of the element along the row; it starts blank.
+    gaResultsSheetItem& addGlyphCell(const char* element, int32_t cell, int32_t group);
+    // A prompt's icon left of its label, which ends at its x.
+    void placeLeftOf(gaResultsSheetItem& icon, const gaResultsSheetItem& label);
+    // The leaderboard panel's rows and their colours onto the sheet's row texts.
+    void showPanelRows();
     void buildLeaderboardRows();
     void showTogglePrompt(bool on);
     void showSkipPrompt(bool on);

@@ -68,6 +68,19 @@ bool gaResultsHost::elementPosition(const char* element, float& x, float& y) {
     return true;
 }
 
+void gaResultsHost::elementStep(const char* element, float& x, float& y) {
+    x = y = 0.0f;
+    gaLayoutManager* layouts = gaLayoutManager::instance();
+    elMatrix43 matrix;
+    elVec3 dims, rotation, step;
+    elVec2 from, to, cell;
+    int32_t origin = 0;
+    if (!layouts || !layouts->getSpriteLayout(element, nullptr, nullptr, matrix, dims, rotation, from, to, cell, origin, step))
+        return;
+    x = step.x;
+    y = step.y;
+}
+
 void gaResultsHost::uiScreenSize(float& w, float& h) {
     const elVec2 size = getUIScreenSize(false);
     // Without a display the sheet keeps its design screen.

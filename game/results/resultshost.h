@@ -32,6 +32,9 @@ public:
     // default host asks the layout manager, the UI manager and the graphics device.
     virtual bool elementPosition(const char* element, float& x, float& y);
     virtual void uiScreenSize(float& w, float& h);
+    // The step between an element's repeated parts (a row of glyph cells, the
+    // rows of a list); 0,0 when the layout gives none.
+    virtual void elementStep(const char* element, float& x, float& y);
     virtual float sheetCutupSize(const char* set, const char* texture);
     // The cut-out of `texture` in `set` the layout names for `element`, in texture
     // coordinates (both corners 0 when the layout gives none).

@@ -28,28 +28,22 @@ namespace {
 // Sheet items are placed turned by pi.
 constexpr float kSheetRotation = 3.14159265358979f;
 constexpr float kHighlight[4] = {1.0f, 0.4235f, 0.0f, 1.0f};
-constexpr float kPassColour[4] = {1.0f, 1.0f, 1.0f, 0.4f};
-constexpr float kFailColour[4] = {1.0f, 0.0f, 0.0f, 0.3f};
-constexpr float kShadowColour[4] = {0.0f, 0.0f, 0.0f, 0.4f};
 constexpr float kDimmed = 0.2f;
 constexpr float kVanishing = 0.00001f;
-// Fonts by index in the UI manager's table.
-constexpr int32_t kFontVerySmall = 0;
-constexpr int32_t kFontLarge = 1;
-constexpr int32_t kFontSmall = 2;
-constexpr int32_t kPromptFont = 6;
 constexpr float kTextBoxWidth = 420.0f;
 constexpr float kChampLine = 45.0f;
-constexpr float kIconGap = 50.0f;
 // Between the filter's caption and its label.
 constexpr float kFilterGap = 10.0f;
 constexpr const char* kSheet = "results_sheet";
-constexpr const char* kButtons = "fe/common/buttons/xbox_buttons";
+// A glyph cell's cut-out is a strip of sixteen frames: the digits, then
+// "*", "+", ":", ".", "," and "-".
+constexpr int32_t kGlyphFrames = 16;
+// The unit follows the last character's cell: this far right of the cell's
+// left edge and this far down from its top (the sheet drawn upright).
+constexpr float kUnitAfterCell = 50.0f;
+constexpr float kUnitBelowCell = 22.0f;
 
-gaHotSeatMultiplayerManager* sheetHotSeat() {
-    gaHotSeatMultiplayerManager* hotSeat = gaHotSeatMultiplayerManager::instance();
-    return hotSeat && hotSeat->active ? hotSeat : nullptr;
-}
+gaHotSeatMultiplayerManager* sheetHotSeat() { return resultsHotSeat(); }
 
 int32_t raceType() {
     gaEventSetup* setup = gaEventSetup::instance();
@@ -83,7 +77,12 @@ void setCell(gaResultsSheetItem& digit, const gaGlyphRow& row, int32_t cell) {
     const int32_t n = int32_t(row.text.size());
     const int32_t at = n - (gaGlyphRow::kCells - cell);
     digit.text = row.visible[cell] && at >= 0 && at < n ? std::string(1, row.text[size_t(at)]) : std::string();
+    digit.blank = !row.visible[cell];
+    if (digit.visual) digit.visual->setFrame(row.frame[cell], true);
 }
+
+// The step of an element's repeated parts, from the layout.
+void stepOf(const char* element, float& x, float& y) { gaResultsHost::current().elementStep(element, x, y); }
 
 }  // namespace
 
@@ -214,10 +213,9 @@ void gaResults::placeItem(gaResultsSheetItem& item, float rotation, float x, flo
     item.x = x;
     item.y = y;
     if (item.kind == gaResultsSheetItem::kSprite) item.rotation = rotation;
-    if (item.visual) {
-        item.visual->setPosition(x, y);
-        item.visual->rotation = item.rotation;
-    }
+    // The turn by pi is the 3D presentation's, which shows the sheet from
+    // behind; on the flat UI view the pieces are drawn upright.
+    if (item.visual) item.visual->setPosition(x, y);
 }
 
 gaResultsSheetItem& gaResults::addSheetSprite(const std::string& name, const char* element, int32_t group,
@@ -264,6 +262,17 @@ gaResultsSheetItem& gaResults::addSheetText(const std::string& name, const char*
     return item;
 }
 
+gaResultsSheetItem& gaResults::addGlyphCell(const char* element, int32_t cell, int32_t group) {
+    gaResultsSheetItem& digit = addSheetSprite(cellName(element, cell), element, group);
+    digit.visual->setFrameGrid(1, kGlyphFrames);
+    digit.visual->setFrame(0, true);
+    digit.blank = true;
+    float stepX = 0.0f, stepY = 0.0f;
+    stepOf(element, stepX, stepY);
+    moveItem(digit, digit.x + stepX * float(cell), digit.y + stepY * float(cell));
+    return digit;
+}
+
 void gaResults::buildSheet() {
     sheet.clear();
     gaResultsHost& host = gaResultsHost::current();
@@ -278,8 +287,7 @@ void gaResults::buildSheet() {
     addSheetText("EventSpecificLabel", "EventSpecificLabel", hasRows ? form.labelKey : nullptr, kFontSmall, 1);
     // 2. The big digits and the unit.
     for (int32_t cell = 0; cell < gaGlyphRow::kCells; ++cell) {
-        gaResultsSheetItem& digit = addSheetSprite(cellName("EventSpecificValue0Label", cell),
-                                                   "EventSpecificValue0Label", 1);
+        gaResultsSheetItem& digit = addGlyphCell("EventSpecificValue0Label", cell, 1);
         moveItem(digit, digit.x + valueOffsetX, digit.y);
     }
     {
@@ -364,18 +372,25 @@ void gaResults::buildSheet() {
     addSheetSprite("SubTrophy", "SubTrophy", 3);
     addSheetText("EventGoals", "EventGoalsLabel", "EventGoals", kFontSmall, 3);
     addSheetText("trophyLabel", "TrophiesLabel", "trophyLabel", kFontSmall, 3);
+    // The goal rows: the check marks and the dot leaders repeat down the rows by
+    // their elements' steps.
+    float checkStepX = 0.0f, checkStepY = 0.0f, dotsStepX = 0.0f, dotsStepY = 0.0f;
+    stepOf("CheckX", checkStepX, checkStepY);
+    stepOf("Dots", dotsStepX, dotsStepY);
     for (int32_t goal = 0; goal < 3; ++goal) {
         char element[32];
-        addSheetSprite(numbered("CheckX", goal), "CheckX", 3);
+        gaResultsSheetItem& check = addSheetSprite(numbered("CheckX", goal), "CheckX", 3);
+        moveItem(check, check.x + checkStepX * float(goal), check.y + checkStepY * float(goal));
         std::snprintf(element, sizeof element, "EventGoals%dValue0Label", int(goal));
         for (int32_t cell = 0; cell < gaGlyphRow::kCells; ++cell) {
-            gaResultsSheetItem& digit = addSheetSprite(cellName(element, cell), element, 3);
+            gaResultsSheetItem& digit = addGlyphCell(element, cell, 3);
             digit.scale = 0.5f;
             digit.setAlpha(kDimmed);
         }
         std::snprintf(element, sizeof element, "EventGoals%dValue1Label", int(goal));
         addSheetText(numbered("EventGoalsUnit", goal), element, nullptr, kFontSmall, 3);
-        addSheetText(numbered("Dots", goal), "Dots", nullptr, kFontSmall, 3);
+        gaResultsSheetItem& dots = addSheetText(numbered("Dots", goal), "Dots", nullptr, kFontVerySmall, 3);
+        moveItem(dots, dots.x + dotsStepX * float(goal), dots.y + dotsStepY * float(goal));
     }
     fillValueRows();
     // 11. The screen frame.
@@ -387,10 +402,18 @@ void gaResults::buildLeaderboardRows() {
     gaHotSeatMultiplayerManager* hotSeat = sheetHotSeat();
     const int32_t rows = hotSeat ? int32_t(hotSeat->playerCount) : kPanelRows;
     const float* tint = driverTint();
+    // Row i stands i steps of its elements down the panel.
     for (int32_t i = 0; i < rows; ++i) {
-        addSheetSprite(numbered("DivideLines", i), "DivideLines", 2);
-        for (const char* part : {"LeaderboardRank", "LeaderboardName", "LeaderboardScore"})
-            addSheetText(numbered(part, i), part, nullptr, kFontVerySmall, 2).setColour(tint);
+        float stepX = 0.0f, stepY = 0.0f;
+        stepOf("DivideLines", stepX, stepY);
+        gaResultsSheetItem& divider = addSheetSprite(numbered("DivideLines", i), "DivideLines", 2);
+        moveItem(divider, divider.x + stepX * float(i), divider.y + stepY * float(i));
+        for (const char* part : {"LeaderboardRank", "LeaderboardName", "LeaderboardScore"}) {
+            stepOf(part, stepX, stepY);
+            gaResultsSheetItem& text = addSheetText(numbered(part, i), part, nullptr, kFontVerySmall, 2);
+            text.setColour(tint);
+            moveItem(text, text.x + stepX * float(i), text.y + stepY * float(i));
+        }
     }
     addSheetText("EventChamp", "EventChamp", "EventChamp", kFontVerySmall, 2);
     if (!hotSeat) return;
@@ -468,94 +491,18 @@ void gaResults::showMainDigits(float value) {
     gaGlyphRow row;
     showValueDigits(row, shown, form.isTime, form.grouped, form.decimals, lowerIsBetter);
     mainDigits = row.text;
+    const gaResultsSheetItem* last = nullptr;
     for (int32_t cell = 0; cell < gaGlyphRow::kCells; ++cell) {
         gaResultsSheetItem* digit = sheet.find(cellName("EventSpecificValue0Label", cell));
         if (!digit) continue;
         setCell(*digit, row, cell);
         digit->setAlpha(row.visible[cell] ? 1.0f : 0.0f);
+        if (row.visible[cell]) last = digit;
     }
+    // The unit follows the number's last character.
+    gaResultsSheetItem* unit = sheet.find("EventSpecificUnit");
+    if (unit && last) moveItem(*unit, last->x + kUnitAfterCell, last->y + kUnitBelowCell);
 }
-
-void gaResults::createPassFailTexts() {
-    const char* key = failed ? "GoalFailed" : "GoalPassed";
-    addSheetText("PassFailText", "PassFailSlamText", key, kFontLarge, 0).setColour(failed ? kFailColour : kPassColour);
-    gaResultsSheetItem& shadow = addSheetText("PassFailTextShadow", "PassFailSlamText", key, kFontLarge, 0);
-    shadow.setColour(kShadowColour);
-    // The shadow falls 2 right and 2 down, as the prompts' do.
-    moveItem(shadow, shadow.x + 2.0f, shadow.y + 2.0f);
-    addSheetText("ViewToggleLabel", nullptr, "viewSnapshotsLabel", kPromptFont, -1).setColour(kPassColour);
-    addSheetText("ViewToggleLabelShadow", nullptr, "viewSnapshotsLabel", kPromptFont, -1).setColour(kShadowColour);
-    addSheetText("SkipSnapshotLabel", nullptr, "skipSnapshotLabel", kPromptFont, -1).setColour(kPassColour);
-    addSheetText("SkipSnapshotLabelShadow", nullptr, "skipSnapshotLabel", kPromptFont, -1).setColour(kShadowColour);
-    gaResultsHost& host = gaResultsHost::current();
-    if (host.isKeyboardPromptMode()) {
-        sheet.find("SkipSnapshotLabel")->text = host.formatKeyPrompt("skipSnapshotLabel", kSkipButton);
-        sheet.find("SkipSnapshotLabelShadow")->text = sheet.find("SkipSnapshotLabel")->text;
-    }
-}
-
-void gaResults::createButtonPrompts() {
-    gaResultsHost& host = gaResultsHost::current();
-    float w = 0.0f, h = 0.0f;
-    host.uiScreenSize(w, h);
-    const float y = 0.86f * h + 3.0f;
-    const bool keyboard = host.isKeyboardPromptMode();
-    // Each label reads towards the middle of the screen from its place and its
-    // icon stands on the outer side, where a key-named label moves instead: the
-    // retry label ends at its x, the exit label starts at its x.
-    const auto prompt = [&](const char* name, const char* key, const char* icon, uint32_t button, float x,
-                            float keyboardShift, int32_t itemId) {
-        const bool endsAtX = keyboardShift > 0.0f;
-        gaResultsSheetItem& label = addSheetText(name, nullptr, key, kPromptFont, -1);
-        label.itemId = itemId;
-        label.setColour(kPassColour);
-        if (keyboard) label.text = host.formatKeyPrompt(key, button);
-        placeItem(label, 0.0f, x + (keyboard ? keyboardShift : 0.0f), y);
-        gaResultsSheetItem& shadow = addSheetText(std::string(name) + "Shadow", nullptr, key, kPromptFont, -1);
-        shadow.text = label.text;
-        shadow.setColour(kShadowColour);
-        placeItem(shadow, 0.0f, label.x + 2.0f, label.y + 2.0f);
-        if (endsAtX)
-            for (gaResultsSheetItem* text : {&label, &shadow})
-                if (text->textItem) {
-                    text->textItem->hAlign = kTextAlignRight;
-                    text->textItem->setText(text->text.c_str());
-                }
-        gaResultsSheetItem& sprite = addSheetSprite(std::string(name) + "Icon", icon, -1, kButtons);
-        sprite.frame = icon;
-        placeItem(sprite, 0.0f, x + keyboardShift, y);
-        // With keys there is no pad icon.
-        if (keyboard) sprite.setAlpha(0.0f);
-    };
-    if (!sheetHotSeat()) prompt("RetryButton", "RetryButton", "confirm_button", kRetryButton, 0.86f * w, kIconGap, kRetryItem);
-    prompt("exitText", "exitText", "back_button", kExitButton, 0.14f * w, -kIconGap, kExitItem);
-    // The screen on view 0 (the UI view without a game); its items 200 and 201
-    // stand over the two prompts, the label and its icon.
-    elViewport* view = nullptr;
-    if (gaGame* game = gaGame::instance())
-        if (elSSP<gaView> first = game->getView(0)) view = first->engineView();
-    if (!view)
-        if (elUIManager* ui = elUIManager::instance()) view = ui->getUIView();
-    screen = new elUIScreen(view, kScreenPriority);
-    for (const char* name : {"RetryButton", "exitText"}) {
-        const gaResultsSheetItem* label = sheet.find(name);
-        if (!label) continue;
-        const float width = host.measureText(label->text.c_str(), kPromptFont) + kIconGap + 20.0f;
-        // The box covers the label and the icon on its outer side.
-        const bool retry = label->itemId == kRetryItem;
-        const float left = retry ? label->x - width + kIconGap : label->x - kIconGap - 20.0f;
-        elSSP<elUIItem> target(new elUIItem(label->itemId, kUIItemPlain, left, label->y - 6.0f, width + 20.0f, 36.0f));
-        target->flags &= uint8_t(~elUIItem::kFocusable);
-        target->buttonMask = retry ? kRetryButton : kExitButton;
-        target->confirmSound = menuSound(retry ? kConfirmSound : kBackSound);
-        screen->addItem(target);
-    }
-    addSheetSprite("ViewToggleIcon", "erase_button", -1, kButtons).frame = "erase_button";
-    updateViewToggleLabel();
-    addSheetSprite("SkipSnapshotIcon", "fourth_button", -1, kButtons).frame = "fourth_button";
-}
-
-void gaResults::createSnapshotPrompts() { showSheet(); }
 
 void gaResults::registerTweenTargets() {
     for (gaResultsSheetItem& item : sheet.items) {
@@ -587,22 +534,6 @@ void gaResults::applyIntroPose() {
     }
 }
 
-void gaResults::updateViewToggleLabel() {
-    gaResultsHost& host = gaResultsHost::current();
-    const char* key = snapshotView ? "viewResultsLabel" : "viewSnapshotsLabel";
-    gaResultsSheetItem* label = sheet.find("ViewToggleLabel");
-    if (!label) return;
-    label->key = key;
-    label->text = host.isKeyboardPromptMode() ? host.formatKeyPrompt(key, kToggleButton) : resultsText(key);
-    if (gaResultsSheetItem* shadow = sheet.find("ViewToggleLabelShadow")) {
-        shadow->key = key;
-        shadow->text = label->text;
-    }
-    // The icon stands left of the label, by the label's width plus 10.
-    if (gaResultsSheetItem* icon = sheet.find("ViewToggleIcon"))
-        placeItem(*icon, 0.0f, label->x - (host.measureText(label->text.c_str(), kPromptFont) + 10.0f), label->y);
-}
-
 void gaResults::showSheet() {
     for (int32_t g = 0; g < 4; ++g) sheet.groupScale[g] = kVanishing;
     sheet.groupAlpha[0] = sheet.groupAlpha[2] = 0.0f;
@@ -621,17 +552,6 @@ void gaResults::showSheet() {
     showSkipPrompt(snapshotView && snapshotCount() > 1);
 }
 
-void gaResults::showTogglePrompt(bool on) {
-    togglePromptShown = on;
-    for (const char* name : {"ViewToggleLabel", "ViewToggleLabelShadow", "ViewToggleIcon"}) sheet.show(name, on);
-}
-
-void gaResults::showSkipPrompt(bool on) {
-    skipPromptShown = on;
-    for (const char* name : {"SkipSnapshotLabel", "SkipSnapshotLabelShadow", "SkipSnapshotIcon"})
-        sheet.show(name, on);
-}
-
 void gaResults::showSnapshotView(bool show) {
     snapshotView = show;
     for (float& alpha : sheet.groupAlpha) alpha = show ? 0.0f : 1.0f;
@@ -643,10 +563,9 @@ void gaResults::showSnapshotView(bool show) {
     gaResultsHost::current().setScreenEffects(show);
     updateViewToggleLabel();
     showSkipPrompt(show && snapshotCount() > 1);
-    if (eventMode() == 2) {
-        sheet.groupAlpha[0] = 0.0f;
-        sheet.show("PassFailSlamText", show);
-    }
+    // The slam stands over the snapshots and leaves the sheet to its caption.
+    sheet.show("PassFailSlamText", show);
+    if (eventMode() == 2) sheet.groupAlpha[0] = 0.0f;
 }
 
 void gaResults::showHotSeatStandings() {
@@ -691,7 +610,27 @@ void gaResults::updateSheet() {
         showSkipPrompt(snapshotView && snapshotCount() > 1);
     }
     if (gaResultsSheetItem* label = sheet.find("FilterText")) label->text = panel.filterLabel.text;
+    // The slam stamps the outcome in and fades out over the intro's third phase,
+    // leaving the sheet's own caption; over the snapshots it stands whole.
+    if (gaResultsSheetItem* slam = sheet.find("PassFailSlamText"))
+        slam->setAlpha((failed ? kFailColour : kPassColour)[3] * (snapshotView ? 1.0f : tally.slamFade));
+    showPanelRows();
     presentSheet();
+}
+
+void gaResults::showPanelRows() {
+    // The hot-seat standings fill the rows themselves.
+    if (sheetHotSeat()) return;
+    for (size_t i = 0; i < panel.rows.size(); ++i) {
+        const LeaderboardRow& row = panel.rows[i];
+        const std::pair<const char*, const LeaderboardText*> parts[] = {
+            {"LeaderboardRank", &row.rank}, {"LeaderboardName", &row.name}, {"LeaderboardScore", &row.score}};
+        for (const auto& [part, from] : parts)
+            if (gaResultsSheetItem* text = sheet.find(numbered(part, int32_t(i)))) {
+                text->text = from->text;
+                text->setColour(from->colour);
+            }
+    }
 }
 
 void gaResults::presentSheet() {
@@ -708,7 +647,7 @@ void gaResults::presentSheet() {
         // The bonus panel slides in from the right before its count.
         if (bonusSlide != 0.0f && item.name.rfind("TimeBonus", 0) == 0) x += bonusSlide;
         const float y = grouped ? h * 0.5f + item.y * groupScale : item.y;
-        const bool shown = sheet.shown && item.visible;
+        const bool shown = sheet.shown && item.visible && !item.blank;
         if (item.visual) {
             elVisual2d& v = *item.visual;
             v.shown = shown ? 1 : 0;

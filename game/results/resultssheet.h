@@ -39,6 +39,8 @@ struct gaResultsSheetItem {
     bool mirrorU = false;
     bool mirrorV = false;
     bool visible = false;
+    // A glyph cell its value leaves empty: never drawn, whatever else shows.
+    bool blank = false;
     elSSP<elVisual2d> visual;
     // A text's item; its glyph group is in the results view.
     elSSP<elUIItemText> textItem;

@@ -15,6 +15,10 @@ constexpr gaResultsCurveKey kFlairAlphaKeys[] = {{0.0f, 0.0f}, {0.2f, 1.0f}, {0.
 constexpr gaResultsCurve kFlairAlpha = {kFlairAlphaKeys, 4, 1, 10};
 constexpr gaResultsCurveKey kGroupFadeKeys[] = {{0.0f, 0.0f}, {0.2f, 1.0f}, {1.0f, 1.0f}};
 constexpr gaResultsCurve kGroupFade = {kGroupFadeKeys, 3, 1, 10};
+// The stamp has made its point once the sheet is in: it fades out over the
+// third phase and leaves the outcome to the sheet's own caption.
+constexpr gaResultsCurveKey kSlamFadeKeys[] = {{0.0f, 1.0f}, {1.0f, 0.0f}};
+constexpr gaResultsCurve kSlamFade = {kSlamFadeKeys, 2, 1, 10};
 
 float clamp01(float v) { return v < 0.0f ? 0.0f : (v > 1.0f ? 1.0f : v); }
 
@@ -65,6 +69,7 @@ void gaResultsTally::reset(int32_t type, float start, float target, int32_t bonu
         goalReached[i] = false;
     }
     slamScale = 0.0f;
+    slamFade = 1.0f;
     ticks = 0;
     bonusShown = false;
     posedPhase = -1;
@@ -102,6 +107,8 @@ void gaResultsTally::update(float frameTime) {
     if (introTime >= 1.0f && introPhase != 3) {
         introTime = 0.0f;
         introPhase = introPhase == 0 && raceType == 6 ? 3 : introPhase + 1;
+        // Past the third phase the stamp is gone.
+        if (introPhase == 3 && raceType != 6) slamFade = 0.0f;
     } else if (introPhase != 3) {
         posedPhase = introPhase;
         if (introPhase == 0) {
@@ -109,6 +116,7 @@ void gaResultsTally::update(float frameTime) {
             flairAlpha = evaluateCurve(introTime, kFlairAlpha);
         }
         if (introPhase == 1) groupFade = evaluateCurve(introTime, kGroupFade);
+        if (introPhase == 2) slamFade = evaluateCurve(introTime, kSlamFade);
         if (introPhase == 1 && introTime + frameTime >= 1.0f && tallyState == kWaiting) tallyState = kCounting;
         introTime += frameTime;
     }

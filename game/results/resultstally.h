@@ -58,6 +58,9 @@ public:
     bool goalReached[3] = {};
     // The slam item's uniform scale in the first phase.
     float slamScale = 0.0f;
+    // The slam item's alpha, as a share of its colour's: whole until the third
+    // phase fades it out.
+    float slamFade = 1.0f;
     // "tally" sounds played.
     int32_t ticks = 0;
     // The bonus text ("+%d") once the count ended.
@@ -66,7 +69,7 @@ public:
     // The intro's pose of the sheet, for the phase applied this frame (-1 none):
     // phase 0 the slam scale and the flair's alpha, phase 1 every presentation
     // group back at rest with the first and third fading in, phase 2 the second
-    // group at rest.
+    // group at rest and the slam fading out.
     int32_t posedPhase = -1;
     float flairAlpha = 0.0f;
     float groupFade = 0.0f;

@@ -7,6 +7,7 @@
 #include <map>
 #include <string>
 
+#include "engine/ui/uifonttable.h"
 #include "engine/ui/uimanager.h"
 #include "engine/ui/uitestfont.h"
 #include "game/flow/hotseatmultiplayermanager.h"
@@ -32,9 +33,15 @@ public:
         cutouts[element] = std::string(set) + "/" + texture;
         u0 = 0.25f, v0 = 0.5f, u1 = 0.375f, v1 = 0.625f;
     }
+    void elementStep(const char* element, float& x, float& y) override {
+        auto it = steps.find(element);
+        x = it == steps.end() ? 0.0f : it->second.first;
+        y = it == steps.end() ? 0.0f : it->second.second;
+    }
     void addSheetVisual(elVisual2d*) override { ++added; }
     void removeSheetVisual(elVisual2d*) override { ++removed; }
     std::map<std::string, std::pair<float, float>> positions;
+    std::map<std::string, std::pair<float, float>> steps;
     std::map<std::string, std::string> cutouts;
     bool keyboard = false;
     int added = 0;
@@ -174,6 +181,106 @@ TEST_F(resultsSheetLayout, LabelUnitAndGoalRowsOfATimeEvent) {
     EXPECT_EQ("00:40.0", resultsState->mainDigits);
 }
 
+// The big digits: twelve cells one step of their element apart, right-aligned,
+// each showing its character's frame of the glyph strip, the cells before the
+// number blank; the unit follows the last character. A drag distance in feet.
+TEST_F(resultsSheetLayout, DigitCellsSpellTheValueAndTheUnitFollowsIt) {
+    host.steps["EventSpecificValue0Label"] = {26.0f, 0.0f};
+    save->settings.imperialUnits = 1;
+    setGoals(14, {{500.0f, 0}, {300.0f, 0}, {150.0f, 0}});
+    stats().distance = 1234.56f;
+    resultsState->enter(15);
+    for (int i = 0; i < 600 && resultsState->tally.tallyState != gaResultsTally::kDone; ++i) resultsState->update();
+    ASSERT_EQ("1,234.56", resultsState->mainDigits);
+    const float x0 = 500.0f - 640.0f + resultsState->valueOffsetX;
+    // "1,234.56" fills cells 4..11: digits are frames 0..9, "," 14 and "." 13.
+    const struct {
+        int cell;
+        const char* frame;
+    } cells[] = {{4, "1"}, {5, "14"}, {6, "2"}, {9, "13"}, {10, "5"}, {11, "6"}};
+    for (const auto& c : cells) {
+        const gaResultsSheetItem& cell = item("EventSpecificValue0Label#" + std::to_string(c.cell));
+        EXPECT_EQ(c.frame, cell.frame) << c.cell;
+        EXPECT_FALSE(cell.blank) << c.cell;
+        ASSERT_TRUE(cell.visual);
+        EXPECT_EQ(std::stoi(c.frame), cell.visual->frame) << c.cell;
+        EXPECT_FLOAT_EQ(x0 + 26.0f * float(c.cell), cell.x) << c.cell;
+    }
+    for (int cell = 0; cell < 4; ++cell)
+        EXPECT_TRUE(item("EventSpecificValue0Label#" + std::to_string(cell)).blank) << cell;
+    // The unit stands after the last cell, on the digits' line.
+    const gaResultsSheetItem& last = item("EventSpecificValue0Label#11");
+    EXPECT_EQ("FeetUpper", item("EventSpecificUnit").text);
+    EXPECT_FLOAT_EQ(last.x + 50.0f, item("EventSpecificUnit").x);
+    EXPECT_FLOAT_EQ(last.y + 22.0f, item("EventSpecificUnit").y);
+    EXPECT_GT(item("EventSpecificUnit").x, item("EventSpecificValue0Label#11").x);
+    // A goal row: its own digits, right-aligned, dimmed until reached.
+    EXPECT_EQ("5", item("EventGoals0Value0Label#9").frame);
+    EXPECT_EQ("0", item("EventGoals0Value0Label#11").frame);
+    EXPECT_TRUE(item("EventGoals0Value0Label#8").blank);
+    EXPECT_FALSE(item("EventGoals0Value0Label#9").blank);
+}
+
+// The goal rows, the check marks, the dot leaders and the leaderboard's rows
+// repeat down the sheet by their elements' steps; the panel's rows reach the
+// sheet's texts (offline: dashes and the not-online line in the third row).
+TEST_F(resultsSheetLayout, RepeatedRowsStepDownTheSheetAndShowThePanel) {
+    host.positions["CheckX"] = {180.0f, 520.0f};
+    host.positions["Dots"] = {212.0f, 526.0f};
+    host.positions["LeaderboardName"] = {770.0f, 250.0f};
+    host.steps["CheckX"] = {0.0f, 30.0f};
+    host.steps["Dots"] = {0.0f, 30.0f};
+    host.steps["LeaderboardName"] = {0.0f, 50.0f};
+    setGoals(14, {{500.0f, 0}, {300.0f, 0}, {150.0f, 0}});
+    stats().distance = 200.0f;
+    resultsState->enter(15);
+    for (int i = 0; i < 30; ++i) resultsState->update();
+    for (int row = 0; row < 3; ++row) {
+        EXPECT_FLOAT_EQ(520.0f - 360.0f + 30.0f * float(row), item("CheckX#" + std::to_string(row)).y) << row;
+        EXPECT_FLOAT_EQ(526.0f - 360.0f + 30.0f * float(row), item("Dots#" + std::to_string(row)).y) << row;
+    }
+    for (int row = 0; row < 5; ++row) {
+        EXPECT_FLOAT_EQ(250.0f - 360.0f + 50.0f * float(row), item("LeaderboardName#" + std::to_string(row)).y) << row;
+        EXPECT_EQ("--", item("LeaderboardRank#" + std::to_string(row)).text) << row;
+    }
+    EXPECT_EQ("leaderboardNotOnline", item("LeaderboardName#2").text);
+}
+
+// The sheet's fonts by name: the leaderboard and filter in the very small font,
+// the outcome in the large one, labels and units in the small one.
+TEST_F(resultsSheetLayout, TextsUseTheSheetsThreeFonts) {
+    setGoals(14, {{500.0f, 0}});
+    resultsState->enter(15);
+    const struct {
+        const char* name;
+        int32_t font;
+    } cases[] = {{"genFilterLabel", kFontBVerySmall}, {"FilterText", kFontBVerySmall},
+                 {"LeaderboardName#0", kFontBVerySmall}, {"PassFailSlamText", kFontALarge},
+                 {"PassFailText", kFontALarge}, {"EventSpecificLabel", kFontASmall},
+                 {"EventSpecificUnit", kFontASmall}, {"EventGoals", kFontASmall}, {"RetryButton", kFontBSmall}};
+    for (const auto& c : cases) EXPECT_EQ(c.font, item(c.name).font) << c.name;
+}
+
+// The slam stamps the outcome in, then fades out over the intro's third phase
+// so the sheet's caption reads alone; over the snapshots it stands again.
+TEST_F(resultsSheetLayout, TheSlamLeavesTheSheetToItsCaption) {
+    setGoals(14, {{500.0f, 0}});
+    resultsState->enter(15);
+    resultsState->update();
+    EXPECT_GT(item("PassFailSlamText").colour[3], 0.3f) << "stamped in";
+    for (int i = 0; i < 600 && resultsState->tally.introPhase != 3; ++i) resultsState->update();
+    resultsState->update();
+    EXPECT_FLOAT_EQ(0.0f, item("PassFailSlamText").colour[3]);
+    EXPECT_GT(item("PassFailText").colour[3], 0.3f);
+    resultsState->showSnapshotView(true);
+    resultsState->update();
+    EXPECT_TRUE(item("PassFailSlamText").visible);
+    EXPECT_FLOAT_EQ(0.4f, item("PassFailSlamText").colour[3]);
+    EXPECT_FALSE(item("PassFailText").visible);
+    resultsState->showSnapshotView(false);
+    EXPECT_FALSE(item("PassFailSlamText").visible);
+}
+
 TEST_F(resultsSheetLayout, VisibilityRulesOfTheBonusBoxAndThePrompts) {
     setGoals(1, {{10.0f, 0}});
     stats().banked = 500;
@@ -279,17 +386,18 @@ TEST_F(resultsSheetLayout, TheStandingsHideTheGoalChecks) {
 
 namespace {
 
-// Texts become UI text items: laid out in their font, shown with the sheet and
-// following the record's text; the default host measures in the font.
+// Texts become UI text items: laid out in their font (the bonus box's in the
+// sheet's small font, "font_a_small" of the UI manager's table), shown with the
+// sheet and following the record's text; the default host measures in the font.
 TEST_F(resultsSheetLayout, TextsAreTextItemsShownWithTheSheet) {
     elUIManager* ui = elUIManager::createInstance();
-    ui->fonts[2] = uitest::font();
+    ui->fonts[kFontASmall] = uitest::font();
     setGoals(1, {{10.0f, 0}});
     stats().banked = 500;
     resultsState->enter(15);
     gaResultsSheetItem& label = item("TimeBonusStr");
     ASSERT_TRUE(label.textItem);
-    EXPECT_EQ(label.textItem->font.get(), ui->fonts[2].get());
+    EXPECT_EQ(label.textItem->font.get(), ui->fonts[kFontASmall].get());
     EXPECT_EQ(label.textItem->text, label.text);
     for (int i = 0; i < 600 && resultsState->tally.tallyState != gaResultsTally::kDone; ++i) resultsState->update();
     gaResultsSheetItem& exitText = item("exitText");
@@ -300,7 +408,7 @@ TEST_F(resultsSheetLayout, TextsAreTextItemsShownWithTheSheet) {
     resultsState->presentSheet();
     EXPECT_EQ(exitText.textItem->text, "abc");
     gaResultsHost fallback;
-    EXPECT_FLOAT_EQ(fallback.measureText("ab", 2), 20.0f);
+    EXPECT_FLOAT_EQ(fallback.measureText("ab", kFontASmall), 20.0f);
     EXPECT_FLOAT_EQ(fallback.measureText("ab", 5), 24.0f);  // no such font: 12 a character
     resultsState->exit(kStateUnlockScreen);
     elUIManager::destroyInstance();
