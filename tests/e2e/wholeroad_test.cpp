@@ -9,6 +9,7 @@
 // each screen drawn.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
@@ -129,7 +130,8 @@ TEST_F(wholeRoad, FromTheLogosThroughAPausedRaceBackToTheHubAndOutToTheDesktop) 
         {"paused", frameAt(kRace + 5.6)},
         {"options", frameAt(kRace + 8.7)},
         {"graphics", frameAt(kRace + 11.9)},
-        {"results", frameAt(kRaceOver + 2.5)},
+        // After the intro and the count: the figures stand in their cells.
+        {"results", frameAt(kRaceOver + 4.3)},
         {"unlock", frameAt(kRaceOver + 11.0)},
         {"hubagain", frameAt(kHubPause - 0.5)},
         {"hubpause", frameAt(kHubPause + 0.8)},
@@ -195,10 +197,11 @@ TEST_F(wholeRoad, FromTheLogosThroughAPausedRaceBackToTheHubAndOutToTheDesktop) 
     std::map<std::string, CapturedBmp> shot;
     std::map<std::string, drawaudit::DrawList> drawn;
     for (const Picture& p : pictures) {
-        // The results' slam stamps the outcome over its own text on purpose.
-        const std::vector<drawaudit::Stacked> stacked = {{"PASSED", "PASSED"}, {"FAILED", "FAILED"}};
-        e2e::CheckedPicture checked =
-            e2e::checkPicture(work, "wholeRoad", p.name, std::string(p.name) == "results" ? stacked : std::vector<drawaudit::Stacked>{});
+        // The driver select's purchase line and the prompts stand in the safe frame.
+        drawaudit::Rules rules;
+        if (std::string(p.name) == "driverselect") rules.safeArea = {"to buy the stunt button", "Accept"};
+        if (std::string(p.name) == "results") rules.safeArea = {"Retry", "Exit"};
+        e2e::CheckedPicture checked = e2e::checkPicture(work, "wholeRoad", p.name, rules);
         shot[p.name] = std::move(checked.picture);
         drawn[p.name] = std::move(checked.drawList);
         ASSERT_EQ(shot[p.name].width, 1280u) << p.name;
@@ -297,6 +300,22 @@ TEST_F(wholeRoad, FromTheLogosThroughAPausedRaceBackToTheHubAndOutToTheDesktop) 
     // The results: the exit (back) and retry (confirm) prompts under the sheet.
     EXPECT_GT(countNear(shot["results"], 110, 600, 170, 660, kBack, 40), 5);
     EXPECT_GT(countNear(shot["results"], 1120, 600, 1180, 660, kConfirm, 40), 5);
+    // The results' figures: the drag distance in the big glyph cells (white
+    // digits of 32 x 48 on the distance's line, the unit after them, which the
+    // audit checks) and each goal row's value in half-size cells on its row.
+    auto cellsOn = [&](float top, float bottom, float height) {
+        int n = 0;
+        for (const drawaudit::Item* cell : drawn["results"].sprites("results_sheet"))
+            n += cell->top >= top && cell->bottom <= bottom && std::fabs(cell->bottom - cell->top - height) < 1.0f ? 1 : 0;
+        return n;
+    };
+    EXPECT_GE(cellsOn(240.0f, 310.0f, 48.0f), 4) << "the distance's digits";
+    for (float row : {520.0f, 550.0f, 580.0f}) EXPECT_GE(cellsOn(row - 2.0f, row + 26.0f, 24.0f), 2) << row;
+    EXPECT_GT(countNear(shot["results"], 200, 250, 560, 298, 0xffffff, 24), 60);
+    ASSERT_EQ(drawn["results"].textsWith("Distance").size(), 1u);
+    int passed = 0;
+    for (const drawaudit::Item* t : drawn["results"].textsWith("PASSED")) passed += t->alpha >= 0.05f ? 1 : 0;
+    EXPECT_EQ(passed, 2) << "the caption and its shadow, the slam gone";
     // Over the results no HUD is left, and the champion caption (hot-seat
     // standings only) is not drawn.
     for (const char* hud : {"EVENT GOAL", "MPH", "KPH", "Event Champion"})

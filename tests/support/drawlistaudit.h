@@ -2,9 +2,11 @@
 // Reads back the draw list a window picture leaves beside it ("<name>.draw.txt",
 // see platform/win/graphics/capture/drawlist.h) and audits it for what a player
 // would call broken: characters the font has no glyph for, mirrored or
-// upside-down texts, texts off the screen, texts over each other, sprites whose
-// texture was never found and texts that stand for a missing string. The
-// picture itself is audited for the missing-texture colour.
+// upside-down texts, texts off the screen or outside the safe frame where a
+// screen keeps them in it, texts over each other or drawn twice at one place,
+// sprites whose texture was never found, texts that stand for a missing string
+// and units with no figure before them. The picture itself is audited for the
+// missing-texture colour and for sprites that show as flat white blocks.
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -77,10 +79,9 @@ inline std::string unescaped(const std::string& text) {
     return out;
 }
 
-// The list at `path`; `read` stays false when the file is missing or not a draw list.
-inline DrawList readDrawList(const std::string& path) {
+// A list in the draw-list text form; `read` stays false when it is not one.
+inline DrawList parseDrawList(std::istream& in) {
     DrawList out;
-    std::ifstream in(path);
     std::string line;
     if (!std::getline(in, line) || line != "pelmar draw list 1") return out;
     while (std::getline(in, line)) {
@@ -119,6 +120,17 @@ inline DrawList readDrawList(const std::string& path) {
     return out;
 }
 
+// The list at `path`; `read` stays false when the file is missing or not a draw list.
+inline DrawList readDrawList(const std::string& path) {
+    std::ifstream in(path);
+    return parseDrawList(in);
+}
+
+inline DrawList parseDrawListText(const std::string& text) {
+    std::istringstream in(text);
+    return parseDrawList(in);
+}
+
 // Texts a screen stacks on purpose (a caption over its own panel's text,
 // say): two texts overlap without fault when one holds the first words and
 // the other the second.
@@ -126,7 +138,49 @@ struct Stacked {
     std::string first, second;
 };
 
+// What a screen asks of its picture beyond the common rules.
+struct Rules {
+    std::vector<Stacked> stacked;
+    // Texts holding any of these words stand inside the safe frame: 7.5 % of the
+    // width in from either side, 5 % of the height from the top and the bottom.
+    std::vector<std::string> safeArea;
+};
+
 inline bool blank(const std::string& s) { return s.find_first_not_of(" \t\r\n") == std::string::npos; }
+
+inline std::string trimmed(const std::string& s) {
+    const size_t a = s.find_first_not_of(" \t\r\n");
+    if (a == std::string::npos) return "";
+    return s.substr(a, s.find_last_not_of(" \t\r\n") - a + 1);
+}
+
+// The units the game writes after a figure (metres, feet, speeds, points, seconds).
+inline bool isUnit(const std::string& text) {
+    static const char* const kUnits[] = {"M", "FT", "FEET", "KPH", "MPH", "PTS", "SEC"};
+    const std::string t = trimmed(text);
+    for (const char* u : kUnits)
+        if (t == u) return true;
+    return false;
+}
+
+inline bool hasDigit(const std::string& s) {
+    return std::any_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+// Whether a figure stands just before a unit on its line: a text with a digit,
+// or a glyph-sized sprite (a figure's cell), ending at most 80 pixels left of it.
+inline bool figureBefore(const DrawList& list, const Item& unit) {
+    const float h = unit.bottom - unit.top;
+    for (const Item& i : list.items) {
+        if (&i == &unit || i.alpha < 0.05f) continue;
+        if (i.text && !hasDigit(i.spelled)) continue;
+        if (!i.text && i.right - i.left > 64.0f) continue;
+        const float shared = std::min(i.bottom, unit.bottom) - std::max(i.top, unit.top);
+        if (shared < 0.25f * h) continue;
+        if (i.right <= unit.left + 2.0f && i.right >= unit.left - 80.0f) return true;
+    }
+    return false;
+}
 
 inline std::string describe(const Item& i) {
     std::ostringstream out;
@@ -139,9 +193,10 @@ inline std::string describe(const Item& i) {
 }
 
 // What the list shows broken, one line each (empty when nothing is).
-inline std::vector<std::string> audit(const DrawList& list, const std::vector<Stacked>& stacked = {}) {
+inline std::vector<std::string> audit(const DrawList& list, const Rules& rules) {
     std::vector<std::string> faults;
     if (!list.read) return {"no draw list"};
+    const std::vector<Stacked>& stacked = rules.stacked;
     const float W = float(list.width), H = float(list.height);
     std::vector<const Item*> seen;
     for (const Item& i : list.items) {
@@ -158,16 +213,31 @@ inline std::vector<std::string> audit(const DrawList& list, const std::vector<St
             faults.push_back(describe(i) + ": not inside the screen");
         if (i.spelled.find("(ERROR)") != std::string::npos || i.spelled.find("has not been found") != std::string::npos)
             faults.push_back(describe(i) + ": stands for a missing string");
+        for (const std::string& words : rules.safeArea)
+            if (i.spelled.find(words) != std::string::npos &&
+                (i.left < 0.075f * W - 1 || i.right > 0.925f * W + 1 || i.top < 0.05f * H - 1 || i.bottom > 0.95f * H + 1)) {
+                faults.push_back(describe(i) + ": outside the safe frame");
+                break;
+            }
+        if (isUnit(i.spelled) && !figureBefore(list, i)) faults.push_back(describe(i) + ": a unit with no figure before it");
         seen.push_back(&i);
     }
     // Overlaps: more than two pixels each way, unless one is the other's shadow
-    // (the same text a few pixels off) or the screen stacks them.
+    // (the same text at the same size a few pixels off) or the screen stacks
+    // them. The same text at the very same place is drawn twice.
     for (size_t a = 0; a < seen.size(); ++a)
         for (size_t b = a + 1; b < seen.size(); ++b) {
             const Item& x = *seen[a];
             const Item& y = *seen[b];
             if (!x.overlaps(y, 2.0f)) continue;
-            if (x.spelled == y.spelled && std::fabs(x.left - y.left) <= 6 && std::fabs(x.top - y.top) <= 6) continue;
+            const float dx = std::fabs(x.left - y.left), dy = std::fabs(x.top - y.top);
+            const bool sameSize = std::fabs((x.right - x.left) - (y.right - y.left)) <= 2 &&
+                                  std::fabs((x.bottom - x.top) - (y.bottom - y.top)) <= 2;
+            if (x.spelled == y.spelled && sameSize && dx < 0.5f && dy < 0.5f) {
+                faults.push_back(describe(x) + ": drawn twice at one place");
+                continue;
+            }
+            if (x.spelled == y.spelled && sameSize && dx <= 6 && dy <= 6) continue;
             bool allowed = false;
             for (const Stacked& s : stacked)
                 allowed = allowed ||
@@ -175,6 +245,53 @@ inline std::vector<std::string> audit(const DrawList& list, const std::vector<St
                           (y.spelled.find(s.first) != std::string::npos && x.spelled.find(s.second) != std::string::npos);
             if (!allowed) faults.push_back(describe(x) + " overlaps " + describe(y));
         }
+    return faults;
+}
+
+inline std::vector<std::string> audit(const DrawList& list, const std::vector<Stacked>& stacked = {}) {
+    return audit(list, Rules{stacked, {}});
+}
+
+// Sprites that show in the picture as flat white blocks: a texture drawn as the
+// white it fell back to, or a piece of plain white standing in for art. A
+// sprite of at least 6 x 6 pixels, mostly opaque, whose box is nine tenths
+// near-white while the ring just around it is mostly not (a sprite over a
+// white ground is not a block).
+inline std::vector<std::string> whiteBlocks(const DrawList& list, const capturetest::CapturedBmp& p) {
+    std::vector<std::string> faults;
+    if (!list.read || p.empty()) return faults;
+    const auto white = [&](int x, int y) {
+        const uint32_t c = p.rgb(uint32_t(x), uint32_t(y));
+        return !(c & 0xFF000000u) && (c >> 16 & 0xFF) >= 0xE8 && (c >> 8 & 0xFF) >= 0xE8 && (c & 0xFF) >= 0xE8;
+    };
+    for (const Item& i : list.items) {
+        if (i.text || i.alpha < 0.5f || i.right - i.left < 6 || i.bottom - i.top < 6) continue;
+        const int x0 = std::max(0, int(std::ceil(i.left))), y0 = std::max(0, int(std::ceil(i.top)));
+        const int x1 = std::min(int(p.width), int(i.right)), y1 = std::min(int(p.height), int(i.bottom));
+        int inside = 0, whiteInside = 0;
+        for (int y = y0 + 1; y < y1 - 1; y += 2)
+            for (int x = x0 + 1; x < x1 - 1; x += 2) {
+                ++inside;
+                whiteInside += white(x, y) ? 1 : 0;
+            }
+        if (inside < 4 || whiteInside * 10 < inside * 9) continue;
+        int ring = 0, whiteRing = 0;
+        for (int d = 2; d <= 4; d += 2) {
+            for (int x = x0 - d; x < x1 + d; x += 2)
+                for (int y : {y0 - d - 1, y1 + d}) {
+                    if (x < 0 || y < 0 || x >= int(p.width) || y >= int(p.height)) continue;
+                    ++ring;
+                    whiteRing += white(x, y) ? 1 : 0;
+                }
+            for (int y = y0 - d; y < y1 + d; y += 2)
+                for (int x : {x0 - d - 1, x1 + d}) {
+                    if (x < 0 || y < 0 || x >= int(p.width) || y >= int(p.height)) continue;
+                    ++ring;
+                    whiteRing += white(x, y) ? 1 : 0;
+                }
+        }
+        if (ring > 0 && whiteRing * 2 < ring) faults.push_back(describe(i) + ": a flat white block");
+    }
     return faults;
 }
 

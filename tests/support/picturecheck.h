@@ -2,7 +2,7 @@
 // The checks every window picture of an end-to-end run gets: the picture and
 // its draw list are kept in the build tree ("e2e-pictures/<test>/<screen>.bmp"
 // and ".draw.txt") for a reviewer to open, the draw list is audited and the
-// picture holds no missing-texture colour.
+// picture holds no missing-texture colour and no flat white blocks.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -42,6 +42,34 @@ inline const std::vector<OpenTextFault>& openTextFaults() {
     return open;
 }
 
+// Faults of the later rules (flat white blocks, units without a figure, texts
+// drawn twice, outside the safe frame) that are known and still open on a
+// screen: the audit reports a fault of `screen` by `rule` whose line holds
+// `what` without failing. Like the list above it ends empty.
+struct OpenRuleFault {
+    const char* screen;
+    const char* rule;
+    const char* what;
+    const char* why;
+};
+inline const std::vector<OpenRuleFault>& openRuleFaults() {
+    static const std::vector<OpenRuleFault> open = {
+        // The race HUD's sample sheet has flat white pieces where its badge and
+        // panels go.
+        {"race", ": a flat white block", "be/hud/drivergreen/ui_cutup", "the race HUD's badge and panels are plain white on the sample sheet"},
+        // The event select's stage number is a white square on the sample sheet.
+        {"eventselect", ": a flat white block", "env_numbers", "the event select's stage number is a plain white square"},
+    };
+    return open;
+}
+
+inline const char* openRuleFault(const std::string& name, const std::string& fault) {
+    for (const OpenRuleFault& o : openRuleFaults())
+        if (name == o.screen && fault.find(o.rule) != std::string::npos && fault.find(o.what) != std::string::npos)
+            return o.why;
+    return nullptr;
+}
+
 // Whether `fault` of screen `name` is a listed open fault: a text's placement
 // or facing (turned, outside the screen, over another text).
 inline const char* openTextFault(const std::string& name, const std::string& fault) {
@@ -64,7 +92,7 @@ struct CheckedPicture {
 // Keeps the picture `name` of a run folder's run/ and audits it; every fault
 // fails the test, named after the screen.
 inline CheckedPicture checkPicture(const std::string& work, const std::string& test, const std::string& name,
-                                   const std::vector<drawaudit::Stacked>& stacked = {}) {
+                                   const drawaudit::Rules& rules = {}) {
     namespace fs = std::filesystem;
     CheckedPicture out;
     const std::string from = work + "/run/" + name;
@@ -76,8 +104,12 @@ inline CheckedPicture checkPicture(const std::string& work, const std::string& t
     out.picture = capturetest::readCapturedBmp(from + ".bmp");
     out.drawList = drawaudit::readDrawList(from + ".draw.txt");
     EXPECT_FALSE(out.picture.empty()) << name;
-    for (const std::string& fault : drawaudit::audit(out.drawList, stacked)) {
-        if (const char* why = openTextFault(name, fault))
+    std::vector<std::string> faults = drawaudit::audit(out.drawList, rules);
+    for (const std::string& fault : drawaudit::whiteBlocks(out.drawList, out.picture)) faults.push_back(fault);
+    for (const std::string& fault : faults) {
+        const char* why = openTextFault(name, fault);
+        if (!why) why = openRuleFault(name, fault);
+        if (why)
             std::printf("open screen fault (%s): %s: %s\n", why, name.c_str(), fault.c_str());
         else
             ADD_FAILURE() << name << ": " << fault;
