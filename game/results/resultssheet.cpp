@@ -214,7 +214,7 @@ void gaResults::placeItem(gaResultsSheetItem& item, float rotation, float x, flo
     item.y = y;
     if (item.kind == gaResultsSheetItem::kSprite) item.rotation = rotation;
     // The turn by pi is the 3D presentation's, which shows the sheet from
-    // behind; on the flat UI view the pieces are drawn upright.
+    // behind; on the flat UI view its sprites are drawn upright.
     if (item.visual) item.visual->setPosition(x, y);
 }
 
