@@ -3,12 +3,15 @@
 //   started headless with the fixed step and coverage_drive.pad, run to its
 //   results or for at most PELMAR_COVERAGE_SECONDS (60) of wall time;
 // - the front-end drives named in PELMAR_COVERAGE_DRIVES (comma-separated, or
-//   "all"): the whole road from the logos, the hub's roads, the pause options,
-//   the front end by pad, first starts, each screen the start switch opens
-//   (walked by coverage_screens.pad), the credits, the model viewer and the
-//   live link with an editor session. Each runs to its last awaited line, to
+//   "all"): the whole road from the logos, the hub's roads, the event select's
+//   leaderboard and hot seat, the archives and career pages, the pause options
+//   and control options, token purchases, the front end by pad and by
+//   keyboard, first starts, each screen the start switch opens (walked by
+//   coverage_screens.pad), the credits, the model viewer and the live link
+//   with an editor session. Each runs to its last awaited line, to
 //   its own end, or for its own game seconds, and for at most
 //   PELMAR_COVERAGE_DRIVE_SECONDS (300) of wall time.
+// PELMAR_COVERAGE_LOGS (a folder) keeps each game's output as <run>.log.
 // Without either list the case is skipped, so the ordinary suite never pays for it.
 //
 // Each game writes its counts to PELMAR_COVERAGE_PROFILES/<run>-<pid>.profraw
@@ -171,17 +174,19 @@ std::vector<plannedRun> frontEndDrives(int wallSeconds) {
         r.wallSeconds = wallSeconds;
         out.push_back(std::move(r));
     };
+    // The green driver's free vehicle open and eight events done, so that the
+    // drag race opens the hub's first stage.
+    std::map<std::string, uint32_t> stageShort{{"progression.items[0].locked", 0}};
+    for (int e = 0; e < 8; ++e) {
+        stageShort["progression.events[" + std::to_string(e) + "].state"] = 4;
+        stageShort["progression.events[" + std::to_string(e) + "].grade"] = e < 7 ? 4 : 2;
+    }
     // From the logos through the title, driver and vehicle selects into the hub,
     // a drag race paused on the way (options, graphics page), results, unlock
     // screen, back to the hub and out to the desktop; pictures of the race, a
-    // tiled one and a cube map, on the way. The profile: the green driver's
-    // free vehicle open and eight events done, so the race opens a stage.
+    // tiled one and a cube map, on the way.
     {
-        std::map<std::string, uint32_t> values{{"progression.items[0].locked", 0}};
-        for (int e = 0; e < 8; ++e) {
-            values["progression.events[" + std::to_string(e) + "].state"] = 4;
-            values["progression.events[" + std::to_string(e) + "].grade"] = e < 7 ? 4 : 2;
-        }
+        const std::map<std::string, uint32_t>& values = stageShort;
         plannedRun r;
         r.name = "whole-road";
         r.env = {kThreeSteps, "LANG=en_US.UTF-8", pad("whole_road.pad"),
@@ -202,6 +207,34 @@ std::vector<plannedRun> frontEndDrives(int wallSeconds) {
                                                                       {"statistics.achievementsUnseen", 1}});
         r.until = {"pelmar: hub player 0 drives kq9", "pelmar: state 27 gaLoadSaveScreen -> 6 gaDriverSelect"};
         r.gameSeconds = 130;
+        add(r);
+    }
+    // The event select's leaderboard and hot-seat set-up, and the event played
+    // by the players in turn.
+    {
+        std::map<std::string, uint32_t> values = stageShort;
+        values["progression.items[1].locked"] = 0;
+        plannedRun r;
+        r.name = "hub-event-select";
+        r.env = {kOneStep, "PELMAR_EVENT=hub:green", pad("coverage_hub_event.pad")};
+        r.profile = e2e::withProfileValues(e2e::firstStartProfile(), values);
+        r.until = {"-> 25 gaConfirmMenu", "-> 28 gaRace"};
+        r.gameSeconds = 135;
+        r.holdsOn = true;
+        add(r);
+    }
+    // The archives' gallery (two pictures and a clip open, not yet seen) and
+    // tutorials, and the career department's statistics.
+    {
+        plannedRun r;
+        r.name = "hub-archives";
+        r.env = {kOneStep, "PELMAR_EVENT=hub:green", pad("coverage_hub_archives.pad")};
+        r.profile = e2e::withProfileValues(e2e::firstStartProfile(), {{"progression.items[83].locked", 0},
+                                                                      {"progression.items[84].locked", 0},
+                                                                      {"progression.items[93].locked", 0}});
+        r.until = {"-> 30 gaRaceFacility"};
+        r.gameSeconds = 100;
+        r.holdsOn = true;
         add(r);
     }
     // The credits rolled to their end with the pad held down, back to the title.
@@ -236,6 +269,39 @@ std::vector<plannedRun> frontEndDrives(int wallSeconds) {
         r.firstStart = true;
         r.until = {"pelmar: prompt NAND_07", "-> 37 gaVideoPlayer", "37 gaVideoPlayer -> 28 gaRace"};
         r.gameSeconds = 90;
+        add(r);
+    }
+    // The pause's control options: the pad layout turned, the key list, a key
+    // bound and one swapped with another action's.
+    {
+        plannedRun r;
+        r.name = "pause-controls";
+        r.env = {kThreeSteps, "PELMAR_EVENT=tst_dragrace", pad("coverage_pause_controls.pad"),
+                 "PELMAR_KEY_SCRIPT=" + e2e::padScript("coverage_pause_controls.keys")};
+        r.until = {"-> 21 gaPauseOptionsMenu", "-> 22 "};
+        r.gameSeconds = 50;
+        r.holdsOn = true;
+        add(r);
+    }
+    // The driver's stunt button and a livery offered for tokens the profile lacks.
+    {
+        plannedRun r;
+        r.name = "purchases";
+        r.env = {kThreeSteps, pad("coverage_purchases.pad")};
+        r.until = {"-> 6 gaDriverSelect", "-> 7 gaVehicleSelect"};
+        r.gameSeconds = 55;
+        r.holdsOn = true;
+        add(r);
+    }
+    // The front end and the hub by keyboard and mouse alone, no pad: the
+    // prompts name keys.
+    {
+        plannedRun r;
+        r.name = "keyboard";
+        r.env = {kThreeSteps, "PELMAR_KEY_SCRIPT=" + e2e::padScript("coverage_keyboard.keys")};
+        r.until = {"-> 6 gaDriverSelect", "-> 7 gaVehicleSelect"};
+        r.gameSeconds = 65;
+        r.holdsOn = true;
         add(r);
     }
     // The title by pad: the driver carousel turned once, a driver chosen and the
@@ -372,6 +438,9 @@ TEST_F(coverageRuns, EveryEventAndDriveRunsToItsEnd) {
             failure = true;
         }
         const std::string out = r.game->output;
+        // PELMAR_COVERAGE_LOGS keeps what each game printed, for mending a drive.
+        if (const char* logs = std::getenv("PELMAR_COVERAGE_LOGS"); logs && *logs)
+            std::ofstream(std::string(logs) + "/" + r.plan.name + ".log") << out;
         if (out.find(" refused: ") != std::string::npos) {
             line += ", the level logs a refused entity";
             failure = true;
