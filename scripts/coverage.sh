@@ -13,12 +13,16 @@
 # PELMAR_COVERAGE_EVENTS (comma-separated names, or "none") runs only those events.
 # PELMAR_COVERAGE_DRIVES (comma-separated names, "all" by default, or "none")
 # picks the front-end drives: the whole road from the logos (whole-road), the
-# hub's roads (hub-roads), the credits, the pause options (pause-options), a
-# damaged save's first start (first-start), the front end by pad (front-end),
-# playing without saves (no-saves), each screen the start switch opens
-# (start-state-<id>), the model viewer (model-viewer, model-viewer-path) and
-# the live link (scene-link); each runs for its own game seconds and at most
-# PELMAR_COVERAGE_DRIVE_SECONDS (300) wall seconds.
+# hub's roads (hub-roads), the event select's leaderboard and hot seat
+# (hub-event-select), the archives and career pages (hub-archives), the
+# credits, the pause options (pause-options), the pause's key list
+# (pause-controls), token purchases (purchases), the keyboard alone
+# (keyboard), a damaged save's first start (first-start), the front end by pad
+# (front-end), playing without saves (no-saves), each screen the start switch
+# opens (start-state-<id>), the model viewer (model-viewer, model-viewer-path)
+# and the live link (scene-link); each runs for its own game seconds and at
+# most PELMAR_COVERAGE_DRIVE_SECONDS (300) wall seconds. PELMAR_COVERAGE_LOGS
+# (a folder) keeps what each game printed.
 # A run that fails is named and the others still count.
 set -euo pipefail
 

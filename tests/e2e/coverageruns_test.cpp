@@ -186,12 +186,11 @@ std::vector<plannedRun> frontEndDrives(int wallSeconds) {
     // screen, back to the hub and out to the desktop; pictures of the race, a
     // tiled one and a cube map, on the way.
     {
-        const std::map<std::string, uint32_t>& values = stageShort;
         plannedRun r;
         r.name = "whole-road";
         r.env = {kThreeSteps, "LANG=en_US.UTF-8", pad("whole_road.pad"),
                  "PELMAR_CAPTURE=window:race@820,tiled@830x2,cube:cube@840/32"};
-        r.profile = e2e::withProfileValues(e2e::firstStartProfile(), values);
+        r.profile = e2e::withProfileValues(e2e::firstStartProfile(), stageShort);
         r.quits = true;
         r.gameSeconds = 120;
         add(r);
