@@ -333,6 +333,17 @@ std::vector<plannedRun> frontEndDrives(int wallSeconds) {
         r.holdsOn = true;
         add(r);
     }
+    // The connect pop-up answered "yes": the attempt this platform cannot make
+    // ends in its error message.
+    {
+        plannedRun r;
+        r.name = "connect-yes";
+        r.env = {kThreeSteps, "PELMAR_START_STATE=5", pad("coverage_connect_yes.pad")};
+        r.until = {"-> 5 "};
+        r.gameSeconds = 30;
+        r.holdsOn = true;
+        add(r);
+    }
     // The model viewer alone, and with a model and its animation named by path.
     {
         plannedRun r;
