@@ -19,10 +19,11 @@
 # (pause-controls), token purchases (purchases), the keyboard alone
 # (keyboard), a damaged save's first start (first-start), the front end by pad
 # (front-end), playing without saves (no-saves), each screen the start switch
-# opens (start-state-<id>) and the connect pop-up answered yes (connect-yes), the model viewer (model-viewer, model-viewer-path)
-# and the live link (scene-link); each runs for its own game seconds and at
-# most PELMAR_COVERAGE_DRIVE_SECONDS (300) wall seconds. PELMAR_COVERAGE_LOGS
-# (a folder) keeps what each game printed.
+# opens (start-state-<id>), the connect pop-up answered yes (connect-yes), the
+# model viewer (model-viewer, model-viewer-path) and the live link
+# (scene-link); each runs for its own game seconds and at most
+# PELMAR_COVERAGE_DRIVE_SECONDS (300) wall seconds. PELMAR_COVERAGE_LOGS (a
+# folder) keeps what each game printed.
 # A run that fails is named and the others still count.
 set -euo pipefail
 
