@@ -14,7 +14,7 @@
 # PELMAR_COVERAGE_DRIVES (comma-separated names, "all" by default, or "none")
 # picks the front-end drives: the whole road from the logos (whole-road), the
 # hub's roads (hub-roads), the event select's leaderboard and hot seat
-# (hub-event-select), the archives and career pages (hub-archives), the
+# (hub-event-select; hub-leaderboard-fault with no board), the archives and career pages (hub-archives), the
 # credits, the pause options (pause-options), the pause's key list
 # (pause-controls), token purchases (purchases), the keyboard alone
 # (keyboard), a damaged save's first start (first-start), the front end by pad

@@ -222,6 +222,20 @@ std::vector<plannedRun> frontEndDrives(int wallSeconds) {
         r.holdsOn = true;
         add(r);
     }
+    // The same leaderboard while the local online service finds no board: the
+    // panel's failure texts.
+    {
+        std::map<std::string, uint32_t> values = stageShort;
+        values["progression.items[1].locked"] = 0;
+        plannedRun r;
+        r.name = "hub-leaderboard-fault";
+        r.env = {kOneStep, "PELMAR_EVENT=hub:green", pad("coverage_hub_event.pad"), "PELMAR_ONLINE_FAULTS=no-board"};
+        r.profile = e2e::withProfileValues(e2e::firstStartProfile(), values);
+        r.until = {"-> 30 gaRaceFacility"};
+        r.gameSeconds = 41;
+        r.holdsOn = true;
+        add(r);
+    }
     // The archives' gallery (two pictures and a clip open, not yet seen) and
     // tutorials, and the career department's statistics.
     {
