@@ -3,8 +3,8 @@
 #              SDL_* variables, given before make or after it, reach the game)
 # make test  - the same set-up, then every test under ASan+UBSan through CTest
 # make bench - optimised build of the benchmarks, then run them
-# make coverage - a clang source-coverage build runs every sample event and lists
-#                 the functions of the game world's areas that no run reached
+# make coverage - a clang source-coverage build runs every sample event and drives
+#                 the front end, then lists per area the functions no run reached
 
 JOBS       ?= $(shell nproc)
 BUILD      ?= build

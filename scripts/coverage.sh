@@ -1,15 +1,29 @@
 #!/usr/bin/env bash
 # make coverage: a separate build with clang's source-based coverage runs every
-# sample event of data/config/progression.lua headless (tests/e2e's coverage
-# runs), merges the counts and prints, per area of the game world (graphics,
-# visuals, vehicles, levels, game flow, triggers, cameras, effects, audio), the
-# functions of our own code that no run reached, then a summary line per area.
+# sample event of data/config/progression.lua headless and drives the front end
+# (tests/e2e's coverage runs), merges the counts and prints, per area (graphics,
+# visuals, vehicles, levels, game flow, triggers, cameras, effects, audio, UI,
+# HUD, menus, hub, save, online, developer tools), the functions of our own code
+# that no run reached, then a summary line per area.
 #
 # usage: scripts/coverage.sh <build folder> [jobs]
 # jobs (nproc) bounds the build's compiles; PELMAR_COVERAGE_JOBS (jobs) the
 # games running at once, each writing its own count file.
 # PELMAR_COVERAGE_SECONDS (60) bounds each event's run in wall seconds;
-# PELMAR_COVERAGE_EVENTS (comma-separated names) runs only those events.
+# PELMAR_COVERAGE_EVENTS (comma-separated names, or "none") runs only those events.
+# PELMAR_COVERAGE_DRIVES (comma-separated names, "all" by default, or "none")
+# picks the front-end drives: the whole road from the logos (whole-road), the
+# hub's roads (hub-roads), the event select's leaderboard and hot seat
+# (hub-event-select; hub-leaderboard-fault with no board), the archives and career pages (hub-archives), the
+# credits, the pause options (pause-options), the pause's key list
+# (pause-controls), token purchases (purchases), the keyboard alone
+# (keyboard), a damaged save's first start (first-start), the front end by pad
+# (front-end), playing without saves (no-saves), each screen the start switch
+# opens (start-state-<id>), the connect pop-up answered yes (connect-yes), the
+# model viewer (model-viewer, model-viewer-path) and the live link
+# (scene-link); each runs for its own game seconds and at most
+# PELMAR_COVERAGE_DRIVE_SECONDS (300) wall seconds. PELMAR_COVERAGE_LOGS (a
+# folder) keeps what each game printed.
 # A run that fails is named and the others still count.
 set -euo pipefail
 
@@ -25,7 +39,10 @@ cmake --build "$build" --target e2e_tests -j "$jobs"
 
 # PELMAR_COVERAGE_EVENTS (comma-separated) narrows the runs to those events.
 events=${PELMAR_COVERAGE_EVENTS:-}
-[ -n "$events" ] || events=$(lua5.1 -e "progression_file = '$source_dir/data/config/progression.lua'" -e '
+if [ "$events" = none ]; then
+  events=
+else
+  [ -n "$events" ] || events=$(lua5.1 -e "progression_file = '$source_dir/data/config/progression.lua'" -e '
   dofile(progression_file)
   local names = {}
   for _, group in pairs(progression) do
@@ -33,16 +50,20 @@ events=${PELMAR_COVERAGE_EVENTS:-}
   end
   table.sort(names)
   print(table.concat(names, ","))')
+fi
+drives=${PELMAR_COVERAGE_DRIVES:-all}
+[ "$drives" != none ] || drives=
 
 profiles="$build/coverage-profiles"
 rm -rf "$profiles" "$build/coverage-runner"
 mkdir -p "$profiles" "$build/coverage-runner"
-count=$(echo "$events" | tr ',' '\n' | grep -c .)
+count=$(echo "$events" | tr ',' '\n' | grep -c .) || true
 started=$(date +%s)
-echo "coverage: running $count sample events, ${PELMAR_COVERAGE_JOBS:-$jobs} at once"
+echo "coverage: running $count sample events and the drives \"${drives:-none}\", ${PELMAR_COVERAGE_JOBS:-$jobs} at once"
 # The runner's own counts go aside: only the game's runs count.
 (cd "$build" &&
   PELMAR_SOURCE_DIR="$source_dir" PELMAR_BINARY_DIR="$PWD" PELMAR_COVERAGE_EVENTS="$events" \
+  PELMAR_COVERAGE_DRIVES="$drives" \
   PELMAR_COVERAGE_JOBS="${PELMAR_COVERAGE_JOBS:-$jobs}" PELMAR_COVERAGE_PROFILES="$PWD/coverage-profiles" \
   LLVM_PROFILE_FILE="$PWD/coverage-runner/runner-%p.profraw" \
   ./tests/e2e/e2e_tests --gtest_filter='coverageRuns.*') || echo "coverage: some runs failed (above); the rest count"
@@ -56,9 +77,31 @@ if [ ${#counts[@]} -eq 0 ]; then
 fi
 llvm-profdata merge -sparse --failure-mode=all -o "$build/coverage.profdata" "${counts[@]}"
 
-areas="graphics visuals vehicles levels flow triggers cameras effects audio"
+areas="graphics visuals vehicles levels flow triggers cameras effects audio ui hud menus hub save online dev"
 # Areas by folder (the first match wins); files of no area are left out.
 area_rules='
+game/dev/ dev
+engine/link/ dev
+platform/win/online/scenelink dev
+platform/win/graphics/capture/capture. dev
+platform/win/graphics/capture/capturebmp dev
+platform/win/graphics/capture/capturecube dev
+platform/win/graphics/capture/capturepost dev
+platform/win/graphics/capture/captureworkers dev
+platform/win/graphics/device/capturetile dev
+engine/ui/ ui
+game/ui/ ui
+game/hud/ hud
+game/menus/ menus
+game/audio/subtitle menus
+game/hub/ hub
+game/vehicleselect/ hub
+game/save/ save
+platform/win/core/savedevice save
+game/online/ online
+platform/win/online/ online
+platform/host/online/ online
+platform/host/net/ online
 engine/graphics/ graphics
 platform/win/graphics/ graphics
 platform/host/gpu/ graphics
