@@ -253,9 +253,7 @@ TEST_F(sampleEvents, TheStuntCourseRampThrowsTheCarIntoALongJump) {
 }
 
 // The "<path>" not loaded: file not found" lines of a run: files the game asked
-// for that the packs lack. The post-effect chain's two sets are left out: the
-// render side loads them when it opens, before the packs are mounted, so they
-// are reported missing whatever the packs hold.
+// for that the packs lack.
 std::vector<std::string> missingFiles(const std::string& output) {
     std::vector<std::string> out;
     std::istringstream in(output);
@@ -263,8 +261,6 @@ std::vector<std::string> missingFiles(const std::string& output) {
         const size_t at = line.find("\" not loaded: file not found");
         if (line.empty() || line[0] != '"' || at == std::string::npos) continue;
         const std::string path = line.substr(1, at - 1);
-        if (path == "graphics/misc/postfx/batchtextures.brres" || path == "graphics/misc/scanlines/batchtextures.brres")
-            continue;
         if (std::find(out.begin(), out.end(), path) == out.end()) out.push_back(path);
     }
     return out;
