@@ -15,8 +15,9 @@ struct wsRenderCommand {
         quality = 3,
         shadowScale = 4,
         stop = 5,
-        // The renderers' texture sets of the packs, once they are mounted.
-        packTextures = 6,
+        // The renderers' texture sets of the packs, once they are mounted: a
+        // kind apart from the device's own numbered commands.
+        packTextures = 100,
     };
     int32_t kind;
 };
