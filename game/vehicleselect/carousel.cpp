@@ -346,10 +346,8 @@ void gaVehicleSelect::updateCarousel() {
     }
     const bool offered = !vehicleLocked;
     if (paintShopButton) paintShopButton->setVisible(offered);
-    if (paintShopText) {
-        paintShopText->setTextKey("paintShopCallout");
-        paintShopText->setVisible(offered);
-    }
+    refreshPaintShopPromptText();
+    if (paintShopText) paintShopText->setVisible(offered);
     setPromptGroupVisible(confirmPrompt, offered);
 }
 

@@ -246,6 +246,7 @@ void gaVehicleSelect::createPrompts() {
     elUIManager* ui = elUIManager::instance();
     const elVec2 half = getUIScreenSize() * 0.5f;
     const bool keyboard = isKeyboardPromptMode();
+    keyboardPrompts = keyboard;
     static const float kWhole[4] = {0.0f, 0.0f, 1.0f, 1.0f};
 
     // The purchase prompt: button, "PressText" before it and the postfix after.
@@ -309,6 +310,18 @@ void gaVehicleSelect::createPrompts() {
         part->setVisible(false);
         if (target) target->addItem(elSSP<elUIItem>(part));
     }
+}
+
+void gaVehicleSelect::refreshPaintShopPromptText() {
+    if (!paintShopText) return;
+    if (!keyboardPrompts) {
+        paintShopText->setTextKey("paintShopCallout");
+        return;
+    }
+    // The keyboard has no picture of the button: the text names the key, and
+    // is only rebuilt when it changes.
+    const char* text = formatKeyPrompt(shopText("paintShopCallout"), kPurchaseAction);
+    if (paintShopText->text != text) paintShopText->setText(text);
 }
 
 void gaVehicleSelect::releasePrompts() {

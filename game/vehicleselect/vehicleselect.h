@@ -114,6 +114,9 @@ public:
     void startGarageFades();
     void startCarouselFades();
     void updateCarousel();
+    // The paint-shop prompt's text, from its key, with the bound key in
+    // keyboard prompts.
+    void refreshPaintShopPromptText();
     void updateToPaintShop();
     void updateToCarousel();
 
@@ -186,6 +189,8 @@ public:
     elUISpriteDef paintShopButtonDef;
     elSSP<elUIItem> paintShopButton;
     elSSP<elUIItemText> paintShopText;
+    // The prompts were made for the keyboard: their texts carry the key.
+    bool keyboardPrompts = false;
 
     int32_t paintIndex = 0;
     gaVisualController* visualController = nullptr;

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "support/drawlistaudit.h"
 #include "support/gamerun.h"
 #include "support/runfolder.h"
 
@@ -253,9 +254,7 @@ TEST_F(sampleEvents, TheStuntCourseRampThrowsTheCarIntoALongJump) {
 }
 
 // The "<path>" not loaded: file not found" lines of a run: files the game asked
-// for that the packs lack. The post-effect chain's two sets are left out: the
-// render side loads them when it opens, before the packs are mounted, so they
-// are reported missing whatever the packs hold.
+// for that the packs lack.
 std::vector<std::string> missingFiles(const std::string& output) {
     std::vector<std::string> out;
     std::istringstream in(output);
@@ -263,8 +262,6 @@ std::vector<std::string> missingFiles(const std::string& output) {
         const size_t at = line.find("\" not loaded: file not found");
         if (line.empty() || line[0] != '"' || at == std::string::npos) continue;
         const std::string path = line.substr(1, at - 1);
-        if (path == "graphics/misc/postfx/batchtextures.brres" || path == "graphics/misc/scanlines/batchtextures.brres")
-            continue;
         if (std::find(out.begin(), out.end(), path) == out.end()) out.push_back(path);
     }
     return out;
@@ -306,6 +303,55 @@ TEST_F(sampleEvents, EveryFileTheSampleEventsAskForIsInThePacks) {
             EXPECT_EQ(std::vector<std::string>{}, missingFiles(runs[k]->output)) << event;
             runs[k]->closeAndWait();
         }
+    }
+}
+
+// The meters of the burnout and wheelie events are drawn: a picture of the
+// whole window three race seconds in (frame 560 of the run) lists the event's
+// meter among the player view's sprites, and not the other event kind's
+// meter: the tyre-heat arc in the burnout, the wheelie-balance score meter in
+// both wheelie events.
+TEST_F(sampleEvents, TheBurnoutAndWheelieEventsDrawTheirMeters) {
+    namespace fs = std::filesystem;
+    const struct {
+        const char* event;
+        const char* meter;
+        const char* other;
+    } cases[] = {{"tb1_burnout", "ui_tireheatmeter", "ui_wheeliemeter"},
+                 {"tw1_wheelie", "ui_wheeliemeter", "ui_tireheatmeter"},
+                 {"tw2_wheelie", "ui_wheeliemeter", "ui_tireheatmeter"}};
+    std::vector<std::unique_ptr<gameRun>> runs;
+    std::vector<std::string> folders;
+    for (const auto& c : cases) {
+        const std::string folder = work + "/" + c.event;
+        fs::create_directories(folder + "/run");
+        fs::create_directories(folder + "/runtime");
+        fs::permissions(folder + "/runtime", fs::perms::owner_all, fs::perm_options::replace);
+        for (const char* name : {"vfs.zip", "vfs.dat", "vfs.bin"})
+            fs::create_symlink(work + "/run/" + name, folder + "/run/" + name);
+        std::vector<std::string> e = env(c.event, "full_throttle.pad");
+        e.push_back("PELMAR_CAPTURE=window:meter@560");
+        runs.push_back(std::make_unique<gameRun>(folder, e));
+        folders.push_back(folder);
+    }
+    for (size_t k = 0; k < runs.size(); ++k) {
+        const auto& c = cases[k];
+        ASSERT_TRUE(runs[k]->waitFor("pelmar: captured meter.bmp", 400)) << c.event << runs[k]->output;
+        const std::string raceAt = "pelmar: race 1 s";
+        EXPECT_LT(runs[k]->output.find(raceAt), runs[k]->output.find("pelmar: captured meter.bmp"))
+            << c.event << ": the picture is of the race";
+        runs[k]->closeAndWait();
+        const drawaudit::DrawList list = drawaudit::readDrawList(folders[k] + "/run/meter.draw.txt");
+        ASSERT_TRUE(list.read) << c.event;
+        const std::vector<const drawaudit::Item*> meter = list.sprites(c.meter);
+        ASSERT_FALSE(meter.empty()) << c.event << ": no " << c.meter << " drawn";
+        for (const drawaudit::Item* m : meter) {
+            EXPECT_TRUE(m->found) << c.event << ": " << drawaudit::describe(*m);
+            EXPECT_GT(m->alpha, 0.0f) << c.event << ": " << drawaudit::describe(*m);
+            EXPECT_LT(m->left, m->right) << c.event << ": " << drawaudit::describe(*m);
+            EXPECT_EQ(0u, m->view.rfind("mainview", 0)) << c.event << ": " << drawaudit::describe(*m);
+        }
+        EXPECT_TRUE(list.sprites(c.other).empty()) << c.event << ": " << c.other << " drawn as well";
     }
 }
 

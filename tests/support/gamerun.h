@@ -132,6 +132,14 @@ public:
             const std::string line = output.substr(at, end == std::string::npos ? std::string::npos : end - at);
             if (line.find(" refused: ") != std::string::npos) ADD_FAILURE() << "the sample level logs: " << line;
         }
+        // The render side's post-effect and scan-line sets are read at every
+        // start, once the packs are mounted: a run that misses them fails.
+        for (const char* set : {"\"graphics/misc/postfx/", "\"graphics/misc/scanlines/"})
+            for (size_t at = output.find(set); at != std::string::npos; at = output.find(set, at + 1)) {
+                const size_t end = output.find('\n', at);
+                const std::string line = output.substr(at, end == std::string::npos ? std::string::npos : end - at);
+                if (line.find(" not loaded: ") != std::string::npos) ADD_FAILURE() << "the game logs: " << line;
+            }
         if (m_pid > 0) {
             kill(m_pid, SIGTERM);
             int status = 0;

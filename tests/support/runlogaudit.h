@@ -8,15 +8,9 @@
 namespace e2e {
 
 // Files the sample data does not hold yet although a screen loads them every
-// time; each leaves this list when its content arrives, and the list ends
-// empty.
+// time; each leaves this list when its content arrives. None is left.
 inline const std::vector<std::string>& stillMissingFiles() {
-    // The render side opens these two when it starts, before the packs are
-    // mounted, so they are reported missing whatever the packs hold.
-    static const std::vector<std::string> files = {
-        "graphics/misc/postfx/batchtextures.brres",
-        "graphics/misc/scanlines/batchtextures.brres",
-    };
+    static const std::vector<std::string> files;
     return files;
 }
 

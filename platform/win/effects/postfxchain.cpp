@@ -195,7 +195,7 @@ void wsPostFxManager::applyViewEffects(wsViewEffects& s, bool textureView) {
         if (wsShaderPostFx* shader = postShader(single ? kMotionBlur : kMotionBlurSecondView)) {
             Texture* latest = swapToOlderTarget();
             beginBackBufferPass(*shader);
-            Texture* second = postFxTexture;
+            Texture* second = postFxTexture();
             if (!single && s.groupHCount >= 0 && s.groupHCount < kViews)
                 if (Texture* other = viewTagTexture(s.groupHCount)) second = other;
             wsShaderPostFx::setMotionBlurParameters(*shader, s, second);
@@ -212,7 +212,7 @@ void wsPostFxManager::applyViewEffects(wsViewEffects& s, bool textureView) {
             beginBackBufferPass(*shader);
             wsShaderPostFx::setGodRayScanlineParameters(s, *shader);
             rd.setTexture(1, targets[glowTarget].texture);
-            if (scan) rd.setTexture(5, scanlineTexture);
+            if (scan) rd.setTexture(5, scanlineTexture());
             if (adapted) {
                 rd.setTexture(2, grading);
                 rd.setTexture(3, luminance);
@@ -227,7 +227,7 @@ void wsPostFxManager::applyViewEffects(wsViewEffects& s, bool textureView) {
         if (wsShaderPostFx* shader = postShader(warp ? kRadialWarp : kRadialBlur)) {
             beginBackBufferPass(*shader);
             wsShaderPostFx::setSunRayParameters(*shader, s);
-            if (warp) rd.setTexture(5, warpTexture);
+            if (warp) rd.setTexture(5, warpTexture());
             if (Texture* latest = swapToOlderTarget()) drawViewPass(*shader, s, latest);
         }
     }

@@ -81,6 +81,13 @@ Texture* wsPostFxManager::createTarget(uint32_t width, uint32_t height, Format f
 
 bool wsPostFxManager::createResources(int32_t width, int32_t height, bool optionalTargets, bool colourGrading,
                                       const std::vector<wsPostFxViewTargetRequest>& requests) {
+    const bool adapted = createTargets(width, height, optionalTargets, colourGrading, requests);
+    loadTextures();
+    return adapted;
+}
+
+bool wsPostFxManager::createTargets(int32_t width, int32_t height, bool optionalTargets, bool colourGrading,
+                                    const std::vector<wsPostFxViewTargetRequest>& requests) {
     computeTargetSizes(width, height);
     for (int32_t i = 0; i < kTargetCount; ++i) {
         TargetEntry& t = targets[i];
@@ -93,9 +100,7 @@ bool wsPostFxManager::createResources(int32_t width, int32_t height, bool option
     }
     createViewTargets(requests);
     gradingRequested = colourGrading ? 1 : 0;
-    const bool adapted = createAdaptationTargets();
-    loadTextures();
-    return adapted;
+    return createAdaptationTargets();
 }
 
 void wsPostFxManager::releaseViewTargets() {
@@ -217,23 +222,24 @@ void wsPostFxManager::fillColourCurve(const ColourCurve& curve) {
 void wsPostFxManager::loadTextures() {
     releaseTextures();
     postFxSet = wsTextureSet::create(elTextureResource(kPostFxSet), false);
-    wsTexture* t = postFxSet ? postFxSet->getTexture(0) : nullptr;
-    postFxTexture = t ? t->texture : nullptr;
+    postFxEntry = postFxSet ? postFxSet->getTexture(0) : nullptr;
     scanlineSet = wsTextureSet::create(elTextureResource(kScanlineSet), false);
-    t = scanlineSet ? scanlineSet->getTexture(0) : nullptr;
-    scanlineTexture = t ? t->texture : nullptr;
+    scanlineEntry = scanlineSet ? scanlineSet->getTexture(0) : nullptr;
     // The warp set is optional: without it only the textured warp is missing,
     // so a missing file is not tried (nor reported).
     if (wsVisualFileExists(kWarpSet)) {
         warpSet = wsTextureSet::create(elTextureResource(kWarpSet), false);
-        t = warpSet ? warpSet->getTexture(0) : nullptr;
-        warpTexture = t ? t->texture : nullptr;
-        if (!warpTexture) warpSet = nullptr;
+        warpEntry = warpSet ? warpSet->getTexture(0) : nullptr;
+        if (!warpEntry) warpSet = nullptr;
     }
 }
 
+Texture* wsPostFxManager::postFxTexture() const { return postFxEntry ? postFxEntry->texture : nullptr; }
+Texture* wsPostFxManager::scanlineTexture() const { return scanlineEntry ? scanlineEntry->texture : nullptr; }
+Texture* wsPostFxManager::warpTexture() const { return warpEntry ? warpEntry->texture : nullptr; }
+
 void wsPostFxManager::releaseTextures() {
-    postFxTexture = scanlineTexture = warpTexture = nullptr;
+    postFxEntry = scanlineEntry = warpEntry = nullptr;
     postFxSet = nullptr;
     scanlineSet = nullptr;
     warpSet = nullptr;

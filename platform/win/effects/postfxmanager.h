@@ -29,6 +29,7 @@ class wsRenderDevice;
 class wsShader;
 class wsShaderPostFx;
 class wsTextureSet;
+struct wsTexture;
 struct wsRenderView;
 struct wsScreenRect;
 
@@ -123,8 +124,13 @@ public:
     void computeTargetSizes(int32_t width, int32_t height);
     // Failed target creations leave the entry null; the passes that need
     // it skip themselves. False only when the adaptation targets failed.
+    // createResources also loads the texture sets (createTargets leaves them
+    // to loadPackTextures, for a device made before the packs are mounted).
     bool createResources(int32_t width, int32_t height, bool optionalTargets, bool colourGrading,
                          const std::vector<wsPostFxViewTargetRequest>& viewTargets);
+    bool createTargets(int32_t width, int32_t height, bool optionalTargets, bool colourGrading,
+                       const std::vector<wsPostFxViewTargetRequest>& viewTargets);
+    void loadPackTextures() override { loadTextures(); }
     bool createAdaptationTargets();
     // Replaces the view-target pairs: per request for a view below 12, two
     // targets halved with their scale until they fit the back buffer.
@@ -157,7 +163,7 @@ public:
     void setQuality(int32_t value) override { postEffectQuality = value; }
     uint32_t effectMask() const override { return enableMask; }
     void setEffectMask(uint32_t mask) override { enableMask = mask; }
-    hostgpu::Texture* motionBlurMask() const override { return postFxTexture; }
+    hostgpu::Texture* motionBlurMask() const override { return postFxTexture(); }
 
     // --- the chain of a view ---
     void applyViewEffects(wsViewEffects& settings, bool textureView);
@@ -232,10 +238,12 @@ public:
     // Passes drawn and light volumes drawn since construction (tests count them).
     uint32_t passesDrawn = 0;
     uint32_t lightsDrawn = 0;
-    // The post-effect textures (null when their sets are missing).
-    hostgpu::Texture* postFxTexture = nullptr;
-    hostgpu::Texture* scanlineTexture = nullptr;
-    hostgpu::Texture* warpTexture = nullptr;
+    // The post-effect textures (null when their sets are missing). The
+    // device makes a set's textures after the load, so they are read from
+    // the sets' first entries when used.
+    hostgpu::Texture* postFxTexture() const;
+    hostgpu::Texture* scanlineTexture() const;
+    hostgpu::Texture* warpTexture() const;
 
 private:
     struct TargetEntry {
@@ -297,6 +305,9 @@ private:
     std::vector<QueryPair*> releaseQueue;
     std::vector<QueryPair*> releaseWork;
     elSSP<wsTextureSet> postFxSet, scanlineSet, warpSet;
+    wsTexture* postFxEntry = nullptr;
+    wsTexture* scanlineEntry = nullptr;
+    wsTexture* warpEntry = nullptr;
     ColourCurve filledCurve;
     bool curveFilled = false;
 };

@@ -99,6 +99,9 @@ public:
 
     void setUpLevelRendering(const elLevelRenderSettings& settings) override;
     void unloadLevelRendering(bool shaders, bool shadows, bool tyreTracks, bool unused) override;
+    // The render side starts before the packs are mounted: once they are,
+    // its renderers load the texture sets they read from them.
+    void loadPackTextures();
     // Kept as a 32-character text: longer names are cut at 31 characters.
     void setEnvironmentName(const char* name) override;
     void createVisualContext(elVisual* visual, int32_t player) override;

@@ -160,6 +160,8 @@ bool wsEngineServices::startUp(const char* commandLine) {
                              host::MessageBoxIcon::Error);
         return false;
     }
+    // The render side was made before the packs were mounted.
+    if (graphics) graphics->loadPackTextures();
 
     g_statisticsResetSwitch = has(commandLine, "-steamreset") ? 1 : 0;
     // The online statistics start with their database in the save folder.

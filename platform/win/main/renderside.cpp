@@ -25,8 +25,9 @@ public:
         if (!device.init(instanceHandle, commandLine, showCommand)) return false;
         installModelShaderHooks();
         device.passServices.views = &viewPasses;
-        // The post-effect targets follow the back buffer.
-        effectManagers.postEffects->createResources(int32_t(device.presentParams.backBufferWidth),
+        // The post-effect targets follow the back buffer; their texture sets
+        // come once the main game thread has mounted the packs.
+        effectManagers.postEffects->createTargets(int32_t(device.presentParams.backBufferWidth),
                                                     int32_t(device.presentParams.backBufferHeight), false, true, {});
         return true;
     }

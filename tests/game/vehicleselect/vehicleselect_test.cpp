@@ -358,6 +358,32 @@ TEST(PaintShop, OpensAndClosesWhereNoRaceStepsTheCameras) {
     EXPECT_EQ(w.select->mode, gaVehicleSelect::kCarousel);
 }
 
+// Without a pad the carousel's paint-shop prompt names the key that opens
+// the paint shop (the one bound to the purchase button, G by default): the
+// carousel refreshes the prompt's text every frame, and the key stays on it,
+// also after the paint shop was left. With a pad the button's picture stands
+// beside the text instead.
+TEST(PaintShop, TheCarouselsPromptNamesTheKeyWithoutAPad) {
+    for (const bool keyboard : {true, false}) {
+        selectWorld w;
+        if (keyboard) w.keyboardOnly();
+        w.pad().mouse.setKeyBinding(kX, 71);
+        w.open();
+        w.step();
+        w.step();
+        ASSERT_TRUE(w.select->paintShopText);
+        const std::string shown = w.select->paintShopText->text;
+        EXPECT_EQ(keyboard, shown.find("[G]") != std::string::npos) << shown;
+        EXPECT_EQ(!keyboard, w.select->paintShopButton != nullptr);
+        intoPaintShop(w);
+        w.step(kB);
+        for (int i = 0; i < 200 && w.select->mode != gaVehicleSelect::kCarousel; ++i) w.step();
+        ASSERT_EQ(w.select->mode, gaVehicleSelect::kCarousel);
+        w.step();
+        EXPECT_EQ(shown, w.select->paintShopText->text) << "after the paint shop";
+    }
+}
+
 TEST(PaintShop, UpAndDownWrapThroughTheFourLiveries) {
     selectWorld w;
     w.open();

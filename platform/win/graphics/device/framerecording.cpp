@@ -491,6 +491,11 @@ bool wsGraphicsDevice::sendCommandAroundLoading(wsRenderCommand& command) {
     return ok;
 }
 
+void wsGraphicsDevice::loadPackTextures() {
+    wsPackTexturesCommand command;
+    sendCommandAroundLoading(command);
+}
+
 // --- levels ---
 
 void wsGraphicsDevice::setUpLevelRendering(const elLevelRenderSettings& settings) {

@@ -87,6 +87,9 @@ bool wsRenderDevice::executeCommand(wsRenderCommand& command) {
         if (passServices.shadows) passServices.shadows->setShadowMapScale(wsShadowScaleCommand::scaleForIndex(index), true);
         return true;
     }
+    case wsRenderCommand::packTextures:
+        if (postEffectTargets) postEffectTargets->loadPackTextures();
+        return true;
     case wsRenderCommand::stop:
         stopRequested = true;
         handOver.markStopped();

@@ -15,6 +15,9 @@ struct wsRenderCommand {
         quality = 3,
         shadowScale = 4,
         stop = 5,
+        // The renderers' texture sets of the packs, once they are mounted: a
+        // kind apart from the device's own numbered commands.
+        packTextures = 100,
     };
     int32_t kind;
 };
@@ -67,6 +70,10 @@ struct wsShadowScaleCommand : wsRenderCommand {
         static const float scales[5] = {0.25f, 0.5f, 1.0f, 2.0f, 4.0f};
         return index >= 0 && index < 5 ? scales[index] : 1.0f;
     }
+};
+
+struct wsPackTexturesCommand : wsRenderCommand {
+    wsPackTexturesCommand() : wsRenderCommand{packTextures} {}
 };
 
 struct wsStopCommand : wsRenderCommand {

@@ -125,6 +125,9 @@ public:
     // (a creation that fails leaves its texture null); level unload lets them go.
     virtual void setUpLevel(const elViewTargetRequest* /*requests*/, int32_t /*count*/) {}
     virtual void releaseLevel() {}
+    // The texture sets the passes read from the packs: the device starts
+    // before the packs are mounted, so they are loaded once they are.
+    virtual void loadPackTextures() {}
     // The post-effect quality the settings file and the quality command set.
     virtual int32_t quality() const { return 0; }
     virtual void setQuality(int32_t /*value*/) {}

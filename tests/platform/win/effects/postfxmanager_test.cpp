@@ -504,7 +504,7 @@ TEST_F(PostFxManagerTest, TextureSetsLoadFromTheirFoldersAndOptionalOnesStayQuie
     EXPECT_TRUE(tracks.createResources(2));
     EXPECT_EQ("", testing::internal::GetCapturedStderr());
     EXPECT_EQ(2, files.opens);  // the two sets there; the two optional ones not tried
-    EXPECT_EQ(nullptr, fx->warpTexture);
+    EXPECT_EQ(nullptr, fx->warpTexture());
     EXPECT_EQ(nullptr, tracks.texture);
 
     files.add("graphics/misc/nitrowarp/batchTextures.brres", set(0x2040FFFF));
@@ -514,6 +514,37 @@ TEST_F(PostFxManagerTest, TextureSetsLoadFromTheirFoldersAndOptionalOnesStayQuie
     EXPECT_EQ(6, files.opens);
     EXPECT_NE(nullptr, tracks.texture);
     tracks.releaseResources();
+    fx->releaseResources();
+    elResourceRegistry<wsTextureSet>::instance().freeAll(true);
+}
+
+// The device is made before the packs are mounted: its targets come at once,
+// but the post-effect and scan-line sets only with the command sent once the
+// packs are there; their textures, which the device makes after the load,
+// are the ones the passes then read.
+TEST_F(PostFxManagerTest, TextureSetsWaitForThePacksAndTheirTexturesAreReadWhenMade) {
+    memoryFileManager files;
+    auto set = [](uint32_t rgba) {
+        brresWriterFile f;
+        f.textures.push_back({"t", 4, 4, 0, ddsSolid(4, 4, rgba)});
+        return writeBrresFile(f);
+    };
+    files.add("graphics/misc/postfx/batchTextures.brres", set(0x808080FF));
+    files.add("graphics/misc/scanlines/batchTextures.brres", set(0x000000FF));
+    rd->postEffectTargets = fx.get();
+    ASSERT_TRUE(fx->createTargets(64, 32, false, false, {}));
+    EXPECT_NE(nullptr, fx->target(0));
+    EXPECT_EQ(0, files.opens) << "no set is read before the packs are mounted";
+
+    wsPackTexturesCommand packs;
+    EXPECT_TRUE(rd->executeCommand(packs));
+    EXPECT_EQ(2, files.opens);
+    rd->resourceQueue.service();
+    EXPECT_NE(nullptr, fx->postFxTexture());
+    EXPECT_NE(nullptr, fx->scanlineTexture());
+    EXPECT_EQ(nullptr, fx->warpTexture());
+    EXPECT_EQ(fx->postFxTexture(), fx->motionBlurMask());
+    rd->postEffectTargets = nullptr;
     fx->releaseResources();
     elResourceRegistry<wsTextureSet>::instance().freeAll(true);
 }

@@ -1,0 +1,164 @@
+#include "tools/visualdata/sheets.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <sstream>
+
+#include "platform/host/gpu/image.h"
+#include "tools/brreswriter.h"
+#include "tools/fontwriter.h"
+#include "tools/visualdata/slides.h"
+#include "tools/visualdata/stage.h"
+
+namespace visualdata {
+
+// Cell (c, r) of the sheet is coloured by its number: red rises along the
+// columns, green down the rows, blue marks odd cells.
+bool sheet(const std::string& set, const std::string& texture, int columns, int rows) {
+    if (columns < 1 || rows < 1 || columns > 64 || rows > 64) return false;
+    const uint32_t w = uint32_t(columns) * 16, h = uint32_t(rows) * 16;
+    std::vector<uint8_t> rgba(size_t(w) * h * 4);
+    for (uint32_t y = 0; y < h; ++y)
+        for (uint32_t x = 0; x < w; ++x) {
+            const uint32_t c = x / 16, r = y / 16;
+            uint8_t* p = &rgba[(size_t(y) * w + x) * 4];
+            p[0] = uint8_t(255 * (c + 1) / uint32_t(columns));
+            p[1] = uint8_t(255 * (r + 1) / uint32_t(rows));
+            p[2] = ((c + r * uint32_t(columns)) & 1) ? 255 : 0;
+            p[3] = 255;
+        }
+    g_sheets[set].textures.push_back({texture, w, h, 0, ddsFromRgba(w, h, rgba)});
+    return true;
+}
+
+// Smoke and dust sheets: a puff per cell whose alpha falls off smoothly from
+// its middle, so that overlapping puffs thin out towards their edges instead
+// of stacking into solid squares.
+bool puffs(const std::string& set, const std::string& texture, int columns, int rows, uint32_t colour) {
+    if (columns < 1 || rows < 1 || columns > 32 || rows > 32) return false;
+    constexpr uint32_t kCell = 32;
+    const uint32_t w = uint32_t(columns) * kCell, h = uint32_t(rows) * kCell;
+    std::vector<uint8_t> rgba(size_t(w) * h * 4);
+    const float cells = float(columns * rows);
+    for (uint32_t y = 0; y < h; ++y)
+        for (uint32_t x = 0; x < w; ++x) {
+            const uint32_t k = (y / kCell) * uint32_t(columns) + x / kCell;
+            const float dx = (float(x % kCell) + 0.5f) / float(kCell) * 2.0f - 1.0f;
+            const float dy = (float(y % kCell) + 0.5f) / float(kCell) * 2.0f - 1.0f;
+            const float d = std::min(1.0f, std::sqrt(dx * dx + dy * dy));
+            const float fall = (1.0f - d) * (1.0f - d);
+            const float shade = 1.0f - 0.25f * float(k) / cells;
+            uint8_t* p = &rgba[(size_t(y) * w + x) * 4];
+            for (int i = 0; i < 3; ++i)
+                p[i] = uint8_t(std::lround(float((colour >> (24 - 8 * i)) & 0xFF) * shade));
+            p[3] = uint8_t(std::lround(float(colour & 0xFF) * fall));
+        }
+    g_sheets[set].textures.push_back({texture, w, h, 2u, ddsFromRgba(w, h, rgba)});
+    return true;
+}
+
+// A flat texture with flat rectangles placed by design pixels (1024 a side).
+bool sized(const std::string& set, const std::string& texture, const std::vector<std::string>& args) {
+    if (args.size() < 3) return false;
+    const int w = std::atoi(args[0].c_str()), h = std::atoi(args[1].c_str());
+    if (w < 1 || h < 1 || w > 4096 || h > 4096) return false;
+    std::vector<uint8_t> rgba(size_t(w) * size_t(h) * 4);
+    const auto fill = [&](int x0, int y0, int x1, int y1, uint32_t c) {
+        x0 = std::clamp(x0, 0, w);
+        x1 = std::clamp(x1, 0, w);
+        y0 = std::clamp(y0, 0, h);
+        y1 = std::clamp(y1, 0, h);
+        for (int y = y0; y < y1; ++y)
+            for (int x = x0; x < x1; ++x) {
+                uint8_t* p = &rgba[(size_t(y) * size_t(w) + size_t(x)) * 4];
+                p[0] = uint8_t(c >> 24);
+                p[1] = uint8_t(c >> 16);
+                p[2] = uint8_t(c >> 8);
+                p[3] = uint8_t(c);
+            }
+    };
+    fill(0, 0, w, h, uint32_t(std::strtoul(args[2].c_str(), nullptr, 16)));
+    const float sx = float(w) / 1024.0f, sy = float(h) / 1024.0f;
+    for (size_t i = 3; i < args.size(); ++i) {
+        const size_t eq = args[i].find('=');
+        if (eq == std::string::npos) return false;
+        const uint32_t colour = uint32_t(std::strtoul(args[i].substr(eq + 1).c_str(), nullptr, 16));
+        float r[4] = {0, 0, 0, 0};
+        int columns = 1, rows = 1;
+        bool digits = false;
+        std::istringstream fields(args[i].substr(0, eq));
+        std::string field;
+        int n = 0;
+        for (; std::getline(fields, field, ','); ++n) {
+            if (n < 4) r[n] = std::strtof(field.c_str(), nullptr);
+            else if (n == 4 && std::sscanf(field.c_str(), "%dx%d", &columns, &rows) != 2) return false;
+            else if (n == 5 && field == "digits") digits = true;
+            else if (n == 5) return false;
+        }
+        if (n != 4 && n != 5 && n != 6) return false;
+        if (columns < 1 || rows < 1 || columns > 64 || rows > 64) return false;
+        const int strip = int(std::strlen(kHudStripGlyphs));
+        if (digits && (g_font.empty() || columns * rows > strip)) return false;
+        for (int row = 0; row < rows; ++row)
+            for (int column = 0; column < columns; ++column) {
+                const uint32_t k = uint32_t(row * columns + column);
+                const uint32_t red = ((colour >> 24) + 12 * k) & 0xFF;
+                const uint32_t c = (colour & 0x00FFFFFFu) | red << 24;
+                const float cw = r[2] / float(columns), ch = r[3] / float(rows);
+                const float x0 = r[0] + cw * float(column), y0 = r[1] + ch * float(row);
+                const int px0 = std::clamp(int(std::lround(x0 * sx)), 0, w), py0 = std::clamp(int(std::lround(y0 * sy)), 0, h);
+                const int px1 = std::clamp(int(std::lround((x0 + cw) * sx)), 0, w),
+                          py1 = std::clamp(int(std::lround((y0 + ch) * sy)), 0, h);
+                if (!digits)
+                    fill(px0, py0, px1, py1, c);
+                else if (px1 > px0 && py1 > py0 &&
+                         !drawPixelGlyphCell(g_font, uint8_t(kHudStripGlyphs[k]), rgba, uint32_t(w), px0, py0, px1, py1,
+                                             colour))
+                    return false;
+            }
+    }
+    // Any pixel not fully opaque makes the texture draw blended.
+    bool translucent = false;
+    for (size_t i = 3; i < rgba.size() && !translucent; i += 4) translucent = rgba[i] != 0xFF;
+    g_sheets[set].textures.push_back(
+        {texture, uint32_t(w), uint32_t(h), translucent ? 2u : 0u, ddsFromRgba(uint32_t(w), uint32_t(h), rgba)});
+    return true;
+}
+
+// A cube-map set "<set>/batchTextures.brres" holding one cube texture with
+// each face (+x, -x, +y, -y, +z, -z) in its own colour.
+bool cubemap(const std::string& set, const uint32_t (&faces)[6]) {
+    constexpr uint32_t kEdge = 8;
+    hostgpu::Image image;
+    image.format = hostgpu::FMT_A8R8G8B8;
+    image.width = image.height = kEdge;
+    image.levels = 1;
+    image.cube = true;
+    for (uint32_t face = 0; face < 6; ++face) {
+        std::vector<uint8_t> bgra(size_t(kEdge) * kEdge * 4);
+        for (size_t i = 0; i < bgra.size(); i += 4) {
+            bgra[i] = uint8_t(faces[face] >> 8);
+            bgra[i + 1] = uint8_t(faces[face] >> 16);
+            bgra[i + 2] = uint8_t(faces[face] >> 24);
+            bgra[i + 3] = uint8_t(faces[face]);
+        }
+        image.levelData.push_back(std::move(bgra));
+    }
+    g_sheets[set].textures.push_back({"cube", kEdge, kEdge, 0, hostgpu::writeDds(image)});
+    return true;
+}
+
+bool slides(const std::string& folder, const std::vector<std::string>& args) {
+    if (args.size() < 2 || (args[0] != "a" && args[0] != "b" && args[0] != "ab")) return false;
+    for (size_t i = 1; i < args.size(); ++i) {
+        const std::string& name = args[i];
+        if (name.empty() || name.find('/') != std::string::npos) return false;
+        g_sheets[folder + "/" + name] = slideSet(name, args[0]);
+    }
+    return true;
+}
+
+}  // namespace visualdata
