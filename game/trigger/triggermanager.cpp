@@ -257,7 +257,10 @@ void gaTriggerManager::testList(const std::vector<gaTriggerBase*>& list, bool fo
         if (!anyNear) {
             const elVec3& p = t->position();
             const float r = t->boundingRadius;
-            for (int32_t c = 0; c < presentCarCount; ++c) {
+            // Every slot is tested: the slots of absent cars hold a NaN reach,
+            // which is never near, and a fixed count lets the loop run whole
+            // in vector registers.
+            for (int32_t c = 0; c < kTriggerMaxCars; ++c) {
                 const float dx = p.x - carX[c], dy = p.y - carY[c], dz = p.z - carZ[c];
                 const float reach = r + carReach[c];
                 anyNear |= dx * dx + dy * dy + dz * dz < reach * reach;
