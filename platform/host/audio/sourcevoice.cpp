@@ -409,7 +409,8 @@ void SourceVoice::process(float* mix, uint32_t frames) {
         }
     }
     std::fill(m_scratch.begin() + static_cast<long>(produced) * channels, m_scratch.end(), 0.0f);
-    if (m_started && m_filter.frequency < 1.0f) {
+    const bool filtered = m_started && m_filter.frequency < 1.0f;
+    if (filtered) {
         // Low-pass: state-variable filter, skipped while open. The state is
         // kept in locals (the samples could alias the members, which kept
         // every step going through memory); the channels of a frame are
@@ -451,10 +452,17 @@ void SourceVoice::process(float* mix, uint32_t frames) {
         const float g00 = m_matrix[0], g01 = m_matrix[1], g10 = m_matrix[2], g11 = m_matrix[3];
         const float volume = m_volume;
         const float* in = m_scratch.data();
-        for (uint32_t f = 0; f < frames; ++f) {
-            float l = in[2 * f], r = in[2 * f + 1];
-            mix[2 * f] += (l * g00 + r * g01) * volume;
-            mix[2 * f + 1] += (l * g10 + r * g11) * volume;
+        if (!filtered && !m_effect && g00 == 1.0f && g01 == 0.0f && g10 == 0.0f && g11 == 1.0f) {
+            // The identity matrix on samples read straight from the source: l * 1
+            // + r * 0 is l exactly (such a sample is never -0), so each output
+            // adds its own channel, in one run over the interleaved samples.
+            for (uint32_t i = 0; i < 2 * frames; ++i) mix[i] += in[i] * volume;
+        } else {
+            for (uint32_t f = 0; f < frames; ++f) {
+                float l = in[2 * f], r = in[2 * f + 1];
+                mix[2 * f] += (l * g00 + r * g01) * volume;
+                mix[2 * f + 1] += (l * g10 + r * g11) * volume;
+            }
         }
         if (m_started && m_callback) m_callback->onPassEnd();
         return;

@@ -142,6 +142,36 @@ TEST_F(Mixer, EightBitAndStereoThroughAnIdentityMatrix) {
     EXPECT_EQ(out[4], 0.0f);
 }
 
+// Stereo into stereo: each output is (left x its gain + right x its gain) x
+// volume, exactly, whether the matrix is the identity or not.
+TEST_F(Mixer, StereoMatricesMixExactly) {
+    struct Case {
+        const char* name;
+        float m[4];
+    } cases[] = {{"identity", {1, 0, 0, 1}},
+                 {"swapped", {0, 1, 1, 0}},
+                 {"one side", {1, 0, 0, 0}},
+                 {"mixed", {0.8f, 0.3f, 0.2f, 0.9f}}};
+    const uint32_t frames = 1500;  // several quanta
+    std::vector<int16_t> pcm(2 * frames);
+    for (uint32_t i = 0; i < 2 * frames; ++i) pcm[i] = static_cast<int16_t>((i * 7919) % 30000 - 15000);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        open(2, 48000);
+        SourceVoice* v = voice(2, 48000);
+        ASSERT_EQ(v->setOutputMatrix(2, 2, c.m), AudioResult::Ok);
+        v->setVolume(0.75f);
+        v->submitBuffer(buffer(pcm, 0));
+        v->start();
+        const std::vector<float> out = render(frames);
+        for (uint32_t f = 0; f < frames; ++f) {
+            const float l = level(pcm[2 * f]), r = level(pcm[2 * f + 1]);
+            ASSERT_EQ(out[2 * f], (l * c.m[0] + r * c.m[1]) * 0.75f) << f;
+            ASSERT_EQ(out[2 * f + 1], (l * c.m[2] + r * c.m[3]) * 0.75f) << f;
+        }
+    }
+}
+
 TEST_F(Mixer, EndlessLoopRepeatsTheRegionExactly) {
     std::vector<int16_t> data = ramp(100);
     SourceVoice* v = voice(1, 48000);
