@@ -1,5 +1,6 @@
 #include "engine/scene/scenefile.h"
 
+#include <bit>
 #include <cmath>
 #include <cstring>
 #include <utility>
@@ -9,9 +10,14 @@
 
 namespace {
 
+// Little-endian, at any alignment: one load on a little-endian machine.
 uint32_t u32At(const uint8_t* p)
 {
-    return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
+    uint32_t v;
+    std::memcpy(&v, p, sizeof v);
+    if constexpr (std::endian::native == std::endian::big)
+        v = __builtin_bswap32(v);
+    return v;
 }
 
 float f32At(const uint8_t* p)
@@ -29,11 +35,27 @@ bool fail(std::string* error, const char* why)
     return false;
 }
 
-// A text starting at `begin` must end (with its NUL) before `end`.
-bool textEndsBefore(const uint8_t* block, uint64_t begin, uint64_t end)
-{
-    return begin < end && std::memchr(block + begin, 0, size_t(end - begin)) != nullptr;
-}
+// The place of the last NUL in [start, end) of the block; the area's texts
+// are checked against it instead of each being searched for its end.
+struct textArea {
+    uint64_t end = 0;
+    uint64_t lastNul = 0;
+    bool hasNul = false;
+
+    textArea(const uint8_t* block, uint64_t start, uint64_t areaEnd) : end(areaEnd)
+    {
+        for (uint64_t i = areaEnd; i > start; --i)
+            if (block[i - 1] == 0) {
+                lastNul = i - 1;
+                hasNul = true;
+                break;
+            }
+    }
+    // Whether a text starting at `begin` (at or past the area's start) ends,
+    // with its NUL, before the area's end: a NUL lies in [begin, end) exactly
+    // when the area's last NUL is at or past `begin`.
+    bool textEndsInside(uint64_t begin) const { return begin < end && hasNul && lastNul >= begin; }
+};
 
 // An offset stored as a float: +0.5 then truncation; false when the result is
 // not a finite offset below `limit`.
@@ -56,16 +78,25 @@ struct areas {
     }
 };
 
+// The two text areas of a block whose areas fit in it: type names before the
+// string area, then the strings (names, keys, text values).
+struct textAreas {
+    textArea types, strings;
+    textAreas(const uint8_t* data, const areas& a) : types(data, 0, a.stringBase), strings(data, a.stringBase, a.valueBase)
+    {
+    }
+};
+
 // One {keyWord, valueWord} of a record: its kind, key and value pointer, or the
 // reason it lies outside its area. Without `check` the property is known to have
 // passed the checks before (its block was accepted) and only its pointers are made.
 template <bool check>
-const char* readProperty(const elSceneFileHeader& header, const areas& a, const uint8_t* data, const uint8_t* prop,
-                         elScenePropertyEntry& p)
+const char* readProperty(const elSceneFileHeader& header, const areas& a, const textAreas* texts, const uint8_t* data,
+                         const uint8_t* prop, elScenePropertyEntry& p)
 {
     const uint32_t keyWord = u32At(prop);
     const uint64_t keyOffset = a.stringBase + (keyWord & 0x3FFFFFFFu);
-    if (check && !textEndsBefore(data, keyOffset, a.valueBase))
+    if (check && !texts->strings.textEndsInside(keyOffset))
         return "scene property key outside the string area or without its end";
     p.kind = int32_t(keyWord >> 30) + 1;
     p.key = reinterpret_cast<const char*>(data + keyOffset);
@@ -73,7 +104,7 @@ const char* readProperty(const elSceneFileHeader& header, const areas& a, const 
     switch (p.kind) {
         case 2:
             if (!floatOffset(f32At(prop + 4), header.stringAreaSize, offset) ||
-                (check && !textEndsBefore(data, a.stringBase + offset, a.valueBase)))
+                (check && !texts->strings.textEndsInside(a.stringBase + offset)))
                 return "scene text value outside the string area or without its end";
             p.value = data + a.stringBase + offset;
             break;
@@ -95,16 +126,13 @@ const char* readProperty(const elSceneFileHeader& header, const areas& a, const 
 void elSceneFileContents::propertiesOf(size_t index, elScenePropertyList& list) const
 {
     const elSceneFileEntity& e = entities[index];
-    list.clear();
-    list.reserve(e.propertyCount);
     // The block was accepted as a whole, so every property passed its checks.
     const areas a(header);
     const uint8_t* data = block.data();
-    elScenePropertyEntry p;
-    for (uint32_t i = 0; i < e.propertyCount; ++i) {
-        readProperty<false>(header, a, data, data + e.firstProperty + uint64_t(kScenePropertySize) * i, p);
-        list.add(p.kind, p.key, p.value);
-    }
+    const uint8_t* prop = data + e.firstProperty;
+    elScenePropertyEntry* entries = list.fill(e.propertyCount);
+    for (uint32_t i = 0; i < e.propertyCount; ++i, prop += kScenePropertySize)
+        readProperty<false>(header, a, nullptr, data, prop, entries[i]);
 }
 
 elSceneFileHeader decodeSceneHeader(const uint8_t* bytes)
@@ -134,7 +162,7 @@ bool checkSceneHeader(const elSceneFileHeader& header, uint64_t available, std::
     return true;
 }
 
-bool decodeSceneBlock(const elSceneFileHeader& header, std::vector<uint8_t> block, elSceneFileContents& out,
+bool decodeSceneBlock(const elSceneFileHeader& header, elSceneBlock block, elSceneFileContents& out,
                       std::string* error)
 {
     out = elSceneFileContents();
@@ -144,7 +172,6 @@ bool decodeSceneBlock(const elSceneFileHeader& header, std::vector<uint8_t> bloc
     const areas a(header);
     const uint64_t size = a.size;
     const uint64_t stringBase = a.stringBase;
-    const uint64_t valueBase = a.valueBase;
     const uint64_t recordBase = a.recordBase;
     if (recordBase > size)
         return fail(error, "scene areas do not fit in the data block");
@@ -152,6 +179,7 @@ bool decodeSceneBlock(const elSceneFileHeader& header, std::vector<uint8_t> bloc
         return fail(error, "scene entity count larger than the data block allows");
 
     const uint8_t* data = block.data();
+    const textAreas texts(data, a);
     std::vector<elSceneFileEntity> entities;
     entities.reserve(header.entityCount);
 
@@ -166,33 +194,29 @@ bool decodeSceneBlock(const elSceneFileHeader& header, std::vector<uint8_t> bloc
         if (propertyCount > (size - cursor - kSceneRecordSize) / kScenePropertySize)
             return fail(error, "scene property count larger than the data block allows");
 
-        elSceneFileEntity e;
-        if (nameOffset < 0) {
-            e.name = "";
-        } else {
-            if (!textEndsBefore(data, stringBase + uint64_t(nameOffset), valueBase))
+        const char* name = "";
+        if (nameOffset >= 0) {
+            if (!texts.strings.textEndsInside(stringBase + uint64_t(nameOffset)))
                 return fail(error, "scene entity name outside the string area or without its end");
-            e.name = reinterpret_cast<const char*>(data + stringBase + uint64_t(nameOffset));
+            name = reinterpret_cast<const char*>(data + stringBase + uint64_t(nameOffset));
         }
-        if (typeOffset < 0 || !textEndsBefore(data, uint64_t(typeOffset), stringBase))
+        if (typeOffset < 0 || !texts.types.textEndsInside(uint64_t(typeOffset)))
             return fail(error, "scene type name outside the type-name area or without its end");
-        e.typeName = reinterpret_cast<const char*>(data + typeOffset);
 
         float f[12];
         for (int i = 0; i < 12; ++i)
             f[i] = f32At(rec + 8 + 4 * i);
-        e.transform = elMatrix43(elVec3(f[3], f[4], f[5]), elVec3(f[6], f[7], f[8]), elVec3(f[9], f[10], f[11]),
-                                 elVec3(f[0], f[1], f[2]));
-
-        e.firstProperty = uint32_t(cursor + kSceneRecordSize);
-        e.propertyCount = propertyCount;
         elScenePropertyEntry p;
         for (uint32_t i = 0; i < propertyCount; ++i) {
             const uint8_t* prop = rec + kSceneRecordSize + kScenePropertySize * i;
-            if (const char* why = readProperty<true>(header, a, data, prop, p))
+            if (const char* why = readProperty<true>(header, a, &texts, data, prop, p))
                 return fail(error, why);
         }
-        entities.push_back(e);
+        entities.push_back(elSceneFileEntity{
+            reinterpret_cast<const char*>(data + typeOffset), name,
+            elMatrix43(elVec3(f[3], f[4], f[5]), elVec3(f[6], f[7], f[8]), elVec3(f[9], f[10], f[11]),
+                       elVec3(f[0], f[1], f[2])),
+            uint32_t(cursor + kSceneRecordSize), propertyCount});
         cursor += kSceneRecordSize + uint64_t(kScenePropertySize) * propertyCount;
     }
 
@@ -210,7 +234,7 @@ bool parseSceneFile(const uint8_t* data, size_t size, elSceneFileContents& out, 
     const elSceneFileHeader header = decodeSceneHeader(data);
     if (!checkSceneHeader(header, size - kSceneHeaderSize, error))
         return false;
-    std::vector<uint8_t> block(data + kSceneHeaderSize, data + kSceneHeaderSize + header.dataSize);
+    elSceneBlock block(data + kSceneHeaderSize, data + kSceneHeaderSize + header.dataSize);
     return decodeSceneBlock(header, std::move(block), out, error);
 }
 
@@ -236,7 +260,7 @@ bool readSceneFile(const char* path, elSceneFileContents& out, std::string* erro
         file->close();
         return false;
     }
-    std::vector<uint8_t> block(header.dataSize);
+    elSceneBlock block(header.dataSize);
     if (header.dataSize != 0) {
         const int32_t got = file->read(block.data(), header.dataSize);
         if (got < 0 || uint32_t(got) != header.dataSize) {

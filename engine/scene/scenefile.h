@@ -29,6 +29,7 @@
 #include <vector>
 
 #include "engine/core/math/matrix43.h"
+#include "engine/core/memory/defaultinitallocator.h"
 #include "engine/scene/scenepropertylist.h"
 
 constexpr uint32_t kSceneFileMagic = 0x4B565343u;  // 'K' 'V' 'S' 'C', K highest
@@ -53,6 +54,9 @@ struct elSceneFileHeader {
     uint32_t entityCount = 0;
 };
 
+// A data block's bytes; sized without clearing, as the file is read over them.
+using elSceneBlock = std::vector<uint8_t, elDefaultInitAllocator<uint8_t>>;
+
 // One entity of a decoded file; texts point into the data block.
 struct elSceneFileEntity {
     const char* typeName = nullptr;
@@ -66,7 +70,7 @@ struct elSceneFileEntity {
 // (moving the contents keeps them valid).
 struct elSceneFileContents {
     elSceneFileHeader header;
-    std::vector<uint8_t> block;
+    elSceneBlock block;
     std::vector<elSceneFileEntity> entities;
     std::vector<elScenePropertyEntry> properties;
 
@@ -83,7 +87,7 @@ bool checkSceneHeader(const elSceneFileHeader& header, uint64_t available, std::
 
 // Decodes and checks the data block of a header already checked. `out.block`
 // takes the bytes. False with a reason, and `out` emptied, on any fault.
-bool decodeSceneBlock(const elSceneFileHeader& header, std::vector<uint8_t> block, elSceneFileContents& out,
+bool decodeSceneBlock(const elSceneFileHeader& header, elSceneBlock block, elSceneFileContents& out,
                       std::string* error);
 
 // A whole scene file in memory.

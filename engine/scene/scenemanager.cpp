@@ -38,7 +38,7 @@ void elSceneManager::registerFactory(const char* typeName, elSceneEntityFactory*
 {
     unregisterFactory(typeName);
     m_factories[typeName] = factory;
-    m_lastType = nullptr;
+    forgetLookups();
 }
 
 void elSceneManager::unregisterFactory(const char* typeName)
@@ -47,7 +47,7 @@ void elSceneManager::unregisterFactory(const char* typeName)
     if (it == m_factories.end() || !it->second)
         return;
     elSceneEntityFactory* doomed = it->second;
-    m_lastType = nullptr;
+    forgetLookups();
     // A factory shared by several names must not stay reachable through the
     // others once it is deleted.
     for (auto& entry : m_factories)
@@ -75,19 +75,27 @@ bool elSceneManager::loadScene(const char* path)
         if (factory && factory->enabled)
             factory->create(e.typeName, e.name, e.transform, m_properties);
     }
-    m_lastType = nullptr;
+    forgetLookups();
     m_properties.release();
     return true;
 }
 
 elSceneEntityFactory* elSceneManager::lookup(const char* typeName)
 {
-    if (typeName != m_lastType) {
-        auto it = m_factories.find(std::string_view(typeName));
-        m_lastFactory = it == m_factories.end() ? nullptr : it->second;
-        m_lastType = typeName;
-    }
-    return m_lastFactory;
+    for (const typeLookup& kept : m_lookups)
+        if (kept.typeName == typeName)
+            return kept.factory;
+    auto it = m_factories.find(std::string_view(typeName));
+    elSceneEntityFactory* factory = it == m_factories.end() ? nullptr : it->second;
+    m_lookups[m_nextLookup] = typeLookup{typeName, factory};
+    m_nextLookup = (m_nextLookup + 1) % kKeptLookups;
+    return factory;
+}
+
+void elSceneManager::forgetLookups()
+{
+    m_lookups.fill(typeLookup{});
+    m_nextLookup = 0;
 }
 
 void elSceneManager::createEntity(const char* typeName, const char* name, const elMatrix43& transform,

@@ -11,6 +11,7 @@
 // scene files and the level's type table are written around both rules.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -61,13 +62,21 @@ public:
     const std::string& lastError() const { return m_lastError; }
 
 private:
-    // The entry of a type name; a file's entities of one type share the
-    // type-name pointer, so the last lookup is kept until the map changes.
+    // The entry of a type name. A file's entities of one type share the
+    // type-name pointer, and files interleave a few types, so the last few
+    // lookups are kept by pointer until the map changes or the load ends.
     elSceneEntityFactory* lookup(const char* typeName);
+    void forgetLookups();
+
+    struct typeLookup {
+        const char* typeName = nullptr;
+        elSceneEntityFactory* factory = nullptr;
+    };
+    static constexpr uint32_t kKeptLookups = 8;
 
     std::map<std::string, elSceneEntityFactory*, std::less<>> m_factories;
-    const char* m_lastType = nullptr;
-    elSceneEntityFactory* m_lastFactory = nullptr;
+    std::array<typeLookup, kKeptLookups> m_lookups{};
+    uint32_t m_nextLookup = 0;
     elScenePropertyList m_properties;
     std::string m_lastError;
 

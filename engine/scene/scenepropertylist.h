@@ -24,6 +24,12 @@ public:
     void clear() { m_entries.clear(); }
     void reserve(size_t count) { m_entries.reserve(count); }
     void add(int32_t kind, const char* key, const void* value) { m_entries.push_back({kind, key, value}); }
+    // Makes the list `count` entries long and hands them out to be written in
+    // place (a reader filling a whole entity at once).
+    elScenePropertyEntry* fill(size_t count) {
+        m_entries.resize(count);
+        return m_entries.data();
+    }
     // Drops the entries and their storage.
     void release() { std::vector<elScenePropertyEntry>().swap(m_entries); }
 

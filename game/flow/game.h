@@ -39,6 +39,11 @@ public:
 
     // View index (0..11); empty when the slot holds no view.
     elSSP<gaView> getView(int32_t index) const;
+    // The same view without taking a reference (per-item callers that only
+    // read it while the game holds it); null when the slot is empty.
+    gaView* viewAt(int32_t index) const {
+        return index < 0 || index >= kViewCount ? nullptr : m_views[index].get();
+    }
     elSSP<gaView> getOverlayView() const { return m_overlayView; }
     // (Re)creates the views for count players and the three optional views.
     void createViews(int32_t count, bool reflection, bool warp, bool glow);

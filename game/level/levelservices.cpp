@@ -31,7 +31,7 @@ gaView* view(int32_t index)
     gaGame* g = game();
     if (!g || index < 0 || index >= gaGame::kViewCount)
         return nullptr;
-    return g->getView(index).get();
+    return g->viewAt(index);
 }
 
 bool reflectionViewOn()

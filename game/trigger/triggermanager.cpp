@@ -183,8 +183,7 @@ void gaTriggerManager::refreshCars() {
         gaTriggerCarBox& box = carBoxes[i];
         box.transform = t;
         box.transform.row[3] += t.row[0] * offset.x + t.row[1] * (offset.y - 0.1f) + t.row[2] * offset.z;
-        box.inverse = box.transform;
-        box.inverse.invert();
+        carInverseReady[i] = false;
         box.halfExtents = size * 0.5f;
         box.radius = box.halfExtents.length();
         box.velocity = velocity;
@@ -229,7 +228,15 @@ void gaTriggerManager::testCar(gaTriggerBase* t, int32_t car, const gaTriggerCar
     // Far away and not inside: nothing to call.
     if (!near && !(t->insideMask & bit)) return;
     elVec3 point(0, 0, 0);
-    if (near) near = t->testCarBox(car, box, point);
+    if (near) {
+        // The manager's own boxes get their inverse on first use in a frame.
+        if (car >= 0 && car < kTriggerMaxCars && &box == &carBoxes[car] && !carInverseReady[car]) {
+            carBoxes[car].inverse = carBoxes[car].transform;
+            carBoxes[car].inverse.invert();
+            carInverseReady[car] = true;
+        }
+        near = t->testCarBox(car, box, point);
+    }
     if (near) {
         if (t->insideMask & bit) {
             t->whileInside(car, point);
@@ -257,7 +264,10 @@ void gaTriggerManager::testList(const std::vector<gaTriggerBase*>& list, bool fo
         if (!anyNear) {
             const elVec3& p = t->position();
             const float r = t->boundingRadius;
-            for (int32_t c = 0; c < presentCarCount; ++c) {
+            // Every slot is tested: the slots of absent cars hold a NaN reach,
+            // which is never near, and a fixed count lets the loop run whole
+            // in vector registers.
+            for (int32_t c = 0; c < kTriggerMaxCars; ++c) {
                 const float dx = p.x - carX[c], dy = p.y - carY[c], dz = p.z - carZ[c];
                 const float reach = r + carReach[c];
                 anyNear |= dx * dx + dy * dy + dz * dz < reach * reach;

@@ -80,6 +80,10 @@ public:
     int32_t presentCarCount = 0;
     gaTriggerCarBox carBoxes[kTriggerMaxCars];
     bool carPresent[kTriggerMaxCars] = {};
+    // Whether a car box's inverse has been worked out since its refresh: it
+    // is needed only once some trigger is near the car, which most frames
+    // none is.
+    bool carInverseReady[kTriggerMaxCars] = {};
     // The present cars' box centres and radii side by side, for the quick
     // distance pass over each trigger (absent cars never reach).
     float carX[kTriggerMaxCars] = {}, carY[kTriggerMaxCars] = {}, carZ[kTriggerMaxCars] = {};

@@ -409,18 +409,37 @@ void SourceVoice::process(float* mix, uint32_t frames) {
         }
     }
     std::fill(m_scratch.begin() + static_cast<long>(produced) * channels, m_scratch.end(), 0.0f);
-    if (m_started && m_filter.frequency < 1.0f) {
-        // Low-pass: state-variable filter, skipped while open.
-        float fc = m_filter.frequency;
-        float q = m_filter.oneOverQ;
-        for (uint32_t f = 0; f < frames; ++f)
-            for (uint32_t c = 0; c < channels; ++c) {
-                float& s = m_scratch[static_cast<size_t>(f) * channels + c];
-                m_low[c] += fc * m_band[c];
-                float high = s - m_low[c] - q * m_band[c];
-                m_band[c] += fc * high;
-                s = m_low[c];
+    const bool filtered = m_started && m_filter.frequency < 1.0f;
+    if (filtered) {
+        // Low-pass: state-variable filter, skipped while open. The state is
+        // kept in locals (the samples could alias the members, which kept
+        // every step going through memory); the channels of a frame are
+        // filtered side by side.
+        const float fc = m_filter.frequency;
+        const float q = m_filter.oneOverQ;
+        float* samples = m_scratch.data();
+        float low[kMaxChannels], band[kMaxChannels];
+        std::copy(m_low, m_low + channels, low);
+        std::copy(m_band, m_band + channels, band);
+        auto step = [fc, q](float& s, float& l, float& b) {
+            l += fc * b;
+            const float high = s - l - q * b;
+            b += fc * high;
+            s = l;
+        };
+        if (channels == 2) {
+            float l0 = low[0], b0 = band[0], l1 = low[1], b1 = band[1];
+            for (uint32_t f = 0; f < frames; ++f) {
+                step(samples[2 * f], l0, b0);
+                step(samples[2 * f + 1], l1, b1);
             }
+            low[0] = l0, band[0] = b0, low[1] = l1, band[1] = b1;
+        } else {
+            for (uint32_t f = 0; f < frames; ++f)
+                for (uint32_t c = 0; c < channels; ++c) step(samples[static_cast<size_t>(f) * channels + c], low[c], band[c]);
+        }
+        std::copy(low, low + channels, m_low);
+        std::copy(band, band + channels, m_band);
     }
     if (m_effect) {
         m_effect->process(m_scratch.data(), frames);
@@ -433,10 +452,17 @@ void SourceVoice::process(float* mix, uint32_t frames) {
         const float g00 = m_matrix[0], g01 = m_matrix[1], g10 = m_matrix[2], g11 = m_matrix[3];
         const float volume = m_volume;
         const float* in = m_scratch.data();
-        for (uint32_t f = 0; f < frames; ++f) {
-            float l = in[2 * f], r = in[2 * f + 1];
-            mix[2 * f] += (l * g00 + r * g01) * volume;
-            mix[2 * f + 1] += (l * g10 + r * g11) * volume;
+        if (!filtered && !m_effect && g00 == 1.0f && g01 == 0.0f && g10 == 0.0f && g11 == 1.0f) {
+            // The identity matrix on samples read straight from the source: l * 1
+            // + r * 0 is l exactly (such a sample is never -0), so each output
+            // adds its own channel, in one run over the interleaved samples.
+            for (uint32_t i = 0; i < 2 * frames; ++i) mix[i] += in[i] * volume;
+        } else {
+            for (uint32_t f = 0; f < frames; ++f) {
+                float l = in[2 * f], r = in[2 * f + 1];
+                mix[2 * f] += (l * g00 + r * g01) * volume;
+                mix[2 * f + 1] += (l * g10 + r * g11) * volume;
+            }
         }
         if (m_started && m_callback) m_callback->onPassEnd();
         return;

@@ -90,6 +90,38 @@ TEST(SceneFile, EveryMalformedModeIsRefused) {
 
 // Offsets stored as floats are rounded by adding 0.5: 12.0 and 11.6 both name
 // offset 12 (kept as is: files were written with such offsets).
+// The last text of an area losing its end while every text before it keeps
+// its own: the file is refused, whichever area it is.
+TEST(SceneFile, LastTextOfAnAreaWithoutItsEndIsRefused) {
+    kvscScene s;
+    s.entities = {sceneEntity("Prop", "first", {kvscProperty::makeText("Model", "props/cone")}),
+                  sceneEntity("Gate", "second", {kvscProperty::makeNumber("Width", 4)})};
+    const std::vector<uint8_t> good = writeKvsc(s);
+    elSceneFileContents c;
+    std::string error;
+    ASSERT_TRUE(parseSceneFile(good.data(), good.size(), c, &error)) << error;
+    const elSceneFileHeader h = decodeSceneHeader(good.data());
+    struct Area {
+        const char* name;
+        size_t begin, end;
+    } areas[] = {{"type names", kSceneHeaderSize, kSceneHeaderSize + h.stringAreaOffset},
+                 {"strings", kSceneHeaderSize + h.stringAreaOffset,
+                  kSceneHeaderSize + h.stringAreaOffset + h.stringAreaSize}};
+    for (const Area& a : areas) {
+        SCOPED_TRACE(a.name);
+        // From the start of the area's last text to the area's end, no NUL.
+        size_t last = a.end;
+        while (last > a.begin && good[last - 1] == 0) --last;
+        while (last > a.begin && good[last - 1] != 0) --last;
+        ASSERT_GT(last, a.begin) << "the area holds more than one text";
+        std::vector<uint8_t> bad = good;
+        for (size_t i = last; i < a.end; ++i)
+            if (bad[i] == 0) bad[i] = 'x';
+        EXPECT_FALSE(parseSceneFile(bad.data(), bad.size(), c, &error));
+        EXPECT_TRUE(c.entities.empty());
+    }
+}
+
 TEST(SceneFile, FloatOffsetsRoundByAddingAHalf) {
     kvscScene s;
     s.entities.push_back(sceneEntity("T", "abcdefghijk", {kvscProperty::makeText("K", "target")}));

@@ -31,6 +31,70 @@ TEST_F(SceneManagerTest, UnknownTypesBetweenKnownOnesAreDroppedInFileOrder) {
     EXPECT_EQ(log[2].name, "third");
 }
 
+// More types interleaved than the manager keeps lookups for, and a factory
+// that, part-way through the load, first registers a type seen (and dropped)
+// just before, then replaces another type's factory: every entity reaches the
+// factory registered under its type at the time it is created.
+class registeringFactory : public recordingFactory {
+public:
+    using recordingFactory::recordingFactory;
+    int32_t create(const char* typeName, const char* name, const elMatrix43& transform,
+                   const elScenePropertyList& properties) override {
+        if (calls++ == 0)
+            elSceneManager::instance()->registerFactory("Late", new recordingFactory("late", log));
+        else
+            elSceneManager::instance()->registerFactory("T1", new recordingFactory("new T1", log));
+        return recordingFactory::create(typeName, name, transform, properties);
+    }
+    int calls = 0;
+};
+
+TEST_F(SceneManagerTest, InterleavedTypesAndFactoriesRegisteredDuringTheLoad) {
+    elSceneManager* m = elSceneManager::instance();
+    constexpr int kTypes = 12;
+    for (int t = 0; t < kTypes; ++t) {
+        const std::string type = "T" + std::to_string(t);
+        m->registerFactory(type.c_str(), new recordingFactory(type, &log));
+    }
+    m->registerFactory("Switch", new registeringFactory("switch", &log));
+    // Three rounds of T0..T11 with a "Late" entity after each T3. In the
+    // second round a switch after T5 registers "Late" (another "Late" follows
+    // at once), and one after T6 replaces T1 (a T1 follows at once).
+    kvscScene s;
+    std::vector<std::string> expected;  // "factory type name" of each creation
+    bool late = false, newT1 = false;
+    auto add = [&](const std::string& type, const std::string& name) {
+        s.entities.push_back(sceneEntity(type, name));
+        if (type == "Late") {
+            if (late) expected.push_back("late Late " + name);
+        } else {
+            expected.push_back((type == "T1" && newT1 ? std::string("new T1") : type == "Switch" ? "switch" : type) +
+                               " " + type + " " + name);
+        }
+    };
+    for (int round = 0; round < 3; ++round)
+        for (int t = 0; t < kTypes; ++t) {
+            const std::string name = std::to_string(round);
+            add("T" + std::to_string(t), name);
+            if (t == 3) add("Late", name);
+            if (round == 1 && t == 5) {
+                add("Switch", "first");
+                late = true;
+                add("Late", "at once");
+            }
+            if (round == 1 && t == 6) {
+                add("Switch", "second");
+                newT1 = true;
+                add("T1", "at once");
+            }
+        }
+    files.add("mixed.kvsc", writeKvsc(s));
+    ASSERT_TRUE(m->loadScene("mixed.kvsc"));
+    std::vector<std::string> got;
+    for (const recordedEntity& e : log) got.push_back(e.factory + " " + e.type + " " + e.name);
+    EXPECT_EQ(got, expected);
+}
+
 TEST_F(SceneManagerTest, NamelessEntityAndTransformReachTheFactory) {
     elSceneManager* m = elSceneManager::instance();
     m->registerFactory("StartPoint", new recordingFactory("s", &log));

@@ -1,4 +1,5 @@
 // The manager's lists, passes, race reset and the culling volumes' per-view links.
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -258,6 +259,35 @@ TEST_F(Manager, RespawnLeavesTheTriggerAtOnce) {
     manager->update();
     manager->notifyCarRespawn(0, elMatrix43());
     EXPECT_EQ(log.back(), "t exit 0 out");
+}
+
+// A car turning from frame to frame: each frame's shape test sees the car's
+// box as it is that frame, turned or not, while the car stays near the trigger.
+TEST_F(Manager, ATurningCarIsTestedWithItsBoxOfThatFrame) {
+    auto* t = new Probe("t", elVec3(), &log);
+    manager->addTrigger(t);
+    // The box is 2 wide and 4 long: straight, its end reaches within the
+    // trigger's radius; turned a quarter, its side stays half a unit out.
+    const float along = t->boundingRadius + 1.5f;
+    race.addCar(elVec3(0, 0, -along), true);
+    auto turn = [&](bool turned) {
+        elMatrix43 m;
+        if (turned) m.setRotationY(1.5707964f);
+        m.row[3] = elVec3(0, 0, -along);
+        race.cars[0].transform = m;
+    };
+    const bool turns[] = {true, false, false, true, false};
+    const char* expected[] = {nullptr, "t enter 0 out", "t inside 0 in", "t exit 0 out", "t enter 0 out"};
+    for (size_t frame = 0; frame < std::size(turns); ++frame) {
+        SCOPED_TRACE(frame);
+        log.clear();
+        turn(turns[frame]);
+        manager->update();
+        if (expected[frame])
+            EXPECT_EQ(log, std::vector<std::string>{expected[frame]});
+        else
+            EXPECT_TRUE(log.empty());
+    }
 }
 
 TEST_F(Manager, MoreThanTwelvePlayersAreClampedToTwelveCars) {

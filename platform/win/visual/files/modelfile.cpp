@@ -9,14 +9,12 @@ bool modelFail(std::string* error, const char* what) {
     return false;
 }
 
-elMatrix43 readMatrix(const wsByteReader& r, size_t at) {
-    elMatrix43 m;
-    for (int i = 0; i < 4; ++i)
-        m.row[i] = elVec3(r.f32(at + size_t(i) * 12), r.f32(at + size_t(i) * 12 + 4), r.f32(at + size_t(i) * 12 + 8));
-    return m;
-}
-
 elVec3 readVec(const wsByteReader& r, size_t at) { return elVec3(r.f32(at), r.f32(at + 4), r.f32(at + 8)); }
+
+// Built from its four rows at once: no identity to write first and overwrite.
+elMatrix43 readMatrix(const wsByteReader& r, size_t at) {
+    return elMatrix43(readVec(r, at), readVec(r, at + 12), readVec(r, at + 24), readVec(r, at + 36));
+}
 
 uint64_t roundUp32(uint64_t v) { return (v + 31) & ~uint64_t(31); }
 

@@ -3,8 +3,10 @@
 // our own records with every section, index and name checked.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
+#include <initializer_list>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -42,6 +44,56 @@ struct wsModelMaterial {
     wsShaderMaterial* shaderMaterial = nullptr;
 };
 
+// A node's mesh list. Nearly every node draws a handful of meshes, so up to
+// kInline indices are held in place and a model of many nodes decodes without
+// an allocation per node; a longer list moves whole to the heap.
+class wsMeshList {
+public:
+    static constexpr uint32_t kInline = 8;
+    using value_type = uint16_t;
+    using iterator = const uint16_t*;
+    using const_iterator = const uint16_t*;
+
+    wsMeshList() = default;
+    wsMeshList(std::initializer_list<uint16_t> list) { *this = list; }
+    wsMeshList& operator=(std::initializer_list<uint16_t> list) {
+        clear();
+        for (uint16_t m : list) push_back(m);
+        return *this;
+    }
+
+    const uint16_t* data() const { return m_size <= kInline ? m_inline : m_heap.data(); }
+    const uint16_t* begin() const { return data(); }
+    const uint16_t* end() const { return data() + m_size; }
+    size_t size() const { return m_size; }
+    bool empty() const { return m_size == 0; }
+    uint16_t operator[](size_t i) const { return data()[i]; }
+
+    void clear() {
+        m_size = 0;
+        m_heap.clear();
+    }
+    void push_back(uint16_t mesh) {
+        if (m_size < kInline) {
+            m_inline[m_size++] = mesh;
+            return;
+        }
+        if (m_size == kInline) m_heap.assign(m_inline, m_inline + kInline);
+        m_heap.push_back(mesh);
+        ++m_size;
+    }
+
+    bool operator==(const wsMeshList& other) const { return std::equal(begin(), end(), other.begin(), other.end()); }
+    bool operator==(const std::vector<uint16_t>& other) const {
+        return std::equal(begin(), end(), other.begin(), other.end());
+    }
+
+private:
+    uint16_t m_inline[kInline] = {};
+    uint32_t m_size = 0;
+    std::vector<uint16_t> m_heap;
+};
+
 struct wsModelNode {
     std::string name;
     elMatrix43 local;
@@ -52,7 +104,7 @@ struct wsModelNode {
     int32_t parent = -1;
     int32_t skin = -1;
     uint8_t flags = 0;
-    std::vector<uint16_t> meshes;  // the node's mesh list, without its terminator
+    wsMeshList meshes;  // the node's mesh list, without its terminator
 };
 
 struct wsModelMesh {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -139,6 +140,36 @@ TEST_F(Mixer, EightBitAndStereoThroughAnIdentityMatrix) {
     EXPECT_FLOAT_EQ(out[2], level(3000) + 0.5f);  // mono 8-bit reaches both outputs
     EXPECT_FLOAT_EQ(out[3], level(-4000) + 0.5f);
     EXPECT_EQ(out[4], 0.0f);
+}
+
+// Stereo into stereo: each output is (left x its gain + right x its gain) x
+// volume, exactly, whether the matrix is the identity or not.
+TEST_F(Mixer, StereoMatricesMixExactly) {
+    struct Case {
+        const char* name;
+        float m[4];
+    } cases[] = {{"identity", {1, 0, 0, 1}},
+                 {"swapped", {0, 1, 1, 0}},
+                 {"one side", {1, 0, 0, 0}},
+                 {"mixed", {0.8f, 0.3f, 0.2f, 0.9f}}};
+    const uint32_t frames = 1500;  // several quanta
+    std::vector<int16_t> pcm(2 * frames);
+    for (uint32_t i = 0; i < 2 * frames; ++i) pcm[i] = static_cast<int16_t>((i * 7919) % 30000 - 15000);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        open(2, 48000);
+        SourceVoice* v = voice(2, 48000);
+        ASSERT_EQ(v->setOutputMatrix(2, 2, c.m), AudioResult::Ok);
+        v->setVolume(0.75f);
+        v->submitBuffer(buffer(pcm, 0));
+        v->start();
+        const std::vector<float> out = render(frames);
+        for (uint32_t f = 0; f < frames; ++f) {
+            const float l = level(pcm[2 * f]), r = level(pcm[2 * f + 1]);
+            ASSERT_EQ(out[2 * f], (l * c.m[0] + r * c.m[1]) * 0.75f) << f;
+            ASSERT_EQ(out[2 * f + 1], (l * c.m[2] + r * c.m[3]) * 0.75f) << f;
+        }
+    }
 }
 
 TEST_F(Mixer, EndlessLoopRepeatsTheRegionExactly) {
@@ -324,6 +355,34 @@ TEST_F(Mixer, LowPassAtTheCutoffTheGameUses) {
     EXPECT_NEAR(levelAfter(100, cutoff, 0.5f), 0.0, 1.0);
     EXPECT_NEAR(levelAfter(10000, 1.0f, 1.0f), 0.0, 0.01);
     EXPECT_NEAR(levelAfter(100, 1.0f, 1.0f), 0.0, 0.01);
+}
+
+// Each channel of a stereo voice runs its own filter state, carried from one
+// mixing quantum to the next: the output is exactly the filter's recurrence
+// worked through per channel.
+TEST_F(Mixer, StereoLowPassKeepsEachChannelsStateAcrossQuanta) {
+    open(2, 48000);
+    const uint32_t frames = 2000;  // several quanta
+    std::vector<int16_t> pcm(2 * frames);
+    for (uint32_t i = 0; i < frames; ++i) {
+        pcm[2 * i] = static_cast<int16_t>(14000 * std::sin(i * 0.3));
+        pcm[2 * i + 1] = static_cast<int16_t>((i * 7919) % 20000 - 10000);
+    }
+    const float fc = 0.3f, q = 0.7f;
+    SourceVoice* v = voice(2, 48000);
+    ASSERT_EQ(v->setFilter({fc, q}), AudioResult::Ok);
+    v->submitBuffer(buffer(pcm, 0));
+    v->start();
+    std::vector<float> out = render(frames);
+    for (uint32_t c = 0; c < 2; ++c) {
+        float low = 0, band = 0;
+        for (uint32_t f = 0; f < frames; ++f) {
+            low += fc * band;
+            const float high = level(pcm[2 * f + c]) - low - q * band;
+            band += fc * high;
+            ASSERT_EQ(out[2 * f + c], std::clamp(low, -1.0f, 1.0f)) << "channel " << c << " frame " << f;
+        }
+    }
 }
 
 TEST_F(Mixer, StopWithTailsKeepsADecayingTailAndStopAtOnceDoesNot) {

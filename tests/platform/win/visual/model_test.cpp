@@ -66,6 +66,36 @@ TEST(ModelFile, RecordSizesAndRoundTrip) {
     EXPECT_EQ(d.indices.size(), 144u);
 }
 
+// Mesh lists of every length around the in-place capacity decode whole and in
+// order, and a decoded model copies with its lists intact.
+TEST(ModelFile, MeshListsOfAnyLengthKeepTheirOrder) {
+    for (uint32_t length : {0u, 1u, wsMeshList::kInline - 1, wsMeshList::kInline, wsMeshList::kInline + 1, 24u}) {
+        SCOPED_TRACE(length);
+        bdaeWriterFile f = bdaeCube("box", "");
+        for (uint32_t i = 1; i < 3; ++i) f.meshes.push_back(f.meshes[0]);
+        std::vector<uint16_t> list;
+        for (uint32_t i = 0; i < length; ++i) list.push_back(uint16_t((i * 7 + 1) % 3));
+        f.nodes[0].meshes = list;
+        f.nodes.push_back(bdaeWriterNode{"after", {1, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0}, {}, {}, {}, 0, -1, 0, {2, 0}});
+        wsModelFileData d;
+        std::string error;
+        ASSERT_TRUE(wsReadModelFile(writeBdaeFile(f).data(), writeBdaeFile(f).size(), d, &error)) << error;
+        ASSERT_EQ(d.nodes.size(), 2u);
+        EXPECT_EQ(std::vector<uint16_t>(d.nodes[0].meshes.begin(), d.nodes[0].meshes.end()), list);
+        ASSERT_EQ(d.nodes[0].meshes.size(), size_t(length));
+        for (uint32_t i = 0; i < length; ++i) EXPECT_EQ(d.nodes[0].meshes[i], list[i]);
+        EXPECT_EQ(d.nodes[1].meshes, (std::vector<uint16_t>{2, 0}));
+
+        const wsModelFileData copy = d;
+        d = wsModelFileData();
+        EXPECT_EQ(copy.nodes[0].meshes, list);
+        wsMeshList reassigned = copy.nodes[0].meshes;
+        reassigned = {1};
+        EXPECT_EQ(reassigned, (std::vector<uint16_t>{1}));
+        EXPECT_EQ(copy.nodes[0].meshes, list) << "the copy kept its own list";
+    }
+}
+
 TEST(ModelFile, ParameterRecordsKeepTypeAndValueAndCutNamesBounded) {
     bdaeWriterFile f = bdaeCube("box", "");
     f.parameters = {{"g_specularPower", 2, {16, 0, 0, 0}}, {"g_diffuseColor", 4, {0.5f, 0.25f, 1, 1}}};
