@@ -5,7 +5,8 @@
 # event select, the drag race is started, run at full throttle, its results
 # left with back, and the hub comes back (with the event select open, from
 # which the next trip starts the same race). The resident size (VmRSS) is read
-# when the hub's screen comes back after each trip.
+# when the hub's screen comes back after each trip; the last line tells whether
+# it stayed flat after the first trip.
 #
 #   bench/residentsize.sh <bench build folder> [round trips, 10]
 set -uo pipefail
@@ -59,7 +60,11 @@ mkfifo "$work/pipe"
     PELMAR_PAD_SCRIPT="$work/trips.pad" "$game" 2>"$work/pipe" >/dev/null
 ) &
 pid=$!
-( sleep $((120 + 60 * trips)); kill "$pid" 2>/dev/null ) &
+# The watchdog's sleep goes with it, so that nothing holds this script's output
+# open after the run.
+( trap 'kill "$nap" 2>/dev/null; exit 0' TERM
+  sleep $((120 + 60 * trips)) & nap=$!
+  wait "$nap" && kill "$pid" 2>/dev/null ) &
 watchdog=$!
 arrivals=0
 declare -a rss
@@ -86,9 +91,18 @@ for ((i = 0; i < arrivals; ++i)); do
   case "$i" in 0) label="first hub load" ;; *) label="after round trip $i" ;; esac
   [ -n "${rss[$i]:-}" ] && printf "%-28s %10s\n" "$label" "${rss[$i]}"
 done
+# Flat: after the first round trip, every later one stays within this many MB
+# of it (the engine heap never gives pages back, so its high-water mark may
+# still step once while the loads' blocks settle in it).
+flat_mb=4
 if [ "$arrivals" -gt "$trips" ] && [ -n "${rss[1]:-}" ] && [ -n "${rss[$trips]:-}" ]; then
-  awk -v a="${rss[1]}" -v b="${rss[$trips]}" -v n="$trips" \
-    'BEGIN { printf "after 1 round trip %.1f MB, after %d round trips %.1f MB: %+.1f MB\n", a, n, b, b - a }'
+  highest="${rss[1]}"
+  for ((i = 2; i <= trips; ++i)); do
+    [ -n "${rss[$i]:-}" ] && highest="$(awk -v a="$highest" -v b="${rss[$i]}" 'BEGIN { print (b > a ? b : a) }')"
+  done
+  awk -v a="${rss[1]}" -v b="${rss[$trips]}" -v h="$highest" -v n="$trips" -v f="$flat_mb" \
+    'BEGIN { printf "after 1 round trip %.1f MB, after %d round trips %.1f MB: %+.1f MB (highest %+.1f MB): %s\n",
+             a, n, b, b - a, h - a, (h - a <= f ? "flat (within " f " MB)" : "NOT flat (over " f " MB)") }'
 else
   echo "the run stopped after $((arrivals > 0 ? arrivals - 1 : 0)) of $trips round trips"
 fi

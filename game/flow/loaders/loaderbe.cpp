@@ -456,6 +456,9 @@ void gaLoaderBE::unload() {
     if (stage == kLoaded) {
         if (elCollisionDevice3d* device = elSingleton<elCollisionDevice3d>::instance()) device->releaseUnusedModels();
         if (elResourceRegistry<elPhysFile>::exists()) elResourceRegistry<elPhysFile>::instance().releaseUnused();
+        // The level's sounds are gone: their idle voices and the wave batches
+        // nobody holds go too, so that the next level does not add to them.
+        if (elAudioManager* engine = elAudioManager::instance()) engine->flush();
         elTokenResetLevelKinds();
         gaGameHost::current().unloadStringGroups(kStringGroupsAll);
     }

@@ -3,6 +3,7 @@
 #include "game/menus/scene/menuscene.h"
 #include "game/ui/uispritetable.h"
 
+#include "engine/audio/audiomanager.h"
 #include "engine/core/files/resourceregistry.h"
 #include "engine/core/names/token.h"
 #include "engine/core/scripts/script.h"
@@ -107,6 +108,9 @@ void gaLoaderFE::unload() {
     gaGame* game = gaGame::instance();
     if (game) game->releaseViews();
     elScriptRegistry::instance().releaseUnused();
+    // The menus' sounds are gone: their idle voices and the wave batches nobody
+    // holds go too.
+    if (elAudioManager* engine = elAudioManager::instance()) engine->flush();
     elTokenResetLevelKinds();
     // Files no longer used are dropped; their names stay.
     if (elResourceRegistry<elPhysFile>::exists()) elResourceRegistry<elPhysFile>::instance().releaseUnusedResources();

@@ -58,6 +58,11 @@ void setPageShown(elVisual2d* v, bool on) {
     v->markDirty();
 }
 
+// Notes a texture set that only the page shows, once.
+void keepOwnSet(gaLoadingPage& page, const std::string& set) {
+    if (std::find(page.ownSets.begin(), page.ownSets.end(), set) == page.ownSets.end()) page.ownSets.push_back(set);
+}
+
 elVisual2d* makeSprite(const std::string& sheet, const char* texture, float x, float y, int32_t anchor,
                        int32_t order) {
     elVisual2d* v = new elVisual2d(elTextureResource(sheet.c_str()), elTextureResource(texture));
@@ -143,6 +148,7 @@ void addLoadingMovie(gaLoadSaveScreen& owner, gaLoadingPage& page, float w, floa
     elGraphicsDevice* graphics = elGraphicsDevice::instance();
     if (!graphics || !graphics->movieFileExists(elToken(name.c_str()))) return;
     elVisual2d* movie = makeSprite("movies/" + name, "", 0.5f * w, 0.5f * h, kPageAnchorCentre, kMovieOrder);
+    keepOwnSet(page, "movies/" + name);
     page.slots[gaLoadingPage::kMovie] = movie;
     giveContext(movie);
     page.items[Drift::kPromptPart0].visible = 1;
@@ -177,6 +183,7 @@ void startLoadingIntro(gaLoadSaveScreen& owner, gaLoadingPage& page) {
         if (page.introVoice) audio->preloadSound(elAudioName(path.c_str()));
     }
     const std::string sheet = "common/loadintros/" + stem;
+    keepOwnSet(page, sheet);
     if (elGraphicsDevice* graphics = elGraphicsDevice::instance()) {
         float a = 0.0f, b = 0.0f;
         if (graphics->findTexture(elTextureResource(sheet.c_str()), "image1a", a, b))
@@ -266,6 +273,8 @@ void buildPage(gaLoadSaveScreen& owner, gaLoadingPage& page, bool levelLoad, con
         backgroundTexture = std::to_string(n);
         spriteSet = "common/loadingqel/" + colourWord + "/sprite";
     }
+    keepOwnSet(page, backgroundSet);
+    keepOwnSet(page, spriteSet);
     elVisual2d* background =
         makeSprite(backgroundSet, backgroundTexture.c_str(), 0.5f * w, 0.5f * h, kPageAnchorCentre, 1);
     background->setScale(scales.background.x, scales.background.y);
@@ -429,11 +438,19 @@ void endLoadingScreen(gaLoadSaveScreen& owner) {
             if (page.barTrack) page.view->removeVisual(page.barTrack.get());
             if (page.barFill) page.view->removeVisual(page.barFill.get());
         }
+    }
+    std::vector<std::string> ownSets;
+    if (owner.loadingPage) {
+        ownSets = std::move(owner.loadingPage->ownSets);
         owner.loadingPage.reset();
     }
     owner.drift->movieFinished.store(0);
-    if (elGraphicsDevice* graphics = elGraphicsDevice::instance())
-        graphics->unloadTextureSet(elTextureResource(kCommonLoading));
+    elGraphicsDevice* graphics = elGraphicsDevice::instance();
+    if (graphics) graphics->unloadTextureSet(elTextureResource(kCommonLoading));
     gaTutorialManager::destroy();
+    // Once nothing of the page, its view or the introduction's pages shows
+    // them any more: a set still shown stays loaded.
+    if (graphics)
+        for (const std::string& set : ownSets) graphics->unloadTextureSet(elTextureResource(set.c_str()));
     if (gaStateManager* states = gaStateManager::instance()) states->setSystemButtonEnabled(true);
 }

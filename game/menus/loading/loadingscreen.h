@@ -58,13 +58,18 @@ struct gaLoadingPage {
     std::atomic<uint8_t> movieFinished{0};
     // Base alpha of each slot's visual, for the items' alpha.
     uint32_t builds = 0;
+    // The texture sets only this page shows (its background and sprites, the
+    // introduction's pictures, the movie): released with the page, so that a
+    // load does not keep the pictures of the loading screens before it.
+    std::vector<std::string> ownSets;
 };
 
 // Builds the page once (a repeated call only checks the renderer) and hands drawing
 // to the loading renderer. levelLoad: a level is loaded (loader mode 1).
 void buildLoadingScreen(gaLoadSaveScreen& owner, bool levelLoad);
 // Stops the renderer, releases the page and the owner's prompt, releases
-// "Common/Loading" and enables the system button again.
+// "Common/Loading" and the page's own texture sets and enables the system
+// button again.
 void endLoadingScreen(gaLoadSaveScreen& owner);
 
 // Scale factors of the current UI screen.

@@ -1,6 +1,9 @@
 #include "platform/host/os/virtualmemory.h"
 
+#include <malloc.h>
 #include <sys/mman.h>
+
+#include <climits>
 
 namespace host {
 
@@ -16,6 +19,12 @@ void releaseRegion(void* region, size_t size)
 {
     if (region && size)
         munmap(region, size);
+}
+
+bool mapLargeLibraryBlocks(size_t bytes)
+{
+    // A fixed bound also ends the allocator's own raising of it.
+    return bytes > 0 && bytes <= size_t(INT_MAX) && mallopt(M_MMAP_THRESHOLD, static_cast<int>(bytes)) == 1;
 }
 
 }  // namespace host

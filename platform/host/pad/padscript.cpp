@@ -5,10 +5,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
 #include <limits>
 #include <memory>
-#include <sstream>
+
+#include "platform/host/os/timedscript.h"
 
 namespace hostpad {
 namespace {
@@ -25,17 +25,6 @@ bool readInteger(const std::string& word, long lo, long hi, long& out) {
     return true;
 }
 
-bool readSeconds(const std::string& word, double& out) {
-    if (word.empty()) return false;
-    errno = 0;
-    char* end = nullptr;
-    const double value = std::strtod(word.c_str(), &end);
-    if (errno != 0 || end == word.c_str() || *end != '\0') return false;
-    if (!std::isfinite(value) || value < 0.0) return false;
-    out = value;
-    return true;
-}
-
 bool sameReadings(const PadState& a, const PadState& b) {
     return a.buttons == b.buttons && a.leftTrigger == b.leftTrigger && a.rightTrigger == b.rightTrigger &&
            a.thumbLX == b.thumbLX && a.thumbLY == b.thumbLY && a.thumbRX == b.thumbRX && a.thumbRY == b.thumbRY;
@@ -47,26 +36,17 @@ std::unique_ptr<ScriptedBackend> g_installed;
 
 bool parsePadScript(const std::string& text, std::vector<ScriptStep>& steps, std::string& error) {
     steps.clear();
-    std::istringstream lines(text);
-    std::string line;
-    int number = 0;
     bool connected = true;
-    while (std::getline(lines, line)) {
-        ++number;
-        const size_t hash = line.find('#');
-        if (hash != std::string::npos) line.erase(hash);
-        std::istringstream fields(line);
-        std::vector<std::string> words;
-        for (std::string w; fields >> w;) words.push_back(w);
-        if (words.empty()) continue;
+    for (const host::TimedScriptLine& line : host::splitTimedScript(text)) {
+        const std::vector<std::string>& words = line.words;
         const auto fail = [&](const char* what) {
-            error = "pad script line " + std::to_string(number) + ": " + what;
+            error = "pad script line " + std::to_string(line.number) + ": " + what;
             steps.clear();
             return false;
         };
         ScriptStep step;
         if (words.size() == 2 && (words[1] == "disconnect" || words[1] == "connect")) {
-            if (!readSeconds(words[0], step.seconds)) return fail("bad time");
+            if (!host::readScriptSeconds(words[0], step.seconds)) return fail("bad time");
             if (!steps.empty() && step.seconds < steps.back().seconds) return fail("time goes backwards");
             connected = words[1] == "connect";
             step.connected = connected;
@@ -75,7 +55,7 @@ bool parsePadScript(const std::string& text, std::vector<ScriptStep>& steps, std
         }
         if (words.size() != 6 && words.size() != 8) return fail("expected 6 or 8 values, or connect or disconnect");
         step.connected = connected;
-        if (!readSeconds(words[0], step.seconds)) return fail("bad time");
+        if (!host::readScriptSeconds(words[0], step.seconds)) return fail("bad time");
         if (!steps.empty() && step.seconds < steps.back().seconds) return fail("time goes backwards");
         long v = 0;
         if (!readInteger(words[1], 0, 0xFFFF, v)) return fail("bad buttons");
@@ -142,15 +122,13 @@ bool ScriptedBackend::getBattery(int slot, BatteryInfo& out) {
 bool installPadScriptFromEnvironment(std::string& error) {
     const char* path = std::getenv("PELMAR_PAD_SCRIPT");
     if (!path || !*path) return true;
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
+    std::string text;
+    if (!host::readTimedScriptFile(path, text)) {
         error = std::string("cannot read the pad script \"") + path + "\"";
         return false;
     }
-    std::stringstream text;
-    text << in.rdbuf();
     std::vector<ScriptStep> steps;
-    if (!parsePadScript(text.str(), steps, error)) return false;
+    if (!parsePadScript(text, steps, error)) return false;
     setBackend(nullptr);
     g_installed = std::make_unique<ScriptedBackend>(std::move(steps));
     setBackend(g_installed.get());

@@ -2,13 +2,11 @@
 
 #include <algorithm>
 #include <cctype>
-#include <cerrno>
 #include <cmath>
 #include <cstdlib>
-#include <fstream>
 #include <memory>
-#include <sstream>
 
+#include "platform/host/os/timedscript.h"
 #include "platform/win/input/inputmanager.h"
 
 namespace {
@@ -27,16 +25,6 @@ const Named kNames[] = {
     {"rcontrol", 163},   {"mouseleft", kMouseBase + 0}, {"mousemiddle", kMouseBase + 1},
     {"mouseright", kMouseBase + 2},
 };
-
-bool readSeconds(const std::string& word, double& out) {
-    if (word.empty()) return false;
-    errno = 0;
-    char* end = nullptr;
-    const double value = std::strtod(word.c_str(), &end);
-    if (errno != 0 || end == word.c_str() || *end != '\0' || !std::isfinite(value) || value < 0.0) return false;
-    out = value;
-    return true;
-}
 
 std::unique_ptr<wsKeyScript> g_installed;
 
@@ -65,29 +53,20 @@ int wsKeyScriptCode(const std::string& word) {
 
 bool wsParseKeyScript(const std::string& text, std::vector<wsKeyPress>& presses, std::string& error) {
     presses.clear();
-    std::istringstream lines(text);
-    std::string line;
-    int number = 0;
-    while (std::getline(lines, line)) {
-        ++number;
-        const size_t hash = line.find('#');
-        if (hash != std::string::npos) line.erase(hash);
-        std::istringstream fields(line);
-        std::vector<std::string> words;
-        for (std::string w; fields >> w;) words.push_back(w);
-        if (words.empty()) continue;
+    for (const host::TimedScriptLine& line : host::splitTimedScript(text)) {
+        const std::vector<std::string>& words = line.words;
         const auto fail = [&](const char* what) {
-            error = "key script line " + std::to_string(number) + ": " + what;
+            error = "key script line " + std::to_string(line.number) + ": " + what;
             presses.clear();
             return false;
         };
         if (words.size() != 3) return fail("expected <seconds> <key> <hold seconds>");
         wsKeyPress press;
-        if (!readSeconds(words[0], press.seconds)) return fail("bad time");
+        if (!host::readScriptSeconds(words[0], press.seconds)) return fail("bad time");
         if (!presses.empty() && press.seconds < presses.back().seconds) return fail("time goes backwards");
         press.code = wsKeyScriptCode(words[1]);
         if (press.code < 0) return fail("unknown key");
-        if (!readSeconds(words[2], press.hold)) return fail("bad hold");
+        if (!host::readScriptSeconds(words[2], press.hold)) return fail("bad hold");
         presses.push_back(press);
     }
     return true;
@@ -128,15 +107,13 @@ bool wsKeyScript::isHeld(int code) const { return code >= 0 && code < kMouseBase
 bool wsInstallKeyScriptFromEnvironment(std::string& error) {
     const char* path = std::getenv("PELMAR_KEY_SCRIPT");
     if (!path || !*path) return true;
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
+    std::string text;
+    if (!host::readTimedScriptFile(path, text)) {
         error = std::string("cannot read the key script \"") + path + "\"";
         return false;
     }
-    std::stringstream text;
-    text << in.rdbuf();
     std::vector<wsKeyPress> presses;
-    if (!wsParseKeyScript(text.str(), presses, error)) return false;
+    if (!wsParseKeyScript(text, presses, error)) return false;
     g_installed = std::make_unique<wsKeyScript>(presses);
     return true;
 }

@@ -12,6 +12,7 @@
 #include "platform/host/os/fixedstep.h"
 #include "platform/host/os/instancelock.h"
 #include "platform/host/os/messagebox.h"
+#include "platform/host/os/virtualmemory.h"
 #include "platform/host/window/window.h"
 #include "platform/win/core/filemanager.h"
 #include "platform/win/core/mainthread.h"
@@ -28,6 +29,9 @@ namespace {
 
 constexpr int kExitFailure = -1;
 constexpr int kExitSecondInstance = -2;
+// The C library's own starting bound for mapped blocks; smaller blocks come
+// from its heap as before.
+constexpr size_t kLibraryMappedBlock = 128 * 1024;
 
 host::InstanceLock g_instanceLock;
 
@@ -79,6 +83,9 @@ int WinMain(void* instance, void*, const char* commandLine, int showCommand) {
     elSetCounterSource(&host::queryCounter, static_cast<double>(frequency) / 1'000'000.0);
     elSetFixedStepRun(host::fixedStep().on);
 
+    // Blocks of the C library from this size up (the graphics driver's textures
+    // above all) are mapped one by one and given back when freed.
+    host::mapLargeLibraryBlocks(kLibraryMappedBlock);
     heapInit();
 
     std::string lowered = commandLine ? commandLine : "";

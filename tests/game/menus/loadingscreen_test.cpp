@@ -4,6 +4,7 @@
 // items onto the visuals and advances the loading sounds.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <set>
 #include <string>
 
@@ -47,13 +48,20 @@ public:
         return true;
     }
     bool movieFileExists(const elToken& token) override { return movies.count(token.c_str()) != 0; }
-    void unloadTextureSet(const elTextureResource& set) override { released.push_back(set.c_str()); }
+    void unloadTextureSet(const elTextureResource& set) override {
+        released.push_back(set.c_str());
+        // A set still shown by the page or the introduction stays loaded:
+        // only a release after both are gone lets it go.
+        if (watched && !watched->loadingPage && !gaTutorialManager::existing()) releasedAfterPage.insert(set.c_str());
+    }
 
     int starts = 0;
     bool running = false;
     std::set<std::string> textures;
     std::set<std::string> movies;
     std::vector<std::string> released;
+    std::set<std::string> releasedAfterPage;
+    const gaLoadSaveScreen* watched = nullptr;
 };
 
 class LoadingScreen : public ::testing::Test {
@@ -167,6 +175,47 @@ TEST_F(LoadingScreen, BackgroundSpritesAndEmblemByLoadKindAndColour) {
         EXPECT_FLOAT_EQ(slot(page, Page::kLoadingCircle)->position.y, 0.84f * 720.0f);
         endLoadingScreen(*owner);
     }
+}
+
+TEST_F(LoadingScreen, EndingReleasesThePagesOwnSetsOnceNothingShowsThem) {
+    setup->event.eventName = elName("tst_dragrace");
+    device.textures.insert("common/loadintros/tst|image1a");
+    device.movies.insert("intro");
+    device.watched = owner;
+    const struct {
+        bool levelLoad;
+        int32_t colour, mode;
+        const char* movie;
+        std::vector<std::string> sets;  // "<n>" stands for the variant digit
+    } cases[] = {
+        {true, 0, 0, "", {"common/loadingqel/drivergreen/<n>", "common/loadingqel/drivergreen/sprite"}},
+        {false, 2, -1, "intro", {"common/loadingqel/fe/<n>", "common/loadingqel/fe/sprite", "movies/intro"}},
+        {true, 2, 1, "", {"common/loadintros/background/driveryellow", "common/loadintros/tst"}},
+    };
+    for (const auto& c : cases) {
+        owner->setStoryVideo(c.movie);
+        game->holdSeed(4242);
+        const std::string n = std::to_string((elRandom::step(game->randomWord) & 1u) + 1u);
+        build(c.levelLoad, c.colour, c.mode);
+        device.releasedAfterPage.clear();
+        endLoadingScreen(*owner);
+        std::set<std::string> expected{"common/loading"};
+        for (std::string set : c.sets) {
+            if (const size_t at = set.find("<n>"); at != std::string::npos) set.replace(at, 3, n);
+            expected.insert(set);
+        }
+        device.releasedAfterPage.insert("common/loading");
+        EXPECT_EQ(device.releasedAfterPage, expected) << c.colour << " " << c.mode;
+        device.releasedAfterPage.clear();
+    }
+    // Loads in a row show both variants in turn; each one goes with its page.
+    std::set<std::string> shown;
+    for (int i = 0; i < 4; ++i) {
+        shown.insert(build(true, 1, 0).slots[Page::kBackground]->textureSet.c_str());
+        endLoadingScreen(*owner);
+    }
+    EXPECT_EQ(shown.size(), 2u);
+    for (const std::string& set : shown) EXPECT_EQ(device.releasedAfterPage.count(set), 1u) << set;
 }
 
 TEST_F(LoadingScreen, TheHeldSeedStepsOncePerBuild) {

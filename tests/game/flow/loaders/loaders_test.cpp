@@ -31,6 +31,7 @@
 #include "game/vehicle/handling/collbox.h"
 #include "game/vehicle/vehiclefixture.h"
 #include "support/flowworld.h"
+#include "tests/game/audio/recordingaudio.h"
 
 #include <algorithm>
 #include <cstring>
@@ -323,6 +324,43 @@ TEST_F(LoaderTest, TheLevelHudFollowsTheRaceStepsAndHideReasons) {
 
     loader.unload();
     EXPECT_EQ(nullptr, gaHUDManager::instance());
+}
+
+// An audio engine that notes when it is flushed and whether the level's
+// sound owners were gone by then.
+class flushWatch : public recordingEngine {
+public:
+    void flush() override {
+        ++flushes;
+        levelGoneAtFlush = gaPlayerList::instance() == nullptr && gaVehicleManager::instance() == nullptr &&
+                           gaRaceManager::instance() == nullptr;
+    }
+    int flushes = 0;
+    bool levelGoneAtFlush = false;
+};
+
+TEST_F(LoaderTest, UnloadingALevelOrTheMenusFlushesTheAudioOnceTheirSoundsAreGone) {
+    flushWatch audio;
+    gaRaceFlow::install();
+    gaLoaderBE loader;
+    loader.begin();
+    loader.load();
+    ASSERT_EQ(gaLoader::kLoaded, loader.stage);
+    EXPECT_EQ(0, audio.flushes) << "nothing is flushed while the level lives";
+    loader.unload();
+    EXPECT_EQ(1, audio.flushes);
+    EXPECT_TRUE(audio.levelGoneAtFlush) << "the level's sounds give their voices back first";
+    loader.unload();
+    EXPECT_EQ(1, audio.flushes) << "an idle loader has nothing to let go";
+
+    elUIManager* ui = elUIManager::instance() ? nullptr : elUIManager::createInstance();
+    gaLoaderFE frontEnd;
+    frontEnd.begin();
+    frontEnd.load();
+    EXPECT_EQ(1, audio.flushes);
+    frontEnd.unload();
+    EXPECT_EQ(2, audio.flushes);
+    if (ui) elUIManager::destroyInstance();
 }
 
 TEST_F(LoaderTest, FrontEndLoadsMakeOneMenuSceneAndUnloadLeavesNoView) {
