@@ -30,10 +30,6 @@ struct OpenTextFault {
 };
 inline const std::vector<OpenTextFault>& openTextFaults() {
     static const std::vector<OpenTextFault> open = {
-        // The vehicle select turns its name about, as its layout asks, but the
-        // sample model it hangs on carries no matching turn: the name reads
-        // turned.
-        {"vehicleselect", "the vehicle name on its display node reads turned"},
         // The control options' sample row sprites are 16 x 16 placeholders, so
         // a row label's wrap width is a few pixels and it is drawn a letter a
         // line; its reflections are the upside-down rows the option rows draw.
