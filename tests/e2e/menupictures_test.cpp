@@ -89,18 +89,22 @@ TEST_F(menuPictures, EachScreenTheStartSwitchReachesIsDrawn) {
 
 // The hub's career department and the archives' gallery, reached by the hub
 // pause's travel page (hub_menus.pad): each picture is kept and audited, and
-// each screen shows its own texts: the department's two options, the
-// gallery's title over its grid of thumbnails.
+// each screen shows its own texts: the department's two options, once its
+// camera has flown in, the gallery's title over its grid of thumbnails.
 TEST_F(menuPictures, TheCareerDepartmentAndTheGalleryAreDrawn) {
     e2e::gameRun game(work, {"PELMAR_EVENT=hub:green", "PELMAR_FIXED_STEP=0.016667,3",
                              "PELMAR_PAD_SCRIPT=" + e2e::padScript("hub_menus.pad"),
-                             "PELMAR_CAPTURE=window:career@540,window:gallery@820"});
+                             "PELMAR_CAPTURE=window:career@610,window:gallery@860"});
     ASSERT_TRUE(game.waitFor("pelmar: captured gallery.bmp", 400)) << game.output;
     EXPECT_EQ(game.closeAndWait(), 0);
     for (const std::string& fault : e2e::runLogFaults(game.output)) ADD_FAILURE() << fault;
     const e2e::CheckedPicture career = e2e::checkPicture(work, "menuPictures", "career");
-    for (const char* text : {"ACHIEVEMENTS", "STATISTICS"})
-        EXPECT_EQ(career.drawList.textsWith(text).size(), 1u) << text;
+    // The camera has flown in to the display: its options read at a text's size.
+    for (const char* text : {"ACHIEVEMENTS", "STATISTICS"}) {
+        const std::vector<const drawaudit::Item*> found = career.drawList.textsWith(text);
+        ASSERT_EQ(found.size(), 1u) << text;
+        EXPECT_GT(found[0]->bottom - found[0]->top, 14.0f) << drawaudit::describe(*found[0]);
+    }
     // Each option stands on its plate, wider than its text.
     const std::vector<const drawaudit::Item*> plates = career.drawList.sprites("mainbutton");
     ASSERT_EQ(plates.size(), 2u);
