@@ -191,16 +191,19 @@ void gaRaceFacility::openMenuAt(ga3DMenu& menu, const elVec3& at) {
     if (&menu == &careerDept) menu.savePromptPositions();
     setTrackVisualsShown(false);
     if (eventSelect) sEventSelectOpen = 1;
+    // The switch to the menus' splined camera snaps, and a snap resets that
+    // camera to rest at its path's start: it is made before the menu starts its
+    // camera, so that the archives' and the career department's paths play.
+    if (gaCameraController* c = firstController()) {
+        c->requestSwitch(ga3DMenu::kSplinedCameraId, true);
+        c->buttonEnabled = false;
+    }
     menu.startCamera();
     if (eventSelect) {
         environmentSelect.refreshStageHeader();
         environmentSelect.refreshEventInfo();
     } else if (menu.camera) {
         menu.camera->finished = false;
-    }
-    if (gaCameraController* c = firstController()) {
-        c->requestSwitch(ga3DMenu::kSplinedCameraId, true);
-        c->buttonEnabled = false;
     }
     stopAmbience(ambienceHub);
     playAmbience(ambienceMenu);

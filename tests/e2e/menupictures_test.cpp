@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "support/capturedbmp.h"
 #include "support/gamerun.h"
@@ -65,9 +66,81 @@ TEST_F(menuPictures, EachScreenTheStartSwitchReachesIsDrawn) {
         EXPECT_EQ(game.closeAndWait(), 0);
         for (const std::string& fault : e2e::runLogFaults(game.output)) ADD_FAILURE() << fault;
         // Kept and audited: its draw list and the missing-texture colour.
-        const capturetest::CapturedBmp picture = e2e::checkPicture(work, "menuPictures", c.name).picture;
+        const e2e::CheckedPicture checked = e2e::checkPicture(work, "menuPictures", c.name);
+        const capturetest::CapturedBmp& picture = checked.picture;
         ASSERT_EQ(picture.width, 1280u);
+        if (std::string(c.name) == "controls") {
+            // The option rows' labels and button texts read on one line each,
+            // upright and apart (their faded reflections aside).
+            std::vector<const drawaudit::Item*> shown;
+            for (const drawaudit::Item* t : checked.drawList.texts())
+                if (t->alpha >= 0.5f && t->spelled.find_first_not_of(' ') != std::string::npos) shown.push_back(t);
+            EXPECT_GE(shown.size(), 8u);
+            for (const drawaudit::Item* t : shown) {
+                EXPECT_LT(t->bottom - t->top, 40.0f) << drawaudit::describe(*t) << ": more than one line";
+                EXPECT_FALSE(t->upsideDown || t->mirrored) << drawaudit::describe(*t);
+                for (const drawaudit::Item* u : shown)
+                    if (u < t) EXPECT_FALSE(t->overlaps(*u, 2.0f)) << drawaudit::describe(*t) << " / " << drawaudit::describe(*u);
+            }
+        }
         if (c.least > 0) EXPECT_GT(countNear(picture, c.colour), c.least) << std::hex << picture.rgb(640, 360);
+    }
+}
+
+// The hub's career department and the archives' gallery, reached by the hub
+// pause's travel page (hub_menus.pad): each picture is kept and audited, and
+// each screen shows its own texts: the department's two options, once its
+// camera has flown in, the gallery's title over its grid of thumbnails.
+TEST_F(menuPictures, TheCareerDepartmentAndTheGalleryAreDrawn) {
+    e2e::gameRun game(work, {"PELMAR_EVENT=hub:green", "PELMAR_FIXED_STEP=0.016667,3",
+                             "PELMAR_PAD_SCRIPT=" + e2e::padScript("hub_menus.pad"),
+                             "PELMAR_CAPTURE=window:career@610,window:gallery@860"});
+    ASSERT_TRUE(game.waitFor("pelmar: captured gallery.bmp", 400)) << game.output;
+    EXPECT_EQ(game.closeAndWait(), 0);
+    for (const std::string& fault : e2e::runLogFaults(game.output)) ADD_FAILURE() << fault;
+    const e2e::CheckedPicture career = e2e::checkPicture(work, "menuPictures", "career");
+    // The camera has flown in to the display: its options read at a text's size.
+    for (const char* text : {"ACHIEVEMENTS", "STATISTICS"}) {
+        const std::vector<const drawaudit::Item*> found = career.drawList.textsWith(text);
+        ASSERT_EQ(found.size(), 1u) << text;
+        EXPECT_GT(found[0]->bottom - found[0]->top, 14.0f) << drawaudit::describe(*found[0]);
+    }
+    // Each option stands on its plate, wider than its text.
+    const std::vector<const drawaudit::Item*> plates = career.drawList.sprites("mainbutton");
+    ASSERT_EQ(plates.size(), 2u);
+    for (const drawaudit::Item* plate : plates)
+        for (const drawaudit::Item* text : career.drawList.texts())
+            if (text->spelled == "ACHIEVEMENTS" || text->spelled == "STATISTICS")
+                if (text->overlaps(*plate, 0.0f))
+                    EXPECT_GT(plate->right - plate->left, text->right - text->left) << drawaudit::describe(*plate);
+    const e2e::CheckedPicture gallery = e2e::checkPicture(work, "menuPictures", "gallery");
+    EXPECT_EQ(gallery.drawList.textsWith("Gallery").size(), 1u);
+    // The thumbnails are pictures, not dots: each several times a glyph's size.
+    const std::vector<const drawaudit::Item*> thumbnails = gallery.drawList.sprites("photoicons");
+    EXPECT_GE(thumbnails.size(), 6u);
+    for (const drawaudit::Item* t : thumbnails) EXPECT_GT(t->right - t->left, 48.0f) << drawaudit::describe(*t);
+}
+
+// The driver select's stunt-button purchase (buy_stunt_button.pad): the
+// confirm pop-up over the driver select is kept and audited.
+TEST_F(menuPictures, TheStuntButtonPurchasePopUpIsDrawn) {
+    e2e::gameRun game(work, {"PELMAR_FIXED_STEP=0.016667,3", "PELMAR_PAD_SCRIPT=" + e2e::padScript("buy_stunt_button.pad"),
+                             "PELMAR_CAPTURE=window:purchase@440"});
+    ASSERT_TRUE(game.waitFor("pelmar: captured purchase.bmp", 300)) << game.output;
+    EXPECT_NE(game.output.find("-> 25 gaConfirmMenu"), std::string::npos) << game.output;
+    EXPECT_EQ(game.closeAndWait(), 0);
+    for (const std::string& fault : e2e::runLogFaults(game.output)) ADD_FAILURE() << fault;
+    const e2e::CheckedPicture purchase = e2e::checkPicture(work, "menuPictures", "purchase");
+    // The pop-up's panel stands behind its question and its prompts.
+    const std::vector<const drawaudit::Item*> panel = purchase.drawList.sprites("grid");
+    ASSERT_EQ(panel.size(), 1u);
+    for (const char* text : {"stunt button?", "Select", "Back"}) {
+        const std::vector<const drawaudit::Item*> found = purchase.drawList.textsWith(text);
+        ASSERT_FALSE(found.empty()) << text;
+        const drawaudit::Item& t = *found.back();
+        EXPECT_TRUE(t.left >= panel[0]->left && t.right <= panel[0]->right && t.top >= panel[0]->top &&
+                    t.bottom <= panel[0]->bottom)
+            << drawaudit::describe(t) << " outside " << drawaudit::describe(*panel[0]);
     }
 }
 

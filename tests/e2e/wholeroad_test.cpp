@@ -9,6 +9,7 @@
 // each screen drawn.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
@@ -237,6 +238,18 @@ TEST_F(wholeRoad, FromTheLogosThroughAPausedRaceBackToTheHubAndOutToTheDesktop) 
         EXPECT_LT(inColour, all * 3 / 4) << text << ": the text is lost on its card";
     }
     EXPECT_GT(countNear(shot["driverselect"], 1140, 600, 1240, 700, kConfirm, 40), 5);
+    // The emblem and the name tag stand above the licence card, not over it.
+    {
+        const drawaudit::Item* card = nullptr;
+        for (const drawaudit::Item* piece : drawn["driverselect"].sprites("dl_cutup"))
+            if (!card || piece->right - piece->left > card->right - card->left) card = piece;
+        ASSERT_NE(card, nullptr);
+        for (const char* texture : {"icon_splash", "driver_tags"}) {
+            const std::vector<const drawaudit::Item*> found = drawn["driverselect"].sprites(texture);
+            ASSERT_EQ(found.size(), 1u) << texture;
+            EXPECT_FALSE(found[0]->overlaps(*card, 0.0f)) << drawaudit::describe(*found[0]) << " / " << drawaudit::describe(*card);
+        }
+    }
     // The vehicle select offers the open vehicle: confirm and back in the corners.
     EXPECT_TRUE(prompts(shot["vehicleselect"]));
     // The hub's loading page: the green driver's background and the bar's track.
@@ -262,6 +275,33 @@ TEST_F(wholeRoad, FromTheLogosThroughAPausedRaceBackToTheHubAndOutToTheDesktop) 
         const drawaudit::Item& t = *drawn["eventselect"].textsWith(text)[0];
         // On the model's display, not flat in the top-left corner.
         EXPECT_TRUE(t.right > W / 4 && t.left < 3 * W / 4) << drawaudit::describe(t);
+    }
+    // The model's front holds every page: each text and sprite drawn on the
+    // model (the main view's; the prompts are the UI's) stands inside the
+    // model's box, found by its colour along the middle row and column.
+    {
+        const CapturedBmp& p = shot["eventselect"];
+        uint32_t left = W, right = 0, top = H, bottom = 0;
+        for (uint32_t x = 0; x < W; ++x)
+            if (p.near(x, H / 2, kEventSelect, 40)) left = std::min(left, x), right = std::max(right, x);
+        for (uint32_t y = 0; y < H; ++y)
+            if (p.near(W / 2, y, kEventSelect, 40)) top = std::min(top, y), bottom = std::max(bottom, y);
+        ASSERT_LT(left, right);
+        ASSERT_LT(top, bottom);
+        int onModel = 0;
+        for (const drawaudit::Item& item : drawn["eventselect"].items) {
+            if (item.view != "mainview1" || item.alpha < 0.05f || item.right - item.left < 1) continue;
+            ++onModel;
+            EXPECT_TRUE(item.left >= float(left) && item.right <= float(right + 1) && item.top >= float(top) &&
+                        item.bottom <= float(bottom + 1))
+                << drawaudit::describe(item) << " outside the model at " << left << "," << top << "-" << right << ","
+                << bottom;
+        }
+        EXPECT_GT(onModel, 8);
+        // The page header's arrows and pips and the event's vehicle picture are drawn.
+        EXPECT_EQ(drawn["eventselect"].sprites("eventarrows").size(), 2u);
+        EXPECT_EQ(drawn["eventselect"].sprites("select_pips").size(), 6u);
+        EXPECT_EQ(drawn["eventselect"].sprites("vehicle_sprites").size(), 1u);
     }
     EXPECT_TRUE(shot["eventselect"].near(confirmX, promptY, kConfirm, 40)) << std::hex << shot["eventselect"].rgb(confirmX, promptY);
     EXPECT_TRUE(shot["eventselect"].near(backX, promptY, kBack, 40)) << std::hex << shot["eventselect"].rgb(backX, promptY);

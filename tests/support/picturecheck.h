@@ -30,14 +30,10 @@ struct OpenTextFault {
 };
 inline const std::vector<OpenTextFault>& openTextFaults() {
     static const std::vector<OpenTextFault> open = {
-        // The vehicle select turns its name about, as its layout asks, but the
-        // sample model it hangs on carries no matching turn: the name reads
-        // turned.
-        {"vehicleselect", "the vehicle name on its display node reads turned"},
-        // The control options' sample row sprites are 16 x 16 placeholders, so
-        // a row label's wrap width is a few pixels and it is drawn a letter a
-        // line; its reflections are the upside-down rows the option rows draw.
-        {"controls", "the option rows' labels wrap a letter a line on the placeholder sprites"},
+        // The control options draw each row again below it as a faded
+        // reflection, upside down on purpose; the rows themselves are checked
+        // by the menu pictures' own label checks.
+        {"controls", "the option rows' reflections are drawn upside down on purpose"},
     };
     return open;
 }

@@ -27,12 +27,13 @@ TEST_F(visualData, AWellFormedManifestWritesEveryModelAndSet) {
                                   "# a cube, a prop and two sheets\n"
                                   "cube misc/a/box wood a0522dff\n"
                                   "prop misc/a/ramp ramp 808080ff collision_box\n"
+                                  "prop misc/a/garage garage 203040ff menuNode at 0 0.5 -1.02 turnz sign\n"
                                   "sheet particles/cells particles/cells 2 2\n"
                                   "puffs particles/smoke particles/smoke 4 4 f0f0f0ff\n"
                                   "block tracks/t/strip ground 0 0 -0.05 0 60 0.05 100 8 road=404040ff\n"
                                   "block tracks/t/strip hall 12 -30 7 50 12 7 20 4 brick=b04a30ff,bumps=8080ffff\n");
     EXPECT_EQ(0, r.status) << r.errors;
-    for (const char* file : {"misc/a/box.bdae", "misc/a/ramp.bdae", "misc/a/textures/batchTextures.brres",
+    for (const char* file : {"misc/a/box.bdae", "misc/a/ramp.bdae", "misc/a/garage.bdae", "misc/a/textures/batchTextures.brres",
                              "tracks/t/strip.bdae", "tracks/t/textures/batchTextures.brres",
                              "particles/cells/batchTextures.brres", "particles/smoke/batchTextures.brres"})
         EXPECT_TRUE(fs::exists(dir / "stage/graphics" / file)) << file;
@@ -60,6 +61,11 @@ TEST_F(visualData, AMalformedLineIsNamedAndNothingIsWritten) {
         "sized ui/a t 64 64 00000000 0,0,64,16,4x1,digits=ffffffff",   // glyph cells without a font
         "sized ui/a t 64 64 00000000 0,0,64,16,4x1,letters=ffffffff",  // an unknown cell kind
         "font no_such_font.txt",                                         // a font that is not there
+        "prop misc/a/p p 808080ff at 0 0 0 menuNode",                    // a place before any node
+        "prop misc/a/p p 808080ff menuNode at 0 0.5",                    // a place without its z
+        "prop misc/a/p p 808080ff menuNode at 0 x 1",                    // a place that is no number
+        "prop misc/a/p p 808080ff menuNode turnz",                       // a turn of a node not placed
+        "prop misc/a/p p 808080ff menuNode at 0 0 0 at 1 1 1",           // a node placed twice
     };
     for (const char* line : bad) {
         fs::remove_all(dir / "stage");

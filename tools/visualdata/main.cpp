@@ -24,7 +24,9 @@
 //                                         "animdriver" of the person, posed at their ends
 //   prop <name> <texture> <rgba hex> <node>...
 //                                         a textured unit cube with further named nodes:
-//                                         "collision_" nodes empty, the others more cubes
+//                                         "collision_" nodes empty, the others more cubes;
+//                                         "<node> at <x> <y> <z> [turnx|turny|turnz]" an
+//                                         empty marker there, optionally half-turned
 //   track <name> <object>...              a cube track split by a ".p" into objects
 //   sheet <set> <texture> <columns> <rows> a sprite sheet of 16-pixel cells, one
 //                                         colour each, in "<set>/batchTextures.brres"

@@ -39,15 +39,45 @@ bool cube(const std::string& name, const std::string& texture, uint32_t rgba,
     return writeFile(name + ".bdae", writeBdaeFile(f));
 }
 
+// A prop: the cube, and a node per name drawing the cube again (a collision_
+// node draws nothing). A name followed by "at x y z" is an empty marker at that
+// place instead, for the pages a menu hangs on the model; "turnx", "turny" or
+// "turnz" after it turns the marker half about its own axis, so a page hung on
+// it faces the way the menu's camera looks.
 bool prop(const std::string& name, const std::string& texture, uint32_t rgba, const std::vector<std::string>& nodes) {
     addTexture(name, texture, rgba);
     bdaeWriterFile f = bdaeCube(name.substr(name.find_last_of('/') + 1), texture + ".dds");
-    for (const std::string& n : nodes) {
+    bool marker = false;
+    for (size_t i = 0; i < nodes.size(); ++i) {
+        const std::string& n = nodes[i];
+        if (n == "at") {
+            if (f.nodes.size() < 2 || marker || nodes.size() - i < 4) return false;
+            bdaeWriterNode& node = f.nodes.back();
+            for (int k = 0; k < 3; ++k) {
+                char* end = nullptr;
+                const float v = std::strtof(nodes[i + 1 + size_t(k)].c_str(), &end);
+                if (!end || *end != 0 || !std::isfinite(v)) return false;
+                node.local[9 + k] = v;
+            }
+            node.meshes.clear();
+            marker = true;
+            i += 3;
+            continue;
+        }
+        if (n == "turnx" || n == "turny" || n == "turnz") {
+            if (!marker) return false;
+            const int keep = n[4] - 'x';
+            bdaeWriterNode& node = f.nodes.back();
+            for (int axis = 0; axis < 3; ++axis)
+                if (axis != keep) node.local[axis * 3 + axis] = -node.local[axis * 3 + axis];
+            continue;
+        }
         bdaeWriterNode node;
         node.name = n;
         node.parent = 0;
         if (n.find("collision_") == std::string::npos) node.meshes = {0};
         f.nodes.push_back(node);
+        marker = false;
     }
     return writeFile(name + ".bdae", writeBdaeFile(f));
 }

@@ -94,6 +94,9 @@ public:
         elVec2 trophyIcon{50.0f, -5.0f};
         elVec2 stagePoints{80.0f, -20.0f};
         elVec2 maxPoints{90.0f, -20.0f};
+        // The event's vehicle, on the event panel left of the best value.
+        elVec2 vehiclePicture{-132.0f, 15.0f};
+        elVec2 vehicleName{-118.0f, 8.0f};
     };
     LayoutConstants layoutAt;
 
@@ -189,6 +192,9 @@ public:
     elSSP<elUIItemText> createPanelText(const char* text, bool fromKey, int32_t font, int32_t align,
                                         const elColour& colour, float scale, float wrap, const elVec2& at);
     elSSP<elUIItemText> createHeaderText(const char* text, float scale, const elVec2& at);
+    // The menu's own sprites (header, event panel, vehicle picture, scroll
+    // background), those made.
+    std::vector<elVisual2d*> ownSprites() const;
     // The accent colour of a driver colour (green for any other value).
     static elColour accentColourOf(int32_t colour);
 

@@ -230,6 +230,9 @@ void gaEnvironmentSelect::build() {
     }
     briefingText = text("Briefing", 9, kTextAlignLeft, 300.0f, kGreen, 0.75f);
     scrollBackground = makeSprite(kTextureSet, "Scroll_bg", 1, 1, -1, 0.9f);
+    // The sprites are drawn by the main view (through their groups once hung).
+    if (mainView)
+        for (elVisual2d* sprite : ownSprites()) mainView->addVisual(sprite);
     if (controller) {
         for (elUIItemText* item : {eventTitle.get(), description.get(), bestValue.get()})
             if (item) controller->addTarget(1, item);
@@ -274,7 +277,20 @@ void gaEnvironmentSelect::build() {
     panel.mirror();
 }
 
+std::vector<elVisual2d*> gaEnvironmentSelect::ownSprites() const {
+    std::vector<elVisual2d*> out;
+    for (elVisual2d* sprite : {header.leftArrow.get(), header.rightArrow.get(), header.trophyIcon.get(),
+                               vehicleSprite.get(), statusLabel.get(), trophySprites[0].get(), trophySprites[1].get(),
+                               trophySprites[2].get(), scrollBackground.get()})
+        if (sprite) out.push_back(sprite);
+    for (const elSSP<elVisual2d>& pip : header.pips)
+        if (pip) out.push_back(pip.get());
+    return out;
+}
+
 void gaEnvironmentSelect::release() {
+    if (elViewport* mainView = buildView())
+        for (elVisual2d* sprite : ownSprites()) mainView->removeVisual(sprite);
     if (screen) screen->removeAllItems();
     if (promptScreen)
         for (EventButton& button : eventButtons)
@@ -344,6 +360,8 @@ void gaEnvironmentSelect::layout() {
     placeSprite(header.trophyIcon.get(), at.trophyIcon);
     place(header.points.get(), at.stagePoints);
     place(header.maxPoints.get(), at.maxPoints);
+    placeSprite(vehicleSprite.get(), at.vehiclePicture);
+    place(vehicleName.get(), at.vehicleName);
 }
 
 void gaEnvironmentSelect::attachToDisplay() {
@@ -408,9 +426,10 @@ void gaEnvironmentSelect::placeNodeGroups() {
     hangOn(eventGroup.get(), eventNode, true);
     hangOn(buttonGroup.get(), eventNode1, true);
     hangOn(headerGroup.get(), displayNode, true);
-    // The vehicle picture and name share the board's display, cross-fading
-    // with the board; they stand there as the other pages do.
-    hangOn(vehicleGroup.get(), leaderboardNode, true);
+    // The event's vehicle picture and name stand on the event panel, which
+    // the player reads while choosing; on the board's display, on the model's
+    // back, they would show through the model from the front.
+    hangOn(vehicleGroup.get(), eventNode, true);
     // A node model without the board's node leaves its group where it was made.
     hangOn(leaderboardGroup.get(), leaderboardNode, false);
 }

@@ -1,5 +1,7 @@
 #include "game/menus/common/optionrow.h"
 
+#include <algorithm>
+
 #include "engine/ui/uiitemtext.h"
 #include "engine/ui/uimanager.h"
 #include "engine/ui/uiscreen.h"
@@ -105,7 +107,12 @@ void createOptionRow(elUIScreen& screen, int32_t firstId, int32_t secondId, floa
     first->addChild(rowText(firstLabelKey, 0, 0, 1, w1));
     first->groupMask = elUIScreen::kGroupMoveBit;
 
-    const float labelWrap = first->position.x - rowX - 2.0f * kEdge;
+    // The label runs from 12 inside the row's left edge to 12 before the first
+    // button. Measured from the row's centre, as positions are, the room would
+    // be a few pixels on a row whose buttons stand right of its middle, and the
+    // label would be drawn a letter a line.
+    const float labelLeft = rowX - bw / 2.0f + kEdge;
+    const float labelWrap = std::max(0.0f, first->position.x - w1 / 2.0f - kEdge - labelLeft);
     row->addChild(rowText(labelKey, kEdge - bw / 2.0f, 0, 0, labelWrap));
     row->groupMask = elUIScreen::kGroupMoveBit;
 

@@ -1,9 +1,12 @@
 // The hub state: the 16:9 frame, the zone list's queries and travel with null
 // zones, closing a menu only once the fade is over, a back press while a close
-// is already asked for, and the briefing's pop-up request.
+// is already asked for, the briefing's pop-up request, and the archives' and the
+// career department's cameras left playing their paths.
 #include <gtest/gtest.h>
 
 #include "engine/visual/viewports/screenfade.h"
+#include "game/camera/cameraset.h"
+#include "game/camera/camerasplined.h"
 #include "game/hub/hubtriggerhub.h"
 #include "game/menus/loading/tutorialmanager.h"
 #include "game/menus/loading/videoplayer.h"
@@ -92,6 +95,31 @@ TEST(RaceFacility, BackClosesOnlyAfterTheFadeAndTwiceIsOnce) {
     EXPECT_EQ(1, hub.playerInControl);
     EXPECT_EQ(0, gaRaceFacility::sEventSelectOpen);
     EXPECT_EQ(gaRaceFacility::kFadeIn, hub.pendingAction);
+}
+
+// Opening the archives or the career department switches to the menus'
+// splined camera, a snap that rests it, and then starts the menu's path: the
+// camera is left playing it.
+TEST(RaceFacility, TheArchivesAndTheCareerDepartmentsCamerasPlayTheirPaths) {
+    flowWorld world;
+    gaStateManager::create();
+    gaCameraSet* cameras = gaCameraSet::create(1);
+    ASSERT_NE(cameras, nullptr);
+    for (int which = 0; which < 2; ++which) {
+        SCOPED_TRACE(which == 0 ? "archives" : "career department");
+        gaRaceFacility hub;
+        ga3DMenu& menu = which == 0 ? static_cast<ga3DMenu&>(hub.archiveMenu) : static_cast<ga3DMenu&>(hub.careerDept);
+        menu.init(false);
+        ASSERT_NE(menu.camera, nullptr);
+        if (which == 0)
+            hub.openArchives(elVec3(1.0f, 2.0f, 3.0f));
+        else
+            hub.openCareerDept(elVec3(1.0f, 2.0f, 3.0f));
+        ASSERT_EQ(&menu, hub.openMenu);
+        EXPECT_FALSE(menu.camera->finished);
+        menu.shutdown();
+    }
+    gaCameraSet::destroy();
 }
 
 TEST(RaceFacility, TheBriefingAsksForTheConfirmPopup) {

@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "engine/ui/uiitemtext.h"
 #include "engine/ui/uiscreen.h"
 #include "game/menus/common/buttonpromptbar.h"
 #include "game/menus/common/menumakers.h"
@@ -89,6 +90,31 @@ TEST(MenuMakers, OptionRowChoosesOnceAndMirrorsItsButtons) {
     EXPECT_EQ(shownSpriteRow(first.get()), 19);
     EXPECT_TRUE(selectOptionPair(*screen, 300, 300, 301, false, firstDef, secondDef));
     EXPECT_EQ(shownSpriteRow(first.get()), 18);
+}
+
+// The row's label wraps in the room between the row's left edge and the first
+// button: on a row whose buttons stand right of its middle (the control
+// options') it holds a line of text, and it never reaches under the button.
+TEST(MenuMakers, OptionRowLabelFillsTheRoomLeftOfItsButtons) {
+    menuWorld world;
+    elSSP<elUIScreen> screen(new elUIScreen(nullptr, 100));
+    elUISpriteDef rowDef, firstDef, secondDef;
+    createOptionRow(*screen, 300, 301, 230.0f, "", true, "", "", false, rowDef, firstDef, secondDef);
+    elSSP<elUIItem> first = screen->findItem(300);
+    ASSERT_TRUE(first);
+    const elUIItem* row = nullptr;
+    for (const elSSP<elUIItem>& item : screen->root->children)
+        if (item && item->id == -1 && item->children.size() >= 2) row = item.get();
+    ASSERT_NE(row, nullptr);
+    const elUIItemText* label = nullptr;
+    for (const elSSP<elUIItem>& child : row->children)
+        if (auto* text = dynamic_cast<const elUIItemText*>(child.get())) label = text;
+    ASSERT_NE(label, nullptr);
+    const float rowLeft = row->position.x - row->size.x / 2.0f;
+    const float firstLeft = first->position.x - first->size.x / 2.0f;
+    // The sample table's row is 529 wide and its buttons 130: 221 of room.
+    EXPECT_NEAR(label->wrapWidth, firstLeft - 12.0f - (rowLeft + 12.0f), 1e-3f);
+    EXPECT_GT(label->wrapWidth, 200.0f);
 }
 
 TEST(MenuMakers, KeyboardBarLabelsThatCollideStandTenApart) {

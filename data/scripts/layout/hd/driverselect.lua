@@ -1,9 +1,11 @@
 -- Sample layout of the driver select's licence page, in back-buffer pixels. The
 -- card, skull and bars name their pieces of the licence sheet in its pixels.
+-- The emblem and the name tag (both tilted as they rest) stand side by side
+-- above the card, clear of its top edge.
 layouts = {
   { name = "ds_pips", positionAsPixel = { 640, 560 }, dimsAsPixel = { 100, 20 }, h_align = 0, v_align = 0 },
-  { name = "ds_iconsplash", positionAsPixel = { 760, 130 }, dimsAsPixel = { 128, 128 }, h_align = 0, v_align = 0 },
-  { name = "ds_drivertag", positionAsPixel = { 900, 150 }, dimsAsPixel = { 256, 64 }, h_align = 0, v_align = 0 },
+  { name = "ds_iconsplash", positionAsPixel = { 834, 82 }, dimsAsPixel = { 128, 128 }, h_align = 0, v_align = 0 },
+  { name = "ds_drivertag", positionAsPixel = { 1118, 138 }, dimsAsPixel = { 256, 64 }, h_align = 0, v_align = 0 },
   { name = "ds_licbase", positionAsPixel = { 960, 390 }, dimsAsPixel = { 512, 320 }, h_align = 0, v_align = 0,
     offsetAsPixel = { 0, 0 }, sizeAsPixel = { 512, 320 } },
   { name = "ds_licskull", positionAsPixel = { 780, 330 }, dimsAsPixel = { 64, 64 }, h_align = 0, v_align = 0,
