@@ -74,7 +74,9 @@ constexpr uint32_t kDriverGreen = 0x9fcf68;
 constexpr uint32_t kLoadingGreen1 = 0x1c7a2c, kLoadingGreen2 = 0x2a9a3a, kBarTrack = 0x202020;
 constexpr uint32_t kEventSelect = 0x30405c;
 constexpr uint32_t kUnlockAccent = 0x93bf62, kUnlockLine = 0xe7530e;
-constexpr uint32_t kGoalPlate = 0x5d705c;
+// The goal panel's plate over the race's sky (one translucent plate; the second
+// is an edge round a clear middle).
+constexpr uint32_t kGoalPlate = 0x8ea496;
 // The pause options' highlight (0.96, 0.54, 0.20).
 constexpr uint32_t kHighlight = 0xf58a33;
 
@@ -271,6 +273,18 @@ TEST_F(wholeRoad, FromTheLogosThroughAPausedRaceBackToTheHubAndOutToTheDesktop) 
     EXPECT_GT(countNear(shot["race"], 960, 60, 1170, 200, kGoalPlate, 20), 500);
     EXPECT_GT(channelSum(shot["race"].rgb(615, 76)), 600u);
     EXPECT_EQ(countNear(shot["paused"], 960, 60, 1170, 200, kGoalPlate, 20), 0);
+    // The race and the hub are lit, not washed out: the light chequers of the
+    // strip, the lawns and the sky keep their colours, so hardly any of each
+    // picture is pure white.
+    for (const char* picture : {"race", "hub", "hubagain"}) {
+        int white = 0, total = 0;
+        for (uint32_t y = 0; y < H; y += 4)
+            for (uint32_t x = 0; x < W; x += 4, ++total) {
+                const uint32_t rgb = shot[picture].rgb(x, y);
+                white += (rgb >> 16 & 0xFF) >= 250 && (rgb >> 8 & 0xFF) >= 250 && (rgb & 0xFF) >= 250;
+            }
+        EXPECT_LT(white * 100, total * 5) << picture << ": " << white << " of " << total << " points pure white";
+    }
     // No sprite of the HUD sheets lights its square white: the icons and the
     // badge add their light to the scene, so most of each box still shows
     // what lies under it rather than a white block.
