@@ -64,6 +64,9 @@ void gaHUDItemPressA::create() {
     query(textureSet, keyboardMode ? "pa_specialframe_keyboard" : "pa_specialframe", specialPos, specialUv);
     gaView* view = viewOf(playerIndex);
     frame = elSSP<elVisual2d>(new elVisual2d(textureSet, elTextureResource("ui_cutup")));
+    // The one cell of its region: without a frame the sprite would draw the
+    // whole sheet squeezed into its box.
+    frame->setFrame(0, true);
     if (frameUv[1].x > frameUv[0].x) frame->setFrameRegion(frameUv[0], frameUv[1]);
     frame->anchor = 4;
     gaHUDSprites::show(frame.get(), false);

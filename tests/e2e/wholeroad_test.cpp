@@ -313,6 +313,32 @@ TEST_F(wholeRoad, FromTheLogosThroughAPausedRaceBackToTheHubAndOutToTheDesktop) 
     EXPECT_GT(countNear(shot["race"], 960, 60, 1170, 200, kGoalPlate, 20), 500);
     EXPECT_GT(channelSum(shot["race"].rgb(615, 76)), 600u);
     EXPECT_EQ(countNear(shot["paused"], 960, 60, 1170, 200, kGoalPlate, 20), 0);
+    // The race and the hub are lit, not washed out: the light chequers of the
+    // strip, the lawns and the sky keep their colours, so hardly any of each
+    // picture is pure white.
+    for (const char* picture : {"race", "hub", "hubagain"}) {
+        int white = 0, total = 0;
+        for (uint32_t y = 0; y < H; y += 4)
+            for (uint32_t x = 0; x < W; x += 4, ++total) {
+                const uint32_t rgb = shot[picture].rgb(x, y);
+                white += (rgb >> 16 & 0xFF) >= 250 && (rgb >> 8 & 0xFF) >= 250 && (rgb & 0xFF) >= 250;
+            }
+        EXPECT_LT(white * 100, total * 5) << picture << ": " << white << " of " << total << " points pure white";
+    }
+    // No sprite of the HUD sheets lights its square white: the icons and the
+    // badge add their light to the scene, so most of each box still shows
+    // what lies under it rather than a white block.
+    for (const drawaudit::Item& s : drawn["race"].items) {
+        if (s.text || s.textureSet.rfind("be/hud/", 0) != 0 || s.texture.rfind("ui_cutup", 0) != 0) continue;
+        if (s.right - s.left < 24 || s.bottom - s.top < 24) continue;
+        int white = 0, total = 0;
+        for (int y = std::max(0, int(s.top)); y < std::min(int(H), int(s.bottom)); ++y)
+            for (int x = std::max(0, int(s.left)); x < std::min(int(W), int(s.right)); ++x, ++total) {
+                const uint32_t rgb = shot["race"].rgb(uint32_t(x), uint32_t(y));
+                white += (rgb >> 16 & 0xFF) >= 245 && (rgb >> 8 & 0xFF) >= 245 && (rgb & 0xFF) >= 245;
+            }
+        EXPECT_LT(white * 2, total) << drawaudit::describe(s) << ": " << white << " of " << total << " pixels white";
+    }
     // Paused: the race view at about a quarter of its light (level -0.75), the
     // prompts at full light; the display options over the same dark view.
     uint64_t light[2] = {0, 0};

@@ -90,6 +90,12 @@ TEST_F(visualData, NumberStripCellsAreDrawnWithTheNamedFont) {
     EXPECT_FALSE(fs::exists(dir / "stage"));
 }
 
+TEST_F(visualData, MarkCellsNeedNoFont) {
+    const writerRun r = runWriter(dir, "sized ui/a t 64 64 00000000 0,0,512,256,2x1,frame=2060c0ff 0,0,62,61,1x1,frame=ffffffff\n");
+    EXPECT_EQ(0, r.status) << r.errors;
+    EXPECT_TRUE(fs::exists(dir / "stage/graphics/ui/a/batchTextures.brres"));
+}
+
 TEST_F(visualData, ABlockNamingANodeItsModelAlreadyHasIsRefused) {
     const writerRun r = runWriter(dir,
                                   "block tracks/t/s wall 12 -14 0.6 0 0.3 0.6 50 2 c=a8a8a0ff\n"

@@ -34,14 +34,18 @@
 //                                         a sheet of 32-pixel cells, each a soft round puff
 //                                         of that colour: full alpha at its middle, none at
 //                                         its edge, the shade a little darker cell by cell
-//   sized <set> <texture> <width> <height> <rgba> [<x>,<y>,<w>,<h>[,<cols>x<rows>[,digits]]=<rgba>]...
+//   sized <set> <texture> <width> <height> <rgba> [<x>,<y>,<w>,<h>[,<cols>x<rows>[,digits|frame]]=<rgba>]...
 //                                         a texture of that pixel size in "<set>/batchTextures.brres",
 //                                         flat <rgba>, with flat rectangles given in pixels of a
 //                                         1024-pixel design sheet (scaled to the size); a rectangle
 //                                         split into cells gives cell k the red + 12 k (wrapping);
 //                                         with "digits" cell k instead holds glyph k of the HUD's
 //                                         number strips (0-9 x + : . , - /) in <rgba> on a clear
-//                                         ground, drawn from the font named before
+//                                         ground, drawn from the font named before; with "frame"
+//                                         cell k is an outline (a sixteenth of the cell thick) around
+//                                         a centre square of a quarter of the cell, in the cell's
+//                                         colour on a clear ground: a mark that additive sprites
+//                                         draw without hiding what lies under the cell
 //   font <pixel font source>              the pixel font (a path from the manifest's folder) that
 //                                         the "digits" cells of later lines are drawn with
 //   sky <name> <texture> <zenith rgba> <horizon rgba>

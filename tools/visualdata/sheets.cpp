@@ -88,7 +88,7 @@ bool sized(const std::string& set, const std::string& texture, const std::vector
         const uint32_t colour = uint32_t(std::strtoul(args[i].substr(eq + 1).c_str(), nullptr, 16));
         float r[4] = {0, 0, 0, 0};
         int columns = 1, rows = 1;
-        bool digits = false;
+        bool digits = false, frame = false;
         std::istringstream fields(args[i].substr(0, eq));
         std::string field;
         int n = 0;
@@ -96,6 +96,7 @@ bool sized(const std::string& set, const std::string& texture, const std::vector
             if (n < 4) r[n] = std::strtof(field.c_str(), nullptr);
             else if (n == 4 && std::sscanf(field.c_str(), "%dx%d", &columns, &rows) != 2) return false;
             else if (n == 5 && field == "digits") digits = true;
+            else if (n == 5 && field == "frame") frame = true;
             else if (n == 5) return false;
         }
         if (n != 4 && n != 5 && n != 6) return false;
@@ -112,7 +113,15 @@ bool sized(const std::string& set, const std::string& texture, const std::vector
                 const int px0 = std::clamp(int(std::lround(x0 * sx)), 0, w), py0 = std::clamp(int(std::lround(y0 * sy)), 0, h);
                 const int px1 = std::clamp(int(std::lround((x0 + cw) * sx)), 0, w),
                           py1 = std::clamp(int(std::lround((y0 + ch) * sy)), 0, h);
-                if (!digits)
+                if (frame) {
+                    const int t = std::max(1, std::min(px1 - px0, py1 - py0) / 16);
+                    fill(px0, py0, px1, py0 + t, c);
+                    fill(px0, py1 - t, px1, py1, c);
+                    fill(px0, py0, px0 + t, py1, c);
+                    fill(px1 - t, py0, px1, py1, c);
+                    const int qx = (px1 - px0) * 3 / 8, qy = (py1 - py0) * 3 / 8;
+                    fill(px0 + qx, py0 + qy, px1 - qx, py1 - qy, c);
+                } else if (!digits)
                     fill(px0, py0, px1, py1, c);
                 else if (px1 > px0 && py1 > py0 &&
                          !drawPixelGlyphCell(g_font, uint8_t(kHudStripGlyphs[k]), rgba, uint32_t(w), px0, py0, px1, py1,

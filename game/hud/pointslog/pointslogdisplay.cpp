@@ -53,6 +53,9 @@ void setRegion(elVisual2d& v, float x, float y, float w, float h) {
 
 elSSP<elVisual2d> makeSprite(const elTextureResource& set, const char* texture, int32_t order) {
     elSSP<elVisual2d> v(new elVisual2d(set, elTextureResource(texture)));
+    // Cell 0 of its region: a sprite left without a frame draws the whole
+    // sheet squeezed into its box.
+    v->setFrame(0, true);
     v->anchor = 4;
     v->renderOrder = order;
     gaHUDSprites::show(v.get(), false);

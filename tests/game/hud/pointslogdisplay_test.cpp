@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "engine/core/names/token.h"
 #include "engine/ui/uiitemtext.h"
@@ -125,6 +127,29 @@ TEST_F(PointsLogDisplay, TheEntryFrameHasTwoBarsSixPiecesAndEndCapsAroundTheBack
     EXPECT_FLOAT_EQ(b.x + 420.0f, log.endCaps->position.x);
     log.destroy();
     EXPECT_FALSE(log.bars[0] || log.framePieces[5] || log.endCaps);
+}
+
+// Every piece cut from the sheet draws just its own rectangle: a sprite that
+// drew the whole sheet would squeeze every icon and glyph into its bar.
+TEST_F(PointsLogDisplay, EveryPieceDrawsItsOwnRectangleOfTheSheet) {
+    gaHUDItemPointsLog log(nullptr, 0, &world);
+    log.create();
+    std::vector<std::pair<std::string, elVisual2d*>> pieces = {{"backing", log.backing.get()},
+                                                                {"panel", log.panel.get()}};
+    for (int32_t i = 0; i < 2; ++i) pieces.emplace_back("bar " + std::to_string(i), log.bars[i].get());
+    for (int32_t i = 0; i < 6; ++i) pieces.emplace_back("piece " + std::to_string(i), log.framePieces[i].get());
+    for (int32_t i = 0; i < 12; ++i) pieces.emplace_back("spark " + std::to_string(i), log.sparks[i].get());
+    for (const auto& [name, v] : pieces) {
+        ASSERT_TRUE(v) << name;
+        EXPECT_FLOAT_EQ(v->regionLower.x, v->uvMin.x) << name;
+        EXPECT_FLOAT_EQ(v->regionLower.y, v->uvMin.y) << name;
+        EXPECT_FLOAT_EQ(v->regionUpper.x, v->uvMax.x) << name;
+        EXPECT_FLOAT_EQ(v->regionUpper.y, v->uvMax.y) << name;
+    }
+    // The bars are the strip at the sheet's top: 444 x 4 design pixels from (260, 0).
+    EXPECT_FLOAT_EQ(260.0f / 1024.0f, log.bars[0]->uvMin.x);
+    EXPECT_FLOAT_EQ(4.0f / 1024.0f, log.bars[0]->uvMax.y);
+    log.destroy();
 }
 
 TEST_F(PointsLogDisplay, SomeEventTypesHaveNoScorePanel) {

@@ -51,6 +51,14 @@ TEST_F(PressA, FirstResetRunsStateZeroAndTheSameStateTwiceAddsNothing) {
     EXPECT_TRUE(prompt.tweens.tweens.empty());
 }
 
+// The frame draws the one cell of its region of the sheet, not the whole sheet.
+TEST_F(PressA, TheFrameDrawsItsOneCell) {
+    ASSERT_TRUE(prompt.frame);
+    EXPECT_EQ(0, prompt.frame->frame);
+    EXPECT_EQ(1, prompt.frame->rows);
+    EXPECT_EQ(1, prompt.frame->columns);
+}
+
 TEST_F(PressA, DeployThenDetachDuringThePopDoesNotPopAgain) {
     prompt.reset();
     prompt.setState(1);

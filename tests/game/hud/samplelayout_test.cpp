@@ -15,6 +15,7 @@
 #include "game/hud/hotseat/huditemhotseatplayername.h"
 #include "game/hud/hotseat/huditemhotseatplayernameoverlay.h"
 #include "game/hud/hudgamelink.h"
+#include "game/hud/meters/huditemspeedo.h"
 #include "game/hud/touch/huditemmobileqel2.h"
 #include "hudrig.h"
 
@@ -49,6 +50,41 @@ TEST(SampleLayout, EveryElementTheItemsNameIsThere) {
           "mi2_touchairtrickoneright", "mi2_touchairtricktworight", "mi2_touchairtrickthreeright",
           "mi2_touchairtrickfourright"})
         EXPECT_NE(rig.layouts->find(name), nullptr) << name;
+}
+
+// The box a sprite covers on the screen: its region's size on a 1024-pixel
+// sheet times its scale, placed by its anchor (0..8 in reading order).
+struct Box {
+    float left, top, right, bottom;
+};
+Box boxOf(const elVisual2d& v) {
+    const float w = std::fabs(v.uvMax.x - v.uvMin.x) * 1024.0f * v.scale.x;
+    const float h = std::fabs(v.uvMax.y - v.uvMin.y) * 1024.0f * v.scale.y;
+    const float left = v.position.x - float(v.anchor % 3) * w * 0.5f;
+    const float top = v.position.y - float(v.anchor / 3) * h * 0.5f;
+    return {left, top, left + w, top + h};
+}
+
+// The speedometer's dial, mark and digits stand inside the safe frame of a
+// 1280 x 720 screen (7.5 % to 92.5 % across, 5 % to 95 % down), not cut by
+// the screen's edge.
+TEST(SampleLayout, TheSpeedometerStandsInsideTheSafeFrame) {
+    HudRig rig;
+    loadSample(*rig.layouts);
+    if (HasFatalFailure()) return;
+    rig.device.otherTextures = elVec2(1024.0f, 1024.0f);
+    gaHUDItemSpeedo speedo(nullptr, 0);
+    speedo.create();
+    for (elVisual2d* v : {speedo.dialBack.get(), speedo.dialOverlay.get(), speedo.dialMark.get(),
+                          speedo.digit[0].get(), speedo.digit[2].get()}) {
+        ASSERT_NE(v, nullptr);
+        const Box b = boxOf(*v);
+        EXPECT_GE(b.left, 96.0f);
+        EXPECT_LE(b.right, 1184.0f);
+        EXPECT_GE(b.top, 36.0f);
+        EXPECT_LE(b.bottom, 684.0f);
+    }
+    speedo.destroy();
 }
 
 TEST(SampleLayout, HotSeatPiecesAndTouchRegionsStandOnTheScreen) {

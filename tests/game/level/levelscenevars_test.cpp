@@ -1,7 +1,12 @@
 // Scene variables, the "_alt" lighting and lighting zones.
 #include "levelfixture.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <string>
 
 namespace {
 
@@ -49,6 +54,40 @@ TEST_F(SceneVars, ValuesFromBothTables) {
 
 // Integer keys saturate to the int32 range (NaN gives 0) before the low
 // eight bits of the stencil threshold are kept.
+// The sample drag strip and the hub carry their own scene variables: lit by
+// the built-in defaults (ambient and diffuse both near 0.9) ground the sun
+// faces takes more than 1.5 times its colour and the race washes out to white.
+// With theirs, no channel of ambient + diffuse x the sun's angle on level
+// ground goes past 1.1.
+TEST_F(SceneVars, TheSampleStripAndHubAreNotLitPastWhite) {
+    const char* source = std::getenv("PELMAR_SOURCE_DIR");
+    ASSERT_TRUE(source);
+    struct Case {
+        const char* level;
+        const char* track;
+        const char* file;
+    } cases[] = {{"tst_d1", "tst_d1", "graphics/tracks/tst/tst_d1"}, {"hub_s1", "hub", "graphics/tracks/hub/hub"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        std::ifstream in(std::string(source) + "/data/" + c.file + ".lua");
+        const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        ASSERT_FALSE(text.empty());
+        script(c.file, text);
+        setup->levelName = elName(c.level);
+        setup->trackName = elName(c.track);
+        gaLevelEnvironment* env = make();
+        const float facing = std::max(0.0f, -env->sunDir.y / env->sunDir.length());
+        EXPECT_GT(facing, 0.5f) << "the sun stands well above the ground";
+        const float lit[3] = {env->ambient.x + env->diffuse.x * facing, env->ambient.y + env->diffuse.y * facing,
+                              env->ambient.z + env->diffuse.z * facing};
+        for (float channel : lit) {
+            EXPECT_GT(channel, 0.8f);
+            EXPECT_LE(channel, 1.1f);
+        }
+        gaLevelEnvironment::destroy();
+    }
+}
+
 TEST_F(SceneVars, IntegerKeysSaturate) {
     const struct {
         const char* value;

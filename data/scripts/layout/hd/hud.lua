@@ -3,9 +3,9 @@ layouts = {
   { name = "generic", positionAsPixel = { 140, 90 }, dimsAsPixel = { 200, 40 }, h_align = 0, v_align = 0, relativeTo = "safeframe" },
   { name = "goal", positionAsPixel = { -120, 90 }, dimsAsPixel = { 260, 90 }, h_align = 2, v_align = 0, relativeTo = "safeframe" },
   { name = "compass", positionAsPixel = { 0, 0 }, dimsAsPixel = { 128, 128 }, h_align = 1, v_align = 0, relativeTo = "safeframe" },
-  -- The speedometer's dial and readouts reach about 115 right of and 80 below its
-  -- position: it stands that far inside the safe frame's corner.
-  { name = "speedo", positionAsPixel = { -50, -50 }, dimsAsPixel = { 220, 110 }, h_align = 2, v_align = 2, relativeTo = "safeframe" },
+  -- The speedometer's dial reaches 114 right of and 78 below its position (its
+  -- plates are 227 x 155, centred): it stands that far inside the safe frame's corner.
+  { name = "speedo", positionAsPixel = { -120, -80 }, dimsAsPixel = { 220, 110 }, h_align = 2, v_align = 2, relativeTo = "safeframe" },
   -- The points log, the race meters and the button prompt; sprite elements carry
   -- their rectangle on the sheet (offset and size in sheet pixels).
   -- The points log's entries reach from 330 left of this position (its left frame

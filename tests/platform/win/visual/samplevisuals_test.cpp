@@ -60,6 +60,19 @@ TEST_F(SampleVisuals, CubeMapSetsAndTheEmptySetAreInThePacks) {
     }
 }
 
+// The smoke and dust sheets are soft puffs that thin to nothing at their
+// edges, drawn blended: flat opaque cells would stand in the air as squares.
+TEST_F(SampleVisuals, SmokeSheetsAreSoftPuffsDrawnBlended) {
+    for (const char* name : {"particles/smoke", "particles/sideSkid"}) {
+        SCOPED_TRACE(name);
+        const std::string path = std::string("graphics/") + name + "/batchTextures.brres";
+        wsTextureSetHandle set = elResourceRegistry<wsTextureSet>::instance().acquire(elTextureResource(path.c_str()), false);
+        ASSERT_TRUE(set.isLoaded());
+        ASSERT_GT(set->textureCount(), 0u);
+        for (uint32_t i = 0; i < set->textureCount(); ++i) EXPECT_TRUE(set->getTexture(i)->blend) << i;
+    }
+}
+
 TEST_F(SampleVisuals, ShinyCubeCarriesItsMaterialParameters) {
     wsModelHandle m = elResourceRegistry<wsModel>::instance().acquire(elModelResource("test/shinycube"), false);
     ASSERT_TRUE(m.isLoaded());
