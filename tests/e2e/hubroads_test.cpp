@@ -140,9 +140,9 @@ constexpr uint32_t kConfirmColour = 0x20c020;
 constexpr uint32_t kBackColour = 0xe02020;
 // The archives' menu model.
 constexpr uint32_t kModelColour = 0x00e0e0;
-// The option plate's sheet cells: focused (cell 2) and normal (cell 1).
-constexpr uint32_t kFocusedPlate = 0xffbf00;
-constexpr uint32_t kPlate = 0xff7fff;
+// The option plate's looks on its sheet: focused (the third) and plain (the second).
+constexpr uint32_t kFocusedPlate = 0x3868b0;
+constexpr uint32_t kPlate = 0x202830;
 // The list's title text ("Archives") on the header plate.
 constexpr uint32_t kTitleColour = 0xf8941c;
 // The career department's display model's flat colour.
