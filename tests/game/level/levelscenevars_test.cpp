@@ -62,14 +62,20 @@ struct SampleTrack {
     std::string track;
 };
 
-std::vector<SampleTrack> sampleTracks(const std::string& source)
+// `events` counts the events read, `designs` the designs the file names: an
+// event written another way is not skipped unseen.
+std::vector<SampleTrack> sampleTracks(const std::string& source, size_t& events, size_t& designs)
 {
     std::vector<SampleTrack> out{{"hub_s1", "hub"}};
     std::ifstream in(source + "/data/config/progression.lua");
     const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    static const std::regex design(R"re(\bdesign\s*=)re");
+    designs = size_t(std::distance(std::sregex_iterator(text.begin(), text.end(), design), std::sregex_iterator()));
+    events = 0;
     // Each event names its art before its design.
-    static const std::regex pair(R"re(art\s*=\s*"([^"]+)"[^}]*?design\s*=\s*"([^"]+)")re");
+    static const std::regex pair(R"re(\bart\s*=\s*"([^"]+)"[^}]*?\bdesign\s*=\s*"([^"]+)")re");
     for (auto it = std::sregex_iterator(text.begin(), text.end(), pair); it != std::sregex_iterator(); ++it) {
+        ++events;
         const SampleTrack t{(*it)[1].str(), (*it)[2].str()};
         if (std::none_of(out.begin(), out.end(),
                          [&](const SampleTrack& o) { return o.level == t.level && o.track == t.track; }))
@@ -89,7 +95,9 @@ std::vector<SampleTrack> sampleTracks(const std::string& source)
 TEST_F(SceneVars, EverySampleTrackIsLitWithoutWashingOut) {
     const char* source = std::getenv("PELMAR_SOURCE_DIR");
     ASSERT_TRUE(source);
-    const std::vector<SampleTrack> tracks = sampleTracks(source);
+    size_t events = 0, designs = 0;
+    const std::vector<SampleTrack> tracks = sampleTracks(source, events, designs);
+    EXPECT_EQ(events, designs) << "every event of the career file is read";
     // The hub, the loop, the drag strip and the special events' levels at least.
     ASSERT_GE(tracks.size(), 10u);
     for (const SampleTrack& t : tracks) {
