@@ -6,7 +6,9 @@
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
+#include <regex>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -52,29 +54,62 @@ TEST_F(SceneVars, ValuesFromBothTables) {
     EXPECT_FLOAT_EQ(env->postSettings.finalTone.w, 1.0f);
 }
 
-// Integer keys saturate to the int32 range (NaN gives 0) before the low
-// eight bits of the stencil threshold are kept.
-// The sample drag strip and the hub carry their own scene variables: lit by
-// the built-in defaults (ambient and diffuse both near 0.9) ground the sun
-// faces takes more than 1.5 times its colour and the race washes out to white.
-// With theirs, no channel of ambient + diffuse x the sun's angle on level
-// ground goes past 1.1.
-TEST_F(SceneVars, TheSampleStripAndHubAreNotLitPastWhite) {
+// Every sample track: the hub's and each career event's level ("art") and
+// layout ("design"), read from the career file so that an event added later is
+// checked too.
+struct SampleTrack {
+    std::string level;
+    std::string track;
+};
+
+// `events` counts the events read, `designs` the designs the file names: an
+// event written another way is not skipped unseen.
+std::vector<SampleTrack> sampleTracks(const std::string& source, size_t& events, size_t& designs)
+{
+    std::vector<SampleTrack> out{{"hub_s1", "hub"}};
+    std::ifstream in(source + "/data/config/progression.lua");
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    static const std::regex design(R"re(\bdesign\s*=)re");
+    designs = size_t(std::distance(std::sregex_iterator(text.begin(), text.end(), design), std::sregex_iterator()));
+    events = 0;
+    // Each event names its art before its design.
+    static const std::regex pair(R"re(\bart\s*=\s*"([^"]+)"[^}]*?\bdesign\s*=\s*"([^"]+)")re");
+    for (auto it = std::sregex_iterator(text.begin(), text.end(), pair); it != std::sregex_iterator(); ++it) {
+        ++events;
+        const SampleTrack t{(*it)[1].str(), (*it)[2].str()};
+        if (std::none_of(out.begin(), out.end(),
+                         [&](const SampleTrack& o) { return o.level == t.level && o.track == t.track; }))
+            out.push_back(t);
+    }
+    return out;
+}
+
+// Every sample track carries its own scene variables: lit by the built-in
+// defaults (ambient and diffuse both near 0.9) ground the sun faces takes more
+// than 1.5 times its colour and the race washes out to white. With its own, no
+// channel of ambient + diffuse x the sun's angle on level ground goes past 1.1
+// nor falls to a dim 0.8. The script is installed under the name the loader
+// looks for (the level's three-letter folder, then the track), so a track
+// without one, or with one the loader would not find, keeps the defaults and
+// fails.
+TEST_F(SceneVars, EverySampleTrackIsLitWithoutWashingOut) {
     const char* source = std::getenv("PELMAR_SOURCE_DIR");
     ASSERT_TRUE(source);
-    struct Case {
-        const char* level;
-        const char* track;
-        const char* file;
-    } cases[] = {{"tst_d1", "tst_d1", "graphics/tracks/tst/tst_d1"}, {"hub_s1", "hub", "graphics/tracks/hub/hub"}};
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.file);
-        std::ifstream in(std::string(source) + "/data/" + c.file + ".lua");
+    size_t events = 0, designs = 0;
+    const std::vector<SampleTrack> tracks = sampleTracks(source, events, designs);
+    EXPECT_EQ(events, designs) << "every event of the career file is read";
+    // The hub, the loop, the drag strip and the special events' levels at least.
+    ASSERT_GE(tracks.size(), 10u);
+    for (const SampleTrack& t : tracks) {
+        const std::string file = "graphics/tracks/" + t.level.substr(0, 3) + "/" + t.track;
+        SCOPED_TRACE(t.level + " " + file);
+        std::ifstream in(std::string(source) + "/data/" + file + ".lua");
         const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-        ASSERT_FALSE(text.empty());
-        script(c.file, text);
-        setup->levelName = elName(c.level);
-        setup->trackName = elName(c.track);
+        EXPECT_FALSE(text.empty()) << "the track has no scene-variable script";
+        if (!text.empty())
+            script(file, text);
+        setup->levelName = elName(t.level.c_str());
+        setup->trackName = elName(t.track.c_str());
         gaLevelEnvironment* env = make();
         const float facing = std::max(0.0f, -env->sunDir.y / env->sunDir.length());
         EXPECT_GT(facing, 0.5f) << "the sun stands well above the ground";
@@ -84,10 +119,17 @@ TEST_F(SceneVars, TheSampleStripAndHubAreNotLitPastWhite) {
             EXPECT_GT(channel, 0.8f);
             EXPECT_LE(channel, 1.1f);
         }
+        // The sky keeps its size (an extension table that leaves skyScale out
+        // reads it as 0 and hides the sky), and the fog stays behind the road.
+        EXPECT_FLOAT_EQ(env->skyScale, 1.0f);
+        EXPECT_GT(env->fogNear, 100.0f);
+        EXPECT_GT(env->fogFar, env->fogNear);
         gaLevelEnvironment::destroy();
     }
 }
 
+// Integer keys saturate to the int32 range (NaN gives 0) before the low
+// eight bits of the stencil threshold are kept.
 TEST_F(SceneVars, IntegerKeysSaturate) {
     const struct {
         const char* value;

@@ -1,11 +1,13 @@
 -- Scene variables of the sample loop level: an afternoon sun, light fog and
--- a sun flare.
+-- a sun flare. The ambient and the sun's diffuse light together stay near 1 on
+-- ground the sun faces, so the grass, road and white lines keep their colours
+-- instead of washing out to white.
 sceneVars = {
   sunDir = {0.5, -1.0, 0.3},
   sunFlare = true,
   sunFlarePos = {-600, 450, -400},
-  ambient = {120, 120, 135},
-  diffuse = {240, 230, 210},
+  ambient = {100, 100, 115},
+  diffuse = {190, 185, 170},
   specular = {255, 250, 240},
   fog = {190, 200, 215},
   fogNear = 250,
