@@ -56,7 +56,17 @@ uint32_t wsGraphicsDevice::endFrame() {
     const uint32_t t2 = nowMicroseconds();
     cpuFrameMs = float(uint32_t(t2 - waited - uint32_t(lastFrameStamp))) / 1000.0f;
     lastFrameStamp = t2;
-    submit(false);
+    bool skip = false;
+    if (m_skipNextDraw && currentRecord && !currentRecord->screenshotRequested && !currentRecord->captureRequested) {
+        skip = true;
+        // The points wait for the next drawn frame; decals rebuild there, as
+        // after drained frames.
+        tyreTrackPoints.swap(currentRecord->tyreTrackPoints);
+        if (DecalRegistry* decals = decalRegistry())
+            for (wsVisualContext* decal : decals->lists[0]) decal->rebuild = 1;
+    }
+    m_skipNextDraw = false;
+    submit(skip);
     debugLists[0].lineCounter = 5;
     m_profilingSwitch.store((debugFlags & 0x8) != 0);
     return stepCount;
