@@ -96,9 +96,10 @@ public:
             env.push_back(entry);
         }
         env.insert(env.end(), extraEnv.begin(), extraEnv.end());
-        // A run that takes pictures draws every frame shortly before each of
-        // them and only every eighth frame elsewhere (every screen on its way is
-        // still drawn), unless the case says otherwise.
+        // A run that takes pictures fills every frame shortly before each of
+        // them and only every eighth frame elsewhere in full (the others are
+        // drawn with the raster limited to one pixel), unless the case says
+        // otherwise.
         const bool setsDrawing = std::any_of(extraEnv.begin(), extraEnv.end(), [](const std::string& e) {
             return e.rfind("PELMAR_DRAW_EVERY=", 0) == 0;
         });

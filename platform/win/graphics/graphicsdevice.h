@@ -179,11 +179,10 @@ public:
     void requestScreenshot(const char* name, int32_t tiles, uint32_t flags) override;
     // The next frame's whole window, as presented, into "<name>.bmp".
     void requestWindowPicture(const char* name);
-    // The next frame is recorded but not drawn (unless it takes a picture):
-    // runs that take pictures may thin out the drawing of the frames between
-    // them. What the skipped frame hands over for later frames (tyre-track
-    // points, decal changes) reaches the next drawn one.
-    void skipNextDraw() { m_skipNextDraw = true; }
+    // The next frame is recorded and drawn as usual but with the raster
+    // limited to one pixel (unless it takes a picture): runs that take pictures
+    // may thin out the drawing of the frames between them.
+    void thinNextDraw() { m_thinNextDraw = true; }
     void requestCapture(const char* name, const elMatrix43& transform, int32_t size, uint32_t flags,
                         uint32_t viewTag) override;
 
@@ -270,7 +269,7 @@ public:
     uint32_t captureTiles = 0;
     uint32_t captureFlags = 0;
     uint8_t captureRequested = 0;
-    bool m_skipNextDraw = false;
+    bool m_thinNextDraw = false;
     elMatrix43 captureTransform;
     int32_t captureSize = 0;
     uint32_t captureViewTag = 0;

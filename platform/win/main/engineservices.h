@@ -58,6 +58,6 @@ private:
     // Pictures PELMAR_CAPTURE asks for, by frame.
     std::vector<wsCaptureRequest> m_captures;
     // PELMAR_DRAW_EVERY: with pictures and the fixed step, frames away from
-    // them are drawn only every m_drawEvery-th (0: all).
+    // them are filled in full only every m_drawEvery-th (0: all).
     uint32_t m_drawEvery = 0;
 };

@@ -594,37 +594,29 @@ TEST(FrameRecording, DrainingMarksDecalsAndRestartsTheLoadingRenderer) {
     wsGraphicsDevice::destroyDecalRegistry();
 }
 
-TEST(FrameRecording, ASkippedDrawHandsItsTyreTracksAndDecalsToTheNextDrawnFrame) {
+TEST(FrameRecording, AThinDrawMarksOneFrameThatTakesNoPicture) {
     Recorder r;
-    wsGraphicsDevice::createDecalRegistry();
-    RecordingContext decal(4, nullptr, "decal");
-    wsGraphicsDevice::decalRegistry()->lists[0].push_back(&decal);
     r.device.addTyreTrackPoint(1, true, elVec3(), elVec3(), 0, 0, 0, 0, elColour());
-    r.device.skipNextDraw();
+    r.device.thinNextDraw();
     r.device.endFrame();
-    EXPECT_EQ(1, r.last().skip);
-    EXPECT_TRUE(r.last().tyreTrackPoints.empty()) << "the skipped frame's points wait";
-    EXPECT_EQ(1, decal.rebuild) << "the decals rebuild in the next drawn frame";
+    EXPECT_EQ(1, r.last().thinDraw);
+    EXPECT_EQ(0, r.last().skip) << "the frame is still drawn";
+    ASSERT_EQ(1u, r.last().tyreTrackPoints.size()) << "and carries what it always carries";
 
-    r.device.addTyreTrackPoint(2, true, elVec3(), elVec3(), 0, 0, 0, 0, elColour());
     r.device.endFrame();
-    EXPECT_EQ(0, r.last().skip) << "a skip is for one frame";
-    ASSERT_EQ(2u, r.last().tyreTrackPoints.size());
-    EXPECT_EQ(1, r.last().tyreTrackPoints[0].slot);
-    EXPECT_EQ(2, r.last().tyreTrackPoints[1].slot);
+    EXPECT_EQ(0, r.last().thinDraw) << "for one frame";
 
-    // A frame that takes a picture is drawn all the same.
+    // A frame that takes a picture is drawn in full all the same.
     r.device.requestWindowPicture("whole");
-    r.device.skipNextDraw();
+    r.device.thinNextDraw();
     r.device.endFrame();
-    EXPECT_EQ(0, r.last().skip);
+    EXPECT_EQ(0, r.last().thinDraw);
     EXPECT_EQ(kWindowPicture, r.last().screenshotRequested);
     r.device.requestScreenshot("shot", 1, 0);
-    r.device.skipNextDraw();
+    r.device.thinNextDraw();
     r.device.endFrame();
-    EXPECT_EQ(0, r.last().skip);
+    EXPECT_EQ(0, r.last().thinDraw);
     EXPECT_NE(0, r.last().screenshotRequested);
-    wsGraphicsDevice::destroyDecalRegistry();
 }
 
 TEST(FrameRecording, LevelSetUpCommandTakesTheSettingsFields) {
