@@ -13,6 +13,17 @@ if(PELMAR_SANITIZE)
     -gline-tables-only)
   target_link_options(pelmar_flags INTERFACE -fsanitize=address,undefined)
 endif()
+
+# The sanitizer build's own libraries and programs (the code the game runs)
+# compile at PELMAR_SANITIZE_OPT: -O1 keeps every sanitizer check and runs the
+# game's frames several times faster than -O0. The test and fuzzer sources stay
+# at the build type's level: they are many and run briefly.
+set(PELMAR_SANITIZE_OPT -O1 CACHE STRING "Optimisation of the sanitizer build's libraries and programs")
+function(pelmar_sanitize_opt target)
+  if(PELMAR_SANITIZE AND PELMAR_SANITIZE_OPT)
+    target_compile_options(${target} PRIVATE ${PELMAR_SANITIZE_OPT})
+  endif()
+endfunction()
 if(PELMAR_COVERAGE)
   # Source-based coverage: every run of an instrumented program writes its counts
   # to LLVM_PROFILE_FILE, which scripts/coverage.sh merges and reports.
@@ -31,6 +42,7 @@ function(pelmar_library target)
     set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${PELMAR_UNITY_BATCH})
   endif()
   target_link_libraries(${target} PUBLIC pelmar_flags ${ARG_DEPS} PRIVATE ${ARG_PRIVATE_DEPS})
+  pelmar_sanitize_opt(${target})
 endfunction()
 
 # pelmar_executable(<target> SOURCES ... [DEPS ...])
@@ -39,6 +51,7 @@ function(pelmar_executable target)
   add_executable(${target} ${ARG_SOURCES})
   target_compile_options(${target} PRIVATE ${PELMAR_WARNINGS})
   target_link_libraries(${target} PRIVATE pelmar_flags ${ARG_DEPS})
+  pelmar_sanitize_opt(${target})
 endfunction()
 
 # pelmar_stage_manifests(<tool> <glob under data/> <comment> [<input>...]): runs <tool>
@@ -145,7 +158,8 @@ endfunction()
 # `fuzz_long` runs every fuzzer for PELMAR_FUZZ_LONG_SECONDS, one after another.
 # Without PELMAR_FUZZ the entry point is still compiled and every corpus file
 # is replayed once through a small driver, so the reader is exercised anyway.
-set(PELMAR_FUZZ_SECONDS 4 CACHE STRING "Seconds each fuzzer runs in the test suite")
+# In the suite each fuzzer first replays its whole corpus, then fuzzes this long.
+set(PELMAR_FUZZ_SECONDS 1 CACHE STRING "Seconds each fuzzer runs in the test suite, after replaying its corpus")
 set(PELMAR_FUZZ_LONG_SECONDS 300 CACHE STRING "Seconds each fuzzer runs under the fuzz_long target")
 function(pelmar_fuzzer target)
   cmake_parse_arguments(ARG "" "SECONDS" "SOURCES;DEPS;CORPUS" ${ARGN})

@@ -315,7 +315,10 @@ Result Device::present() {
   }
   int dw = 0, dh = 0;
   SDL_GL_GetDrawableSize(sdl, &dw, &dh);
-  glDisable(GL_SCISSOR_TEST);
+  if (rasterLimited_)
+    scissorToFirstPixel();
+  else
+    glDisable(GL_SCISSOR_TEST);
   glColorMaski(0, GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
   // Targets keep their first row at the top; the window's first row is at the bottom.
   glBlitNamedFramebuffer(source, 0, 0, 0, bw, bh, 0, dh, dw, 0, GL_COLOR_BUFFER_BIT, (dw == bw && dh == bh) ? GL_NEAREST : GL_LINEAR);

@@ -294,6 +294,15 @@ class Device : public Object {
   Result testCooperativeLevel() const;
   Result reset(PresentParams& params);
   Result present();
+  // While on, every draw, clear, copy and the presentation write only the
+  // target's first pixel: the frame's work is all done (resources made, buffers
+  // filled, states set) but the rasteriser has almost nothing to fill. For runs
+  // that take pictures and thin out the frames between them.
+  void limitRaster(bool on) {
+    if (on != rasterLimited_) statesDirty_ = true;
+    rasterLimited_ = on;
+  }
+  bool rasterLimited() const { return rasterLimited_; }
   Result beginScene();
   Result endScene();
   Result getBackBuffer(uint32_t index, Surface** surface);
@@ -449,6 +458,9 @@ class Device : public Object {
   Shader* pixelShader_ = nullptr;
 
   bool framebufferDirty_ = true, statesDirty_ = true, inputDirty_ = true;
+  bool rasterLimited_ = false;
+  // With limitRaster on: the scissor test on, at the first pixel.
+  void scissorToFirstPixel();
   uint32_t samplersDirty_ = 0xFFFF, texturesDirty_ = 0xFFFF;
   uint32_t drawFbo_ = 0, readFbo_ = 0, blitFbo_ = 0, vao_ = 0, pipeline_ = 0;
   uint32_t samplers_[kSamplerStages] = {};

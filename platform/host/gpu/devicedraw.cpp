@@ -74,7 +74,10 @@ Result Device::clear(uint32_t rectCount, const Rect* rects, uint32_t flags, uint
       b = std::min(b, rects[i].bottom);
     }
     if (r <= l || b <= t) continue;
-    glScissor(l, t, r - l, b - t);
+    if (rasterLimited_)
+      glScissor(0, 0, 1, 1);
+    else
+      glScissor(l, t, r - l, b - t);
     if (flags & CLEAR_TARGET)
       for (GLint k = 0; k < 4; ++k)
         if (targets_[k]) glClearNamedFramebufferfv(drawFbo_, GL_COLOR, k, c);
@@ -107,7 +110,10 @@ Result Device::stretchRect(Surface* source, const Rect* sourceRect, Surface* des
     glNamedFramebufferReadBuffer(readFbo_, GL_COLOR_ATTACHMENT0);
     glNamedFramebufferDrawBuffer(blitFbo_, GL_COLOR_ATTACHMENT0);
   }
-  glDisable(GL_SCISSOR_TEST);
+  if (rasterLimited_)
+    scissorToFirstPixel();
+  else
+    glDisable(GL_SCISSOR_TEST);
   glColorMaski(0, GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
   glDepthMask(GL_TRUE);
   glBlitNamedFramebuffer(readFbo_, blitFbo_, s.left, s.top, s.right, s.bottom, d.left, d.top, d.right, d.bottom,

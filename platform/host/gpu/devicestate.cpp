@@ -170,6 +170,11 @@ void Device::applyFramebuffer() {
   framebufferDirty_ = false;
 }
 
+void Device::scissorToFirstPixel() {
+  glEnable(GL_SCISSOR_TEST);
+  glScissor(0, 0, 1, 1);
+}
+
 void Device::applyRenderStates() {
   const uint32_t* rs = renderStates_;
   glViewport(GLint(viewport_.x), GLint(viewport_.y), GLsizei(viewport_.width), GLsizei(viewport_.height));
@@ -215,7 +220,9 @@ void Device::applyRenderStates() {
     glStencilOpSeparate(GL_BACK, stencilOp(rs[RS_STENCILFAIL]), stencilOp(rs[RS_STENCILZFAIL]), stencilOp(rs[RS_STENCILPASS]));
   }
   glStencilMask(rs[RS_STENCILWRITEMASK]);
-  if (rs[RS_SCISSORTESTENABLE]) {
+  if (rasterLimited_) {
+    scissorToFirstPixel();
+  } else if (rs[RS_SCISSORTESTENABLE]) {
     glEnable(GL_SCISSOR_TEST);
     glScissor(scissor_.left, scissor_.top, std::max(0, scissor_.right - scissor_.left), std::max(0, scissor_.bottom - scissor_.top));
   } else {

@@ -182,6 +182,10 @@ public:
     void requestScreenshot(const char* name, int32_t tiles, uint32_t flags) override;
     // The next frame's whole window, as presented, into "<name>.bmp".
     void requestWindowPicture(const char* name);
+    // The next frame is recorded and drawn as usual but with the raster
+    // limited to one pixel (unless it takes a picture): runs that take pictures
+    // may thin out the drawing of the frames between them.
+    void thinNextDraw() { m_thinNextDraw = true; }
     void requestCapture(const char* name, const elMatrix43& transform, int32_t size, uint32_t flags,
                         uint32_t viewTag) override;
 
@@ -268,6 +272,7 @@ public:
     uint32_t captureTiles = 0;
     uint32_t captureFlags = 0;
     uint8_t captureRequested = 0;
+    bool m_thinNextDraw = false;
     elMatrix43 captureTransform;
     int32_t captureSize = 0;
     uint32_t captureViewTag = 0;

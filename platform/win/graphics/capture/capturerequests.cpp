@@ -94,6 +94,13 @@ bool parseCaptureRequests(const char* text, std::vector<wsCaptureRequest>& out, 
     return true;
 }
 
+bool captureRunDraws(const std::vector<wsCaptureRequest>& requests, uint32_t frame, uint32_t every) {
+    if (every <= 1 || requests.empty() || frame % every == 0) return true;
+    for (const wsCaptureRequest& r : requests)
+        if (r.frame >= frame && r.frame - frame <= kCaptureDrawAhead) return true;
+    return false;
+}
+
 void issueCaptureRequests(const std::vector<wsCaptureRequest>& requests, uint32_t frame) {
     wsGraphicsDevice* graphics = wsGraphicsDevice::instance();
     if (!graphics) return;

@@ -29,6 +29,19 @@ bool parseCaptureRequests(const char* text, std::vector<wsCaptureRequest>& out, 
 // the frame draws, without the offline passes.
 constexpr uint32_t kCaptureSwitchFlags = ~(0x200u | 0x40u | 0x4u);
 
+// How many frames before each picture are all drawn in full when a run thins
+// out its drawing (see captureRunDraws): enough for fades and the other effects that
+// carry over from frame to frame to settle as they would with every frame drawn.
+constexpr uint32_t kCaptureDrawAhead = 60;
+
+// Whether the frame `frame` (as issueCaptureRequests counts) is drawn in full in
+// a run that takes the pictures `requests` and fills only every `every`-th frame
+// away from them (PELMAR_DRAW_EVERY; the others are drawn with the raster
+// limited to one pixel): every frame is drawn when `every` is 0 or 1
+// or there are no pictures; otherwise a frame is drawn when it is a multiple of
+// `every` or a picture is due within kCaptureDrawAhead frames from it on.
+bool captureRunDraws(const std::vector<wsCaptureRequest>& requests, uint32_t frame, uint32_t every);
+
 // Hands the requests due at `frame` (the frame about to be recorded) to the
 // graphics device.
 void issueCaptureRequests(const std::vector<wsCaptureRequest>& requests, uint32_t frame);

@@ -46,8 +46,11 @@ void copyColour(float out[4], const elVec4& c) {
 }  // namespace
 
 uint32_t wsGraphicsDevice::endFrame() {
-    if (m_async.isRunning()) return 1;
-    if (m_shutDown) return 1;
+    // A thin draw asked for a frame the loading renderer draws is not carried over.
+    if (m_async.isRunning() || m_shutDown) {
+        m_thinNextDraw = false;
+        return 1;
+    }
     const uint32_t t0 = nowMicroseconds();
     stepCount = waitForBuffer();
     if (stepCount == 0) stepCount = 1;
@@ -56,6 +59,9 @@ uint32_t wsGraphicsDevice::endFrame() {
     const uint32_t t2 = nowMicroseconds();
     cpuFrameMs = float(uint32_t(t2 - waited - uint32_t(lastFrameStamp))) / 1000.0f;
     lastFrameStamp = t2;
+    if (m_thinNextDraw && currentRecord && !currentRecord->screenshotRequested && !currentRecord->captureRequested)
+        currentRecord->thinDraw = 1;
+    m_thinNextDraw = false;
     submit(false);
     debugLists[0].lineCounter = 5;
     m_profilingSwitch.store((debugFlags & 0x8) != 0);

@@ -76,6 +76,8 @@ struct wsFrameRecord {
     uint32_t frameNumber = 0;
     uint8_t loadingFrame = 0;
     uint8_t skip = 0;
+    // Drawn with the raster limited to the first pixel (see hostgpu's limitRaster).
+    uint8_t thinDraw = 0;
     uint8_t letterbox = 0;
     uint8_t contexts2dFlag = 0;
     const char* textBuffer = nullptr;
@@ -118,7 +120,7 @@ struct wsFrameRecord {
         colourMultiplier[3] = 0.0f;
         cpuFrameMs = 0.0f;
         clearColour = drawPrimBlock = stepCount = debugFlags = frameNumber = 0;
-        loadingFrame = skip = letterbox = contexts2dFlag = 0;
+        loadingFrame = skip = thinDraw = letterbox = contexts2dFlag = 0;
         textBuffer = nullptr;
         screenshotRequested = 0;
         screenshotName[0] = '\0';

@@ -187,6 +187,15 @@ bool drawRecordedFrame(wsRenderDevice& rd, wsFrameRecord& f, wsPacingClock& cloc
     rd.geometryBuffer.restartFrame();
 
     if (!checkDevice(rd, clock)) return false;
+    // A thin frame limits the raster until it is drawn; commands between
+    // frames (which may draw into textures) always fill in full.
+    struct RasterLimit {
+        hostgpu::Device* device;
+        ~RasterLimit() {
+            if (device) device->limitRaster(false);
+        }
+    } rasterLimit{f.thinDraw && rd.device ? rd.device : nullptr};
+    if (rasterLimit.device) rasterLimit.device->limitRaster(true);
 
     if (rd.resourceQueue.getDevice() != rd.device) rd.resourceQueue.setDevice(rd.device, rd.ownerThreadId);
     rd.resourceQueue.service();

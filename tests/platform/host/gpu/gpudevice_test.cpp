@@ -345,6 +345,59 @@ TEST_F(GpuDeviceTest, TexturesFromFilesInMemory) {
   EXPECT_EQ(none, nullptr);
 }
 
+TEST_F(GpuDeviceTest, ALimitedRasterWritesOnlyTheFirstPixelUntilLifted) {
+  Surface* back = nullptr;
+  ASSERT_EQ(device->getBackBuffer(0, &back), kOk);
+  device->setRenderState(RS_ZENABLE, 0);
+  ASSERT_EQ(device->clear(0, nullptr, CLEAR_TARGET, 0xFF102030u, 1.0f, 0), kOk);
+  device->limitRaster(true);
+  EXPECT_TRUE(device->rasterLimited());
+  // A clear, a draw (with and without the scissor state) and a copy, each of
+  // the whole target, reach its first pixel only.
+  ASSERT_EQ(device->clear(0, nullptr, CLEAR_TARGET, 0xFF00FF00u, 1.0f, 0), kOk);
+  std::vector<uint8_t> pixels;
+  ASSERT_EQ(device->readSurface(back, pixels), kOk);
+  EXPECT_EQ(rgb(pixels, 8, 0, 0), 0x00FF00u);
+  EXPECT_EQ(rgb(pixels, 8, 1, 0), 0x102030u);
+  EXPECT_EQ(rgb(pixels, 8, 7, 7), 0x102030u);
+  drawRect(-0.5f, -0.5f, 7.5f, 7.5f, 0xFFFF0000u, 8, 8);
+  const Rect all{0, 0, 8, 8};
+  device->setScissorRect(all);
+  device->setRenderState(RS_SCISSORTESTENABLE, 1);
+  drawRect(-0.5f, -0.5f, 7.5f, 7.5f, 0xFFFF0000u, 8, 8);
+  device->setRenderState(RS_SCISSORTESTENABLE, 0);
+  ASSERT_EQ(device->readSurface(back, pixels), kOk);
+  EXPECT_EQ(rgb(pixels, 8, 0, 0), 0xFF0000u);
+  EXPECT_EQ(rgb(pixels, 8, 0, 1), 0x102030u);
+  EXPECT_EQ(rgb(pixels, 8, 4, 4), 0x102030u);
+  Texture* t = nullptr;
+  Surface* s = nullptr;
+  ASSERT_EQ(device->createTexture(8, 8, 1, USAGE_RENDERTARGET, FMT_A8R8G8B8, POOL_DEFAULT, &t), kOk);
+  t->getSurfaceLevel(0, &s);
+  device->limitRaster(false);
+  device->setRenderTarget(0, s);
+  device->clear(0, nullptr, CLEAR_TARGET, 0xFF000000u, 1.0f, 0);
+  device->limitRaster(true);
+  ASSERT_EQ(device->stretchRect(back, nullptr, s, nullptr, TEXF_POINT), kOk);
+  ASSERT_EQ(device->readSurface(s, pixels), kOk);
+  EXPECT_EQ(rgb(pixels, 8, 0, 0), 0xFF0000u);
+  EXPECT_EQ(rgb(pixels, 8, 5, 5), 0u);
+  EXPECT_EQ(device->present(), kOk);
+  // Lifted, everything is filled again.
+  device->limitRaster(false);
+  EXPECT_FALSE(device->rasterLimited());
+  device->setRenderTarget(0, back);
+  drawRect(-0.5f, -0.5f, 7.5f, 7.5f, 0xFF0000FFu, 8, 8);
+  ASSERT_EQ(device->readSurface(back, pixels), kOk);
+  EXPECT_EQ(rgb(pixels, 8, 7, 7), 0x0000FFu);
+  ASSERT_EQ(device->clear(0, nullptr, CLEAR_TARGET, 0xFF00FF00u, 1.0f, 0), kOk);
+  ASSERT_EQ(device->readSurface(back, pixels), kOk);
+  EXPECT_EQ(rgb(pixels, 8, 4, 4), 0x00FF00u);
+  s->release();
+  t->release();
+  back->release();
+}
+
 TEST_F(GpuDeviceTest, RenderTargetFormatsAndStretchRect) {
   const Format formats[] = {FMT_A8R8G8B8, FMT_X8R8G8B8, FMT_R32F, FMT_L8, FMT_A8, FMT_L16, FMT_R16F, FMT_A8L8, FMT_G16R16, FMT_A16B16G16R16};
   for (Format f : formats) {

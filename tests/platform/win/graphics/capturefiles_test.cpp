@@ -437,3 +437,38 @@ TEST(CaptureRequests, SwitchEntriesAreReadOrRefused) {
         EXPECT_TRUE(r.empty());
     }
 }
+
+TEST(CaptureRequests, AThinnedRunDrawsEveryNthFrameAndAllFramesShortlyBeforeAPicture) {
+    std::vector<wsCaptureRequest> r;
+    std::string error;
+    ASSERT_TRUE(parseCaptureRequests("a@500,window:b@1000", r, error)) << error;
+    const std::vector<wsCaptureRequest> none;
+    struct Case {
+        const std::vector<wsCaptureRequest>* requests;
+        uint32_t frame;
+        uint32_t every;
+        bool drawn;
+    } cases[] = {
+        {&r, 1, 0, true},     // not thinned: every frame
+        {&r, 1, 1, true},
+        {&none, 7, 8, true},  // no pictures: every frame
+        {&r, 1, 8, false},
+        {&r, 8, 8, true},     // every eighth
+        {&r, 16, 8, true},
+        {&r, 439, 8, false},  // 61 frames before the picture
+        {&r, 440, 8, true},   // 60 frames before it, and all up to it
+        {&r, 441, 8, true},
+        {&r, 499, 8, true},
+        {&r, 500, 8, true},   // the picture's own frame
+        {&r, 501, 8, false},  // past it
+        {&r, 939, 8, false},
+        {&r, 940, 8, true},   // the next picture's lead-in
+        {&r, 1000, 8, true},
+        {&r, 1001, 8, false},
+        {&r, 1003, 3, false},
+        {&r, 1005, 3, true},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(c.drawn, captureRunDraws(*c.requests, c.frame, c.every)) << c.frame << " every " << c.every;
+    EXPECT_EQ(60u, kCaptureDrawAhead);
+}

@@ -594,6 +594,31 @@ TEST(FrameRecording, DrainingMarksDecalsAndRestartsTheLoadingRenderer) {
     wsGraphicsDevice::destroyDecalRegistry();
 }
 
+TEST(FrameRecording, AThinDrawMarksOneFrameThatTakesNoPicture) {
+    Recorder r;
+    r.device.addTyreTrackPoint(1, true, elVec3(), elVec3(), 0, 0, 0, 0, elColour());
+    r.device.thinNextDraw();
+    r.device.endFrame();
+    EXPECT_EQ(1, r.last().thinDraw);
+    EXPECT_EQ(0, r.last().skip) << "the frame is still drawn";
+    ASSERT_EQ(1u, r.last().tyreTrackPoints.size()) << "and carries what it always carries";
+
+    r.device.endFrame();
+    EXPECT_EQ(0, r.last().thinDraw) << "for one frame";
+
+    // A frame that takes a picture is drawn in full all the same.
+    r.device.requestWindowPicture("whole");
+    r.device.thinNextDraw();
+    r.device.endFrame();
+    EXPECT_EQ(0, r.last().thinDraw);
+    EXPECT_EQ(kWindowPicture, r.last().screenshotRequested);
+    r.device.requestScreenshot("shot", 1, 0);
+    r.device.thinNextDraw();
+    r.device.endFrame();
+    EXPECT_EQ(0, r.last().thinDraw);
+    EXPECT_NE(0, r.last().screenshotRequested);
+}
+
 TEST(FrameRecording, LevelSetUpCommandTakesTheSettingsFields) {
     wsFrameHandOver handOver;
     RenderThread render(handOver);
