@@ -5,6 +5,7 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
 #include <cstring>
 #include <mutex>
 #include <string>
@@ -172,7 +173,10 @@ public:
     struct Frame {
         uint8_t skip, loadingFrame;
         uint32_t views;
+        uint8_t picture;  // the record's screenshotRequested
     };
+    // Each frame takes this long to draw from now on: a slow render thread.
+    void setDrawMilliseconds(uint32_t ms) { drawMs.store(ms); }
     std::vector<Command> commands() {
         std::lock_guard<std::mutex> lock(m);
         return commandLog;
@@ -214,8 +218,9 @@ private:
                 wsFrameRecord* f = h.frame();
                 {
                     std::lock_guard<std::mutex> lock(m);
-                    frameLog.push_back(Frame{f->skip, f->loadingFrame, uint32_t(f->views.size())});
+                    frameLog.push_back(Frame{f->skip, f->loadingFrame, uint32_t(f->views.size()), f->screenshotRequested});
                 }
+                if (!f->skip && drawMs.load()) std::this_thread::sleep_for(std::chrono::milliseconds(drawMs.load()));
                 h.recordIntervals(k);
                 h.finishFrame();
                 break;
@@ -226,6 +231,7 @@ private:
 
     wsFrameHandOver& h;
     uint32_t k;
+    std::atomic<uint32_t> drawMs{0};
     std::mutex m;
     std::vector<Command> commandLog;
     std::vector<Frame> frameLog;

@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <cstddef>
 #include <cstring>
+#include <mutex>
 #include <vector>
 
 #if defined(__SSE2__)
@@ -186,6 +187,13 @@ public:
     // limited to one pixel (unless it takes a picture): runs that take pictures
     // may thin out the drawing of the frames between them.
     void thinNextDraw() { m_thinNextDraw = true; }
+    // Waits until the pictures asked for so far have been drawn by the render
+    // thread, or their frames dropped (at most `boundMs` of wall time; false
+    // then). Unattended runs call it after the frame that asked: the loading
+    // renderer takes a request on its own clock, and a record still waiting to
+    // be drawn when the game thread drains the frames would be skipped, so
+    // without the wait a loading page's picture depended on thread timing.
+    bool waitForPicturesDrawn(uint32_t boundMs);
     void requestCapture(const char* name, const elMatrix43& transform, int32_t size, uint32_t flags,
                         uint32_t viewTag) override;
 
@@ -266,7 +274,10 @@ public:
     std::vector<wsProfileRecord> profileEntries[2];
     std::vector<wsTyreTrackRecord> tyreTrackPoints;
 
-    // Screenshot and capture requests for the next recorded frame.
+    // Screenshot and capture requests for the next recorded frame: asked on
+    // the game thread, taken by whichever thread records next (the loading
+    // renderer's too), under m_requestLock.
+    std::mutex m_requestLock;
     uint8_t screenshotRequested = 0;
     char screenshotName[256] = {};
     uint32_t captureTiles = 0;

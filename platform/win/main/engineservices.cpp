@@ -273,9 +273,15 @@ void wsEngineServices::updateAudio(int32_t steps, float seconds) {
 uint32_t wsEngineServices::endFrame() {
     wsGraphicsDevice* graphics = wsGraphicsDevice::instance();
     // The pictures due in the frame recorded now, the one traced next.
-    if (!m_captures.empty()) issueCaptureRequests(m_captures, m_frames + 1);
+    const uint32_t pictures = m_captures.empty() ? 0 : issueCaptureRequests(m_captures, m_frames + 1);
     if (graphics && !captureRunDraws(m_captures, m_frames + 1, m_drawEvery)) graphics->thinNextDraw();
     uint32_t steps = graphics ? graphics->endFrame() : 1;
+    // The game goes on only once the picture is on disk, so what it shows does
+    // not depend on how the threads met (a loading page's picture is taken by
+    // the loading renderer on its own clock; a record left undrawn when the
+    // frames are drained would be dropped).
+    if (pictures && graphics && !graphics->waitForPicturesDrawn(60000))
+        std::fprintf(stderr, "pelmar: a picture asked for at frame %u was not drawn within a minute\n", m_frames + 1);
     if (host::fixedStep().on) steps = host::fixedStep().steps;
     if (m_traceFrames) std::fprintf(stderr, "pelmar: frame %u\n", ++m_frames);
     return steps;

@@ -101,11 +101,13 @@ bool captureRunDraws(const std::vector<wsCaptureRequest>& requests, uint32_t fra
     return false;
 }
 
-void issueCaptureRequests(const std::vector<wsCaptureRequest>& requests, uint32_t frame) {
+uint32_t issueCaptureRequests(const std::vector<wsCaptureRequest>& requests, uint32_t frame) {
     wsGraphicsDevice* graphics = wsGraphicsDevice::instance();
-    if (!graphics) return;
+    if (!graphics) return 0;
+    uint32_t due = 0;
     for (const wsCaptureRequest& r : requests) {
         if (r.frame != frame) continue;
+        ++due;
         if (r.window) {
             graphics->requestWindowPicture(r.name.c_str());
             continue;
@@ -119,4 +121,5 @@ void issueCaptureRequests(const std::vector<wsCaptureRequest>& requests, uint32_
         if (view && view->camera.get()) transform = view->camera->transform;
         graphics->requestCapture(r.name.c_str(), transform, r.size, kCaptureSwitchFlags, 0);
     }
+    return due;
 }

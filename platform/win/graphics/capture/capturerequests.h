@@ -43,5 +43,5 @@ constexpr uint32_t kCaptureDrawAhead = 60;
 bool captureRunDraws(const std::vector<wsCaptureRequest>& requests, uint32_t frame, uint32_t every);
 
 // Hands the requests due at `frame` (the frame about to be recorded) to the
-// graphics device.
-void issueCaptureRequests(const std::vector<wsCaptureRequest>& requests, uint32_t frame);
+// graphics device; returns how many were due.
+uint32_t issueCaptureRequests(const std::vector<wsCaptureRequest>& requests, uint32_t frame);

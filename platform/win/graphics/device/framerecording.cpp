@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cstring>
 
 #include "engine/camera/camera.h"
@@ -133,6 +134,7 @@ void wsGraphicsDevice::recordFrame(bool loading) {
     record.loadingFrame = loading ? 1 : 0;
     std::memcpy(record.colourMultiplier, colourMultiplier, sizeof colourMultiplier);
 
+    std::lock_guard<std::mutex> lock(m_requestLock);
     if (captureRequested) {
         wsRenderView* target = nullptr;
         for (wsRenderView* view : record.views) {
@@ -419,6 +421,25 @@ void wsGraphicsDevice::appendDebugLists() {
     record.profileEntries[0].swap(profileEntries[0]);
     record.profileEntries[1].swap(profileEntries[1]);
     record.tyreTrackPoints.swap(tyreTrackPoints);
+}
+
+bool wsGraphicsDevice::waitForPicturesDrawn(uint32_t boundMs) {
+    // Wall time, not the performance counter: tests may hold that one still.
+    const auto start = std::chrono::steady_clock::now();
+    for (;;) {
+        bool pending;
+        {
+            std::lock_guard<std::mutex> lock(m_requestLock);
+            pending = screenshotRequested != 0 || captureRequested != 0;
+        }
+        // A request nobody records yet goes into the game thread's next frame.
+        if (pending && !m_async.isRunning()) return true;
+        if (!pending && (!m_handOver || m_handOver->isStopRequested() ||
+                         m_handOver->picturesFinished() >= m_handOver->picturesSubmitted()))
+            return true;
+        if (std::chrono::steady_clock::now() - start >= std::chrono::milliseconds(boundMs)) return false;
+        host::sleepMilliseconds(1);
+    }
 }
 
 // --- the loading-screen renderer ---

@@ -1,5 +1,13 @@
 #include "platform/win/graphics/frames/framehandover.h"
 
+#include "platform/win/graphics/frames/framerecord.h"
+
+namespace {
+bool asksForPicture(const wsFrameRecord* record) {
+    return record && (record->screenshotRequested || record->captureRequested);
+}
+}  // namespace
+
 wsFrameHandOver::wsFrameHandOver()
     : frameReady{host::Event(false, false), host::Event(false, false)},
       frameFree{host::Event(true, true), host::Event(true, true)} {}
@@ -13,6 +21,7 @@ uint32_t wsFrameHandOver::waitForBuffer(uint32_t i) {
 void wsFrameHandOver::submit(uint32_t i, wsFrameRecord* record) {
     i &= 1;
     frameRecords[i] = record;
+    if (asksForPicture(record)) picturesIn.fetch_add(1);
     frameFree[i].reset();
     frameReady[i].set();
 }
@@ -70,6 +79,7 @@ void wsFrameHandOver::recordIntervals(uint32_t count) {
 
 void wsFrameHandOver::finishFrame() {
     uint32_t left = renderIndex.load();
+    if (asksForPicture(frameRecords[left])) picturesOut.fetch_add(1);
     renderIndex.store(left ^ 1);
     frameFree[left].set();
 }

@@ -64,6 +64,12 @@ public:
     // After shutdown: the events back to their starting state.
     void clearStop() { stopRequested.store(false); }
 
+    // Records handed over and finished (drawn or skipped) that asked for a
+    // picture: a recording side that must not go on before its picture is
+    // taken waits for the second to reach the first.
+    uint32_t picturesSubmitted() const { return picturesIn.load(); }
+    uint32_t picturesFinished() const { return picturesOut.load(); }
+
     uint32_t intervals(uint32_t i) const { return intervalsTaken[i & 1].load(); }
     uint32_t lastIntervalCount() const { return lastIntervals.load(); }
     uint32_t currentIndex() const { return renderIndex.load(); }
@@ -77,6 +83,8 @@ private:
     std::atomic<uint32_t> intervalsTaken[2] = {0, 0};
     std::atomic<uint32_t> lastIntervals{1};
     std::atomic<bool> stopRequested{false};
+    std::atomic<uint32_t> picturesIn{0};
+    std::atomic<uint32_t> picturesOut{0};
     wsRenderCommand* pendingCommand = nullptr;
     bool commandResult = false;
 };

@@ -619,6 +619,45 @@ TEST(FrameRecording, AThinDrawMarksOneFrameThatTakesNoPicture) {
     EXPECT_NE(0, r.last().screenshotRequested);
 }
 
+// The loading renderer takes a picture request on its own clock, and the game
+// thread drains the frames when its load ends: a record holding the picture
+// that the render thread has not drawn yet would be skipped. Waiting for the
+// picture after asking keeps it, however slow the render thread is.
+TEST(FrameRecording, APictureAskedForDuringALoadingPageIsDrawnBeforeTheGameGoesOn) {
+    wsFrameHandOver handOver;
+    RenderThread render(handOver);
+    render.setDrawMilliseconds(40);
+    wsGraphicsDevice device;
+    device.attachRenderer(&handOver, 1.0f);
+    ASSERT_TRUE(device.startLoadingRendererThread());
+    elSSP<elViewport> page = gfxtest::makeView(0, 0x1000);
+    device.startLoadingRenderer(nullptr);
+    device.requestWindowPicture("page");
+    EXPECT_EQ(device.endFrame(), 1u) << "the loading renderer records, not the game thread";
+    EXPECT_TRUE(device.waitForPicturesDrawn(20000));
+    // The load ends at once: its resources go (the frames are drained) and the
+    // loading renderer stops.
+    device.drainFrames();
+    device.stopLoadingRenderer();
+    int drawn = 0, dropped = 0;
+    for (const RenderThread::Frame& f : render.frames()) {
+        if (f.picture != kWindowPicture) continue;
+        (f.skip ? dropped : drawn) += 1;
+        EXPECT_EQ(1, f.loadingFrame) << "the loading page is the picture";
+    }
+    EXPECT_EQ(1, drawn);
+    EXPECT_EQ(0, dropped);
+    EXPECT_EQ(handOver.picturesSubmitted(), handOver.picturesFinished());
+
+    // Without a render side nothing is waited for.
+    Recorder r;
+    r.device.requestWindowPicture("alone");
+    EXPECT_TRUE(r.device.waitForPicturesDrawn(0)) << "taken by the next frame the game thread records";
+    r.device.endFrame();
+    EXPECT_TRUE(r.device.waitForPicturesDrawn(0));
+    device.shutdown();
+}
+
 TEST(FrameRecording, LevelSetUpCommandTakesTheSettingsFields) {
     wsFrameHandOver handOver;
     RenderThread render(handOver);
