@@ -10,7 +10,10 @@
 #include <vector>
 
 #include "support/gamerun.h"
+#include "support/picturecheck.h"
 #include "support/runfolder.h"
+#include "support/runlogaudit.h"
+#include "support/textcontrast.h"
 
 namespace {
 
@@ -82,6 +85,42 @@ TEST_F(keyboardFlow, EscapeFromTheHubsOptionsComesBackToTheHubsPause) {
     ASSERT_LT(back + 2, states.size()) << game.output;
     EXPECT_EQ(states[back + 1], "20 gaPauseMenu -> 30 gaRaceFacility") << game.output;
     EXPECT_EQ(states[back + 2], "30 gaRaceFacility -> 20 gaPauseMenu") << game.output;
+}
+
+// Driven by keyboard into the hub's event-select zone (Return answers the
+// first-start prompts and skips the first-visit lesson, the left mouse button
+// drives ahead and the right one stops the car inside the zone), the zone's
+// prompt names the key to press: "Press", "[Return]" and "to enter the zone"
+// side by side on one line, in order and apart, readable against the zone's
+// pad behind them.
+TEST_F(keyboardFlow, TheHubZonePromptNamesTheConfirmKey) {
+    gameRun game(work, keys("17.65 Return 0.1\n"
+                            "18.15 Return 0.1\n"
+                            "18.65 Return 0.1\n"
+                            "19.85 Return 0.1\n"
+                            "20.75 MouseLeft 3\n"
+                            "23.75 MouseRight 2.4\n",
+                            {"PELMAR_EVENT=hub:green", "PELMAR_CAPTURE=window:hubzone@1610"}));
+    ASSERT_TRUE(game.waitFor("pelmar: captured hubzone.bmp", 300)) << game.output;
+    EXPECT_EQ(game.closeAndWait(), 0);
+    for (const std::string& fault : e2e::runLogFaults(game.output)) ADD_FAILURE() << fault;
+    const e2e::CheckedPicture zone = e2e::checkPicture(work, "keyboardFlow", "hubzone");
+    const std::vector<const drawaudit::Item*> press = zone.drawList.textsWith("Press"),
+                                              key = zone.drawList.textsWith("[Return]"),
+                                              trailing = zone.drawList.textsWith("to enter the zone");
+    ASSERT_EQ(press.size(), 1u);
+    ASSERT_EQ(key.size(), 1u);
+    ASSERT_EQ(trailing.size(), 1u);
+    // No pad button's picture stands in for the key.
+    EXPECT_TRUE(zone.drawList.sprites("confirm_button").empty());
+    EXPECT_LT(press[0]->right, key[0]->left) << drawaudit::describe(*key[0]);
+    EXPECT_LT(key[0]->right, trailing[0]->left) << drawaudit::describe(*trailing[0]);
+    // One line: the key's middle within the texts' height.
+    const float middle = 0.5f * (key[0]->top + key[0]->bottom);
+    EXPECT_TRUE(middle > press[0]->top && middle < press[0]->bottom) << drawaudit::describe(*key[0]);
+    for (const drawaudit::Item* text : {press[0], key[0], trailing[0]})
+        EXPECT_GT(textcontrast::textContrast(zone.picture, *text, 0xffffff), 1.5) << drawaudit::describe(*text);
+    EXPECT_GT(textcontrast::lineContrast(zone.picture, {press[0], key[0], trailing[0]}, 0xffffff), 3.0);
 }
 
 // The graphics page's half speed, set Off and confirmed, reaches graphics.dat

@@ -7,6 +7,7 @@
 // colour), the other screens the switch opens too.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -119,6 +120,29 @@ TEST_F(menuPictures, TheCareerDepartmentAndTheGalleryAreDrawn) {
     const std::vector<const drawaudit::Item*> thumbnails = gallery.drawList.sprites("photoicons");
     EXPECT_GE(thumbnails.size(), 6u);
     for (const drawaudit::Item* t : thumbnails) EXPECT_GT(t->right - t->left, 48.0f) << drawaudit::describe(*t);
+    // The grid stands on the archives' model, not in front of the sky: the band
+    // just around the tiles shows the model's flat colour.
+    std::vector<const drawaudit::Item*> tiles = thumbnails;
+    for (const drawaudit::Item* t : gallery.drawList.sprites("movieicons")) tiles.push_back(t);
+    ASSERT_EQ(tiles.size(), 17u);
+    float left = tiles[0]->left, top = tiles[0]->top, right = tiles[0]->right, bottom = tiles[0]->bottom;
+    for (const drawaudit::Item* t : tiles) {
+        left = std::min(left, t->left);
+        top = std::min(top, t->top);
+        right = std::max(right, t->right);
+        bottom = std::max(bottom, t->bottom);
+    }
+    constexpr uint32_t kArchivesModel = 0x00e0e0;
+    constexpr float kBand = 16.0f;
+    int band = 0, onModel = 0;
+    for (float y = top - kBand; y < bottom + kBand; y += 2.0f)
+        for (float x = left - kBand; x < right + kBand; x += 2.0f) {
+            if (x >= left && x < right && y >= top && y < bottom) continue;
+            ++band;
+            onModel += gallery.picture.near(uint32_t(x), uint32_t(y), kArchivesModel, 40) ? 1 : 0;
+        }
+    EXPECT_GT(onModel, band * 9 / 10) << "of " << band << " around the grid " << left << "," << top << " - " << right
+                                      << "," << bottom;
 }
 
 // The driver select's stunt-button purchase (buy_stunt_button.pad): the

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "support/capturedbmp.h"
 #include "support/drawlistaudit.h"
 #include "support/gamerun.h"
 #include "support/runfolder.h"
@@ -48,10 +49,25 @@ std::vector<raceSecond> raceSeconds(const std::string& output) {
 }
 
 // Under full throttle the car on the wall-of-death level rides up the bank round
-// the arena instead of leaving it, and the event ends by its rule.
+// the arena instead of leaving it, and the event ends by its rule. From the bank
+// (three race seconds in, frame 560) the camera sees the arena under its sky, not
+// the underside of a plate over it: most of the picture is not dark.
 TEST_F(sampleEvents, TheWallOfDeathKeepsTheCarInTheArena) {
-    gameRun game(work, env("wod_event", "full_throttle.pad"));
+    std::vector<std::string> switches = env("wod_event", "full_throttle.pad");
+    switches.push_back("PELMAR_CAPTURE=window:wod@560");
+    gameRun game(work, switches);
     ASSERT_TRUE(game.waitFor("pelmar: race 12 s", 300)) << game.output;
+    ASSERT_TRUE(game.waitFor("pelmar: captured wod.bmp", 100)) << game.output;
+    const capturetest::CapturedBmp picture = capturetest::readCapturedBmp(work + "/run/wod.bmp");
+    ASSERT_FALSE(picture.empty());
+    int dark = 0, all = 0;
+    for (uint32_t y = 0; y < picture.height; y += 4)
+        for (uint32_t x = 0; x < picture.width; x += 4) {
+            const uint32_t c = picture.rgb(x, y);
+            dark += (c >> 16) + (c >> 8 & 0xFF) + (c & 0xFF) < 150 ? 1 : 0;
+            ++all;
+        }
+    EXPECT_LT(dark, all / 2) << dark << " of " << all << " sampled pixels dark";
     const std::vector<raceSecond> seconds = raceSeconds(game.output);
     ASSERT_GE(seconds.size(), 10u) << game.output;
     for (const raceSecond& r : seconds) {

@@ -27,6 +27,7 @@
 #include "support/picturecheck.h"
 #include "support/runfolder.h"
 #include "support/runlogaudit.h"
+#include "support/textcontrast.h"
 #include "tools/savewriter.h"
 
 namespace {
@@ -269,6 +270,23 @@ TEST_F(wholeRoad, FromTheLogosThroughAPausedRaceBackToTheHubAndOutToTheDesktop) 
     // The hub in the zone shows the white "press to enter" line and no corner prompts.
     EXPECT_GT(countNear(shot["hub"], 300, 580, 980, 620, 0xffffff, 24), 20);
     EXPECT_EQ(countNear(shot["hub"], confirmX - 30, promptY - 30, confirmX + 30, promptY + 30, kConfirm, 40), 0);
+    // The line reads: "Press", the pad's confirm button and "to enter the zone"
+    // side by side, left to right, white against the zone's pad behind them
+    // (each part at least told apart from what lies behind it, the whole line
+    // at a large text's contrast).
+    {
+        const std::vector<const drawaudit::Item*> press = drawn["hub"].textsWith("Press"),
+                                                  trailing = drawn["hub"].textsWith("to enter the zone"),
+                                                  button = drawn["hub"].sprites("confirm_button");
+        ASSERT_EQ(press.size(), 1u);
+        ASSERT_EQ(trailing.size(), 1u);
+        ASSERT_EQ(button.size(), 1u);
+        EXPECT_LT(press[0]->right, button[0]->left) << drawaudit::describe(*button[0]);
+        EXPECT_LT(button[0]->right, trailing[0]->left) << drawaudit::describe(*trailing[0]);
+        for (const drawaudit::Item* text : {press[0], trailing[0]})
+            EXPECT_GT(textcontrast::textContrast(shot["hub"], *text, 0xffffff), 1.5) << drawaudit::describe(*text);
+        EXPECT_GT(textcontrast::lineContrast(shot["hub"], {press[0], button[0], trailing[0]}, 0xffffff), 3.0);
+    }
     // The event select: its model in the middle, the prompts in the corners,
     // the page's texts on the model's display (the audit finds them upright,
     // on the screen and apart).

@@ -53,8 +53,6 @@ inline const std::vector<OpenRuleFault>& openRuleFaults() {
         // The race HUD's sample sheet has flat white pieces where its badge and
         // panels go.
         {"race", ": a flat white block", "be/hud/drivergreen/ui_cutup", "the race HUD's badge and panels are plain white on the sample sheet"},
-        // The event select's stage number is a white square on the sample sheet.
-        {"eventselect", ": a flat white block", "env_numbers", "the event select's stage number is a plain white square"},
     };
     return open;
 }

@@ -31,7 +31,9 @@ TEST_F(visualData, AWellFormedManifestWritesEveryModelAndSet) {
                                   "sheet particles/cells particles/cells 2 2\n"
                                   "puffs particles/smoke particles/smoke 4 4 f0f0f0ff\n"
                                   "block tracks/t/strip ground 0 0 -0.05 0 60 0.05 100 8 road=404040ff\n"
-                                  "block tracks/t/strip hall 12 -30 7 50 12 7 20 4 brick=b04a30ff,bumps=8080ffff\n");
+                                  "block tracks/t/strip hall 12 -30 7 50 12 7 20 4 brick=b04a30ff,bumps=8080ffff\n"
+                                  // the longest texture name a model's 32-byte field holds as "<name>.dds"
+                                  "block tracks/t/strip rail 12 0 1 0 1 1 1 2 abcdefghijklmnopqrstuvwxyz0=808080ff\n");
     EXPECT_EQ(0, r.status) << r.errors;
     for (const char* file : {"misc/a/box.bdae", "misc/a/ramp.bdae", "misc/a/garage.bdae", "misc/a/textures/batchTextures.brres",
                              "tracks/t/strip.bdae", "tracks/t/textures/batchTextures.brres",
@@ -66,6 +68,13 @@ TEST_F(visualData, AMalformedLineIsNamedAndNothingIsWritten) {
         "prop misc/a/p p 808080ff menuNode at 0 x 1",                    // a place that is no number
         "prop misc/a/p p 808080ff menuNode turnz",                       // a turn of a node not placed
         "prop misc/a/p p 808080ff menuNode at 0 0 0 at 1 1 1",           // a node placed twice
+        // Texture names whose file name ("<name>.dds") does not fit a model's
+        // 32-byte texture field: the model would name a texture its set lacks.
+        "block tracks/t/s wall 12 0 0 0 1 1 1 2 envselectinteractzone_active_pad=808080ff",
+        "block tracks/t/s wall 12 0 0 0 1 1 1 2 c=808080ff,abcdefghijklmnopqrstuvwxyz01=808080ff",
+        "cube misc/a/late abcdefghijklmnopqrstuvwxyz01 808080ff",
+        "prop misc/a/p abcdefghijklmnopqrstuvwxyz01 808080ff menuNode",
+        "figure misc/a/f abcdefghijklmnopqrstu 808080ff",                 // its helmet's name is too long
     };
     for (const char* line : bad) {
         fs::remove_all(dir / "stage");

@@ -126,6 +126,15 @@ int main(int argc, char** argv) {
         std::vector<std::string> args;
         for (std::string w; words >> w;) args.push_back(w);
         bool ok = false;
+        // The kinds whose first argument is the texture their model names; a
+        // figure also names that texture's helmet and visor.
+        const bool namesTexture = kind == "cube" || kind == "skinned" || kind == "chain" || kind == "person" ||
+                                  kind == "turntable" || kind == "figure" || kind == "prop" || kind == "sky";
+        if (namesTexture && !args.empty() &&
+            !fitsModelTexture(kind == "figure" ? args[0] + "_helmet" : args[0])) {
+            std::fprintf(stderr, "%s:%d: texture name %s too long for a model\n", argv[1], lineNumber, args[0].c_str());
+            return 1;
+        }
         if (kind == "cube" && args.size() >= 2) {
             const uint32_t rgba = uint32_t(std::strtoul(args[1].c_str(), nullptr, 16));
             std::vector<bdaeWriterParameter> parameters;

@@ -32,7 +32,7 @@ bool parseTextures(const std::string& text, std::vector<std::pair<std::string, u
         if (eq == 0 || eq == std::string::npos || item.size() - eq - 1 != 8) return false;
         char* end = nullptr;
         const uint32_t rgba = uint32_t(std::strtoul(item.c_str() + eq + 1, &end, 16));
-        if (!end || *end) return false;
+        if (!end || *end || !fitsModelTexture(item.substr(0, eq))) return false;
         out.emplace_back(item.substr(0, eq), rgba);
     }
     return !out.empty() && out.size() <= 8;

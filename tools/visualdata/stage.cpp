@@ -51,6 +51,11 @@ void addTexture(const std::string& model, const std::string& texture, uint32_t r
     set.textures.push_back({texture, 16, 16, (rgba & 0xFF) < 0xFF ? 2u : 0u, ddsSolid(16, 16, rgba, !g_flat)});
 }
 
+bool fitsModelTexture(const std::string& texture) {
+    constexpr size_t kTextureField = 32;
+    return !texture.empty() && texture.size() + 4 < kTextureField;
+}
+
 bool writeTextureSets() {
     for (const auto& [name, set] : g_sheets)
         if (!writeFile(name + "/batchTextures.brres", writeBrresFile(set))) return false;

@@ -27,6 +27,10 @@ bool flushFiles();
 std::string directoryOf(const std::string& name);
 // Adds a solid (or checkered) 16-pixel texture to the set of the model's folder, once.
 void addTexture(const std::string& model, const std::string& texture, uint32_t rgba);
+// Whether a model can name the texture: its file name ("<texture>.dds") must
+// fit the model's 32-byte texture field with its closing zero, or the model
+// would name a texture its set does not hold and draw untextured.
+bool fitsModelTexture(const std::string& texture);
 // Keeps the sprite sheets and the model folders' texture sets.
 bool writeTextureSets();
 

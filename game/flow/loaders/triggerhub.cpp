@@ -72,11 +72,7 @@ std::string gaGameTriggerHub::localise(const char* key) const {
 
 bool gaGameTriggerHub::isKeyboardPromptMode() const { return ::isKeyboardPromptMode(); }
 
-std::string gaGameTriggerHub::confirmKeyName() const {
-    char name[kKeyPromptBytes];
-    getKeyDisplayName(getKeyForAction(kConfirmButton), name, sizeof name);
-    return name;
-}
+std::string gaGameTriggerHub::confirmKeyPrompt() const { return formatKeyPrompt(nullptr, kConfirmButton); }
 
 void gaGameTriggerHub::fadeToBlack(float seconds) {
     if (elScreenFade* fade = elScreenFade::instance()) fade->fadeToBlack(0, 0, seconds);
@@ -88,10 +84,10 @@ void gaGameTriggerHub::screenSize(float& w, float& h) const {
     h = size.y;
 }
 
-void gaGameTriggerHub::measureText(const std::string& text, float& w, float& h) const {
+void gaGameTriggerHub::measureText(const std::string& text, int32_t fontIndex, float& w, float& h) const {
     w = h = 0.0f;
     elUIManager* ui = elUIManager::instance();
-    const elSSP<elUIFont> font = ui ? ui->getFont(gaHubPromptItem::kFont) : elSSP<elUIFont>();
+    const elSSP<elUIFont> font = ui ? ui->getFont(fontIndex) : elSSP<elUIFont>();
     if (!font) return;
     elSSP<elVisual2d> scratch(new elVisual2d());
     const elVec2 size = font->buildText(text.c_str(), scratch.get(), elVec2(0.0f, 0.0f), kTextAlignLeft, kTextVAlignTop,

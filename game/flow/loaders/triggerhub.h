@@ -26,10 +26,10 @@ public:
     // Player 0 on the keyboard without a connected pad; the name of the key
     // bound to confirm.
     bool isKeyboardPromptMode() const override;
-    std::string confirmKeyName() const override;
+    std::string confirmKeyPrompt() const override;
     // The UI screen, and a text's laid-out size in UI font 5 in a box 632 wide.
     void screenSize(float& w, float& h) const override;
-    void measureText(const std::string& text, float& w, float& h) const override;
+    void measureText(const std::string& text, int32_t font, float& w, float& h) const override;
     void fadeToBlack(float seconds) override;
     bool fadeFinished() const override;
     int32_t currentState() const override;

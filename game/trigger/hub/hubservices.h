@@ -48,17 +48,18 @@ public:
 
     // --- HUD and UI --------------------------------------------------------
     virtual void addCompassMarker(const elVec3& position, float radius, int32_t kind) {}
-    // Keyboard prompt mode: the prompt shows the confirm key's name.
+    // Keyboard prompt mode: the prompt shows the confirm key as the keyboard's
+    // prompts show a key: its display name in brackets ("[Return]").
     virtual bool isKeyboardPromptMode() const { return false; }
-    virtual std::string confirmKeyName() const { return std::string(); }
+    virtual std::string confirmKeyPrompt() const { return std::string(); }
     // A localised text by key; a key whose group is not loaded gives "(ERROR)".
     virtual std::string localise(const char* key) const { return "(ERROR)"; }
-    // The UI screen size, and a text's size in UI font 5 in a box 632 wide.
+    // The UI screen size, and a text's size in a UI font in a box 632 wide.
     virtual void screenSize(float& w, float& h) const {
         w = 1280.0f;
         h = 720.0f;
     }
-    virtual void measureText(const std::string& text, float& w, float& h) const {
+    virtual void measureText(const std::string& text, int32_t font, float& w, float& h) const {
         w = 0.0f;
         h = 0.0f;
     }

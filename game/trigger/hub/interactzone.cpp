@@ -137,7 +137,7 @@ void gaHubPromptItem::present() {
     if (sprite) sprite->setVisible(false);
     if (!item && (text.empty() || !shown)) return;
     if (!item) {
-        item = elUIItemText::create(text.c_str(), x, y, kFont, kTextAlignLeft, kTextVAlignTop, kBoxWidth, -1.0f);
+        item = elUIItemText::create(text.c_str(), x, y, font, kTextAlignLeft, kTextVAlignTop, kBoxWidth, -1.0f);
         if (ui && ui->getUIView()) ui->getUIView()->addVisual(item->glyphGroup.get());
     } else if (item->text != text) {
         item->setText(text.c_str());
@@ -173,7 +173,8 @@ void gaTriggerInteractZone::registerWithHub(const char* label) {
 void gaTriggerInteractZone::buildPrompt(const std::string& trailing) {
     gaTriggerHub& h = hub();
     if (h.isKeyboardPromptMode()) {
-        buttonItem.text = h.confirmKeyName();
+        buttonItem.text = h.confirmKeyPrompt();
+        buttonItem.font = gaHubPromptItem::kKeyFont;
         buttonItem.isSprite = false;
     } else {
         // The pad's confirm button of the button texture set.
@@ -191,21 +192,24 @@ void gaTriggerInteractZone::layoutPrompt() {
     gaTriggerHub& h = hub();
     float w = 0.0f, hgt = 0.0f;
     h.screenSize(w, hgt);
-    h.measureText(pressText.text, pressText.width, pressText.height);
-    h.measureText(trailingText.text, trailingText.width, trailingText.height);
+    h.measureText(pressText.text, pressText.font, pressText.width, pressText.height);
+    h.measureText(trailingText.text, trailingText.font, trailingText.width, trailingText.height);
     if (buttonItem.isSprite) {
         // The sprite stands centred on the texts' first line.
         buttonItem.width = h.buttonWidth();
         buttonItem.height = pressText.height;
     } else {
-        h.measureText(buttonItem.text, buttonItem.width, buttonItem.height);
+        h.measureText(buttonItem.text, buttonItem.font, buttonItem.width, buttonItem.height);
     }
     const float y = hgt * 0.5f + 0.6f * hgt * 0.5f;
     const float total = pressText.width + buttonItem.width + trailingText.width + 40.0f;
     pressText.x = w * 0.5f - total * 0.5f;
     buttonItem.x = pressText.x + pressText.width + 20.0f;
     trailingText.x = buttonItem.x + buttonItem.width + 20.0f;
-    pressText.y = buttonItem.y = trailingText.y = y;
+    pressText.y = trailingText.y = y;
+    // The button part stands centred on the texts' line: the sprite by its
+    // middle, the key's text (a smaller font) by its measured box.
+    buttonItem.y = buttonItem.isSprite ? y : y + 0.5f * (pressText.height - buttonItem.height);
     for (gaHubPromptItem* part : {&pressText, &buttonItem, &trailingText}) part->present();
 }
 
@@ -380,7 +384,8 @@ void gaTriggerInteractZone::refreshPrompt() {
     }
     if (!pausedHidden) return;
     if (h.isKeyboardPromptMode() && !buttonItem.text.empty()) {
-        buttonItem.text = h.confirmKeyName();
+        buttonItem.text = h.confirmKeyPrompt();
+        buttonItem.font = gaHubPromptItem::kKeyFont;
         buttonItem.isSprite = false;
         layoutPrompt();
     }

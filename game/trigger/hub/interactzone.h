@@ -23,8 +23,10 @@ class gaHubPressButton;
 // One part of the prompt: a text, or the confirm button's sprite. A text part
 // shows through a UI text item in the UI view.
 struct gaHubPromptItem {
-    // UI font and box width of the prompt's texts.
+    // UI font and box width of the prompt's texts; the keyboard's key is
+    // laid out in the font of the game's other key prompts.
     static constexpr int32_t kFont = 5;
+    static constexpr int32_t kKeyFont = 6;
     static constexpr float kBoxWidth = 632.0f;
 
     // The pad's button sprites.
@@ -38,6 +40,7 @@ struct gaHubPromptItem {
     void release();
 
     std::string text;
+    int32_t font = kFont;
     bool isSprite = false;
     float x = 0.0f;
     float y = 0.0f;

@@ -54,9 +54,9 @@ TEST_F(SceneVars, ValuesFromBothTables) {
     EXPECT_FLOAT_EQ(env->postSettings.finalTone.w, 1.0f);
 }
 
-// Every sample track: the hub's and each career event's level ("art") and
-// layout ("design"), read from the career file so that an event added later is
-// checked too.
+// Every sample track: the hub's (the driver bays' too) and each career event's
+// level ("art") and layout ("design"), read from the career file so that an
+// event added later is checked too.
 struct SampleTrack {
     std::string level;
     std::string track;
@@ -66,7 +66,10 @@ struct SampleTrack {
 // event written another way is not skipped unseen.
 std::vector<SampleTrack> sampleTracks(const std::string& source, size_t& events, size_t& designs)
 {
-    std::vector<SampleTrack> out{{"hub_s1", "hub"}};
+    // The hub, and the hub as a driver bay loads it: its last stage on the
+    // track of the bay's driver colour.
+    std::vector<SampleTrack> out{{"hub_s1", "hub"},          {"hub_s6", "hub_green"}, {"hub_s6", "hub_blue"},
+                                 {"hub_s6", "hub_yellow"}, {"hub_s6", "hub_red"}};
     std::ifstream in(source + "/data/config/progression.lua");
     const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     static const std::regex design(R"re(\bdesign\s*=)re");

@@ -47,7 +47,7 @@ public:
         log.push_back("compass " + at(p) + " r" + std::to_string(int(radius)));
     }
     bool isKeyboardPromptMode() const override { return keyboard; }
-    std::string confirmKeyName() const override { return "Enter"; }
+    std::string confirmKeyPrompt() const override { return "[Enter]"; }
     std::string localise(const char* key) const override {
         const std::string k = key;
         if (k == "PressText") return "Press";
@@ -60,9 +60,11 @@ public:
         w = 1000.0f;
         h = 600.0f;
     }
-    void measureText(const std::string& text, float& w, float& h) const override {
-        w = 10.0f * float(text.size());
-        h = 20.0f;
+    // Ten units a character and 20 high in the prompt's font, eight and 16 in the key's.
+    void measureText(const std::string& text, int32_t font, float& w, float& h) const override {
+        const bool key = font == gaHubPromptItem::kKeyFont;
+        w = (key ? 8.0f : 10.0f) * float(text.size());
+        h = key ? 16.0f : 20.0f;
     }
     float buttonWidth() const override { return 40.0f; }
     void fadeToBlack(float seconds) override {
@@ -241,9 +243,15 @@ TEST_F(HubZones, ThePromptIsLaidOutCentredLowOnTheScreen) {
 
     hub.keyboard = true;
     gaTriggerInteractZone* k = make("Archives");
+    // The key in brackets, measured and laid out in the key prompts' font.
     EXPECT_FALSE(k->buttonItem.isSprite);
-    EXPECT_EQ(k->buttonItem.text, "Enter");
-    EXPECT_FLOAT_EQ(k->buttonItem.width, 50.0f);
+    EXPECT_EQ(k->buttonItem.text, "[Enter]");
+    EXPECT_EQ(k->buttonItem.font, gaHubPromptItem::kKeyFont);
+    EXPECT_FLOAT_EQ(k->buttonItem.width, 56.0f);
+    EXPECT_FLOAT_EQ(k->trailingText.x, k->buttonItem.x + 56.0f + 20.0f);
+    // Centred on the line of the two texts.
+    EXPECT_FLOAT_EQ(k->buttonItem.y, k->pressText.y + 2.0f);
+    EXPECT_FLOAT_EQ(k->trailingText.y, k->pressText.y);
 }
 
 TEST_F(HubZones, EnteringShowsThePromptAndLeavingHoldsItBeforeFading) {
@@ -501,7 +509,8 @@ TEST_F(HubZones, APauseHidesThePromptOnceAndItComesBackAfter) {
     z->refreshPrompt();
     EXPECT_FALSE(z->pausedHidden);
     EXPECT_TRUE(z->pressText.shown);
-    EXPECT_EQ(z->buttonItem.text, "Enter");
+    EXPECT_EQ(z->buttonItem.text, "[Enter]");
+    EXPECT_EQ(z->buttonItem.font, gaHubPromptItem::kKeyFont);
 }
 
 TEST_F(HubZones, TheFactoryRefusesBadEntitiesAndSkipsLockedEvents) {

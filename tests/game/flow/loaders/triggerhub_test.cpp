@@ -17,9 +17,9 @@ TEST(GameTriggerHub, WithoutAConnectedPadThePromptNamesTheConfirmKey) {
     EXPECT_FALSE(hub.isKeyboardPromptMode());
     player0.pad.connected = false;
     EXPECT_TRUE(hub.isKeyboardPromptMode());
-    EXPECT_EQ("H", hub.confirmKeyName());
+    EXPECT_EQ("[H]", hub.confirmKeyPrompt());
     player0.mouse.setKeyBinding(0x1, '7');
-    EXPECT_EQ("7", hub.confirmKeyName());
+    EXPECT_EQ("[7]", hub.confirmKeyPrompt());
 }
 
 }  // namespace
