@@ -13,6 +13,9 @@
 namespace host {
 namespace {
 std::mutex g_configLock;
+// Stereo low-passes run side by side: enough to fill the processor's gaps, few
+// enough that the waiting voices' samples stay in the cache.
+constexpr size_t kLowPassBatch = 8;
 AudioEngineConfig g_config;
 
 struct Fault {
@@ -233,9 +236,31 @@ void AudioEngine::mix(float* out, uint32_t frames) {
     size_t count = static_cast<size_t>(frames) * channels;
     m_mixBuffer.assign(count, 0.0f);
     for (SourceVoice* v : m_sources) v->reportFlushed();
-    // Callbacks may submit to other voices; iterate over a copy of the list.
+    // Callbacks may submit to other voices; iterate over a copy of the list. Each voice
+    // renders in turn (with its callbacks). The stereo low-passes are gathered and run
+    // side by side, eight at a time; the voices from the first one gathered on wait for
+    // that and then add to the mix, so every voice adds in list order.
     std::vector<SourceVoice*> sources = m_sources;
-    for (SourceVoice* v : sources) v->process(m_mixBuffer.data(), frames);
+    std::vector<SourceVoice*> waiting;
+    m_lowPasses.clear();
+    auto mixWaiting = [&] {
+        lowPassStereoBatch(m_lowPasses.data(), static_cast<uint32_t>(m_lowPasses.size()), frames);
+        for (SourceVoice* v : waiting) v->mixInto(m_mixBuffer.data(), frames);
+        m_lowPasses.clear();
+        waiting.clear();
+    };
+    for (SourceVoice* v : sources) {
+        v->render(frames);
+        StereoLowPass share;
+        if (v->lowPassShare(&share)) m_lowPasses.push_back(share);
+        if (m_lowPasses.empty()) {
+            v->mixInto(m_mixBuffer.data(), frames);
+            continue;
+        }
+        waiting.push_back(v);
+        if (m_lowPasses.size() == kLowPassBatch) mixWaiting();
+    }
+    mixWaiting();
     for (size_t i = 0; i < count; ++i) out[i] = std::clamp(m_mixBuffer[i], -1.0f, 1.0f);
 }
 

@@ -4,7 +4,10 @@
 #include <cmath>
 #include <cstring>
 
+#include <emmintrin.h>
+
 #include "platform/host/audio/audioengine.h"
+#include "platform/host/audio/lowpass.h"
 
 namespace host {
 namespace {
@@ -258,6 +261,69 @@ bool SourceVoice::advance() {
     return true;
 }
 
+namespace {
+// With the step and the fraction whole multiples of 2^-32, every sum fraction + step
+// (below 2^21 + 1, the step at most 1024 × 200000 / 1000) takes at most 53 bits, so the
+// double additions of the resampler are exact and 32.32 fixed point walks the same
+// positions. A step of few bits, as a ratio like 1.37f at equal rates, is such a one.
+bool inFixedPoint(double step, double fraction, uint64_t* fixedStep, uint64_t* fixedFraction) {
+    const double s = step * 0x1p32, f = fraction * 0x1p32;
+    if (!(s < 0x1p52) || !(f >= 0.0 && f < 0x1p32)) return false;
+    *fixedStep = static_cast<uint64_t>(s);
+    *fixedFraction = static_cast<uint64_t>(f);
+    return static_cast<double>(*fixedStep) == s && static_cast<double>(*fixedFraction) == f;
+}
+
+// Stereo 16-bit frames resampled in 32.32 fixed point, two output frames at a time,
+// none reaching a boundary. Each sample is a + (b - a) · t with a and b its two source
+// samples over 32768 and t the float of the fraction, as in the general loop; its pick
+// of a alone at fraction 0 needs no test, a + (b - a) · 0 being a for every sample
+// 16 bits give (never -0). Dividing by 32768 is the exact multiply by 2^-15.
+void stereoFixedRun(const uint8_t* data, uint32_t& frame, uint64_t& fraction, uint64_t step, float* out,
+                    uint32_t count) {
+    const __m128 scale = _mm_set1_ps(0x1p-15f);
+    uint32_t at = frame;
+    uint64_t f = fraction;
+    uint32_t n = 0;
+    for (; n + 2 <= count; n += 2) {
+        const uint64_t second = f + step;
+        const uint32_t at2 = at + static_cast<uint32_t>(second >> 32);
+        const uint64_t f2 = second & 0xffffffffu;
+        const uint64_t third = f2 + step;
+        // Frames at and at + 1, then at2 and at2 + 1: four 16-bit samples each.
+        const __m128i w = _mm_unpacklo_epi64(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(data + 4 * size_t{at})),
+                                             _mm_loadl_epi64(reinterpret_cast<const __m128i*>(data + 4 * size_t{at2})));
+        const __m128 first = _mm_mul_ps(_mm_cvtepi32_ps(_mm_srai_epi32(_mm_unpacklo_epi16(w, w), 16)), scale);
+        const __m128 next = _mm_mul_ps(_mm_cvtepi32_ps(_mm_srai_epi32(_mm_unpackhi_epi16(w, w), 16)), scale);
+        const __m128 a = _mm_shuffle_ps(first, next, _MM_SHUFFLE(1, 0, 1, 0));
+        const __m128 b = _mm_shuffle_ps(first, next, _MM_SHUFFLE(3, 2, 3, 2));
+        const float t0 = static_cast<float>(static_cast<uint32_t>(f)) * 0x1p-32f;
+        const float t1 = static_cast<float>(static_cast<uint32_t>(f2)) * 0x1p-32f;
+        const __m128 t = _mm_setr_ps(t0, t0, t1, t1);
+        _mm_storeu_ps(out + 2 * n, _mm_add_ps(a, _mm_mul_ps(_mm_sub_ps(b, a), t)));
+        at = at2 + static_cast<uint32_t>(third >> 32);
+        f = third & 0xffffffffu;
+    }
+    for (; n < count; ++n) {
+        const uint64_t next = f + step;
+        const float t = static_cast<float>(static_cast<uint32_t>(f)) * 0x1p-32f;
+        const uint8_t* p = data + 4 * size_t{at};
+        for (uint32_t c = 0; c < 2; ++c) {
+            int16_t s0, s1;
+            std::memcpy(&s0, p + 2 * c, 2);
+            std::memcpy(&s1, p + 4 + 2 * c, 2);
+            const float a = static_cast<float>(s0) / 32768.0f;
+            const float b = static_cast<float>(s1) / 32768.0f;
+            out[2 * n + c] = a + (b - a) * t;
+        }
+        at += static_cast<uint32_t>(next >> 32);
+        f = next & 0xffffffffu;
+    }
+    frame = at;
+    fraction = f;
+}
+}  // namespace
+
 // Frames before the play or loop boundary step plainly: they are resampled in a tight
 // loop. Only the frame at the boundary goes through advance(), which jumps back for a
 // loop or ends the buffer (with its callbacks).
@@ -297,7 +363,49 @@ uint32_t SourceVoice::runPlain(double step, float* out, uint32_t maxFrames) {
         m_played += k;
         return k;
     }
-    if (sixteen && m_fraction != 0.0 && channels <= 2) {
+    uint64_t fixedStep = 0, fixedFraction = 0;
+    if (sixteen && channels <= 2 && !s_plainPaths && inFixedPoint(step, m_fraction, &fixedStep, &fixedFraction)) {
+        // The loop below in 32.32 fixed point: the same positions from integer adds,
+        // with no double rounding chain from one frame to the next.
+        uint32_t frame = m_frame;
+        uint64_t fraction = fixedFraction;
+        uint64_t played = 0;
+        if (channels == 2) {
+            // As many frames as surely stay clear of the boundary, in one run.
+            const uint32_t furthest = static_cast<uint32_t>(fixedStep >> 32) + 1;
+            const uint32_t clear = std::min(maxFrames, (boundary - 1 - frame) / furthest);
+            const uint32_t start = frame;
+            stereoFixedRun(data, frame, fraction, fixedStep, out, clear);
+            n = clear;
+            played = frame - start;
+        }
+        while (n < maxFrames) {
+            const uint64_t next = fraction + fixedStep;
+            const uint32_t steps = static_cast<uint32_t>(next >> 32);
+            if (frame + 1 >= boundary || frame + steps >= boundary) break;
+            // The float of fraction · 2^-32 as a double, rounded once either way.
+            const float t = static_cast<float>(static_cast<uint32_t>(fraction)) * 0x1p-32f;
+            const uint8_t* p = data + static_cast<size_t>(frame) * frameBytes;
+            float* o = out + static_cast<size_t>(n) * channels;
+            for (uint32_t c = 0; c < channels; ++c) {
+                int16_t s0, s1;
+                std::memcpy(&s0, p + 2 * c, 2);
+                std::memcpy(&s1, p + frameBytes + 2 * c, 2);
+                float a = static_cast<float>(s0) / 32768.0f;
+                float b = static_cast<float>(s1) / 32768.0f;
+                o[c] = fraction == 0 ? a : a + (b - a) * t;
+            }
+            ++n;
+            fraction = next & 0xffffffffu;
+            frame += steps;
+            played += steps;
+        }
+        m_frame = frame;
+        m_fraction = static_cast<double>(fraction) * 0x1p-32;
+        m_played += played;
+        if (n == maxFrames || m_frame + 1 >= boundary) return n;
+    }
+    if (sixteen && m_fraction != 0.0 && channels <= 2 && !s_plainPaths) {
         // Resampled 16-bit mono or stereo: locals in registers, stopping one step short
         // of the boundary so the general loop below handles the crossing.
         uint32_t frame = m_frame;
@@ -360,7 +468,9 @@ uint32_t SourceVoice::runPlain(double step, float* out, uint32_t maxFrames) {
     return n;
 }
 
-void SourceVoice::process(float* mix, uint32_t frames) {
+void SourceVoice::render(uint32_t frames) {
+    m_passMixes = false;
+    m_passLowPassWaits = false;
     if (!m_started && !m_tail) return;
     uint32_t channels = m_format.channels;
     m_scratch.resize(static_cast<size_t>(frames) * channels);
@@ -411,48 +521,52 @@ void SourceVoice::process(float* mix, uint32_t frames) {
     std::fill(m_scratch.begin() + static_cast<long>(produced) * channels, m_scratch.end(), 0.0f);
     const bool filtered = m_started && m_filter.frequency < 1.0f;
     if (filtered) {
-        // Low-pass: state-variable filter, skipped while open. The state is
-        // kept in locals (the samples could alias the members, which kept
-        // every step going through memory); the channels of a frame are
-        // filtered side by side.
-        const float fc = m_filter.frequency;
-        const float q = m_filter.oneOverQ;
-        float* samples = m_scratch.data();
-        float low[kMaxChannels], band[kMaxChannels];
-        std::copy(m_low, m_low + channels, low);
-        std::copy(m_band, m_band + channels, band);
-        auto step = [fc, q](float& s, float& l, float& b) {
-            l += fc * b;
-            const float high = s - l - q * b;
-            b += fc * high;
-            s = l;
-        };
-        if (channels == 2) {
-            float l0 = low[0], b0 = band[0], l1 = low[1], b1 = band[1];
-            for (uint32_t f = 0; f < frames; ++f) {
-                step(samples[2 * f], l0, b0);
-                step(samples[2 * f + 1], l1, b1);
-            }
-            low[0] = l0, band[0] = b0, low[1] = l1, band[1] = b1;
+        // Low-pass, skipped while open. A stereo voice with no effect after it waits
+        // for the engine's batch; the others are filtered here.
+        if (channels == 2 && !m_effect && !s_plainPaths) {
+            m_passLowPassWaits = true;
+            m_passFilter = m_filter;
         } else {
-            for (uint32_t f = 0; f < frames; ++f)
-                for (uint32_t c = 0; c < channels; ++c) step(samples[static_cast<size_t>(f) * channels + c], low[c], band[c]);
+            lowPass(m_scratch.data(), frames, channels, m_filter.frequency, m_filter.oneOverQ, m_low, m_band);
         }
-        std::copy(low, low + channels, m_low);
-        std::copy(band, band + channels, m_band);
     }
     if (m_effect) {
+        // The effect comes after the low-pass, which is then never left waiting.
         m_effect->process(m_scratch.data(), frames);
         if (m_tail && !m_effect->ringing()) m_tail = false;
     }
+    // The volume and matrix as they stand now: a callback below or of a later voice
+    // changes the next pass only.
+    m_passMixes = true;
+    m_passVolume = m_volume;
+    std::copy(std::begin(m_matrix), std::end(m_matrix), m_passMatrix);
+    m_passIdentity = !filtered && !m_effect && channels == 2 && m_outChannels == 2 && m_matrix[0] == 1.0f &&
+                     m_matrix[1] == 0.0f && m_matrix[2] == 0.0f && m_matrix[3] == 1.0f;
+    if (m_started && m_callback) m_callback->onPassEnd();
+}
+
+bool SourceVoice::lowPassShare(StereoLowPass* share) {
+    if (!m_passLowPassWaits) return false;
+    m_passLowPassWaits = false;
+    share->samples = m_scratch.data();
+    share->frequency = m_passFilter.frequency;
+    share->oneOverQ = m_passFilter.oneOverQ;
+    share->low = m_low;
+    share->band = m_band;
+    return true;
+}
+
+void SourceVoice::mixInto(float* mix, uint32_t frames) const {
+    if (!m_passMixes) return;
+    const uint32_t channels = m_format.channels;
+    const float volume = m_passVolume;
+    const float* in = m_scratch.data();
     // Output matrix: only the outputs some channel reaches are visited.
     const uint32_t out = m_outChannels;
     if (channels == 2 && out == 2 && m_mixStride == 2) {
         // Stereo into stereo, the common case, in one pass.
-        const float g00 = m_matrix[0], g01 = m_matrix[1], g10 = m_matrix[2], g11 = m_matrix[3];
-        const float volume = m_volume;
-        const float* in = m_scratch.data();
-        if (!filtered && !m_effect && g00 == 1.0f && g01 == 0.0f && g10 == 0.0f && g11 == 1.0f) {
+        const float g00 = m_passMatrix[0], g01 = m_passMatrix[1], g10 = m_passMatrix[2], g11 = m_passMatrix[3];
+        if (m_passIdentity && !s_plainPaths) {
             // The identity matrix on samples read straight from the source: l * 1
             // + r * 0 is l exactly (such a sample is never -0), so each output
             // adds its own channel, in one run over the interleaved samples.
@@ -464,19 +578,16 @@ void SourceVoice::process(float* mix, uint32_t frames) {
                 mix[2 * f + 1] += (l * g10 + r * g11) * volume;
             }
         }
-        if (m_started && m_callback) m_callback->onPassEnd();
         return;
     }
     for (uint32_t d = 0; d < out; ++d) {
         float gains[kMaxChannels];
         bool any = false;
         for (uint32_t c = 0; c < channels; ++c) {
-            gains[c] = m_matrix[d * channels + c];
+            gains[c] = m_passMatrix[d * channels + c];
             any = any || gains[c] != 0.0f;
         }
         if (!any) continue;
-        const float volume = m_volume;
-        const float* in = m_scratch.data();
         float* dst = mix + d;
         if (channels == 1) {
             const float g = gains[0];
@@ -493,7 +604,6 @@ void SourceVoice::process(float* mix, uint32_t frames) {
             }
         }
     }
-    if (m_started && m_callback) m_callback->onPassEnd();
 }
 
 }  // namespace host
