@@ -274,40 +274,55 @@ bool inFixedPoint(double step, double fraction, uint64_t* fixedStep, uint64_t* f
     return static_cast<double>(*fixedStep) == s && static_cast<double>(*fixedFraction) == f;
 }
 
-// Stereo 16-bit frames resampled in 32.32 fixed point, two output frames at a time,
+// Stereo 16-bit frames resampled in 32.32 fixed point, four output frames at a time,
 // none reaching a boundary. Each sample is a + (b - a) · t with a and b its two source
 // samples over 32768 and t the float of the fraction, as in the general loop; its pick
 // of a alone at fraction 0 needs no test, a + (b - a) · 0 being a for every sample
-// 16 bits give (never -0). Dividing by 32768 is the exact multiply by 2^-15.
+// 16 bits give (never -0). The samples are worked as whole numbers A, B and the result
+// scaled by 2^-15 once: B - A is exact, and scaling by a power of two commutes with
+// each rounding, so (A + (B - A) · t) · 2^-15 is the same float.
 void stereoFixedRun(const uint8_t* data, uint32_t& frame, uint64_t& fraction, uint64_t step, float* out,
                     uint32_t count) {
     const __m128 scale = _mm_set1_ps(0x1p-15f);
-    uint32_t at = frame;
-    uint64_t f = fraction;
+    // The position with the frame above the fraction: its top half is the frame.
+    uint64_t at = (uint64_t{frame} << 32) | fraction;
     uint32_t n = 0;
-    for (; n + 2 <= count; n += 2) {
-        const uint64_t second = f + step;
-        const uint32_t at2 = at + static_cast<uint32_t>(second >> 32);
-        const uint64_t f2 = second & 0xffffffffu;
-        const uint64_t third = f2 + step;
-        // Frames at and at + 1, then at2 and at2 + 1: four 16-bit samples each.
-        const __m128i w = _mm_unpacklo_epi64(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(data + 4 * size_t{at})),
-                                             _mm_loadl_epi64(reinterpret_cast<const __m128i*>(data + 4 * size_t{at2})));
-        const __m128 first = _mm_mul_ps(_mm_cvtepi32_ps(_mm_srai_epi32(_mm_unpacklo_epi16(w, w), 16)), scale);
-        const __m128 next = _mm_mul_ps(_mm_cvtepi32_ps(_mm_srai_epi32(_mm_unpackhi_epi16(w, w), 16)), scale);
-        const __m128 a = _mm_shuffle_ps(first, next, _MM_SHUFFLE(1, 0, 1, 0));
-        const __m128 b = _mm_shuffle_ps(first, next, _MM_SHUFFLE(3, 2, 3, 2));
-        const float t0 = static_cast<float>(static_cast<uint32_t>(f)) * 0x1p-32f;
-        const float t1 = static_cast<float>(static_cast<uint32_t>(f2)) * 0x1p-32f;
-        const __m128 t = _mm_setr_ps(t0, t0, t1, t1);
-        _mm_storeu_ps(out + 2 * n, _mm_add_ps(a, _mm_mul_ps(_mm_sub_ps(b, a), t)));
-        at = at2 + static_cast<uint32_t>(third >> 32);
-        f = third & 0xffffffffu;
+    auto pairs = [data](uint64_t p, uint64_t q) {
+        // Frames p and p + 1, then q and q + 1: four 16-bit samples each.
+        return _mm_unpacklo_epi64(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(data + 4 * (p >> 32))),
+                                  _mm_loadl_epi64(reinterpret_cast<const __m128i*>(data + 4 * (q >> 32))));
+    };
+    auto interpolate = [scale](__m128i w, __m128 t) {
+        const __m128 first = _mm_cvtepi32_ps(_mm_srai_epi32(_mm_unpacklo_epi16(w, w), 16));
+        const __m128 second = _mm_cvtepi32_ps(_mm_srai_epi32(_mm_unpackhi_epi16(w, w), 16));
+        const __m128 a = _mm_shuffle_ps(first, second, _MM_SHUFFLE(1, 0, 1, 0));
+        const __m128 b = _mm_shuffle_ps(first, second, _MM_SHUFFLE(3, 2, 3, 2));
+        return _mm_mul_ps(_mm_add_ps(a, _mm_mul_ps(_mm_sub_ps(b, a), t)), scale);
+    };
+    if (count >= 4) {
+        // The four fractions side by side, stepped by four steps (their low halves
+        // wrap as the positions' do). A 32-bit fraction's float is that of its high
+        // and low 16 bits added, rounded once.
+        const uint32_t s = static_cast<uint32_t>(step);
+        const uint32_t f = static_cast<uint32_t>(fraction);
+        __m128i fractions = _mm_setr_epi32(static_cast<int>(f), static_cast<int>(f + s), static_cast<int>(f + 2 * s),
+                                           static_cast<int>(f + 3 * s));
+        const __m128i fourSteps = _mm_set1_epi32(static_cast<int>(4 * s));
+        const __m128i low16 = _mm_set1_epi32(0xffff);
+        for (; n + 4 <= count; n += 4) {
+            const __m128 high = _mm_mul_ps(_mm_cvtepi32_ps(_mm_srli_epi32(fractions, 16)), _mm_set1_ps(65536.0f));
+            const __m128 t = _mm_mul_ps(_mm_add_ps(high, _mm_cvtepi32_ps(_mm_and_si128(fractions, low16))),
+                                        _mm_set1_ps(0x1p-32f));
+            fractions = _mm_add_epi32(fractions, fourSteps);
+            const uint64_t p1 = at + step, p2 = p1 + step, p3 = p2 + step;
+            _mm_storeu_ps(out + 2 * n, interpolate(pairs(at, p1), _mm_unpacklo_ps(t, t)));
+            _mm_storeu_ps(out + 2 * n + 4, interpolate(pairs(p2, p3), _mm_unpackhi_ps(t, t)));
+            at = p3 + step;
+        }
     }
     for (; n < count; ++n) {
-        const uint64_t next = f + step;
-        const float t = static_cast<float>(static_cast<uint32_t>(f)) * 0x1p-32f;
-        const uint8_t* p = data + 4 * size_t{at};
+        const float t = static_cast<float>(static_cast<uint32_t>(at)) * 0x1p-32f;
+        const uint8_t* p = data + 4 * (at >> 32);
         for (uint32_t c = 0; c < 2; ++c) {
             int16_t s0, s1;
             std::memcpy(&s0, p + 2 * c, 2);
@@ -316,11 +331,10 @@ void stereoFixedRun(const uint8_t* data, uint32_t& frame, uint64_t& fraction, ui
             const float b = static_cast<float>(s1) / 32768.0f;
             out[2 * n + c] = a + (b - a) * t;
         }
-        at += static_cast<uint32_t>(next >> 32);
-        f = next & 0xffffffffu;
+        at += step;
     }
-    frame = at;
-    fraction = f;
+    frame = static_cast<uint32_t>(at >> 32);
+    fraction = at & 0xffffffffu;
 }
 }  // namespace
 
@@ -572,7 +586,24 @@ void SourceVoice::mixInto(float* mix, uint32_t frames) const {
             // adds its own channel, in one run over the interleaved samples.
             for (uint32_t i = 0; i < 2 * frames; ++i) mix[i] += in[i] * volume;
         } else {
-            for (uint32_t f = 0; f < frames; ++f) {
+            uint32_t f = 0;
+            if (!s_plainPaths) {
+                // Two frames at a time on the interleaved samples: with the pair
+                // swapped, (l, r) · (g00, g11) + (r, l) · (g01, g10) gives both
+                // outputs' sums (the same additions, their terms swapped).
+                typedef float Four __attribute__((vector_size(16)));
+                const Four straight = {g00, g11, g00, g11}, crossed = {g01, g10, g01, g10};
+                const Four gain = {volume, volume, volume, volume};
+                for (; f + 2 <= frames; f += 2) {
+                    Four x, m;
+                    std::memcpy(&x, in + 2 * f, 16);
+                    std::memcpy(&m, mix + 2 * f, 16);
+                    const Four swapped = __builtin_shufflevector(x, x, 1, 0, 3, 2);
+                    m += (x * straight + swapped * crossed) * gain;
+                    std::memcpy(mix + 2 * f, &m, 16);
+                }
+            }
+            for (; f < frames; ++f) {
                 float l = in[2 * f], r = in[2 * f + 1];
                 mix[2 * f] += (l * g00 + r * g01) * volume;
                 mix[2 * f + 1] += (l * g10 + r * g11) * volume;
