@@ -570,22 +570,38 @@ bool SourceVoice::lowPassShare(StereoLowPass* share) {
     return true;
 }
 
-void SourceVoice::mixInto(float* mix, uint32_t frames) const {
-    if (!m_passMixes) return;
+SourceVoice::Mixed SourceVoice::mixInto(float* mix, uint32_t frames, bool first, float* clipped) const {
+    if (!m_passMixes) return Mixed::Nothing;
     const uint32_t channels = m_format.channels;
     const float volume = m_passVolume;
     const float* in = m_scratch.data();
+    if (m_passIdentity && channels == 2 && m_outChannels == 2 && m_mixStride == 2 && !s_plainPaths) {
+        // The identity matrix on samples read straight from the source: l * 1 + r * 0
+        // is l exactly (such a sample is never -0), so each output adds its own
+        // channel, in one run over the interleaved samples. The first voice adds to
+        // a mix not yet cleared (0 + its share, as onto a cleared one); the last
+        // writes the clipped output at once.
+        const uint32_t count = 2 * frames;
+        if (clipped) {
+            if (first)
+                for (uint32_t i = 0; i < count; ++i) clipped[i] = std::clamp(0.0f + in[i] * volume, -1.0f, 1.0f);
+            else
+                for (uint32_t i = 0; i < count; ++i) clipped[i] = std::clamp(mix[i] + in[i] * volume, -1.0f, 1.0f);
+            return Mixed::Clipped;
+        }
+        if (first)
+            for (uint32_t i = 0; i < count; ++i) mix[i] = 0.0f + in[i] * volume;
+        else
+            for (uint32_t i = 0; i < count; ++i) mix[i] += in[i] * volume;
+        return Mixed::Added;
+    }
+    if (first) std::fill(mix, mix + static_cast<size_t>(frames) * m_mixStride, 0.0f);
     // Output matrix: only the outputs some channel reaches are visited.
     const uint32_t out = m_outChannels;
     if (channels == 2 && out == 2 && m_mixStride == 2) {
         // Stereo into stereo, the common case, in one pass.
         const float g00 = m_passMatrix[0], g01 = m_passMatrix[1], g10 = m_passMatrix[2], g11 = m_passMatrix[3];
-        if (m_passIdentity && !s_plainPaths) {
-            // The identity matrix on samples read straight from the source: l * 1
-            // + r * 0 is l exactly (such a sample is never -0), so each output
-            // adds its own channel, in one run over the interleaved samples.
-            for (uint32_t i = 0; i < 2 * frames; ++i) mix[i] += in[i] * volume;
-        } else {
+        {
             uint32_t f = 0;
             if (!s_plainPaths) {
                 // Two frames at a time on the interleaved samples: with the pair
@@ -609,7 +625,7 @@ void SourceVoice::mixInto(float* mix, uint32_t frames) const {
                 mix[2 * f + 1] += (l * g10 + r * g11) * volume;
             }
         }
-        return;
+        return Mixed::Added;
     }
     for (uint32_t d = 0; d < out; ++d) {
         float gains[kMaxChannels];
@@ -635,6 +651,7 @@ void SourceVoice::mixInto(float* mix, uint32_t frames) const {
             }
         }
     }
+    return Mixed::Added;
 }
 
 }  // namespace host

@@ -74,10 +74,13 @@ private:
     // render makes this voice's samples (its callbacks included) and notes the volume
     // and matrix they mix with; a stereo low-pass with no effect after it is left to
     // the engine's batch (lowPassShare); mixInto adds the samples to the mix
-    // (frames × outputChannels).
+    // (frames × outputChannels). The first voice to add finds the mix not yet
+    // cleared; given `clipped`, a voice may write the clipped output of the pass there
+    // at once, as the last voice to add.
+    enum class Mixed { Nothing, Added, Clipped };
     void render(uint32_t frames);
     bool lowPassShare(StereoLowPass* share);
-    void mixInto(float* mix, uint32_t frames) const;
+    Mixed mixInto(float* mix, uint32_t frames, bool first, float* clipped) const;
     void reportFlushed();
     bool loopActive(const Queued& q) const;
     void readFrame(const Queued& q, uint32_t frame, float* out) const;

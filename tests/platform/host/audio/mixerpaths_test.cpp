@@ -38,11 +38,15 @@ struct Case {
     uint32_t voices;
     bool looped;      // a loop region, endlessly
     bool twoBuffers;  // two short buffers one after the other
+    bool lastIdle = false;  // the last voice never started
 };
 
 const float kGameCutoff = 2.0f * std::sin(3.14159265f * 640.0f / 44100.0f);
 
 const Case kCases[] = {
+    {"one voice, identity", 2, 48000, 48000, 1.0f, 1.0f, false, {}, 1, false, true},
+    {"identity, the last voice idle", 2, 48000, 48000, 1.0f, 1.0f, false, {}, 3, false, false, true},
+    {"low-passes, the last voice idle", 2, 48000, 48000, 1.37f, 1.0f, true, {0.3f, 0.7f}, 4, false, false, true},
     {"equal rates, identity", 2, 48000, 48000, 1.0f, 1.0f, false, {}, 3, false, false},
     {"bench-like ratio, full, low-pass", 2, 48000, 48000, 1.37f, 1.37f, true, {0.3f, 0.7f}, 17, false, false},
     {"bench-like ratio, loops", 2, 48000, 48000, 1.37f, 1.37f, true, {0.3f, 0.7f}, 9, true, false},
@@ -98,7 +102,7 @@ std::vector<float> renderCase(const Case& c) {
             b.playBegin = 3 * v;
             EXPECT_EQ(s->submitBuffer(b), AudioResult::Ok);
         }
-        s->start();
+        if (!c.lastIdle || v + 1 < c.voices) s->start();
         voices.push_back(s);
     }
     std::vector<float> out(2 * 9000);
