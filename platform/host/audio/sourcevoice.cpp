@@ -284,19 +284,13 @@ bool inFixedPoint(double step, double fraction, uint64_t* fixedStep, uint64_t* f
 void stereoFixedRun(const uint8_t* data, uint32_t& frame, uint64_t& fraction, uint64_t step, float* out,
                     uint32_t count) {
     const __m128 scale = _mm_set1_ps(0x1p-15f);
-    // The frame and the fraction stepped as one 64-bit number, in two 32-bit halves
-    // (the fraction's carry goes into the frame).
-    const uint32_t wholeStep = static_cast<uint32_t>(step >> 32), partStep = static_cast<uint32_t>(step);
-    uint32_t at = frame, part = static_cast<uint32_t>(fraction);
-    auto advance = [&] {
-        const uint32_t next = part + partStep;
-        at += wholeStep + (next < part ? 1u : 0u);
-        part = next;
-    };
+    // The position with the frame above the fraction: its top half is the frame.
+    uint64_t at = (uint64_t{frame} << 32) | fraction;
+    const uint64_t twoSteps = 2 * step, threeSteps = 3 * step, fourSteps = 4 * step;
     uint32_t n = 0;
-    auto pair = [data](uint32_t p) {
+    auto pair = [data](uint64_t p) {
         // Frames p and p + 1: four 16-bit samples.
-        return _mm_loadl_epi64(reinterpret_cast<const __m128i*>(data + 4 * size_t{p}));
+        return _mm_loadl_epi64(reinterpret_cast<const __m128i*>(data + 4 * (p >> 32)));
     };
     auto interpolate = [scale](__m128i w, __m128 t) {
         const __m128 first = _mm_cvtepi32_ps(_mm_srai_epi32(_mm_unpacklo_epi16(w, w), 16));
@@ -309,30 +303,26 @@ void stereoFixedRun(const uint8_t* data, uint32_t& frame, uint64_t& fraction, ui
         // The four fractions side by side, stepped by four steps (their low halves
         // wrap as the positions' do). A 32-bit fraction's float is that of its high
         // and low 16 bits added, rounded once.
-        __m128i fractions = _mm_setr_epi32(static_cast<int>(part), static_cast<int>(part + partStep),
-                                           static_cast<int>(part + 2 * partStep), static_cast<int>(part + 3 * partStep));
-        const __m128i fourSteps = _mm_set1_epi32(static_cast<int>(4 * partStep));
+        const uint32_t f = static_cast<uint32_t>(fraction), s = static_cast<uint32_t>(step);
+        __m128i fractions = _mm_setr_epi32(static_cast<int>(f), static_cast<int>(f + s), static_cast<int>(f + 2 * s),
+                                           static_cast<int>(f + 3 * s));
+        const __m128i fractionSteps = _mm_set1_epi32(static_cast<int>(4 * s));
         const __m128i low16 = _mm_set1_epi32(0xffff);
         for (; n + 4 <= count; n += 4) {
             const __m128 high = _mm_mul_ps(_mm_cvtepi32_ps(_mm_srli_epi32(fractions, 16)), _mm_set1_ps(65536.0f));
             const __m128 t = _mm_mul_ps(_mm_add_ps(high, _mm_cvtepi32_ps(_mm_and_si128(fractions, low16))),
                                         _mm_set1_ps(0x1p-32f));
-            fractions = _mm_add_epi32(fractions, fourSteps);
-            const uint32_t p0 = at;
-            advance();
-            const uint32_t p1 = at;
-            advance();
-            const uint32_t p2 = at;
-            advance();
-            const uint32_t p3 = at;
-            advance();
-            _mm_storeu_ps(out + 2 * n, interpolate(_mm_unpacklo_epi64(pair(p0), pair(p1)), _mm_unpacklo_ps(t, t)));
-            _mm_storeu_ps(out + 2 * n + 4, interpolate(_mm_unpacklo_epi64(pair(p2), pair(p3)), _mm_unpackhi_ps(t, t)));
+            fractions = _mm_add_epi32(fractions, fractionSteps);
+            _mm_storeu_ps(out + 2 * n,
+                          interpolate(_mm_unpacklo_epi64(pair(at), pair(at + step)), _mm_unpacklo_ps(t, t)));
+            _mm_storeu_ps(out + 2 * n + 4, interpolate(_mm_unpacklo_epi64(pair(at + twoSteps), pair(at + threeSteps)),
+                                                       _mm_unpackhi_ps(t, t)));
+            at += fourSteps;
         }
     }
     for (; n < count; ++n) {
-        const float t = static_cast<float>(part) * 0x1p-32f;
-        const uint8_t* p = data + 4 * size_t{at};
+        const float t = static_cast<float>(static_cast<uint32_t>(at)) * 0x1p-32f;
+        const uint8_t* p = data + 4 * (at >> 32);
         for (uint32_t c = 0; c < 2; ++c) {
             int16_t s0, s1;
             std::memcpy(&s0, p + 2 * c, 2);
@@ -341,10 +331,10 @@ void stereoFixedRun(const uint8_t* data, uint32_t& frame, uint64_t& fraction, ui
             const float b = static_cast<float>(s1) / 32768.0f;
             out[2 * n + c] = a + (b - a) * t;
         }
-        advance();
+        at += step;
     }
-    frame = at;
-    fraction = part;
+    frame = static_cast<uint32_t>(at >> 32);
+    fraction = at & 0xffffffffu;
 }
 }  // namespace
 
