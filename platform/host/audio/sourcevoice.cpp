@@ -4,10 +4,9 @@
 #include <cmath>
 #include <cstring>
 
-#include <emmintrin.h>
-
 #include "platform/host/audio/audioengine.h"
 #include "platform/host/audio/lowpass.h"
+#include "platform/host/audio/resample.h"
 
 namespace host {
 namespace {
@@ -261,83 +260,6 @@ bool SourceVoice::advance() {
     return true;
 }
 
-namespace {
-// With the step and the fraction whole multiples of 2^-32, every sum fraction + step
-// (below 2^21 + 1, the step at most 1024 × 200000 / 1000) takes at most 53 bits, so the
-// double additions of the resampler are exact and 32.32 fixed point walks the same
-// positions. A step of few bits, as a ratio like 1.37f at equal rates, is such a one.
-bool inFixedPoint(double step, double fraction, uint64_t* fixedStep, uint64_t* fixedFraction) {
-    const double s = step * 0x1p32, f = fraction * 0x1p32;
-    if (!(s < 0x1p52) || !(f >= 0.0 && f < 0x1p32)) return false;
-    *fixedStep = static_cast<uint64_t>(s);
-    *fixedFraction = static_cast<uint64_t>(f);
-    return static_cast<double>(*fixedStep) == s && static_cast<double>(*fixedFraction) == f;
-}
-
-// Stereo 16-bit frames resampled in 32.32 fixed point, four output frames at a time,
-// none reaching a boundary. Each sample is a + (b - a) · t with a and b its two source
-// samples over 32768 and t the float of the fraction, as in the general loop; its pick
-// of a alone at fraction 0 needs no test, a + (b - a) · 0 being a for every sample
-// 16 bits give (never -0). The samples are worked as whole numbers A, B and the result
-// scaled by 2^-15 once: B - A is exact, and scaling by a power of two commutes with
-// each rounding, so (A + (B - A) · t) · 2^-15 is the same float.
-void stereoFixedRun(const uint8_t* data, uint32_t& frame, uint64_t& fraction, uint64_t step, float* out,
-                    uint32_t count) {
-    const __m128 scale = _mm_set1_ps(0x1p-15f);
-    // The position with the frame above the fraction: its top half is the frame.
-    uint64_t at = (uint64_t{frame} << 32) | fraction;
-    const uint64_t twoSteps = 2 * step, threeSteps = 3 * step, fourSteps = 4 * step;
-    uint32_t n = 0;
-    auto pair = [data](uint64_t p) {
-        // Frames p and p + 1: four 16-bit samples.
-        return _mm_loadl_epi64(reinterpret_cast<const __m128i*>(data + 4 * (p >> 32)));
-    };
-    auto interpolate = [scale](__m128i w, __m128 t) {
-        const __m128 first = _mm_cvtepi32_ps(_mm_srai_epi32(_mm_unpacklo_epi16(w, w), 16));
-        const __m128 second = _mm_cvtepi32_ps(_mm_srai_epi32(_mm_unpackhi_epi16(w, w), 16));
-        const __m128 a = _mm_shuffle_ps(first, second, _MM_SHUFFLE(1, 0, 1, 0));
-        const __m128 b = _mm_shuffle_ps(first, second, _MM_SHUFFLE(3, 2, 3, 2));
-        return _mm_mul_ps(_mm_add_ps(a, _mm_mul_ps(_mm_sub_ps(b, a), t)), scale);
-    };
-    if (count >= 4) {
-        // The four fractions side by side, stepped by four steps (their low halves
-        // wrap as the positions' do). A 32-bit fraction's float is that of its high
-        // and low 16 bits added, rounded once.
-        const uint32_t f = static_cast<uint32_t>(fraction), s = static_cast<uint32_t>(step);
-        __m128i fractions = _mm_setr_epi32(static_cast<int>(f), static_cast<int>(f + s), static_cast<int>(f + 2 * s),
-                                           static_cast<int>(f + 3 * s));
-        const __m128i fractionSteps = _mm_set1_epi32(static_cast<int>(4 * s));
-        const __m128i low16 = _mm_set1_epi32(0xffff);
-        for (; n + 4 <= count; n += 4) {
-            const __m128 high = _mm_mul_ps(_mm_cvtepi32_ps(_mm_srli_epi32(fractions, 16)), _mm_set1_ps(65536.0f));
-            const __m128 t = _mm_mul_ps(_mm_add_ps(high, _mm_cvtepi32_ps(_mm_and_si128(fractions, low16))),
-                                        _mm_set1_ps(0x1p-32f));
-            fractions = _mm_add_epi32(fractions, fractionSteps);
-            _mm_storeu_ps(out + 2 * n,
-                          interpolate(_mm_unpacklo_epi64(pair(at), pair(at + step)), _mm_unpacklo_ps(t, t)));
-            _mm_storeu_ps(out + 2 * n + 4, interpolate(_mm_unpacklo_epi64(pair(at + twoSteps), pair(at + threeSteps)),
-                                                       _mm_unpackhi_ps(t, t)));
-            at += fourSteps;
-        }
-    }
-    for (; n < count; ++n) {
-        const float t = static_cast<float>(static_cast<uint32_t>(at)) * 0x1p-32f;
-        const uint8_t* p = data + 4 * (at >> 32);
-        for (uint32_t c = 0; c < 2; ++c) {
-            int16_t s0, s1;
-            std::memcpy(&s0, p + 2 * c, 2);
-            std::memcpy(&s1, p + 4 + 2 * c, 2);
-            const float a = static_cast<float>(s0) / 32768.0f;
-            const float b = static_cast<float>(s1) / 32768.0f;
-            out[2 * n + c] = a + (b - a) * t;
-        }
-        at += step;
-    }
-    frame = static_cast<uint32_t>(at >> 32);
-    fraction = at & 0xffffffffu;
-}
-}  // namespace
-
 // Frames before the play or loop boundary step plainly: they are resampled in a tight
 // loop. Only the frame at the boundary goes through advance(), which jumps back for a
 // loop or ends the buffer (with its callbacks).
@@ -389,7 +311,7 @@ uint32_t SourceVoice::runPlain(double step, float* out, uint32_t maxFrames) {
             const uint32_t furthest = static_cast<uint32_t>(fixedStep >> 32) + 1;
             const uint32_t clear = std::min(maxFrames, (boundary - 1 - frame) / furthest);
             const uint32_t start = frame;
-            stereoFixedRun(data, frame, fraction, fixedStep, out, clear);
+            resampleStereoFixed(data, frame, fraction, fixedStep, out, clear, !s_narrowVectors);
             n = clear;
             played = frame - start;
         }

@@ -57,6 +57,8 @@ public:
     // Tests: every voice takes the general per-frame paths (double stepping, each
     // voice filtered on its own), which the fast paths must match sample for sample.
     static inline bool s_plainPaths = false;
+    // Tests: the fast paths keep to 128-bit vectors on processors with wider ones.
+    static inline bool s_narrowVectors = false;
 
 private:
     friend class AudioEngine;

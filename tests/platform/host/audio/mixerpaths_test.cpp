@@ -1,7 +1,7 @@
-// The mixer's fast paths (fixed-point resampling, stereo low-passes run side by side,
-// the one-run identity mix) against its general per-frame paths: over a table of
-// rates, ratios, matrices, filters, voice counts and buffer layouts, the two give the
-// same output bit for bit.
+// The mixer's fast paths (fixed-point resampling in 128- and 256-bit vectors, stereo
+// low-passes run side by side, the one-run identity mix) against its general
+// per-frame paths: over a table of rates, ratios, matrices, filters, voice counts and
+// buffer layouts, the two give the same output bit for bit.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -115,7 +115,10 @@ std::vector<float> renderCase(const Case& c) {
 
 class MixerPaths : public ::testing::Test {
 protected:
-    void TearDown() override { SourceVoice::s_plainPaths = false; }
+    void TearDown() override {
+        SourceVoice::s_plainPaths = false;
+        SourceVoice::s_narrowVectors = false;
+    }
 };
 
 TEST_F(MixerPaths, FastPathsGiveTheGeneralPathsSamplesBitForBit) {
@@ -124,18 +127,23 @@ TEST_F(MixerPaths, FastPathsGiveTheGeneralPathsSamplesBitForBit) {
         SourceVoice::s_plainPaths = true;
         const std::vector<float> plain = renderCase(c);
         SourceVoice::s_plainPaths = false;
-        const std::vector<float> fast = renderCase(c);
-        ASSERT_EQ(plain.size(), fast.size());
         // Something sounds in every part, so the comparison is not of silences.
         size_t sounding = 0;
         for (float x : plain) sounding += x != 0.0f;
         EXPECT_GT(sounding, plain.size() / 4);
-        for (size_t i = 0; i < plain.size(); ++i) {
-            uint32_t a, b;
-            std::memcpy(&a, &plain[i], 4);
-            std::memcpy(&b, &fast[i], 4);
-            ASSERT_EQ(a, b) << "sample " << i << ": " << plain[i] << " against " << fast[i];
+        for (bool narrow : {false, true}) {
+            SCOPED_TRACE(narrow ? "128-bit vectors" : "the widest vectors");
+            SourceVoice::s_narrowVectors = narrow;
+            const std::vector<float> fast = renderCase(c);
+            ASSERT_EQ(plain.size(), fast.size());
+            for (size_t i = 0; i < plain.size(); ++i) {
+                uint32_t a, b;
+                std::memcpy(&a, &plain[i], 4);
+                std::memcpy(&b, &fast[i], 4);
+                ASSERT_EQ(a, b) << "sample " << i << ": " << plain[i] << " against " << fast[i];
+            }
         }
+        SourceVoice::s_narrowVectors = false;
     }
 }
 
