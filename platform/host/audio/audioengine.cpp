@@ -15,7 +15,7 @@ namespace {
 std::mutex g_configLock;
 // Stereo low-passes run side by side: enough to fill the processor's gaps, few
 // enough that the waiting voices' samples stay in the cache.
-constexpr size_t kLowPassBatch = 8;
+constexpr size_t kLowPassBatch = 16;
 AudioEngineConfig g_config;
 
 struct Fault {

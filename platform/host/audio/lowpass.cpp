@@ -80,13 +80,17 @@ void lowPass(float* samples, uint32_t frames, uint32_t channels, float frequency
 }
 
 void lowPassStereoBatch(const StereoLowPass* voices, uint32_t count, uint32_t frames) {
-    // Eight voices at a time keep enough chains going to fill the gaps of each.
-    while (count >= 8) {
-        batchOf<4>(voices, frames);
-        voices += 8;
-        count -= 8;
+    // Sixteen voices at a time keep enough chains going to fill the gaps of each.
+    while (count >= 16) {
+        batchOf<8>(voices, frames);
+        voices += 16;
+        count -= 16;
     }
     switch (count / 2) {
+    case 7: batchOf<7>(voices, frames); break;
+    case 6: batchOf<6>(voices, frames); break;
+    case 5: batchOf<5>(voices, frames); break;
+    case 4: batchOf<4>(voices, frames); break;
     case 3: batchOf<3>(voices, frames); break;
     case 2: batchOf<2>(voices, frames); break;
     case 1: batchOf<1>(voices, frames); break;

@@ -4,6 +4,8 @@
 
 #include <immintrin.h>
 
+#include "platform/host/audio/vectorwidth.h"
+
 namespace host {
 
 bool inFixedPoint(double step, double fraction, uint64_t* fixedStep, uint64_t* fixedFraction) {
@@ -24,7 +26,7 @@ namespace {
 // is that of its high and low 16 bits added, rounded once.
 
 // The frames after the last whole group of four, one at a time.
-void finish(const uint8_t* data, uint64_t& at, uint64_t step, float* out, uint32_t n, uint32_t count) {
+void resampleTail(const uint8_t* data, uint64_t& at, uint64_t step, float* out, uint32_t n, uint32_t count) {
     for (; n < count; ++n) {
         const float t = static_cast<float>(static_cast<uint32_t>(at)) * 0x1p-32f;
         const uint8_t* p = data + 4 * (at >> 32);
@@ -41,7 +43,7 @@ void finish(const uint8_t* data, uint64_t& at, uint64_t step, float* out, uint32
 }
 
 // Four output frames at a time in 128-bit vectors.
-void narrowRun(const uint8_t* data, uint32_t& frame, uint64_t& fraction, uint64_t step, float* out,
+void narrowResampleRun(const uint8_t* data, uint32_t& frame, uint64_t& fraction, uint64_t step, float* out,
                uint32_t count) {
     const __m128 scale = _mm_set1_ps(0x1p-15f);
     // The position with the frame above the fraction: its top half is the frame.
@@ -80,13 +82,13 @@ void narrowRun(const uint8_t* data, uint32_t& frame, uint64_t& fraction, uint64_
             at += fourSteps;
         }
     }
-    finish(data, at, step, out, n, count);
+    resampleTail(data, at, step, out, n, count);
     frame = static_cast<uint32_t>(at >> 32);
     fraction = at & 0xffffffffu;
 }
 
 // Four output frames at a time in 256-bit vectors, where the processor has them.
-__attribute__((target("avx2"))) void wideRun(const uint8_t* data, uint32_t& frame, uint64_t& fraction,
+__attribute__((target("avx2"))) void wideResampleRun(const uint8_t* data, uint32_t& frame, uint64_t& fraction,
                                               uint64_t step, float* out, uint32_t count) {
     const __m256 scale = _mm256_set1_ps(0x1p-15f);
     uint64_t at = (uint64_t{frame} << 32) | fraction;
@@ -120,14 +122,9 @@ __attribute__((target("avx2"))) void wideRun(const uint8_t* data, uint32_t& fram
             at += fourSteps;
         }
     }
-    finish(data, at, step, out, n, count);
+    resampleTail(data, at, step, out, n, count);
     frame = static_cast<uint32_t>(at >> 32);
     fraction = at & 0xffffffffu;
-}
-
-bool haveWideVectors() {
-    static const bool have = __builtin_cpu_supports("avx2");
-    return have;
 }
 
 }  // namespace
@@ -135,9 +132,9 @@ bool haveWideVectors() {
 void resampleStereoFixed(const uint8_t* data, uint32_t& frame, uint64_t& fraction, uint64_t step, float* out,
                          uint32_t count, bool wide) {
     if (wide && haveWideVectors())
-        wideRun(data, frame, fraction, step, out, count);
+        wideResampleRun(data, frame, fraction, step, out, count);
     else
-        narrowRun(data, frame, fraction, step, out, count);
+        narrowResampleRun(data, frame, fraction, step, out, count);
 }
 
 }  // namespace host

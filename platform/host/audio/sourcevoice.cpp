@@ -6,6 +6,7 @@
 
 #include "platform/host/audio/audioengine.h"
 #include "platform/host/audio/lowpass.h"
+#include "platform/host/audio/matrixmix.h"
 #include "platform/host/audio/resample.h"
 
 namespace host {
@@ -523,25 +524,10 @@ SourceVoice::Mixed SourceVoice::mixInto(float* mix, uint32_t frames, bool first,
     if (channels == 2 && out == 2 && m_mixStride == 2) {
         // Stereo into stereo, the common case, in one pass.
         const float g00 = m_passMatrix[0], g01 = m_passMatrix[1], g10 = m_passMatrix[2], g11 = m_passMatrix[3];
-        {
-            uint32_t f = 0;
-            if (!s_plainPaths) {
-                // Two frames at a time on the interleaved samples: with the pair
-                // swapped, (l, r) · (g00, g11) + (r, l) · (g01, g10) gives both
-                // outputs' sums (the same additions, their terms swapped).
-                typedef float Four __attribute__((vector_size(16)));
-                const Four straight = {g00, g11, g00, g11}, crossed = {g01, g10, g01, g10};
-                const Four gain = {volume, volume, volume, volume};
-                for (; f + 2 <= frames; f += 2) {
-                    Four x, m;
-                    std::memcpy(&x, in + 2 * f, 16);
-                    std::memcpy(&m, mix + 2 * f, 16);
-                    const Four swapped = __builtin_shufflevector(x, x, 1, 0, 3, 2);
-                    m += (x * straight + swapped * crossed) * gain;
-                    std::memcpy(mix + 2 * f, &m, 16);
-                }
-            }
-            for (; f < frames; ++f) {
+        if (!s_plainPaths) {
+            mixStereoMatrix(in, mix, frames, {g00, g01, g10, g11}, volume, !s_narrowVectors);
+        } else {
+            for (uint32_t f = 0; f < frames; ++f) {
                 float l = in[2 * f], r = in[2 * f + 1];
                 mix[2 * f] += (l * g00 + r * g01) * volume;
                 mix[2 * f + 1] += (l * g10 + r * g11) * volume;
