@@ -87,39 +87,50 @@ void narrowResampleRun(const uint8_t* data, uint32_t& frame, uint64_t& fraction,
     fraction = at & 0xffffffffu;
 }
 
-// Four output frames at a time in 256-bit vectors, where the processor has them.
-__attribute__((target("avx2"))) void wideResampleRun(const uint8_t* data, uint32_t& frame, uint64_t& fraction,
-                                              uint64_t step, float* out, uint32_t count) {
-    const __m256 scale = _mm256_set1_ps(0x1p-15f);
-    uint64_t at = (uint64_t{frame} << 32) | fraction;
-    const uint64_t twoSteps = 2 * step, threeSteps = 3 * step, fourSteps = 4 * step;
-    uint32_t n = 0;
-    auto pair = [data](uint64_t p) {
-        return _mm_loadl_epi64(reinterpret_cast<const __m128i*>(data + 4 * (p >> 32)));
+// Four output frames at positions p, q, r and u, each fraction's float twice in t:
+// the (frame, frame + 1) sample pairs at each.
+__attribute__((target("avx2"))) inline __m256 wideFour(const uint8_t* data, uint64_t p, uint64_t q, uint64_t r,
+                                                       uint64_t u, __m256 t) {
+    auto pair = [data](uint64_t at) {
+        return _mm_loadl_epi64(reinterpret_cast<const __m128i*>(data + 4 * (at >> 32)));
     };
-    if (count >= 4) {
+    const __m256 first = _mm256_cvtepi32_ps(_mm256_cvtepi16_epi32(_mm_unpacklo_epi64(pair(p), pair(q))));
+    const __m256 second = _mm256_cvtepi32_ps(_mm256_cvtepi16_epi32(_mm_unpacklo_epi64(pair(r), pair(u))));
+    // Output frames 0 and 2 in one lane each, then 1 and 3.
+    const __m256 even = _mm256_permute2f128_ps(first, second, 0x20);
+    const __m256 odd = _mm256_permute2f128_ps(first, second, 0x31);
+    const __m256 a = _mm256_shuffle_ps(even, odd, _MM_SHUFFLE(1, 0, 1, 0));
+    const __m256 b = _mm256_shuffle_ps(even, odd, _MM_SHUFFLE(3, 2, 3, 2));
+    return _mm256_mul_ps(_mm256_add_ps(a, _mm256_mul_ps(_mm256_sub_ps(b, a), t)), _mm256_set1_ps(0x1p-15f));
+}
+
+// Eight output frames at a time in 256-bit vectors, where the processor has them.
+__attribute__((target("avx2"))) void wideResampleRun(const uint8_t* data, uint32_t& frame, uint64_t& fraction,
+                                                     uint64_t step, float* out, uint32_t count) {
+    uint64_t at = (uint64_t{frame} << 32) | fraction;
+    uint32_t n = 0;
+    if (count >= 8) {
         const uint32_t f = static_cast<uint32_t>(fraction), s = static_cast<uint32_t>(step);
-        __m128i fractions = _mm_setr_epi32(static_cast<int>(f), static_cast<int>(f + s), static_cast<int>(f + 2 * s),
-                                           static_cast<int>(f + 3 * s));
-        const __m128i fractionSteps = _mm_set1_epi32(static_cast<int>(4 * s));
-        const __m128i low16 = _mm_set1_epi32(0xffff);
-        for (; n + 4 <= count; n += 4) {
-            const __m128 high = _mm_mul_ps(_mm_cvtepi32_ps(_mm_srli_epi32(fractions, 16)), _mm_set1_ps(65536.0f));
-            const __m128 t4 = _mm_mul_ps(_mm_add_ps(high, _mm_cvtepi32_ps(_mm_and_si128(fractions, low16))),
-                                         _mm_set1_ps(0x1p-32f));
-            fractions = _mm_add_epi32(fractions, fractionSteps);
-            // Frames 0 and 1 of the group: each a (frame, frame + 1) pair of samples.
-            const __m256 first = _mm256_cvtepi32_ps(_mm256_cvtepi16_epi32(_mm_unpacklo_epi64(pair(at), pair(at + step))));
-            const __m256 second =
-                _mm256_cvtepi32_ps(_mm256_cvtepi16_epi32(_mm_unpacklo_epi64(pair(at + twoSteps), pair(at + threeSteps))));
-            // Output frames 0 and 2 in one lane each, then 1 and 3.
-            const __m256 even = _mm256_permute2f128_ps(first, second, 0x20);
-            const __m256 odd = _mm256_permute2f128_ps(first, second, 0x31);
-            const __m256 a = _mm256_shuffle_ps(even, odd, _MM_SHUFFLE(1, 0, 1, 0));
-            const __m256 b = _mm256_shuffle_ps(even, odd, _MM_SHUFFLE(3, 2, 3, 2));
-            const __m256 t = _mm256_insertf128_ps(_mm256_castps128_ps256(_mm_unpacklo_ps(t4, t4)), _mm_unpackhi_ps(t4, t4), 1);
-            _mm256_storeu_ps(out + 2 * n, _mm256_mul_ps(_mm256_add_ps(a, _mm256_mul_ps(_mm256_sub_ps(b, a), t)), scale));
-            at += fourSteps;
+        __m256i fractions = _mm256_setr_epi32(
+            static_cast<int>(f), static_cast<int>(f + s), static_cast<int>(f + 2 * s), static_cast<int>(f + 3 * s),
+            static_cast<int>(f + 4 * s), static_cast<int>(f + 5 * s), static_cast<int>(f + 6 * s),
+            static_cast<int>(f + 7 * s));
+        const __m256i fractionSteps = _mm256_set1_epi32(static_cast<int>(8 * s));
+        const __m256i low16 = _mm256_set1_epi32(0xffff);
+        // Each output frame's fraction twice, for its two samples.
+        const __m256i firstFour = _mm256_setr_epi32(0, 0, 1, 1, 2, 2, 3, 3);
+        const __m256i lastFour = _mm256_setr_epi32(4, 4, 5, 5, 6, 6, 7, 7);
+        const uint64_t steps[8] = {0, step, 2 * step, 3 * step, 4 * step, 5 * step, 6 * step, 7 * step};
+        for (; n + 8 <= count; n += 8) {
+            const __m256 high = _mm256_mul_ps(_mm256_cvtepi32_ps(_mm256_srli_epi32(fractions, 16)), _mm256_set1_ps(65536.0f));
+            const __m256 t = _mm256_mul_ps(_mm256_add_ps(high, _mm256_cvtepi32_ps(_mm256_and_si256(fractions, low16))),
+                                           _mm256_set1_ps(0x1p-32f));
+            fractions = _mm256_add_epi32(fractions, fractionSteps);
+            _mm256_storeu_ps(out + 2 * n, wideFour(data, at, at + steps[1], at + steps[2], at + steps[3],
+                                                   _mm256_permutevar8x32_ps(t, firstFour)));
+            _mm256_storeu_ps(out + 2 * n + 8, wideFour(data, at + steps[4], at + steps[5], at + steps[6],
+                                                       at + steps[7], _mm256_permutevar8x32_ps(t, lastFour)));
+            at += 8 * step;
         }
     }
     resampleTail(data, at, step, out, n, count);
