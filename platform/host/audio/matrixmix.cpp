@@ -37,8 +37,9 @@ inline uint32_t matrixRun(const float* in, float* mix, uint32_t frames, const St
 typedef float Four __attribute__((vector_size(16)));
 typedef float Eight __attribute__((vector_size(32)));
 
-__attribute__((target("avx2"))) uint32_t wideMatrixRun(const float* in, float* mix, uint32_t frames, const StereoMatrix& m,
-                                                  float volume) {
+// Four frames at a time in 256-bit vectors, where the processor has them.
+__attribute__((target("avx2"))) uint32_t wideMatrixRun(const float* in, float* mix, uint32_t frames,
+                                                        const StereoMatrix& m, float volume) {
     return matrixRun<Eight, 8>(in, mix, frames, m, volume);
 }
 

@@ -25,7 +25,7 @@ namespace {
 // each rounding, so (A + (B - A) · t) · 2^-15 is the same float. The fraction's float
 // is that of its high and low 16 bits added, rounded once.
 
-// The frames after the last whole group of four, one at a time.
+// The frames after the last whole group, one at a time.
 void resampleTail(const uint8_t* data, uint64_t& at, uint64_t step, float* out, uint32_t n, uint32_t count) {
     for (; n < count; ++n) {
         const float t = static_cast<float>(static_cast<uint32_t>(at)) * 0x1p-32f;
@@ -122,7 +122,8 @@ __attribute__((target("avx2"))) void wideResampleRun(const uint8_t* data, uint32
         const __m256i lastFour = _mm256_setr_epi32(4, 4, 5, 5, 6, 6, 7, 7);
         const uint64_t steps[8] = {0, step, 2 * step, 3 * step, 4 * step, 5 * step, 6 * step, 7 * step};
         for (; n + 8 <= count; n += 8) {
-            const __m256 high = _mm256_mul_ps(_mm256_cvtepi32_ps(_mm256_srli_epi32(fractions, 16)), _mm256_set1_ps(65536.0f));
+            const __m256 high =
+                _mm256_mul_ps(_mm256_cvtepi32_ps(_mm256_srli_epi32(fractions, 16)), _mm256_set1_ps(65536.0f));
             const __m256 t = _mm256_mul_ps(_mm256_add_ps(high, _mm256_cvtepi32_ps(_mm256_and_si256(fractions, low16))),
                                            _mm256_set1_ps(0x1p-32f));
             fractions = _mm256_add_epi32(fractions, fractionSteps);
