@@ -1,5 +1,6 @@
 #include "platform/host/audio/resample.h"
 
+#include <cmath>
 #include <cstring>
 
 #include <immintrin.h>
@@ -14,6 +15,71 @@ bool inFixedPoint(double step, double fraction, uint64_t* fixedStep, uint64_t* f
     *fixedStep = static_cast<uint64_t>(s);
     *fixedFraction = static_cast<uint64_t>(f);
     return static_cast<double>(*fixedStep) == s && static_cast<double>(*fixedFraction) == f;
+}
+
+bool inUnits(double step, double fraction, UnitStep* unitStep, uint64_t* units) {
+    if (!(step >= 0.5 && step < 0x1p20) || !(fraction >= 0.0 && fraction < 1.0)) return false;
+    const uint32_t shift = static_cast<uint32_t>(52 - std::ilogb(step));
+    const double s = std::ldexp(step, static_cast<int>(shift)), f = std::ldexp(fraction, static_cast<int>(shift));
+    unitStep->units = static_cast<uint64_t>(s);
+    unitStep->shift = shift;
+    *units = static_cast<uint64_t>(f);
+    return static_cast<double>(*units) == f;
+}
+
+double fromUnits(uint64_t units, const UnitStep& step) {
+    return std::ldexp(static_cast<double>(units), -static_cast<int>(step.shift));
+}
+
+namespace {
+template <uint32_t channels>
+uint32_t unitsRun(const uint8_t* data, uint32_t boundary, uint32_t& frame, uint64_t& fraction, uint64_t& played,
+                  const UnitStep& step, float* out, uint32_t maxFrames) {
+    // Everything in locals: the samples written could otherwise be taken to alias the
+    // position kept through the references.
+    const uint32_t shift = step.shift;
+    const uint64_t units = step.units, mask = (uint64_t{1} << shift) - 1;
+    const double unit = std::ldexp(1.0, -static_cast<int>(shift));
+    const uint32_t frameBytes = 2 * channels;
+    uint32_t at = frame;
+    uint64_t part = fraction, moved = 0;
+    uint32_t n = 0;
+    while (n < maxFrames) {
+        uint64_t next = part + units;
+        // Past 53 bits the double sum drops the lowest bit: an odd sum lies halfway
+        // and goes to the neighbour whose half is even.
+        const uint64_t odd = next & 1, evenUp = odd & (next >> 1);
+        next += (2 * evenUp - odd) & (uint64_t{0} - (next >> 53));
+        const uint32_t steps = static_cast<uint32_t>(next >> shift);
+        if (at + 1 >= boundary || at + steps >= boundary) break;
+        // The float of the fraction as a double (whole units below 2^53: exact).
+        const float t = static_cast<float>(static_cast<double>(part) * unit);
+        const uint8_t* p = data + static_cast<size_t>(at) * frameBytes;
+        float* o = out + static_cast<size_t>(n) * channels;
+        for (uint32_t c = 0; c < channels; ++c) {
+            int16_t s0, s1;
+            std::memcpy(&s0, p + 2 * c, 2);
+            std::memcpy(&s1, p + frameBytes + 2 * c, 2);
+            const float a = static_cast<float>(s0) / 32768.0f;
+            const float b = static_cast<float>(s1) / 32768.0f;
+            o[c] = part == 0 ? a : a + (b - a) * t;
+        }
+        ++n;
+        part = next & mask;
+        at += steps;
+        moved += steps;
+    }
+    frame = at;
+    fraction = part;
+    played += moved;
+    return n;
+}
+}  // namespace
+
+uint32_t resampleInUnits(const uint8_t* data, uint32_t channels, uint32_t boundary, uint32_t& frame,
+                         uint64_t& fraction, uint64_t& played, const UnitStep& step, float* out, uint32_t maxFrames) {
+    return channels == 1 ? unitsRun<1>(data, boundary, frame, fraction, played, step, out, maxFrames)
+                         : unitsRun<2>(data, boundary, frame, fraction, played, step, out, maxFrames);
 }
 
 namespace {

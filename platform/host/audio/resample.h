@@ -21,4 +21,22 @@ bool inFixedPoint(double step, double fraction, uint64_t* fixedStep, uint64_t* f
 void resampleStereoFixed(const uint8_t* data, uint32_t& frame, uint64_t& fraction, uint64_t step, float* out,
                          uint32_t count, bool wide);
 
+// A step of 0.5 or more (up to 2^20) in units of its own last bit, 2^(e - 52) for a
+// step in [2^e, 2^(e + 1)): every sum fraction + step of the general loop is then a whole
+// number of units below 2^54, which the double addition rounds to 53 bits (ties to
+// even), and integer arithmetic can do the same.
+struct UnitStep {
+    uint64_t units = 0;   // the step, in [2^52, 2^53)
+    uint32_t shift = 0;   // units in one frame: 2^shift
+};
+// True when the step is such a one and the fraction a whole number of its units.
+bool inUnits(double step, double fraction, UnitStep* unitStep, uint64_t* units);
+double fromUnits(uint64_t units, const UnitStep& step);
+
+// The general loop for 16-bit mono or stereo frames with the fraction in units: output
+// frames until maxFrames or until a step would reach `boundary` (that frame is left to
+// the general loop). Moves frame, fraction and played on; returns the frames made.
+uint32_t resampleInUnits(const uint8_t* data, uint32_t channels, uint32_t boundary, uint32_t& frame,
+                         uint64_t& fraction, uint64_t& played, const UnitStep& step, float* out, uint32_t maxFrames);
+
 }  // namespace host

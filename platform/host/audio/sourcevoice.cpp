@@ -342,6 +342,18 @@ uint32_t SourceVoice::runPlain(double step, float* out, uint32_t maxFrames) {
         m_played += played;
         if (n == maxFrames || m_frame + 1 >= boundary) return n;
     }
+    UnitStep unitStep;
+    uint64_t units = 0;
+    if (sixteen && channels <= 2 && !s_plainPaths && inUnits(step, m_fraction, &unitStep, &units)) {
+        // The loop below with the fraction in whole units of the step's last bit: the
+        // same positions from integer adds, rounded as the double sums are.
+        uint64_t played = 0;
+        n += resampleInUnits(data, channels, boundary, m_frame, units, played, unitStep,
+                             out + static_cast<size_t>(n) * channels, maxFrames - n);
+        m_fraction = fromUnits(units, unitStep);
+        m_played += played;
+        if (n == maxFrames || m_frame + 1 >= boundary) return n;
+    }
     if (sixteen && m_fraction != 0.0 && channels <= 2 && !s_plainPaths) {
         // Resampled 16-bit mono or stereo: locals in registers, stopping one step short
         // of the boundary so the general loop below handles the crossing.
