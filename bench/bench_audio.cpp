@@ -15,6 +15,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/host/audio/audioengine.h"
@@ -143,7 +144,9 @@ wsAudioManager& manager() {
     return *m;
 }
 
-// As a playing sound asks: chunks of a quarter decode buffer, two jobs in flight.
+// As a playing sound asks: chunks of a quarter decode buffer, two jobs in flight,
+// waited for as a sound waits (wsAudio::waitForJob: polling, giving the processor up
+// between polls; a bare spin takes processor time from the worker it waits for).
 void workerDecode(const Blocks& b, int16_t* out) {
     wsAudioManager& m = manager();
     wsAdpcmParams p{b.blockAlign, static_cast<uint32_t>(b.encoded.samplesPerBlock) * b.channels, b.channels};
@@ -153,8 +156,7 @@ void workerDecode(const Blocks& b, int16_t* out) {
     int slot = 0;
     for (size_t k = 0; k < count; k += perChunk) {
         if (pending[slot])
-            while (!m.isJobDone(pending[slot])) {
-            }
+            while (!m.isJobDone(pending[slot])) std::this_thread::yield();
         wsAudioManager::WorkItem job;
         job.report = 1;
         job.source = &b.encoded.data[k * b.blockAlign];
@@ -166,8 +168,7 @@ void workerDecode(const Blocks& b, int16_t* out) {
     }
     for (uint32_t id : pending)
         if (id)
-            while (!m.isJobDone(id)) {
-            }
+            while (!m.isJobDone(id)) std::this_thread::yield();
 }
 
 void runDecode(benchmark::State& state, uint32_t channels, void (*ours)(const Blocks&, int16_t*)) {

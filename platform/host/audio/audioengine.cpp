@@ -13,6 +13,9 @@
 namespace host {
 namespace {
 std::mutex g_configLock;
+// Stereo low-passes run side by side: enough to fill the processor's gaps, few
+// enough that the waiting voices' samples stay in the cache.
+constexpr size_t kLowPassBatch = 16;
 AudioEngineConfig g_config;
 
 struct Fault {
@@ -231,12 +234,46 @@ AudioResult AudioEngine::render(float* out, uint32_t frameCount) {
 void AudioEngine::mix(float* out, uint32_t frames) {
     uint32_t channels = m_master->channels();
     size_t count = static_cast<size_t>(frames) * channels;
-    m_mixBuffer.assign(count, 0.0f);
+    // Cleared by the first voice that adds to it (or at the end, when none does).
+    m_mixBuffer.resize(count);
+    float* mix = m_mixBuffer.data();
+    bool fresh = true;
+    bool clipped = false;
     for (SourceVoice* v : m_sources) v->reportFlushed();
-    // Callbacks may submit to other voices; iterate over a copy of the list.
+    // Callbacks may submit to other voices; iterate over a copy of the list. Each voice
+    // renders in turn (with its callbacks). The stereo low-passes are gathered and run
+    // side by side, eight at a time; the voices from the first one gathered on wait for
+    // that and then add to the mix, so every voice adds in list order.
     std::vector<SourceVoice*> sources = m_sources;
-    for (SourceVoice* v : sources) v->process(m_mixBuffer.data(), frames);
-    for (size_t i = 0; i < count; ++i) out[i] = std::clamp(m_mixBuffer[i], -1.0f, 1.0f);
+    std::vector<SourceVoice*> waiting;
+    m_lowPasses.clear();
+    auto add = [&](SourceVoice* v, bool last) {
+        SourceVoice::Mixed done = v->mixInto(mix, frames, fresh, last ? out : nullptr);
+        if (done != SourceVoice::Mixed::Nothing) fresh = false;
+        clipped = done == SourceVoice::Mixed::Clipped;
+    };
+    auto mixWaiting = [&](bool last) {
+        lowPassStereoBatch(m_lowPasses.data(), static_cast<uint32_t>(m_lowPasses.size()), frames);
+        for (SourceVoice* v : waiting) add(v, last && v == waiting.back());
+        m_lowPasses.clear();
+        waiting.clear();
+    };
+    for (size_t i = 0; i < sources.size(); ++i) {
+        SourceVoice* v = sources[i];
+        const bool last = i + 1 == sources.size();
+        v->render(frames);
+        StereoLowPass share;
+        if (v->lowPassShare(&share)) m_lowPasses.push_back(share);
+        if (m_lowPasses.empty()) {
+            add(v, last);
+            continue;
+        }
+        waiting.push_back(v);
+        if (m_lowPasses.size() == kLowPassBatch || last) mixWaiting(last);
+    }
+    if (clipped) return;
+    if (fresh) std::fill(mix, mix + count, 0.0f);
+    for (size_t i = 0; i < count; ++i) out[i] = std::clamp(mix[i], -1.0f, 1.0f);
 }
 
 void MasteringVoice::destroy() {

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/host/audio/audiotypes.h"
+#include "platform/host/audio/lowpass.h"
 
 namespace host {
 
@@ -84,6 +85,7 @@ private:
     MasteringVoice* m_master = nullptr;
     std::vector<SourceVoice*> m_sources;
     std::vector<float> m_mixBuffer;
+    std::vector<StereoLowPass> m_lowPasses;
     uint32_t m_device = 0;
     bool m_sdlAudio = false;
 };

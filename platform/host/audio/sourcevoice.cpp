@@ -5,6 +5,9 @@
 #include <cstring>
 
 #include "platform/host/audio/audioengine.h"
+#include "platform/host/audio/lowpass.h"
+#include "platform/host/audio/matrixmix.h"
+#include "platform/host/audio/resample.h"
 
 namespace host {
 namespace {
@@ -297,7 +300,61 @@ uint32_t SourceVoice::runPlain(double step, float* out, uint32_t maxFrames) {
         m_played += k;
         return k;
     }
-    if (sixteen && m_fraction != 0.0 && channels <= 2) {
+    uint64_t fixedStep = 0, fixedFraction = 0;
+    if (sixteen && channels <= 2 && !s_plainPaths && inFixedPoint(step, m_fraction, &fixedStep, &fixedFraction)) {
+        // The loop below in 32.32 fixed point: the same positions from integer adds,
+        // with no double rounding chain from one frame to the next.
+        uint32_t frame = m_frame;
+        uint64_t fraction = fixedFraction;
+        uint64_t played = 0;
+        if (channels == 2) {
+            // As many frames as surely stay clear of the boundary, in one run.
+            const uint32_t furthest = static_cast<uint32_t>(fixedStep >> 32) + 1;
+            const uint32_t clear = std::min(maxFrames, (boundary - 1 - frame) / furthest);
+            const uint32_t start = frame;
+            resampleStereoFixed(data, frame, fraction, fixedStep, out, clear, !s_narrowVectors);
+            n = clear;
+            played = frame - start;
+        }
+        while (n < maxFrames) {
+            const uint64_t next = fraction + fixedStep;
+            const uint32_t steps = static_cast<uint32_t>(next >> 32);
+            if (frame + 1 >= boundary || frame + steps >= boundary) break;
+            // The float of fraction · 2^-32 as a double, rounded once either way.
+            const float t = static_cast<float>(static_cast<uint32_t>(fraction)) * 0x1p-32f;
+            const uint8_t* p = data + static_cast<size_t>(frame) * frameBytes;
+            float* o = out + static_cast<size_t>(n) * channels;
+            for (uint32_t c = 0; c < channels; ++c) {
+                int16_t s0, s1;
+                std::memcpy(&s0, p + 2 * c, 2);
+                std::memcpy(&s1, p + frameBytes + 2 * c, 2);
+                float a = static_cast<float>(s0) / 32768.0f;
+                float b = static_cast<float>(s1) / 32768.0f;
+                o[c] = fraction == 0 ? a : a + (b - a) * t;
+            }
+            ++n;
+            fraction = next & 0xffffffffu;
+            frame += steps;
+            played += steps;
+        }
+        m_frame = frame;
+        m_fraction = static_cast<double>(fraction) * 0x1p-32;
+        m_played += played;
+        if (n == maxFrames || m_frame + 1 >= boundary) return n;
+    }
+    UnitStep unitStep;
+    uint64_t units = 0;
+    if (sixteen && channels <= 2 && !s_plainPaths && inUnits(step, m_fraction, &unitStep, &units)) {
+        // The loop below with the fraction in whole units of the step's last bit: the
+        // same positions from integer adds, rounded as the double sums are.
+        uint64_t played = 0;
+        n += resampleInUnits(data, channels, boundary, m_frame, units, played, unitStep,
+                             out + static_cast<size_t>(n) * channels, maxFrames - n);
+        m_fraction = fromUnits(units, unitStep);
+        m_played += played;
+        if (n == maxFrames || m_frame + 1 >= boundary) return n;
+    }
+    if (sixteen && m_fraction != 0.0 && channels <= 2 && !s_plainPaths) {
         // Resampled 16-bit mono or stereo: locals in registers, stopping one step short
         // of the boundary so the general loop below handles the crossing.
         uint32_t frame = m_frame;
@@ -360,7 +417,9 @@ uint32_t SourceVoice::runPlain(double step, float* out, uint32_t maxFrames) {
     return n;
 }
 
-void SourceVoice::process(float* mix, uint32_t frames) {
+void SourceVoice::render(uint32_t frames) {
+    m_passMixes = false;
+    m_passLowPassWaits = false;
     if (!m_started && !m_tail) return;
     uint32_t channels = m_format.channels;
     m_scratch.resize(static_cast<size_t>(frames) * channels);
@@ -411,52 +470,74 @@ void SourceVoice::process(float* mix, uint32_t frames) {
     std::fill(m_scratch.begin() + static_cast<long>(produced) * channels, m_scratch.end(), 0.0f);
     const bool filtered = m_started && m_filter.frequency < 1.0f;
     if (filtered) {
-        // Low-pass: state-variable filter, skipped while open. The state is
-        // kept in locals (the samples could alias the members, which kept
-        // every step going through memory); the channels of a frame are
-        // filtered side by side.
-        const float fc = m_filter.frequency;
-        const float q = m_filter.oneOverQ;
-        float* samples = m_scratch.data();
-        float low[kMaxChannels], band[kMaxChannels];
-        std::copy(m_low, m_low + channels, low);
-        std::copy(m_band, m_band + channels, band);
-        auto step = [fc, q](float& s, float& l, float& b) {
-            l += fc * b;
-            const float high = s - l - q * b;
-            b += fc * high;
-            s = l;
-        };
-        if (channels == 2) {
-            float l0 = low[0], b0 = band[0], l1 = low[1], b1 = band[1];
-            for (uint32_t f = 0; f < frames; ++f) {
-                step(samples[2 * f], l0, b0);
-                step(samples[2 * f + 1], l1, b1);
-            }
-            low[0] = l0, band[0] = b0, low[1] = l1, band[1] = b1;
+        // Low-pass, skipped while open. A stereo voice with no effect after it waits
+        // for the engine's batch; the others are filtered here.
+        if (channels == 2 && !m_effect && !s_plainPaths) {
+            m_passLowPassWaits = true;
+            m_passFilter = m_filter;
         } else {
-            for (uint32_t f = 0; f < frames; ++f)
-                for (uint32_t c = 0; c < channels; ++c) step(samples[static_cast<size_t>(f) * channels + c], low[c], band[c]);
+            lowPass(m_scratch.data(), frames, channels, m_filter.frequency, m_filter.oneOverQ, m_low, m_band);
         }
-        std::copy(low, low + channels, m_low);
-        std::copy(band, band + channels, m_band);
     }
     if (m_effect) {
+        // The effect comes after the low-pass, which is then never left waiting.
         m_effect->process(m_scratch.data(), frames);
         if (m_tail && !m_effect->ringing()) m_tail = false;
     }
+    // The volume and matrix as they stand now: a callback below or of a later voice
+    // changes the next pass only.
+    m_passMixes = true;
+    m_passVolume = m_volume;
+    std::copy(m_matrix, m_matrix + static_cast<size_t>(m_outChannels) * channels, m_passMatrix);
+    m_passIdentity = !filtered && !m_effect && channels == 2 && m_outChannels == 2 && m_matrix[0] == 1.0f &&
+                     m_matrix[1] == 0.0f && m_matrix[2] == 0.0f && m_matrix[3] == 1.0f;
+    if (m_started && m_callback) m_callback->onPassEnd();
+}
+
+bool SourceVoice::lowPassShare(StereoLowPass* share) {
+    if (!m_passLowPassWaits) return false;
+    m_passLowPassWaits = false;
+    share->samples = m_scratch.data();
+    share->frequency = m_passFilter.frequency;
+    share->oneOverQ = m_passFilter.oneOverQ;
+    share->low = m_low;
+    share->band = m_band;
+    return true;
+}
+
+SourceVoice::Mixed SourceVoice::mixInto(float* mix, uint32_t frames, bool first, float* clipped) const {
+    if (!m_passMixes) return Mixed::Nothing;
+    const uint32_t channels = m_format.channels;
+    const float volume = m_passVolume;
+    const float* in = m_scratch.data();
+    if (m_passIdentity && channels == 2 && m_outChannels == 2 && m_mixStride == 2 && !s_plainPaths) {
+        // The identity matrix on samples read straight from the source: l * 1 + r * 0
+        // is l exactly (such a sample is never -0), so each output adds its own
+        // channel, in one run over the interleaved samples. The first voice adds to
+        // a mix not yet cleared (0 + its share, as onto a cleared one); the last
+        // writes the clipped output at once.
+        const uint32_t count = 2 * frames;
+        if (clipped) {
+            if (first)
+                for (uint32_t i = 0; i < count; ++i) clipped[i] = std::clamp(0.0f + in[i] * volume, -1.0f, 1.0f);
+            else
+                for (uint32_t i = 0; i < count; ++i) clipped[i] = std::clamp(mix[i] + in[i] * volume, -1.0f, 1.0f);
+            return Mixed::Clipped;
+        }
+        if (first)
+            for (uint32_t i = 0; i < count; ++i) mix[i] = 0.0f + in[i] * volume;
+        else
+            for (uint32_t i = 0; i < count; ++i) mix[i] += in[i] * volume;
+        return Mixed::Added;
+    }
+    if (first) std::fill(mix, mix + static_cast<size_t>(frames) * m_mixStride, 0.0f);
     // Output matrix: only the outputs some channel reaches are visited.
     const uint32_t out = m_outChannels;
     if (channels == 2 && out == 2 && m_mixStride == 2) {
         // Stereo into stereo, the common case, in one pass.
-        const float g00 = m_matrix[0], g01 = m_matrix[1], g10 = m_matrix[2], g11 = m_matrix[3];
-        const float volume = m_volume;
-        const float* in = m_scratch.data();
-        if (!filtered && !m_effect && g00 == 1.0f && g01 == 0.0f && g10 == 0.0f && g11 == 1.0f) {
-            // The identity matrix on samples read straight from the source: l * 1
-            // + r * 0 is l exactly (such a sample is never -0), so each output
-            // adds its own channel, in one run over the interleaved samples.
-            for (uint32_t i = 0; i < 2 * frames; ++i) mix[i] += in[i] * volume;
+        const float g00 = m_passMatrix[0], g01 = m_passMatrix[1], g10 = m_passMatrix[2], g11 = m_passMatrix[3];
+        if (!s_plainPaths) {
+            mixStereoMatrix(in, mix, frames, {g00, g01, g10, g11}, volume, !s_narrowVectors);
         } else {
             for (uint32_t f = 0; f < frames; ++f) {
                 float l = in[2 * f], r = in[2 * f + 1];
@@ -464,19 +545,16 @@ void SourceVoice::process(float* mix, uint32_t frames) {
                 mix[2 * f + 1] += (l * g10 + r * g11) * volume;
             }
         }
-        if (m_started && m_callback) m_callback->onPassEnd();
-        return;
+        return Mixed::Added;
     }
     for (uint32_t d = 0; d < out; ++d) {
         float gains[kMaxChannels];
         bool any = false;
         for (uint32_t c = 0; c < channels; ++c) {
-            gains[c] = m_matrix[d * channels + c];
+            gains[c] = m_passMatrix[d * channels + c];
             any = any || gains[c] != 0.0f;
         }
         if (!any) continue;
-        const float volume = m_volume;
-        const float* in = m_scratch.data();
         float* dst = mix + d;
         if (channels == 1) {
             const float g = gains[0];
@@ -493,7 +571,7 @@ void SourceVoice::process(float* mix, uint32_t frames) {
             }
         }
     }
-    if (m_started && m_callback) m_callback->onPassEnd();
+    return Mixed::Added;
 }
 
 }  // namespace host

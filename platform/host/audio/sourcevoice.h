@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/host/audio/audiotypes.h"
+#include "platform/host/audio/lowpass.h"
 #include "platform/host/audio/reverb.h"
 
 namespace host {
@@ -53,6 +54,12 @@ public:
     float maxFrequencyRatio() const { return m_maxRatio; }
     void destroy();
 
+    // Tests: every voice takes the general per-frame paths (double stepping, each
+    // voice filtered on its own), which the fast paths must match sample for sample.
+    static inline bool s_plainPaths = false;
+    // Tests: the fast paths keep to 128-bit vectors on processors with wider ones.
+    static inline bool s_narrowVectors = false;
+
 private:
     friend class AudioEngine;
     SourceVoice(AudioEngine* engine, const WaveFormat& format, float maxRatio, VoiceCallback* callback,
@@ -65,8 +72,17 @@ private:
         uint32_t loopsDone = 0;
     };
 
-    // Adds this voice's share of one pass to the mix (frames × outputChannels).
-    void process(float* mix, uint32_t frames);
+    // One pass in three steps, each taken by the engine for every voice in turn:
+    // render makes this voice's samples (its callbacks included) and notes the volume
+    // and matrix they mix with; a stereo low-pass with no effect after it is left to
+    // the engine's batch (lowPassShare); mixInto adds the samples to the mix
+    // (frames × outputChannels). The first voice to add finds the mix not yet
+    // cleared; given `clipped`, a voice may write the clipped output of the pass there
+    // at once, as the last voice to add.
+    enum class Mixed { Nothing, Added, Clipped };
+    void render(uint32_t frames);
+    bool lowPassShare(StereoLowPass* share);
+    Mixed mixInto(float* mix, uint32_t frames, bool first, float* clipped) const;
     void reportFlushed();
     bool loopActive(const Queued& q) const;
     void readFrame(const Queued& q, uint32_t frame, float* out) const;
@@ -106,6 +122,15 @@ private:
     float m_band[kMaxChannels] = {};
     ReverbEffect* m_effect = nullptr;
     std::vector<float> m_scratch;
+
+    // The pass being made: whether the voice adds to it, with what, and whether its
+    // low-pass still waits for the batch.
+    bool m_passMixes = false;
+    bool m_passIdentity = false;  // unfiltered, no effect, identity matrix
+    bool m_passLowPassWaits = false;
+    FilterParams m_passFilter;
+    float m_passVolume = 1.0f;
+    float m_passMatrix[kMaxChannels * kMaxChannels] = {};
 };
 
 }  // namespace host

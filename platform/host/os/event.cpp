@@ -35,6 +35,9 @@ Event::Event(bool manualReset, bool initiallySet) : m_manualReset(manualReset), 
 void Event::set() {
     {
         std::lock_guard<std::mutex> guard(eventLock());
+        // Already signalled: no waiter can be waiting for this change, so nobody is
+        // woken (the one condition is shared by every event).
+        if (m_signalled) return;
         m_signalled = true;
     }
     eventChanged().notify_all();

@@ -70,11 +70,15 @@ public:
     }
 
     // True once, for a reported job that has finished: its id leaves the finished list.
+    // Polled in a loop while a job runs: with nothing finished it answers without
+    // the lock, so the poller does not contend with the worker reporting.
     bool isJobDone(uint32_t id) {
+        if (finishedCount.load(std::memory_order_acquire) == 0) return false;
         host::CriticalSectionLock guard(responseLock);
         for (size_t i = 0; i < finished.size(); ++i)
             if (finished[i] == id) {
                 finished.erase(finished.begin() + static_cast<long>(i));
+                finishedCount.store(static_cast<uint32_t>(finished.size()), std::memory_order_release);
                 return true;
             }
         return false;
@@ -124,6 +128,7 @@ public:
                     host::CriticalSectionLock guard(responseLock);
                     responses.push_back(response);
                     finished.push_back(jobIdOf(item));
+                    finishedCount.store(static_cast<uint32_t>(finished.size()), std::memory_order_release);
                 }
                 completedThrough.store(jobIdOf(item));
             }
@@ -154,6 +159,7 @@ private:
     std::vector<WorkItem> working;
     std::vector<Response> responses;
     std::vector<uint32_t> finished;
+    std::atomic<uint32_t> finishedCount{0};  // finished.size(), written under responseLock
     std::atomic<uint32_t> completedThrough{0};
     uint32_t nextJobId = 1;
     uint8_t flag = 0;
