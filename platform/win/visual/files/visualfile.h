@@ -60,7 +60,19 @@ public:
     uint8_t u8(size_t offset) const { return m_data[offset]; }
     // A zero-terminated name inside [offset, offset + field); false when the
     // field is not inside or holds no terminator.
-    bool name(size_t offset, size_t field, std::string& out) const;
+    // Names are short and their fields small: a plain scan for the terminator
+    // costs less than a library call, and a cleared string's append has no
+    // replacement to make.
+    bool name(size_t offset, size_t field, std::string& out) const {
+        if (!has(offset, field)) return false;
+        const char* text = reinterpret_cast<const char*>(m_data + offset);
+        size_t length = 0;
+        while (length < field && text[length] != 0) ++length;
+        if (length == field) return false;
+        out.clear();
+        out.append(text, length);
+        return true;
+    }
 
 private:
     const uint8_t* m_data;
