@@ -30,7 +30,10 @@ inline void readMatrixInto(const wsByteReader& r, size_t at, elMatrix43& m) {
     if constexpr (std::endian::native == std::endian::little && sizeof(elMatrix43) == 48 && sizeof(elVec3) == 12) {
         std::memcpy(static_cast<void*>(&m), r.data() + at, 48);
     } else {
-        for (int i = 0; i < 4; ++i) m.row[i] = elVec3(r.f32(at + size_t(i) * 12), r.f32(at + size_t(i) * 12 + 4), r.f32(at + size_t(i) * 12 + 8));
+        for (size_t i = 0; i < 4; ++i) {
+            const size_t row = at + i * 12;
+            m.row[i] = elVec3(r.f32(row), r.f32(row + 4), r.f32(row + 8));
+        }
     }
 }
 

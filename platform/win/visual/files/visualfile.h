@@ -59,10 +59,9 @@ public:
     }
     uint8_t u8(size_t offset) const { return m_data[offset]; }
     // A zero-terminated name inside [offset, offset + field); false when the
-    // field is not inside or holds no terminator.
-    // Names are short and their fields small: a plain scan for the terminator
-    // costs less than a library call, and a cleared string's append has no
-    // replacement to make.
+    // field is not inside or holds no terminator. Names are short and their
+    // fields small: a plain scan for the terminator costs less than a library
+    // call, and appending to the cleared string makes no replacement.
     bool name(size_t offset, size_t field, std::string& out) const {
         if (!has(offset, field)) return false;
         const char* text = reinterpret_cast<const char*>(m_data + offset);
