@@ -85,10 +85,12 @@ bool elSceneManager::loadScene(const char* path)
     m_lastError.clear();
     for (size_t i = 0; i < contents.entities.size(); ++i) {
         const elSceneFileEntity& e = contents.entities[i];
-        contents.propertiesOf(i, m_properties);
+        // The properties are handed out only to an entity some factory makes.
         elSceneEntityFactory* factory = lookup(e.typeName);
-        if (factory && factory->enabled)
+        if (factory && factory->enabled) {
+            contents.propertiesOf(i, m_properties);
             factory->create(e.typeName, e.name, e.transform, m_properties);
+        }
     }
     forgetLookups();
     m_properties.release();
