@@ -103,14 +103,23 @@ const char* readProperty(const elSceneFileHeader& header, const areas& a, const 
     uint64_t offset = 0;
     switch (p.kind) {
         case 2:
+            if (!check) {
+                // Checked when the block was accepted: the rounding alone.
+                p.value = data + a.stringBase + uint64_t(double(f32At(prop + 4)) + 0.5);
+                break;
+            }
             if (!floatOffset(f32At(prop + 4), header.stringAreaSize, offset) ||
-                (check && !texts->strings.textEndsInside(a.stringBase + offset)))
+                !texts->strings.textEndsInside(a.stringBase + offset))
                 return "scene text value outside the string area or without its end";
             p.value = data + a.stringBase + offset;
             break;
         case 3:
+            if (!check) {
+                p.value = data + a.valueBase + uint64_t(double(f32At(prop + 4)) + 0.5);
+                break;
+            }
             if (!floatOffset(f32At(prop + 4), a.recordBase - a.valueBase, offset) ||
-                (check && (a.valueBase + offset + 4 > a.recordBase || a.valueBase + offset + kSceneMaxValueBytes > a.size)))
+                a.valueBase + offset + 4 > a.recordBase || a.valueBase + offset + kSceneMaxValueBytes > a.size)
                 return "scene multi-word value outside the value area";
             p.value = data + a.valueBase + offset;
             break;

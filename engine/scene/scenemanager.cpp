@@ -1,6 +1,9 @@
 #include "engine/scene/scenemanager.h"
 
+#include <algorithm>
+#include <functional>
 #include <utility>
+#include <vector>
 
 #include "engine/scene/scenefile.h"
 
@@ -20,15 +23,27 @@ void elSceneManager::destroyInstance()
 
 elSceneManager::~elSceneManager()
 {
-    for (auto& [name, factory] : m_factories) {
-        elSceneEntityFactory* doomed = factory;
+    // Each factory goes at the first name holding it (in name order), and
+    // every name holding it is emptied right after. The names of each factory
+    // are sorted by factory once, so finding them is no walk of the whole map
+    // per factory.
+    std::vector<std::pair<elSceneEntityFactory*, elSceneEntityFactory**>> holders;
+    holders.reserve(m_factories.size());
+    for (auto& entry : m_factories)
+        if (entry.second)
+            holders.emplace_back(entry.second, &entry.second);
+    const auto byFactory = [](const auto& a, const auto& b) { return std::less<>()(a.first, b.first); };
+    std::sort(holders.begin(), holders.end(), byFactory);
+    for (auto& entry : m_factories) {
+        elSceneEntityFactory* doomed = entry.second;
         if (!doomed)
             continue;
         if (doomed->isOwnedByManager())
             delete doomed;
-        for (auto& entry : m_factories)
-            if (entry.second == doomed)
-                entry.second = nullptr;
+        const std::pair<elSceneEntityFactory*, elSceneEntityFactory**> key{doomed, nullptr};
+        for (auto it = std::lower_bound(holders.begin(), holders.end(), key, byFactory);
+             it != holders.end() && it->first == doomed; ++it)
+            *it->second = nullptr;
     }
     if (s_instance == this)
         s_instance = nullptr;
@@ -70,10 +85,12 @@ bool elSceneManager::loadScene(const char* path)
     m_lastError.clear();
     for (size_t i = 0; i < contents.entities.size(); ++i) {
         const elSceneFileEntity& e = contents.entities[i];
-        contents.propertiesOf(i, m_properties);
+        // The properties are handed out only to an entity some factory makes.
         elSceneEntityFactory* factory = lookup(e.typeName);
-        if (factory && factory->enabled)
+        if (factory && factory->enabled) {
+            contents.propertiesOf(i, m_properties);
             factory->create(e.typeName, e.name, e.transform, m_properties);
+        }
     }
     forgetLookups();
     m_properties.release();

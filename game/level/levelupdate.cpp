@@ -263,7 +263,9 @@ bool gaLevelEnvironment::classifyVisual(elVisual3d* visual)
         return false;
     int32_t lowestRender = 99, lowestShadow = 99, renderView = 0, shadowView = 0;
     bool nearFlag = false;
-    if (gaView* v = view(0)) {
+    // The game's own view lookup, inline: ranking a visual calls nothing.
+    const gaGame* game = gaGame::instance();
+    if (gaView* v = game ? game->viewAt(0) : nullptr) {
         const priorityScene scene{hasReflection && reflectionMode == 0, reflectionHeight, specialTrack};
         rankVisual(scene, v->camera.transform.row[3], v->camera.transform.row[2], visual->transform.row[3],
                    v->playerIndex, lowestRender, lowestShadow, renderView, shadowView, nearFlag);

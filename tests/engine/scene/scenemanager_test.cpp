@@ -166,6 +166,39 @@ TEST_F(SceneManagerTest, SharedFactoryIsDeletedOnceAtTeardown) {
     EXPECT_EQ(elSceneManager::instance()->findFactory("Prop"), nullptr);
 }
 
+// Teardown with many names over fewer factories: each factory the manager
+// owns is deleted once, at the first of its names in name order, one it does
+// not own is left alone, and no name is left holding a deleted factory.
+class teardownFactory : public elSceneEntityFactory {
+public:
+    teardownFactory(std::string label, std::vector<std::string>* deleted, bool owned = true)
+        : label(std::move(label)), deleted(deleted), owned(owned) {}
+    ~teardownFactory() override { deleted->push_back(label); }
+    int32_t create(const char*, const char*, const elMatrix43&, const elScenePropertyList&) override { return 0; }
+    bool isOwnedByManager() const override { return owned; }
+    std::string label;
+    std::vector<std::string>* deleted;
+    bool owned;
+};
+
+TEST_F(SceneManagerTest, TeardownDeletesEachOwnedFactoryOnceAtItsFirstName) {
+    std::vector<std::string> deleted;
+    elSceneManager* m = elSceneManager::instance();
+    auto* a = new teardownFactory("a", &deleted);
+    auto* b = new teardownFactory("b", &deleted);
+    auto* c = new teardownFactory("c", &deleted);
+    teardownFactory kept("kept", &deleted, false);
+    // Name order: A1 < B1 < C1 < K1 < Z..., so the first names are A1, B1, C1.
+    for (const char* name : {"Za", "A1", "Ma", "Zza"}) m->registerFactory(name, a);
+    for (const char* name : {"Mb", "B1"}) m->registerFactory(name, b);
+    m->registerFactory("C1", c);
+    for (const char* name : {"K1", "Zk"}) m->registerFactory(name, &kept);
+    for (int i = 0; i < 40; ++i) m->registerFactory(("N" + std::to_string(100 + i)).c_str(), i % 2 ? b : c);
+    elSceneManager::destroyInstance();
+    EXPECT_EQ(deleted, (std::vector<std::string>{"a", "b", "c"}));
+    deleted.clear();
+}
+
 // After unregistering one name of a shared factory, no other name may still
 // reach the deleted object.
 TEST_F(SceneManagerTest, UnregisterEmptiesEveryNameOfTheFactory) {

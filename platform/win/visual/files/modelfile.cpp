@@ -1,5 +1,8 @@
 #include "platform/win/visual/files/modelfile.h"
 
+#include <bit>
+#include <cstring>
+
 #include "platform/win/visual/files/visualfile.h"
 
 namespace {
@@ -9,11 +12,29 @@ bool modelFail(std::string* error, const char* what) {
     return false;
 }
 
-elVec3 readVec(const wsByteReader& r, size_t at) { return elVec3(r.f32(at), r.f32(at + 4), r.f32(at + 8)); }
+// Three little-endian floats; on a little-endian host they are the vector's
+// own bytes.
+inline elVec3 readVec(const wsByteReader& r, size_t at) {
+    if constexpr (std::endian::native == std::endian::little && sizeof(elVec3) == 12) {
+        elVec3 v;
+        std::memcpy(static_cast<void*>(&v), r.data() + at, 12);
+        return v;
+    } else {
+        return elVec3(r.f32(at), r.f32(at + 4), r.f32(at + 8));
+    }
+}
 
-// Built from its four rows at once: no identity to write first and overwrite.
-elMatrix43 readMatrix(const wsByteReader& r, size_t at) {
-    return elMatrix43(readVec(r, at), readVec(r, at + 12), readVec(r, at + 24), readVec(r, at + 36));
+// Twelve little-endian floats into the matrix's rows in place: on a
+// little-endian host they are the matrix's own bytes, so one copy does it.
+inline void readMatrixInto(const wsByteReader& r, size_t at, elMatrix43& m) {
+    if constexpr (std::endian::native == std::endian::little && sizeof(elMatrix43) == 48 && sizeof(elVec3) == 12) {
+        std::memcpy(static_cast<void*>(&m), r.data() + at, 48);
+    } else {
+        for (size_t i = 0; i < 4; ++i) {
+            const size_t row = at + i * 12;
+            m.row[i] = elVec3(r.f32(row), r.f32(row + 4), r.f32(row + 8));
+        }
+    }
 }
 
 uint64_t roundUp32(uint64_t v) { return (v + 31) & ~uint64_t(31); }
@@ -115,12 +136,14 @@ bool wsReadModelFile(const uint8_t* data, size_t size, wsModelFileData& out, std
         if (uint64_t(mesh.firstIndex) + mesh.indexCount > out.indexCount) return modelFail(error, "mesh indices out of range");
     }
 
-    out.nodes.resize(nodeCount);
+    // Each node is made where it is filled, so its record is written once while
+    // it is in cache.
+    out.nodes.reserve(nodeCount);
     for (uint32_t n = 0; n < nodeCount; ++n) {
         const size_t b = nodeOffset + size_t(n) * kModelNodeBytes;
-        wsModelNode& node = out.nodes[n];
+        wsModelNode& node = out.nodes.emplace_back();
         if (!r.name(b, 32, node.name)) return modelFail(error, "unterminated node name");
-        node.local = readMatrix(r, b + 32);
+        readMatrixInto(r, b + 32, node.local);
         node.boundsMin = readVec(r, b + 80);
         node.boundsMax = readVec(r, b + 92);
         node.sphereCentre = readVec(r, b + 104);
@@ -141,12 +164,20 @@ bool wsReadModelFile(const uint8_t* data, size_t size, wsModelFileData& out, std
             node.meshes.push_back(mesh);
         }
     }
-    // Parent chains must end at a root within the node count.
-    for (uint32_t n = 0; n < nodeCount; ++n) {
-        int32_t p = out.nodes[n].parent;
-        for (uint32_t steps = 0; p >= 0; ++steps) {
-            if (steps >= nodeCount) return modelFail(error, "node parents form a cycle");
-            p = out.nodes[size_t(p)].parent;
+    // Parent chains must end at a root within the node count. Each walk stops
+    // at the first node already known to reach a root, so every node is
+    // stepped over once; a walk that comes back to a node it passed is a cycle.
+    {
+        std::vector<uint32_t> walk(nodeCount, 0);  // 0 unseen, n + 1 on walk n, UINT32_MAX reaches a root
+        for (uint32_t n = 0; n < nodeCount; ++n) {
+            int32_t p = int32_t(n);
+            while (p >= 0 && walk[size_t(p)] != UINT32_MAX) {
+                if (walk[size_t(p)] == n + 1) return modelFail(error, "node parents form a cycle");
+                walk[size_t(p)] = n + 1;
+                p = out.nodes[size_t(p)].parent;
+            }
+            for (p = int32_t(n); p >= 0 && walk[size_t(p)] == n + 1; p = out.nodes[size_t(p)].parent)
+                walk[size_t(p)] = UINT32_MAX;
         }
     }
 
@@ -169,7 +200,7 @@ bool wsReadModelFile(const uint8_t* data, size_t size, wsModelFileData& out, std
                 const uint32_t node = r.u32(size_t(nodesAt + i * 4));
                 if (node >= nodeCount) return modelFail(error, "skin bone node out of range");
                 skin.boneNodes[size_t(i)] = int32_t(node);
-                skin.inverseBind[size_t(i)] = readMatrix(r, size_t(matricesAt + i * 48));
+                readMatrixInto(r, size_t(matricesAt + i * 48), skin.inverseBind[size_t(i)]);
             }
         }
     }

@@ -41,14 +41,6 @@ bool wsIsSafeResourceName(const char* name, size_t maxLength) {
     return true;
 }
 
-bool wsByteReader::name(size_t offset, size_t field, std::string& out) const {
-    if (!has(offset, field)) return false;
-    const void* end = std::memchr(m_data + offset, 0, field);
-    if (!end) return false;
-    out.assign(reinterpret_cast<const char*>(m_data + offset), static_cast<const uint8_t*>(end) - (m_data + offset));
-    return true;
-}
-
 bool wsVisualFileExists(const std::string& path) {
     elFileManager* fm = elSingleton<elFileManager>::instance();
     return fm && fm->exists(path.c_str());

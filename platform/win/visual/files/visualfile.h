@@ -59,8 +59,19 @@ public:
     }
     uint8_t u8(size_t offset) const { return m_data[offset]; }
     // A zero-terminated name inside [offset, offset + field); false when the
-    // field is not inside or holds no terminator.
-    bool name(size_t offset, size_t field, std::string& out) const;
+    // field is not inside or holds no terminator. Names are short and their
+    // fields small: a plain scan for the terminator costs less than a library
+    // call, and appending to the cleared string makes no replacement.
+    bool name(size_t offset, size_t field, std::string& out) const {
+        if (!has(offset, field)) return false;
+        const char* text = reinterpret_cast<const char*>(m_data + offset);
+        size_t length = 0;
+        while (length < field && text[length] != 0) ++length;
+        if (length == field) return false;
+        out.clear();
+        out.append(text, length);
+        return true;
+    }
 
 private:
     const uint8_t* m_data;

@@ -9,6 +9,9 @@
 
 namespace {
 
+// The largest read buffer a thread keeps between model loads.
+constexpr size_t kKeptReadBufferBytes = 1u << 20;
+
 std::string modelPath(const char* name, const char* extension) {
     return std::string("graphics/") + (name ? name : "") + extension;
 }
@@ -100,7 +103,15 @@ bool wsModel::load(const char* name) {
         wsReportVisualError(modelPath(name, ".bdae"), "unsafe name");
         return false;
     }
-    std::vector<uint8_t> bytes;
+    // The file's bytes are only read while binding (the model keeps copies of
+    // what it needs): one buffer per thread serves every load, so a load of a
+    // file no larger than an earlier one neither allocates nor clears it.
+    thread_local std::vector<uint8_t> bytes;
+    struct trim {
+        ~trim() {
+            if (bytes.capacity() > kKeptReadBufferBytes) std::vector<uint8_t>().swap(bytes);
+        }
+    } trimAfter;
     std::string error;
     const std::string xPath = modelPath(name, ".x");
     if (wsVisualFileExists(xPath)) {
@@ -220,13 +231,18 @@ bool wsModel::finishLoad() {
     m_nodeChannels.assign(nodeCount(), -1);
     m_meshDecls.assign(meshCount(), 0);
     m_meshShaders.assign(meshCount(), 0);
+    // Many nodes draw the same mesh: its declaration is looked up once.
+    std::vector<uint8_t> declared(meshCount(), 0);
     for (uint32_t n = 0; n < nodeCount(); ++n) {
         if (m_animation) m_nodeChannels[n] = m_animation->findChannel(m_file.nodes[n].name.c_str());
         for (uint16_t meshIndex : m_file.nodes[n].meshes) {
             const wsModelMesh& mesh = m_file.meshes[meshIndex];
-            const uint32_t decl = wsVertexDeclaration(mesh.vertexFormat(), mesh.skinned());
-            m_meshDecls[meshIndex] = decl;
-            if (decl == 0) m_materialMarkers[mesh.material()] = 255;
+            if (!declared[meshIndex]) {
+                declared[meshIndex] = 1;
+                const uint32_t decl = wsVertexDeclaration(mesh.vertexFormat(), mesh.skinned());
+                m_meshDecls[meshIndex] = decl;
+                if (decl == 0) m_materialMarkers[mesh.material()] = 255;
+            }
             wsModelMaterial& mat = m_file.materials[mesh.material()];
             m_meshShaders[meshIndex] = chooseMaterialShader ? chooseMaterialShader(mesh.vertexFormat(), mat) : 0;
         }

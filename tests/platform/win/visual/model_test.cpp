@@ -205,6 +205,74 @@ TEST(ModelFile, DamagedFilesAreRefused) {
     for (size_t n = 0; n < good.size(); n += 13) EXPECT_FALSE(wsReadModelFile(good.data(), n, out, nullptr)) << n;
 }
 
+// Parent chains of every shape: a chain is refused exactly when following
+// parents from some node never reaches a root, wherever the cycle lies and
+// whatever reaches it.
+TEST(ModelFile, ParentCyclesAreFoundWhereverTheyLie) {
+    std::vector<int32_t> longChain(300), longRing(300);
+    for (int32_t i = 0; i < 300; ++i) {
+        longChain[size_t(i)] = i - 1;
+        longRing[size_t(i)] = (i + 1) % 300;
+    }
+    const struct {
+        const char* what;
+        std::vector<int32_t> parents;
+        bool accepted;
+    } cases[] = {
+        {"one root", {-1}, true},
+        {"own parent", {0}, false},
+        {"chain", {-1, 0, 1, 2, 3}, true},
+        {"chain listed leaf first", {1, 2, 3, -1}, true},
+        {"tree", {-1, 0, 0, 1, 1, 2, 2}, true},
+        {"two roots", {-1, -1, 0, 1}, true},
+        {"three-node ring", {1, 2, 0}, false},
+        {"ring behind a root", {-1, 3, 1, 2}, false},
+        {"ring after checked nodes", {2, 2, -1, 4, 3}, false},
+        {"tail into a ring", {1, 2, 3, 1}, false},
+        {"branch into a checked chain", {-1, 0, 1, 2, 1, 4, 5}, true},
+        {"own parent last", {-1, 0, 1, 3}, false},
+        {"300-node chain", longChain, true},
+        {"300-node ring", longRing, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        bdaeWriterFile f = bdaeCube("n0", "");
+        f.nodes[0].parent = c.parents[0];
+        for (size_t i = 1; i < c.parents.size(); ++i) {
+            bdaeWriterNode n;
+            n.name = "n" + std::to_string(i);
+            n.parent = c.parents[i];
+            f.nodes.push_back(n);
+        }
+        const std::vector<uint8_t> bytes = writeBdaeFile(f);
+        wsModelFileData out;
+        std::string error;
+        EXPECT_EQ(wsReadModelFile(bytes.data(), bytes.size(), out, &error), c.accepted) << error;
+        if (c.accepted) {
+            ASSERT_EQ(out.nodes.size(), c.parents.size());
+            for (size_t i = 0; i < c.parents.size(); ++i) EXPECT_EQ(out.nodes[i].parent, c.parents[i]);
+        } else {
+            EXPECT_EQ(error, "node parents form a cycle");
+        }
+    }
+}
+
+// Node names fill their 32-byte field up to 31 characters; a field without
+// its terminator refuses the file.
+TEST(ModelFile, NodeNamesUpToTheirField) {
+    for (size_t length : {size_t(0), size_t(1), size_t(15), size_t(16), size_t(31)}) {
+        SCOPED_TRACE(length);
+        bdaeWriterFile f = bdaeCube(std::string(length, 'q'), "");
+        f.nodes.push_back(bdaeWriterNode{"second", {1, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0}, {}, {}, {}, 0, -1, 0, {0}});
+        const std::vector<uint8_t> bytes = writeBdaeFile(f);
+        wsModelFileData out;
+        std::string error;
+        ASSERT_TRUE(wsReadModelFile(bytes.data(), bytes.size(), out, &error)) << error;
+        EXPECT_EQ(out.nodes[0].name, std::string(length, 'q'));
+        EXPECT_EQ(out.nodes[1].name, "second");
+    }
+}
+
 class ModelLoad : public testing::Test {
 protected:
     void SetUp() override {
@@ -303,6 +371,41 @@ TEST_F(ModelLoad, SetMaterialValue) {
     EXPECT_EQ(m->samplerValues(2)[0], -2);
     EXPECT_EQ(m->samplerValues(3)[0], 7);
     EXPECT_EQ(m->samplerValues(4)[0], 7) << "\"_fb\" is not \"_FB\"";
+}
+
+// Loads one after another of files larger and smaller than the one before:
+// each model holds its own file's nodes, matrices and vertices and nothing of
+// an earlier, larger file.
+TEST_F(ModelLoad, LoadsOfDifferentSizesKeepOnlyTheirOwnBytes) {
+    auto model = [](uint32_t nodes, float x) {
+        bdaeWriterFile f = bdaeCube("root", "");
+        f.nodes[0].local[9] = x;
+        for (uint32_t i = 1; i < nodes; ++i) {
+            bdaeWriterNode n;
+            n.name = "node" + std::to_string(i);
+            n.parent = int32_t(i - 1);
+            n.local[9] = x + float(i);
+            f.nodes.push_back(n);
+        }
+        return writeBdaeFile(f);
+    };
+    const struct {
+        const char* name;
+        uint32_t nodes;
+        float x;
+    } loads[] = {{"props/big", 120, 5}, {"props/small", 2, -3}, {"props/mid", 40, 11}, {"props/big2", 130, 2}};
+    for (const auto& l : loads) files.add(std::string("graphics/") + l.name + ".bdae", model(l.nodes, l.x));
+    for (const auto& l : loads) {
+        SCOPED_TRACE(l.name);
+        elSSP<wsModel> m = wsModel::create(elModelResource(l.name), false);
+        ASSERT_TRUE(m->isLoaded());
+        ASSERT_EQ(m->nodeCount(), l.nodes);
+        EXPECT_EQ(m->file().nodes[0].name, "root");
+        EXPECT_EQ(m->file().nodes.back().name, l.nodes > 1 ? "node" + std::to_string(l.nodes - 1) : "root");
+        for (uint32_t i = 0; i < l.nodes; ++i) EXPECT_EQ(m->file().nodes[i].local.row[3].x, l.x + float(i));
+        const elSSP<wsModel> again = wsModel::create(elModelResource("props/small"), false);
+        EXPECT_EQ(again->nodeCount(), 2u);
+    }
 }
 
 TEST_F(ModelLoad, TextMeshWinsOverTheModelFile) {
