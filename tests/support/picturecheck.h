@@ -2,7 +2,8 @@
 // The checks every window picture of an end-to-end run gets: the picture and
 // its draw list are kept in the build tree ("e2e-pictures/<test>/<screen>.bmp"
 // and ".draw.txt") for a reviewer to open, the draw list is audited and the
-// picture holds no missing-texture colour and no flat white blocks.
+// picture holds no missing-texture colour, no flat white blocks and no text
+// that does not stand out from what lies behind it.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -39,7 +40,7 @@ inline const std::vector<OpenTextFault>& openTextFaults() {
 }
 
 // Faults of the later rules (flat white blocks, units without a figure, texts
-// drawn twice, outside the safe frame) that are known and still open on a
+// drawn twice, outside the safe frame, hard to read) that are known and still open on a
 // screen: the audit reports a fault of `screen` by `rule` whose line holds
 // `what` without failing. Like the list above it ends empty.
 struct OpenRuleFault {
@@ -55,6 +56,18 @@ inline const std::vector<OpenRuleFault>& openRuleFaults() {
         {"race", ": a flat white block", "be/hud/drivergreen/ui_cutup", "the race HUD's badge and panels are plain white on the sample sheet"},
         // The event select's stage number is a white square on the sample sheet.
         {"eventselect", ": a flat white block", "env_numbers", "the event select's stage number is a plain white square"},
+        // Texts that do not stand out from their ground.
+        {"race", ": hard to read", "text \"x4\"", "the race HUD's multiplier ring is a flat light disc on the sample sheet"},
+        {"race", ": hard to read", "text \"TOP SPEED\"", "the race HUD's entry backing darkens the title under it"},
+        {"race", ": hard to read", "text \"FT\"", "the race HUD's score plate is as light as its unit"},
+        {"hub", ": hard to read", "text \"Press \"", "the hub's zone prompt lies on a ground as light as itself"},
+        {"hub", ": hard to read", "text \" to enter the zone\"", "the hub's zone prompt lies on a ground as light as itself"},
+        {"hubagain", ": hard to read", "text \"Press \"", "the hub's zone prompt lies on a ground as light as itself"},
+        {"hubagain", ": hard to read", "text \" to enter the zone\"", "the hub's zone prompt lies on a ground as light as itself"},
+        {"eventselect", ": hard to read", "text \"/18\"", "the event select's stage count is grey on the dark panel"},
+        {"gallery", ": hard to read", "text \"Gallery\"", "the gallery's title lies on a ground as light as itself"},
+        {"messagebox", ": hard to read", "text \"OK\"", "the message box's button is white on a light grey bar"},
+        {"controls", ": hard to read", "text \"Control options\"", "the control options' title does not show on its ground"},
     };
     return open;
 }
@@ -102,6 +115,7 @@ inline CheckedPicture checkPicture(const std::string& work, const std::string& t
     EXPECT_FALSE(out.picture.empty()) << name;
     std::vector<std::string> faults = drawaudit::audit(out.drawList, rules);
     for (const std::string& fault : drawaudit::whiteBlocks(out.drawList, out.picture)) faults.push_back(fault);
+    for (const std::string& fault : drawaudit::unreadableTexts(out.drawList, out.picture)) faults.push_back(fault);
     for (const std::string& fault : faults) {
         const char* why = openTextFault(name, fault);
         if (!why) why = openRuleFault(name, fault);
