@@ -184,8 +184,10 @@ TEST(drawListAudit, ATextThatDoesNotStandOutFromItsGroundIsFound) {
         {0xc0c0c0, 0xffffff, text, 1},
         {0x404830, 0x5a5a40, text, 1},
         {0x808080, 0x808080, text, 1},
-        // Faded out, blank or too small to judge: not a fault.
-        {0x808080, 0x808080, "text hud 10 3 0 0 0 8 16 56 48 0.02 GOAL\n", 0},
+        // Fading in or out, blank or too small to judge: not a fault; a
+        // faint caption is still judged.
+        {0x808080, 0x808080, "text hud 10 3 0 0 0 8 16 56 48 0.20 GOAL\n", 0},
+        {0x808080, 0x808080, "text hud 10 3 0 0 0 8 16 56 48 0.30 GOAL\n", 1},
         {0x808080, 0x808080, "text hud 10 3 0 0 0 8 16 56 48 1.00  \n", 0},
         {0x808080, 0x808080, "text hud 10 3 0 0 0 8 16 11 48 1.00 I\n", 0},
         // A reflection drawn upside down is a fault of its own rule.

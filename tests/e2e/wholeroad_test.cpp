@@ -75,7 +75,7 @@ constexpr uint32_t kDriverGreen = 0x9fcf68;
 constexpr uint32_t kLoadingGreen1 = 0x1c7a2c, kLoadingGreen2 = 0x2a9a3a, kBarTrack = 0x202020;
 constexpr uint32_t kEventSelect = 0x30405c;
 constexpr uint32_t kUnlockAccent = 0x93bf62, kUnlockLine = 0xe7530e;
-constexpr uint32_t kGoalPlate = 0x5d705c;
+constexpr uint32_t kGoalPlate = 0x455745;
 // The pause options' highlight (0.96, 0.54, 0.20).
 constexpr uint32_t kHighlight = 0xf58a33;
 

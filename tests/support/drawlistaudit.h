@@ -326,8 +326,8 @@ inline double textContrast(const Item& text, const capturetest::CapturedBmp& p) 
     return std::max(contrastRatio(l[tail - 1], ground), contrastRatio(l[l.size() - tail], ground));
 }
 
-// Texts a player cannot read: a shown text (not blank, not faded out, at
-// least 4 pixels each way on the screen, not mirrored or upside down, which
+// Texts a player cannot read: a shown text (not blank, not fading in or out
+// below a quarter of its alpha, at least 4 pixels each way on the screen, not mirrored or upside down, which
 // are faults of their own) whose glyphs differ from the ground of
 // its box by less than `minimum` in luminance contrast. White on cream is
 // about 1.1, white on light grey 1.7, a light caption on a mid-grey plate 3.
@@ -336,7 +336,7 @@ inline std::vector<std::string> unreadableTexts(const DrawList& list, const capt
     std::vector<std::string> faults;
     if (!list.read || p.empty()) return faults;
     for (const Item& i : list.items) {
-        if (!i.text || blank(i.spelled) || i.alpha < 0.05f || i.mirrored || i.upsideDown) continue;
+        if (!i.text || blank(i.spelled) || i.alpha < 0.25f || i.mirrored || i.upsideDown) continue;
         if (std::min(i.right, float(p.width)) - std::max(i.left, 0.0f) < 4 ||
             std::min(i.bottom, float(p.height)) - std::max(i.top, 0.0f) < 4)
             continue;

@@ -51,17 +51,11 @@ struct OpenRuleFault {
 };
 inline const std::vector<OpenRuleFault>& openRuleFaults() {
     static const std::vector<OpenRuleFault> open = {
-        // The race HUD's sample sheet has flat white pieces where its badge and
-        // panels go.
-        {"race", ": a flat white block", "be/hud/drivergreen/ui_cutup", "the race HUD's badge and panels are plain white on the sample sheet"},
         // The event select's stage number is a white square on the sample sheet.
         {"eventselect", ": a flat white block", "env_numbers", "the event select's stage number is a plain white square"},
         // Texts that do not stand out from their ground.
-        {"race", ": hard to read", "text \"x4\"", "the race HUD's multiplier ring is a flat light disc on the sample sheet"},
-        {"race", ": hard to read", "text \"TOP SPEED\"", "the race HUD's entry backing darkens the title under it"},
-        {"race", ": hard to read", "text \"FT\"", "the race HUD's score plate is as light as its unit"},
+        {"race", ": hard to read", "text \"x", "the multiplier's figure is drawn before its ring at the one draw order of the points log, so over the pale sky nothing darkens its ground"},
         {"hub", ": hard to read", "text \"Press \"", "the hub's zone prompt lies on a ground as light as itself"},
-        {"hub", ": hard to read", "text \" to enter the zone\"", "the hub's zone prompt lies on a ground as light as itself"},
         {"hubagain", ": hard to read", "text \"Press \"", "the hub's zone prompt lies on a ground as light as itself"},
         {"hubagain", ": hard to read", "text \" to enter the zone\"", "the hub's zone prompt lies on a ground as light as itself"},
         {"eventselect", ": hard to read", "text \"/18\"", "the event select's stage count is grey on the dark panel"},

@@ -91,7 +91,10 @@ TEST_F(visualData, NumberStripCellsAreDrawnWithTheNamedFont) {
 }
 
 TEST_F(visualData, MarkCellsNeedNoFont) {
-    const writerRun r = runWriter(dir, "sized ui/a t 64 64 00000000 0,0,512,256,2x1,frame=2060c0ff 0,0,62,61,1x1,frame=ffffffff\n");
+    const writerRun r = runWriter(dir,
+                                  "sized ui/a t 64 64 00000000 0,0,512,256,2x1,frame=2060c0ff 0,0,62,61,1x1,frame=ffffffff "
+                                  "0,512,256,256,1x1,ring=9fcf68ff 256,512,62,61,4x1,badge=5a7a38ff "
+                                  "512,512,227,155,1x1,window=1a2a14a0\n");
     EXPECT_EQ(0, r.status) << r.errors;
     EXPECT_TRUE(fs::exists(dir / "stage/graphics/ui/a/batchTextures.brres"));
 }
