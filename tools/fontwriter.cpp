@@ -90,8 +90,10 @@ fontAtlas buildFontAtlas(const std::vector<pixelFontGlyph>& glyphs, int32_t scal
     const int32_t rows = (int32_t(glyphs.size()) + kColumns - 1) / kColumns;
     a.width = powerOfTwo(uint32_t(kColumns * cellW));
     a.height = powerOfTwo(uint32_t(rows * cellH));
+    // Clear and black but for the glyphs' pixels and those next to them: a
+    // text drawn additively (its colour added whatever the alpha) then lights
+    // its glyphs, not their boxes, and a filtered text's edges stay white.
     a.rgba.assign(size_t(a.width) * a.height * 4, 0);
-    for (size_t i = 0; i < a.rgba.size(); i += 4) a.rgba[i] = a.rgba[i + 1] = a.rgba[i + 2] = 255;
     for (size_t i = 0; i < glyphs.size(); ++i) {
         const pixelFontGlyph& g = glyphs[i];
         const int32_t x0 = int32_t(i % kColumns) * cellW + 1, y0 = int32_t(i / kColumns) * cellH + 1;
@@ -103,7 +105,7 @@ fontAtlas buildFontAtlas(const std::vector<pixelFontGlyph>& glyphs, int32_t scal
                 for (int32_t dy = 0; dy < scale; ++dy)
                     for (int32_t dx = 0; dx < across; ++dx) {
                         const size_t at = (size_t(y0 + int32_t(r) * scale + dy) * a.width + size_t(x0 + c * across + dx)) * 4;
-                        a.rgba[at + 3] = 255;
+                        a.rgba[at] = a.rgba[at + 1] = a.rgba[at + 2] = a.rgba[at + 3] = 255;
                     }
             }
         fontAtlasGlyph out;
@@ -118,6 +120,19 @@ fontAtlas buildFontAtlas(const std::vector<pixelFontGlyph>& glyphs, int32_t scal
         out.narrow = g.narrow;
         a.glyphs.push_back(out);
     }
+    const auto glyphAt = [&](int64_t x, int64_t y) {
+        return x >= 0 && y >= 0 && x < int64_t(a.width) && y < int64_t(a.height) &&
+               a.rgba[(size_t(y) * a.width + size_t(x)) * 4 + 3] == 255;
+    };
+    for (int64_t y = 0; y < int64_t(a.height); ++y)
+        for (int64_t x = 0; x < int64_t(a.width); ++x) {
+            uint8_t* p = &a.rgba[(size_t(y) * a.width + size_t(x)) * 4];
+            if (p[3] != 0) continue;
+            bool beside = false;
+            for (int64_t dy = -1; dy <= 1 && !beside; ++dy)
+                for (int64_t dx = -1; dx <= 1 && !beside; ++dx) beside = glyphAt(x + dx, y + dy);
+            if (beside) p[0] = p[1] = p[2] = 255;
+        }
     return a;
 }
 

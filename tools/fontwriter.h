@@ -24,7 +24,7 @@ struct fontAtlasGlyph {
 
 struct fontAtlas {
     uint32_t width = 0, height = 0;
-    std::vector<uint8_t> rgba;  // white, the glyphs in alpha
+    std::vector<uint8_t> rgba;  // the glyphs opaque white, clear white beside them, clear black elsewhere
     std::vector<fontAtlasGlyph> glyphs;
 };
 
