@@ -5,6 +5,9 @@
 #include <sstream>
 
 const int32_t kPixelFontScales[kPixelFontSizes] = {6, 5, 4, 3, 2, 4, 3, 2, 4, 3};
+// font_c_medium is condensed: its titles (the event goal's, at 0.8) fit the
+// panels they head, with room for the bar after them.
+const int32_t kPixelFontScalesAcross[kPixelFontSizes] = {6, 5, 4, 3, 2, 4, 3, 2, 2, 3};
 
 namespace {
 
@@ -80,14 +83,17 @@ bool parsePixelFont(const std::string& text, std::vector<pixelFontGlyph>& out, s
     return !out.empty() || (error && (*error = "no glyphs", false));
 }
 
-fontAtlas buildFontAtlas(const std::vector<pixelFontGlyph>& glyphs, int32_t scale) {
+fontAtlas buildFontAtlas(const std::vector<pixelFontGlyph>& glyphs, int32_t scale, int32_t across) {
     fontAtlas a;
-    const int32_t cellW = kPixelFontWidth * scale + 2, cellH = kCellRows * scale + 2;
+    if (across <= 0) across = scale;
+    const int32_t cellW = kPixelFontWidth * across + 2, cellH = kCellRows * scale + 2;
     const int32_t rows = (int32_t(glyphs.size()) + kColumns - 1) / kColumns;
     a.width = powerOfTwo(uint32_t(kColumns * cellW));
     a.height = powerOfTwo(uint32_t(rows * cellH));
+    // Clear and black but for the glyphs' pixels and those next to them: a
+    // text drawn additively (its colour added whatever the alpha) then lights
+    // its glyphs, not their boxes, and a filtered text's edges stay white.
     a.rgba.assign(size_t(a.width) * a.height * 4, 0);
-    for (size_t i = 0; i < a.rgba.size(); i += 4) a.rgba[i] = a.rgba[i + 1] = a.rgba[i + 2] = 255;
     for (size_t i = 0; i < glyphs.size(); ++i) {
         const pixelFontGlyph& g = glyphs[i];
         const int32_t x0 = int32_t(i % kColumns) * cellW + 1, y0 = int32_t(i / kColumns) * cellH + 1;
@@ -97,23 +103,36 @@ fontAtlas buildFontAtlas(const std::vector<pixelFontGlyph>& glyphs, int32_t scal
             for (int32_t c = 0; c < kPixelFontWidth; ++c) {
                 if (pixels[r][size_t(c)] != '#') continue;
                 for (int32_t dy = 0; dy < scale; ++dy)
-                    for (int32_t dx = 0; dx < scale; ++dx) {
-                        const size_t at = (size_t(y0 + int32_t(r) * scale + dy) * a.width + size_t(x0 + c * scale + dx)) * 4;
-                        a.rgba[at + 3] = 255;
+                    for (int32_t dx = 0; dx < across; ++dx) {
+                        const size_t at = (size_t(y0 + int32_t(r) * scale + dy) * a.width + size_t(x0 + c * across + dx)) * 4;
+                        a.rgba[at] = a.rgba[at + 1] = a.rgba[at + 2] = a.rgba[at + 3] = 255;
                     }
             }
         fontAtlasGlyph out;
         out.code = g.code;
         out.x = x0;
         out.y = y0;
-        out.width = kPixelFontWidth * scale;
+        out.width = kPixelFontWidth * across;
         out.height = int32_t(pixels.size()) * scale;
         out.offsetX = 0;
         out.offsetY = (kAccentRows - int32_t(g.accent.size())) * scale;
-        out.advance = (g.code == ' ' ? kSpaceAdvance : kAdvance) * scale;
+        out.advance = (g.code == ' ' ? kSpaceAdvance : kAdvance) * across;
         out.narrow = g.narrow;
         a.glyphs.push_back(out);
     }
+    const auto glyphAt = [&](int64_t x, int64_t y) {
+        return x >= 0 && y >= 0 && x < int64_t(a.width) && y < int64_t(a.height) &&
+               a.rgba[(size_t(y) * a.width + size_t(x)) * 4 + 3] == 255;
+    };
+    for (int64_t y = 0; y < int64_t(a.height); ++y)
+        for (int64_t x = 0; x < int64_t(a.width); ++x) {
+            uint8_t* p = &a.rgba[(size_t(y) * a.width + size_t(x)) * 4];
+            if (p[3] != 0) continue;
+            bool beside = false;
+            for (int64_t dy = -1; dy <= 1 && !beside; ++dy)
+                for (int64_t dx = -1; dx <= 1 && !beside; ++dx) beside = glyphAt(x + dx, y + dy);
+            if (beside) p[0] = p[1] = p[2] = 255;
+        }
     return a;
 }
 
@@ -144,7 +163,7 @@ bool drawPixelGlyphCell(const std::vector<pixelFontGlyph>& glyphs, uint8_t code,
 brresWriterFile fontTextureSet(const std::vector<pixelFontGlyph>& glyphs) {
     brresWriterFile set;
     for (int32_t i = 0; i < kPixelFontSizes; ++i) {
-        const fontAtlas a = buildFontAtlas(glyphs, kPixelFontScales[i]);
+        const fontAtlas a = buildFontAtlas(glyphs, kPixelFontScales[i], kPixelFontScalesAcross[i]);
         set.textures.push_back({"font_" + std::to_string(i), a.width, a.height, 2, ddsFromRgba(a.width, a.height, a.rgba)});
     }
     return set;
@@ -157,7 +176,7 @@ std::string fontTablesLua(const std::vector<pixelFontGlyph>& glyphs) {
            "-- code, x, y, width, height, offsetX, offsetY, advance [, narrow], in texture pixels.\n"
            "-- Written by pelmar_fontgen --lua; a test checks it against the source.\n";
     for (int32_t i = 0; i < kPixelFontSizes; ++i) {
-        const fontAtlas a = buildFontAtlas(glyphs, kPixelFontScales[i]);
+        const fontAtlas a = buildFontAtlas(glyphs, kPixelFontScales[i], kPixelFontScalesAcross[i]);
         out << "\n" << kFontNames[i] << " = {\n  resource = \"" << kFontTextureSet << "\",\n  texture = \"font_" << i
             << "\",\n  glyphs = {\n";
         for (const fontAtlasGlyph& g : a.glyphs) {

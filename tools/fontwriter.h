@@ -24,20 +24,23 @@ struct fontAtlasGlyph {
 
 struct fontAtlas {
     uint32_t width = 0, height = 0;
-    std::vector<uint8_t> rgba;  // white, the glyphs in alpha
+    std::vector<uint8_t> rgba;  // the glyphs opaque white, clear white beside them, clear black elsewhere
     std::vector<fontAtlasGlyph> glyphs;
 };
 
 constexpr int32_t kPixelFontWidth = 5;
 constexpr int32_t kPixelFontSizes = 10;
-// Pixels per source pixel of the ten fonts, by font index.
+// Pixels per source pixel of the ten fonts, by font index: down, and across
+// (the same but for the condensed medium "c" font, half as wide as tall).
 extern const int32_t kPixelFontScales[kPixelFontSizes];
+extern const int32_t kPixelFontScalesAcross[kPixelFontSizes];
 constexpr const char* kFontTextureSet = "ui/fonts";
 
 // False with "line N: reason" on a malformed source.
 bool parsePixelFont(const std::string& text, std::vector<pixelFontGlyph>& out, std::string* error);
-// The glyphs at `scale` pixels per source pixel, 16 to an atlas row.
-fontAtlas buildFontAtlas(const std::vector<pixelFontGlyph>& glyphs, int32_t scale);
+// The glyphs at `scale` pixels per source pixel (`across` of them across, the
+// same when 0), 16 to an atlas row.
+fontAtlas buildFontAtlas(const std::vector<pixelFontGlyph>& glyphs, int32_t scale, int32_t across = 0);
 // Draws the glyph of `code` into the cell [x0, x1) x [y0, y1) of a `width`-pixel
 // wide RGBA image: at the largest whole scale at which the glyph and a pixel of
 // space on each side fit the cell (at least 1), centred, its lit pixels in

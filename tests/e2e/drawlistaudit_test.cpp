@@ -1,5 +1,5 @@
 // The picture audit's rules over small hand-made draw lists (and, for the white
-// blocks, a small picture): each rule finds its fault and lets the screen that
+// blocks and the readable texts, a small picture): each rule finds its fault and lets the screen that
 // does it right pass.
 #include <gtest/gtest.h>
 
@@ -146,6 +146,61 @@ TEST(drawListAudit, ASpriteThatShowsAsAFlatWhiteBlockIsFound) {
     for (const auto& c : cases)
         EXPECT_EQ(size_t(c.faults), drawaudit::whiteBlocks(parseDrawListText(list + c.lines), picture(c.ground, c.block)).size())
             << std::hex << c.ground << " " << c.block << " " << c.lines;
+}
+
+// A picture of 64 x 64 pixels of `ground` with a text's glyphs in `ink`: bars
+// two pixels wide every eight in its box, 8..56 x 16..48 (a quarter covered).
+capturetest::CapturedBmp textPicture(uint32_t ground, uint32_t ink) {
+    capturetest::CapturedBmp p = picture(ground, ground);
+    for (uint32_t y = 16; y < 48; ++y)
+        for (uint32_t x = 8; x < 56; ++x) {
+            if (x % 8 >= 2) continue;
+            uint8_t* px = &p.bgra[(size_t(y) * 64 + x) * 4];
+            px[0] = uint8_t(ink);
+            px[1] = uint8_t(ink >> 8);
+            px[2] = uint8_t(ink >> 16);
+        }
+    return p;
+}
+
+TEST(drawListAudit, ATextThatDoesNotStandOutFromItsGroundIsFound) {
+    const std::string list = "pelmar draw list 1\narea 64 64\n";
+    const std::string text = "text hud 10 3 0 0 0 8 16 56 48 1.00 GOAL\n";
+    const struct {
+        uint32_t ground, ink;
+        std::string lines;
+        int faults;
+    } cases[] = {
+        // Readable: white on a dark plate, black on yellow, a light caption on
+        // a mid-grey plate, dark red on dark blue.
+        {0x303030, 0xffffff, text, 0},
+        {0xffff00, 0x000000, text, 0},
+        {0x707070, 0xe0e0e0, text, 0},
+        {0x222a3c, 0xa04020, text, 0},
+        // Unreadable: white on cream, white on light grey, a number drawn
+        // under a plate that dims it to nearly the plate's colour, a text in
+        // its ground's own colour.
+        {0xfff8dc, 0xffffff, text, 1},
+        {0xc0c0c0, 0xffffff, text, 1},
+        {0x404830, 0x5a5a40, text, 1},
+        {0x808080, 0x808080, text, 1},
+        // Fading in or out, blank or too small to judge: not a fault; a
+        // faint caption is still judged.
+        {0x808080, 0x808080, "text hud 10 3 0 0 0 8 16 56 48 0.20 GOAL\n", 0},
+        {0x808080, 0x808080, "text hud 10 3 0 0 0 8 16 56 48 0.30 GOAL\n", 1},
+        {0x808080, 0x808080, "text hud 10 3 0 0 0 8 16 56 48 1.00  \n", 0},
+        {0x808080, 0x808080, "text hud 10 3 0 0 0 8 16 11 48 1.00 I\n", 0},
+        // A reflection drawn upside down is a fault of its own rule.
+        {0x808080, 0x808080, "text hud 10 3 0 0 1 8 16 56 48 0.40 GOAL\n", 0},
+        // Sprites are not texts.
+        {0x808080, 0x808080, "sprite hud 10 1 8 16 56 48 1.00 be/hud/drivergreen ui_cutup\n", 0},
+    };
+    for (const auto& c : cases) {
+        const std::vector<std::string> faults =
+            drawaudit::unreadableTexts(parseDrawListText(list + c.lines), textPicture(c.ground, c.ink));
+        EXPECT_EQ(size_t(c.faults), faults.size()) << std::hex << c.ground << " " << c.ink << " " << c.lines;
+        if (c.faults > 0) EXPECT_EQ(c.faults, countFaults(faults, "hard to read")) << c.lines;
+    }
 }
 
 }  // namespace

@@ -76,7 +76,7 @@ constexpr uint32_t kDriverGreen = 0x9fcf68;
 constexpr uint32_t kLoadingGreen1 = 0x1c7a2c, kLoadingGreen2 = 0x2a9a3a, kBarTrack = 0x202020;
 constexpr uint32_t kEventSelect = 0x30405c;
 constexpr uint32_t kUnlockAccent = 0x93bf62, kUnlockLine = 0xe7530e;
-constexpr uint32_t kGoalPlate = 0x5d705c;
+constexpr uint32_t kGoalPlate = 0x455745;
 // The pause options' highlight (0.96, 0.54, 0.20).
 constexpr uint32_t kHighlight = 0xf58a33;
 
@@ -334,6 +334,27 @@ TEST_F(wholeRoad, FromTheLogosThroughAPausedRaceBackToTheHubAndOutToTheDesktop) 
     EXPECT_GT(countNear(shot["race"], 960, 60, 1170, 200, kGoalPlate, 20), 500);
     EXPECT_GT(channelSum(shot["race"].rgb(615, 76)), 600u);
     EXPECT_EQ(countNear(shot["paused"], 960, 60, 1170, 200, kGoalPlate, 20), 0);
+    // The goal panel's title and the bar just after it lie on the panel's plate.
+    {
+        const std::vector<const drawaudit::Item*> titles = drawn["race"].textsWith("EVENT GOAL");
+        ASSERT_EQ(titles.size(), 1u);
+        const drawaudit::Item& title = *titles[0];
+        const drawaudit::Item* plate = nullptr;
+        const drawaudit::Item* bar = nullptr;
+        for (const drawaudit::Item* piece : drawn["race"].sprites("ui_cutup_bg")) {
+            if (piece->overlaps(title, 0.0f) && piece->bottom - piece->top > 100 &&
+                (!plate || piece->right - piece->left > plate->right - plate->left))
+                plate = piece;
+            if (piece->bottom - piece->top < 20 && piece->left >= title.right - 1 && piece->top < title.bottom &&
+                piece->bottom > title.top)
+                bar = piece;
+        }
+        ASSERT_NE(plate, nullptr);
+        ASSERT_NE(bar, nullptr);
+        EXPECT_TRUE(title.left >= plate->left && title.right <= plate->right)
+            << drawaudit::describe(title) << " beyond " << drawaudit::describe(*plate);
+        EXPECT_LE(bar->right, plate->right + 1) << drawaudit::describe(*bar) << " beyond " << drawaudit::describe(*plate);
+    }
     // The race and the hub are lit, not washed out: the light chequers of the
     // strip, the lawns and the sky keep their colours, so hardly any of each
     // picture is pure white.

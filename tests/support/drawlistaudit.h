@@ -6,7 +6,8 @@
 // screen keeps them in it, texts over each other or drawn twice at one place,
 // sprites whose texture was never found, texts that stand for a missing string
 // and units with no figure before them. The picture itself is audited for the
-// missing-texture colour and for sprites that show as flat white blocks.
+// missing-texture colour, for sprites that show as flat white blocks and for
+// texts that do not stand out from what is drawn behind them.
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -291,6 +292,61 @@ inline std::vector<std::string> whiteBlocks(const DrawList& list, const capturet
                 }
         }
         if (ring > 0 && whiteRing * 2 < ring) faults.push_back(describe(i) + ": a flat white block");
+    }
+    return faults;
+}
+
+// The relative luminance of a 0xRRGGBB colour (sRGB channels made linear).
+inline double luminance(uint32_t rgb) {
+    const auto linear = [](uint32_t c) {
+        const double v = double(c & 0xFF) / 255.0;
+        return v <= 0.04045 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * linear(rgb >> 16) + 0.7152 * linear(rgb >> 8) + 0.0722 * linear(rgb);
+}
+
+// The contrast ratio of two luminances, 1 (none) to 21 (black on white).
+inline double contrastRatio(double a, double b) { return (std::max(a, b) + 0.05) / (std::min(a, b) + 0.05); }
+
+// How far a text stands out in the picture: the luminance contrast between
+// its glyphs and the ground of its box. The ground is the median pixel of the
+// box (glyphs cover less than half of it); the glyphs are the pixels furthest
+// from it, the brightest or the darkest fortieth, whichever differs more (a
+// text drawn under a plate or in the ground's own colour has none that do).
+inline double textContrast(const Item& text, const capturetest::CapturedBmp& p) {
+    const int x0 = std::max(0, int(std::ceil(text.left))), y0 = std::max(0, int(std::ceil(text.top)));
+    const int x1 = std::min(int(p.width), int(text.right)), y1 = std::min(int(p.height), int(text.bottom));
+    std::vector<double> l;
+    for (int y = y0; y < y1; ++y)
+        for (int x = x0; x < x1; ++x) l.push_back(luminance(p.rgb(uint32_t(x), uint32_t(y))));
+    if (l.size() < 16) return 21.0;
+    std::sort(l.begin(), l.end());
+    const double ground = l[l.size() / 2];
+    const size_t tail = std::max<size_t>(1, l.size() / 40);
+    return std::max(contrastRatio(l[tail - 1], ground), contrastRatio(l[l.size() - tail], ground));
+}
+
+// Texts a player cannot read: a shown text (not blank, not fading in or out
+// below a quarter of its alpha, at least 4 pixels each way on the screen, not mirrored or upside down, which
+// are faults of their own) whose glyphs differ from the ground of
+// its box by less than `minimum` in luminance contrast. White on cream is
+// about 1.1, white on light grey 1.7, a light caption on a mid-grey plate 3.
+inline std::vector<std::string> unreadableTexts(const DrawList& list, const capturetest::CapturedBmp& p,
+                                                double minimum = 2.0) {
+    std::vector<std::string> faults;
+    if (!list.read || p.empty()) return faults;
+    for (const Item& i : list.items) {
+        if (!i.text || blank(i.spelled) || i.alpha < 0.25f || i.mirrored || i.upsideDown) continue;
+        if (std::min(i.right, float(p.width)) - std::max(i.left, 0.0f) < 4 ||
+            std::min(i.bottom, float(p.height)) - std::max(i.top, 0.0f) < 4)
+            continue;
+        const double ratio = textContrast(i, p);
+        if (ratio < minimum) {
+            std::ostringstream why;
+            why.precision(2);
+            why << std::fixed << ": hard to read (contrast " << ratio << " with what lies behind it)";
+            faults.push_back(describe(i) + why.str());
+        }
     }
     return faults;
 }

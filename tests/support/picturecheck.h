@@ -2,7 +2,8 @@
 // The checks every window picture of an end-to-end run gets: the picture and
 // its draw list are kept in the build tree ("e2e-pictures/<test>/<screen>.bmp"
 // and ".draw.txt") for a reviewer to open, the draw list is audited and the
-// picture holds no missing-texture colour and no flat white blocks.
+// picture holds no missing-texture colour, no flat white blocks and no text
+// that does not stand out from what lies behind it.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -39,7 +40,7 @@ inline const std::vector<OpenTextFault>& openTextFaults() {
 }
 
 // Faults of the later rules (flat white blocks, units without a figure, texts
-// drawn twice, outside the safe frame) that are known and still open on a
+// drawn twice, outside the safe frame, hard to read) that are known and still open on a
 // screen: the audit reports a fault of `screen` by `rule` whose line holds
 // `what` without failing. Like the list above it ends empty.
 struct OpenRuleFault {
@@ -50,9 +51,12 @@ struct OpenRuleFault {
 };
 inline const std::vector<OpenRuleFault>& openRuleFaults() {
     static const std::vector<OpenRuleFault> open = {
-        // The race HUD's sample sheet has flat white pieces where its badge and
-        // panels go.
-        {"race", ": a flat white block", "be/hud/drivergreen/ui_cutup", "the race HUD's badge and panels are plain white on the sample sheet"},
+        // Texts that do not stand out from their ground.
+        {"race", ": hard to read", "text \"x", "the multiplier's figure is drawn before its ring at the one draw order of the points log, so over the pale sky nothing darkens its ground"},
+        {"eventselect", ": hard to read", "text \"/18\"", "the event select's stage count is grey on the dark panel"},
+        {"gallery", ": hard to read", "text \"Gallery\"", "the gallery's title lies on a ground as light as itself"},
+        {"messagebox", ": hard to read", "text \"OK\"", "the message box's button is white on a light grey bar"},
+        {"controls", ": hard to read", "text \"Control options\"", "the control options' title does not show on its ground"},
     };
     return open;
 }
@@ -100,6 +104,7 @@ inline CheckedPicture checkPicture(const std::string& work, const std::string& t
     EXPECT_FALSE(out.picture.empty()) << name;
     std::vector<std::string> faults = drawaudit::audit(out.drawList, rules);
     for (const std::string& fault : drawaudit::whiteBlocks(out.drawList, out.picture)) faults.push_back(fault);
+    for (const std::string& fault : drawaudit::unreadableTexts(out.drawList, out.picture)) faults.push_back(fault);
     for (const std::string& fault : faults) {
         const char* why = openTextFault(name, fault);
         if (!why) why = openRuleFault(name, fault);

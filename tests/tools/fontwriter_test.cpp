@@ -1,6 +1,8 @@
 // The pixel font's glyphs drawn into the cells of a sheet (the HUD's number
 // strips): the glyph at the largest whole scale that fits, centred, on a clear
 // ground; a code the font lacks or a cell off the image leaves it untouched.
+// The fonts' atlases: white glyphs on a clear black ground, condensed where a
+// font is narrower across than tall.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -69,6 +71,47 @@ TEST(PixelGlyphCell, AMissingGlyphOrACellOffTheImageChangesNothing) {
     EXPECT_FALSE(drawPixelGlyphCell(glyphs, '1', sheet.rgba, sheet.width, -1, 0, 16, 16, 0xFFFFFFFFu));
     EXPECT_FALSE(drawPixelGlyphCell(glyphs, '1', sheet.rgba, sheet.width, 8, 0, 8, 16, 0xFFFFFFFFu));
     EXPECT_EQ(before, sheet.rgba);
+}
+
+// Every atlas pixel is a glyph's (opaque white), clear white next to one (so
+// filtered edges keep the text's colour) or clear black, so a text drawn
+// additively lights its glyphs only; a condensed atlas keeps the height and
+// narrows the glyphs and their advance.
+TEST(FontAtlas, GlyphsAreWhiteOnClearBlackAndCondenseAcross) {
+    std::vector<pixelFontGlyph> glyphs;
+    std::string error;
+    ASSERT_TRUE(parsePixelFont(kFont, glyphs, &error)) << error;
+    const struct {
+        int32_t scale, across;
+    } cases[] = {{3, 0}, {4, 2}};
+    for (const auto& c : cases) {
+        const fontAtlas a = buildFontAtlas(glyphs, c.scale, c.across);
+        const int32_t across = c.across ? c.across : c.scale;
+        const auto glyph = [&](int64_t x, int64_t y) {
+            return x >= 0 && y >= 0 && x < int64_t(a.width) && y < int64_t(a.height) &&
+                   a.rgba[(size_t(y) * a.width + size_t(x)) * 4 + 3] != 0;
+        };
+        int lit = 0, black = 0;
+        for (int64_t y = 0; y < int64_t(a.height); ++y)
+            for (int64_t x = 0; x < int64_t(a.width); ++x) {
+                const uint8_t* p = &a.rgba[(size_t(y) * a.width + size_t(x)) * 4];
+                bool beside = false;
+                for (int64_t dy = -1; dy <= 1; ++dy)
+                    for (int64_t dx = -1; dx <= 1; ++dx) beside = beside || glyph(x + dx, y + dy);
+                const uint32_t expected = glyph(x, y) ? 0xFFFFFFFFu : beside ? 0xFFFFFF00u : 0u;
+                EXPECT_EQ(expected, uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | p[3])
+                    << "scale " << c.scale << " at " << x << "," << y;
+                lit += glyph(x, y) ? 1 : 0;
+                black += expected == 0 ? 1 : 0;
+            }
+        EXPECT_GT(black, 0);
+        // "1" has 10 pixels and "-" 5, each a scale x across block.
+        EXPECT_EQ(15 * c.scale * across, lit) << c.scale;
+        ASSERT_EQ(2u, a.glyphs.size());
+        EXPECT_EQ(5 * across, a.glyphs[0].width);
+        EXPECT_EQ(6 * across, a.glyphs[0].advance);
+        EXPECT_EQ(7 * c.scale, a.glyphs[0].height);
+    }
 }
 
 }  // namespace

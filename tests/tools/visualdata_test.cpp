@@ -1,16 +1,20 @@
 // The sample visuals writer run on small manifests: a well-formed one writes its
-// models and texture sets, and a malformed line anywhere is reported with the
+// models and texture sets, a malformed line anywhere is reported with the
 // manifest's name and line number and leaves the stage empty, even of the
-// models named before it.
+// models named before it, and drawn sheet cells have their shapes.
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
+#include <vector>
 
 #include "manifestwriterrun.h"
+#include "platform/host/gpu/image.h"
 
 namespace {
 
@@ -100,9 +104,67 @@ TEST_F(visualData, NumberStripCellsAreDrawnWithTheNamedFont) {
 }
 
 TEST_F(visualData, MarkCellsNeedNoFont) {
-    const writerRun r = runWriter(dir, "sized ui/a t 64 64 00000000 0,0,512,256,2x1,frame=2060c0ff 0,0,62,61,1x1,frame=ffffffff\n");
+    const writerRun r = runWriter(dir,
+                                  "sized ui/a t 64 64 00000000 0,0,512,256,2x1,frame=2060c0ff 0,0,62,61,1x1,frame=ffffffff "
+                                  "0,512,256,256,1x1,ring=9fcf68ff 256,512,62,61,4x1,badge=5a7a38ff "
+                                  "512,512,227,155,1x1,window=1a2a14a0\n");
     EXPECT_EQ(0, r.status) << r.errors;
     EXPECT_TRUE(fs::exists(dir / "stage/graphics/ui/a/batchTextures.brres"));
+}
+
+// The one texture of a sheet the writer made, read back (B, G, R, A a pixel).
+hostgpu::Image onlyTexture(const fs::path& brres) {
+    std::ifstream in(brres, std::ios::binary);
+    const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), {});
+    hostgpu::Image image;
+    const std::string magic = "DDS ";
+    const auto at = std::search(bytes.begin(), bytes.end(), magic.begin(), magic.end());
+    std::string error;
+    if (at != bytes.end()) hostgpu::readDds(&*at, size_t(bytes.end() - at), image, error);
+    return image;
+}
+
+// Drawn cells: a ring band clear in its middle and outside it, a badge's
+// diamond and circle with clear space between them, a plate with a clear
+// pane low on its left. Each case names a pixel and what it holds.
+TEST_F(visualData, RingBadgeAndWindowCellsHaveTheirShapes) {
+    const struct {
+        const char* kind;
+        uint32_t size, colour;
+        struct {
+            uint32_t x, y;
+            uint8_t alpha;
+        } pixels[3];
+    } cases[] = {
+        // Ring band from 0.55 to 0.92 of the half side (32): clear at the
+        // middle and the corner, full on the band.
+        {"ring", 64, 0xff8000ff, {{32, 32, 0}, {55, 32, 0xff}, {1, 1, 0}}},
+        // Badge: the diamond's middle, the gap at 0.6, the circle at 0.86.
+        {"badge", 64, 0x5a7a38ff, {{32, 32, 0xff}, {51, 32, 0}, {59, 32, 0xff}}},
+        // Window: the pane (10-46 % across, 58-86 % down) clear, the plate
+        // above it and to its right at the colour's alpha.
+        {"window", 100, 0x203020a0, {{28, 72, 0}, {28, 30, 0xa0}, {80, 72, 0xa0}}},
+    };
+    for (const auto& c : cases) {
+        fs::remove_all(dir / "stage");
+        char line[160];
+        std::snprintf(line, sizeof line, "sized ui/a t %u %u 00000000 0,0,1024,1024,1x1,%s=%08x\n", c.size, c.size, c.kind,
+                      c.colour);
+        const writerRun r = runWriter(dir, line);
+        ASSERT_EQ(0, r.status) << r.errors;
+        const hostgpu::Image image = onlyTexture(dir / "stage/graphics/ui/a/batchTextures.brres");
+        ASSERT_EQ(c.size, image.width) << c.kind;
+        ASSERT_FALSE(image.levelData.empty()) << c.kind;
+        const std::vector<uint8_t>& bgra = image.levelData[0];
+        for (const auto& p : c.pixels) {
+            const uint8_t* px = &bgra[(size_t(p.y) * c.size + p.x) * 4];
+            EXPECT_EQ(p.alpha, px[3]) << c.kind << " at " << p.x << "," << p.y;
+            // Ring and badge pixels carry their colour only where they are drawn,
+            // so an additive sprite lights nothing else.
+            if (p.alpha == 0 && std::string(c.kind) != "window") EXPECT_EQ(0, px[0] | px[1] | px[2]) << c.kind;
+            if (p.alpha != 0) EXPECT_EQ(uint8_t(c.colour >> 24), px[2]) << c.kind << " at " << p.x << "," << p.y;
+        }
+    }
 }
 
 TEST_F(visualData, ABlockNamingANodeItsModelAlreadyHasIsRefused) {

@@ -34,7 +34,7 @@
 //                                         a sheet of 32-pixel cells, each a soft round puff
 //                                         of that colour: full alpha at its middle, none at
 //                                         its edge, the shade a little darker cell by cell
-//   sized <set> <texture> <width> <height> <rgba> [<x>,<y>,<w>,<h>[,<cols>x<rows>[,digits|frame]]=<rgba>]...
+//   sized <set> <texture> <width> <height> <rgba> [<x>,<y>,<w>,<h>[,<cols>x<rows>[,digits|frame|ring|badge|window]]=<rgba>]...
 //                                         a texture of that pixel size in "<set>/batchTextures.brres",
 //                                         flat <rgba>, with flat rectangles given in pixels of a
 //                                         1024-pixel design sheet (scaled to the size); a rectangle
@@ -45,7 +45,12 @@
 //                                         cell k is an outline (a sixteenth of the cell thick) around
 //                                         a centre square of a quarter of the cell, in the cell's
 //                                         colour on a clear ground: a mark that additive sprites
-//                                         draw without hiding what lies under the cell
+//                                         draw without hiding what lies under the cell;
+//                                         "ring" a ring band (0.55 to 0.92 of the cell's
+//                                         half side), "badge" a circle round a diamond, both
+//                                         smoothed, on a clear ground; "window" the colour with a
+//                                         clear pane low on the left (10-46 % across,
+//                                         58-86 % down) where what lies under a plate shows
 //   font <pixel font source>              the pixel font (a path from the manifest's folder) that
 //                                         the "digits" cells of later lines are drawn with
 //   sky <name> <texture> <zenith rgba> <horizon rgba>

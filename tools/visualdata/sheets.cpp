@@ -60,6 +60,67 @@ bool puffs(const std::string& set, const std::string& texture, int columns, int 
     return true;
 }
 
+namespace {
+
+// The drawn cell kinds of a sized sheet besides flat rectangles, number
+// glyphs and frames: a ring (the band a ring meter shows), a badge (a round
+// emblem: a circle round a diamond) and a window plate (the colour with a
+// clear pane low on its left, where a number or a caption drawn before the
+// plate has to show through).
+enum class Shape { flat, ring, badge, window };
+
+bool shapeNamed(const std::string& name, Shape& out) {
+    if (name == "ring") out = Shape::ring;
+    else if (name == "badge") out = Shape::badge;
+    else if (name == "window") out = Shape::window;
+    else return false;
+    return true;
+}
+
+// How much of a cell's pixel the shape covers, at (u, v) from the cell's middle
+// in halves of its shorter side, or at fractions (fx, fy) of its width and height.
+bool shapeCovers(Shape shape, float u, float v, float fx, float fy) {
+    const float r = std::sqrt(u * u + v * v);
+    switch (shape) {
+        case Shape::ring: return r >= 0.55f && r <= 0.92f;
+        case Shape::badge: return (r >= 0.78f && r <= 0.94f) || std::fabs(u) + std::fabs(v) <= 0.5f;
+        case Shape::window: return !(fx >= 0.10f && fx <= 0.46f && fy >= 0.58f && fy <= 0.86f);
+        case Shape::flat: break;
+    }
+    return true;
+}
+
+// Paints the shape into the cell (px0, py0)-(px1, py1) of a w-wide RGBA
+// picture, its edges smoothed over 4 x 4 samples a pixel. Ring and badge
+// cells lie on a clear ground and scale their colour with their cover, so
+// additive sprites add no light outside them; a window's pane is clear.
+void paintShape(Shape shape, std::vector<uint8_t>& rgba, int w, int px0, int py0, int px1, int py1, uint32_t c) {
+    const float cw = float(px1 - px0), ch = float(py1 - py0);
+    if (cw <= 0 || ch <= 0) return;
+    const float half = 0.5f * std::min(cw, ch);
+    for (int y = py0; y < py1; ++y)
+        for (int x = px0; x < px1; ++x) {
+            int covered = 0;
+            for (int sy = 0; sy < 4; ++sy)
+                for (int sx = 0; sx < 4; ++sx) {
+                    const float ox = float(x - px0) + (float(sx) + 0.5f) / 4.0f;
+                    const float oy = float(y - py0) + (float(sy) + 0.5f) / 4.0f;
+                    covered += shapeCovers(shape, (ox - 0.5f * cw) / half, (oy - 0.5f * ch) / half, ox / cw, oy / ch) ? 1 : 0;
+                }
+            const float cover = float(covered) / 16.0f;
+            uint8_t* p = &rgba[(size_t(y) * size_t(w) + size_t(x)) * 4];
+            if (shape == Shape::window) {
+                p[0] = uint8_t(c >> 24);
+                p[1] = uint8_t(c >> 16);
+                p[2] = uint8_t(c >> 8);
+                p[3] = uint8_t(std::lround(float(c & 0xFF) * cover));
+                continue;
+            }
+            for (int i = 0; i < 4; ++i) p[i] = uint8_t(std::lround(float((c >> (24 - 8 * i)) & 0xFF) * cover));
+        }
+}
+}  // namespace
+
 // A flat texture with flat rectangles placed by design pixels (1024 a side).
 bool sized(const std::string& set, const std::string& texture, const std::vector<std::string>& args) {
     if (args.size() < 3) return false;
@@ -89,6 +150,7 @@ bool sized(const std::string& set, const std::string& texture, const std::vector
         float r[4] = {0, 0, 0, 0};
         int columns = 1, rows = 1;
         bool digits = false, frame = false;
+        Shape shape = Shape::flat;
         std::istringstream fields(args[i].substr(0, eq));
         std::string field;
         int n = 0;
@@ -97,7 +159,7 @@ bool sized(const std::string& set, const std::string& texture, const std::vector
             else if (n == 4 && std::sscanf(field.c_str(), "%dx%d", &columns, &rows) != 2) return false;
             else if (n == 5 && field == "digits") digits = true;
             else if (n == 5 && field == "frame") frame = true;
-            else if (n == 5) return false;
+            else if (n == 5 && !shapeNamed(field, shape)) return false;
         }
         if (n != 4 && n != 5 && n != 6) return false;
         if (columns < 1 || rows < 1 || columns > 64 || rows > 64) return false;
@@ -121,7 +183,9 @@ bool sized(const std::string& set, const std::string& texture, const std::vector
                     fill(px1 - t, py0, px1, py1, c);
                     const int qx = (px1 - px0) * 3 / 8, qy = (py1 - py0) * 3 / 8;
                     fill(px0 + qx, py0 + qy, px1 - qx, py1 - qy, c);
-                } else if (!digits)
+                } else if (shape != Shape::flat)
+                    paintShape(shape, rgba, w, px0, py0, px1, py1, c);
+                else if (!digits)
                     fill(px0, py0, px1, py1, c);
                 else if (px1 > px0 && py1 > py0 &&
                          !drawPixelGlyphCell(g_font, uint8_t(kHudStripGlyphs[k]), rgba, uint32_t(w), px0, py0, px1, py1,

@@ -6,6 +6,7 @@
 #include <limits>
 
 #include "engine/core/math/colour.h"
+#include "engine/ui/uiitemtext.h"
 #include "engine/ui/uimanager.h"
 #include "game/flow/steptime.h"
 #include "game/hud/hud.h"
@@ -88,6 +89,25 @@ TEST_F(Meters, SpeedoSwitchesUnitOnTheNextUpdateAndResetsToZero) {
     speedo.reset();
     EXPECT_EQ(0, speedo.lastReadout);
     for (auto& d : speedo.digit) EXPECT_EQ(0, d->frame);  // "000" after a reset
+    speedo.destroy();
+}
+
+// The unit label lies under the dial's plates (order 80 to their 100) and
+// adds its glyphs' light, through both units.
+TEST_F(Meters, SpeedoLabelIsAdditiveUnderTheDial) {
+    gaHUDItemSpeedo speedo(nullptr, 0);
+    speedo.create();
+    speedo.visible = 1;
+    for (bool imperial : {false, true}) {
+        readings.imperial = imperial;
+        speedo.update();
+        ASSERT_TRUE(speedo.label);
+        EXPECT_EQ(80, speedo.label->layer);
+        ASSERT_TRUE(speedo.label->getVisualGroup());
+        EXPECT_EQ(1, speedo.label->getVisualGroup()->additive) << imperial;
+        ASSERT_TRUE(speedo.dialBack);
+        EXPECT_LT(speedo.label->layer, speedo.dialBack->renderOrder);
+    }
     speedo.destroy();
 }
 
