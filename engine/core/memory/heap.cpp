@@ -59,9 +59,13 @@ bool elHeap::attach(void* region, size_t size)
 
 // ---- chunk marking ---------------------------------------------------------
 
+// The neighbour's head may belong to a block a thread holds and is cutting
+// without the lock: once caches are on, its bit changes in one atomic step.
+// The switch only turns on under the lock, so a holder that reads it off
+// knows no thread holds a block yet.
 void elHeap::setFreeWithPinuse(uint32_t c, uint32_t size, uint32_t next)
 {
-    head(next) &= ~kPinuse;
+    head(next).clearBits(kPinuse, m_cachesOn.load(std::memory_order_relaxed));
     head(c) = size | kPinuse;
     foot(c + size) = size;
 }
@@ -75,7 +79,7 @@ void elHeap::setSizeAndPinuseOfFree(uint32_t c, uint32_t size)
 void elHeap::setInUseAndPinuse(uint32_t c, uint32_t size)
 {
     head(c) = size | kPinuse | kCinuse;
-    head(c + size) |= kPinuse;
+    head(c + size).setBits(kPinuse, m_cachesOn.load(std::memory_order_relaxed));
 }
 
 void elHeap::setSizeAndPinuseOfInUse(uint32_t c, uint32_t size) { head(c) = size | kPinuse | kCinuse; }
