@@ -587,12 +587,16 @@ heapStatsRecord elHeap::stats() const
     uint64_t total = 0;
     uint64_t freeBytes = 0;
     uint32_t freeChunks = 0;
-    for (uint32_t c = 8; c != m_top; c += sizeOf(c)) {
-        const uint32_t size = sizeOf(c);
+    // Each head read once: a thread may cut one of its held blocks meanwhile
+    // (both parts stay in use, so either reading adds up the same).
+    for (uint32_t c = 8; c != m_top;) {
+        const uint32_t h = atomicHead(c);
+        const uint32_t size = h & ~kFlags;
         if (size == 0)
             break;
         total += size;
-        if (!inUse(c)) {
+        c += size;
+        if (!(h & kCinuse)) {
             ++freeChunks;
             freeBytes += size;
         }
@@ -671,16 +675,18 @@ std::string elHeap::check() const
             std::snprintf(msg, sizeof msg, "walk passed the top at %u (top %u)", c, m_top);
             return msg;
         }
-        const uint32_t size = sizeOf(c);
+        // The head read once (see stats).
+        const uint32_t h = atomicHead(c);
+        const uint32_t size = h & ~kFlags;
         if (size < kMinChunk || size % kAlign != 0) {
             std::snprintf(msg, sizeof msg, "chunk %u has bad size %u", c, size);
             return msg;
         }
-        if (prevInUse(c) == prevFree) {
+        if (((h & kPinuse) != 0) == prevFree) {
             std::snprintf(msg, sizeof msg, "chunk %u previous-in-use bit is wrong", c);
             return msg;
         }
-        const bool isFree = !inUse(c);
+        const bool isFree = !(h & kCinuse);
         if (isFree) {
             if (prevFree) {
                 std::snprintf(msg, sizeof msg, "two free chunks next to each other at %u", c);

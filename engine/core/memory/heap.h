@@ -22,7 +22,8 @@
 // 1040 bytes, a few dozen per size, and serves requests of exactly those
 // chunk sizes from it without the heap's lock; a miss fetches a few blocks of
 // its size at once. Larger blocks it releases are held back (a few, at most
-// 256 KB) and go to the heap together at its next visit to the lock. A cached
+// 256 KB): they go to the heap together at its next visit to the lock for a
+// small request, and the older half once they pass that bound. A cached
 // or held block stays marked in use in the arena. A thread serves a large
 // request from its own held blocks when one is large enough, cutting it as the
 // heap would (the rest stays with the thread), so that large requests meet the
@@ -157,18 +158,21 @@ private:
     static constexpr uint32_t kTreeBins = 32;
     static constexpr uint32_t kMinLarge = 256;
 
-    // A chunk's head word, read and written as a relaxed atomic (plain loads
-    // and stores on this machine): a thread releasing a block into its cache
-    // reads the block's head without the lock (atomicHead) while the holder
-    // may be setting the previous-in-use bit of the same word, and a thread
-    // cutting one of its held blocks rewrites the block's size without the
-    // lock (in one atomic exchange that keeps the previous-in-use bit). Once
-    // caches are on, the holder changes that bit of a neighbour's head in one
-    // atomic step too (setPinuse, clearPinuse), so neither change is lost.
+    // A chunk's head word, written as a relaxed atomic (a plain store on
+    // this machine): a thread releasing a block into its cache reads the
+    // block's head without the lock (atomicHead) while the holder may be
+    // setting the previous-in-use bit of the same word, and a thread cutting
+    // one of its held blocks rewrites the block's size without the lock (in
+    // one atomic exchange that keeps the previous-in-use bit). Once caches
+    // are on, the holder changes that bit of a neighbour's head in one atomic
+    // step too (setBits, clearBits), so neither change is lost. Reads under
+    // the lock are plain: a cut keeps both in-use bits, which is all the
+    // holder reads of a held block, and the walks over the whole arena
+    // (stats, check) read each head once with atomicHead.
     class headWord {
     public:
         explicit headWord(uint32_t* w) : m_w(w) {}
-        operator uint32_t() const { return __atomic_load_n(m_w, __ATOMIC_RELAXED); }
+        operator uint32_t() const { return *m_w; }
         headWord& operator=(uint32_t v)
         {
             __atomic_store_n(m_w, v, __ATOMIC_RELAXED);

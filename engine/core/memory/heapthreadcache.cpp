@@ -146,17 +146,20 @@ void* elHeap::allocWithCache(heapThreadCache& cache, size_t n)
         if (void* p = allocFromHeld(cache, chunkSizeFor(n)))
             return p;
     }
-    // Through the heap's lock: the thread's held-back large blocks go back
-    // first, and a small request fetches a few more blocks of its size for
-    // the cache. Both happen under the heap's lock, so that no block is ever
+    // Through the heap's lock: for a small request the thread's held-back
+    // large blocks go back first and a few more blocks of its size are
+    // fetched for the cache; a large request that none of them fits leaves
+    // them held for later ones. Both happen under the heap's lock, so that no block is ever
     // out of the heap and out of every cache at once.
     takeLock();
     cache.lock.lock();
-    const uint32_t held = cache.held;
-    cache.held = kNone;
-    cache.heldCount = 0;
-    cache.heldBytes = 0;
-    releaseListLocked(held);
+    if (cacheable) {
+        const uint32_t held = cache.held;
+        cache.held = kNone;
+        cache.heldCount = 0;
+        cache.heldBytes = 0;
+        releaseListLocked(held);
+    }
     void* p = allocLocked(n);
     if (!p && n < kMaxRequest && n <= m_size) {
         // What does not fit now may fit once every cached block is back.
@@ -302,12 +305,37 @@ bool elHeap::freeToCache(uint32_t c)
     if (full) {
         takeLock();
         cache->lock.lock();
-        const uint32_t held = cache->held;
-        cache->held = kNone;
-        cache->heldCount = 0;
-        cache->heldBytes = 0;
+        if (cache->held == kNone) {  // handed back meanwhile, to a figure's count
+            cache->lock.unlock();
+            m_lock.unlock();
+            return true;
+        }
+        // The newest half stays for the thread's next large requests; the
+        // rest goes back (all of it when half the blocks still pass the bytes).
+        uint32_t keep = cache->held, kept = 1, keptBytes = atomicHead(keep) & ~kFlags;
+        while (kept < kHeldBlocks / 2 && word(keep + 8) != kNone) {
+            const uint32_t next = word(keep + 8);
+            const uint32_t size = atomicHead(next) & ~kFlags;
+            if (keptBytes + size > kHeldBytes / 2)
+                break;
+            keep = next;
+            ++kept;
+            keptBytes += size;
+        }
+        uint32_t spill = word(keep + 8);
+        word(keep + 8) = kNone;
+        cache->heldCount = kept;
+        cache->heldBytes = keptBytes;
+        if (keptBytes > kHeldBytes / 2) {
+            // One block alone passes half the bytes: it goes too.
+            word(keep + 8) = spill;
+            spill = cache->held;
+            cache->held = kNone;
+            cache->heldCount = 0;
+            cache->heldBytes = 0;
+        }
         cache->lock.unlock();
-        releaseListLocked(held);
+        releaseListLocked(spill);
         m_lock.unlock();
     }
     return true;
