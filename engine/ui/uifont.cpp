@@ -131,8 +131,12 @@ elVec2 elUIFont::buildText(const char* text, elVisual2d* group, const elVec2& po
     kids.clear();
     kids.reserve(size_t(length));
     Child* tail = nullptr;
+    // A character the font has no glyph for, or a space that would not move
+    // the pen, does not draw as written.
+    int32_t missing = 0;
     for (int32_t i = 0; i < length; ++i) {
         const elUIGlyph& g = findGlyph(chars[i]);
+        if (!hasGlyph(chars[i]) || (chars[i] == ' ' && !(g.advance > 0.0f))) ++missing;
         const float s = wide && g.narrow ? kNarrowScale : 1.0f;
         Child* c;
         if (reuse) {
@@ -168,11 +172,7 @@ elVec2 elUIFont::buildText(const char* text, elVisual2d* group, const elVec2& po
     if (tail) tail->next.reset();
     group->laidOutText.assign(text, size_t(length));
     group->fontIndex = index;
-    group->missingGlyphs = 0;
-    // A character the font has no glyph for, or a space that would not move
-    // the pen, does not draw as written.
-    for (int32_t i = 0; i < length; ++i)
-        if (!hasGlyph(chars[i]) || (chars[i] == ' ' && !(findGlyph(chars[i]).advance > 0.0f))) ++group->missingGlyphs;
+    group->missingGlyphs = missing;
     group->setChild(head.get());
     // 5.
     if (wrapWidth > 0.0f) width = wrap(text, length, wrapWidth, lh, wide, height);

@@ -181,6 +181,14 @@ public:
     int32_t id;
     int32_t kind;
     int32_t selectState = kSelectNormal;
+    // What every walk of the screen's update reads, kept together near the top.
+    int32_t pressSource = 0;
+    int32_t pressPlayer = -1;
+    uint32_t pressButtons = 0;
+    uint32_t hoverMask = 0;
+    uint8_t flags = kVisible | kFocusable | kSelectable | kWrapNavigation;
+    uint8_t flags2 = 0;
+    std::vector<elSSP<elUIItem>> children;
     elSSP<elVisual2d::group> group;
     elUIItem* parent = nullptr;  // not counted
     elSSP<elViewport> viewport;
@@ -218,13 +226,6 @@ public:
     elVec2 moveTarget{0, 0};
     elVec2 moveVelocity{0, 0};
     float moveDelay = 0.0f;
-    int32_t pressSource = 0;
-    int32_t pressPlayer = -1;
-    uint32_t pressButtons = 0;
-    uint32_t hoverMask = 0;
-    uint8_t flags = kVisible | kFocusable | kSelectable | kWrapNavigation;
-    uint8_t flags2 = 0;
-    std::vector<elSSP<elUIItem>> children;
     std::vector<VisualEntry> visuals;
     bool focusPassThrough = false;
     bool stayPressed = false;

@@ -10,15 +10,26 @@ namespace {
 constexpr uint32_t kDirections[4] = {0x40, 0x80, 0x100, 0x200};
 constexpr uint32_t kAnyDirection = 0x3C0;
 
-// The first item in tree order hovered by each of the four players, in one
-// walk (the same items findHovered gives player by player).
-void collectHovered(elUIItem* item, elUIItem* found[4], uint32_t& missing) {
-    if (const uint32_t hit = item->hoverMask & missing) {
+// The first item in tree order that findFocused gives, and the first hovered
+// by each of the four players (the items findHovered gives player by player),
+// in one walk that ends once all five are known.
+struct focusAndHover {
+    elUIItem* focused = nullptr;
+    elUIItem* hovered[4] = {nullptr, nullptr, nullptr, nullptr};
+    uint32_t missing = 0xFu;
+    bool done() const { return focused && !missing; }
+};
+
+void collectFocusAndHover(elUIItem* item, focusAndHover& out) {
+    if (!out.focused && (item->selectState == kSelectFocused ||
+                         (item->selectState == kSelectPressed && (item->flags & elUIItem::kSelectable))))
+        out.focused = item;
+    if (const uint32_t hit = item->hoverMask & out.missing) {
         for (int32_t p = 0; p < 4; ++p)
-            if (hit & (1u << p)) found[p] = item;
-        missing &= ~hit;
+            if (hit & (1u << p)) out.hovered[p] = item;
+        out.missing &= ~hit;
     }
-    for (size_t i = 0; missing && i < item->children.size(); ++i) collectHovered(item->children[i].get(), found, missing);
+    for (size_t i = 0; !out.done() && i < item->children.size(); ++i) collectFocusAndHover(item->children[i].get(), out);
 }
 
 }  // namespace
@@ -235,11 +246,10 @@ int32_t elUIScreen::update(float dt) {
     if (activatedId == -1) activatedId = root->handleButtons(activatingPlayer);
     root->postInput(activatedId);
 
-    selectedItem = root->findFocused();
-    elUIItem* hovered[4] = {nullptr, nullptr, nullptr, nullptr};
-    uint32_t missing = 0xFu;
-    collectHovered(root.get(), hovered, missing);
-    for (int32_t p = 0; p < 4; ++p) hoveredItems[p] = hovered[p];
+    focusAndHover found;
+    collectFocusAndHover(root.get(), found);
+    selectedItem = found.focused;
+    for (int32_t p = 0; p < 4; ++p) hoveredItems[p] = found.hovered[p];
 
     if (selectedItem) {
         navigateFocused();

@@ -157,10 +157,10 @@ bool gaPickup::update() {
 
 void gaPickup::syncVisual() {
     if (!visual) return;
-    elMatrix43 t = m_transform;
-    if (!config || config->type != 0)
-        t.row[3] = t.row[3] + t.row[0] * visualOffset.x + t.row[1] * visualOffset.y + t.row[2] * visualOffset.z;
-    visual->transform = t * visualLocal;
+    const elMatrix43& t = m_transform;
+    elVec3 at = t.row[3];
+    if (!config || config->type != 0) at = at + t.row[0] * visualOffset.x + t.row[1] * visualOffset.y + t.row[2] * visualOffset.z;
+    visual->transform = elMatrix43(t.row[0], t.row[1], t.row[2], at);
 }
 
 void gaPickup::smash(int32_t playerIndex) {

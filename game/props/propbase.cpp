@@ -391,11 +391,12 @@ void gaPropBase::resetProp() {
 
 void gaPropBase::syncVisual() {
     if (!visual) return;
-    elMatrix43 t = m_transform;
-    const bool rotateOffset = config && config->type == 0;
-    if (rotateOffset)
-        t.row[3] = t.row[3] + t.row[0] * visualOffset.x + t.row[1] * visualOffset.y + t.row[2] * visualOffset.z;
-    visual->transform = t * visualLocal;
+    // The visual sits in the body's frame: its transform is the body's, moved
+    // by the visual offset along the body's axes.
+    const elMatrix43& t = m_transform;
+    elVec3 at = t.row[3];
+    if (config && config->type == 0) at = at + t.row[0] * visualOffset.x + t.row[1] * visualOffset.y + t.row[2] * visualOffset.z;
+    visual->transform = elMatrix43(t.row[0], t.row[1], t.row[2], at);
 }
 
 bool gaPropBase::shouldBreak() const {
@@ -525,7 +526,8 @@ bool gaPropBase::update() {
                 if (gaPropServices::scorePoints) gaPropServices::scorePoints(config->points, scoreMessageId(), 0);
             }
         }
-        if (shouldBreak() && config && config->breakForce <= maxImpact) {
+        // The cheap test first: the break test is a virtual call.
+        if (config && config->breakForce <= maxImpact && shouldBreak()) {
             syncVisual();
             const bool first = !broken;
             nodes->breakAtImpact(visual ? visual->transform : m_transform, config, impactVector);
@@ -551,7 +553,7 @@ bool gaPropBase::update() {
     updateExplosionAnim(dt);
     if (!config || config->type != 0) active = updatePieceAnimation(dt) ? 1 : 0;
     // 7.
-    updateDecalPulse(dt);
+    if (isMine) updateDecalPulse(dt);
     return active || explosionLength > 0.0f || pendingDelay > 0.0f || explodePending;
 }
 

@@ -122,7 +122,6 @@ public:
     elSSP<elVisualShadow> shadow;
     char name[64] = {};
     elVec3 visualOffset;
-    elMatrix43 visualLocal;
     float dynamicMass = 0.0f;
     float contactTime = 0.0f;
     elVec3 impactVector;

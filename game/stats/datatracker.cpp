@@ -16,12 +16,27 @@
 #include "game/stats/timersubject.h"
 
 namespace {
-// Messages banked at once.
-bool isBankedAtOnce(int32_t id) { return id == 65 || id == 104; }
-// Messages that may repeat within a combo.
-bool isRepeatable(int32_t id) { return id == 0 || id == 4 || id == 55 || id == 58 || id == 103; }
-// Messages that count once more in their tally when they extend the combo.
-bool countsTwice(int32_t id) { return id == 0 || id == 55 || id == 58 || id == 103; }
+// What sets a message apart, one bit each, looked up instead of compared: the
+// scorers call with ids in no order, and a chain of compares mispredicts.
+constexpr uint8_t kBankedAtOnce = 1;  // banked at once
+constexpr uint8_t kRepeatable = 2;    // may repeat within a combo
+constexpr uint8_t kCountsTwice = 4;   // counts once more in its tally when it extends the combo
+
+struct messageKinds {
+    uint8_t bits[kMessageCount] = {};
+    constexpr messageKinds() {
+        bits[65] |= kBankedAtOnce;
+        bits[104] |= kBankedAtOnce;
+        for (int32_t id : {0, 4, 55, 58, 103}) bits[id] |= kRepeatable;
+        for (int32_t id : {0, 55, 58, 103}) bits[id] |= kCountsTwice;
+    }
+};
+constexpr messageKinds kKinds;
+
+uint8_t kindOf(int32_t id) { return id >= 0 && id < kMessageCount ? kKinds.bits[id] : 0; }
+bool isBankedAtOnce(int32_t id) { return (kindOf(id) & kBankedAtOnce) != 0; }
+bool isRepeatable(int32_t id) { return (kindOf(id) & kRepeatable) != 0; }
+bool countsTwice(int32_t id) { return (kindOf(id) & kCountsTwice) != 0; }
 
 int32_t eventType() {
     gaEventSetup* setup = gaEventSetup::instance();
@@ -148,25 +163,37 @@ void gaDataTracker::addMessageScore(int32_t player, int32_t id, int32_t points, 
 int32_t gaDataTracker::scoreMessage(int32_t id, int32_t player, float value) {
     static_assert(gaMsgGroupManager::kMessages == kMessageCount);
     // The hottest scorer: the group manager and the record are looked up once, and
-    // the checks addMessageScore repeats are already known to pass here (an allowed
-    // id lies in 0..106).
+    // the checks addMessageScore and extendCombo repeat are already known to pass
+    // here (an allowed id lies in 0..106).
     const gaMsgGroupManager* groups = gaMsgGroupManager::instance();
     if (!groups || groups->enabledCount == 0 || !recording || !groups->isEnabled(id)) return 0;
     gaRaceStats* s = getPlayerStats(player);
     if (!s) return 0;
-    if (groups->getPriority(id) >= 2) extendCombo(player, id);
+    const uint8_t kind = kKinds.bits[id];
+    gaMessageTally& t = s->tallies[id];
+    if (groups->getPriority(id) >= 2) {
+        // extendCombo, with the record in hand.
+        t.count += (kind & kCountsTwice) != 0;
+        bool extends = (kind & kRepeatable) != 0;
+        if (!extends) {
+            const gaComboMessage* latest = s->latestActiveOf(id);
+            extends = !latest || !(latest->age < kRepeatSeconds);
+        }
+        if (extends) {
+            s->addActive(id);
+            setComboMultiplier(player, static_cast<int32_t>(s->active.size()), true);
+            if (!s->observer()) s->comboTimer = g_chainDuration;
+        }
+    }
     const int32_t points = getMessagePoints(id, value);
     s->messages.push_back(gaScoredMessage{points, id});
-    gaMessageTally& t = s->tallies[id];
     t.total = satAdd(t.total, points);
     ++t.count;
     ++t.comboCount;
     t.highest = std::max(t.highest, points);
-    if (isBankedAtOnce(id))
-        s->banked = satAdd(s->banked, points);
-    else
-        s->pending = satAdd(s->pending, points);
-    if (s->raceCounts[id] != 0xFFFF) ++s->raceCounts[id];
+    int32_t& sum = (kind & kBankedAtOnce) ? s->banked : s->pending;
+    sum = satAdd(sum, points);
+    s->raceCounts[id] = static_cast<uint16_t>(s->raceCounts[id] + (s->raceCounts[id] != 0xFFFF));
     traceScore(id, points, player);
     return points;
 }

@@ -129,27 +129,16 @@ int32_t computePoints(int32_t id, float value) {
     return static_cast<int32_t>(points);
 }
 
-// Scorers pass small whole values (counts, multipliers, 0 for the base points) in
-// nearly every call: those answers are computed once, by the same rule.
-constexpr int32_t kWholeValues = 8;
-
-struct wholeValuePoints {
-    int32_t points[kMessageCount][kWholeValues];
-    wholeValuePoints() {
-        for (int32_t id = 0; id < kMessageCount; ++id)
-            for (int32_t v = 0; v < kWholeValues; ++v) points[id][v] = computePoints(id, static_cast<float>(v));
-    }
-};
-
-const wholeValuePoints g_wholeValuePoints;
-
 }  // namespace
 
-int32_t messagePoints(int32_t id, float value) {
+gaWholeValuePoints::gaWholeValuePoints() {
+    for (int32_t id = 0; id < kMessageCount; ++id)
+        for (int32_t v = 0; v < kWholeMessageValues; ++v) points[id][v] = computePoints(id, static_cast<float>(v));
+}
+
+const gaWholeValuePoints g_wholeValuePoints;
+
+int32_t messagePointsByRule(int32_t id, float value) {
     if (id < 0 || id >= kMessageCount) return 0;
-    if (value >= 0.0f && value < static_cast<float>(kWholeValues)) {
-        const int32_t whole = static_cast<int32_t>(value);
-        if (static_cast<float>(whole) == value) return g_wholeValuePoints.points[id][whole];
-    }
     return computePoints(id, value);
 }

@@ -59,11 +59,6 @@ void gaRaceStats::reset() {
     g_chainDuration = setup ? setup->event.chainDurationTime : kDefaultChainDuration;
 }
 
-void gaRaceStats::addActive(int32_t id) {
-    if (id >= 0 && id < kMessageCount) latestActive[id] = static_cast<int32_t>(active.size());
-    active.push_back(gaComboMessage{id, 0.0f});
-}
-
 void gaRaceStats::clearActive() {
     active.clear();
     for (int32_t& i : latestActive) i = -1;

@@ -44,8 +44,11 @@ public:
     // the timer observer and takes the current event's chain duration.
     void reset();
     void setObserver(gaTimerObserver* observer);
-    // Appends a message to the active list.
-    void addActive(int32_t id);
+    // Appends a message to the active list (inline: every combo message comes here).
+    void addActive(int32_t id) {
+        if (id >= 0 && id < kMessageCount) latestActive[id] = static_cast<int32_t>(active.size());
+        active.push_back(gaComboMessage{id, 0.0f});
+    }
     // Empties the active list.
     void clearActive();
     // The latest active entry of an id, or null.

@@ -59,9 +59,13 @@ bool elHeap::attach(void* region, size_t size)
 
 // ---- chunk marking ---------------------------------------------------------
 
+// The neighbour's head may belong to a block a thread holds and is cutting
+// without the lock: once caches are on, its bit changes in one atomic step.
+// The switch only turns on under the lock, so a holder that reads it off
+// knows no thread holds a block yet.
 void elHeap::setFreeWithPinuse(uint32_t c, uint32_t size, uint32_t next)
 {
-    head(next) &= ~kPinuse;
+    head(next).clearBits(kPinuse, m_cachesOn.load(std::memory_order_relaxed));
     head(c) = size | kPinuse;
     foot(c + size) = size;
 }
@@ -75,7 +79,7 @@ void elHeap::setSizeAndPinuseOfFree(uint32_t c, uint32_t size)
 void elHeap::setInUseAndPinuse(uint32_t c, uint32_t size)
 {
     head(c) = size | kPinuse | kCinuse;
-    head(c + size) |= kPinuse;
+    head(c + size).setBits(kPinuse, m_cachesOn.load(std::memory_order_relaxed));
 }
 
 void elHeap::setSizeAndPinuseOfInUse(uint32_t c, uint32_t size) { head(c) = size | kPinuse | kCinuse; }
@@ -583,12 +587,16 @@ heapStatsRecord elHeap::stats() const
     uint64_t total = 0;
     uint64_t freeBytes = 0;
     uint32_t freeChunks = 0;
-    for (uint32_t c = 8; c != m_top; c += sizeOf(c)) {
-        const uint32_t size = sizeOf(c);
+    // Each head read once: a thread may cut one of its held blocks meanwhile
+    // (both parts stay in use, so either reading adds up the same).
+    for (uint32_t c = 8; c != m_top;) {
+        const uint32_t h = atomicHead(c);
+        const uint32_t size = h & ~kFlags;
         if (size == 0)
             break;
         total += size;
-        if (!inUse(c)) {
+        c += size;
+        if (!(h & kCinuse)) {
             ++freeChunks;
             freeBytes += size;
         }
@@ -667,16 +675,18 @@ std::string elHeap::check() const
             std::snprintf(msg, sizeof msg, "walk passed the top at %u (top %u)", c, m_top);
             return msg;
         }
-        const uint32_t size = sizeOf(c);
+        // The head read once (see stats).
+        const uint32_t h = atomicHead(c);
+        const uint32_t size = h & ~kFlags;
         if (size < kMinChunk || size % kAlign != 0) {
             std::snprintf(msg, sizeof msg, "chunk %u has bad size %u", c, size);
             return msg;
         }
-        if (prevInUse(c) == prevFree) {
+        if (((h & kPinuse) != 0) == prevFree) {
             std::snprintf(msg, sizeof msg, "chunk %u previous-in-use bit is wrong", c);
             return msg;
         }
-        const bool isFree = !inUse(c);
+        const bool isFree = !(h & kCinuse);
         if (isFree) {
             if (prevFree) {
                 std::snprintf(msg, sizeof msg, "two free chunks next to each other at %u", c);

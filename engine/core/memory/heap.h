@@ -22,8 +22,12 @@
 // 1040 bytes, a few dozen per size, and serves requests of exactly those
 // chunk sizes from it without the heap's lock; a miss fetches a few blocks of
 // its size at once. Larger blocks it releases are held back (a few, at most
-// 256 KB) and go to the heap together at its next visit to the lock. A cached
-// or held block stays marked in use in the arena; every figure that looks at
+// 256 KB): they go to the heap together at its next visit to the lock for a
+// small request, and the older half once they pass that bound. A cached
+// or held block stays marked in use in the arena. A thread serves a large
+// request from its own held blocks when one is large enough, cutting it as the
+// heap would (the rest stays with the thread), so that large requests meet the
+// lock only when the thread holds nothing that fits. Every figure that looks at
 // the arena (statistics, the check) first hands all of them back to the
 // heap, as do a thread when it ends and a request that would otherwise fail
 // for lack of room, so the figures and what fits are the same as without
@@ -132,7 +136,7 @@ public:
 
     // Per-thread caches: on once threads have waited for the lock often
     // enough (kWaitsBeforeCaches); startThreadCaches turns them on at once.
-    void startThreadCaches() { m_cachesOn.store(true, std::memory_order_relaxed); }
+    void startThreadCaches();
     bool threadCachesOn() const { return m_cachesOn.load(std::memory_order_relaxed); }
     static constexpr uint32_t kWaitsBeforeCaches = 64;
     static constexpr uint32_t kCachedClasses = 65;  // chunk sizes 16 .. 1040
@@ -157,8 +161,14 @@ private:
     // A chunk's head word, written as a relaxed atomic (a plain store on
     // this machine): a thread releasing a block into its cache reads the
     // block's head without the lock (atomicHead) while the holder may be
-    // setting the previous-in-use bit of the same word. Under the lock no
-    // one else writes it, so plain reads do.
+    // setting the previous-in-use bit of the same word, and a thread cutting
+    // one of its held blocks rewrites the block's size without the lock (in
+    // one atomic exchange that keeps the previous-in-use bit). Once caches
+    // are on, the holder changes that bit of a neighbour's head in one atomic
+    // step too (setBits, clearBits), so neither change is lost. Reads under
+    // the lock are plain: a cut keeps both in-use bits, which is all the
+    // holder reads of a held block, and the walks over the whole arena
+    // (stats, check) read each head once with atomicHead.
     class headWord {
     public:
         explicit headWord(uint32_t* w) : m_w(w) {}
@@ -168,8 +178,20 @@ private:
             __atomic_store_n(m_w, v, __ATOMIC_RELAXED);
             return *this;
         }
-        headWord& operator|=(uint32_t v) { return *this = uint32_t(*this) | v; }
-        headWord& operator&=(uint32_t v) { return *this = uint32_t(*this) & v; }
+        void setBits(uint32_t v, bool shared)
+        {
+            if (shared)
+                __atomic_fetch_or(m_w, v, __ATOMIC_RELAXED);
+            else
+                *this = uint32_t(*this) | v;
+        }
+        void clearBits(uint32_t v, bool shared)
+        {
+            if (shared)
+                __atomic_fetch_and(m_w, ~v, __ATOMIC_RELAXED);
+            else
+                *this = uint32_t(*this) & ~v;
+        }
 
     private:
         uint32_t* m_w;
@@ -219,6 +241,7 @@ private:
     void takeLock();
     heapThreadCache* threadCache();
     void* allocWithCache(heapThreadCache& cache, size_t n);
+    void* allocFromHeld(heapThreadCache& cache, uint32_t nb);
     bool freeToCache(uint32_t c);
     void releaseListLocked(uint32_t c);
     bool flushCachesLocked() const;

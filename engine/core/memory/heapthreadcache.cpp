@@ -79,6 +79,13 @@ elHeap::~elHeap()
     m_caches = nullptr;
 }
 
+void elHeap::startThreadCaches()
+{
+    // Turned on under the lock only: see setFreeWithPinuse.
+    std::lock_guard<heapLock> guard(m_lock);
+    m_cachesOn.store(true, std::memory_order_relaxed);
+}
+
 void elHeap::takeLock()
 {
     if (m_lock.lockNotingWait() && !m_cachesOn.load(std::memory_order_relaxed) &&
@@ -135,18 +142,24 @@ void* elHeap::allocWithCache(heapThreadCache& cache, size_t n)
             return blockOf(c);
         }
         cache.lock.unlock();
+    } else if (n < kMaxRequest && n <= m_size) {
+        if (void* p = allocFromHeld(cache, chunkSizeFor(n)))
+            return p;
     }
-    // Through the heap's lock: the thread's held-back large blocks go back
-    // first, and a small request fetches a few more blocks of its size for
-    // the cache. Both happen under the heap's lock, so that no block is ever
+    // Through the heap's lock: for a small request the thread's held-back
+    // large blocks go back first and a few more blocks of its size are
+    // fetched for the cache; a large request that none of them fits leaves
+    // them held for later ones. Both happen under the heap's lock, so that no block is ever
     // out of the heap and out of every cache at once.
     takeLock();
     cache.lock.lock();
-    const uint32_t held = cache.held;
-    cache.held = kNone;
-    cache.heldCount = 0;
-    cache.heldBytes = 0;
-    releaseListLocked(held);
+    if (cacheable) {
+        const uint32_t held = cache.held;
+        cache.held = kNone;
+        cache.heldCount = 0;
+        cache.heldBytes = 0;
+        releaseListLocked(held);
+    }
     void* p = allocLocked(n);
     if (!p && n < kMaxRequest && n <= m_size) {
         // What does not fit now may fit once every cached block is back.
@@ -157,7 +170,7 @@ void* elHeap::allocWithCache(heapThreadCache& cache, size_t n)
     }
     if (p && cacheable) {
         const uint32_t limit = cacheLimit(cls);
-        for (uint32_t i = 0; i < limit / 4 && cache.count[cls] < limit; ++i) {
+        for (uint32_t i = 0; i < limit / 2 && cache.count[cls] < limit; ++i) {
             void* extra = allocLocked(n);
             if (!extra)
                 break;
@@ -175,6 +188,63 @@ void* elHeap::allocWithCache(heapThreadCache& cache, size_t n)
     cache.lock.unlock();
     m_lock.unlock();
     return p;
+}
+
+// The smallest held block of at least nb bytes, cut to nb as the heap cuts a
+// chunk it takes from its bins (a rest under kMinChunk stays with the block).
+// The block and its rest stay marked in use in the arena, so only their own
+// heads change: the rest's first, then the block's size, in one atomic step
+// that keeps the previous-in-use bit the holder of the lock may be changing.
+// The rest joins the thread's blocks of its size, or the held ones.
+void* elHeap::allocFromHeld(heapThreadCache& cache, uint32_t nb)
+{
+    cache.lock.lock();
+    uint32_t best = kNone, bestSize = 0;
+    uint32_t* bestLink = nullptr;
+    for (uint32_t* link = &cache.held; *link != kNone; link = &word(*link + 8)) {
+        const uint32_t size = atomicHead(*link) & ~kFlags;
+        if (size >= nb && (best == kNone || size < bestSize)) {
+            best = *link;
+            bestSize = size;
+            bestLink = link;
+            if (size == nb)
+                break;
+        }
+    }
+    const uint32_t rsize = bestSize - nb;
+    const bool split = best != kNone && rsize >= kMinChunk;
+    // A rest for a full list of its size is left to the lock's path.
+    if (best == kNone || (split && rsize <= kCachedClasses * kAlign && cache.count[rsize / kAlign - 1] == 0xFF)) {
+        cache.lock.unlock();
+        return nullptr;
+    }
+    *bestLink = word(best + 8);
+    --cache.heldCount;
+    cache.heldBytes -= bestSize;
+    if (split) {
+        const uint32_t r = best + nb;
+        head(r) = rsize | kPinuse | kCinuse;
+        uint32_t* w = &word(best + 4);
+        uint32_t old = __atomic_load_n(w, __ATOMIC_RELAXED);
+        while (!__atomic_compare_exchange_n(w, &old, nb | (old & kPinuse) | kCinuse, true, __ATOMIC_RELEASE,
+                                            __ATOMIC_RELAXED)) {
+        }
+        word(r + 12) = cacheMark(r);
+        if (rsize <= kCachedClasses * kAlign) {
+            const uint32_t cls = rsize / kAlign - 1;
+            word(r + 8) = cache.first[cls];
+            cache.first[cls] = r;
+            ++cache.count[cls];
+        } else {
+            word(r + 8) = cache.held;
+            cache.held = r;
+            ++cache.heldCount;
+            cache.heldBytes += rsize;
+        }
+    }
+    cache.lock.unlock();
+    word(best + 12) = 0;  // no longer cached
+    return blockOf(best);
 }
 
 bool elHeap::freeToCache(uint32_t c)
@@ -235,12 +305,37 @@ bool elHeap::freeToCache(uint32_t c)
     if (full) {
         takeLock();
         cache->lock.lock();
-        const uint32_t held = cache->held;
-        cache->held = kNone;
-        cache->heldCount = 0;
-        cache->heldBytes = 0;
+        if (cache->held == kNone) {  // handed back meanwhile, to a figure's count
+            cache->lock.unlock();
+            m_lock.unlock();
+            return true;
+        }
+        // The newest half stays for the thread's next large requests; the
+        // rest goes back (all of it when half the blocks still pass the bytes).
+        uint32_t keep = cache->held, kept = 1, keptBytes = atomicHead(keep) & ~kFlags;
+        while (kept < kHeldBlocks / 2 && word(keep + 8) != kNone) {
+            const uint32_t next = word(keep + 8);
+            const uint32_t size = atomicHead(next) & ~kFlags;
+            if (keptBytes + size > kHeldBytes / 2)
+                break;
+            keep = next;
+            ++kept;
+            keptBytes += size;
+        }
+        uint32_t spill = word(keep + 8);
+        word(keep + 8) = kNone;
+        cache->heldCount = kept;
+        cache->heldBytes = keptBytes;
+        if (keptBytes > kHeldBytes / 2) {
+            // One block alone passes half the bytes: it goes too.
+            word(keep + 8) = spill;
+            spill = cache->held;
+            cache->held = kNone;
+            cache->heldCount = 0;
+            cache->heldBytes = 0;
+        }
         cache->lock.unlock();
-        releaseListLocked(held);
+        releaseListLocked(spill);
         m_lock.unlock();
     }
     return true;

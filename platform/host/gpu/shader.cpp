@@ -253,6 +253,13 @@ Result ConstantTable::uploadMatrices(const Entry& e, const float* m, uint32_t co
   const uint32_t rows = e.desc.rows, cols = e.desc.columns;
   const uint32_t n = std::min(count, e.desc.elements);
   if (n == 0) return kOk;
+  if (rows == 4 && cols == 4) {
+    // Whole 4 x 4 matrices need no staging: the driver reads them row after
+    // row (transposing them) as they stand, or column after column.
+    ++shader_->device()->constantWrites;
+    glProgramUniformMatrix4fv(shader_->program_, e.location, GLsizei(n), transpose ? GL_FALSE : GL_TRUE, m);
+    return kOk;
+  }
   float* data = scratch<float>(size_t(n) * rows * cols);
   for (uint32_t i = 0; i < n; ++i) {
     const float* src = m + size_t(i) * 16;

@@ -1,5 +1,6 @@
 #include "platform/host/os/thread.h"
 
+#include <sched.h>
 #include <sys/resource.h>
 #include <sys/syscall.h>
 #include <unistd.h>
@@ -145,6 +146,14 @@ uint32_t currentThreadId() {
 void sleepMilliseconds(uint32_t ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
 
 unsigned processorCount() {
+    // The processors this process may run on: a process held to some of the
+    // machine's processors gains nothing from a worker for each of the others.
+    cpu_set_t allowed;
+    CPU_ZERO(&allowed);
+    if (sched_getaffinity(0, sizeof allowed, &allowed) == 0) {
+        const int n = CPU_COUNT(&allowed);
+        if (n > 0) return unsigned(n);
+    }
     unsigned n = std::thread::hardware_concurrency();
     return n == 0 ? 1 : n;
 }

@@ -40,6 +40,7 @@ private:
 
 uint32_t currentThreadId();
 void sleepMilliseconds(uint32_t ms);
+// The processors the process may run on (its affinity), at least 1.
 unsigned processorCount();
 
 }  // namespace host

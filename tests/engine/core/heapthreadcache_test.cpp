@@ -121,6 +121,49 @@ TEST(HeapThreadCaches, CachedBlocksKeepTheirChunkSizes)
     EXPECT_EQ(t.heap.stats().bytesInUse, 0u);
 }
 
+TEST(HeapThreadCaches, ALargeRequestIsCutFromTheThreadsHeldBlocks)
+{
+    // A released large block is held by the thread; a later large request
+    // that fits is cut from it as the heap would cut a chunk, and the rest
+    // serves a request of its own size (small or large) on the same thread.
+    CachedHeap t;
+    CachedHeap plain(1 << 22, false);
+    const struct {
+        size_t first, second;
+    } cases[] = {{5000, 2000}, {2000, 1500}, {3000, 3000}, {3000, 2990}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.second);
+        void* guard = t.heap.alloc(100);  // keeps the block off the top
+        void* big = t.heap.alloc(c.first);
+        void* after = t.heap.alloc(100);
+        ASSERT_TRUE(guard && big && after);
+        std::memset(after, 0x5A, 100);
+        const size_t bigChunk = chunkOf(t.heap, big);
+        t.heap.free(big);
+        void* cut = t.heap.alloc(c.second);
+        EXPECT_EQ(cut, big);
+        void* q = plain.heap.alloc(c.second);
+        EXPECT_EQ(t.heap.usableSize(cut), plain.heap.usableSize(q));
+        plain.heap.free(q);
+        const size_t rest = bigChunk - chunkOf(t.heap, cut);
+        void* restBlock = nullptr;
+        if (rest >= 16) {
+            restBlock = t.heap.alloc(rest - 4);
+            EXPECT_EQ(restBlock, static_cast<char*>(big) + chunkOf(t.heap, cut));
+            EXPECT_EQ(chunkOf(t.heap, restBlock), rest);
+        }
+        for (int i = 0; i < 100; ++i)
+            ASSERT_EQ(static_cast<unsigned char*>(after)[i], 0x5A);
+        EXPECT_EQ(t.heap.check(), "");
+        t.heap.free(restBlock);
+        t.heap.free(cut);
+        t.heap.free(after);
+        t.heap.free(guard);
+        EXPECT_EQ(t.heap.check(), "");
+        EXPECT_EQ(t.heap.stats().bytesInUse, 0u);
+    }
+}
+
 TEST(HeapThreadCaches, BlocksReleasedOnOneThreadServeAnother)
 {
     // Two threads hand their blocks to each other to release: every block

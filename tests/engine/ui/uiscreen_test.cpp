@@ -437,3 +437,31 @@ TEST(UIScreen, LinkParametersColourTheScreen) {
     screen.onLinkParamChanged(*link.findParam("Render_In_3D"));
     EXPECT_FALSE(screen.parentGroup);
 }
+
+TEST(UIScreen, TheSelectedItemIsTheFirstFocusedOrSelectablePressedItemInTreeOrder) {
+    // No input at all: the update leaves every state as set and only reads
+    // which item holds the focus.
+    elUIScreen screen(nullptr, 0);
+    elSSP<elUIItem> group = item(1, 0, 0, 200, 40);
+    elSSP<elUIItem> pressedFixed = item(2, 0, 0), focusedDeep = item(3, 20, 0), later = item(4, 0, 50);
+    pressedFixed->flags &= ~elUIItem::kSelectable;
+    group->addChild(pressedFixed);
+    group->addChild(focusedDeep);
+    screen.addItem(group);
+    screen.addItem(later);
+    const struct {
+        int32_t pressedFixed, focusedDeep, later, selected;
+    } cases[] = {
+        {kSelectPressed, kSelectFocused, kSelectFocused, 3},  // a pressed item counts only when selectable
+        {kSelectPressed, kSelectNormal, kSelectPressed, 4},
+        {kSelectNormal, kSelectPressed, kSelectFocused, 3},
+        {kSelectNormal, kSelectNormal, kSelectNormal, -1},
+    };
+    for (const auto& c : cases) {
+        pressedFixed->selectState = c.pressedFixed;
+        focusedDeep->selectState = c.focusedDeep;
+        later->selectState = c.later;
+        screen.update(0.016f);
+        EXPECT_EQ(screen.getSelectedItemId(), c.selected) << c.pressedFixed << c.focusedDeep << c.later;
+    }
+}

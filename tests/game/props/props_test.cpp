@@ -149,6 +149,21 @@ TEST_F(Props, WithoutBreakForceThePropBreaksAtTheFirstTouch) {
     EXPECT_EQ(other->broken, 0);
 }
 
+TEST_F(Props, TheVisualFollowsTheBodyMovedByItsOffsetAlongTheBodysAxes) {
+    load("Props = { lifted = { Model = 'props/crate', BreakForce = 1e9, HasOffset = true, Offset = { 0.5, 1.0, -2.0 } } }");
+    gaPropBase* prop = make("lifted", at(4, 1, -3));
+    ASSERT_TRUE(prop->rigidBody() && prop->visual);
+    elMatrix43 turned;
+    turned.setYawPitchRoll(0.7f, -0.2f, 0.1f);
+    turned.row[3] = elVec3(-6.0f, 2.5f, 9.0f);
+    prop->m_transform = turned;
+    prop->syncVisual();
+    const elMatrix43& shown = prop->visual->transform;
+    for (int r = 0; r < 3; ++r) EXPECT_EQ(shown.row[r], turned.row[r]) << r;
+    const elVec3 expected = turned.row[3] + turned.row[0] * 0.5f + turned.row[1] * 1.0f + turned.row[2] * -2.0f;
+    EXPECT_EQ(shown.row[3], expected);
+}
+
 TEST_F(Props, MoveForceDecidesWhetherAPropStartsStatic) {
     load(kTable);
     gaPropBase* loose = make("loose", at(0, 0, 0));

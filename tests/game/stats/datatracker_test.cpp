@@ -97,6 +97,29 @@ TEST_F(dataTrackerTest, RepeatableIdsAlwaysCount) {
     EXPECT_EQ(4, stats().tallies[103].count);
 }
 
+TEST_F(dataTrackerTest, ScoredPointsGoToBankedOrPendingByIdAndRaceCountsStopAtTheirTop) {
+    // 65 and 104 are banked at once; every other id waits in the pending points.
+    const struct {
+        int32_t id;
+        int32_t points;
+        bool banked;
+    } cases[] = {{104, 1000, true}, {65, 0, true}, {4, 1000, false}, {8, 125, false}, {71, 6000, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.id);
+        tracker->bankCombo(0);
+        const int32_t banked = stats().banked;
+        EXPECT_EQ(c.points, tracker->scoreMessage(c.id, 0, 0.0f));
+        EXPECT_EQ(c.banked ? 0 : c.points, stats().pending);
+        EXPECT_EQ(banked + (c.banked ? c.points : 0), stats().banked);
+        EXPECT_EQ(1, stats().raceCounts[c.id]);
+        EXPECT_EQ(1, stats().tallies[c.id].count);
+    }
+    stats().raceCounts[8] = 0xFFFE;
+    tracker->scoreMessage(8, 0, 0.0f);
+    tracker->scoreMessage(8, 0, 0.0f);
+    EXPECT_EQ(0xFFFF, stats().raceCounts[8]);
+}
+
 TEST_F(dataTrackerTest, LowPriorityMessagesOnlyTouchTheTimer) {
     gaTestSetMessage(8, true, 1);
     stats().comboTimer = 0.0f;

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sched.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -154,4 +155,21 @@ TEST(Interlocked, ReturnValues) {
     EXPECT_EQ(v, 11);
     EXPECT_EQ(interlockedCompareExchange(&v, 1, 11), 11);
     EXPECT_EQ(v, 1);
+}
+
+TEST(Thread, ProcessorCountIsTheProcessorsThisProcessMayRunOn) {
+    cpu_set_t before;
+    CPU_ZERO(&before);
+    ASSERT_EQ(sched_getaffinity(0, sizeof before, &before), 0);
+    EXPECT_EQ(host::processorCount(), unsigned(CPU_COUNT(&before)));
+    // Held to one processor: one worker is all that can run at once.
+    int first = 0;
+    while (!CPU_ISSET(first, &before)) ++first;
+    cpu_set_t one;
+    CPU_ZERO(&one);
+    CPU_SET(first, &one);
+    ASSERT_EQ(sched_setaffinity(0, sizeof one, &one), 0);
+    const unsigned held = host::processorCount();
+    ASSERT_EQ(sched_setaffinity(0, sizeof before, &before), 0);
+    EXPECT_EQ(held, 1u);
 }
