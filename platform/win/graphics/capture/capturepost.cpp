@@ -101,13 +101,20 @@ bool wsRenderDevice::runCapturePass(const char* passName, uint32_t (*worker)(voi
     }
     // 7. Every thread is joined on its own: no limit on their number.
     for (auto& thread : threads) thread->wait(host::kWaitForever);
-    const bool allStarted = threads.size() == count;
+    // The pass is written only when every band is: a worker that found an
+    // input missing or failed a read left its rows out, and a later pass must
+    // not read that file as this pass's result.
+    bool allWritten = threads.size() == count;
+    for (auto& thread : threads) {
+        uint32_t code = 0;
+        if (!thread->exitCode(code) || code != 0) allWritten = false;
+    }
     // 8-9. The mask and this pass's hold on the output go.
     freeMask(workers);
     for (CaptureWorker& w : workers) w.output.reset();
     output->close();
-    if (allStarted) trace("pass written", outputName);
-    return allStarted;
+    trace(allWritten ? "pass written" : "pass not written (a band failed)", outputName);
+    return allWritten;
 }
 
 void wsRenderDevice::postProcessCapture(wsHostFile* depth, wsHostFile* velocity, const wsCaptureView& view, wsHostFile* colour,

@@ -407,6 +407,17 @@ TEST_F(CaptureFolder, APassTooLargeForAHostFileFailsBeforeItsWorkers) {
     EXPECT_EQ(nullptr, workers[0].output.get());
 }
 
+TEST_F(CaptureFolder, APassWhoseWorkerHasNoInputsIsNotWritten) {
+    wsRenderDevice rd;
+    std::vector<wsRenderView*> views;
+    wsCaptureView capture;
+    capture.name = "bare";
+    capture.renderViews = &views;
+    // Neither worker has a colour or depth input: each leaves its band out.
+    std::vector<CaptureWorker> workers(2);
+    EXPECT_FALSE(rd.runCapturePass("ssao", ssaoWorker, workers, capture, nullptr, 8, 4));
+}
+
 TEST(CaptureRequests, SwitchEntriesAreReadOrRefused) {
     std::vector<wsCaptureRequest> r;
     std::string error;
