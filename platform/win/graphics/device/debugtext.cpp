@@ -216,6 +216,7 @@ bool isPlainFileName(const char* name) {
 void wsGraphicsDevice::requestScreenshot(const char* name, int32_t tiles, uint32_t flags) {
     // Each tile is a whole pass of the scene.
     if (tiles < 1 || tiles > 16 || !isPlainFileName(name)) return;
+    std::lock_guard<std::mutex> lock(m_requestLock);
     screenshotRequested = 1;
     std::strncpy(screenshotName, name, sizeof screenshotName - 1);
     screenshotName[sizeof screenshotName - 1] = '\0';
@@ -225,6 +226,7 @@ void wsGraphicsDevice::requestScreenshot(const char* name, int32_t tiles, uint32
 
 void wsGraphicsDevice::requestWindowPicture(const char* name) {
     if (!isPlainFileName(name)) return;
+    std::lock_guard<std::mutex> lock(m_requestLock);
     screenshotRequested = kWindowPicture;
     std::strncpy(screenshotName, name, sizeof screenshotName - 1);
     screenshotName[sizeof screenshotName - 1] = '\0';
@@ -239,6 +241,7 @@ void wsGraphicsDevice::requestCapture(const char* name, const elMatrix43& transf
                      name, int(size), int(kCaptureMaxCubeFace));
         return;
     }
+    std::lock_guard<std::mutex> lock(m_requestLock);
     captureRequested = 1;
     std::strncpy(screenshotName, name, sizeof screenshotName - 1);
     screenshotName[sizeof screenshotName - 1] = '\0';
