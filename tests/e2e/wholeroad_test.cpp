@@ -143,11 +143,8 @@ TEST_F(wholeRoad, FromTheLogosThroughAPausedRaceBackToTheHubAndOutToTheDesktop) 
     for (const Picture& p : pictures)
         captures += (&p == &pictures.front() ? "window:" : ",window:") + std::string(p.name) + "@" + std::to_string(p.frame);
 
-    // Every frame filled in full: two of the pictures are of loading pages,
-    // which the loading renderer draws on its own clock, not the frame trace's.
     e2e::gameRun game(work, {"PELMAR_FIXED_STEP=0.016667,3", "LANG=en_US.UTF-8",
-                             "PELMAR_PAD_SCRIPT=" + e2e::padScript("whole_road.pad"), captures,
-                             "PELMAR_DRAW_EVERY=1"});
+                             "PELMAR_PAD_SCRIPT=" + e2e::padScript("whole_road.pad"), captures});
     // The quit from the hub's pause ends the game by itself.
     const int status = game.waitForExit(600);
     const std::string& out = game.output;

@@ -39,8 +39,16 @@ struct CapturedBmp {
 // 32-bit top-down BMP of its own size.
 inline CapturedBmp readCapturedBmp(const std::string& path) {
     CapturedBmp out;
-    std::ifstream in(path, std::ios::binary);
-    std::vector<uint8_t> d((std::istreambuf_iterator<char>(in)), {});
+    // Read whole, not a character at a time: a picture is megabytes, which the
+    // sanitizer build reads slowly through a stream iterator.
+    std::ifstream in(path, std::ios::binary | std::ios::ate);
+    std::vector<uint8_t> d;
+    if (const std::streamoff size = in ? std::streamoff(in.tellg()) : 0; size > 0) {
+        d.resize(size_t(size));
+        in.seekg(0);
+        in.read(reinterpret_cast<char*>(d.data()), std::streamsize(size));
+        d.resize(size_t(in.gcount()));
+    }
     auto u32 = [&](size_t at) { return uint32_t(d[at]) | uint32_t(d[at + 1]) << 8 | uint32_t(d[at + 2]) << 16 | uint32_t(d[at + 3]) << 24; };
     if (d.size() < 54 || d[0] != 'B' || d[1] != 'M' || u32(10) != 54 || (d[28] | d[29] << 8) != 32) return out;
     const int32_t w = int32_t(u32(18)), h = -int32_t(u32(22));

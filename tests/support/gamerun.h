@@ -96,14 +96,14 @@ public:
             env.push_back(entry);
         }
         env.insert(env.end(), extraEnv.begin(), extraEnv.end());
-        // A run that takes pictures fills every frame shortly before each of
-        // them and only every eighth frame elsewhere in full (the others are
-        // drawn with the raster limited to one pixel), unless the case says
-        // otherwise.
+        // A run with the fixed step fills only every eighth frame in full (the
+        // others are drawn with the raster limited to one pixel) and, if it
+        // takes pictures, every frame shortly before each of them, unless the
+        // case says otherwise.
         const bool setsDrawing = std::any_of(extraEnv.begin(), extraEnv.end(), [](const std::string& e) {
             return e.rfind("PELMAR_DRAW_EVERY=", 0) == 0;
         });
-        if (captures && !setsDrawing) env.push_back("PELMAR_DRAW_EVERY=8");
+        if (!setsDrawing) env.push_back("PELMAR_DRAW_EVERY=8");
         env.push_back("PELMAR_TRACE_FRAMES=1");
         env.push_back("SDL_VIDEODRIVER=offscreen");
         env.push_back("SDL_AUDIODRIVER=dummy");

@@ -10,6 +10,7 @@
 // device/visualcontexts.cpp, device/graphicsresources.cpp.
 #pragma once
 #include <atomic>
+#include <condition_variable>
 #include <cstdarg>
 #include <cstdint>
 #include <cstddef>
@@ -200,8 +201,8 @@ public:
     // --- this platform ---
     // Waits for a free frame record, records every view into it and submits
     // it; returns the display intervals the record's previous frame lasted
-    // (at least 1): the next step count. 1 at once while the loading-screen
-    // renderer runs.
+    // (at least 1): the next step count. 1 while the loading-screen renderer
+    // runs, once the renderer has taken a picture asked for in this frame.
     uint32_t endFrame();
     // Stops the loading-screen renderer and its thread, drains the frames,
     // drops the contexts of the recorded visuals and sends the stop command.
@@ -274,10 +275,7 @@ public:
     std::vector<wsProfileRecord> profileEntries[2];
     std::vector<wsTyreTrackRecord> tyreTrackPoints;
 
-    // Screenshot and capture requests for the next recorded frame: asked on
-    // the game thread, taken by whichever thread records next (the loading
-    // renderer's too), under m_requestLock.
-    std::mutex m_requestLock;
+    // Screenshot and capture requests for the next recorded frame.
     uint8_t screenshotRequested = 0;
     char screenshotName[256] = {};
     uint32_t captureTiles = 0;
@@ -287,6 +285,12 @@ public:
     elMatrix43 captureTransform;
     int32_t captureSize = 0;
     uint32_t captureViewTag = 0;
+    // The requests above are made on the game thread and taken by whichever
+    // thread records the next frame (the loading-screen renderer's, while it
+    // runs): made and taken under this lock, and a frame that took one says so.
+    std::mutex m_requestLock;
+    std::condition_variable m_requestTaken;
+    void waitForLoadingPicture();
 
     // The decal contexts of the level (first of the registry's three lists).
     struct DecalRegistry {

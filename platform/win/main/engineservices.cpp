@@ -109,10 +109,10 @@ bool wsEngineServices::startUp(const char* commandLine) {
     // sprites' names and texts.
     for (const wsCaptureRequest& r : m_captures)
         if (r.window) wsDrawList::keepNames = true;
-    // A run with the fixed step that takes pictures may fill only every n-th
-    // frame away from them in full (the software GL driver of unattended runs
-    // spends most of such a run filling the pixels of frames nobody looks at).
-    if (const char* every = std::getenv("PELMAR_DRAW_EVERY"); every && host::fixedStep().on && !m_captures.empty())
+    // A run with the fixed step may fill only every n-th frame (away from its
+    // pictures, if it takes any) in full: the software GL driver of unattended
+    // runs spends most of such a run drawing frames nobody looks at.
+    if (const char* every = std::getenv("PELMAR_DRAW_EVERY"); every && host::fixedStep().on)
         m_drawEvery = static_cast<uint32_t>(std::strtoul(every, nullptr, 10));
 
     // A pad script that cannot be read stops the start: an unattended run
@@ -274,7 +274,7 @@ uint32_t wsEngineServices::endFrame() {
     wsGraphicsDevice* graphics = wsGraphicsDevice::instance();
     // The pictures due in the frame recorded now, the one traced next.
     const uint32_t pictures = m_captures.empty() ? 0 : issueCaptureRequests(m_captures, m_frames + 1);
-    if (graphics && !captureRunDraws(m_captures, m_frames + 1, m_drawEvery)) graphics->thinNextDraw();
+    if (graphics && !fixedStepRunDraws(m_captures, m_frames + 1, m_drawEvery)) graphics->thinNextDraw();
     uint32_t steps = graphics ? graphics->endFrame() : 1;
     // The game goes on only once the picture is on disk, so what it shows does
     // not depend on how the threads met (a loading page's picture is taken by

@@ -57,7 +57,7 @@ private:
     uint32_t m_frames = 0;
     // Pictures PELMAR_CAPTURE asks for, by frame.
     std::vector<wsCaptureRequest> m_captures;
-    // PELMAR_DRAW_EVERY: with pictures and the fixed step, frames away from
-    // them are filled in full only every m_drawEvery-th (0: all).
+    // PELMAR_DRAW_EVERY: with the fixed step, frames (away from the pictures)
+    // are filled in full only every m_drawEvery-th (0: all).
     uint32_t m_drawEvery = 0;
 };

@@ -101,6 +101,11 @@ bool captureRunDraws(const std::vector<wsCaptureRequest>& requests, uint32_t fra
     return false;
 }
 
+bool fixedStepRunDraws(const std::vector<wsCaptureRequest>& requests, uint32_t frame, uint32_t every) {
+    if (requests.empty()) return every <= 1 || frame % every == 0;
+    return captureRunDraws(requests, frame, every);
+}
+
 uint32_t issueCaptureRequests(const std::vector<wsCaptureRequest>& requests, uint32_t frame) {
     wsGraphicsDevice* graphics = wsGraphicsDevice::instance();
     if (!graphics) return 0;

@@ -42,6 +42,11 @@ constexpr uint32_t kCaptureDrawAhead = 60;
 // `every` or a picture is due within kCaptureDrawAhead frames from it on.
 bool captureRunDraws(const std::vector<wsCaptureRequest>& requests, uint32_t frame, uint32_t every);
 
+// The same for any run with the fixed step that thins its drawing: a run that
+// takes pictures as captureRunDraws says; a run that takes none (nobody looks
+// at its frames) fills only every `every`-th frame, all when `every` is 0 or 1.
+bool fixedStepRunDraws(const std::vector<wsCaptureRequest>& requests, uint32_t frame, uint32_t every);
+
 // Hands the requests due at `frame` (the frame about to be recorded) to the
 // graphics device; returns how many were due.
 uint32_t issueCaptureRequests(const std::vector<wsCaptureRequest>& requests, uint32_t frame);

@@ -10,6 +10,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstring>
+#include <mutex>
 
 #include "engine/camera/camera.h"
 #include "engine/core/clock.h"
@@ -50,6 +51,7 @@ uint32_t wsGraphicsDevice::endFrame() {
     // A thin draw asked for a frame the loading renderer draws is not carried over.
     if (m_async.isRunning() || m_shutDown) {
         m_thinNextDraw = false;
+        if (!m_shutDown) waitForLoadingPicture();
         return 1;
     }
     const uint32_t t0 = nowMicroseconds();
@@ -67,6 +69,18 @@ uint32_t wsGraphicsDevice::endFrame() {
     debugLists[0].lineCounter = 5;
     m_profilingSwitch.store((debugFlags & 0x8) != 0);
     return stepCount;
+}
+
+void wsGraphicsDevice::waitForLoadingPicture() {
+    // The game goes on only once the renderer's next frame has taken the
+    // picture: otherwise the picture shows the page at whatever point the
+    // game's next update has reached by then (a level load runs within one
+    // update, ahead of a slow renderer), a different page from run to run.
+    // A renderer that stops records no more frames: the wait ends with it.
+    std::unique_lock<std::mutex> lock(m_requestLock);
+    while ((screenshotRequested || captureRequested) && m_async.isRunning() &&
+           !(m_handOver && m_handOver->isStopRequested()))
+        m_requestTaken.wait_for(lock, std::chrono::milliseconds(10));
 }
 
 uint32_t wsGraphicsDevice::waitForBuffer() {
@@ -115,6 +129,8 @@ void wsGraphicsDevice::recordFrame(bool loading) {
     // Pass numbers are unique across devices: contexts keep the pass that
     // last saw them, and a context may outlive one device and meet the next.
     m_recordPass = s_recordPasses.fetch_add(1, std::memory_order_relaxed) + 1;
+    // The loading renderer records while the game thread may be making a request.
+    std::unique_lock<std::mutex> requests(m_requestLock);
     for (elViewport* view : elViewportManager::instance().views()) {
         if (!view->viewFlags[0]) continue;
         if (((view->flags & 0x1000) != 0) != loading) continue;
@@ -134,7 +150,6 @@ void wsGraphicsDevice::recordFrame(bool loading) {
     record.loadingFrame = loading ? 1 : 0;
     std::memcpy(record.colourMultiplier, colourMultiplier, sizeof colourMultiplier);
 
-    std::lock_guard<std::mutex> lock(m_requestLock);
     if (captureRequested) {
         wsRenderView* target = nullptr;
         for (wsRenderView* view : record.views) {
@@ -183,6 +198,8 @@ void wsGraphicsDevice::recordFrame(bool loading) {
     captureTransform.setIdentity();
     captureSize = 0;
     captureViewTag = 0;
+    requests.unlock();
+    m_requestTaken.notify_all();
 }
 
 void wsGraphicsDevice::recordView(elViewport& view) {

@@ -9,7 +9,6 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
@@ -82,10 +81,14 @@ protected:
         const std::filesystem::path stage = std::filesystem::path(binary) / "data-stage" / "level0";
         ASSERT_TRUE(std::filesystem::exists(stage / "graphics" / "tracks" / "tst" / "tst_e1.hzc"))
             << "the sample data set is made by the build (target pelmar_data)";
+        // Read whole, not a character at a time: the stage holds a few hundred
+        // megabytes, which the sanitizer build reads slowly through a stream iterator.
         for (const auto& entry : std::filesystem::recursive_directory_iterator(stage)) {
             if (!entry.is_regular_file()) continue;
             std::ifstream in(entry.path(), std::ios::binary);
-            std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+            std::vector<uint8_t> bytes(static_cast<size_t>(entry.file_size()));
+            in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+            ASSERT_EQ(in.gcount(), static_cast<std::streamsize>(bytes.size())) << entry.path();
             world.files.add(std::filesystem::relative(entry.path(), stage).generic_string(), bytes);
         }
         world.initGame();

@@ -483,3 +483,36 @@ TEST(CaptureRequests, AThinnedRunDrawsEveryNthFrameAndAllFramesShortlyBeforeAPic
         EXPECT_EQ(c.drawn, captureRunDraws(*c.requests, c.frame, c.every)) << c.frame << " every " << c.every;
     EXPECT_EQ(60u, kCaptureDrawAhead);
 }
+
+TEST(CaptureRequests, AThinnedRunWithoutPicturesDrawsOnlyEveryNthFrame) {
+    std::vector<wsCaptureRequest> r;
+    std::string error;
+    ASSERT_TRUE(parseCaptureRequests("a@500", r, error)) << error;
+    const std::vector<wsCaptureRequest> none;
+    struct Case {
+        const std::vector<wsCaptureRequest>* requests;
+        uint32_t frame;
+        uint32_t every;
+        bool drawn;
+    } cases[] = {
+        {&none, 7, 0, true},  // not thinned
+        {&none, 7, 1, true},
+        {&none, 1, 8, false},
+        {&none, 7, 8, false},
+        {&none, 8, 8, true},
+        {&none, 440, 8, true},
+        {&none, 441, 8, false},  // no picture ahead to lead into
+        {&none, 500, 8, false},  // nor a picture's own frame
+        {&none, 504, 8, true},
+        {&none, 9, 3, true},
+        {&none, 10, 3, false},
+        {&r, 441, 8, true},  // with pictures as captureRunDraws says
+        {&r, 501, 8, false},
+        {&r, 7, 1, true},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(c.drawn, fixedStepRunDraws(*c.requests, c.frame, c.every)) << c.frame << " every " << c.every;
+        if (!c.requests->empty())
+            EXPECT_EQ(captureRunDraws(*c.requests, c.frame, c.every), fixedStepRunDraws(*c.requests, c.frame, c.every));
+    }
+}

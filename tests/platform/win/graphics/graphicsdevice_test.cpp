@@ -13,10 +13,12 @@
 
 namespace {
 
-// A render thread that draws nothing: each frame lasts `intervals` refreshes.
+// A render thread that draws nothing: each frame lasts `intervals` refreshes
+// and takes `drawMs` to draw (a software raster is slow).
 class RenderSide {
 public:
-    explicit RenderSide(wsFrameHandOver& handOver, uint32_t intervals) : h(handOver), k(intervals) {
+    explicit RenderSide(wsFrameHandOver& handOver, uint32_t intervals, uint32_t drawMs = 0)
+        : h(handOver), k(intervals), ms(drawMs) {
         thread = std::thread([this] { loop(); });
     }
     ~RenderSide() { stop(); }
@@ -37,6 +39,8 @@ public:
                     break;
                 case wsFrameHandOver::Work::frame:
                     if (h.frame()->loadingFrame) loadingFrames.fetch_add(1); else gameFrames.fetch_add(1);
+                    if (h.frame()->screenshotRequested) pictures.push_back(h.frame()->screenshotName);
+                    if (ms) host::sleepMilliseconds(ms);
                     for (const wsProfileRecord& r : h.frame()->profileEntries[0])
                         profileNames.push_back(std::string(r.name) + ":" + std::to_string(r.value) + ":" +
                                                std::to_string(r.value2));
@@ -48,8 +52,10 @@ public:
     }
     wsFrameHandOver& h;
     uint32_t k;
+    uint32_t ms;
     std::atomic<int> gameFrames{0}, loadingFrames{0}, stopCommands{0};
     std::vector<std::string> profileNames;  // render thread only until joined
+    std::vector<std::string> pictures;      // likewise: the names of the pictures drawn
     std::thread thread;
 };
 
@@ -118,6 +124,30 @@ TEST(GraphicsDevice, LoadingRendererRecordsFramesAndEndFrameReturnsAtOnce) {
     device.endFrame();
     EXPECT_GE(render.gameFrames.load(), gameFramesBefore + 1);
     device.shutdown();
+}
+
+// While the loading renderer records the frames, a picture the game asks for
+// is taken by the renderer's next frame before the game's frame ends: the
+// picture shows the page as that frame left it, not as the game's next update
+// (a level load that runs ahead of a slow renderer) changes it, and no request
+// is lost to a frame recorded while it was being made.
+TEST(GraphicsDevice, APictureAskedForWhileLoadingIsTakenBeforeTheFrameEnds) {
+    wsFrameHandOver handOver;
+    RenderSide render(handOver, 1, 20);
+    wsGraphicsDevice device;
+    device.attachRenderer(&handOver, 1.0f);
+    ASSERT_TRUE(device.startLoadingRendererThread());
+    CountingScreen screen;
+    device.startLoadingRenderer(&screen);
+    const std::vector<std::string> names = {"page0", "page1", "page2", "page3"};
+    for (const std::string& name : names) {
+        device.requestWindowPicture(name.c_str());
+        EXPECT_EQ(device.endFrame(), 1u);
+        EXPECT_EQ(0, device.screenshotRequested) << name << " is still waiting for a frame";
+    }
+    device.shutdown();
+    render.stop();
+    EXPECT_EQ(render.pictures, names);
 }
 
 TEST(GraphicsDevice, ShutdownStopsARunningLoadingRendererAndIsSafeTwice) {
