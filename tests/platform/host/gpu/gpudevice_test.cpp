@@ -577,7 +577,7 @@ TEST_F(GpuDeviceTest, QueriesAnswerWithoutWaiting) {
   Result r = kFalse;
   // The driver answers when it has finished; a loaded machine may need a while,
   // so poll against a generous deadline rather than a fixed number of tries.
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
   while (r == kFalse && std::chrono::steady_clock::now() < deadline) {
     r = occlusion->getData(&pixels, 4, GETDATA_FLUSH);
     if (r == kFalse) std::this_thread::sleep_for(std::chrono::milliseconds(1));

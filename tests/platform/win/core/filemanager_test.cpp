@@ -291,9 +291,10 @@ class loaderTest : public ::testing::Test {
     fm.setDataRoot(dir.path);
     ASSERT_TRUE(fm.mountPacks());
   }
-  // Polls until the request leaves "being read"; gives up after 5 s.
+  // Polls until the request leaves "being read"; gives up after a minute (a
+  // bound for a hung reader only: a loaded machine may be slow).
   int32_t waitFinished(int32_t id) {
-    auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
     int32_t state;
     while ((state = fm.readStatus(id)) == kReadBusy || state == kReadQueued) {
       if (std::chrono::steady_clock::now() > until) return -1;

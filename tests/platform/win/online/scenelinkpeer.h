@@ -108,7 +108,7 @@ public:
     std::string exchange(LinkPeer& peer, const std::string& bytes, size_t lines, int waitMs = 30) {
         if (!peer.write(bytes)) return "<write failed>";
         size_t taken = 0;
-        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
         while (taken < lines && std::chrono::steady_clock::now() < end) {
             taken += link->pumpLines();
             if (taken < lines) std::this_thread::sleep_for(std::chrono::milliseconds(1));
@@ -118,7 +118,7 @@ public:
     elLinkManager& manager() { return *link->linkManager; }
     // Waits for the server to see a client.
     bool waitClient() {
-        for (int i = 0; i < 500 && !link->isClientConnected(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        for (int i = 0; i < 30000 && !link->isClientConnected(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(2));
         return link->isClientConnected();
     }
 

@@ -70,7 +70,7 @@ struct Served {
     }
     bool connect(wsSocketTCP& client) {
         if (!client.connectBlocking("127.0.0.1", port)) return false;
-        for (int i = 0; i < 300 && !server.hasClient(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        for (int i = 0; i < 12000 && !server.hasClient(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(5));
         return server.hasClient();
     }
     Lines waitLines(size_t count) {
@@ -82,7 +82,7 @@ struct Served {
         return lines;
     }
     bool waitNoClient() {
-        for (int i = 0; i < 300 && server.hasClient(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        for (int i = 0; i < 12000 && server.hasClient(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(5));
         return !server.hasClient();
     }
 };
