@@ -53,8 +53,8 @@ void gaCameraAnimPath::sample(float x, bool fade, bool depthOfField) {
     if (!loop && x > float(frameCount)) x = float(frameCount - 1);
     const elVec3 scale = targetScale(x);
 
-    // While paused the path leaves the screen fade to the pause.
-    if (fade && !flow.paused && !std::isnan(scale.x)) {
+    // While the pause holds the view dark the path leaves the screen fade alone.
+    if (fade && !flow.screenFadeHeld && !std::isnan(scale.x)) {
         if (scale.x <= 0.9f) {
             if (fadeMode != -1) {
                 fadeMode = -1;

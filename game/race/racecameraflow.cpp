@@ -43,11 +43,10 @@ void gaRaceCameraFlow::refresh() {
     previousScaledFrameTime = stepTimeScaledPrevious;
     updateFrameTime = stepSeconds;
     timeScale = gaGameHost::current().timeScale();
-    // The player's pause (a race that is over is held too, but its closing
-    // cameras still play) holds the scripted paths where they are, and their
-    // fades with them: the pause's dark view stays dark behind its page.
+    // The player's pause (not a race that is over) darkens the view and
+    // holds it dark behind its page.
     const gaRaceManager* race = gaRaceManager::instance();
-    paused = race && race->paused != 0 && race->raceOver == 0;
+    screenFadeHeld = race && race->paused != 0 && race->raceOver == 0;
     if (gaEventSetup* setup = gaEventSetup::instance()) {
         raceType = setup->eventType();
         eventId = setup->event.eventName.isValid() ? setup->event.eventName.c_str() : "";

@@ -60,10 +60,10 @@ TEST(RaceCameraFlow, TheCountdownPromptShowsItsThreeVisualsAndHidesThem) {
     EXPECT_FALSE(flow.countdownPrompt);
 }
 
-// The scripted paths hold (and leave the screen fade to the pause) while the
-// player has the race paused, not while a race that is over holds its clocks:
-// its closing cameras still play.
-TEST(RaceCameraFlow, ScriptedPathsHoldOnlyForThePlayersPause) {
+// The scripted paths leave the screen fade to the pause while the player has
+// the race paused, not while a race that is over holds its clocks: its closing
+// cameras still fade.
+TEST(RaceCameraFlow, OnlyThePlayersPauseHoldsTheScreenFade) {
     const struct {
         bool race;
         uint8_t paused, over;
@@ -81,9 +81,9 @@ TEST(RaceCameraFlow, ScriptedPathsHoldOnlyForThePlayersPause) {
             race->paused = c.paused;
             race->raceOver = c.over;
         }
-        flow.paused = !c.held;
+        flow.screenFadeHeld = !c.held;
         flow.refresh();
-        EXPECT_EQ(flow.paused, c.held) << c.race << " " << int(c.paused) << " " << int(c.over);
+        EXPECT_EQ(flow.screenFadeHeld, c.held) << c.race << " " << int(c.paused) << " " << int(c.over);
         if (c.race) gaRaceManager::destroy();
     }
 }
