@@ -204,4 +204,52 @@ TEST_F(keyboardFlow, ARaceFromTheEventSelectPausesDark) {
         EXPECT_GT(textcontrast::textContrast(paused.picture, *prompt, 0xffffff), 4.5) << drawaudit::describe(*prompt);
 }
 
+// The archives by keyboard (the hub pause's Menus page, Archives), then their
+// tutorials page: each option's and each tutorial's label stands centred on
+// its own plate and inside it.
+TEST_F(keyboardFlow, TheArchivesLabelsStandOnTheirPlates) {
+    gameRun game(work, keys("18.5 Return 0.1\n"   // creates the save
+                            "20.5 Return 0.1\n"   // skips the first-visit lesson
+                            "23 Escape 0.1\n"     // the hub's pause
+                            "24 Return 0.1\n"     // Menus
+                            "25 Down 0.1\n"
+                            "25.5 Down 0.1\n"
+                            "26 Down 0.1\n"       // Archives
+                            "26.5 Return 0.1\n"
+                            "32 Down 0.1\n"       // Tutorials
+                            "32.5 Return 0.1\n",
+                            {"PELMAR_EVENT=hub:green", "PELMAR_DRAW_EVERY=8",
+                             "PELMAR_CAPTURE=window:archives@1860,window:tutorials@2280"}));
+    ASSERT_TRUE(game.waitFor("pelmar: captured tutorials.bmp", 400)) << game.output;
+    EXPECT_EQ(game.closeAndWait(), 0);
+    for (const std::string& fault : e2e::runLogFaults(game.output)) ADD_FAILURE() << fault;
+    const struct {
+        const char* screen;
+        std::vector<std::string> labels;
+    } screens[] = {
+        {"archives", {"Gallery", "Tutorials", "Credits"}},
+        {"tutorials", {"Handling", "The HUD", "Drifting", "Boosts", "Tokens", "Parachute", "Hop", "Cameras"}},
+    };
+    for (const auto& screen : screens) {
+        SCOPED_TRACE(screen.screen);
+        const e2e::CheckedPicture shot = e2e::checkPicture(work, "keyboardFlow", screen.screen);
+        const std::vector<const drawaudit::Item*> plates = shot.drawList.sprites("mainbutton");
+        ASSERT_EQ(plates.size(), screen.labels.size());
+        for (const std::string& label : screen.labels) {
+            const drawaudit::Item* text = nullptr;
+            for (const drawaudit::Item* t : shot.drawList.texts())
+                if (t->spelled == label && t->view == "ui") text = t;
+            ASSERT_NE(text, nullptr) << label;
+            const float x = 0.5f * (text->left + text->right), y = 0.5f * (text->top + text->bottom);
+            const drawaudit::Item* plate = nullptr;
+            for (const drawaudit::Item* p : plates)
+                if (x >= p->left && x < p->right && y >= p->top && y < p->bottom) plate = p;
+            ASSERT_NE(plate, nullptr) << drawaudit::describe(*text);
+            EXPECT_NEAR(x, 0.5f * (plate->left + plate->right), 4.0f) << drawaudit::describe(*text);
+            EXPECT_NEAR(y, 0.5f * (plate->top + plate->bottom), 4.0f) << drawaudit::describe(*text);
+            EXPECT_TRUE(text->left >= plate->left && text->right <= plate->right) << drawaudit::describe(*text);
+        }
+    }
+}
+
 }  // namespace

@@ -53,6 +53,10 @@ inline const std::vector<OpenRuleFault>& openRuleFaults() {
         // The race HUD's sample sheet has flat white pieces where its badge and
         // panels go.
         {"race", ": a flat white block", "be/hud/drivergreen/ui_cutup", "the race HUD's badge and panels are plain white on the sample sheet"},
+        // The hub's zone locators stay drawn over the archives' screens, and
+        // the one of a zone off to the left stands cut at the screen's edge.
+        {"archives", ": not inside the screen", "text \"Environment Select\"", "the hub's zone locator stays over the archives"},
+        {"tutorials", ": not inside the screen", "text \"Environment Select\"", "the hub's zone locator stays over the archives"},
     };
     return open;
 }
