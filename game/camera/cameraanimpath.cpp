@@ -53,7 +53,8 @@ void gaCameraAnimPath::sample(float x, bool fade, bool depthOfField) {
     if (!loop && x > float(frameCount)) x = float(frameCount - 1);
     const elVec3 scale = targetScale(x);
 
-    if (fade && !std::isnan(scale.x)) {
+    // While the pause holds the view dark the path leaves the screen fade alone.
+    if (fade && !flow.screenFadeHeld && !std::isnan(scale.x)) {
         if (scale.x <= 0.9f) {
             if (fadeMode != -1) {
                 fadeMode = -1;

@@ -45,6 +45,9 @@ public:
     float driftGraceTimer = 0.0f;
     // The graphics device's pause flag: scripted paths do not advance.
     bool paused = false;
+    // The player's pause holds the view dark: scripted paths leave the screen
+    // fade alone meanwhile.
+    bool screenFadeHeld = false;
     // The race's player list; absent before the race exists.
     bool hasPlayerList = false;
     std::vector<gaCameraPlayer*> players;

@@ -15,6 +15,7 @@
 #include "game/flow/steptime.h"
 #include "game/players/playerbase.h"
 #include "game/race/countdownprompt.h"
+#include "game/race/racemanager.h"
 #include "game/players/playerlist.h"
 #include "game/players/playerlocal.h"
 #include "game/save/savegame.h"
@@ -42,6 +43,10 @@ void gaRaceCameraFlow::refresh() {
     previousScaledFrameTime = stepTimeScaledPrevious;
     updateFrameTime = stepSeconds;
     timeScale = gaGameHost::current().timeScale();
+    // The player's pause (not a race that is over) darkens the view and
+    // holds it dark behind its page.
+    const gaRaceManager* race = gaRaceManager::instance();
+    screenFadeHeld = race && race->paused != 0 && race->raceOver == 0;
     if (gaEventSetup* setup = gaEventSetup::instance()) {
         raceType = setup->eventType();
         eventId = setup->event.eventName.isValid() ? setup->event.eventName.c_str() : "";

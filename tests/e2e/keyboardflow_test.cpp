@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "support/capturedbmp.h"
 #include "support/gamerun.h"
 #include "support/picturecheck.h"
 #include "support/runfolder.h"
@@ -148,6 +149,107 @@ TEST_F(keyboardFlow, HalfSpeedOffIsSaved) {
     const uint32_t flags = uint32_t(bytes[8]) | uint32_t(bytes[9]) << 8 | uint32_t(bytes[10]) << 16 | uint32_t(bytes[11]) << 24;
     EXPECT_EQ(flags & 4u, 0u) << flags;
     EXPECT_EQ(flags & 2u, 2u) << flags;
+}
+
+// A race started from the hub's event select (the hub pause's Menus page,
+// Event select, the briefing, start) and paused by Escape while its countdown
+// camera still flies: the race view goes dark behind the pause's page, as any
+// pause does, and stays dark (the camera's path does not lift the dark), so
+// the page's texts and its two footer prompts read apart.
+TEST_F(keyboardFlow, ARaceFromTheEventSelectPausesDark) {
+    gameRun game(work, keys("18.5 Return 0.1\n"   // creates the save
+                            "20.5 Return 0.1\n"   // skips the first-visit lesson
+                            "23 Escape 0.1\n"     // the hub's pause
+                            "24 Return 0.1\n"     // Menus
+                            "25.5 Return 0.1\n"   // Event select
+                            "31 Return 0.1\n"     // the briefing
+                            "33 Return 0.1\n"     // starts the event
+                            "46 Escape 0.1\n",    // pauses it during the countdown
+                            {"PELMAR_EVENT=hub:green", "PELMAR_DRAW_EVERY=8",
+                             "PELMAR_CAPTURE=window:countdown@2750,window:racepause@2820"}));
+    ASSERT_TRUE(game.waitFor("pelmar: captured racepause.bmp", 400)) << game.output;
+    EXPECT_EQ(game.closeAndWait(), 0);
+    EXPECT_NE(game.output.find("pelmar: state 27 gaLoadSaveScreen -> 28 gaRace"), std::string::npos) << game.output;
+    EXPECT_NE(game.output.find("pelmar: state 28 gaRace -> 20 gaPauseMenu"), std::string::npos) << game.output;
+    for (const std::string& fault : e2e::runLogFaults(game.output)) ADD_FAILURE() << fault;
+    // The race's own picture is only compared for its light (its heads-up
+    // display is audited elsewhere).
+    const capturetest::CapturedBmp race = capturetest::readCapturedBmp(work + "/run/countdown.bmp");
+    ASSERT_FALSE(race.empty());
+    const e2e::CheckedPicture paused = e2e::checkPicture(work, "keyboardFlow", "racepause");
+    // Over the sky and the far road, above the page: about a quarter of the
+    // race's light.
+    uint64_t light[2] = {0, 0};
+    for (uint32_t y = 20; y < 200; y += 8)
+        for (uint32_t x = 20; x < 1260; x += 8) {
+            for (int i = 0; i < 2; ++i) {
+                const uint32_t rgb = (i == 0 ? race : paused.picture).rgb(x, y);
+                light[i] += (rgb >> 16 & 0xFF) + (rgb >> 8 & 0xFF) + (rgb & 0xFF);
+            }
+        }
+    EXPECT_LT(light[1] * 100, light[0] * 40) << light[1] << " of " << light[0];
+    // The pause's entries, each once, and its two footer prompts apart and
+    // readable on the dark view.
+    for (const char* entry : {"Resume", "Retry", "Options", "Quit"}) {
+        int found = 0;
+        for (const drawaudit::Item* t : paused.drawList.texts()) found += t->spelled == entry ? 1 : 0;
+        EXPECT_EQ(found, 1) << entry;
+    }
+    const std::vector<const drawaudit::Item*> back = paused.drawList.textsWith("Resume [Escape]"),
+                                              select = paused.drawList.textsWith("Select [Return]");
+    ASSERT_EQ(back.size(), 1u);
+    ASSERT_EQ(select.size(), 1u);
+    EXPECT_LT(back[0]->right, select[0]->left) << drawaudit::describe(*back[0]);
+    for (const drawaudit::Item* prompt : {back[0], select[0]})
+        EXPECT_GT(textcontrast::textContrast(paused.picture, *prompt, 0xffffff), 4.5) << drawaudit::describe(*prompt);
+}
+
+// The archives by keyboard (the hub pause's Menus page, Archives), then their
+// tutorials page: each option's and each tutorial's label stands centred on
+// its own plate and inside it.
+TEST_F(keyboardFlow, TheArchivesLabelsStandOnTheirPlates) {
+    gameRun game(work, keys("18.5 Return 0.1\n"   // creates the save
+                            "20.5 Return 0.1\n"   // skips the first-visit lesson
+                            "23 Escape 0.1\n"     // the hub's pause
+                            "24 Return 0.1\n"     // Menus
+                            "25 Down 0.1\n"
+                            "25.5 Down 0.1\n"
+                            "26 Down 0.1\n"       // Archives
+                            "26.5 Return 0.1\n"
+                            "32 Down 0.1\n"       // Tutorials
+                            "32.5 Return 0.1\n",
+                            {"PELMAR_EVENT=hub:green", "PELMAR_DRAW_EVERY=8",
+                             "PELMAR_CAPTURE=window:archives@1860,window:tutorials@2280"}));
+    ASSERT_TRUE(game.waitFor("pelmar: captured tutorials.bmp", 400)) << game.output;
+    EXPECT_EQ(game.closeAndWait(), 0);
+    for (const std::string& fault : e2e::runLogFaults(game.output)) ADD_FAILURE() << fault;
+    const struct {
+        const char* screen;
+        std::vector<std::string> labels;
+    } screens[] = {
+        {"archives", {"Gallery", "Tutorials", "Credits"}},
+        {"tutorials", {"Handling", "The HUD", "Drifting", "Boosts", "Tokens", "Parachute", "Hop", "Cameras"}},
+    };
+    for (const auto& screen : screens) {
+        SCOPED_TRACE(screen.screen);
+        const e2e::CheckedPicture shot = e2e::checkPicture(work, "keyboardFlow", screen.screen);
+        const std::vector<const drawaudit::Item*> plates = shot.drawList.sprites("mainbutton");
+        ASSERT_EQ(plates.size(), screen.labels.size());
+        for (const std::string& label : screen.labels) {
+            const drawaudit::Item* text = nullptr;
+            for (const drawaudit::Item* t : shot.drawList.texts())
+                if (t->spelled == label && t->view == "ui") text = t;
+            ASSERT_NE(text, nullptr) << label;
+            const float x = 0.5f * (text->left + text->right), y = 0.5f * (text->top + text->bottom);
+            const drawaudit::Item* plate = nullptr;
+            for (const drawaudit::Item* p : plates)
+                if (x >= p->left && x < p->right && y >= p->top && y < p->bottom) plate = p;
+            ASSERT_NE(plate, nullptr) << drawaudit::describe(*text);
+            EXPECT_NEAR(x, 0.5f * (plate->left + plate->right), 4.0f) << drawaudit::describe(*text);
+            EXPECT_NEAR(y, 0.5f * (plate->top + plate->bottom), 4.0f) << drawaudit::describe(*text);
+            EXPECT_TRUE(text->left >= plate->left && text->right <= plate->right) << drawaudit::describe(*text);
+        }
+    }
 }
 
 }  // namespace

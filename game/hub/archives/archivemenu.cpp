@@ -394,7 +394,8 @@ void gaArchiveMenu::build() {
                                                        kTextAlignCentre, kTextVAlignMiddle, 0.9f * w, -1.0f);
             if (!labels[i][k]) continue;
             labels[i][k]->setColour(k == 0 ? kUnfocusedColour : kFocusedColour);
-            labels[i][k]->setAnchor(4);
+            // Centred on the plate by its own alignment: an anchor would shift it
+            // by half its size a second time.
             option->addChild(elSSP<elUIItem>(labels[i][k].get()));
             labels[i][k]->setVisible(false);
         }

@@ -106,7 +106,8 @@ void gaArchiveTutorials::createTiles() {
                                                    kTextAlignCentre, kTextVAlignMiddle, 0.9f * w, -1.0f);
             if (!tileTexts[i][k]) continue;
             tileTexts[i][k]->setColour(k == 0 ? kNormalColour : kFocusedColour);
-            tileTexts[i][k]->setAnchor(4);
+            // Centred on the tile by its own alignment: an anchor would shift it
+            // by half its size a second time.
             tileTexts[i][k]->setVisible(false);
             tile->addChild(elSSP<elUIItem>(tileTexts[i][k].get()));
         }

@@ -251,6 +251,24 @@ TEST_F(Countdown, PausedDeviceHoldsThePath) {
     EXPECT_GT(flow.levelDofSwitches, 0);
 }
 
+// While the pause holds the view dark a path leaves the screen fade alone, and
+// takes it up again once the pause ends.
+TEST_F(Paths, PathLeavesTheFadeToThePause) {
+    FakeAnimation& a = make("p", 200);
+    a.sample[1] = [](float f) { return f < 20.0f ? scaled(0.5f, 1, 1) : scaled(1, 1, 1); };
+    gaCameraAnimPath path;
+    ASSERT_TRUE(path.load("p", false));
+    flow.setFrame(1.0f / 30);
+    flow.screenFadeHeld = true;
+    const int writes = flow.fadeWrites;
+    for (float frame : {0.0f, 20.0f, 40.0f}) path.sample(frame, true, false);
+    EXPECT_EQ(flow.fadeWrites, writes);
+    flow.screenFadeHeld = false;
+    path.sample(0.0f, true, false);
+    EXPECT_GT(flow.fadeWrites, writes);
+    EXPECT_EQ(flow.fadeLevel, -1.0f);
+}
+
 TEST_F(Countdown, PromptShowsWhenTheIntroOfTheFirstPlayerHolds) {
     plainCameras();
     make("tracks/abc/abc_canyon_intro_camera", 31);

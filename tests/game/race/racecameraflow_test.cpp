@@ -5,6 +5,7 @@
 #include "engine/ui/uiitemtext.h"
 #include "game/race/countdownprompt.h"
 #include "game/race/racecameraflow.h"
+#include "game/race/racemanager.h"
 #include "game/save/savegame.h"
 #include "support/memorysavedevice.h"
 
@@ -57,6 +58,34 @@ TEST(RaceCameraFlow, TheCountdownPromptShowsItsThreeVisualsAndHidesThem) {
     EXPECT_EQ(p.prompt.icon->shown, 0);
     flow.releaseViews();
     EXPECT_FALSE(flow.countdownPrompt);
+}
+
+// The scripted paths leave the screen fade to the pause while the player has
+// the race paused, not while a race that is over holds its clocks: its closing
+// cameras still fade.
+TEST(RaceCameraFlow, OnlyThePlayersPauseHoldsTheScreenFade) {
+    const struct {
+        bool race;
+        uint8_t paused, over;
+        bool held;
+    } cases[] = {
+        {false, 0, 0, false},
+        {true, 0, 0, false},
+        {true, 1, 0, true},
+        {true, 1, 1, false},
+    };
+    for (const auto& c : cases) {
+        gaRaceCameraFlow flow;
+        if (c.race) {
+            gaRaceManager* race = gaRaceManager::create();
+            race->paused = c.paused;
+            race->raceOver = c.over;
+        }
+        flow.screenFadeHeld = !c.held;
+        flow.refresh();
+        EXPECT_EQ(flow.screenFadeHeld, c.held) << c.race << " " << int(c.paused) << " " << int(c.over);
+        if (c.race) gaRaceManager::destroy();
+    }
 }
 
 }  // namespace
