@@ -139,7 +139,7 @@ std::string savedFields(const std::vector<uint8_t>& file) {
 constexpr uint32_t kConfirmColour = 0x20c020;
 constexpr uint32_t kBackColour = 0xe02020;
 // The archives' menu model.
-constexpr uint32_t kModelColour = 0x00e0e0;
+constexpr uint32_t kModelColour = 0x183038;
 // The option plate's looks on its sheet: focused (the third) and plain (the second).
 constexpr uint32_t kFocusedPlate = 0x3868b0;
 constexpr uint32_t kPlate = 0x202830;

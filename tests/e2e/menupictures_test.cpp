@@ -132,7 +132,7 @@ TEST_F(menuPictures, TheCareerDepartmentAndTheGalleryAreDrawn) {
         right = std::max(right, t->right);
         bottom = std::max(bottom, t->bottom);
     }
-    constexpr uint32_t kArchivesModel = 0x00e0e0;
+    constexpr uint32_t kArchivesModel = 0x183038;
     constexpr float kBand = 16.0f;
     int band = 0, onModel = 0;
     for (float y = top - kBand; y < bottom + kBand; y += 2.0f)
