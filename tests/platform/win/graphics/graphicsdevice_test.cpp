@@ -14,12 +14,12 @@
 namespace {
 
 // A render thread that draws nothing: each frame lasts `intervals` refreshes.
-class RenderSide {
+class ThreadedRenderSide {
 public:
-    explicit RenderSide(wsFrameHandOver& handOver, uint32_t intervals) : h(handOver), k(intervals) {
+    explicit ThreadedRenderSide(wsFrameHandOver& handOver, uint32_t intervals) : h(handOver), k(intervals) {
         thread = std::thread([this] { loop(); });
     }
-    ~RenderSide() { stop(); }
+    ~ThreadedRenderSide() { stop(); }
     void stop() {
         h.requestStop();
         if (thread.joinable()) thread.join();
@@ -77,7 +77,7 @@ TEST(GraphicsDevice, CreatedOnceAndFramesEndAtOnceWithoutARenderSide) {
 
 TEST(GraphicsDevice, StepCountIsTheIntervalCountOfTheRecordsPreviousFrame) {
     wsFrameHandOver handOver;
-    RenderSide render(handOver, 2);
+    ThreadedRenderSide render(handOver, 2);
     wsGraphicsDevice device;
     device.attachRenderer(&handOver, 1000.0f / 60.0f);
     EXPECT_EQ(device.endFrame(), 1u) << "a record never drawn counts as 1";
@@ -91,7 +91,7 @@ TEST(GraphicsDevice, StepCountIsTheIntervalCountOfTheRecordsPreviousFrame) {
 
 TEST(GraphicsDevice, LoadingRendererRecordsFramesAndEndFrameReturnsAtOnce) {
     wsFrameHandOver handOver;
-    RenderSide render(handOver, 1);
+    ThreadedRenderSide render(handOver, 1);
     wsGraphicsDevice device;
     device.attachRenderer(&handOver, 1.0f);
     ASSERT_TRUE(device.startLoadingRendererThread());
@@ -122,7 +122,7 @@ TEST(GraphicsDevice, LoadingRendererRecordsFramesAndEndFrameReturnsAtOnce) {
 
 TEST(GraphicsDevice, ShutdownStopsARunningLoadingRendererAndIsSafeTwice) {
     wsFrameHandOver handOver;
-    RenderSide render(handOver, 1);
+    ThreadedRenderSide render(handOver, 1);
     wsGraphicsDevice device;
     device.attachRenderer(&handOver, 1.0f);
     ASSERT_TRUE(device.startLoadingRendererThread());
@@ -143,7 +143,7 @@ TEST(GraphicsDevice, PublishedGameThreadTimingsTravelWithTheNextFrameWhileDebugF
     wsFrameHandOver handOver;
     std::vector<std::string> seen;
     {
-        RenderSide render(handOver, 1);
+        ThreadedRenderSide render(handOver, 1);
         wsGraphicsDevice device;
         device.attachRenderer(&handOver, 1.0f);
         wsThreadProfile& game = getThreadProfiles()[0];
