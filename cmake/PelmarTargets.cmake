@@ -17,9 +17,18 @@ endif()
 # The sanitizer build's own libraries and programs (the code the game runs)
 # compile at PELMAR_SANITIZE_OPT: -O1 keeps every sanitizer check and runs the
 # game's frames several times faster than -O0. The test and fuzzer sources stay
-# at the build type's level: they are many and run briefly.
+# at the build type's level: they are many and run briefly. So do the folders
+# PELMAR_SANITIZE_OPT_SKIP names: a game run spends its time in the software GL
+# driver, the platform layer and the sanitizers' runtime, hardly any in game/,
+# whose libraries are half of the build's library code.
 set(PELMAR_SANITIZE_OPT -O1 CACHE STRING "Optimisation of the sanitizer build's libraries and programs")
+set(PELMAR_SANITIZE_OPT_SKIP "game" CACHE STRING
+    "Folders (a regular expression on the path from the source root) whose libraries stay at the build type's level")
 function(pelmar_sanitize_opt target)
+  file(RELATIVE_PATH rel "${PROJECT_SOURCE_DIR}" "${CMAKE_CURRENT_SOURCE_DIR}")
+  if(PELMAR_SANITIZE_OPT_SKIP AND rel MATCHES "^(${PELMAR_SANITIZE_OPT_SKIP})(/|$)")
+    return()
+  endif()
   if(PELMAR_SANITIZE AND PELMAR_SANITIZE_OPT)
     target_compile_options(${target} PRIVATE ${PELMAR_SANITIZE_OPT})
   endif()
