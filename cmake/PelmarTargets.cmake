@@ -17,9 +17,18 @@ endif()
 # The sanitizer build's own libraries and programs (the code the game runs)
 # compile at PELMAR_SANITIZE_OPT: -O1 keeps every sanitizer check and runs the
 # game's frames several times faster than -O0. The test and fuzzer sources stay
-# at the build type's level: they are many and run briefly.
+# at the build type's level: they are many and run briefly. So do the folders
+# PELMAR_SANITIZE_OPT_SKIP names: a game run spends its time in the software GL
+# driver, the platform layer and the sanitizers' runtime, hardly any in game/,
+# whose libraries are half of the build's library code.
 set(PELMAR_SANITIZE_OPT -O1 CACHE STRING "Optimisation of the sanitizer build's libraries and programs")
+set(PELMAR_SANITIZE_OPT_SKIP "game" CACHE STRING
+    "Folders (a regular expression on the path from the source root) whose libraries stay at the build type's level")
 function(pelmar_sanitize_opt target)
+  file(RELATIVE_PATH rel "${PROJECT_SOURCE_DIR}" "${CMAKE_CURRENT_SOURCE_DIR}")
+  if(PELMAR_SANITIZE_OPT_SKIP AND rel MATCHES "^(${PELMAR_SANITIZE_OPT_SKIP})(/|$)")
+    return()
+  endif()
   if(PELMAR_SANITIZE AND PELMAR_SANITIZE_OPT)
     target_compile_options(${target} PRIVATE ${PELMAR_SANITIZE_OPT})
   endif()
@@ -106,20 +115,56 @@ if(PELMAR_TESTS)
   target_precompile_headers(pelmar_test_pch PRIVATE <gtest/gtest.h> <gmock/gmock.h>)
 endif()
 
-# pelmar_test(<target> SOURCES ... [DEPS ...] [PER_CASE] [FILES <name>=<source> ...])
+# pelmar_test_unity(<target> <source>...): the test files of a program compile
+# in batches of PELMAR_TEST_UNITY_BATCH (0: all in one), since most of a test
+# file's compile is the headers it shares with its neighbours. A file's helpers
+# in its anonymous namespace must not share a name with another file's of the
+# same program. A file-scope `using namespace` reaches every file after it in
+# its batch, so only files with the same such directives share a batch: none
+# of them can then see a name its own file did not. Other sources (SUPPORT)
+# compile on their own.
+function(pelmar_test_unity target)
+  set(tests ${ARGN})
+  list(FILTER tests INCLUDE REGEX "_test[.]cpp$")
+  list(LENGTH tests count)
+  if(count LESS 2)
+    return()
+  endif()
+  foreach(src IN LISTS tests)
+    file(STRINGS "${src}" directives REGEX "^using namespace [A-Za-z0-9_:]+;")
+    list(SORT directives)
+    string(MAKE_C_IDENTIFIER "plain ${directives}" kind)
+    if(NOT DEFINED seen_${kind})
+      set(seen_${kind} 0)
+    endif()
+    set(batch 0)
+    if(PELMAR_TEST_UNITY_BATCH GREATER 0)
+      math(EXPR batch "${seen_${kind}} / ${PELMAR_TEST_UNITY_BATCH}")
+    endif()
+    math(EXPR seen_${kind} "${seen_${kind}} + 1")
+    set_source_files_properties("${src}" PROPERTIES UNITY_GROUP "${kind}_${batch}")
+  endforeach()
+  set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_MODE GROUP)
+endfunction()
+
+# pelmar_test(<target> SOURCES ... [DEPS ...] [PER_CASE] [APART] [FILES <name>=<source> ...])
 # One GoogleTest executable. By default the whole program is one CTest test:
 # starting a sanitizer-built program costs more than most of its cases, so the
 # cases of a file share one process. PER_CASE makes every case its own CTest
 # test, for programs whose cases are long (the end-to-end runs) or must each
 # start from a fresh process. FILES makes one CTest test <name> per test file
 # of the program, running only that file's cases (see tests/support/test_main.cpp),
-# so that several files share one link and still run as before.
+# so that several files share one link and still run as before. APART
+# compiles every file on its own (see pelmar_test_unity).
 function(pelmar_test target)
-  cmake_parse_arguments(ARG "PER_CASE" "" "SOURCES;DEPS;FILES" ${ARGN})
+  cmake_parse_arguments(ARG "PER_CASE;APART" "" "SOURCES;DEPS;FILES" ${ARGN})
   add_executable(${target} ${ARG_SOURCES})
   target_compile_options(${target} PRIVATE ${PELMAR_WARNINGS})
   target_link_libraries(${target} PRIVATE pelmar_flags ${ARG_DEPS} pelmar_test_main)
   target_precompile_headers(${target} REUSE_FROM pelmar_test_pch)
+  if(PELMAR_UNITY AND NOT ARG_APART)
+    pelmar_test_unity(${target} ${ARG_SOURCES})
+  endif()
   if(ARG_PER_CASE)
     # A case that runs the game waits by its frames and fails on its own when the
     # game stops making them; CTest's bound only has to outlast a slow machine.

@@ -20,14 +20,14 @@ namespace {
 
 namespace fs = std::filesystem;
 
-writerRun runWriter(const fs::path& dir, const std::string& manifest) {
+writerRun runVisualWriter(const fs::path& dir, const std::string& manifest) {
     return runManifestWriter(PELMAR_VISUALDATA, dir, "visuals.manifest", manifest);
 }
 
 using visualData = writerFolderTest;
 
 TEST_F(visualData, AWellFormedManifestWritesEveryModelAndSet) {
-    const writerRun r = runWriter(dir,
+    const writerRun r = runVisualWriter(dir,
                                   "# a cube, a prop and two sheets\n"
                                   "cube misc/a/box wood a0522dff\n"
                                   "prop misc/a/ramp ramp 808080ff collision_box\n"
@@ -82,7 +82,7 @@ TEST_F(visualData, AMalformedLineIsNamedAndNothingIsWritten) {
     };
     for (const char* line : bad) {
         fs::remove_all(dir / "stage");
-        const writerRun r = runWriter(dir, std::string("cube misc/a/box wood a0522dff\n# comment\n") + line + "\n");
+        const writerRun r = runVisualWriter(dir, std::string("cube misc/a/box wood a0522dff\n# comment\n") + line + "\n");
         EXPECT_NE(0, r.status) << line;
         EXPECT_NE(std::string::npos, r.errors.find((dir / "visuals.manifest").string() + ":3:"))
             << line << ": " << r.errors;
@@ -93,18 +93,18 @@ TEST_F(visualData, AMalformedLineIsNamedAndNothingIsWritten) {
 TEST_F(visualData, NumberStripCellsAreDrawnWithTheNamedFont) {
     std::ofstream(dir / "font.txt") << "glyph 0x30\n#####\n#...#\n#...#\n#...#\n#...#\n#...#\n#####\n"
                                        "glyph 0x31\n..#..\n..#..\n..#..\n..#..\n..#..\n..#..\n..#..\n";
-    writerRun r = runWriter(dir, "font font.txt\nsized ui/a t 64 64 00000000 0,0,512,256,2x1,digits=ffffffff\n");
+    writerRun r = runVisualWriter(dir, "font font.txt\nsized ui/a t 64 64 00000000 0,0,512,256,2x1,digits=ffffffff\n");
     EXPECT_EQ(0, r.status) << r.errors;
     EXPECT_TRUE(fs::exists(dir / "stage/graphics/ui/a/batchTextures.brres"));
     // A strip of more cells than the font has glyphs for ("2" is not in it).
     fs::remove_all(dir / "stage");
-    r = runWriter(dir, "font font.txt\nsized ui/a t 64 64 00000000 0,0,512,256,3x1,digits=ffffffff\n");
+    r = runVisualWriter(dir, "font font.txt\nsized ui/a t 64 64 00000000 0,0,512,256,3x1,digits=ffffffff\n");
     EXPECT_NE(0, r.status);
     EXPECT_FALSE(fs::exists(dir / "stage"));
 }
 
 TEST_F(visualData, MarkCellsNeedNoFont) {
-    const writerRun r = runWriter(dir,
+    const writerRun r = runVisualWriter(dir,
                                   "sized ui/a t 64 64 00000000 0,0,512,256,2x1,frame=2060c0ff 0,0,62,61,1x1,frame=ffffffff "
                                   "0,512,256,256,1x1,ring=9fcf68ff 256,512,62,61,4x1,badge=5a7a38ff "
                                   "512,512,227,155,1x1,window=1a2a14a0\n");
@@ -150,7 +150,7 @@ TEST_F(visualData, RingBadgeAndWindowCellsHaveTheirShapes) {
         char line[160];
         std::snprintf(line, sizeof line, "sized ui/a t %u %u 00000000 0,0,1024,1024,1x1,%s=%08x\n", c.size, c.size, c.kind,
                       c.colour);
-        const writerRun r = runWriter(dir, line);
+        const writerRun r = runVisualWriter(dir, line);
         ASSERT_EQ(0, r.status) << r.errors;
         const hostgpu::Image image = onlyTexture(dir / "stage/graphics/ui/a/batchTextures.brres");
         ASSERT_EQ(c.size, image.width) << c.kind;
@@ -168,7 +168,7 @@ TEST_F(visualData, RingBadgeAndWindowCellsHaveTheirShapes) {
 }
 
 TEST_F(visualData, ABlockNamingANodeItsModelAlreadyHasIsRefused) {
-    const writerRun r = runWriter(dir,
+    const writerRun r = runVisualWriter(dir,
                                   "block tracks/t/s wall 12 -14 0.6 0 0.3 0.6 50 2 c=a8a8a0ff\n"
                                   "block tracks/t/s wall 12 14 0.6 0 0.3 0.6 50 2 c=a8a8a0ff\n");
     EXPECT_NE(0, r.status);

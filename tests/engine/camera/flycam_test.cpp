@@ -12,7 +12,7 @@
 
 namespace {
 
-void expectVecNear(const elVec3& v, const elVec3& want, float tol = 1e-4f) {
+void expectFlyVecNear(const elVec3& v, const elVec3& want, float tol = 1e-4f) {
     EXPECT_NEAR(v.x, want.x, tol);
     EXPECT_NEAR(v.y, want.y, tol);
     EXPECT_NEAR(v.z, want.z, tol);
@@ -22,15 +22,15 @@ TEST(FlyCam, CamPosPlacesAndCamPosGetReplies) {
     FakeSceneLink link;
     elFlyCam cam;
     EXPECT_TRUE(elSceneLink::dispatch("camPos 10 2 -5 0 0 1"));
-    expectVecNear(cam.transform.row[3], elVec3(10, 2, -5));
-    expectVecNear(cam.transform.row[2], elVec3(0, 0, 1));
+    expectFlyVecNear(cam.transform.row[3], elVec3(10, 2, -5));
+    expectFlyVecNear(cam.transform.row[2], elVec3(0, 0, 1));
     EXPECT_TRUE(cam.handleCommand("camPosGet"));
     ASSERT_EQ(link.sent.size(), 1u);
     EXPECT_EQ(link.sent[0], "10.00,2.00,-5.00,0.00,0.00,1.00;");
 
     EXPECT_TRUE(cam.handleCommand("camPos 0 0 0 1 0 0"));
-    expectVecNear(cam.transform.row[2], elVec3(1, 0, 0));
-    expectVecNear(cam.transform.row[0], elVec3(0, 0, -1));
+    expectFlyVecNear(cam.transform.row[2], elVec3(1, 0, 0));
+    expectFlyVecNear(cam.transform.row[0], elVec3(0, 0, -1));
 }
 
 TEST(FlyCam, CommandsThatChangeNothing) {
@@ -65,8 +65,8 @@ TEST(FlyCam, CommandsThatChangeNothing) {
 TEST(FlyCam, MissingDirectionWordsReadZeroAndNonNumbersReadZero) {
     elFlyCam cam;
     EXPECT_TRUE(cam.handleCommand("camPos abc 2 3 1"));
-    expectVecNear(cam.transform.row[3], elVec3(0, 2, 3));
-    expectVecNear(cam.transform.row[2], elVec3(1, 0, 0));
+    expectFlyVecNear(cam.transform.row[3], elVec3(0, 2, 3));
+    expectFlyVecNear(cam.transform.row[2], elVec3(1, 0, 0));
 }
 
 TEST(FlyCam, HugeDirectionsGiveAFiniteLook) {
@@ -82,8 +82,8 @@ TEST(FlyCam, HugeDirectionsGiveAFiniteLook) {
     for (const Case& c : cases) {
         elFlyCam cam;
         EXPECT_TRUE(cam.handleCommand(c.line));
-        expectVecNear(cam.transform.row[3], elVec3(3, 2, -20));
-        expectVecNear(cam.transform.row[2], c.forward);
+        expectFlyVecNear(cam.transform.row[3], elVec3(3, 2, -20));
+        expectFlyVecNear(cam.transform.row[2], c.forward);
         cam.speed[elFlyCam::Forward] = 3.0f;
         cam.update(1.0f / 60.0f, true, nullptr, false);
         for (const elVec3& r : cam.transform.row)
@@ -240,7 +240,7 @@ TEST_F(FlyCamInput, OrbitZoomStopsAtTwoMetres) {
     // The zoom channel is stopped on reaching the limit.
     EXPECT_FLOAT_EQ(cam.speed[elFlyCam::Forward], 0.0f);
     EXPECT_NEAR(elVec3::distance(cam.transform.row[3], point), 2.0f, 1e-4f);
-    expectVecNear(cam.transform.row[2], (point - cam.transform.row[3]).normalised());
+    expectFlyVecNear(cam.transform.row[2], (point - cam.transform.row[3]).normalised());
 }
 
 TEST_F(FlyCamInput, OrbitYawCirclesThePoint) {
@@ -262,7 +262,7 @@ TEST_F(FlyCamInput, LookAtPointKeepsFacingIt) {
     const elVec3 point(3, 1, 10);
     cam.speed[elFlyCam::Sideways] = 10.0f;
     cam.update(0.1f, false, &point, false);
-    expectVecNear(cam.transform.row[2], (point - cam.transform.row[3]).normalised());
+    expectFlyVecNear(cam.transform.row[2], (point - cam.transform.row[3]).normalised());
 }
 
 TEST_F(FlyCamInput, InactiveCameraIgnoresUpdates) {

@@ -8,7 +8,7 @@
 
 namespace {
 
-void expectVecNear(const elVec3& v, const elVec3& want, float tol = 1e-5f) {
+void expectLookVecNear(const elVec3& v, const elVec3& want, float tol = 1e-5f) {
   EXPECT_NEAR(v.x, want.x, tol);
   EXPECT_NEAR(v.y, want.y, tol);
   EXPECT_NEAR(v.z, want.z, tol);
@@ -30,9 +30,9 @@ TEST(Matrix43LookAt, ForwardPointsAtTargetAndRightIsUpCrossForward) {
     elMatrix43 m;
     m.row[3] = elVec3(9, 9, 9);
     matrix43LookAt(c.at, c.eye, m, c.up);
-    expectVecNear(m.row[0], c.right);
-    expectVecNear(m.row[1], c.newUp);
-    expectVecNear(m.row[2], c.forward);
+    expectLookVecNear(m.row[0], c.right);
+    expectLookVecNear(m.row[1], c.newUp);
+    expectLookVecNear(m.row[2], c.forward);
     EXPECT_EQ(m.row[3], c.eye);
   }
 }
@@ -40,8 +40,8 @@ TEST(Matrix43LookAt, ForwardPointsAtTargetAndRightIsUpCrossForward) {
 TEST(Matrix43LookAt, EyeOnTargetLooksAlongZ) {
   elMatrix43 m;
   matrix43LookAt(elVec3(1, 1, 1), elVec3(1, 1, 1), m, elVec3(0, 1, 0));
-  expectVecNear(m.row[2], elVec3(0, 0, 1));
-  expectVecNear(m.row[0], elVec3(1, 0, 0));
+  expectLookVecNear(m.row[2], elVec3(0, 0, 1));
+  expectLookVecNear(m.row[0], elVec3(1, 0, 0));
   EXPECT_TRUE(std::isfinite(m.row[1].y));
 }
 

@@ -12,7 +12,7 @@
 
 namespace {
 
-void expectVecNear(const elVec3& v, const elVec3& want, float tol = 1e-6f) {
+void expectVec3Near(const elVec3& v, const elVec3& want, float tol = 1e-6f) {
   EXPECT_NEAR(v.x, want.x, tol);
   EXPECT_NEAR(v.y, want.y, tol);
   EXPECT_NEAR(v.z, want.z, tol);
@@ -76,8 +76,8 @@ TEST(Vec3, NormaliseUsesPerComponentZeroRule) {
   for (const Case& c : cases) {
     elVec3 v = c.in;
     v.normalise();
-    expectVecNear(v, c.want);
-    expectVecNear(c.in.normalised(), c.want);
+    expectVec3Near(v, c.want);
+    expectVec3Near(c.in.normalised(), c.want);
   }
   EXPECT_TRUE(elVec3(1e-6f, -1e-6f, 1e-6f).isZero());
   EXPECT_FALSE(elVec3(0, 0, 1.1e-6f).isZero());
@@ -87,7 +87,7 @@ TEST(Vec3, UncheckedNormaliseOfZeroIsNotFinite) {
   elVec3 v;
   v.normaliseUnchecked();
   EXPECT_FALSE(std::isfinite(v.x));
-  expectVecNear(elVec3(0, 5, 0).normalisedUnchecked(), {0, 1, 0});
+  expectVec3Near(elVec3(0, 5, 0).normalisedUnchecked(), {0, 1, 0});
 }
 
 TEST(Vec3, BasicOperations) {
@@ -109,15 +109,15 @@ TEST(Vec3, BasicOperations) {
 TEST(Vec3, MakeOrthogonalToNormalisesAxisAndResult) {
   elVec3 v(3, 5, 0);
   v.makeOrthogonalTo(elVec3(0, 10, 0));
-  expectVecNear(v, {1, 0, 0});
+  expectVec3Near(v, {1, 0, 0});
   // Parallel to the axis: nothing is left, the zero rule gives (0, 0, 1).
   elVec3 w(0, 2, 0);
   w.makeOrthogonalTo(elVec3(0, 1, 0));
-  expectVecNear(w, {0, 0, 1});
+  expectVec3Near(w, {0, 0, 1});
   // A zero axis is (0, 0, 1) by the zero rule.
   elVec3 u(1, 0, 7);
   u.makeOrthogonalTo(elVec3());
-  expectVecNear(u, {1, 0, 0});
+  expectVec3Near(u, {1, 0, 0});
 }
 
 TEST(Vec3, AngleBetween) {
@@ -151,7 +151,7 @@ TEST(Vec3, RotateTowards) {
   for (const Case& c : cases) {
     elVec3 v = c.v;
     EXPECT_EQ(v.rotateTowards(c.target, c.maxAngle), c.reached) << c.what;
-    expectVecNear(v, c.want, 2e-6f);
+    expectVec3Near(v, c.want, 2e-6f);
     EXPECT_NEAR(v.length(), c.v.length(), 2e-6f) << c.what;
   }
   // A partial turn moves by exactly maxAngle.
@@ -250,10 +250,10 @@ TEST(Plane, SegmentAndLineIntersections) {
   for (const Case& c : cases) {
     elVec3 hit(9, 9, 9);
     EXPECT_EQ(ground.intersectSegment(c.a, c.b, hit), c.segment) << c.what;
-    if (c.segment) expectVecNear(hit, c.point);
+    if (c.segment) expectVec3Near(hit, c.point);
     elVec3 lineHit(9, 9, 9);
     EXPECT_EQ(ground.intersectLine(c.a, c.b - c.a, lineHit), c.line) << c.what;
-    if (c.line) expectVecNear(lineHit, c.point);
+    if (c.line) expectVec3Near(lineHit, c.point);
   }
   float t = 5;
   EXPECT_FALSE(ground.rayParameter(elVec3(0, 1, 0), elVec3(1, 0, 0), t));

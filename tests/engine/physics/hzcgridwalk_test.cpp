@@ -38,7 +38,7 @@ uint32_t gridSteps(const wsCollisionModel& model) {
 }
 
 // A 4 x 1 x 4 grid over a 10 x 10 square at y = 0.
-elSSP<wsCollisionModel> squareModel(const float origin[3], const float size[3]) {
+elSSP<wsCollisionModel> walkSquareModel(const float origin[3], const float size[3]) {
     elHzcData model = makeHzcModel({0, 0, 0, 0, 0, 10, 10, 0, 10, 10, 0, 0}, {0, 1, 2, 0, 2, 3}, {}, 4, 1, 4, {});
     buildHzcGrid(model, 4, 1, 4, origin, size);
     const std::vector<uint8_t> bytes = writeHzc(model);
@@ -72,7 +72,7 @@ TEST(HzcGridWalk, AGridFarAwayWalksNoMoreCellsThanItHas) {
 
 TEST(HzcGridWalk, ALineFromFarOutsideIsClippedToTheGrid) {
     const float origin[3] = {0, -1, 0}, size[3] = {10, 2, 10};
-    elSSP<wsCollisionModel> model = squareModel(origin, size);
+    elSSP<wsCollisionModel> model = walkSquareModel(origin, size);
     ASSERT_TRUE(model);
     const struct {
         elVec3 from, to;

@@ -224,7 +224,7 @@ uint64_t get64(const std::vector<uint8_t>& b, size_t at) {
 void put64(std::vector<uint8_t>& b, size_t at, uint64_t v) { std::memcpy(b.data() + at, &v, 8); }
 
 // The body of the chunk a pointer names.
-size_t bodyAt(const std::vector<uint8_t>& b, uint64_t pointer) {
+size_t checkedBodyAt(const std::vector<uint8_t>& b, uint64_t pointer) {
     for (const ChunkAt& c : chunksOf(b))
         if (get64(b, c.at + 8) == pointer) return c.at + 24;
     ADD_FAILURE() << "no chunk at " << pointer;
@@ -279,30 +279,30 @@ TEST(BulletFileCheck, PointersAndCountsMustFitTheChunksTheyName) {
         {"mesh corner naming a missing vertex",
          [](std::vector<uint8_t>& b) {
              const size_t mesh = shapeBody(b, TRIANGLE_MESH_SHAPE_PROXYTYPE);
-             const size_t part = bodyAt(b, get64(b, mesh + offsetof(btTriangleMeshShapeData, m_meshInterface) +
+             const size_t part = checkedBodyAt(b, get64(b, mesh + offsetof(btTriangleMeshShapeData, m_meshInterface) +
                                                         offsetof(btStridingMeshInterfaceData, m_meshPartsPtr)));
-             const size_t indices = bodyAt(b, get64(b, part + offsetof(btMeshPartData, m_indices32)));
+             const size_t indices = checkedBodyAt(b, get64(b, part + offsetof(btMeshPartData, m_indices32)));
              put32(b, indices + 4 * 5, 9);
          }},
         {"mesh with more triangles than indices",
          [](std::vector<uint8_t>& b) {
              const size_t mesh = shapeBody(b, TRIANGLE_MESH_SHAPE_PROXYTYPE);
-             const size_t part = bodyAt(b, get64(b, mesh + offsetof(btTriangleMeshShapeData, m_meshInterface) +
+             const size_t part = checkedBodyAt(b, get64(b, mesh + offsetof(btTriangleMeshShapeData, m_meshInterface) +
                                                         offsetof(btStridingMeshInterfaceData, m_meshPartsPtr)));
              put32(b, part + offsetof(btMeshPartData, m_numTriangles), 9);
          }},
         {"edge map bucket naming a missing key",
          [](std::vector<uint8_t>& b) {
              const size_t mesh = shapeBody(b, TRIANGLE_MESH_SHAPE_PROXYTYPE);
-             const size_t map = bodyAt(b, get64(b, mesh + offsetof(btTriangleMeshShapeData, m_triangleInfoMap)));
-             const size_t buckets = bodyAt(b, get64(b, map + offsetof(btTriangleInfoMapData, m_hashTablePtr)));
+             const size_t map = checkedBodyAt(b, get64(b, mesh + offsetof(btTriangleMeshShapeData, m_triangleInfoMap)));
+             const size_t buckets = checkedBodyAt(b, get64(b, map + offsetof(btTriangleInfoMapData, m_hashTablePtr)));
              put32(b, buckets, 1000);
          }},
         {"compound child that is the compound itself",
          [](std::vector<uint8_t>& b) {
              const size_t compound = shapeBody(b, COMPOUND_SHAPE_PROXYTYPE);
              const uint64_t self = get64(b, compound - 24 + 8);
-             const size_t children = bodyAt(b, get64(b, compound + offsetof(btCompoundShapeData, m_childShapePtr)));
+             const size_t children = checkedBodyAt(b, get64(b, compound + offsetof(btCompoundShapeData, m_childShapePtr)));
              put64(b, children + offsetof(btCompoundShapeChildData, m_childShape), self);
          }},
         {"compound child that is a body",
@@ -311,7 +311,7 @@ TEST(BulletFileCheck, PointersAndCountsMustFitTheChunksTheyName) {
              for (const ChunkAt& c : chunksOf(b))
                  if (c.code == "RBDY") body = get64(b, c.at + 8);
              const size_t compound = shapeBody(b, COMPOUND_SHAPE_PROXYTYPE);
-             const size_t children = bodyAt(b, get64(b, compound + offsetof(btCompoundShapeData, m_childShapePtr)));
+             const size_t children = checkedBodyAt(b, get64(b, compound + offsetof(btCompoundShapeData, m_childShapePtr)));
              put64(b, children + offsetof(btCompoundShapeChildData, m_childShape), body);
          }},
         {"compound with more children than its array",

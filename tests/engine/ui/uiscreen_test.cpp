@@ -16,7 +16,7 @@
 
 namespace {
 
-elSSP<elUIItem> item(int32_t id, float x, float y, float w = 10, float h = 10) {
+elSSP<elUIItem> screenItem(int32_t id, float x, float y, float w = 10, float h = 10) {
     return elSSP<elUIItem>(new elUIItem(id, kUIItemPlain, x, y, w, h));
 }
 
@@ -76,14 +76,14 @@ TEST(UIItemInput, ScoredRowAndExplicitNavigation) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        elSSP<elUIItem> parent = item(-1, 0, 0, 0, 0);
-        elSSP<elUIItem> self = item(1, c.from.x, c.from.y);
+        elSSP<elUIItem> parent = screenItem(-1, 0, 0, 0, 0);
+        elSSP<elUIItem> self = screenItem(1, c.from.x, c.from.y);
         self->navigationMode = c.mode;
         if (!c.wrap) self->flags &= ~elUIItem::kWrapNavigation;
         parent->addChild(self);
         std::vector<elSSP<elUIItem>> others;
         for (size_t i = 0; i < c.others.size(); ++i) {
-            others.push_back(item(int32_t(10 + i), c.others[i].x, c.others[i].y));
+            others.push_back(screenItem(int32_t(10 + i), c.others[i].x, c.others[i].y));
             parent->addChild(others.back());
         }
         self->setSelectState(kSelectFocused);
@@ -97,8 +97,8 @@ TEST(UIItemInput, ScoredRowAndExplicitNavigation) {
     EXPECT_FLOAT_EQ(corner.y, 666.0f);
 
     // Explicit neighbours: a missing id or an unselectable target stays.
-    elSSP<elUIItem> parent = item(-1, 0, 0, 0, 0);
-    elSSP<elUIItem> a = item(1, 0, 0), b = item(2, 500, 500), c = item(3, 9, 9);
+    elSSP<elUIItem> parent = screenItem(-1, 0, 0, 0, 0);
+    elSSP<elUIItem> a = screenItem(1, 0, 0), b = screenItem(2, 500, 500), c = screenItem(3, 9, 9);
     a->navigationMode = 1;
     a->neighbourIds[1] = 2;
     a->neighbourIds[3] = 3;
@@ -123,8 +123,8 @@ TEST(UIItemInput, ScoredRowAndExplicitNavigation) {
 
 TEST(UIItemInput, ButtonAndClickPresses) {
     Rig rig;
-    elSSP<elUIItem> root = item(-1, 0, 0, 0, 0);
-    elSSP<elUIItem> a = item(5, 100, 100, 50, 20);
+    elSSP<elUIItem> root = screenItem(-1, 0, 0, 0, 0);
+    elSSP<elUIItem> a = screenItem(5, 100, 100, 50, 20);
     a->buttonMask = elButtonA;
     a->confirmSound = elAudioName("UI/MenuNav/UI_Confirm");
     root->addChild(a);
@@ -198,8 +198,8 @@ TEST(UIItemInput, ButtonAndClickPresses) {
 
 TEST(UIItemInput, HoverFocusesAndLeaveReturnsToNormal) {
     Rig rig;
-    elSSP<elUIItem> root = item(-1, 0, 0, 0, 0);
-    elSSP<elUIItem> a = item(5, 100, 100, 50, 20);
+    elSSP<elUIItem> root = screenItem(-1, 0, 0, 0, 0);
+    elSSP<elUIItem> a = screenItem(5, 100, 100, 50, 20);
     a->hoverSound = elAudioName("UI/MenuNav/UI_Cycle");
     a->flags |= elUIItem::kRumbleOnHover;
     root->addChild(a);
@@ -227,7 +227,7 @@ TEST(UIScreen, HeldDirectionRepeatsAtOnceAfterTwentyThenEveryTen) {
     elUIScreen screen(nullptr, 0);
     std::vector<elSSP<elUIItem>> list;
     for (int i = 0; i < 60; ++i) {
-        list.push_back(item(i, 0, float(i) * 30));
+        list.push_back(screenItem(i, 0, float(i) * 30));
         list.back()->flags &= ~elUIItem::kWrapNavigation;
         screen.addItem(list.back());
     }
@@ -258,7 +258,7 @@ TEST(UIScreen, APressAgainWhileHeldMovesAtOnce) {
     elUIScreen screen(nullptr, 0);
     std::vector<elSSP<elUIItem>> list;
     for (int i = 0; i < 10; ++i) {
-        list.push_back(item(i, 0, float(i) * 30));
+        list.push_back(screenItem(i, 0, float(i) * 30));
         screen.addItem(list.back());
     }
     screen.selectItemById(0);
@@ -280,7 +280,7 @@ TEST(UIScreen, APressAgainWhileHeldMovesAtOnce) {
 TEST(UIScreen, TwoDirectionsInOneStepBothNavigateTheLaterRepeats) {
     Rig rig;
     elUIScreen screen(nullptr, 0);
-    elSSP<elUIItem> centre = item(1, 100, 100), below = item(2, 100, 200), right = item(3, 200, 100);
+    elSSP<elUIItem> centre = screenItem(1, 100, 100), below = screenItem(2, 100, 200), right = screenItem(3, 200, 100);
     for (auto& i : {centre, below, right}) screen.addItem(i);
     screen.selectItemById(1);
     rig.pad.directions = elButtonDown | elButtonRight;
@@ -307,7 +307,7 @@ TEST(UIScreen, ActivationRepeatByFlags) {
         SCOPED_TRACE(c.what);
         Rig rig;
         elUIScreen screen(nullptr, 0);
-        elSSP<elUIItem> b = item(7, 0, 0);
+        elSSP<elUIItem> b = screenItem(7, 0, 0);
         b->buttonMask = elButtonA;
         b->pointerButtonMask = 0;
         b->flags |= c.flags;
@@ -337,7 +337,7 @@ TEST(UIScreen, HeldActivationOfAVanishedItemEndsTheRepeat) {
     screen.repeatPlayer = 0;
     screen.repeatCounter = 1;
     // Nothing on the screen has id 7 when its repeat comes due.
-    elSSP<elUIItem> other = item(8, 0, 0);
+    elSSP<elUIItem> other = screenItem(8, 0, 0);
     other->buttonMask = elButtonA;
     screen.addItem(other);
     // Drive the private step through a real update: the item activates
@@ -349,7 +349,7 @@ TEST(UIScreen, HeldActivationOfAVanishedItemEndsTheRepeat) {
     screen.lastActivatedId = 7;
     screen.repeatCounter = 1;
     screen.activatingPlayer = 0;
-    elSSP<elUIItem> ghost = item(7, 0, 0);
+    elSSP<elUIItem> ghost = screenItem(7, 0, 0);
     ghost->buttonMask = elButtonA;
     screen.addItem(ghost);
     ghost->setVisible(false);  // hidden: findItem no longer finds it
@@ -361,7 +361,7 @@ TEST(UIScreen, HeldActivationOfAVanishedItemEndsTheRepeat) {
 TEST(UIScreen, DirectionWithNothingFocusedAndGroupMoveOn) {
     Rig rig;
     elUIScreen screen(nullptr, 0);
-    elSSP<elUIItem> a = item(12, 0, 0), b = item(4, 50, 0), c = item(9, 100, 0);
+    elSSP<elUIItem> a = screenItem(12, 0, 0), b = screenItem(4, 50, 0), c = screenItem(9, 100, 0);
     b->flags &= ~elUIItem::kSelectable;
     for (auto& i : {a, b, c}) screen.addItem(i);
     EXPECT_EQ(screen.getSelectedItemId(), -1);
@@ -424,7 +424,7 @@ TEST(UIScreen, LinkParametersColourTheScreen) {
     ASSERT_NE(link.findParam("Colour"), nullptr);
     ASSERT_NE(link.findParam("Render_In_3D"), nullptr);
     EXPECT_EQ(link.findParam("Colour")->flags, 0x200001u);
-    elSSP<elUIItem> a = item(3, 0, 0);
+    elSSP<elUIItem> a = screenItem(3, 0, 0);
     screen.addItem(a);
     screen.colour = elColour(1, 0, 0, 1);
     screen.onLinkParamChanged(*link.findParam("Colour"));

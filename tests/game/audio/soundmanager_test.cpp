@@ -4,7 +4,7 @@
 
 namespace {
 
-const char* const kTable =
+const char* const kSoundTable =
     "audio = {"
     "  pickup = { name = 'SFX/Gate', volume = 0.5, group = 128 },"
     "  pushWoodTarmac = { name = 'driving/push_wood', volume = 1, group = 32 },"
@@ -15,7 +15,7 @@ class SoundManager : public levelAudioTest {
 protected:
     void SetUp() override {
         levelAudioTest::SetUp();
-        script("config/audio.luac", kTable);
+        script("config/audio.luac", kSoundTable);
         gaAudioManager::create();
         gaVoEventManager::create();
     }

@@ -9,7 +9,7 @@
 
 namespace {
 
-const float kWhite[4] = {1, 1, 1, 1};
+const float kFlameWhite[4] = {1, 1, 1, 1};
 
 class FlameTest : public ::testing::Test {
 protected:
@@ -21,7 +21,7 @@ protected:
 
 TEST_F(FlameTest, BoostedEmissionPlacesThreeHotterFasterFlames)
 {
-    flames->emit(elVec3(0, 4.5f, 0), node, elVec3(0, 0, 0), kWhite, true);
+    flames->emit(elVec3(0, 4.5f, 0), node, elVec3(0, 0, 0), kFlameWhite, true);
     EXPECT_EQ(flames->aliveCount, 3);
     for (uint32_t i = 0; i < 3; ++i) {
         EXPECT_FLOAT_EQ(flames->side[i].heat, 6.0f);
@@ -30,10 +30,10 @@ TEST_F(FlameTest, BoostedEmissionPlacesThreeHotterFasterFlames)
         EXPECT_GE(flames->particles[i].size, 0.7f);
     }
     // An unboosted emission lowers the heat scale of every live flame.
-    flames->emit(elVec3(0, 4.5f, 0), node, elVec3(0, 0, 0), kWhite, false);
+    flames->emit(elVec3(0, 4.5f, 0), node, elVec3(0, 0, 0), kFlameWhite, false);
     EXPECT_EQ(flames->aliveCount, 5);
     EXPECT_EQ(flames->boosted, 0);
-    flames->emit(elVec3(0, 4.5f, 0), node, elVec3(0, 0, 0), kWhite, true);
+    flames->emit(elVec3(0, 4.5f, 0), node, elVec3(0, 0, 0), kFlameWhite, true);
     const float heat = flames->side[0].heat;
     const elVec3 v = flames->side[0].velocity;
     const elVec3 before = flames->particles[0].position;
@@ -46,7 +46,7 @@ TEST_F(FlameTest, BoostedEmissionPlacesThreeHotterFasterFlames)
 
 TEST_F(FlameTest, AnimationRunsThroughEightCellsAtSixteenFramesAndWraps)
 {
-    flames->emit(elVec3(0, 0.1f, 0), node, elVec3(0, 0, 0), kWhite, true);
+    flames->emit(elVec3(0, 0.1f, 0), node, elVec3(0, 0, 0), kFlameWhite, true);
     // Enough heat and alpha to live through the whole cycle.
     flames->side[0].heat = 30.0f;
     flames->particles[0].colour[3] = 100.0f;
@@ -66,7 +66,7 @@ TEST_F(FlameTest, AnimationRunsThroughEightCellsAtSixteenFramesAndWraps)
 
 TEST_F(FlameTest, FlamesDieWhenTheirHeatRunsOut)
 {
-    flames->emit(elVec3(0, 4.5f, 0), node, elVec3(0, 0, 0), kWhite, false);
+    flames->emit(elVec3(0, 4.5f, 0), node, elVec3(0, 0, 0), kFlameWhite, false);
     for (int k = 0; k < 7; ++k)
         flames->update(1.0f / 60.0f);
     EXPECT_EQ(flames->aliveCount, 0) << "heat 3 at 35 per second lasts under 0.09 s";

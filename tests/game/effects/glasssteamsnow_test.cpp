@@ -7,12 +7,12 @@
 
 namespace {
 
-const float kWhite[4] = {1, 1, 1, 1};
+const float kGlassWhite[4] = {1, 1, 1, 1};
 const float kSpread[2] = {0.5f, 0.5f};
 
 void emitShards(gaParticleWindow& w, int32_t count)
 {
-    w.emit(elVec3(1, 0, 0), elVec3(0, 1, 0), elVec3(0, 1, 0), 0.0f, count, kSpread, 9.8f, 1.0f, kWhite,
+    w.emit(elVec3(1, 0, 0), elVec3(0, 1, 0), elVec3(0, 1, 0), 0.0f, count, kSpread, 9.8f, 1.0f, kGlassWhite,
            elVec3(0, 0, 1));
 }
 
@@ -74,7 +74,7 @@ TEST(GlassShards, FourCellSystemsPickAColumn)
 TEST(Steam, APuffNeverSinksBelowItsBirthHeight)
 {
     elSSP<gaParticleSteam> s(new gaParticleSteam());
-    s->emit(elVec3(0, 3, 0), 0.5f, kWhite);
+    s->emit(elVec3(0, 3, 0), 0.5f, kGlassWhite);
     ASSERT_TRUE(s->isAlive(0));
     for (int k = 0; k < 600 && s->isAlive(0); ++k) {
         s->update(1.0f / 60.0f);

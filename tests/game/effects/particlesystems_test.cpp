@@ -15,7 +15,7 @@
 
 namespace {
 
-const float kWhite[4] = {1, 1, 1, 1};
+const float kSystemWhite[4] = {1, 1, 1, 1};
 
 TEST(GameParticleSystems, AFullRingIgnoresEmissionAndKeepsItsCursor)
 {
@@ -24,7 +24,7 @@ TEST(GameParticleSystems, AFullRingIgnoresEmissionAndKeepsItsCursor)
         steam->setAlive(i, true);
     steam->cursor = 17;
     const elVec3 before = steam->particles[17].position;
-    steam->emit(elVec3(5, 5, 5), 0.0f, kWhite);
+    steam->emit(elVec3(5, 5, 5), 0.0f, kSystemWhite);
     EXPECT_EQ(steam->cursor, 17);
     EXPECT_EQ(steam->particles[17].position, before);
 }
@@ -35,7 +35,7 @@ TEST(GameParticleSystems, TheCursorCountsSkippedSlotsNotTheSlotIndex)
     elSSP<gaParticleFlameSpout> flames(new gaParticleFlameSpout(&word));
     flames->cursor = 5;
     elMatrix43 node;
-    flames->emit(elVec3(0, 4.5f, 0), node, elVec3(0, 0, 0), kWhite, false);
+    flames->emit(elVec3(0, 4.5f, 0), node, elVec3(0, 0, 0), kSystemWhite, false);
     // Two particles: the first into slot 5 (cursor 1), the second from slot 1.
     EXPECT_TRUE(flames->isAlive(5));
     EXPECT_TRUE(flames->isAlive(1));

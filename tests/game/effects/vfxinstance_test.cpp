@@ -52,13 +52,13 @@ protected:
 };
 
 const std::string kModel = R"({ Name = "m", Link_Type = "MODEL", Transform = "0 0 0 0 0 0", Model_File = "misc/box" })";
-const std::string kBurst =
+const std::string kInstanceBurst =
     R"({ Name = "p", Link_Type = "PARTICLE", Transform = "0 0 0 0 0 0", Emit = %E, Emit_Rate = 0, Max_Particles = 8,
          Emitter_Life = 0.5, Particle_Life = 0.3, Speed = 1 })";
 
 std::string burst(const char* emit)
 {
-    std::string s = kBurst;
+    std::string s = kInstanceBurst;
     s.replace(s.find("%E"), 2, emit);
     return s;
 }

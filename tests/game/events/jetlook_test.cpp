@@ -330,7 +330,7 @@ TEST_F(JetLookTest, TheReplayDarkensTheCornersUnderTheCameraFeedUntilItsEnd) {
 }
 
 // Shadow records taken from their pool and not yet given back.
-uint32_t liveShadows() {
+uint32_t liveJetShadows() {
     const elBlockPool& pool = elPoolTable::pool(elPoolId::elVisualShadow);
     return pool.live + pool.overflow;
 }
@@ -340,7 +340,7 @@ TEST_F(JetLookTest, TheJetCastsItsOwnShadowModelInTheLevelsShadowColours) {
     env->shadowColour = elVec4(0.2f, 0.15f, 0.1f, 0.7f);
     env->shadowAmbientColour = elVec4(0.03f, 0.02f, 0.01f, 0.5f);
     env->shadowMapModel = elModelResource("tracks/g8_/g8_event_shadowmap");
-    const uint32_t before = liveShadows();
+    const uint32_t before = liveJetShadows();
     {
         gaRaceDuel duel;
         duel.activate(0);
@@ -351,7 +351,7 @@ TEST_F(JetLookTest, TheJetCastsItsOwnShadowModelInTheLevelsShadowColours) {
         EXPECT_EQ(std::vector<bool>{true}, level.contextsWithShadow);
         const elSSP<elVisualShadow> shadow = duel.jetModel->getShadow();
         ASSERT_TRUE(shadow);
-        EXPECT_EQ(before + 1, liveShadows()) << "one pooled record";
+        EXPECT_EQ(before + 1, liveJetShadows()) << "one pooled record";
         EXPECT_EQ(elModelResource("tracks/g8_/f18_shadow"), shadow->shadowModel);
         // Four flags set, the rest clear; shadow tag -1.
         EXPECT_EQ(1, shadow->flags1[0]);
@@ -381,24 +381,24 @@ TEST_F(JetLookTest, TheJetCastsItsOwnShadowModelInTheLevelsShadowColours) {
         EXPECT_EQ(shadow.get(), duel.jetModel->getShadow().get());
         duel.restart();
         EXPECT_EQ(shadow.get(), duel.jetModel->getShadow().get());
-        EXPECT_EQ(before + 1, liveShadows());
+        EXPECT_EQ(before + 1, liveJetShadows());
         duel.deactivate(0);
         EXPECT_FALSE(duel.jetModel);
     }
-    EXPECT_EQ(before, liveShadows()) << "given back with the jet";
+    EXPECT_EQ(before, liveJetShadows()) << "given back with the jet";
     gaLevelEnvironment::destroy();
 }
 
 TEST_F(JetLookTest, ALevelWithoutTheShadowModelFliesTheJetWithoutAShadow) {
     level.modelFiles.clear();
-    const uint32_t before = liveShadows();
+    const uint32_t before = liveJetShadows();
     gaRaceDuel duel;
     duel.activate(0);
     ASSERT_TRUE(duel.isSetUp() && duel.jetModel);
     EXPECT_EQ(std::vector<std::string>{"tracks/g8_/f18_shadow"}, level.loads) << "asked for";
     EXPECT_FALSE(duel.jetModel->getShadow());
     EXPECT_TRUE(level.contextsWithShadow.empty());
-    EXPECT_EQ(before, liveShadows());
+    EXPECT_EQ(before, liveJetShadows());
     // The duel runs on as before.
     runTo(duel, 400.0f);
     EXPECT_EQ(gaJetDuelRun::kDuel, duel.run.phase);

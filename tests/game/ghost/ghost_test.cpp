@@ -17,7 +17,7 @@
 
 namespace {
 
-constexpr float kStep = 1.0f / 60.0f;
+constexpr float kFrameStep = 1.0f / 60.0f;
 
 // A car driving along a curve: small moves, with a jump of 3 m every 50 frames.
 gaGhostSample carAt(int frame) {
@@ -37,10 +37,10 @@ gaGhostSample carAt(int frame) {
 
 std::vector<uint8_t> recordRun(int frames, std::vector<elVec3>* positions = nullptr) {
     gaGhost ghost;
-    ghost.start(0, 1, kStep);
+    ghost.start(0, 1, kFrameStep);
     for (int f = 0; f < frames; ++f) {
         const gaGhostSample s = carAt(f);
-        EXPECT_TRUE(ghost.recordFrame(s, kStep, 1));
+        EXPECT_TRUE(ghost.recordFrame(s, kFrameStep, 1));
         if (positions) positions->push_back(s.state.position);
     }
     return std::vector<uint8_t>(ghost.data(), ghost.data() + ghost.dataSize);
@@ -102,11 +102,11 @@ TEST(ghostFile, DamagedFilesAreRefusedAndTheGhostKeepsItsData) {
 
 TEST(ghostRecording, UnchangedFrameIsOneByteAndJumpsAreAbsolute) {
     gaGhost ghost;
-    ghost.start(0, 1, kStep);
+    ghost.start(0, 1, kFrameStep);
     gaGhostSample s = carAt(0);
-    ghost.recordFrame(s, kStep, 1);
+    ghost.recordFrame(s, kFrameStep, 1);
     const uint32_t first = ghost.dataSize;
-    ghost.recordFrame(s, kStep, 1);
+    ghost.recordFrame(s, kFrameStep, 1);
     EXPECT_EQ(first + 1, ghost.dataSize);
     EXPECT_EQ(0, ghost.data()[first]);
     // A move under 2 on every axis is a delta; 2 or more on any axis is absolute.
@@ -120,7 +120,7 @@ TEST(ghostRecording, UnchangedFrameIsOneByteAndJumpsAreAbsolute) {
         const uint32_t at = ghost.dataSize;
         s.state.position = elVec3(s.state.position.x + c.move.x, s.state.position.y + c.move.y,
                                   s.state.position.z + c.move.z);
-        ghost.recordFrame(s, kStep, 1);
+        ghost.recordFrame(s, kFrameStep, 1);
         EXPECT_EQ(c.bit, ghost.data()[at] & (gaGhostStream::kPositionDelta | gaGhostStream::kPositionAbsolute));
     }
 }
@@ -131,11 +131,11 @@ TEST(ghostPlayback, RecordThenPlayStaysWithinTheQuantisation) {
     const std::vector<uint8_t> file = fileOf(stream);
     gaGhost ghost;
     ASSERT_TRUE(ghost.loadFileBytes(file.data(), file.size()));
-    ghost.frameStep = kStep;
-    ghost.start(1, 1, kStep);
+    ghost.frameStep = kFrameStep;
+    ghost.start(1, 1, kFrameStep);
     int deltas = 0;
     for (size_t f = 0; f < positions.size(); ++f) {
-        ghost.playFrame(kStep);
+        ghost.playFrame(kFrameStep);
         ASSERT_FALSE(ghost.finished) << f;
         // An absolute frame (a jump) resets the error; each delta frame adds under
         // one quantisation step per axis.
@@ -145,8 +145,8 @@ TEST(ghostPlayback, RecordThenPlayStaysWithinTheQuantisation) {
         EXPECT_NEAR(positions[f].y, ghost.frameC.position.y, bound) << f;
         EXPECT_NEAR(positions[f].z, ghost.frameC.position.z, bound) << f;
     }
-    ghost.playFrame(kStep);
-    ghost.playFrame(kStep);
+    ghost.playFrame(kFrameStep);
+    ghost.playFrame(kFrameStep);
     EXPECT_TRUE(ghost.finished);
     EXPECT_NEAR(positions.back().z, ghost.frameC.position.z, 0.01f) << "the last frame stays";
 }
@@ -156,11 +156,11 @@ TEST(ghostPlayback, FirstFrameIsShownAsItIsAndAPausedGhostStaysAtItsStart) {
     const std::vector<uint8_t> file = fileOf(recordRun(10, &positions));
     gaGhost ghost;
     ASSERT_TRUE(ghost.loadFileBytes(file.data(), file.size()));
-    ghost.start(1, 1, kStep);
+    ghost.start(1, 1, kFrameStep);
     const gaGhostCarState start = ghost.peekFirstFrame();
     EXPECT_FLOAT_EQ(positions[0].z, start.position.z);
     ghost.timeScale = 0.0f;
-    for (int i = 0; i < 5; ++i) ghost.playFrame(kStep);
+    for (int i = 0; i < 5; ++i) ghost.playFrame(kFrameStep);
     EXPECT_FLOAT_EQ(start.position.x, ghost.frameC.position.x);
     EXPECT_FLOAT_EQ(start.position.z, ghost.frameC.position.z);
     ghost.timeScale = 1.0f;
@@ -180,8 +180,8 @@ TEST(ghostPlayback, DamagedStreamsEndPlaybackCleanly) {
         const std::vector<uint8_t> file = fileOf(stream);
         gaGhost ghost;
         ASSERT_TRUE(ghost.loadFileBytes(file.data(), file.size()));
-        ghost.start(1, 1, kStep);
-        for (int i = 0; i < 40 && !ghost.finished; ++i) ghost.playFrame(kStep);
+        ghost.start(1, 1, kFrameStep);
+        for (int i = 0; i < 40 && !ghost.finished; ++i) ghost.playFrame(kFrameStep);
         EXPECT_TRUE(ghost.finished);
         EXPECT_LE(ghost.offset, ghost.dataSize);
     }
@@ -260,8 +260,8 @@ TEST(ghostSaved, TheProfilesOwnGhostComesFromItsChunkOnceChecked) {
     EXPECT_EQ(0u, ghost.dataSize);
     EXPECT_EQ(1, ghost.hasData);
     EXPECT_EQ(-1, chunk.ghostState);
-    ghost.start(1, 1, kStep);
-    ghost.playFrame(kStep);
+    ghost.start(1, 1, kFrameStep);
+    ghost.playFrame(kFrameStep);
     EXPECT_TRUE(ghost.finished);
 
     // Longer than the ghost buffer: refused the same way.
@@ -276,15 +276,15 @@ TEST(ghostBuffers, RecordingAfterLoadingAFileGetsAFullBuffer) {
     gaGhost ghost;
     ASSERT_TRUE(ghost.loadFileBytes(file.data(), file.size()));
     EXPECT_EQ(3u, ghost.capacity());
-    ghost.start(0, 1, kStep);
+    ghost.start(0, 1, kFrameStep);
     EXPECT_EQ(gaGhost::kCapacity, ghost.capacity());
-    for (int f = 0; f < 100; ++f) EXPECT_TRUE(ghost.recordFrame(carAt(f), kStep, 1));
+    for (int f = 0; f < 100; ++f) EXPECT_TRUE(ghost.recordFrame(carAt(f), kFrameStep, 1));
 }
 
 TEST(ghostBuffers, LoadingIntoABorrowingGhostLeavesTheLenderAlone) {
     elSSP<gaGhost> lender(new gaGhost());
-    lender->start(0, 1, kStep);
-    for (int f = 0; f < 10; ++f) lender->recordFrame(carAt(f), kStep, 1);
+    lender->start(0, 1, kFrameStep);
+    for (int f = 0; f < 10; ++f) lender->recordFrame(carAt(f), kFrameStep, 1);
     const uint32_t size = lender->dataSize;
     gaGhost borrower;
     borrower.borrowRecording(*lender);
@@ -294,7 +294,7 @@ TEST(ghostBuffers, LoadingIntoABorrowingGhostLeavesTheLenderAlone) {
     ASSERT_TRUE(borrower.loadFileBytes(file.data(), file.size()));
     EXPECT_EQ(size, lender->dataSize);
     EXPECT_NE(lender->data(), borrower.data());
-    EXPECT_FALSE(borrower.recordFrame(carAt(0), kStep, 1)) << "no recording into a loaded file";
+    EXPECT_FALSE(borrower.recordFrame(carAt(0), kFrameStep, 1)) << "no recording into a loaded file";
 }
 
 TEST(ghostFile, PathsFollowThePathRules) {

@@ -14,7 +14,7 @@
 
 namespace {
 
-constexpr float kStep = 1.0f / 60.0f;
+constexpr float kPlainStep = 1.0f / 60.0f;
 
 // The state has no padding, so whole-record comparison compares every field's bits.
 static_assert(sizeof(gaGhostCarState) == sizeof(float) * (9 + 3 + 1 + 4 + 1 + 2 + 2 + 2 * 26) + 4 + 4,
@@ -28,7 +28,7 @@ bool sameBits(const gaGhostCarState& a, const gaGhostCarState& b) { return std::
 // and a not-a-number steering value once.
 gaGhostSample variedFrame(int f) {
     gaGhostSample s;
-    const float t = float(f) * kStep;
+    const float t = float(f) * kPlainStep;
     const bool bend = (f / 90) % 3 == 2;
     const float heading = 0.3f * std::floor(float(f) / 270.0f) + (bend ? 0.004f * float(f % 90) : 0.0f);
     s.state.rows[1] = elVec3(0.02f * std::sin(t), 1.0f, 0.0f);
@@ -62,7 +62,7 @@ gaGhostSample variedFrame(int f) {
     return s;
 }
 
-float frameTimeAt(int f) { return f % 250 == 0 ? 2.0f * kStep : kStep; }
+float frameTimeAt(int f) { return f % 250 == 0 ? 2.0f * kPlainStep : kPlainStep; }
 int32_t stepsAt(int f) { return f % 400 == 0 ? 2 : 1; }
 
 struct Recorded {
@@ -71,7 +71,7 @@ struct Recorded {
 };
 
 void recordBoth(Recorded& r, int frames) {
-    r.ghost.start(0, 1, kStep);
+    r.ghost.start(0, 1, kPlainStep);
     r.plain.frameStep = r.ghost.frameStep;
     for (int f = 0; f < frames; ++f) {
         const gaGhostSample s = variedFrame(f);
@@ -209,11 +209,11 @@ gaGhostSample oddLayerFrame(int f) {
 
 TEST(ghostPlainForm, OddLayersAndFlagBytesRecordAndPlayAsThePlainForm) {
     Recorded r;
-    r.ghost.start(0, 1, kStep);
+    r.ghost.start(0, 1, kPlainStep);
     r.plain.frameStep = r.ghost.frameStep;
     for (int f = 0; f < 400; ++f) {
         const gaGhostSample s = oddLayerFrame(f);
-        ASSERT_EQ(r.ghost.recordFrame(s, kStep, 1), r.plain.record(s, kStep, 1)) << f;
+        ASSERT_EQ(r.ghost.recordFrame(s, kPlainStep, 1), r.plain.record(s, kPlainStep, 1)) << f;
         ASSERT_TRUE(sameBits(r.ghost.frameA, r.plain.frameA)) << f;
         ASSERT_EQ(r.ghost.dataSize, r.plain.dataSize) << f;
     }
@@ -230,7 +230,7 @@ TEST(ghostPlainForm, OddLayersAndFlagBytesRecordAndPlayAsThePlainForm) {
 // frame, as NaN compares) and one starting at frame 40.
 TEST(ghostPlainForm, HeldLayersAndAHeldNaNRecordAsThePlainForm) {
     Recorded r;
-    r.ghost.start(0, 1, kStep);
+    r.ghost.start(0, 1, kPlainStep);
     r.plain.frameStep = r.ghost.frameStep;
     for (int f = 0; f < 80; ++f) {
         gaGhostSample s;
@@ -248,7 +248,7 @@ TEST(ghostPlainForm, HeldLayersAndAHeldNaNRecordAsThePlainForm) {
             s.state.layerWeight[25] = 0.6f;
             s.state.layerTime[25] = 8.0f;
         }
-        ASSERT_EQ(r.ghost.recordFrame(s, kStep, 1), r.plain.record(s, kStep, 1)) << f;
+        ASSERT_EQ(r.ghost.recordFrame(s, kPlainStep, 1), r.plain.record(s, kPlainStep, 1)) << f;
         ASSERT_EQ(r.ghost.dataSize, r.plain.dataSize) << f;
         ASSERT_TRUE(sameBits(r.ghost.frameA, r.plain.frameA)) << f;
     }

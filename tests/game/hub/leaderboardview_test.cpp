@@ -18,7 +18,7 @@
 
 namespace {
 
-const char* const kCareer = R"(
+const char* const kBoardCareer = R"(
 progression = {
   green_stage1 = {
     g1_event = { game = 1, eventOrder = 1, showInProgression = true, goals = { {0, 1, 10} } },
@@ -31,7 +31,7 @@ progression = {
 class LeaderboardViewTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        world.files.add("config/progression.luac", kCareer);
+        world.files.add("config/progression.luac", kBoardCareer);
         world.files.add("config/locked.luac", "items = { }");
         setup = gaEventSetup::create();
         gaStateManager::create();

@@ -12,8 +12,8 @@
 
 namespace {
 
-int g_playerToken = 0;
-gaPlayerBase* fakePlayer() { return reinterpret_cast<gaPlayerBase*>(&g_playerToken); }
+int g_cameraPlayerToken = 0;
+gaPlayerBase* fakeCameraPlayer() { return reinterpret_cast<gaPlayerBase*>(&g_cameraPlayerToken); }
 
 class CameraSources : public FakeHUDSources {
 public:
@@ -41,7 +41,7 @@ TEST(HudModelGroup, OnlyForASingleLocalPlayer) {
     CameraSources sources;
     gaHUD one(0);
     one.event = gaHUDEventInfo{1, 14, false};
-    one.build(fakePlayer());
+    one.build(fakeCameraPlayer());
     ASSERT_TRUE(one.getModelGroup());
     ASSERT_TRUE(one.modelCamera);
     EXPECT_EQ(one.modelCamera->aspect, 1.33333003f);
@@ -56,7 +56,7 @@ TEST(HudModelGroup, OnlyForASingleLocalPlayer) {
     sources.locals = 2;
     gaHUD two(0);
     two.event = one.event;
-    two.build(fakePlayer());
+    two.build(fakeCameraPlayer());
     EXPECT_FALSE(two.getModelGroup());
     // Without a model camera the follow does nothing.
     two.updateModelCamera();
@@ -68,7 +68,7 @@ TEST(HudModelGroup, ANarrowDisplayKeepsTheCameraAspect) {
     NarrowDevice device;
     gaHUD hud(0);
     hud.event = gaHUDEventInfo{1, 14, false};
-    hud.build(fakePlayer());
+    hud.build(fakeCameraPlayer());
     ASSERT_TRUE(hud.modelCamera);
     EXPECT_NE(hud.modelCamera->aspect, 1.33333003f);
     hud.release();
@@ -78,7 +78,7 @@ TEST(HudModelGroup, TheCameraFollowsTheShakeTwoFramesAfterAReset) {
     CameraSources sources;
     gaHUD hud(0);
     hud.event = gaHUDEventInfo{1, 14, false};
-    hud.build(fakePlayer());
+    hud.build(fakeCameraPlayer());
     ASSERT_TRUE(hud.modelCamera);
     const elVec3 base = hud.modelCameraBase.row[3];
     sources.shake = elVec3(0.5f, 0.0f, 0.0f);

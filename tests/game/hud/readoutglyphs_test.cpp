@@ -18,7 +18,7 @@ std::vector<int32_t> shown(const Row& row) {
     return out;
 }
 
-void expectColour(const elColour& c, float r, float g, float b) {
+void expectGlyphColour(const elColour& c, float r, float g, float b) {
     EXPECT_FLOAT_EQ(c.r, r);
     EXPECT_FLOAT_EQ(c.g, g);
     EXPECT_FLOAT_EQ(c.b, b);
@@ -47,15 +47,15 @@ TEST(ReadoutGlyphs, Clock) {
 TEST(ReadoutGlyphs, SignedTime) {
     Row row = gaReadoutGlyphs::signedTime(2.5f, 0);
     EXPECT_EQ(shown(row), (std::vector<int32_t>{Row::kPlus, 0, Row::kMinutes, 0, 2, Row::kFraction, 5}));
-    expectColour(row.colour, 0, 1, 0);
+    expectGlyphColour(row.colour, 0, 1, 0);
     row = gaReadoutGlyphs::signedTime(-0.04f, 0);
     EXPECT_EQ(shown(row), (std::vector<int32_t>{Row::kMinus, 0, Row::kMinutes, 0, 0, Row::kFraction, 0}));
-    expectColour(row.colour, 1, 1, 1);
+    expectGlyphColour(row.colour, 1, 1, 1);
     row = gaReadoutGlyphs::signedTime(700.0f, 1);
     EXPECT_EQ(shown(row), (std::vector<int32_t>{Row::kPlus, 9, Row::kMinutes, 5, 9, Row::kFraction, 9}));
     row = gaReadoutGlyphs::signedTime(-700.0f, -1);
     EXPECT_EQ(row.glyphs[0], Row::kMinus);
-    expectColour(row.colour, 1, 0, 0);
+    expectGlyphColour(row.colour, 1, 0, 0);
     row = gaReadoutGlyphs::signedTime(std::numeric_limits<float>::infinity(), 0);
     EXPECT_EQ(row.glyphs[0], Row::kMinus) << "non-finite shows 0";
 }
@@ -70,10 +70,10 @@ TEST(ReadoutGlyphs, Speed) {
 TEST(ReadoutGlyphs, PositionAndLaps) {
     Row row = gaReadoutGlyphs::position(2, 3);
     EXPECT_EQ(shown(row), (std::vector<int32_t>{3, Row::kOf, 3}));
-    expectColour(row.colour, 1, 0, 0);
+    expectGlyphColour(row.colour, 1, 0, 0);
     row = gaReadoutGlyphs::position(1, 3);
     EXPECT_EQ(shown(row), (std::vector<int32_t>{2, Row::kOf, 3}));
-    expectColour(row.colour, 0, 1, 0);
+    expectGlyphColour(row.colour, 0, 1, 0);
     // Two-digit numbers are written digit by digit.
     EXPECT_EQ(shown(gaReadoutGlyphs::position(11, 12)), (std::vector<int32_t>{1, 2, Row::kOf, 1, 2}));
 

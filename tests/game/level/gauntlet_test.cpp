@@ -13,7 +13,7 @@
 
 namespace {
 
-int g_shadows = 0;
+int g_gauntletShadows = 0;
 int g_cuePlays = 0;
 
 struct CountingCue : gaGauntletObject::CueSound {
@@ -26,10 +26,10 @@ class Gauntlet : public PhysWorldTest {
 protected:
     void SetUp() override {
         PhysWorldTest::SetUp();
-        g_shadows = 0;
+        g_gauntletShadows = 0;
         g_cuePlays = 0;
         gaLevelAnimations::frameCountHook = [](const elAnimationResource&) { return int32_t(60); };
-        gaLevelViews::addShadow = [](elVisual3d*, int) { ++g_shadows; };
+        gaLevelViews::addShadow = [](elVisual3d*, int) { ++g_gauntletShadows; };
         gaGauntletObject::makeCueSound = [](const char* name, float& frame) {
             frame = 0.0f;
             return std::unique_ptr<gaGauntletObject::CueSound>(std::string(name) == "thud" ? new CountingCue() : nullptr);
@@ -88,7 +88,7 @@ TEST_F(Gauntlet, ALoopingObjectWrapsAfterTwoSecondsAndItsFrameZeroCueFiresOnEver
         EXPECT_EQ(g.currentFrame(), frames[i]) << i;
         EXPECT_EQ(g_cuePlays, plays[i]) << i;
     }
-    EXPECT_EQ(g_shadows, 0) << "spinners cast no shadow";
+    EXPECT_EQ(g_gauntletShadows, 0) << "spinners cast no shadow";
 }
 
 TEST_F(Gauntlet, ANonLoopingObjectStopsOnItsLastPoseAndPlayResumesThere) {
@@ -96,7 +96,7 @@ TEST_F(Gauntlet, ANonLoopingObjectStopsOnItsLastPoseAndPlayResumesThere) {
     d.frameOffset = 5.0f;
     gaGauntletObject g(d);
     EXPECT_EQ(g.stopped, 1);
-    EXPECT_EQ(g_shadows, 1);
+    EXPECT_EQ(g_gauntletShadows, 1);
     g.update(0.5f);
     EXPECT_EQ(g.currentFrame(), 0.0f) << "a stopped object does not advance";
     g.play();

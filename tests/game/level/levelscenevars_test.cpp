@@ -14,7 +14,7 @@ namespace {
 
 using SceneVars = LevelWorld;
 
-const char* kTrackScript = "graphics/tracks/tst/tst_e1";
+const char* kSceneVarsTrackScript = "graphics/tracks/tst/tst_e1";
 
 TEST_F(SceneVars, DefaultsWithoutAScript) {
     gaLevelEnvironment* env = make();
@@ -27,7 +27,7 @@ TEST_F(SceneVars, DefaultsWithoutAScript) {
 }
 
 TEST_F(SceneVars, ValuesFromBothTables) {
-    script(kTrackScript,
+    script(kSceneVarsTrackScript,
            "sceneVars = { sunDir = {0, -1, 0}, sunFlare = true, ambient = {255, 0, 51}, fog = {0, 0, 255, 51},"
            " fogNear = 10, fogFar = 20 }\n"
            "sceneVarsExtension = { farClip = 800, skyScale = 2, dirt1 = {0.0, 20.0}, dirt2 = {5.0, 0.0},"
@@ -143,7 +143,7 @@ TEST_F(SceneVars, IntegerKeysSaturate) {
         {"1e12", 2147483647, 255}, {"-1e12", -2147483647 - 1, 0}, {"0/0", 0, 0},
     };
     for (const auto& c : cases) {
-        script(kTrackScript, std::string("sceneVarsExtension = { stencilAlphaThreshold = ") + c.value +
+        script(kSceneVarsTrackScript, std::string("sceneVarsExtension = { stencilAlphaThreshold = ") + c.value +
                                  ", flareMode = " + c.value + " }");
         gaLevelEnvironment* env = make();
         EXPECT_EQ(env->flareMode, c.flareMode) << c.value;
@@ -153,7 +153,7 @@ TEST_F(SceneVars, IntegerKeysSaturate) {
 }
 
 TEST_F(SceneVars, MissingColourKeysKeepTheDefaults) {
-    script(kTrackScript, "sceneVars = { fogNear = 5 }\nsceneVarsExtension = { farClip = 9 }");
+    script(kSceneVarsTrackScript, "sceneVars = { fogNear = 5 }\nsceneVarsExtension = { farClip = 9 }");
     gaLevelEnvironment* env = make();
     EXPECT_FLOAT_EQ(env->ambient.x, 0.88f);
     EXPECT_EQ(env->sunDir, elVec3(1.0f, -1.35f, 0.0f) * (1.0f / elVec3(1.0f, -1.35f, 0.0f).length()));
@@ -166,7 +166,7 @@ TEST_F(SceneVars, MissingColourKeysKeepTheDefaults) {
 // Velocity blur stays off in event mode for the crash-course and juggernaut
 // events whatever the script says; in the hub it follows the script.
 TEST_F(SceneVars, VelocityBlurRules) {
-    script(kTrackScript, "sceneVarsExtension = { velocityBlur = true }");
+    script(kSceneVarsTrackScript, "sceneVarsExtension = { velocityBlur = true }");
     const struct {
         int32_t mode;
         int32_t eventType;
@@ -195,8 +195,8 @@ TEST_F(SceneVars, ZoneWithAZeroAxisHasValidPlanes) {
 // Entering a zone blends to the alternative lighting in about three seconds.
 TEST_F(SceneVars, ZoneBlendTakesAboutThreeSeconds) {
     views(1);
-    script(kTrackScript, "sceneVars = { ambient = {0, 0, 0}, fogNear = 100, fogFar = 200 }");
-    script(std::string(kTrackScript) + "_alt",
+    script(kSceneVarsTrackScript, "sceneVars = { ambient = {0, 0, 0}, fogNear = 100, fogFar = 200 }");
+    script(std::string(kSceneVarsTrackScript) + "_alt",
            "sceneVars = { ambient = {255, 255, 255}, fogNear = 300, fogFar = 400, sunDir = {0, 1, 0} }");
     gaLevelEnvironment* env = make();
     ASSERT_EQ(env->altAvailable, 1);
@@ -222,8 +222,8 @@ TEST_F(SceneVars, ZoneBlendTakesAboutThreeSeconds) {
 
 TEST_F(SceneVars, WithoutZonesTheLightingNeverChanges) {
     views(1);
-    script(kTrackScript, "sceneVars = { fogNear = 100, fogFar = 200 }");
-    script(std::string(kTrackScript) + "_alt", "sceneVars = { fogNear = 300, fogFar = 400 }");
+    script(kSceneVarsTrackScript, "sceneVars = { fogNear = 100, fogFar = 200 }");
+    script(std::string(kSceneVarsTrackScript) + "_alt", "sceneVars = { fogNear = 300, fogFar = 400 }");
     gaLevelEnvironment* env = make();
     for (int i = 0; i < 100; ++i) env->updateLightingBlend(false);
     EXPECT_FLOAT_EQ(env->fogNear, 100.0f);

@@ -19,7 +19,7 @@
 
 namespace {
 
-elMatrix43 at(float x, float y, float z) {
+elMatrix43 propAt(float x, float y, float z) {
     elMatrix43 m;
     m.row[3] = elVec3(x, y, z);
     return m;
@@ -117,7 +117,7 @@ protected:
     }
 };
 
-const char* kTable =
+const char* kPropTable =
     "Props = {"
     " fragile = { Model = 'props/crate' },"
     " loose = { Model = 'props/crate', BreakForce = 1e9 },"
@@ -129,11 +129,11 @@ const char* kTable =
     "}";
 
 TEST_F(Props, WithoutBreakForceThePropBreaksAtTheFirstTouch) {
-    load(kTable);
-    gaPropBase* prop = make("fragile", at(0, 0, 0));
+    load(kPropTable);
+    gaPropBase* prop = make("fragile", propAt(0, 0, 0));
     ASSERT_TRUE(prop->rigidBody());
     gaPhys car(3, "car");
-    car.createBoxBody(elVec3(1, 1, 1), at(5, 0, 0), 1000.0f, elVec3(1, 1, 1), elVec3());
+    car.createBoxBody(elVec3(1, 1, 1), propAt(5, 0, 0), 1000.0f, elVec3(1, 1, 1), elVec3());
     EXPECT_FALSE(prop->onContactAdded(&car));
     EXPECT_EQ(prop->touched, 1);
     prop->update();
@@ -141,7 +141,7 @@ TEST_F(Props, WithoutBreakForceThePropBreaksAtTheFirstTouch) {
     EXPECT_EQ(prop->active, 0);
 
     // The landscape never counts as a touch.
-    gaPropBase* other = make("fragile", at(10, 0, 0));
+    gaPropBase* other = make("fragile", propAt(10, 0, 0));
     gaPhys ground(2, "ground");
     EXPECT_FALSE(other->onContactAdded(&ground));
     other->update();
@@ -165,15 +165,15 @@ TEST_F(Props, TheVisualFollowsTheBodyMovedByItsOffsetAlongTheBodysAxes) {
 }
 
 TEST_F(Props, MoveForceDecidesWhetherAPropStartsStatic) {
-    load(kTable);
-    gaPropBase* loose = make("loose", at(0, 0, 0));
-    gaPropBase* heavy = make("heavy", at(3, 0, 0));
+    load(kPropTable);
+    gaPropBase* loose = make("loose", propAt(0, 0, 0));
+    gaPropBase* heavy = make("heavy", propAt(3, 0, 0));
     EXPECT_GT(loose->m_mass, 0.0f);  // MoveForce 0: dynamic from the start
     EXPECT_EQ(heavy->m_mass, 0.0f);
     EXPECT_GT(heavy->dynamicMass, 0.0f);
 
     // Two static props touching: the one with a positive MoveForce moves at any impact.
-    gaPropBase* wall = make("heavy", at(6, 0, 0));
+    gaPropBase* wall = make("heavy", propAt(6, 0, 0));
     EXPECT_TRUE(heavy->onContactAdded(wall));
     gaPropManager::instance()->update();
     EXPECT_GT(heavy->m_mass, 0.0f);
@@ -181,14 +181,14 @@ TEST_F(Props, MoveForceDecidesWhetherAPropStartsStatic) {
 }
 
 TEST_F(Props, DrivableRecordsAddTheWheelRayGroup) {
-    load(kTable);
-    EXPECT_EQ(make("ramp", at(0, 0, 0))->collisionMask(), 111);
-    EXPECT_EQ(make("loose", at(3, 0, 0))->collisionMask(), 103);
+    load(kPropTable);
+    EXPECT_EQ(make("ramp", propAt(0, 0, 0))->collisionMask(), 111);
+    EXPECT_EQ(make("loose", propAt(3, 0, 0))->collisionMask(), 103);
 }
 
 TEST_F(Props, CarsEightToElevenCountButNeverShowInTheViewMask) {
-    load(kTable);
-    gaPropBase* prop = make("bare", at(0, 0, 0));
+    load(kPropTable);
+    gaPropBase* prop = make("bare", propAt(0, 0, 0));
     prop->changeCullingCount(9, true);
     EXPECT_EQ(prop->cullCounters[9], 1);
     EXPECT_EQ(prop->viewMask, 0);
@@ -209,10 +209,10 @@ TEST_F(Props, CarsEightToElevenCountButNeverShowInTheViewMask) {
 std::vector<gaPropBase*> g_linkAsked;
 
 TEST_F(Props, CullingPassLinksCulledPropsAndHidesThoseNoVolumeHolds) {
-    gaPropManager* m = load(kTable);
-    gaPropBase* held = make("bare", at(0, 0, 0));
-    gaPropBase* stray = make("bare", at(50, 0, 0));
-    gaPropBase* open = make("bare", at(0, 0, 5));
+    gaPropManager* m = load(kPropTable);
+    gaPropBase* held = make("bare", propAt(0, 0, 0));
+    gaPropBase* stray = make("bare", propAt(50, 0, 0));
+    gaPropBase* open = make("bare", propAt(0, 0, 5));
     held->culled = stray->culled = 1;
     stray->changeCullingCount(3, true);
     held->changeCullingCount(2, true);
@@ -233,13 +233,13 @@ TEST_F(Props, CullingPassLinksCulledPropsAndHidesThoseNoVolumeHolds) {
 }
 
 TEST_F(Props, ABlastReachesInsideAtOnceBetweenLaterAndNotAtTheOuterRadius) {
-    gaPropManager* m = load(kTable);
+    gaPropManager* m = load(kPropTable);
     elRandomMT random;
     static elRandomMT* s_random = &random;
     gaPropServices::randomMT = [] { return s_random; };
-    gaPropBase* inner = make("sturdy", at(4, 0, 0));
-    gaPropBase* beyond = make("sturdy", at(0, 4.01f, 0));
-    gaPropBase* outer = make("sturdy", at(0, 0, -10));
+    gaPropBase* inner = make("sturdy", propAt(4, 0, 0));
+    gaPropBase* beyond = make("sturdy", propAt(0, 4.01f, 0));
+    gaPropBase* outer = make("sturdy", propAt(0, 0, -10));
     m->blast(elVec3(), 4.0f, 10.0f, 100.0f);
 
     EXPECT_EQ(inner->blasted, 1);
@@ -260,8 +260,8 @@ TEST_F(Props, ABlastReachesInsideAtOnceBetweenLaterAndNotAtTheOuterRadius) {
 }
 
 TEST_F(Props, QueuedPushesKeepTheSoonerDelayAndTheStrongerImpulse) {
-    load(kTable);
-    gaPropBase* prop = make("bare", at(0, 0, 0));
+    load(kPropTable);
+    gaPropBase* prop = make("bare", propAt(0, 0, 0));
     prop->applyImpulseAt(elVec3(0, 10, 0), false, 3.0f);
     prop->applyImpulseAt(elVec3(0, 5, 0), true, 2.0f);  // sooner, weaker
     EXPECT_EQ(prop->pendingDelay, 2.0f);
@@ -277,14 +277,14 @@ TEST_F(Props, QueuedPushesKeepTheSoonerDelayAndTheStrongerImpulse) {
 }
 
 TEST_F(Props, AResetPutsTheBrokenPropBackAtItsRestTransform) {
-    gaPropManager* m = load(kTable);
-    gaPropBase* prop = make("fragile", at(1, 2, 3));
+    gaPropManager* m = load(kPropTable);
+    gaPropBase* prop = make("fragile", propAt(1, 2, 3));
     m->resetForRace();
     ASSERT_EQ(m->active.size(), 1u);  // no culling volumes: every car sees it
     gaPhys car(3, "car");
-    car.createBoxBody(elVec3(1, 1, 1), at(5, 0, 0), 1000.0f, elVec3(1, 1, 1), elVec3());
+    car.createBoxBody(elVec3(1, 1, 1), propAt(5, 0, 0), 1000.0f, elVec3(1, 1, 1), elVec3());
     prop->onContactAdded(&car);
-    prop->resetTransform(at(40, 40, 40));
+    prop->resetTransform(propAt(40, 40, 40));
     m->update();
     ASSERT_EQ(prop->broken, 1);
     m->resetForRace();
@@ -335,7 +335,7 @@ TEST_F(Props, APhysicsFileShapeNamedAfterTheFirstPieceMakesTheBody) {
                  {"named", SPHERE_SHAPE_PROXYTYPE, 0.8f}};
     float x = 0.0f;
     for (const Case& c : cases) {
-        gaPropBase* prop = make(c.record, at(x, 0, 0));
+        gaPropBase* prop = make(c.record, propAt(x, 0, 0));
         x += 3.0f;
         ASSERT_TRUE(prop->rigidBody()) << c.record;
         EXPECT_EQ(ownShapeType(prop->m_shape), c.shapeType) << c.record;
@@ -352,7 +352,7 @@ TEST_F(Props, NegativePointsAreAPenaltyOnTouchScoredOncePerRace) {
         ++scores;
         last = points;
     };
-    gaPropBase* prop = make("cone", at(0, 0, 0));
+    gaPropBase* prop = make("cone", propAt(0, 0, 0));
     gaPhys car(3, "car");
     for (int i = 0; i < 3; ++i) {
         prop->onContactAdded(&car);
@@ -371,14 +371,14 @@ TEST_F(Props, ModelNamesThatLeaveTheDataFolderAreRefused) {
     load("Props = { a = { Model = '../secret' }, b = { Model = 'raw:c/x' }, c = { Model = '/abs/x' },"
          " d = { Model = 'hst:x' } }");
     for (const char* record : {"a", "b", "c", "d"}) {
-        gaPropBase* prop = make(record, at(0, 0, 0));
+        gaPropBase* prop = make(record, propAt(0, 0, 0));
         EXPECT_FALSE(prop->visual) << record;
         EXPECT_FALSE(prop->rigidBody()) << record;
         EXPECT_EQ(prop->collisionFile[0], '\0') << record;
     }
     std::string longName(300, 'x');
     load("Props = { long = { Model = '" + longName + "' } }");
-    gaPropBase* prop = make("long", at(0, 0, 0));
+    gaPropBase* prop = make("long", propAt(0, 0, 0));
     EXPECT_FALSE(prop->visual);
 }
 
@@ -447,15 +447,15 @@ TEST_F(Pickups, TokenModelsAndTintsFollowTheDriverColour) {
     EXPECT_FALSE(gaPickupModelPath(tiny, sizeof tiny, "tokensm", 1));
 
     gaPropManager* m = load(kTokens);
-    gaPickup small("t1", at(0, 0, 0), m->findPropConfig("tokensm"), false, false);
+    gaPickup small("t1", propAt(0, 0, 0), m->findPropConfig("tokensm"), false, false);
     ASSERT_TRUE(small.visual);
     EXPECT_STREQ(small.visual->model.c_str(), "misc/destructibles/tokenblue/tokensm");
     EXPECT_NEAR(small.tintColour().y, 0.96471f, 1e-5f);
     colour = 2;
     EXPECT_EQ(small.tintColour().z, 0.0f);
-    gaPickup secret("t2", at(0, 0, 0), m->findPropConfig("tokensecret"), false, false);
+    gaPickup secret("t2", propAt(0, 0, 0), m->findPropConfig("tokensecret"), false, false);
     EXPECT_NEAR(secret.tintColour().x, 0.949f, 1e-5f);
-    gaPickup other("t3", at(0, 0, 0), m->findPropConfig("bigToken"), false, false);
+    gaPickup other("t3", propAt(0, 0, 0), m->findPropConfig("bigToken"), false, false);
     EXPECT_EQ(other.tintColour().y, 1.0f);
     EXPECT_EQ(other.scoreMessageId(), 4);
     EXPECT_EQ(small.scoreMessageId(), 65);
@@ -463,7 +463,7 @@ TEST_F(Pickups, TokenModelsAndTintsFollowTheDriverColour) {
 
 TEST_F(Pickups, ACollectedTokenStaysHiddenAtEveryLaterReset) {
     gaPropManager* m = load(kTokens);
-    auto* token = new gaPickup("token_a", at(0, 0, 0), m->findPropConfig("tokensm"), false, false);
+    auto* token = new gaPickup("token_a", propAt(0, 0, 0), m->findPropConfig("tokensm"), false, false);
     m->registerProp(token);
     m->resetForRace();
     EXPECT_EQ(token->collectedFlag, 0);
@@ -485,7 +485,7 @@ TEST_F(Pickups, ACollectedTokenStaysHiddenAtEveryLaterReset) {
 TEST_F(Pickups, AFullRegisterMeansNotCollected) {
     gaPropManager* m = load(kTokens);
     full = true;
-    auto* token = new gaPickup("token_b", at(0, 0, 0), m->findPropConfig("tokenmd"), false, false);
+    auto* token = new gaPickup("token_b", propAt(0, 0, 0), m->findPropConfig("tokenmd"), false, false);
     m->registerProp(token);
     m->resetForRace();
     EXPECT_EQ(token->collectedFlag, 0);
@@ -535,11 +535,11 @@ TEST_F(Pickups, TheFactoryMakesPropsAndPickupsByTheTypeName) {
     gaPropManager* m = load(kTokens);
     gaPropFactory factory;
     elScenePropertyList none;
-    EXPECT_EQ(factory.create("Prop", "p0", at(0, 0, 0), none), 1);
+    EXPECT_EQ(factory.create("Prop", "p0", propAt(0, 0, 0), none), 1);
 
     ScenePropsBuilder a;
     a.text("Type", "bigToken");
-    EXPECT_EQ(factory.create("Prop", "p1", at(0, 0, 0), a.list), 0);
+    EXPECT_EQ(factory.create("Prop", "p1", propAt(0, 0, 0), a.list), 0);
     ASSERT_EQ(m->props.size(), 1u);
     auto* pickup = dynamic_cast<gaPickup*>(m->props[0]);
     ASSERT_NE(pickup, nullptr);
@@ -552,7 +552,7 @@ TEST_F(Pickups, TheFactoryMakesPropsAndPickupsByTheTypeName) {
     b.text("Type", "tokensm");
     b.number("AlignToGround", 0);
     b.number("PlaceOnGround", 0);
-    EXPECT_EQ(factory.create("Prop", "p2", at(0, 0, 0), b.list), 0);
+    EXPECT_EQ(factory.create("Prop", "p2", propAt(0, 0, 0), b.list), 0);
     ASSERT_EQ(m->props.size(), 2u);
     EXPECT_EQ(m->props[1]->alignToGround, 0);
     EXPECT_EQ(m->props[1]->placeOnGround, 0);
@@ -560,7 +560,7 @@ TEST_F(Pickups, TheFactoryMakesPropsAndPickupsByTheTypeName) {
 
     ScenePropsBuilder c;
     c.text("Type", "nothing");
-    EXPECT_EQ(factory.create("Prop", "p3", at(0, 0, 0), c.list), 1);
+    EXPECT_EQ(factory.create("Prop", "p3", propAt(0, 0, 0), c.list), 1);
     EXPECT_EQ(m->props.size(), 2u);
 }
 

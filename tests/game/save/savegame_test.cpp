@@ -11,8 +11,8 @@
 
 namespace {
 
-constexpr uint32_t kItems = 9;
-constexpr uint32_t kEvents = 6;
+constexpr uint32_t kGameItems = 9;
+constexpr uint32_t kGameEvents = 6;
 
 class SaveGameTest : public ::testing::Test {
 protected:
@@ -22,7 +22,7 @@ protected:
 TEST_F(SaveGameTest, LayoutFollowsTheTableSizes) {
     struct Case {
         uint32_t items, events;
-    } cases[] = {{0, 0}, {kItems, kEvents}, {130, 72}, {3, 1}};
+    } cases[] = {{0, 0}, {kGameItems, kGameEvents}, {130, 72}, {3, 1}};
     for (const Case& c : cases) {
         gaSaveGame save(c.items, c.events);
         uint32_t progression = c.items / 4 + 8 * c.events + 20856;
@@ -41,7 +41,7 @@ TEST_F(SaveGameTest, LayoutFollowsTheTableSizes) {
 }
 
 TEST_F(SaveGameTest, SavingWithNothingDirtyOpensNoFile) {
-    gaSaveGame save(kItems, kEvents);
+    gaSaveGame save(kGameItems, kGameEvents);
     ASSERT_TRUE(device.create("save.bin", save.getFileSize("save.bin")));
     ASSERT_TRUE(save.save());
     EXPECT_FALSE(save.isDirty());
@@ -60,7 +60,7 @@ TEST_F(SaveGameTest, SavingWithNothingDirtyOpensNoFile) {
 }
 
 TEST_F(SaveGameTest, SaveAndLoadRoundTrip) {
-    gaSaveGame save(kItems, kEvents);
+    gaSaveGame save(kGameItems, kGameEvents);
     ASSERT_TRUE(device.create("save.bin", save.getFileSize("save.bin")));
     save.settings.cameraMode = 2;
     save.progression->itemStates[4].locked = 0;
@@ -71,8 +71,8 @@ TEST_F(SaveGameTest, SaveAndLoadRoundTrip) {
     EXPECT_EQ(device.files["save.bin"], [&] {
         // The file the independent writer makes for the same profile.
         savewriter::Profile p;
-        p.itemCount = kItems;
-        p.eventCount = kEvents;
+        p.itemCount = kGameItems;
+        p.eventCount = kGameEvents;
         p.values["settings.cameraMode"] = 2;
         p.values["progression.items[4].locked"] = 0;
         p.values["progression.events[5].grade"] = 3;
@@ -85,7 +85,7 @@ TEST_F(SaveGameTest, SaveAndLoadRoundTrip) {
         return bytes;
     }());
 
-    gaSaveGame other(kItems, kEvents);
+    gaSaveGame other(kGameItems, kGameEvents);
     EXPECT_TRUE(other.load());
     EXPECT_FALSE(other.damaged);
     EXPECT_FALSE(other.isDirty());
@@ -97,11 +97,11 @@ TEST_F(SaveGameTest, SaveAndLoadRoundTrip) {
 }
 
 TEST_F(SaveGameTest, OneBadChunkResetsAllFour) {
-    auto fixtures = savewriter::makeFixtures(kItems, kEvents);
+    auto fixtures = savewriter::makeFixtures(kGameItems, kGameEvents);
     for (const char* name : {"flipped_statistics", "version_settings", "other_events", "other_items", "short",
                              "oversized", "zeros", "hostile_pickups"}) {
         device.files["save.bin"] = fixtures[name];
-        gaSaveGame save(kItems, kEvents);
+        gaSaveGame save(kGameItems, kGameEvents);
         save.settings.dirty = save.progression->dirty = save.stats.dirty = save.highScores.dirty = 0;
         save.settings.cameraMode = 1;
         EXPECT_FALSE(save.load()) << name;
@@ -114,16 +114,16 @@ TEST_F(SaveGameTest, OneBadChunkResetsAllFour) {
         // The next save writes a complete, good file at the layout's size.
         ASSERT_TRUE(save.save()) << name;
         EXPECT_EQ(device.files["save.bin"].size(), save.getFileSize("save.bin")) << name;
-        gaSaveGame again(kItems, kEvents);
+        gaSaveGame again(kGameItems, kGameEvents);
         EXPECT_TRUE(again.load()) << name;
     }
     device.files["save.bin"] = fixtures["good"];
-    gaSaveGame good(kItems, kEvents);
+    gaSaveGame good(kGameItems, kGameEvents);
     EXPECT_TRUE(good.load());
     EXPECT_EQ(good.settings.cameraMode, 2);
     // Hostile settings under a valid check load good, repaired and dirty.
     device.files["save.bin"] = fixtures["hostile_settings"];
-    gaSaveGame hostile(kItems, kEvents);
+    gaSaveGame hostile(kGameItems, kGameEvents);
     EXPECT_TRUE(hostile.load());
     EXPECT_EQ(hostile.settings.cameraMode, 0);
     EXPECT_EQ(hostile.settings.keyBindings[4], 84);
@@ -133,7 +133,7 @@ TEST_F(SaveGameTest, OneBadChunkResetsAllFour) {
 }
 
 TEST_F(SaveGameTest, MissingFileTouchesNothing) {
-    gaSaveGame save(kItems, kEvents);
+    gaSaveGame save(kGameItems, kGameEvents);
     save.settings.cameraMode = 2;
     save.settings.dirty = 0;
     EXPECT_FALSE(save.load());
@@ -148,7 +148,7 @@ TEST_F(SaveGameTest, MissingFileTouchesNothing) {
 }
 
 TEST_F(SaveGameTest, FailedWritesKeepTheOldBytesAndTheDirtyFlags) {
-    gaSaveGame save(kItems, kEvents);
+    gaSaveGame save(kGameItems, kGameEvents);
     ASSERT_TRUE(device.create("save.bin", save.getFileSize("save.bin")));
     ASSERT_TRUE(save.save());
     std::vector<uint8_t> before = device.files["save.bin"];
@@ -169,7 +169,7 @@ TEST_F(SaveGameTest, FailedWritesKeepTheOldBytesAndTheDirtyFlags) {
 }
 
 TEST_F(SaveGameTest, BackupAndRestoreLeaveOutWhatCopyKeeps) {
-    gaSaveGame save(kItems, kEvents);
+    gaSaveGame save(kGameItems, kGameEvents);
     save.settings.musicVolume = 4;
     save.settings.keyBindings[0] = 70;
     save.progression->stageLinePlayed[2] = 0;
@@ -196,7 +196,7 @@ TEST_F(SaveGameTest, BackupAndRestoreLeaveOutWhatCopyKeeps) {
 }
 
 TEST_F(SaveGameTest, TokenBalance) {
-    gaSaveGame save(kItems, kEvents);
+    gaSaveGame save(kGameItems, kGameEvents);
     for (int i = 0; i < 12; ++i) {
         std::string name = "t" + std::to_string(i);
         save.progression->findTokenPickup(name.data(), i % 4, 0);
@@ -232,7 +232,7 @@ std::vector<uint8_t> ghostTail(uint32_t frames) {
 }
 
 TEST_F(SaveGameTest, OwnGhostIsCheckedAgainstItsTail) {
-    gaSaveGame save(kItems, kEvents);
+    gaSaveGame save(kGameItems, kGameEvents);
     struct Case {
         const char* what;
         uint32_t frames;      // frame bytes written into the tail
@@ -277,7 +277,7 @@ TEST_F(SaveGameTest, OwnGhostIsCheckedAgainstItsTail) {
 }
 
 TEST_F(SaveGameTest, DeleteFilesRemovesTheSave) {
-    gaSaveGame save(kItems, kEvents);
+    gaSaveGame save(kGameItems, kGameEvents);
     ASSERT_TRUE(device.create("save.bin", save.getFileSize("save.bin")));
     EXPECT_TRUE(save.deleteFiles());
     EXPECT_FALSE(device.exists("save.bin"));

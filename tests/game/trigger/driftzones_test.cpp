@@ -42,7 +42,7 @@ std::vector<std::string> segmentNodes(int n, bool glows = false) {
     return out;
 }
 
-elMatrix43 box(float size, const elVec3& at = elVec3()) {
+elMatrix43 driftBox(float size, const elVec3& at = elVec3()) {
     return elMatrix43(elVec3(size, 0, 0), elVec3(0, size, 0), elVec3(0, 0, size), at);
 }
 
@@ -135,7 +135,7 @@ TEST_F(DriftZones, DonutPadCompletesWhenEverySegmentStartedAndScores) {
 
 TEST_F(DriftZones, LeavingARunningZoneInterruptsItAndGhostsChangeNothing) {
     race.nodeNames = segmentNodes(4);
-    auto* pad = new gaTriggerDriftDpad("donut", box(20), "misc/donut", 100, true);
+    auto* pad = new gaTriggerDriftDpad("donut", driftBox(20), "misc/donut", 100, true);
     gaTriggerManager::instance()->addTrigger(pad);
     race.addCar(elVec3(), false);
     race.addCar(elVec3(), true);
@@ -153,8 +153,8 @@ TEST_F(DriftZones, LeavingARunningZoneInterruptsItAndGhostsChangeNothing) {
 }
 
 TEST_F(DriftZones, ScaleVisualZeroShowsTheModelAtUnitScale) {
-    auto* scaled = new gaTriggerDriftDpad("a", box(6), "m", 0, true);
-    auto* unit = new gaTriggerDriftDpad("b", box(6), "m", 0, false);
+    auto* scaled = new gaTriggerDriftDpad("a", driftBox(6), "m", 0, true);
+    auto* unit = new gaTriggerDriftDpad("b", driftBox(6), "m", 0, false);
     gaTriggerManager::instance()->addTrigger(scaled);
     gaTriggerManager::instance()->addTrigger(unit);
     scaled->onLinkChanged(0, true);
@@ -166,8 +166,8 @@ TEST_F(DriftZones, ScaleVisualZeroShowsTheModelAtUnitScale) {
 
 TEST_F(DriftZones, RailSlideCompletesAtOnceWhenEnteredDrifting) {
     race.animation = 0.05f;
-    auto* slide = new gaTriggerDriftRslide("rail", box(10), "misc/rail", 700, true);
-    auto* quiet = new gaTriggerDriftRslide("rail0", box(10, elVec3(0, 0, 100)), "misc/rail", 0, true);
+    auto* slide = new gaTriggerDriftRslide("rail", driftBox(10), "misc/rail", 700, true);
+    auto* quiet = new gaTriggerDriftRslide("rail0", driftBox(10, elVec3(0, 0, 100)), "misc/rail", 0, true);
     gaTriggerManager::instance()->addTrigger(slide);
     gaTriggerManager::instance()->addTrigger(quiet);
     slide->onLinkChanged(0, true);
@@ -240,7 +240,7 @@ TEST_F(DriftZones, HotSpotManagerDrawsEveryPadBeforeRepeating) {
     EXPECT_EQ(m->current, nullptr);
     std::vector<gaTriggerDriftHpad*> pads;
     for (int i = 0; i < 3; ++i) {
-        auto* p = new gaTriggerDriftHpad(("pad" + std::to_string(i)).c_str(), box(6, elVec3(100.0f * i, 0, 0)),
+        auto* p = new gaTriggerDriftHpad(("pad" + std::to_string(i)).c_str(), driftBox(6, elVec3(100.0f * i, 0, 0)),
                                          "misc/hotspot", 0, true);
         gaTriggerManager::instance()->addTrigger(p);
         m->addPad(p);
@@ -265,7 +265,7 @@ TEST_F(DriftZones, HotSpotManagerDrawsEveryPadBeforeRepeating) {
 
 TEST_F(DriftZones, HotSpotPadFillsOneSegmentEveryHalfSecondAndScoresOnce) {
     race.nodeNames = segmentNodes(6);
-    auto* pad = new gaTriggerDriftHpad("pad", box(6), "misc/hotspot", 0, true);
+    auto* pad = new gaTriggerDriftHpad("pad", driftBox(6), "misc/hotspot", 0, true);
     gaTriggerManager::instance()->addTrigger(pad);
     EXPECT_EQ(pad->stateModels[1], "misc/hotspot_inactive");
     EXPECT_EQ(pad->stateModels[2], "misc/hotspot_active");
@@ -305,7 +305,7 @@ TEST_F(DriftZones, HotSpotPadFillsOneSegmentEveryHalfSecondAndScoresOnce) {
 
 TEST_F(DriftZones, HotSpotPadKeepsFillingWhenTheCarReturnsWithinTheHold) {
     race.nodeNames = segmentNodes(6);
-    auto* pad = new gaTriggerDriftHpad("pad", box(6), "misc/hotspot", 0, true);
+    auto* pad = new gaTriggerDriftHpad("pad", driftBox(6), "misc/hotspot", 0, true);
     gaTriggerManager::instance()->addTrigger(pad);
     pad->activeTime = 30.0f;
     pad->flags |= gaTriggerFlags::kEnabled;

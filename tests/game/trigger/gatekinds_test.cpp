@@ -20,14 +20,14 @@
 
 namespace {
 
-elMatrix43 plate(float width) { return elMatrix43(elVec3(width, 0, 0), elVec3(0, 4, 0), elVec3(0, 0, 1), elVec3()); }
+elMatrix43 gatePlate(float width) { return elMatrix43(elVec3(width, 0, 0), elVec3(0, 4, 0), elVec3(0, 0, 1), elVec3()); }
 
 TEST(EliminationGate, LeadingLocalPlayerEliminatesTheLastCarEachLap) {
     TriggerRaceDouble race;
     stepTimeScaled = 1.0f / 60.0f;
     for (int i = 0; i < 3; ++i) race.addCar(elVec3(), i == 0);
     race.ranking = {0, 1, 2};
-    gaTriggerGateElimination gate("e", plate(4), "", kFinishImmediate, 0.0f);
+    gaTriggerGateElimination gate("e", gatePlate(4), "", kFinishImmediate, 0.0f);
     gate.reset();
     race.cars[0].laps = 1;
     gate.onEnter(0, elVec3());
@@ -49,7 +49,7 @@ TEST(EliminationGate, LastLocalPlayerBlinksThenTurnsRedAndEndsItsRace) {
     for (int i = 0; i < 3; ++i) race.addCar(elVec3(), i == 2);
     race.ranking = {0, 1, 2};
     race.ghosts = 2;
-    gaTriggerGateElimination gate("e", plate(4), "", kFinishImmediate, 0.0f);
+    gaTriggerGateElimination gate("e", gatePlate(4), "", kFinishImmediate, 0.0f);
     gate.reset();
     float t = 0.0f;
     while (!gate.nodes.red() && t < 1.0f) {
@@ -70,7 +70,7 @@ TEST(EliminationGate, PassesThatChangeNothing) {
     TriggerRaceDouble race;
     for (int i = 0; i < 4; ++i) race.addCar(elVec3(), i == 1);
     race.ranking = {0, 1, 2, 3};
-    gaTriggerGateElimination gate("e", plate(4), "", kFinishImmediate, 0.0f);
+    gaTriggerGateElimination gate("e", gatePlate(4), "", kFinishImmediate, 0.0f);
     gate.reset();
     gate.onEnter(0, elVec3());  // a ghost neither last nor just ahead... car 0 is just ahead
     race.log.clear();
@@ -89,13 +89,13 @@ TEST(EliminationGate, NodesBindIgnoringCaseAndAZeroWidthModelKeepsThePlate) {
     EXPECT_EQ(nodes.node[gaGateEliminationNodes::kGreenMain], 0);
     EXPECT_EQ(nodes.node[gaGateEliminationNodes::kNoEntry], 2);
     TriggerRaceDouble race;
-    gaTriggerGateElimination zero("z", plate(8), "", kFinishImmediate, 0.0f);
+    gaTriggerGateElimination zero("z", gatePlate(8), "", kFinishImmediate, 0.0f);
     EXPECT_FLOAT_EQ(zero.halfWidth, 4.0f);
     EXPECT_FLOAT_EQ(zero.nodes.widthScale, 1.0f);
-    gaTriggerGateElimination wide("w", plate(8), "", kFinishImmediate, 4.0f);
+    gaTriggerGateElimination wide("w", gatePlate(8), "", kFinishImmediate, 4.0f);
     EXPECT_FLOAT_EQ(wide.nodes.widthScale, 2.0f);
     EXPECT_FLOAT_EQ(wide.nodes.openOffset.length(), 2.0f);
-    gaTriggerGateElimination narrow("n", plate(2), "", kFinishImmediate, 4.0f);
+    gaTriggerGateElimination narrow("n", gatePlate(2), "", kFinishImmediate, 4.0f);
     EXPECT_FLOAT_EQ(narrow.halfWidth, 2.0f);
 }
 
@@ -132,7 +132,7 @@ TEST(SpeedCheckGate, DoorFollowsTheSpeedAndAShutDoorEndsTheRace) {
         TriggerRaceDouble race;
         stepTimeScaled = 0.5f;
         race.addCar(elVec3(), true).speed = c.mph * 0.44704f;
-        gaTriggerGateSpeedCheck gate("s", plate(4), "", 60.0f);
+        gaTriggerGateSpeedCheck gate("s", gatePlate(4), "", 60.0f);
         gate.reset();
         EXPECT_EQ(gate.doorTarget, -1.0f);
         gate.update();
@@ -154,7 +154,7 @@ TEST(SpeedCheckGate, ExactTargetOpensAndAGhostFreezesTheDoor) {
     stepTimeScaled = 1.0f / 60.0f;
     race.addCar(elVec3(), true).speed = 60.0f / 2.2369363f;
     race.addCar(elVec3(), false);
-    gaTriggerGateSpeedCheck gate("s", plate(4), "", 60.0f);
+    gaTriggerGateSpeedCheck gate("s", gatePlate(4), "", 60.0f);
     gate.reset();
     gate.shownSpeed = 60.0f;
     gate.update();
@@ -173,7 +173,7 @@ TEST(GateSmallKinds, ForgetMagicModelLoaderAndUpdater) {
     TriggerRaceDouble race;
     race.addCar(elVec3(), false);
     race.addCar(elVec3(), true);
-    gaTriggerForgetMagic plateTrigger("f", plate(4));
+    gaTriggerForgetMagic plateTrigger("f", gatePlate(4));
     EXPECT_EQ(plateTrigger.flags, 0x13);
     plateTrigger.onEnter(0, elVec3());
     EXPECT_FALSE(race.logged("clearMagic 0"));
@@ -183,7 +183,7 @@ TEST(GateSmallKinds, ForgetMagicModelLoaderAndUpdater) {
     gaTriggerManager::create();
     auto* volume = new gaTriggerCullingVolume("V", elMatrix43(elVec3(50, 0, 0), elVec3(0, 50, 0), elVec3(0, 0, 50), elVec3()), "");
     gaTriggerManager::instance()->addCullingVolume(volume);
-    auto* loader = new gaTriggerModelLoader("m", plate(2), "misc/model");
+    auto* loader = new gaTriggerModelLoader("m", gatePlate(2), "misc/model");
     gaTriggerManager::instance()->addTrigger(loader);
     gaTriggerManager::instance()->onScenesLoaded();
     EXPECT_TRUE(loader->shown);
@@ -218,7 +218,7 @@ TEST(GateSmallKinds, BulletObjectUpdaterTargets) {
     };
     const Case cases[] = {{"hing", "RotateY", true}, {"hinge", "rotatey", false}, {"gate", "RotateY", false}};
     for (const Case& c : cases) {
-        gaTriggerBulletObjectUpdater u("u", plate(2));
+        gaTriggerBulletObjectUpdater u("u", gatePlate(2));
         u.actions[0].designTarget = "door";
         u.actions[0].bulletTarget = c.target;
         u.actions[0].attribute = c.attribute;
@@ -226,7 +226,7 @@ TEST(GateSmallKinds, BulletObjectUpdaterTargets) {
         u.resolveTargets();
         EXPECT_EQ(u.actions[0].targetObject >= 0 && u.actions[0].axis >= 0, c.resolved) << c.target << c.attribute;
     }
-    gaTriggerBulletObjectUpdater u("u", plate(2));
+    gaTriggerBulletObjectUpdater u("u", gatePlate(2));
     u.actions[0].designTarget = "door";
     u.actions[0].bulletTarget = "hing";
     u.actions[0].attribute = "RotateY";
@@ -341,16 +341,16 @@ TEST(MissingRacePieces, GatesSkipWhatTheRaceDoesNotHave) {
             car.laps = 1;
         }
         for (size_t i = 0; i < c.ranked; ++i) race.ranking.push_back(static_cast<int32_t>(i));
-        gaTriggerGateElimination gate("e", plate(4), "", kFinishForceToStop, 0.0f);
+        gaTriggerGateElimination gate("e", gatePlate(4), "", kFinishForceToStop, 0.0f);
         gate.reset();
         for (int i = 0; i < 5; ++i) gate.update();
         for (int32_t car = 0; car < 3; ++car) gate.onEnter(car, elVec3());
-        gaTriggerGateSpeedCheck speed("s", plate(4), "", 50.0f);
+        gaTriggerGateSpeedCheck speed("s", gatePlate(4), "", 50.0f);
         speed.reset();
         speed.update();
         speed.onEnter(0, elVec3());
         speed.onExit(0);
-        gaTriggerFinishLine line("f", plate(4), kFinishSkidOut);
+        gaTriggerFinishLine line("f", gatePlate(4), kFinishSkidOut);
         line.onEnter(2, elVec3());
         line.update();
         EXPECT_FALSE(race.logged("visible -1 0")) << c.what;

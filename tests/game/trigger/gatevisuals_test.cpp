@@ -36,10 +36,10 @@ public:
     void getModelNodes(const elModelResource& token, vectorfast<elModelNodeEntry>& out) override {
         auto it = nodeFiles.find(token.c_str());
         if (it == nodeFiles.end()) return;
-        for (const auto& [name, at] : it->second) {
+        for (const auto& [name, visualAt] : it->second) {
             elModelNodeEntry e;
             e.name = name.c_str();
-            e.transform = at;
+            e.transform = visualAt;
             out.push_back(e);
         }
     }
@@ -54,7 +54,7 @@ public:
     std::map<std::string, std::vector<std::pair<std::string, elMatrix43>>> nodeFiles;
 };
 
-elMatrix43 at(const elVec3& p) {
+elMatrix43 visualAt(const elVec3& p) {
     elMatrix43 m;
     m.row[3] = p;
     return m;
@@ -72,7 +72,7 @@ TEST(GateVisuals, EliminationGateShowsItsModelWhileLiveAndDrivesItsNodes) {
     stepTimeScaled = 1.0f / 60.0f;
     for (int i = 0; i < 3; ++i) race.addCar(elVec3(), i == 2);
     race.ranking = {0, 1, 2};
-    elMatrix43 t = at(elVec3(5, 0, 10));
+    elMatrix43 t = visualAt(elVec3(5, 0, 10));
     t.row[0] *= 8.0f;
     auto* gate = new gaTriggerGateElimination("e", t, "", kFinishImmediate, 4.0f);
     elVisual3d* v = gate->look.visual.get();
@@ -120,7 +120,7 @@ TEST(GateVisuals, SlalomCourseSwapsModelsAndFadesThroughTheVisual) {
     stepTimeUnscaled = 1.0f / 60.0f;
     gaSlalomManager::create();
     std::vector<gaTriggerSlalom*> gates;
-    for (int i = 0; i < 3; ++i) gates.push_back(new gaTriggerSlalom("s", at(elVec3(0, 0, 10.0f * i)), 2, i));
+    for (int i = 0; i < 3; ++i) gates.push_back(new gaTriggerSlalom("s", visualAt(elVec3(0, 0, 10.0f * i)), 2, i));
     gaSlalomManager* m = gaSlalomManager::instance();
     EXPECT_EQ(3, device.contexts);
     // Model names are held in lower case.
@@ -149,7 +149,7 @@ TEST(GateVisuals, GreenSlalomLookStretchesToTheGateWidth) {
     TriggerRaceDouble race;
     race.colour = 0;
     race.nodeWidth = 2.0f;  // "gate_body" and "gate_edge_left"
-    elMatrix43 t = at(elVec3());
+    elMatrix43 t = visualAt(elVec3());
     t.row[0] *= 6.0f;
     gaTriggerSlalomSpeed gate("g", t);
     EXPECT_NEAR((6.0f - 2.0f * 1.545f) / 2.0f, gate.nodes.bodyScale, 1e-5f);
@@ -170,7 +170,7 @@ TEST(GateVisuals, RandomGateFadesEveryNodeOfItsModel) {
     GateDevice device;
     TriggerRaceDouble race;
     stepTimeScaled = 0.25f;
-    gaTriggerSlalomRand gate("r", at(elVec3()), 2, 2, 2, 2);
+    gaTriggerSlalomRand gate("r", visualAt(elVec3()), 2, 2, 2, 2);
     elVisual3d* v = gate.look.visual.get();
     ASSERT_TRUE(v && v->nodeCb);
     uint8_t bytes[4] = {7, 7, 7, 7};
@@ -202,7 +202,7 @@ TEST_F(SpeedGateVisuals, NodeFileBodiesAndClocksFollowTheGate) {
     files.add("graphics/misc/speedgate/speedgatedoor.bullet", writeBulletFile(file));
 
     const int before = world->dynamicsWorld()->getNumCollisionObjects();
-    gaTriggerGateSpeedCheck gate("s", at(elVec3(10, 0, 50)), "", 60.0f);
+    gaTriggerGateSpeedCheck gate("s", visualAt(elVec3(10, 0, 50)), "", 60.0f);
     // The node file's places, carried to the gate.
     EXPECT_EQ(elVec3(10, 6, 50), gate.fontNodeMatrix.row[3]);
     EXPECT_EQ(elVec3(10, 2, 50), gate.doorNodeMatrix.row[3]);
@@ -237,7 +237,7 @@ TEST_F(SpeedGateVisuals, NodeFileBodiesAndClocksFollowTheGate) {
 
 TEST(GateVisuals, ModelLoaderMakesItsModelOnceAndKeepsItShown) {
     GateDevice device;
-    gaTriggerModelLoader loader("m", at(elVec3(1, 2, 3)), "misc/props/crate");
+    gaTriggerModelLoader loader("m", visualAt(elVec3(1, 2, 3)), "misc/props/crate");
     EXPECT_FALSE(loader.look.visual);
     loader.onLinkChanged(0, true);
     ASSERT_TRUE(loader.look.visual);

@@ -12,7 +12,7 @@
 
 namespace {
 
-elMatrix43 plate(const elVec3& p) { return elMatrix43(elVec3(10, 0, 0), elVec3(0, 10, 0), elVec3(0, 0, 1), p); }
+elMatrix43 racePlate(const elVec3& p) { return elMatrix43(elVec3(10, 0, 0), elVec3(0, 10, 0), elVec3(0, 0, 1), p); }
 
 class Race : public ::testing::Test {
 protected:
@@ -26,7 +26,7 @@ protected:
         gaGateManager::destroy();
     }
     gaTriggerFinishLine* line(const char* style) {
-        auto* l = new gaTriggerFinishLine("finish", plate(elVec3(0, 0, 50)), finishStyleFromText(style));
+        auto* l = new gaTriggerFinishLine("finish", racePlate(elVec3(0, 0, 50)), finishStyleFromText(style));
         manager->addTrigger(l);
         return l;
     }

@@ -20,7 +20,7 @@
 namespace {
 
 // A plate across the road at z (rectangle kinds) or a box round it.
-elMatrix43 at(float z, float size = 10.0f) {
+elMatrix43 smallAt(float z, float size = 10.0f) {
     return elMatrix43(elVec3(size, 0, 0), elVec3(0, size, 0), elVec3(0, 0, size), elVec3(0, 0, z));
 }
 
@@ -50,7 +50,7 @@ TEST_F(SmallKinds, DeathPlanePenaltyFollowsTheKeysOfEachPlane) {
             gaTriggerPropertyList p;
             if (!master) p.add("isMaster", 0.0f);
             if (key) p.add(key, master ? 5.0f : 7.0f);
-            EXPECT_EQ(make("DeathPlane", "d", at(10), p), 0);
+            EXPECT_EQ(make("DeathPlane", "d", smallAt(10), p), 0);
         }
         EXPECT_EQ(gaTriggerDeathPlane::deathTimePenalty, c.expected) << c.what;
     }
@@ -67,7 +67,7 @@ TEST_F(SmallKinds, MasterPlaneSetsTheKillHeightAndNonMasterKillsOnEntry) {
 
     gaTriggerPropertyList plane;
     plane.add("isMaster", 0.0f);
-    make("DeathPlane", "pit", at(20), plane);
+    make("DeathPlane", "pit", smallAt(20), plane);
     race.addCar(elVec3(), false);
     gaTriggerManager::instance()->resetForRace();
     for (float z = 0; z < 30; z += 2) drive(0, z);
@@ -84,7 +84,7 @@ TEST_F(SmallKinds, DriftPointsScoreOnlyAboveZeroAndOnlyForLocalCars) {
     for (const Case& c : cases) {
         gaTriggerPropertyList p;
         p.add("Points", c.points).add("TimeGained", 2.0f);
-        ASSERT_EQ(make("DriftPoints", "dp", at(10), p), 0);
+        ASSERT_EQ(make("DriftPoints", "dp", smallAt(10), p), 0);
         race.cars.clear();
         race.log.clear();
         race.addCar(elVec3(), c.local);
@@ -118,7 +118,7 @@ TEST_F(SmallKinds, RequiredKeysAndBadNumbersRefuseTheEntity) {
     };
     for (const Case& c : cases) {
         const uint32_t before = gaTriggerDiagnostics::count;
-        EXPECT_EQ(make(c.type, "bad", at(0), c.props), 1) << c.type << " " << c.key;
+        EXPECT_EQ(make(c.type, "bad", smallAt(0), c.props), 1) << c.type << " " << c.key;
         EXPECT_EQ(gaTriggerDiagnostics::count, before + 1);
         EXPECT_NE(gaTriggerDiagnostics::last.find(c.key), std::string::npos) << gaTriggerDiagnostics::last;
         EXPECT_NE(gaTriggerDiagnostics::last.find(c.type), std::string::npos) << gaTriggerDiagnostics::last;
@@ -128,7 +128,7 @@ TEST_F(SmallKinds, RequiredKeysAndBadNumbersRefuseTheEntity) {
 
 TEST_F(SmallKinds, AirCircleModelShownWhileAnyViewIsLive) {
     gaTriggerPropertyList none;
-    make("AirCircle", "ring", at(10), none);
+    make("AirCircle", "ring", smallAt(10), none);
     auto* ring = static_cast<gaTriggerAirCircle*>(last());
     ASSERT_NE(ring, nullptr);
     EXPECT_EQ(ring->model, gaTriggerAirCircle::kDefaultModel);
@@ -155,7 +155,7 @@ TEST_F(SmallKinds, AirCircleModelShownWhileAnyViewIsLive) {
 
 TEST_F(SmallKinds, BloomCountKeptThroughRespawnUntilTheCarLeaves) {
     gaTriggerPropertyList none;
-    make("Bloom", "glow", at(10), none);
+    make("Bloom", "glow", smallAt(10), none);
     race.addCar(elVec3(0, 0, -20), true);
     gaTriggerManager::instance()->resetForRace();
     drive(0, -20);
@@ -186,7 +186,7 @@ TEST_F(SmallKinds, DragRaceEndFinishesLocalPlayersOnly) {
         gaTriggerManager::create();
         gaTriggerPropertyList p;
         p.add("TargetType", c.target);
-        make("DragRaceEnd", "end", at(20), p);
+        make("DragRaceEnd", "end", smallAt(20), p);
         EXPECT_EQ(gaTriggerManager::instance()->dragRaceEndLine, last());
         race.cars.clear();
         race.log.clear();
@@ -207,7 +207,7 @@ TEST_F(SmallKinds, DragRaceEndFinishesLocalPlayersOnly) {
 
 TEST_F(SmallKinds, ParachuteZoneActsForTheFirstLocalPlayer) {
     gaTriggerPropertyList none;
-    make("DragRaceParachuteZone", "chute", at(20), none);
+    make("DragRaceParachuteZone", "chute", smallAt(20), none);
     race.addCar(elVec3(), false);
     race.addCar(elVec3(), true);
     gaTriggerManager::instance()->resetForRace();
@@ -251,7 +251,7 @@ TEST_F(SmallKinds, OverlappingReverbZonesKeepTheFirstIntensityUntilTheLastExit) 
 TEST_F(SmallKinds, ReverbHeldByTwoCarsAndReleasedByARestart) {
     gaTriggerPropertyList p;
     p.add("Intensity", 5.5f);
-    make("Reverb", "hall", at(10), p);
+    make("Reverb", "hall", smallAt(10), p);
     race.addCar(elVec3(0, 0, -20), true);
     race.addCar(elVec3(0, 0, -20), true);
     race.addCar(elVec3(0, 0, -20), false);
@@ -283,11 +283,11 @@ TEST_F(SmallKinds, SceneTriggersAskTheSwapperOnce) {
     walk.add("FilePath", "scenes/hub_a").add("Button", "None");
     press.add("FilePath", "scenes/hub_b").add("Button", "Action");
     lower.add("FilePath", "scenes/hub_c").add("Button", "action");
-    make("Scene", "walk", at(10), walk);
+    make("Scene", "walk", smallAt(10), walk);
     EXPECT_EQ(last()->kind, kTriggerRectangle);
-    make("Scene", "press", at(100), press);
+    make("Scene", "press", smallAt(100), press);
     EXPECT_EQ(last()->kind, kTriggerOrientedBox);
-    make("Scene", "lower", at(200), lower);
+    make("Scene", "lower", smallAt(200), lower);
     EXPECT_EQ(last()->kind, kTriggerRectangle) << "\"action\" is a walk-in plate";
 
     race.addCar(elVec3(), false);  // any car
@@ -308,7 +308,7 @@ TEST_F(SmallKinds, SceneTriggersAskTheSwapperOnce) {
 
 TEST_F(SmallKinds, SnapshotPlateAsksForALocalCar) {
     gaTriggerPropertyList none;
-    make("SnapShot", "pic", at(10), none);
+    make("SnapShot", "pic", smallAt(10), none);
     EXPECT_EQ(last()->flags, 0x13);
     race.addCar(elVec3(), false);
     race.addCar(elVec3(), true);
@@ -357,10 +357,10 @@ TEST(PropTrigger, ShapeFromTheRecordAndOneKnockPerRace) {
         EXPECT_NEAR(dir.length(), 1.0f, 1e-5f);
         EXPECT_GE(speed, 10.0f);
     };
-    auto* ball = new gaTriggerProp("ball", reinterpret_cast<gaPropBase*>(&race), at(10, 1), sphere);
+    auto* ball = new gaTriggerProp("ball", reinterpret_cast<gaPropBase*>(&race), smallAt(10, 1), sphere);
     EXPECT_EQ(ball->kind, kTriggerSphere);
     EXPECT_FLOAT_EQ(ball->position().y, 1.0f) << "raised by half its height";
-    auto* dome = new gaTriggerProp("cone", nullptr, at(50, 1), none);
+    auto* dome = new gaTriggerProp("cone", nullptr, smallAt(50, 1), none);
     EXPECT_EQ(dome->kind, kTriggerDome);
     gaTriggerManager::instance()->addTrigger(ball);
     gaTriggerManager::instance()->addTrigger(dome);

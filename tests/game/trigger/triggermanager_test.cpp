@@ -12,14 +12,14 @@
 
 namespace {
 
-elMatrix43 box(float size, const elVec3& p) {
+elMatrix43 managerBox(float size, const elVec3& p) {
     return elMatrix43(elVec3(size, 0, 0), elVec3(0, size, 0), elVec3(0, 0, size), p);
 }
 
 class Probe : public gaTriggerBase {
 public:
     Probe(const char* name, const elVec3& p, std::vector<std::string>* log, uint8_t extraFlags = 0)
-        : gaTriggerBase(kTriggerSphere, name, box(2, p)), m_log(log) {
+        : gaTriggerBase(kTriggerSphere, name, managerBox(2, p)), m_log(log) {
         flags |= extraFlags;
         ++s_live;
     }
@@ -52,7 +52,7 @@ protected:
         EXPECT_EQ(Probe::s_live, 0);
     }
     gaTriggerCullingVolume* volume(const char* name, const elVec3& p, const char* links, float size = 20) {
-        auto* v = new gaTriggerCullingVolume(name, box(size, p), links);
+        auto* v = new gaTriggerCullingVolume(name, managerBox(size, p), links);
         manager->addCullingVolume(v);
         return v;
     }

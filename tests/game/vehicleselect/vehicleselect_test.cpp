@@ -100,7 +100,7 @@ struct selectWorld : menuWorld {
     gaSaveGameChunkSettings& settings() { return save->settings; }
 };
 
-constexpr unsigned kA = 1, kB = 2, kX = 4, kUp = 64, kDown = 128, kLeft = 256, kRight = 512;
+constexpr unsigned kPadA = 1, kPadB = 2, kPadX = 4, kUp = 64, kDown = 128, kLeft = 256, kRight = 512;
 
 TEST(VehicleSelect, OpeningStartsTwentyFramesPastTheChosenVehicleAndTurnsBack) {
     for (int32_t v : {0, 2, 5}) {
@@ -159,23 +159,23 @@ TEST(VehicleSelect, InputWaitsForTheDelayAndTheTurn) {
     }
     EXPECT_EQ(turns, 1);  // 1.33 s per vehicle: a second of holding makes no second turn
     // Confirm while turning is ignored.
-    w.step(kA);
+    w.step(kPadA);
     EXPECT_EQ(w.select->changeRequested, 0);
     // In the moves to and from the paint shop nothing is read.
     w.untilStill();
     w.select->mode = gaVehicleSelect::kToPaintShop;
-    w.step(kB);
+    w.step(kPadB);
     EXPECT_EQ(w.select->changeRequested, 0);
     w.select->mode = gaVehicleSelect::kCarousel;
     // While enter runs nothing is read.
     w.select->busy = 1;
     w.step();
-    w.step(kB);
+    w.step(kPadB);
     EXPECT_EQ(w.select->changeRequested, 0);
     w.select->busy = 0;
     // Back starts no delay.
     w.step();
-    w.step(kB);
+    w.step(kPadB);
     EXPECT_EQ(w.select->changeRequested, 1);
     EXPECT_LE(w.select->inputDelay, 0.0f);
 }
@@ -189,7 +189,7 @@ TEST(VehicleSelect, ConfirmWritesTheChoiceAndAsksForTheHubThroughASave) {
     w.step(kUp);
     w.untilStill();
     w.select->paintIndex = 2;
-    w.step(kA);
+    w.step(kPadA);
     EXPECT_EQ(w.settings().chosenVehicle[0], 1);
     EXPECT_EQ(w.settings().livery[0][1], 1);
     EXPECT_EQ(w.settings().paintColour[0][1], 2);
@@ -209,7 +209,7 @@ TEST(VehicleSelect, ConfirmOfAnUnchangedChoiceLeavesTheSettingsClean) {
     selectWorld w;
     w.settings().dirty = 0;
     w.open();
-    w.step(kA);
+    w.step(kPadA);
     EXPECT_EQ(w.select->changeTarget, kStateHub);
     EXPECT_EQ(w.settings().dirty, 0);
 }
@@ -220,7 +220,7 @@ TEST(VehicleSelect, BackWritesNothingAndReturnsToTheDriverSelect) {
     w.open();
     w.step(kUp);
     w.untilStill();
-    w.step(kB);
+    w.step(kPadB);
     EXPECT_EQ(w.settings().dirty, 0);
     EXPECT_EQ(w.settings().chosenVehicle[0], 0);
     EXPECT_EQ(w.select->changeTarget, kStateDriverSelect);
@@ -273,9 +273,9 @@ TEST(VehicleSelect, ALockedVehicleIsDimmedAndOffersNoConfirmOrPaintShop) {
     EXPECT_EQ(w.select->shadowModels[2]->alpha, 127);
     w.step();
     EXPECT_FALSE(w.select->paintShopText->isVisible());
-    w.step(kA);
+    w.step(kPadA);
     w.step();
-    w.step(kX);
+    w.step(kPadX);
     EXPECT_EQ(w.select->changeRequested, 0);
     EXPECT_EQ(w.select->mode, gaVehicleSelect::kCarousel);
 }
@@ -339,7 +339,7 @@ TEST(VehicleSelect, EnteringFromThePopUpDoesNotRebuild) {
 
 // Opens the paint shop on the chosen vehicle and waits for the move to end.
 void intoPaintShop(selectWorld& w) {
-    w.step(kX);
+    w.step(kPadX);
     for (int i = 0; i < 200 && w.select->mode != gaVehicleSelect::kPaintShop; ++i) w.step();
     ASSERT_EQ(w.select->mode, gaVehicleSelect::kPaintShop);
     w.untilStill();
@@ -353,7 +353,7 @@ TEST(PaintShop, OpensAndClosesWhereNoRaceStepsTheCameras) {
     w.cameraFlow.setFrame(0.0f);
     w.open();
     intoPaintShop(w);
-    w.step(kB);
+    w.step(kPadB);
     for (int i = 0; i < 300 && w.select->mode != gaVehicleSelect::kCarousel; ++i) w.step();
     EXPECT_EQ(w.select->mode, gaVehicleSelect::kCarousel);
 }
@@ -367,7 +367,7 @@ TEST(PaintShop, TheCarouselsPromptNamesTheKeyWithoutAPad) {
     for (const bool keyboard : {true, false}) {
         selectWorld w;
         if (keyboard) w.keyboardOnly();
-        w.pad().mouse.setKeyBinding(kX, 71);
+        w.pad().mouse.setKeyBinding(kPadX, 71);
         w.open();
         w.step();
         w.step();
@@ -376,7 +376,7 @@ TEST(PaintShop, TheCarouselsPromptNamesTheKeyWithoutAPad) {
         EXPECT_EQ(keyboard, shown.find("[G]") != std::string::npos) << shown;
         EXPECT_EQ(!keyboard, w.select->paintShopButton != nullptr);
         intoPaintShop(w);
-        w.step(kB);
+        w.step(kPadB);
         for (int i = 0; i < 200 && w.select->mode != gaVehicleSelect::kCarousel; ++i) w.step();
         ASSERT_EQ(w.select->mode, gaVehicleSelect::kCarousel);
         w.step();
@@ -466,7 +466,7 @@ TEST(PaintShop, LeavingWritesTheLiveryAndPaintButNotALockedLivery) {
         w.select->liveryIndex = c.livery;
         w.select->applyLivery();
         w.select->paintIndex = 2;
-        w.step(kB);
+        w.step(kPadB);
         EXPECT_EQ(w.settings().livery[0][0], c.storedLivery == 0 && c.livery == 3 ? 3 : c.storedLivery);
         EXPECT_EQ(w.settings().paintColour[0][0], c.storedPaint);
         for (int i = 0; i < 200 && w.select->mode != gaVehicleSelect::kCarousel; ++i) w.step();
@@ -579,10 +579,10 @@ TEST(Purchase, ThePurchaseReachesTheFileOnlyWithTheConfirmsSave) {
     buy(w, 0, 1, true);
     EXPECT_EQ(w.save->stats.dirty, 1);
     EXPECT_NE(w.select->changeAction, gaLoadSaveScreen::kSaveWhenDirty);
-    w.step(kB);
+    w.step(kPadB);
     for (int i = 0; i < 200 && w.select->mode != gaVehicleSelect::kCarousel; ++i) w.step();
     w.untilStill();
-    w.step(kA);
+    w.step(kPadA);
     EXPECT_EQ(w.select->changeAction, gaLoadSaveScreen::kSaveWhenDirty);
 }
 

@@ -9,7 +9,7 @@
 
 namespace {
 
-constexpr uint32_t kAllLanguages = 0x1FFFFu;
+constexpr uint32_t kManagerLanguages = 0x1FFFFu;
 
 // The system language the manager detects from.
 class fakeSystem : public elSystem, public elSingleton<elSystem> {
@@ -26,7 +26,7 @@ public:
     elSystemPC* getPC() override { return nullptr; }
 };
 
-const char* kSource = R"(
+const char* kManagerSource = R"(
 key hud_feet 0
 gb feet
 us feet (us)
@@ -51,9 +51,9 @@ fr Niveau
 class StringManagerTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        fixture.addSource(kSource);
+        fixture.addSource(kManagerSource);
         fixture.publish();
-        ASSERT_TRUE(strings.loadTokens(kAllLanguages, kLanguageGb));
+        ASSERT_TRUE(strings.loadTokens(kManagerLanguages, kLanguageGb));
     }
     stringFixture fixture;
     elStringManager strings;
@@ -125,7 +125,7 @@ TEST_F(StringManagerTest, EveryTokenIsNamedByIndexIncludingBucket255) {
     last.addSource("key " + name + " 0\ngb last\nkey first 0\ngb first\n");
     last.publish();
     elStringManager table;
-    ASSERT_TRUE(table.loadTokens(kAllLanguages, kLanguageGb));
+    ASSERT_TRUE(table.loadTokens(kManagerLanguages, kLanguageGb));
     const int32_t index = table.findToken(name.c_str());
     ASSERT_EQ(index, table.getTokenCount() - 1);
     EXPECT_STREQ(table.getTokenName(index), name.c_str());
@@ -178,7 +178,7 @@ TEST_F(StringManagerTest, LanguageOutsideTheCodesChangesNothing) {
     }
     EXPECT_STREQ(strings.getText("hud_feet"), "Fu\xDF") << "UTF-8 sources become Latin-1";
     elStringManager fresh;
-    EXPECT_TRUE(fresh.loadTokens(kAllLanguages, 40));  // a default language past the codes
+    EXPECT_TRUE(fresh.loadTokens(kManagerLanguages, 40));  // a default language past the codes
     fakeSystem system;
     system.language = elLanguageKorean;                 // maps to the default
     fresh.loadGroups(1, kLanguageKeep);
@@ -208,8 +208,8 @@ TEST(StringLanguageDetection, MapsSystemLanguagesWithRegionalSubstitutes) {
         {elLanguagePortuguese, bit << kLanguageBr, kLanguageUs, kLanguageBr},
         {elLanguagePortuguese, bit << kLanguageEs, kLanguageUs, kLanguageUs},
         {elLanguageRussian, bit << kLanguageRu, kLanguageUs, kLanguageRu},
-        {elLanguageKorean, kAllLanguages, kLanguageGb, kLanguageGb},
-        {elLanguagePolish, kAllLanguages, kLanguageUs, kLanguageUs},
+        {elLanguageKorean, kManagerLanguages, kLanguageGb, kLanguageGb},
+        {elLanguagePolish, kManagerLanguages, kLanguageUs, kLanguageUs},
         {elLanguageGerman, bit << kLanguageFr, kLanguageGb, kLanguageGb},
     };
     for (const Case& c : cases) {
@@ -249,7 +249,7 @@ TEST(StringTableDamage, DamagedTokenTablesAreRefused) {
         files.add("strings/tokens.dat", c.bytes);
         files.add("strings/g/gb.str", writeRawGroupFile({"x"}));
         elStringManager strings;
-        EXPECT_FALSE(strings.loadTokens(kAllLanguages, kLanguageGb)) << c.what;
+        EXPECT_FALSE(strings.loadTokens(kManagerLanguages, kLanguageGb)) << c.what;
         EXPECT_EQ(strings.getTokenCount(), 0) << c.what;
         strings.loadGroups(1, kLanguageGb);
         EXPECT_STREQ(strings.getText("a"), " ") << c.what;
@@ -258,12 +258,12 @@ TEST(StringTableDamage, DamagedTokenTablesAreRefused) {
     files.add("strings/tokens.dat", rawTable(1, 1, 1, good));
     files.add("strings/g/gb.str", writeRawGroupFile({"x"}));
     elStringManager strings;
-    ASSERT_TRUE(strings.loadTokens(kAllLanguages, kLanguageGb)) << "the well-formed neighbour reads";
+    ASSERT_TRUE(strings.loadTokens(kManagerLanguages, kLanguageGb)) << "the well-formed neighbour reads";
     strings.loadGroups(1, kLanguageGb);
     EXPECT_STREQ(strings.getText("a"), "x");
     elStringManager missing;
     files.remove("strings/tokens.dat");
-    EXPECT_FALSE(missing.loadTokens(kAllLanguages, kLanguageGb));
+    EXPECT_FALSE(missing.loadTokens(kManagerLanguages, kLanguageGb));
 }
 
 TEST(StringTableDamage, DamagedGroupFilesStopReadingAndKeepEarlierTexts) {
@@ -301,7 +301,7 @@ TEST(StringTableDamage, DamagedGroupFilesStopReadingAndKeepEarlierTexts) {
     for (const Case& c : cases) {
         fixture.files.add("strings/g/gb.str", c.bytes);
         elStringManager strings;
-        ASSERT_TRUE(strings.loadTokens(kAllLanguages, kLanguageGb));
+        ASSERT_TRUE(strings.loadTokens(kManagerLanguages, kLanguageGb));
         strings.loadGroups(1, kLanguageGb);
         for (size_t k = 0; k < 3; ++k) EXPECT_EQ(textOf(strings, k), c.texts[k]) << c.what << " record " << k;
     }
@@ -312,7 +312,7 @@ TEST(StringTableDamage, DamagedGroupFilesStopReadingAndKeepEarlierTexts) {
     cut.resize(cut.size() - 3);
     fixture.files.add("strings/g/fr.str", cut);
     elStringManager strings;
-    ASSERT_TRUE(strings.loadTokens(kAllLanguages, kLanguageGb));
+    ASSERT_TRUE(strings.loadTokens(kManagerLanguages, kLanguageGb));
     strings.loadGroups(1, kLanguageGb);
     strings.loadGroups(1, kLanguageFr);
     EXPECT_EQ(textOf(strings, 0), "xxxxxxx");
@@ -330,14 +330,14 @@ TEST(StringTableDamage, EntriesOutsideTheirBucketAreFoundOnlyAsTheBucketWalkReac
     memoryFileManager files;
     files.add("strings/tokens.dat", writeRawTokensDat(1, {{"g", 1, 2, 16}}, lengths, std::string("\0b\0\0a\0", 6)));
     elStringManager strings;
-    ASSERT_TRUE(strings.loadTokens(kAllLanguages, kLanguageGb));
+    ASSERT_TRUE(strings.loadTokens(kManagerLanguages, kLanguageGb));
     EXPECT_EQ(strings.findToken("a"), kTokenNotFound);
     EXPECT_STREQ(strings.getTokenName(1), "a");
     EXPECT_EQ(strings.findToken("b"), kTokenNotFound);
 
     // Written in the right order, "a" is found at the start of its bucket.
     files.add("strings/tokens.dat", writeRawTokensDat(1, {{"g", 1, 2, 16}}, lengths, std::string("\0a\0\0b\0", 6)));
-    ASSERT_TRUE(strings.loadTokens(kAllLanguages, kLanguageGb));
+    ASSERT_TRUE(strings.loadTokens(kManagerLanguages, kLanguageGb));
     EXPECT_EQ(strings.findToken("A"), 0);
     EXPECT_EQ(strings.findToken("b"), kTokenNotFound);
 }

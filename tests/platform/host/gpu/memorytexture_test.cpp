@@ -13,7 +13,7 @@ using namespace hostgpu;
 
 namespace {
 
-void put32(std::vector<uint8_t>& d, size_t at, uint32_t v) {
+void putMemory32(std::vector<uint8_t>& d, size_t at, uint32_t v) {
     for (int i = 0; i < 4; ++i) d[at + size_t(i)] = uint8_t(v >> (8 * i));
 }
 
@@ -23,11 +23,11 @@ std::vector<uint8_t> bmp(uint32_t w, uint32_t h, uint32_t bgra, int bits = 32, b
     std::vector<uint8_t> d(54 + size_t(row) * h, 0);
     d[0] = 'B';
     d[1] = 'M';
-    put32(d, 2, uint32_t(d.size()));
-    put32(d, 10, 54);
-    put32(d, 14, 40);
-    put32(d, 18, w);
-    put32(d, 22, topDown ? uint32_t(-int32_t(h)) : h);
+    putMemory32(d, 2, uint32_t(d.size()));
+    putMemory32(d, 10, 54);
+    putMemory32(d, 14, 40);
+    putMemory32(d, 18, w);
+    putMemory32(d, 22, topDown ? uint32_t(-int32_t(h)) : h);
     d[26] = 1;
     d[28] = uint8_t(bits);
     for (uint32_t y = 0; y < h; ++y)
@@ -66,7 +66,7 @@ TEST(BmpReader, ReadsBothRowOrdersAndRefusesTheRest) {
         EXPECT_FALSE(readBmp(bad.data(), bad.size(), w, h, pixels, error)) << c.what;
     }
     std::vector<uint8_t> huge = good;
-    put32(huge, 18, 0x7FFFFFFF);
+    putMemory32(huge, 18, 0x7FFFFFFF);
     EXPECT_FALSE(readBmp(huge.data(), huge.size(), w, h, pixels, error));
     EXPECT_FALSE(readBmp(nullptr, 0, w, h, pixels, error));
 }

@@ -45,7 +45,7 @@ public:
     int stripShaders = 0;
 };
 
-wsTyreTrackRecord point(float y, uint32_t colour)
+wsTyreTrackRecord pixelPoint(float y, uint32_t colour)
 {
     wsTyreTrackRecord p;
     p.slot = 0;
@@ -96,7 +96,7 @@ TEST(tyreTrackPixels, straightStripCoversItsBandOnly)
         frame.views.push_back(&view);
         frame.clearColour = 0xFF0000FFu;
         for (float y : {-0.6f, -0.2f, 0.2f, 0.6f})
-            frame.tyreTrackPoints.push_back(point(y, 0xFF00FF00u));
+            frame.tyreTrackPoints.push_back(pixelPoint(y, 0xFF00FF00u));
 
         Device& device = *rd->device;
         device.beginScene();

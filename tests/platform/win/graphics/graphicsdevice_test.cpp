@@ -15,13 +15,13 @@ namespace {
 
 // A render thread that draws nothing: each frame lasts `intervals` refreshes
 // and takes `drawMs` to draw (a software raster is slow).
-class RenderSide {
+class ThreadedRenderSide {
 public:
-    explicit RenderSide(wsFrameHandOver& handOver, uint32_t intervals, uint32_t drawMs = 0)
+    explicit ThreadedRenderSide(wsFrameHandOver& handOver, uint32_t intervals, uint32_t drawMs = 0)
         : h(handOver), k(intervals), ms(drawMs) {
         thread = std::thread([this] { loop(); });
     }
-    ~RenderSide() { stop(); }
+    ~ThreadedRenderSide() { stop(); }
     void stop() {
         h.requestStop();
         if (thread.joinable()) thread.join();
@@ -83,7 +83,7 @@ TEST(GraphicsDevice, CreatedOnceAndFramesEndAtOnceWithoutARenderSide) {
 
 TEST(GraphicsDevice, StepCountIsTheIntervalCountOfTheRecordsPreviousFrame) {
     wsFrameHandOver handOver;
-    RenderSide render(handOver, 2);
+    ThreadedRenderSide render(handOver, 2);
     wsGraphicsDevice device;
     device.attachRenderer(&handOver, 1000.0f / 60.0f);
     EXPECT_EQ(device.endFrame(), 1u) << "a record never drawn counts as 1";
@@ -97,7 +97,7 @@ TEST(GraphicsDevice, StepCountIsTheIntervalCountOfTheRecordsPreviousFrame) {
 
 TEST(GraphicsDevice, LoadingRendererRecordsFramesAndEndFrameReturnsAtOnce) {
     wsFrameHandOver handOver;
-    RenderSide render(handOver, 1);
+    ThreadedRenderSide render(handOver, 1);
     wsGraphicsDevice device;
     device.attachRenderer(&handOver, 1.0f);
     ASSERT_TRUE(device.startLoadingRendererThread());
@@ -133,7 +133,7 @@ TEST(GraphicsDevice, LoadingRendererRecordsFramesAndEndFrameReturnsAtOnce) {
 // is lost to a frame recorded while it was being made.
 TEST(GraphicsDevice, APictureAskedForWhileLoadingIsTakenBeforeTheFrameEnds) {
     wsFrameHandOver handOver;
-    RenderSide render(handOver, 1, 20);
+    ThreadedRenderSide render(handOver, 1, 20);
     wsGraphicsDevice device;
     device.attachRenderer(&handOver, 1.0f);
     ASSERT_TRUE(device.startLoadingRendererThread());
@@ -152,7 +152,7 @@ TEST(GraphicsDevice, APictureAskedForWhileLoadingIsTakenBeforeTheFrameEnds) {
 
 TEST(GraphicsDevice, ShutdownStopsARunningLoadingRendererAndIsSafeTwice) {
     wsFrameHandOver handOver;
-    RenderSide render(handOver, 1);
+    ThreadedRenderSide render(handOver, 1);
     wsGraphicsDevice device;
     device.attachRenderer(&handOver, 1.0f);
     ASSERT_TRUE(device.startLoadingRendererThread());
@@ -173,7 +173,7 @@ TEST(GraphicsDevice, PublishedGameThreadTimingsTravelWithTheNextFrameWhileDebugF
     wsFrameHandOver handOver;
     std::vector<std::string> seen;
     {
-        RenderSide render(handOver, 1);
+        ThreadedRenderSide render(handOver, 1);
         wsGraphicsDevice device;
         device.attachRenderer(&handOver, 1.0f);
         wsThreadProfile& game = getThreadProfiles()[0];

@@ -10,7 +10,7 @@
 
 namespace {
 
-std::unique_ptr<wsModel> bound(const bdaeWriterFile& f, std::string* error = nullptr) {
+std::unique_ptr<wsModel> boundModel(const bdaeWriterFile& f, std::string* error = nullptr) {
     auto m = std::make_unique<wsModel>();
     const std::vector<uint8_t> bytes = writeBdaeFile(f);
     std::string e;
@@ -118,7 +118,7 @@ TEST(ModelFile, ParameterRecordsKeepTypeAndValueAndCutNamesBounded) {
     EXPECT_EQ(d.parameterRecords[1].value[1], 0.25f);
 
     // The model points its material at its range of the records.
-    auto m = bound(f);
+    auto m = boundModel(f);
     ASSERT_TRUE(m->finishLoad());
     wsShaderMaterial* material = m->shaderMaterial(0);
     ASSERT_TRUE(material);
@@ -143,7 +143,7 @@ TEST(ModelFile, DeclarationTable) {
             SCOPED_TRACE(testing::Message() << std::hex << r.format << " skinned " << skinned);
             bdaeWriterFile f = bdaeCube("box", "");
             f.meshes[0].word = r.format | (skinned ? 0x10000000u : 0);
-            auto m = bound(f);
+            auto m = boundModel(f);
             m->finishLoad();
             const uint32_t expected = skinned ? r.skinned : r.plain;
             EXPECT_EQ(m->meshDeclaration(0), expected);
@@ -361,7 +361,7 @@ TEST_F(ModelLoad, SetMaterialValue) {
         for (float& v : m.samplerValues) v = 7;
         f.materials.push_back(m);
     }
-    auto m = bound(f);
+    auto m = boundModel(f);
     m->setMaterialValue("a:b", 2);
     m->setMaterialValue("%s%s%n", 1);  // a name, never a format
     const float* ab = m->samplerValues(1);
