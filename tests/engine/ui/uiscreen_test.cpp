@@ -442,8 +442,8 @@ TEST(UIScreen, TheSelectedItemIsTheFirstFocusedOrSelectablePressedItemInTreeOrde
     // No input at all: the update leaves every state as set and only reads
     // which item holds the focus.
     elUIScreen screen(nullptr, 0);
-    elSSP<elUIItem> group = item(1, 0, 0, 200, 40);
-    elSSP<elUIItem> pressedFixed = item(2, 0, 0), focusedDeep = item(3, 20, 0), later = item(4, 0, 50);
+    elSSP<elUIItem> group = screenItem(1, 0, 0, 200, 40);
+    elSSP<elUIItem> pressedFixed = screenItem(2, 0, 0), focusedDeep = screenItem(3, 20, 0), later = screenItem(4, 0, 50);
     pressedFixed->flags &= ~elUIItem::kSelectable;
     group->addChild(pressedFixed);
     group->addChild(focusedDeep);
