@@ -408,10 +408,12 @@ TEST_F(wholeRoad, FromTheLogosThroughAPausedRaceBackToTheHubAndOutToTheDesktop) 
     // The results' figures: the drag distance in the big glyph cells (white
     // digits of 32 x 48 on the distance's line, the unit after them, which the
     // audit checks) and each goal row's value in half-size cells on its row.
+    // The draw list gives whole pixels: a cell whose edge lies on a half pixel
+    // may come out a pixel taller or shorter.
     auto cellsOn = [&](float top, float bottom, float height) {
         int n = 0;
         for (const drawaudit::Item* cell : drawn["results"].sprites("results_sheet"))
-            n += cell->top >= top && cell->bottom <= bottom && std::fabs(cell->bottom - cell->top - height) < 1.0f ? 1 : 0;
+            n += cell->top >= top && cell->bottom <= bottom && std::fabs(cell->bottom - cell->top - height) <= 1.0f ? 1 : 0;
         return n;
     };
     EXPECT_GE(cellsOn(240.0f, 310.0f, 48.0f), 4) << "the distance's digits";

@@ -13,6 +13,19 @@ namespace host {
 namespace {
 using Guard = std::lock_guard<std::recursive_mutex>;
 constexpr float kMaxVolume = 16777216.0f;
+
+// One output frame of 16-bit samples: frame p, or the way from it to the next
+// frame at t (the fixed- and floating-point walks both land here).
+inline void lerpFrame16(const uint8_t* p, uint32_t frameBytes, uint32_t channels, bool onFrame, float t, float* o) {
+    for (uint32_t c = 0; c < channels; ++c) {
+        int16_t s0, s1;
+        std::memcpy(&s0, p + 2 * c, 2);
+        std::memcpy(&s1, p + frameBytes + 2 * c, 2);
+        const float a = static_cast<float>(s0) / 32768.0f;
+        const float b = static_cast<float>(s1) / 32768.0f;
+        o[c] = onFrame ? a : a + (b - a) * t;
+    }
+}
 }  // namespace
 
 SourceVoice::SourceVoice(AudioEngine* engine, const WaveFormat& format, float maxRatio, VoiceCallback* callback,
@@ -324,14 +337,7 @@ uint32_t SourceVoice::runPlain(double step, float* out, uint32_t maxFrames) {
             const float t = static_cast<float>(static_cast<uint32_t>(fraction)) * 0x1p-32f;
             const uint8_t* p = data + static_cast<size_t>(frame) * frameBytes;
             float* o = out + static_cast<size_t>(n) * channels;
-            for (uint32_t c = 0; c < channels; ++c) {
-                int16_t s0, s1;
-                std::memcpy(&s0, p + 2 * c, 2);
-                std::memcpy(&s1, p + frameBytes + 2 * c, 2);
-                float a = static_cast<float>(s0) / 32768.0f;
-                float b = static_cast<float>(s1) / 32768.0f;
-                o[c] = fraction == 0 ? a : a + (b - a) * t;
-            }
+            lerpFrame16(p, frameBytes, channels, fraction == 0, t, o);
             ++n;
             fraction = next & 0xffffffffu;
             frame += steps;
@@ -367,14 +373,7 @@ uint32_t SourceVoice::runPlain(double step, float* out, uint32_t maxFrames) {
             float t = static_cast<float>(fraction);
             const uint8_t* p = data + static_cast<size_t>(frame) * frameBytes;
             float* o = out + static_cast<size_t>(n) * channels;
-            for (uint32_t c = 0; c < channels; ++c) {
-                int16_t s0, s1;
-                std::memcpy(&s0, p + 2 * c, 2);
-                std::memcpy(&s1, p + frameBytes + 2 * c, 2);
-                float a = static_cast<float>(s0) / 32768.0f;
-                float b = static_cast<float>(s1) / 32768.0f;
-                o[c] = fraction == 0.0 ? a : a + (b - a) * t;
-            }
+            lerpFrame16(p, frameBytes, channels, fraction == 0.0, t, o);
             ++n;
             fraction = next - steps;
             frame += steps;
