@@ -290,6 +290,8 @@ public:
     // runs): made and taken under this lock, and a frame that took one says so.
     std::mutex m_requestLock;
     std::condition_variable m_requestTaken;
+    // Records that took a picture request, for waitForPicturesDrawn.
+    std::atomic<uint32_t> m_picturesRecorded{0};
     void waitForLoadingPicture();
 
     // The decal contexts of the level (first of the registry's three lists).

@@ -191,6 +191,9 @@ void wsGraphicsDevice::recordFrame(bool loading) {
     record.captureFlags = captureFlags;
     record.captureRequested = captureRequested;
     record.captureViewTag = captureViewTag;
+    // Counted as the request is taken (under the lock), not at the submit that
+    // follows: a wait that saw the request gone must also see it counted.
+    if (record.screenshotRequested || record.captureRequested) m_picturesRecorded.fetch_add(1);
     screenshotRequested = 0;
     screenshotName[0] = '\0';
     captureTiles = captureFlags = 0;
@@ -452,7 +455,7 @@ bool wsGraphicsDevice::waitForPicturesDrawn(uint32_t boundMs) {
         // A request nobody records yet goes into the game thread's next frame.
         if (pending && !m_async.isRunning()) return true;
         if (!pending && (!m_handOver || m_handOver->isStopRequested() ||
-                         m_handOver->picturesFinished() >= m_handOver->picturesSubmitted()))
+                         m_handOver->picturesFinished() >= m_picturesRecorded.load()))
             return true;
         if (std::chrono::steady_clock::now() - start >= std::chrono::milliseconds(boundMs)) return false;
         host::sleepMilliseconds(1);
