@@ -137,12 +137,23 @@ bool wsReadModelFile(const uint8_t* data, size_t size, wsModelFileData& out, std
     }
 
     // Each node is made where it is filled, so its record is written once while
-    // it is in cache.
+    // it is in cache. The mesh lists are 16-bit entries from listOffset to the
+    // end of the file; a list must end inside them.
     out.nodes.reserve(nodeCount);
+    // Whether every node's parent comes before it in the file (as writers lay
+    // out a tree): then every parent chain strictly descends to a root.
+    bool parentsComeFirst = true;
+    const uint64_t listEntries = (uint64_t(size) - listOffset) / 2;
+    const uint32_t longestList = meshCount * 4u + 16;
     for (uint32_t n = 0; n < nodeCount; ++n) {
         const size_t b = nodeOffset + size_t(n) * kModelNodeBytes;
         wsModelNode& node = out.nodes.emplace_back();
-        if (!r.name(b, 32, node.name)) return modelFail(error, "unterminated node name");
+        // The name's terminator within its 32-byte field (the whole record is
+        // inside the file: checked above).
+        const char* text = reinterpret_cast<const char*>(data + b);
+        const void* end = std::memchr(text, 0, 32);
+        if (end == nullptr) return modelFail(error, "unterminated node name");
+        node.name.append(text, size_t(static_cast<const char*>(end) - text));  // the new record's name is empty
         readMatrixInto(r, b + 32, node.local);
         node.boundsMin = readVec(r, b + 80);
         node.boundsMax = readVec(r, b + 92);
@@ -153,21 +164,24 @@ bool wsReadModelFile(const uint8_t* data, size_t size, wsModelFileData& out, std
         node.skin = r.s32(b + 140);
         node.flags = r.u8(b + 148);
         if (node.parent < -1 || node.parent >= int64_t(nodeCount)) return modelFail(error, "node parent out of range");
+        parentsComeFirst = parentsComeFirst && node.parent < int32_t(n);
         if (node.skin < -1 || node.skin >= int64_t(skinCount)) return modelFail(error, "node skin out of range");
         // The node's mesh list: 16-bit mesh indices up to 0xFFFF.
-        for (uint64_t at = uint64_t(listOffset) + uint64_t(node.meshListStart) * 2;; at += 2) {
-            if (!r.has(at, 2)) return modelFail(error, "mesh list without its end marker");
-            const uint16_t mesh = r.u16(size_t(at));
+        const uint8_t* list = data + listOffset;
+        for (uint64_t i = node.meshListStart;; ++i) {
+            if (i >= listEntries) return modelFail(error, "mesh list without its end marker");
+            const uint16_t mesh = uint16_t(list[i * 2] | (list[i * 2 + 1] << 8));
             if (mesh == kMeshListEnd) break;
             if (mesh >= meshCount) return modelFail(error, "mesh list index out of range");
-            if (node.meshes.size() >= meshCount * 4u + 16) return modelFail(error, "mesh list too long");
+            if (node.meshes.size() >= longestList) return modelFail(error, "mesh list too long");
             node.meshes.push_back(mesh);
         }
     }
-    // Parent chains must end at a root within the node count. Each walk stops
-    // at the first node already known to reach a root, so every node is
-    // stepped over once; a walk that comes back to a node it passed is a cycle.
-    {
+    // Parent chains must end at a root within the node count. Chains that only
+    // step back in the file cannot cycle. Otherwise each walk stops at the
+    // first node already known to reach a root, so every node is stepped over
+    // once; a walk that comes back to a node it passed is a cycle.
+    if (!parentsComeFirst) {
         std::vector<uint32_t> walk(nodeCount, 0);  // 0 unseen, n + 1 on walk n, UINT32_MAX reaches a root
         for (uint32_t n = 0; n < nodeCount; ++n) {
             int32_t p = int32_t(n);

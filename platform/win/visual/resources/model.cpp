@@ -16,6 +16,28 @@ std::string modelPath(const char* name, const char* extension) {
     return std::string("graphics/") + (name ? name : "") + extension;
 }
 
+// "graphics/<name>" with one extension after it at a time: a load asks for
+// three forms of the same path, and this builds them in one buffer instead of
+// a string (and its temporaries) each.
+class modelPaths {
+public:
+    explicit modelPaths(const char* name) {
+        const char* n = name ? name : "";
+        m_path.reserve(9 + std::strlen(n) + 10);
+        m_path.append("graphics/").append(n);
+        m_base = m_path.size();
+    }
+    const std::string& with(const char* extension) {
+        m_path.resize(m_base);
+        m_path.append(extension);
+        return m_path;
+    }
+
+private:
+    std::string m_path;
+    size_t m_base = 0;
+};
+
 // The part of a name before "_FB".
 std::string cutAtFB(const std::string& s) {
     const size_t at = s.find("_FB");
@@ -30,10 +52,14 @@ std::string cutAtLastDot(const std::string& s) {
 }  // namespace
 
 std::string wsModel::textureSetPath(const char* modelName) {
-    const std::string n = modelName ? modelName : "";
-    const size_t slash = n.find_last_of('/');
-    const std::string dir = slash == std::string::npos ? std::string() : n.substr(0, slash);
-    return "graphics/" + dir + "/textures/batchTextures.brres";
+    const char* n = modelName ? modelName : "";
+    const char* slash = std::strrchr(n, '/');
+    const size_t dir = slash ? size_t(slash - n) : 0;
+    static constexpr char kTail[] = "/textures/batchTextures.brres";
+    std::string path;
+    path.reserve(9 + dir + sizeof kTail);
+    path.append("graphics/").append(n, dir).append(kTail);
+    return path;
 }
 
 elSSP<wsModel> wsModel::create(const elModelResource& token, bool async) {
@@ -85,7 +111,11 @@ bool wsModel::bind(const uint8_t* data, size_t size, std::string* error) {
 }
 
 void wsModel::acquireDependencies(const char* name) {
-    const std::string animPath = modelPath(name, ".anim.bdae");
+    modelPaths paths(name);
+    acquireDependencies(name, paths.with(".anim.bdae"));
+}
+
+void wsModel::acquireDependencies(const char* name, const std::string& animPath) {
     if (wsVisualFileExists(animPath)) {
         wsAnimationHandle a = elResourceRegistry<wsAnimation>::instance().acquire(elAnimationResource(name), false);
         if (a.isLoaded()) m_animation = a;
@@ -113,24 +143,23 @@ bool wsModel::load(const char* name) {
         }
     } trimAfter;
     std::string error;
-    const std::string xPath = modelPath(name, ".x");
-    if (wsVisualFileExists(xPath)) {
+    modelPaths paths(name);
+    if (wsVisualFileExists(paths.with(".x"))) {
         // Kept as is: a ".x" file of the same name wins over the ".bdae".
-        if (!wsReadVisualFile(xPath, bytes, &error) || !bindX(name, bytes.data(), bytes.size(), &error)) {
-            wsReportVisualError(xPath, error);
+        if (!wsReadVisualFile(paths.with(".x"), bytes, &error) || !bindX(name, bytes.data(), bytes.size(), &error)) {
+            wsReportVisualError(paths.with(".x"), error);
             return false;
         }
-        acquireDependencies(name);
+        acquireDependencies(name, paths.with(".anim.bdae"));
         return finishLoad();
     }
-    const std::string path = modelPath(name, ".bdae");
-    if (!wsReadVisualFile(path, bytes, &error) || !bind(bytes.data(), bytes.size(), &error)) {
-        wsReportVisualError(path, error);
+    if (!wsReadVisualFile(paths.with(".bdae"), bytes, &error) || !bind(bytes.data(), bytes.size(), &error)) {
+        wsReportVisualError(paths.with(".bdae"), error);
         return false;
     }
-    acquireDependencies(name);
+    acquireDependencies(name, paths.with(".anim.bdae"));
     if (!finishLoad()) {
-        wsReportVisualError(path, "no vertices or indices");
+        wsReportVisualError(paths.with(".bdae"), "no vertices or indices");
         return false;
     }
     return true;

@@ -101,6 +101,8 @@ public:
 private:
     bool bindX(const char* name, const uint8_t* data, size_t size, std::string* error);
     void acquireDependencies(const char* name);
+    // The same, with the animation's path already made.
+    void acquireDependencies(const char* name, const std::string& animPath);
     void failAsync();
 
     wsModelFileData m_file;

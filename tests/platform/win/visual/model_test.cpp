@@ -182,6 +182,7 @@ TEST(ModelFile, DamagedFilesAreRefused) {
         {"parent below -1", node1 + 124, 0xFFFFFFFEu},
         {"skin out of range", node1 + 140, 0},
         {"mesh list without its end", 88, uint32_t(good.size() - 2)},
+        {"mesh list on the file's last byte", 88, uint32_t(good.size() - 1)},
         {"mesh list index out of range", l.lists, 0xFFFF0007u},
         {"material parameters out of range", l.materials + 404, 1},
     };
