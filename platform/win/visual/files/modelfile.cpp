@@ -39,6 +39,26 @@ inline void readMatrixInto(const wsByteReader& r, size_t at, elMatrix43& m) {
 
 uint64_t roundUp32(uint64_t v) { return (v + 31) & ~uint64_t(31); }
 
+// The length of the text before the first zero byte of a 32-byte field, or 32
+// when the field holds none. On a little-endian host eight bytes are tested at
+// once: the lowest byte flagged by the zero-byte test is the first zero (a
+// false flag can only follow a true one).
+inline size_t nameFieldLength32(const uint8_t* field) {
+    if constexpr (std::endian::native == std::endian::little) {
+        for (size_t at = 0; at < 32; at += 8) {
+            uint64_t v;
+            std::memcpy(&v, field + at, 8);
+            const uint64_t zero = (v - 0x0101010101010101ull) & ~v & 0x8080808080808080ull;
+            if (zero != 0) return at + size_t(std::countr_zero(zero)) / 8;
+        }
+        return 32;
+    } else {
+        size_t length = 0;
+        while (length < 32 && field[length] != 0) ++length;
+        return length;
+    }
+}
+
 }  // namespace
 
 uint32_t wsVertexDeclaration(uint32_t format, bool skinned) {
@@ -150,10 +170,9 @@ bool wsReadModelFile(const uint8_t* data, size_t size, wsModelFileData& out, std
         wsModelNode& node = out.nodes.emplace_back();
         // The name's terminator within its 32-byte field (the whole record is
         // inside the file: checked above).
-        const char* text = reinterpret_cast<const char*>(data + b);
-        const void* end = std::memchr(text, 0, 32);
-        if (end == nullptr) return modelFail(error, "unterminated node name");
-        node.name.append(text, size_t(static_cast<const char*>(end) - text));  // the new record's name is empty
+        const size_t nameLength = nameFieldLength32(data + b);
+        if (nameLength == 32) return modelFail(error, "unterminated node name");
+        node.name.append(reinterpret_cast<const char*>(data + b), nameLength);  // the new record's name is empty
         readMatrixInto(r, b + 32, node.local);
         node.boundsMin = readVec(r, b + 80);
         node.boundsMax = readVec(r, b + 92);

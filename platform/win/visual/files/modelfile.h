@@ -78,9 +78,7 @@ public:
             m_inline[m_size++] = mesh;
             return;
         }
-        if (m_size == kInline) m_heap.assign(m_inline, m_inline + kInline);
-        m_heap.push_back(mesh);
-        ++m_size;
+        pushToHeap(mesh);
     }
 
     bool operator==(const wsMeshList& other) const { return std::equal(begin(), end(), other.begin(), other.end()); }
@@ -89,6 +87,13 @@ public:
     }
 
 private:
+    // The rare long list, kept out of line so the common push stays small.
+    [[gnu::noinline]] void pushToHeap(uint16_t mesh) {
+        if (m_size == kInline) m_heap.assign(m_inline, m_inline + kInline);
+        m_heap.push_back(mesh);
+        ++m_size;
+    }
+
     uint16_t m_inline[kInline] = {};
     uint32_t m_size = 0;
     std::vector<uint16_t> m_heap;
