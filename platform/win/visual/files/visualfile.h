@@ -3,6 +3,7 @@
 // endian field reads with range checks, and whole-file reads with a size cap.
 #pragma once
 
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -45,9 +46,15 @@ public:
         return offset <= m_size && bytes <= m_size - offset;
     }
     uint32_t u32(size_t offset) const {
-        uint32_t v = 0;
-        for (int i = 3; i >= 0; --i) v = (v << 8) | m_data[offset + size_t(i)];
-        return v;
+        if constexpr (std::endian::native == std::endian::little) {
+            uint32_t v;
+            std::memcpy(&v, m_data + offset, 4);
+            return v;
+        } else {
+            uint32_t v = 0;
+            for (int i = 3; i >= 0; --i) v = (v << 8) | m_data[offset + size_t(i)];
+            return v;
+        }
     }
     uint16_t u16(size_t offset) const { return uint16_t(m_data[offset] | (m_data[offset + 1] << 8)); }
     int32_t s32(size_t offset) const { return static_cast<int32_t>(u32(offset)); }
