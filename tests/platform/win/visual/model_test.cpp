@@ -275,26 +275,30 @@ TEST(ModelFile, NodeNamesUpToTheirField) {
 }
 
 // Wherever the terminator lies in the 32-byte field, the name is exactly the
-// bytes before it, whatever bytes (0x01, 0x80, 0xFF) stand before and after.
+// bytes before it, whatever bytes (0x01, 0x80, 0xFF, a mix) stand before and
+// after it.
 TEST(ModelFile, NodeNameEndsAtTheFirstZeroWhateverSurroundsIt) {
     bdaeWriterLayout l;
     const std::vector<uint8_t> good = writeBdaeFile(bdaeCube("box", ""), &l);
-    static const uint8_t kFill[] = {0x01, 0x80, 0xFF, 'a', 0x7F, 0x81, 0xFE, 0x10};
-    for (size_t zeroAt = 0; zeroAt <= 32; ++zeroAt) {
-        SCOPED_TRACE(zeroAt);
-        std::vector<uint8_t> bytes = good;
-        uint8_t* field = bytes.data() + l.nodes;
-        for (size_t i = 0; i < 32; ++i) field[i] = i == zeroAt ? 0 : kFill[(i * 3 + zeroAt) % 8];
-        const std::string expected(reinterpret_cast<const char*>(field), zeroAt < 32 ? zeroAt : 0);
-        wsModelFileData out;
-        std::string error;
-        const bool read = wsReadModelFile(bytes.data(), bytes.size(), out, &error);
-        if (zeroAt == 32) {
-            EXPECT_FALSE(read);
-            EXPECT_EQ(error, "unterminated node name");
-        } else {
-            ASSERT_TRUE(read) << error;
-            EXPECT_EQ(out.nodes[0].name, expected);
+    static const uint8_t kMix[] = {0x01, 0x80, 0xFF, 'a', 0x7F, 0x81, 0xFE, 0x10};
+    for (int fill = 0; fill < 4; ++fill) {
+        for (size_t zeroAt = 0; zeroAt <= 32; ++zeroAt) {
+            SCOPED_TRACE(testing::Message() << "fill " << fill << ", zero at " << zeroAt);
+            std::vector<uint8_t> bytes = good;
+            uint8_t* field = bytes.data() + l.nodes;
+            for (size_t i = 0; i < 32; ++i)
+                field[i] = i == zeroAt ? 0 : fill == 0 ? 0x01 : fill == 1 ? 0x80 : fill == 2 ? 0xFF : kMix[(i * 3 + zeroAt) % 8];
+            const std::string expected(reinterpret_cast<const char*>(field), zeroAt < 32 ? zeroAt : 0);
+            wsModelFileData out;
+            std::string error;
+            const bool read = wsReadModelFile(bytes.data(), bytes.size(), out, &error);
+            if (zeroAt == 32) {
+                EXPECT_FALSE(read);
+                EXPECT_EQ(error, "unterminated node name");
+            } else {
+                ASSERT_TRUE(read) << error;
+                EXPECT_EQ(out.nodes[0].name, expected);
+            }
         }
     }
 }
