@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "support/capturedbmp.h"
+#include "support/flatpatches.h"
 #include "support/gamerun.h"
 #include "support/picturecheck.h"
 #include "support/runfolder.h"
@@ -351,6 +352,11 @@ TEST_F(wholeRoad, FromTheLogosThroughAPausedRaceBackToTheHubAndOutToTheDesktop) 
         EXPECT_TRUE(title.left >= plate->left && title.right <= plate->right)
             << drawaudit::describe(title) << " beyond " << drawaudit::describe(*plate);
         EXPECT_LE(bar->right, plate->right + 1) << drawaudit::describe(*bar) << " beyond " << drawaudit::describe(*plate);
+    }
+    // No flat pale square (smoke drawn without its sheet) stands in the hub.
+    for (const char* picture : {"hub", "hubagain", "hubpause"}) {
+        const std::vector<std::string> flat = flatpatch::flatPalePatches(shot[picture]);
+        EXPECT_TRUE(flat.empty()) << picture << ": " << flat.size() << " flat pale patches, the first at " << flat.front();
     }
     // The race and the hub are lit, not washed out: the light chequers of the
     // strip, the lawns and the sky keep their colours, so hardly any of each
