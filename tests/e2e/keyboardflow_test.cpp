@@ -264,6 +264,9 @@ TEST_F(keyboardFlow, TheArchivesLabelsStandOnTheirPlates) {
     for (const auto& screen : screens) {
         SCOPED_TRACE(screen.screen);
         const e2e::CheckedPicture shot = e2e::checkPicture(work, "keyboardFlow", screen.screen);
+        // The hub's HUD (its zone markers) is gone while the archives have the screen.
+        for (const char* marker : {"ui_cutup", "ui_cutup_bg"})
+            EXPECT_TRUE(shot.drawList.sprites(marker).empty()) << marker;
         const std::vector<const drawaudit::Item*> plates = shot.drawList.sprites("mainbutton");
         ASSERT_EQ(plates.size(), screen.labels.size());
         for (const std::string& label : screen.labels) {
