@@ -226,21 +226,57 @@ void gaHUDItemLocator::place(Target& t, float x, float y, const elVec2& screen) 
     // The icon stands above the marker, moved left so that icon and label are
     // centred together.
     const float labelShift = t.label ? 0.5f * t.label->size.x * t.label->scale.x + 2.0f * labelOffset.x : 0.0f;
+    const float frameWidth = kLocatorIconStrip.w / kLocatorIconFrames;
+    elVec2 iconAt[2];
     for (int32_t k = 0; k < 2; ++k) {
         if (!t.icon[k]) continue;
         const elVec2 s = t.icon[k]->scale;
         float ix = x + 2.0f * s.x * iconAnchor.x;
-        if (t.label) ix -= labelShift + 0.5f * s.x * (kLocatorIconStrip.w / kLocatorIconFrames);
-        t.icon[k]->setPosition(ix, y + 2.0f * s.y * iconAnchor.y);
+        if (t.label) ix -= labelShift + 0.5f * s.x * frameWidth;
+        iconAt[k] = elVec2(ix, y + 2.0f * s.y * iconAnchor.y);
     }
+    // The label stands off the marker by the offset in units of its scale.
+    elVec2 labelAt(x, y);
+    if (t.label) labelAt = elVec2(x + labelOffset.x * t.label->scale.x, y + labelOffset.y * t.label->scale.y);
+    const elVec2 keep = keepOnScreen(t, labelAt, iconAt[0], screen);
+    for (int32_t k = 0; k < 2; ++k)
+        if (t.icon[k]) t.icon[k]->setPosition(iconAt[k].x + keep.x, iconAt[k].y + keep.y);
     if (t.label) {
-        // The label stands off the marker by the offset in units of its scale.
-        const elVec2 at(x + labelOffset.x * t.label->scale.x, y + labelOffset.y * t.label->scale.y);
+        const elVec2 at(labelAt.x + keep.x, labelAt.y + keep.y);
         if (at.x != t.label->position.x || at.y != t.label->position.y) {
             t.label->setPosition(at);
             t.label->layout();
         }
     }
+}
+
+elVec2 gaHUDItemLocator::keepOnScreen(const Target& t, const elVec2& labelAt, const elVec2& iconAt,
+                                      const elVec2& screen) const {
+    // The marker itself may stand half over the edge it is clamped to, but the
+    // label and the icon beside it are read: a marker at an edge brings them
+    // in whole, both moved by the same amount so they stay side by side.
+    float left = FLT_MAX, right = -FLT_MAX, top = FLT_MAX, bottom = -FLT_MAX;
+    auto add = [&](float cx, float cy, float halfW, float halfH) {
+        left = std::min(left, cx - halfW);
+        right = std::max(right, cx + halfW);
+        top = std::min(top, cy - halfH);
+        bottom = std::max(bottom, cy + halfH);
+    };
+    if (t.label)
+        add(labelAt.x, labelAt.y, 0.5f * t.label->size.x * t.label->scale.x, 0.5f * t.label->size.y * t.label->scale.y);
+    if (t.icon[0] && t.iconFrame != kHiddenIconFrame) {
+        const elVec2 s = t.icon[0]->scale;
+        add(iconAt.x, iconAt.y, 0.5f * s.x * (kLocatorIconStrip.w / kLocatorIconFrames) * sheetScale.x,
+            0.5f * s.y * kLocatorIconStrip.h * sheetScale.y);
+    }
+    if (left > right) return elVec2(0.0f, 0.0f);
+    auto inside = [](float lo, float hi, float size) {
+        // Wider than the screen: its start stays on screen.
+        if (lo < 0.0f || hi - lo > size) return -lo;
+        if (hi > size) return size - hi;
+        return 0.0f;
+    };
+    return elVec2(inside(left, right, std::max(screen.x, 0.0f)), inside(top, bottom, std::max(screen.y, 0.0f)));
 }
 
 void gaHUDItemLocator::unfocus(int32_t index) {

@@ -4,12 +4,14 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
 
 #include "support/capturedbmp.h"
+#include "support/flatpatches.h"
 #include "support/gamerun.h"
 #include "support/picturecheck.h"
 #include "support/runfolder.h"
@@ -204,6 +206,35 @@ TEST_F(keyboardFlow, ARaceFromTheEventSelectPausesDark) {
         EXPECT_GT(textcontrast::textContrast(paused.picture, *prompt, 0xffffff), 4.5) << drawaudit::describe(*prompt);
 }
 
+// The first frames in the hub after its load (the car settles and its tyres
+// smoke): no flat pale square stands around the car; the smoke is drawn as
+// soft puffs of its sheet.
+TEST_F(keyboardFlow, TheArrivalInTheHubShowsNoFlatSquares) {
+    const int frames[] = {1226, 1238, 1250, 1262};
+    std::string captures = "PELMAR_CAPTURE=";
+    for (int f : frames) captures += (f == frames[0] ? "" : ",") + std::string("window:arrival") + std::to_string(f) + "@" + std::to_string(f);
+    gameRun game(work, keys("17.65 Return 0.1\n"
+                            "18.15 Return 0.1\n"
+                            "18.65 Return 0.1\n"
+                            "19.85 Return 0.1\n",
+                            {"PELMAR_EVENT=hub:green", captures}));
+    ASSERT_TRUE(game.waitFor("pelmar: captured arrival1262.bmp", 300)) << game.output;
+    EXPECT_EQ(game.closeAndWait(), 0);
+    for (const std::string& fault : e2e::runLogFaults(game.output)) ADD_FAILURE() << fault;
+    // The pictures are of the hub: the last change into it came before the first.
+    const size_t entered = game.output.rfind("-> 30 gaRaceFacility", game.output.find("pelmar: captured arrival"));
+    ASSERT_NE(entered, std::string::npos) << game.output;
+    const size_t frameLine = game.output.rfind("pelmar: frame ", entered);
+    ASSERT_NE(frameLine, std::string::npos);
+    EXPECT_LT(std::atoi(game.output.c_str() + frameLine + 14), frames[0]);
+    for (int f : frames) {
+        const std::string name = "arrival" + std::to_string(f);
+        const e2e::CheckedPicture shot = e2e::checkPicture(work, "keyboardFlow", name);
+        const std::vector<std::string> flat = flatpatch::flatPalePatches(shot.picture);
+        EXPECT_TRUE(flat.empty()) << name << ": " << flat.size() << " flat pale patches, the first at " << flat.front();
+    }
+}
+
 // The archives by keyboard (the hub pause's Menus page, Archives), then their
 // tutorials page: each option's and each tutorial's label stands centred on
 // its own plate and inside it.
@@ -233,6 +264,9 @@ TEST_F(keyboardFlow, TheArchivesLabelsStandOnTheirPlates) {
     for (const auto& screen : screens) {
         SCOPED_TRACE(screen.screen);
         const e2e::CheckedPicture shot = e2e::checkPicture(work, "keyboardFlow", screen.screen);
+        // The hub's HUD (its zone markers) is gone while the archives have the screen.
+        for (const char* marker : {"ui_cutup", "ui_cutup_bg"})
+            EXPECT_TRUE(shot.drawList.sprites(marker).empty()) << marker;
         const std::vector<const drawaudit::Item*> plates = shot.drawList.sprites("mainbutton");
         ASSERT_EQ(plates.size(), screen.labels.size());
         for (const std::string& label : screen.labels) {

@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "support/capturedbmp.h"
+#include "support/flatpatches.h"
 #include "support/gamerun.h"
 #include "support/picturecheck.h"
 #include "support/runfolder.h"
@@ -351,6 +352,35 @@ TEST_F(wholeRoad, FromTheLogosThroughAPausedRaceBackToTheHubAndOutToTheDesktop) 
         EXPECT_TRUE(title.left >= plate->left && title.right <= plate->right)
             << drawaudit::describe(title) << " beyond " << drawaudit::describe(*plate);
         EXPECT_LE(bar->right, plate->right + 1) << drawaudit::describe(*bar) << " beyond " << drawaudit::describe(*plate);
+    }
+    // Nothing of the archives (closed all along) is drawn over the hub.
+    for (const char* picture : {"hub", "hubagain", "hubpause"})
+        for (const drawaudit::Item& item : drawn[picture].items)
+            EXPECT_NE(item.textureSet, "be/3dmenus/archives") << picture << ": " << drawaudit::describe(item);
+    // The hub's pause: "Menus", "Options" and "Quit" a row apart, their right
+    // ends on one edge, the cursor badge on the selected first row's line.
+    {
+        const drawaudit::DrawList& pause = drawn["hubpause"];
+        std::vector<const drawaudit::Item*> rows;
+        for (const char* row : {"Menus", "Options", "Quit"}) {
+            const std::vector<const drawaudit::Item*> found = pause.textsWith(row);
+            ASSERT_EQ(found.size(), 1u) << row;
+            rows.push_back(found[0]);
+        }
+        for (size_t i = 0; i < rows.size(); ++i) {
+            EXPECT_NEAR(rows[i]->right, rows[0]->right, 2.0f) << drawaudit::describe(*rows[i]);
+            EXPECT_NEAR(0.5f * (rows[i]->top + rows[i]->bottom), 0.5f * (rows[0]->top + rows[0]->bottom) + 50.0f * float(i), 6.0f)
+                << drawaudit::describe(*rows[i]);
+        }
+        const std::vector<const drawaudit::Item*> badge = pause.sprites("pause_sheet");
+        ASSERT_EQ(badge.size(), 1u);
+        EXPECT_NEAR(0.5f * (badge[0]->top + badge[0]->bottom), 0.5f * (rows[0]->top + rows[0]->bottom), 3.0f)
+            << drawaudit::describe(*badge[0]);
+    }
+    // No flat pale square (smoke drawn without its sheet) stands in the hub.
+    for (const char* picture : {"hub", "hubagain", "hubpause"}) {
+        const std::vector<std::string> flat = flatpatch::flatPalePatches(shot[picture]);
+        EXPECT_TRUE(flat.empty()) << picture << ": " << flat.size() << " flat pale patches, the first at " << flat.front();
     }
     // The race and the hub are lit, not washed out: the light chequers of the
     // strip, the lawns and the sky keep their colours, so hardly any of each

@@ -57,10 +57,6 @@ inline const std::vector<OpenRuleFault>& openRuleFaults() {
         {"gallery", ": hard to read", "text \"Gallery\"", "the gallery's title lies on a ground as light as itself"},
         {"messagebox", ": hard to read", "text \"OK\"", "the message box's button is white on a light grey bar"},
         {"controls", ": hard to read", "text \"Control options\"", "the control options' title does not show on its ground"},
-        // The hub's zone locators stay drawn over the archives' screens, and
-        // the one of a zone off to the left stands cut at the screen's edge.
-        {"archives", ": not inside the screen", "text \"Environment Select\"", "the hub's zone locator stays over the archives"},
-        {"tutorials", ": not inside the screen", "text \"Environment Select\"", "the hub's zone locator stays over the archives"},
     };
     return open;
 }

@@ -17,6 +17,7 @@
 #include "game/flow/loader.h"
 #include "game/flow/statemanager.h"
 #include "game/hud/huditemcompassmanager.h"
+#include "game/hud/hudmanager.h"
 #include "game/players/playerlist.h"
 #include "game/players/playerlocal.h"
 #include "game/race/raceclocks.h"
@@ -136,6 +137,11 @@ bool gaGameTriggerHub::racePaused() const {
 
 void gaGameTriggerHub::pauseSoundGroups() {
     if (gaAudioManager* audio = gaAudioManager::instance()) audio->pause();
+}
+
+void gaGameTriggerHub::hideHuds() {
+    // The reason the hub's menus hide and show the HUD by.
+    if (gaHUDManager* huds = gaHUDManager::instance()) huds->setVisible(false, 3, false);
 }
 
 void gaGameTriggerHub::resetPlayersForRace() {

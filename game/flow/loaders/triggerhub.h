@@ -40,6 +40,7 @@ public:
     bool confirmPressed() const override;
     bool racePaused() const override;
     void pauseSoundGroups() override;
+    void hideHuds() override;
     void resetPlayersForRace() override;
     void resetLevelEffects() override;
     void playMenuConfirmSound() override;

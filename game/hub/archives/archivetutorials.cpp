@@ -183,6 +183,9 @@ void gaArchiveTutorials::build() {
     createMovieVisual();
     layoutTiles();
     refreshPageTexts();
+    // The page texts are set for the first opening, but the page stays
+    // unseen until then: its "new" badges come with `open`.
+    for (const elSSP<elUIItem>& badge : tileBadges) showItem(badge.get(), false);
     gaTutorialManager::instance();
 }
 

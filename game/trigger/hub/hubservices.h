@@ -86,6 +86,9 @@ public:
     // Player 0's input device newly pressed the confirm button (mask 1).
     virtual bool confirmPressed() const { return false; }
     virtual bool racePaused() const { return false; }
+    // Every player's HUD hides while the zone's menu or pop-up has the screen
+    // (the hub shows it again when the menu closes).
+    virtual void hideHuds() {}
     // The level's sound groups pause; the player list is reset for the race;
     // the level effects reset.
     virtual void pauseSoundGroups() {}

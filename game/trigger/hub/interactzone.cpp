@@ -355,6 +355,7 @@ void gaTriggerInteractZone::onFadeDone() { openMenu(); }
 void gaTriggerInteractZone::openMenu() {
     gaTriggerHub& h = hub();
     h.pauseSoundGroups();
+    h.hideHuds();
     h.resetPlayersForRace();
     const elVec3 p = position();
     switch (zoneType) {

@@ -48,6 +48,22 @@ protected:
     gaArchiveTutorials* tutorials = nullptr;
 };
 
+// Built with the hub but not opened, the page shows nothing of itself (its
+// "new" badges would stand as specks over the hub); opening shows the unseen
+// tutorials' badges.
+TEST_F(TutorialsTest, BuiltButNotOpenedShowsNothing) {
+    for (int32_t i = 0; i < gaArchiveTutorials::kTiles; ++i) {
+        EXPECT_FALSE(tutorials->tiles[i]->isVisible()) << i;
+        EXPECT_FALSE(tutorials->tileTexts[i][0]->isVisible()) << i;
+        EXPECT_FALSE(tutorials->tileTexts[i][1]->isVisible()) << i;
+        EXPECT_FALSE(tutorials->tileBadges[i]->isVisible()) << i;
+    }
+    // The first page's texts are in place for the opening.
+    EXPECT_EQ(gaArchiveTutorials::kTable[0].titleKey, tutorials->tileTexts[0][0]->key);
+    openPage(*tutorials);
+    for (int32_t i = 0; i < gaArchiveTutorials::kTiles; ++i) EXPECT_TRUE(tutorials->tileBadges[i]->isVisible()) << i;
+}
+
 TEST_F(TutorialsTest, TheLastPageAndPagingPastItsEnds) {
     openPage(*tutorials);
     const struct {

@@ -137,6 +137,38 @@ TEST(Locator, FarRightInFrontSitsOnTheRightEdge) {
     EXPECT_FLOAT_EQ(rig.target().marker[0]->position.y, 360.0f);
 }
 
+// A marker clamped to a side of the screen keeps its place at the edge, but
+// its label and icon are brought in whole, still side by side.
+TEST(Locator, AnEdgeMarkersLabelAndIconStayWholeOnTheScreen) {
+    const struct {
+        float x;
+        float markerX;
+    } sides[] = {{-1000.0f, 0.0f}, {1000.0f, 1280.0f}};
+    for (const auto& side : sides) {
+        SCOPED_TRACE(side.x);
+        LocatorRig rig;
+        gaHUDItemLocator::addTarget(elVec3(side.x, 0.0f, 100.0f), "zone", 0);
+        rig.start();
+        // The rig has no string table: the label is given its text directly.
+        ASSERT_TRUE(rig.target().label);
+        rig.target().label->setText("Environment Select");
+        rig.run(1);
+        const auto& t = rig.target();
+        EXPECT_FLOAT_EQ(t.marker[0]->position.x, side.markerX);
+        ASSERT_TRUE(t.label);
+        const float half = 0.5f * t.label->size.x * t.label->scale.x;
+        ASSERT_GT(half, 20.0f);
+        EXPECT_GE(t.label->position.x - half, 0.0f);
+        EXPECT_LE(t.label->position.x + half, 1280.0f);
+        const float iconHalf = 0.5f * t.icon[0]->scale.x * 767.0f / 6.0f;
+        EXPECT_GE(t.icon[0]->position.x - iconHalf, -0.01f);
+        EXPECT_LE(t.icon[0]->position.x + iconHalf, 1280.01f);
+        // The icon still stands left of the label.
+        EXPECT_LE(t.icon[0]->position.x + iconHalf, t.label->position.x - half + 0.01f);
+        EXPECT_FLOAT_EQ(t.icon[1]->position.x, t.icon[0]->position.x);
+    }
+}
+
 TEST(Locator, TypeFiveNeverShowsItsIcon) {
     LocatorRig rig;
     gaHUDItemLocator::addTarget(elVec3(0.0f, 0.0f, 100.0f), "zone", 5);

@@ -81,6 +81,7 @@ public:
     bool confirmPressed() const override { return pressed; }
     bool racePaused() const override { return paused; }
     void pauseSoundGroups() override { log.push_back("pause sounds"); }
+    void hideHuds() override { log.push_back("hide huds"); }
     void resetPlayersForRace() override { log.push_back("reset players"); }
     void resetLevelEffects() override { log.push_back("reset effects"); }
     void playMenuConfirmSound() override { log.push_back("confirm sound"); }
@@ -391,6 +392,11 @@ TEST_F(HubZones, ConfirmFadesThenOpensTheMenuOfTheZoneType) {
         }
         inside(z, 1, 0.01f);
         if (c.opened) EXPECT_TRUE(hub.logged(c.opened)) << c.type;
+        // The HUD (the zone markers with it) is gone before the menu takes the screen.
+        const auto hidden = std::find(hub.log.begin(), hub.log.end(), "hide huds");
+        EXPECT_NE(hidden, hub.log.end()) << c.type;
+        if (c.opened)
+            EXPECT_LT(hidden, std::find(hub.log.begin(), hub.log.end(), c.opened)) << c.type;
         EXPECT_TRUE(hub.logged("pause sounds")) << c.type;
         EXPECT_TRUE(hub.logged("reset players")) << c.type;
         EXPECT_EQ(hub.logged("reset effects"), std::string(c.type) != "LaunchEvent") << c.type;

@@ -207,6 +207,9 @@ TEST_F(ShaderBaseTest, DrawPrimitiveQuadLandsInItsColourAndFogs) {
     view.viewProjection = Matrix::identity();
     wsShaderDrawPrim* prim = static_cast<wsShaderDrawPrim*>(manager->getShader(8));  // pair 6: vertex colour with fog
     ASSERT_EQ(prim->pairIndex(), 6);
+    // A draw without a texture of its own has the blank white one, as the
+    // geometry buffer binds it.
+    rd->setTexture(0, rd->blankTexture);
     prim->begin(view);
     prim->setObject(Matrix::identity(), nullptr, nullptr, 0);
     // Clip-space quad over the left half, in red.
@@ -241,4 +244,39 @@ TEST_F(ShaderBaseTest, DrawPrimitiveQuadLandsInItsColourAndFogs) {
     pixels = readTarget();
     EXPECT_EQ(pixels[5 * kSize + 3], 0xFFFF0000u);
     EXPECT_EQ(pixels[5 * kSize + 24], 0xFF0000FFu);
+}
+
+// The plain particles' shader shows their sheet: each pixel is the sheet's
+// texel times the vertex colour, its clear texels clear, not one flat quad of
+// the vertex colour.
+TEST_F(ShaderBaseTest, ParticleShaderDrawsItsSheetTimesTheVertexColour) {
+    useSmallTarget(0xFF000000u);
+    hostgpu::Texture* sheet = nullptr;
+    ASSERT_EQ(rd->device->createTexture(8, 1, 1, 0, FMT_A8R8G8B8, POOL_MANAGED, &sheet), kOk);
+    // Left half opaque green, right half clear white.
+    const uint32_t texels[8] = {0xFF00FF00u, 0xFF00FF00u, 0xFF00FF00u, 0xFF00FF00u,
+                                0x00FFFFFFu, 0x00FFFFFFu, 0x00FFFFFFu, 0x00FFFFFFu};
+    sheet->writeLevel(0, 0, reinterpret_cast<const uint8_t*>(texels), sizeof texels);
+    rd->setTexture(0, sheet);
+    rd->setSamplerFilter(0, TEXF_POINT, TEXF_POINT, TEXF_NONE, 0.0f, 1);
+    rd->setSamplerAddress(0, TADDRESS_CLAMP, TADDRESS_CLAMP);
+    wsRenderView view;
+    view.viewProjection = Matrix::identity();
+    wsShaderDrawPrim* prim = static_cast<wsShaderDrawPrim*>(manager->getShader(8));
+    prim->begin(view);
+    prim->setObject(Matrix::identity(), nullptr, nullptr, 0);
+    // A quad over the whole target in half-grey, its texture running left to right.
+    const gfxtest::QuadVertex quad[4] = {{-1, 1, 0.5f, 0, 0, 0xFF808080u}, {1, 1, 0.5f, 1, 0, 0xFF808080u},
+                                         {-1, -1, 0.5f, 0, 1, 0xFF808080u}, {1, -1, 0.5f, 1, 1, 0xFF808080u}};
+    drawQuad(quad);
+    const std::vector<uint32_t> pixels = readTarget();
+    rd->setTexture(0, nullptr);
+    sheet->release();
+    const uint32_t left = pixels[16 * kSize + 4], right = pixels[16 * kSize + 28];
+    EXPECT_EQ(channel(left, 24), 255);
+    EXPECT_EQ(channel(left, 16), 0);
+    EXPECT_NEAR(channel(left, 8), 128, 2);
+    EXPECT_EQ(channel(left, 0), 0);
+    EXPECT_EQ(channel(right, 24), 0) << std::hex << right;
+    EXPECT_NEAR(channel(right, 16), 128, 2);
 }
