@@ -56,6 +56,21 @@ TEST_F(DisplayOptions, EveryModeIsARowAndTheCurrentOneIsSelected) {
     menu->exit(kStateLoadSave);
 }
 
+// A display that does not say its refresh rate (the host reports 0) lists its
+// modes by size alone, the current one too, and still finds the current row.
+TEST_F(DisplayOptions, AnUnknownRefreshRateIsLeftOut) {
+    fe.graphics.modes = {{640, 480, 0, 0}, {1280, 720, 0, 0}, {1280, 720, 60, 0}};
+    fe.graphics.current = {1280, 720, 0, 0};
+    menu->enter(kStateDriverSelect);
+    ASSERT_EQ(menu->rows.size(), 3u);
+    EXPECT_EQ(menu->rows[0].text->text, "640x480");
+    EXPECT_EQ(menu->rows[1].text->text, "1280x720");
+    EXPECT_EQ(menu->rows[2].text->text, "1280x720 (60Hz)");
+    EXPECT_EQ(menu->currentModeText->text, "Current: 1280x720");
+    EXPECT_EQ(menu->selectedIndex, 1u);
+    menu->exit(kStateLoadSave);
+}
+
 TEST_F(DisplayOptions, ARowBelowTheBandBecomesTheFirstShownRow) {
     fe.graphics.modes.clear();
     for (uint32_t i = 0; i < 100; ++i) fe.graphics.modes.push_back({640 + i, 480, 60, 0});
