@@ -25,6 +25,64 @@ protected:
     menuPictures() : runFolderTest("menupictures") {}
 };
 
+// The texts each screen the start switch opens shows a player.
+std::vector<std::string> menuPicturesExpectedTexts(const std::string& name) {
+    if (name == "options") return {"Options", "Back"};
+    if (name == "controls") return {"Control options", "Vibration", "On", "Off", "Pointer", "Tilt", "Pad", "Cancel", "Save"};
+    if (name == "display") return {"Current: 1280x720", "640x480"};
+    if (name == "messagebox") return {"Game Data", "could not be written", "not enough space", "OK"};
+    if (name == "simplemenu") return {"Select", "BACK"};
+    return {};
+}
+
+// The control options' Cancel and Save stand inside the safe frame and clear
+// of the option rows and their mirror image: over nothing but their labels.
+void menuPicturesCheckControlEntries(const drawaudit::DrawList& list) {
+    for (const char* texture : {"cancelbutton", "acceptbutton"}) {
+        const std::vector<const drawaudit::Item*> found = list.sprites(texture);
+        ASSERT_EQ(found.size(), 1u) << texture;
+        const drawaudit::Item& entry = *found[0];
+        EXPECT_TRUE(entry.left >= 96.0f && entry.right <= 1184.0f && entry.top >= 36.0f && entry.bottom <= 684.0f)
+            << drawaudit::describe(entry) << ": outside the safe frame";
+        for (const drawaudit::Item& other : list.items) {
+            if (&other == &entry || !other.overlaps(entry, 0.0f)) continue;
+            const bool ownLabel = other.text && other.left >= entry.left && other.right <= entry.right &&
+                                  other.top >= entry.top && other.bottom <= entry.bottom;
+            EXPECT_TRUE(ownLabel) << drawaudit::describe(entry) << " under " << drawaudit::describe(other);
+        }
+    }
+}
+
+// The message box's frame: its border pieces (each drawing one corner) close
+// round the middle with 24-unit borders and nothing of them stands apart.
+void menuPicturesCheckMessageFrame(const drawaudit::DrawList& list) {
+    const std::vector<const drawaudit::Item*> pieces = list.sprites("messagebg");
+    ASSERT_EQ(pieces.size(), 5u);
+    // The middle: the piece the others surround, drawn below them.
+    const drawaudit::Item& middle = **std::min_element(
+        pieces.begin(), pieces.end(), [](const drawaudit::Item* a, const drawaudit::Item* b) { return a->order < b->order; });
+    constexpr float kBorder = 24.0f;
+    float left = middle.left, top = middle.top, right = middle.right, bottom = middle.bottom;
+    for (const drawaudit::Item* p : pieces) {
+        EXPECT_TRUE(p->left >= middle.left - kBorder - 1 && p->right <= middle.right + kBorder + 1 &&
+                    p->top >= middle.top - kBorder - 1 && p->bottom <= middle.bottom + kBorder + 1)
+            << drawaudit::describe(*p) << " beyond the frame round " << drawaudit::describe(middle);
+        left = std::min(left, p->left);
+        top = std::min(top, p->top);
+        right = std::max(right, p->right);
+        bottom = std::max(bottom, p->bottom);
+    }
+    EXPECT_NEAR(left, middle.left - kBorder, 1.0f);
+    EXPECT_NEAR(right, middle.right + kBorder, 1.0f);
+    EXPECT_NEAR(top, middle.top - kBorder, 1.0f);
+    EXPECT_NEAR(bottom, middle.bottom + kBorder, 1.0f);
+    // Its texts stand inside the frame (the title just above the middle).
+    for (const drawaudit::Item* t : list.texts())
+        if (t->spelled.find("save") != std::string::npos || t->spelled == "OK")
+            EXPECT_TRUE(t->left >= left && t->right <= right && t->top >= top && t->bottom <= bottom + 2)
+                << drawaudit::describe(*t);
+}
+
 // How many pixels (every second one each way) are within 24 of a colour.
 int countNear(const capturetest::CapturedBmp& p, uint32_t colour) {
     int n = 0;
@@ -85,6 +143,29 @@ TEST_F(menuPictures, EachScreenTheStartSwitchReachesIsDrawn) {
             }
         }
         if (c.least > 0) EXPECT_GT(countNear(picture, c.colour), c.least) << std::hex << picture.rgb(640, 360);
+        // What a player looks for on the screen is drawn; the audit above has
+        // found each text readable on its ground.
+        for (const std::string& text : menuPicturesExpectedTexts(c.name))
+            EXPECT_FALSE(checked.drawList.textsWith(text).empty()) << c.name << ": \"" << text << "\" is not drawn";
+        if (std::string(c.name) == "controls") menuPicturesCheckControlEntries(checked.drawList);
+        if (std::string(c.name) == "messagebox") menuPicturesCheckMessageFrame(checked.drawList);
+        if (std::string(c.name) == "simplemenu") {
+            // The green driver's two event buttons, the colour the switch takes,
+            // each a button's size rather than a dot.
+            const std::vector<const drawaudit::Item*> buttons = checked.drawList.sprites("temp_buttons");
+            EXPECT_EQ(buttons.size(), 2u);
+            for (const drawaudit::Item* b : buttons)
+                EXPECT_TRUE(b->right - b->left >= 200.0f && b->bottom - b->top >= 100.0f) << drawaudit::describe(*b);
+        }
+        if (std::string(c.name) == "credits") {
+            // The header picture rolls in at its size: the screen's width by 300.
+            const std::vector<const drawaudit::Item*> header = checked.drawList.sprites("startscreen_logo");
+            ASSERT_EQ(header.size(), 1u);
+            EXPECT_GE(header[0]->right - header[0]->left, 1000.0f) << drawaudit::describe(*header[0]);
+        }
+        if (std::string(c.name) == "display")
+            for (const drawaudit::Item* t : checked.drawList.texts())
+                EXPECT_EQ(t->spelled.find("(0Hz)"), std::string::npos) << drawaudit::describe(*t) << ": a rate nobody reported";
     }
 }
 
