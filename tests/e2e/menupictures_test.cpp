@@ -197,6 +197,15 @@ TEST_F(menuPictures, TheCareerDepartmentAndTheGalleryAreDrawn) {
                     EXPECT_GT(plate->right - plate->left, text->right - text->left) << drawaudit::describe(*plate);
     const e2e::CheckedPicture gallery = e2e::checkPicture(work, "menuPictures", "gallery");
     EXPECT_EQ(gallery.drawList.textsWith("Gallery").size(), 1u);
+    // The pieces cut from the archives' header and frame sheet draw their own
+    // cut: none shows the sheet's other pieces squeezed in (its orange bar).
+    for (const drawaudit::Item* piece : gallery.drawList.sprites("sheet1_add")) {
+        int orange = 0;
+        for (float y = std::max(piece->top, 0.0f); y < std::min(piece->bottom, 720.0f); y += 1.0f)
+            for (float x = std::max(piece->left, 0.0f); x < std::min(piece->right, 1280.0f); x += 1.0f)
+                orange += gallery.picture.near(uint32_t(x), uint32_t(y), 0xc08020, 24) ? 1 : 0;
+        EXPECT_EQ(orange, 0) << drawaudit::describe(*piece);
+    }
     // The thumbnails are pictures, not dots: each several times a glyph's size.
     const std::vector<const drawaudit::Item*> thumbnails = gallery.drawList.sprites("photoicons");
     EXPECT_GE(thumbnails.size(), 6u);

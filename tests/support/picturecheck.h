@@ -54,7 +54,6 @@ inline const std::vector<OpenRuleFault>& openRuleFaults() {
         // Texts that do not stand out from their ground.
         {"race", ": hard to read", "text \"x", "the multiplier's figure is drawn before its ring at the one draw order of the points log, so over the pale sky nothing darkens its ground"},
         {"eventselect", ": hard to read", "text \"/18\"", "the event select's stage count is grey on the dark panel"},
-        {"gallery", ": hard to read", "text \"Gallery\"", "the gallery's title lies on a ground as light as itself"},
         // The hub's zone locators stay drawn over the archives' screens, and
         // the one of a zone off to the left stands cut at the screen's edge.
         {"archives", ": not inside the screen", "text \"Environment Select\"", "the hub's zone locator stays over the archives"},
