@@ -163,6 +163,33 @@ TEST_F(menuPictures, EachScreenTheStartSwitchReachesIsDrawn) {
             ASSERT_EQ(header.size(), 1u);
             EXPECT_GE(header[0]->right - header[0]->left, 1000.0f) << drawaudit::describe(*header[0]);
         }
+        if (std::string(c.name) == "controllermap") {
+            // The pad picture shows a pad: its four face buttons in the prompts'
+            // colours stand on it, not a flat panel.
+            const std::vector<const drawaudit::Item*> pad = checked.drawList.sprites("controller_layoutdrift");
+            ASSERT_EQ(pad.size(), 1u);
+            for (const uint32_t button : {0x20c020u, 0xe02020u, 0x2060e0u, 0xe0c020u}) {
+                int n = 0;
+                for (uint32_t y = uint32_t(pad[0]->top); y < uint32_t(pad[0]->bottom); ++y)
+                    for (uint32_t x = uint32_t(pad[0]->left); x < uint32_t(pad[0]->right); ++x)
+                        n += picture.near(x, y, button, 24) ? 1 : 0;
+                EXPECT_GT(n, 100) << std::hex << button;
+            }
+        }
+        if (std::string(c.name) == "connect") {
+            // Yes and No each stand on a plate wider than their word.
+            const std::vector<const drawaudit::Item*> plates = checked.drawList.sprites("blankbutton");
+            ASSERT_EQ(plates.size(), 2u);
+            for (const char* word : {"Yes", "No"}) {
+                const std::vector<const drawaudit::Item*> found = checked.drawList.textsWith(word);
+                ASSERT_EQ(found.size(), 1u) << word;
+                bool onPlate = false;
+                for (const drawaudit::Item* plate : plates)
+                    onPlate = onPlate || (found[0]->left > plate->left && found[0]->right < plate->right &&
+                                          found[0]->top >= plate->top && found[0]->bottom <= plate->bottom);
+                EXPECT_TRUE(onPlate) << drawaudit::describe(*found[0]);
+            }
+        }
         if (std::string(c.name) == "display")
             for (const drawaudit::Item* t : checked.drawList.texts())
                 EXPECT_EQ(t->spelled.find("(0Hz)"), std::string::npos) << drawaudit::describe(*t) << ": a rate nobody reported";
