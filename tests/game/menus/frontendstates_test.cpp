@@ -13,6 +13,7 @@
 #include "game/menus/frontend/controllermap.h"
 #include "game/menus/frontend/displayoptionsmenu.h"
 #include "game/menus/frontend/frontendstates.h"
+#include "game/menus/frontend/optionscontrols.h"
 #include "game/menus/frontend/optionsmenu.h"
 #include "game/menus/frontend/simplemenu.h"
 #include "game/menus/popup/confirmmenu.h"
@@ -267,6 +268,38 @@ TEST(OptionsRoot, LaysOutTitleAndBackAndReturns) {
     fe.press(root, 2);
     EXPECT_EQ(fe.states->requested(), fe.states->getState(kStateDriverSelect));
     root.exit(kStateDriverSelect);
+}
+
+// The control options lead back to the options root; back there returns to
+// where the control options were opened from, not to them again (the two
+// screens would pass the player between them for ever), and when they were
+// opened from the root, to where the root was first opened from.
+TEST(OptionsRoot, BackFromTheControlOptionsLeavesThePair) {
+    frontEndWorld fe;
+    auto* controls = new gaOptionsControls();
+    fe.states->replaceState(controls);
+    gaOptionsMenu root;
+    struct Case {
+        int32_t rootOpenedFrom, controlsOpenedFrom, back;
+    };
+    const Case cases[] = {
+        {kStateNone, kStateTitle, kStateTitle},
+        {kStateDriverSelect, kStateOptions, kStateDriverSelect},
+        {kStateDriverSelect, kStateTitle, kStateTitle},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.controlsOpenedFrom);
+        if (c.rootOpenedFrom != kStateNone) {
+            root.enter(c.rootOpenedFrom);
+            root.exit(kStateControlOptions);
+        }
+        controls->returnStateId = c.controlsOpenedFrom;
+        fe.states->requestState(kStateCredits);
+        root.enter(kStateControlOptions);
+        fe.press(root, 2);
+        EXPECT_EQ(fe.states->requested(), fe.states->getState(c.back));
+        root.exit(c.back);
+    }
 }
 
 class SimpleMenu : public ::testing::Test {
