@@ -53,17 +53,17 @@ void menuPicturesCheckControlEntries(const drawaudit::DrawList& list) {
     }
 }
 
-// The message box's frame: its border pieces (each drawing one corner) close
+// The message box's frame: its border strips (each drawing one corner) close
 // round the middle with 24-unit borders and nothing of them stands apart.
 void menuPicturesCheckMessageFrame(const drawaudit::DrawList& list) {
-    const std::vector<const drawaudit::Item*> pieces = list.sprites("messagebg");
-    ASSERT_EQ(pieces.size(), 5u);
-    // The middle: the piece the others surround, drawn below them.
+    const std::vector<const drawaudit::Item*> strips = list.sprites("messagebg");
+    ASSERT_EQ(strips.size(), 5u);
+    // The middle: the sprite the strips surround, drawn below them.
     const drawaudit::Item& middle = **std::min_element(
-        pieces.begin(), pieces.end(), [](const drawaudit::Item* a, const drawaudit::Item* b) { return a->order < b->order; });
+        strips.begin(), strips.end(), [](const drawaudit::Item* a, const drawaudit::Item* b) { return a->order < b->order; });
     constexpr float kBorder = 24.0f;
     float left = middle.left, top = middle.top, right = middle.right, bottom = middle.bottom;
-    for (const drawaudit::Item* p : pieces) {
+    for (const drawaudit::Item* p : strips) {
         EXPECT_TRUE(p->left >= middle.left - kBorder - 1 && p->right <= middle.right + kBorder + 1 &&
                     p->top >= middle.top - kBorder - 1 && p->bottom <= middle.bottom + kBorder + 1)
             << drawaudit::describe(*p) << " beyond the frame round " << drawaudit::describe(middle);
@@ -224,14 +224,14 @@ TEST_F(menuPictures, TheCareerDepartmentAndTheGalleryAreDrawn) {
                     EXPECT_GT(plate->right - plate->left, text->right - text->left) << drawaudit::describe(*plate);
     const e2e::CheckedPicture gallery = e2e::checkPicture(work, "menuPictures", "gallery");
     EXPECT_EQ(gallery.drawList.textsWith("Gallery").size(), 1u);
-    // The pieces cut from the archives' header and frame sheet draw their own
-    // cut: none shows the sheet's other pieces squeezed in (its orange bar).
-    for (const drawaudit::Item* piece : gallery.drawList.sprites("sheet1_add")) {
+    // The cuts of the archives' header and frame sheet draw their own region:
+    // none shows the rest of the sheet squeezed in (its orange bar).
+    for (const drawaudit::Item* cut : gallery.drawList.sprites("sheet1_add")) {
         int orange = 0;
-        for (float y = std::max(piece->top, 0.0f); y < std::min(piece->bottom, 720.0f); y += 1.0f)
-            for (float x = std::max(piece->left, 0.0f); x < std::min(piece->right, 1280.0f); x += 1.0f)
+        for (float y = std::max(cut->top, 0.0f); y < std::min(cut->bottom, 720.0f); y += 1.0f)
+            for (float x = std::max(cut->left, 0.0f); x < std::min(cut->right, 1280.0f); x += 1.0f)
                 orange += gallery.picture.near(uint32_t(x), uint32_t(y), 0xc08020, 24) ? 1 : 0;
-        EXPECT_EQ(orange, 0) << drawaudit::describe(*piece);
+        EXPECT_EQ(orange, 0) << drawaudit::describe(*cut);
     }
     // The thumbnails are pictures, not dots: each several times a glyph's size.
     const std::vector<const drawaudit::Item*> thumbnails = gallery.drawList.sprites("photoicons");
