@@ -105,7 +105,7 @@ void gaUIPopUpBox::buildBackground() {
         corner->uv[3] = e.corner1.y;
         corner->width = e.corner1.x - e.corner0.x;
         corner->height = e.corner1.y - e.corner0.y;
-        corner->alternativeOrigin = 1;
+        corner->alternativeOrigin = 0;  // its offset counts from the strip's top-left corner
         edgeVisuals[i]->setChild(corner.get());
         fitEdge(i, false);
         popup::carry(*edgeItems[i], edgeVisuals[i]);
@@ -156,7 +156,7 @@ void gaUIPopUpBox::addReflection(float offset) {
         corner->uv[3] = e.corner0.y;
         corner->width = e.corner1.x - e.corner0.x;
         corner->height = e.corner1.y - e.corner0.y;
-        corner->alternativeOrigin = 1;
+        corner->alternativeOrigin = 0;  // its offset counts from the strip's top-left corner
         reflectionEdgeVisuals[i]->setChild(corner.get());
         fitEdge(i, true);
         popup::carry(*reflectionEdgeItems[i], reflectionEdgeVisuals[i]);

@@ -66,6 +66,20 @@ TEST_F(keyboardFlow, ThePaintShopFromTheTitleIsLeftWithEscape) {
     EXPECT_TRUE(game.waitFor("pelmar: state 27 gaLoadSaveScreen -> 6 gaDriverSelect", 120)) << game.output;
 }
 
+// Without a pad the message box's OK is a keyboard prompt without its button
+// picture, its white words on the box's middle, where the black message lines
+// stand too: the audit finds every text readable.
+TEST_F(keyboardFlow, TheMessageBoxReadsWithTheKeyboardsPrompt) {
+    gameRun game(work, keys("", {"PELMAR_START_STATE=35", "PELMAR_CAPTURE=window:messagekeys@1260"}));
+    ASSERT_TRUE(game.waitFor("pelmar: captured messagekeys.bmp", 300)) << game.output;
+    EXPECT_EQ(game.closeAndWait(), 0);
+    const e2e::CheckedPicture message = e2e::checkPicture(work, "keyboardFlow", "messagekeys");
+    const std::vector<const drawaudit::Item*> ok = message.drawList.textsWith("OK [");
+    ASSERT_EQ(ok.size(), 1u);
+    EXPECT_FALSE(message.drawList.textsWith("could not be written").empty());
+    EXPECT_TRUE(message.drawList.sprites("acceptbutton").empty());
+}
+
 // In the hub, Escape pauses; Options, then its controls entry, opens the pause
 // options; Escape there comes back to the hub's pause (not to a race pause of
 // its own), Escape goes back from its options page and Escape resumes the hub.

@@ -25,6 +25,64 @@ protected:
     menuPictures() : runFolderTest("menupictures") {}
 };
 
+// The texts each screen the start switch opens shows a player.
+std::vector<std::string> menuPicturesExpectedTexts(const std::string& name) {
+    if (name == "options") return {"Options", "Back"};
+    if (name == "controls") return {"Control options", "Vibration", "On", "Off", "Pointer", "Tilt", "Pad", "Cancel", "Save"};
+    if (name == "display") return {"Current: 1280x720", "640x480"};
+    if (name == "messagebox") return {"Game Data", "could not be written", "not enough space", "OK"};
+    if (name == "simplemenu") return {"Select", "BACK"};
+    return {};
+}
+
+// The control options' Cancel and Save stand inside the safe frame and clear
+// of the option rows and their mirror image: over nothing but their labels.
+void menuPicturesCheckControlEntries(const drawaudit::DrawList& list) {
+    for (const char* texture : {"cancelbutton", "acceptbutton"}) {
+        const std::vector<const drawaudit::Item*> found = list.sprites(texture);
+        ASSERT_EQ(found.size(), 1u) << texture;
+        const drawaudit::Item& entry = *found[0];
+        EXPECT_TRUE(entry.left >= 96.0f && entry.right <= 1184.0f && entry.top >= 36.0f && entry.bottom <= 684.0f)
+            << drawaudit::describe(entry) << ": outside the safe frame";
+        for (const drawaudit::Item& other : list.items) {
+            if (&other == &entry || !other.overlaps(entry, 0.0f)) continue;
+            const bool ownLabel = other.text && other.left >= entry.left && other.right <= entry.right &&
+                                  other.top >= entry.top && other.bottom <= entry.bottom;
+            EXPECT_TRUE(ownLabel) << drawaudit::describe(entry) << " under " << drawaudit::describe(other);
+        }
+    }
+}
+
+// The message box's frame: its border strips (each drawing one corner) close
+// round the middle with 24-unit borders and nothing of them stands apart.
+void menuPicturesCheckMessageFrame(const drawaudit::DrawList& list) {
+    const std::vector<const drawaudit::Item*> strips = list.sprites("messagebg");
+    ASSERT_EQ(strips.size(), 5u);
+    // The middle: the sprite the strips surround, drawn below them.
+    const drawaudit::Item& middle = **std::min_element(
+        strips.begin(), strips.end(), [](const drawaudit::Item* a, const drawaudit::Item* b) { return a->order < b->order; });
+    constexpr float kBorder = 24.0f;
+    float left = middle.left, top = middle.top, right = middle.right, bottom = middle.bottom;
+    for (const drawaudit::Item* p : strips) {
+        EXPECT_TRUE(p->left >= middle.left - kBorder - 1 && p->right <= middle.right + kBorder + 1 &&
+                    p->top >= middle.top - kBorder - 1 && p->bottom <= middle.bottom + kBorder + 1)
+            << drawaudit::describe(*p) << " beyond the frame round " << drawaudit::describe(middle);
+        left = std::min(left, p->left);
+        top = std::min(top, p->top);
+        right = std::max(right, p->right);
+        bottom = std::max(bottom, p->bottom);
+    }
+    EXPECT_NEAR(left, middle.left - kBorder, 1.0f);
+    EXPECT_NEAR(right, middle.right + kBorder, 1.0f);
+    EXPECT_NEAR(top, middle.top - kBorder, 1.0f);
+    EXPECT_NEAR(bottom, middle.bottom + kBorder, 1.0f);
+    // Its texts stand inside the frame (the title just above the middle).
+    for (const drawaudit::Item* t : list.texts())
+        if (t->spelled.find("save") != std::string::npos || t->spelled == "OK")
+            EXPECT_TRUE(t->left >= left && t->right <= right && t->top >= top && t->bottom <= bottom + 2)
+                << drawaudit::describe(*t);
+}
+
 // How many pixels (every second one each way) are within 24 of a colour.
 int countNear(const capturetest::CapturedBmp& p, uint32_t colour) {
     int n = 0;
@@ -85,6 +143,56 @@ TEST_F(menuPictures, EachScreenTheStartSwitchReachesIsDrawn) {
             }
         }
         if (c.least > 0) EXPECT_GT(countNear(picture, c.colour), c.least) << std::hex << picture.rgb(640, 360);
+        // What a player looks for on the screen is drawn; the audit above has
+        // found each text readable on its ground.
+        for (const std::string& text : menuPicturesExpectedTexts(c.name))
+            EXPECT_FALSE(checked.drawList.textsWith(text).empty()) << c.name << ": \"" << text << "\" is not drawn";
+        if (std::string(c.name) == "controls") menuPicturesCheckControlEntries(checked.drawList);
+        if (std::string(c.name) == "messagebox") menuPicturesCheckMessageFrame(checked.drawList);
+        if (std::string(c.name) == "simplemenu") {
+            // The green driver's two event buttons, the colour the switch takes,
+            // each a button's size rather than a dot.
+            const std::vector<const drawaudit::Item*> buttons = checked.drawList.sprites("temp_buttons");
+            EXPECT_EQ(buttons.size(), 2u);
+            for (const drawaudit::Item* b : buttons)
+                EXPECT_TRUE(b->right - b->left >= 200.0f && b->bottom - b->top >= 100.0f) << drawaudit::describe(*b);
+        }
+        if (std::string(c.name) == "credits") {
+            // The header picture rolls in at its size: the screen's width by 300.
+            const std::vector<const drawaudit::Item*> header = checked.drawList.sprites("startscreen_logo");
+            ASSERT_EQ(header.size(), 1u);
+            EXPECT_GE(header[0]->right - header[0]->left, 1000.0f) << drawaudit::describe(*header[0]);
+        }
+        if (std::string(c.name) == "controllermap") {
+            // The pad picture shows a pad: its four face buttons in the prompts'
+            // colours stand on it, not a flat panel.
+            const std::vector<const drawaudit::Item*> pad = checked.drawList.sprites("controller_layoutdrift");
+            ASSERT_EQ(pad.size(), 1u);
+            for (const uint32_t button : {0x20c020u, 0xe02020u, 0x2060e0u, 0xe0c020u}) {
+                int n = 0;
+                for (uint32_t y = uint32_t(pad[0]->top); y < uint32_t(pad[0]->bottom); ++y)
+                    for (uint32_t x = uint32_t(pad[0]->left); x < uint32_t(pad[0]->right); ++x)
+                        n += picture.near(x, y, button, 24) ? 1 : 0;
+                EXPECT_GT(n, 100) << std::hex << button;
+            }
+        }
+        if (std::string(c.name) == "connect") {
+            // Yes and No each stand on a plate wider than their word.
+            const std::vector<const drawaudit::Item*> plates = checked.drawList.sprites("blankbutton");
+            ASSERT_EQ(plates.size(), 2u);
+            for (const char* word : {"Yes", "No"}) {
+                const std::vector<const drawaudit::Item*> found = checked.drawList.textsWith(word);
+                ASSERT_EQ(found.size(), 1u) << word;
+                bool onPlate = false;
+                for (const drawaudit::Item* plate : plates)
+                    onPlate = onPlate || (found[0]->left > plate->left && found[0]->right < plate->right &&
+                                          found[0]->top >= plate->top && found[0]->bottom <= plate->bottom);
+                EXPECT_TRUE(onPlate) << drawaudit::describe(*found[0]);
+            }
+        }
+        if (std::string(c.name) == "display")
+            for (const drawaudit::Item* t : checked.drawList.texts())
+                EXPECT_EQ(t->spelled.find("(0Hz)"), std::string::npos) << drawaudit::describe(*t) << ": a rate nobody reported";
     }
 }
 
@@ -116,6 +224,15 @@ TEST_F(menuPictures, TheCareerDepartmentAndTheGalleryAreDrawn) {
                     EXPECT_GT(plate->right - plate->left, text->right - text->left) << drawaudit::describe(*plate);
     const e2e::CheckedPicture gallery = e2e::checkPicture(work, "menuPictures", "gallery");
     EXPECT_EQ(gallery.drawList.textsWith("Gallery").size(), 1u);
+    // The cuts of the archives' header and frame sheet draw their own region:
+    // none shows the rest of the sheet squeezed in (its orange bar).
+    for (const drawaudit::Item* cut : gallery.drawList.sprites("sheet1_add")) {
+        int orange = 0;
+        for (float y = std::max(cut->top, 0.0f); y < std::min(cut->bottom, 720.0f); y += 1.0f)
+            for (float x = std::max(cut->left, 0.0f); x < std::min(cut->right, 1280.0f); x += 1.0f)
+                orange += gallery.picture.near(uint32_t(x), uint32_t(y), 0xc08020, 24) ? 1 : 0;
+        EXPECT_EQ(orange, 0) << drawaudit::describe(*cut);
+    }
     // The thumbnails are pictures, not dots: each several times a glyph's size.
     const std::vector<const drawaudit::Item*> thumbnails = gallery.drawList.sprites("photoicons");
     EXPECT_GE(thumbnails.size(), 6u);

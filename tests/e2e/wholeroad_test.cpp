@@ -321,6 +321,14 @@ TEST_F(wholeRoad, FromTheLogosThroughAPausedRaceBackToTheHubAndOutToTheDesktop) 
         EXPECT_EQ(drawn["eventselect"].sprites("eventarrows").size(), 2u);
         EXPECT_EQ(drawn["eventselect"].sprites("select_pips").size(), 6u);
         EXPECT_EQ(drawn["eventselect"].sprites("vehicle_sprites").size(), 1u);
+        // The status label is its word over the best value, not a picture.
+        EXPECT_EQ(drawn["eventselect"].textsWith("Best").size(), 1u);
+        EXPECT_TRUE(drawn["eventselect"].sprites("scroll_bg").empty());
+        // The vehicle picture stands beside the vehicle's name, over no text.
+        for (const drawaudit::Item* picture : drawn["eventselect"].sprites("vehicle_sprites")) {
+            for (const drawaudit::Item* text : drawn["eventselect"].texts())
+                EXPECT_FALSE(picture->overlaps(*text, 1.0f)) << drawaudit::describe(*picture) << " / " << drawaudit::describe(*text);
+        }
     }
     EXPECT_TRUE(shot["eventselect"].near(confirmX, promptY, kConfirm, 40)) << std::hex << shot["eventselect"].rgb(confirmX, promptY);
     EXPECT_TRUE(shot["eventselect"].near(backX, promptY, kBack, 40)) << std::hex << shot["eventselect"].rgb(backX, promptY);

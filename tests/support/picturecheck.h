@@ -54,9 +54,6 @@ inline const std::vector<OpenRuleFault>& openRuleFaults() {
         // Texts that do not stand out from their ground.
         {"race", ": hard to read", "text \"x", "the multiplier's figure is drawn before its ring at the one draw order of the points log, so over the pale sky nothing darkens its ground"},
         {"eventselect", ": hard to read", "text \"/18\"", "the event select's stage count is grey on the dark panel"},
-        {"gallery", ": hard to read", "text \"Gallery\"", "the gallery's title lies on a ground as light as itself"},
-        {"messagebox", ": hard to read", "text \"OK\"", "the message box's button is white on a light grey bar"},
-        {"controls", ": hard to read", "text \"Control options\"", "the control options' title does not show on its ground"},
     };
     return open;
 }

@@ -104,6 +104,7 @@ void gaArchiveGallery::build() {
     const ga3DMenuRect r = ga3DMenu::getArchiveSheetRect(66.0f, 2.0f, 145.0f, 93.0f, 1024.0f, 512.0f);
     focusFrame->setFrameRegion(elVec2(r.left, r.top), elVec2(r.right, r.bottom));
     focusFrame->setFrameGrid(1, 1);
+    focusFrame->setFrame(0, true);
     focusFrame->anchor = 4;
     focusFrame->renderOrder = 200;
     focusFrame->setPosition(0.0f, 0.0f);

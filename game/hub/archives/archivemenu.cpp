@@ -363,7 +363,10 @@ void gaArchiveMenu::build() {
     // The header plate and the title over it.
     header = new elVisual2d(elTextureResource(kTextureSet), elTextureResource(kHeaderSheet));
     const ga3DMenuRect r = getArchiveSheetRect(kHeaderX, kHeaderY, kHeaderW, kHeaderH, kSheetW, kSheetH);
+    // One frame: the region's own cut, not the whole sheet.
     header->setFrameRegion(elVec2(r.left, r.top), elVec2(r.right, r.bottom));
+    header->setFrameGrid(1, 1);
+    header->setFrame(0, true);
     header->anchor = 4;
     header->renderOrder = kHeaderOrder;
     showVisual(header.get(), false);

@@ -65,6 +65,21 @@ elSSP<elVisual2d> makeSprite(const char* set, const char* name, int32_t rows, in
     return sprite;
 }
 
+// The status label: the localised "currentStatusLabel" as a text visual in UI
+// font 4, orange, at 0.7, hidden until the page shows.
+elSSP<elVisual2d> makeStatusLabel() {
+    elUIManager* ui = elUIManager::instance();
+    elSSP<elUIFont> font = ui ? ui->getFont(4) : elSSP<elUIFont>();
+    elSSP<elVisual2d> label = font ? font->createTextVisual(buildText("currentStatusLabel")) : elSSP<elVisual2d>();
+    if (!label) return label;
+    label->setColour(kOrange.r, kOrange.g, kOrange.b, kOrange.a);
+    label->setScale(0.7f, 0.7f);
+    label->renderOrder = kLayer;
+    label->shown = 0;
+    label->setVisible(false);
+    return label;
+}
+
 void showSprite(const elSSP<elVisual2d>& sprite, bool on) {
     if (!sprite) return;
     sprite->shown = on ? 1 : 0;
@@ -220,7 +235,7 @@ void gaEnvironmentSelect::build() {
     vehicleName = text("VEHICLE NAME", 3, kTextAlignLeft, 370.0f, accentColour, 0.9f);
     eventTitle = text("DEFAULT EVENT", 3, kTextAlignLeft, 310.0f, kOrange, 0.9f);
     description = text("DEFAULT DESCRIPTION", 9, kTextAlignLeft, 999999.0f, kBrown, 0.75f);
-    statusLabel = makeSprite(kTextureSet, "Scroll_bg", 1, 1, -1, 0.7f);
+    statusLabel = makeStatusLabel();
     bestValue = text("--:--.--", 8, kTextAlignRight, 608.0f, kBrown, 1.0f);
     for (elSSP<elVisual2d>& trophy : trophySprites) trophy = makeSprite(kTextureSet, "Trophies", 4, 1, 3, 0.7f);
     briefingLabel = text(buildText("eventBriefingLabel"), 3, kTextAlignLeft, 310.0f, kGreen, 0.9f);

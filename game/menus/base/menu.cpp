@@ -259,16 +259,18 @@ void gaMenu::buildTitleTab() {
         tab->reset();
     }
     const elVec2 at = getTabPosition();
+    const char* sheet = getTitleTabSheet();
+    const char* texture = getTitleTabTexture();
+    const bool tab = nonEmpty(sheet) && nonEmpty(texture);
     elSSP<elUIItemText> text = makeText(getTitleKey(), getTitleText(), at.x, at.y, kAlignLeft);
     if (text) {
-        text->setColour(elColour(0.0f, 0.0f, 0.0f, 1.0f));
+        // Black on its tab; without a tab it stands on the menu's dark ground.
+        text->setColour(tab ? elColour(0.0f, 0.0f, 0.0f, 1.0f) : elColour(1.0f, 1.0f, 1.0f, 1.0f));
         text->layer = kTitleDrawOrder;
         if (screen) screen->addItem(text);
         titleText = text;
     }
-    const char* sheet = getTitleTabSheet();
-    const char* texture = getTitleTabTexture();
-    if (!nonEmpty(sheet) || !nonEmpty(texture)) return;
+    if (!tab) return;
     const float s = text ? text->size.x / tabPieceWidth + 0.6f : tabDefaultScale;
     titleTabBody = makeTabPiece(sheet, texture, kAnchorMiddleLeft);
     titleTabBody->setPosition(0.0f, titleTabY);

@@ -1,6 +1,7 @@
 #include "game/menus/frontend/displayoptionsmenu.h"
 
 #include <cstdio>
+#include <string>
 
 #include "engine/graphics/graphicsdevice.h"
 #include "engine/graphics/graphicsdevicepc.h"
@@ -20,6 +21,17 @@ namespace {
 const elColour kModeRowColour(0.0f, 0.0f, 1.0f, 1.0f);
 const elColour kModeRowSelectedColour(0.0f, 1.0f, 0.0f, 1.0f);
 const elColour kModeCurrentColour(1.0f, 1.0f, 1.0f, 1.0f);
+
+// "<w>x<h> (<r>Hz)"; a display that does not say its refresh rate reports 0,
+// and its modes read "<w>x<h>" rather than claiming 0 Hz.
+std::string modeText(const char* prefix, uint32_t width, uint32_t height, uint32_t refreshRate) {
+    char line[80];
+    if (refreshRate)
+        std::snprintf(line, sizeof line, "%s%ux%u (%uHz)", prefix, width, height, refreshRate);
+    else
+        std::snprintf(line, sizeof line, "%s%ux%u", prefix, width, height);
+    return line;
+}
 
 elViewport* displayMainView() {
     gaGame* game = gaGame::instance();
@@ -96,9 +108,7 @@ void gaDisplayOptionsMenu::buildRows() {
         if (!row.text)
             row.text = elUIItemText::create("", 0.5f * m_screenWidth, y, kFont, kTextAlignCentre, kTextVAlignTop,
                                             kWrapWidth, -1.0f);
-        char line[64];
-        std::snprintf(line, sizeof line, "%ux%u (%uHz)", row.width, row.height, row.refreshRate);
-        row.text->setText(line);
+        row.text->setText(modeText("", row.width, row.height, row.refreshRate).c_str());
         row.text->flags |= elUIItem::kFocusable | elUIItem::kSelectable;
         // Text items answer no player until told: the rows are player 0's, so that
         // a click on one reaches the screen as its activation.
@@ -113,9 +123,8 @@ void gaDisplayOptionsMenu::buildRows() {
         }
     }
 
-    char text[64];
-    std::snprintf(text, sizeof text, "Current: %ux%u (%uHz)", current.width, current.height, current.refreshRate);
-    currentModeText = elUIItemText::create(text, 0.5f * m_screenWidth, 3.0f, kFont, kTextAlignCentre, kTextVAlignTop,
+    const std::string text = modeText("Current: ", current.width, current.height, current.refreshRate);
+    currentModeText = elUIItemText::create(text.c_str(), 0.5f * m_screenWidth, 3.0f, kFont, kTextAlignCentre, kTextVAlignTop,
                                            kWrapWidth, -1.0f);
     currentModeText->flags &= static_cast<uint8_t>(~(elUIItem::kFocusable | elUIItem::kSelectable));
     currentModeText->setColour(kModeCurrentColour);

@@ -34,11 +34,14 @@ bool gaOptionsControls::savedRumble() {
 bool gaOptionsControls::rootMoving() const { return screen && screen->root && screen->root->isAnimating(); }
 
 void gaOptionsControls::fillItems(std::vector<gaMenuListItem>& list, gaMenuListSettings& s) {
-    gaMenuListItem cancel("CancelButtonText", kCancelSpriteEntry, elVec2(135.0f, 385.0f));
+    // The two entries stand under the rows, centred on the screen as the rows
+    // are, and below the pointer-style row's mirror image.
+    const float centre = 0.5f * getUIScreenSize().x, y = styleRowY + kEntriesBelowStyleRow * elUIScale::y;
+    gaMenuListItem cancel("CancelButtonText", kCancelSpriteEntry, elVec2(centre - kEntryHalfSpacing, y));
     cancel.textOffset = elVec2(-70.0f, 0.0f);
     gaSaveGame* save = gaSaveGame::instance();
     gaMenuListItem accept(save && save->savingSuspended ? "OkButtonText" : "SaveButtonText", kSaveSpriteEntry,
-                          elVec2(500.0f, 385.0f));
+                          elVec2(centre + kEntryHalfSpacing, y));
     accept.textOffset = elVec2(-70.0f, 0.0f);
     list.push_back(cancel);
     list.push_back(accept);

@@ -19,6 +19,10 @@ public:
     static constexpr int32_t kChosenSpriteRow = 18;
     static constexpr float kSlideSeconds = 0.2f;
     static constexpr float kVibrateSeconds = 0.1f;
+    // Cancel and Save: centres 365 apart about the screen's middle, 160 below the
+    // pointer-style row (clear of its mirror image, which reaches 115 below it).
+    static constexpr float kEntryHalfSpacing = 182.5f;
+    static constexpr float kEntriesBelowStyleRow = 160.0f;
 
     gaOptionsControls();
     ~gaOptionsControls() override;

@@ -5,14 +5,28 @@
 #include "engine/ui/uimanager.h"
 #include "engine/visual/viewports/screenfade.h"
 #include "game/flow/statemanager.h"
+#include "game/menus/base/menu.h"
 #include "game/menus/frontend/controllermap.h"
 
 gaOptionsMenu::gaOptionsMenu() : gaState(kStateOptions, gaState::kAllLoaders) {}
 
 gaOptionsMenu::~gaOptionsMenu() = default;
 
+int32_t gaOptionsMenu::returnStateFor(int32_t previousId) const {
+    if (previousId != kStateControlOptions) return previousId;
+    // The control options lead back here, and back here returns to where the
+    // control options were opened from: going back to them would pass the
+    // player between the two screens for ever. When they were opened from
+    // here, back keeps the state this screen was first opened from.
+    gaStateManager* states = gaStateManager::instance();
+    const auto* controls = dynamic_cast<const gaMenu*>(states ? states->getState(kStateControlOptions) : nullptr);
+    const int32_t opener = controls ? controls->returnStateId : int32_t(kStateNone);
+    if (opener != kStateNone && opener != kStateOptions && opener != kStateControlOptions) return opener;
+    return previousState != kStateNone ? previousState : previousId;
+}
+
 void gaOptionsMenu::enter(int32_t previousId) {
-    previousState = previousId;
+    previousState = returnStateFor(previousId);
     fixedUi.begin();
     const elVec2 ui = getUIScreenSize();
     const float W = ui.x, H = ui.y;

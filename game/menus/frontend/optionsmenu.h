@@ -1,6 +1,7 @@
 // The options root (state 10): a full-screen background with the options title and a
 // back prompt. It has no entries of its own; back returns to the state it was entered
-// from, and the control options lead back to it.
+// from, and the control options lead back to it (back then returns to where the
+// control options were opened from).
 #pragma once
 #include <cstdint>
 
@@ -24,6 +25,9 @@ public:
     void exit(int32_t nextId) override;
     void deactivate(int32_t value) override;
     const char* className() const override { return "gaOptionsMenu"; }
+
+    // The state back returns to when the screen is entered from previousId.
+    int32_t returnStateFor(int32_t previousId) const;
 
     int32_t previousState = 51;
     elSSP<elViewport> view;

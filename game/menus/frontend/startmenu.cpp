@@ -19,6 +19,7 @@
 #include "game/flow/loader.h"
 #include "game/flow/statemanager.h"
 #include "game/flow/steptime.h"
+#include "game/menus/base/menumessage.h"
 #include "game/menus/common/menutext.h"
 #include "game/online/achievementmanager.h"
 #include "game/save/loadsavescreen.h"
@@ -192,6 +193,22 @@ void gaStartMenu::setFixedLayout(bool on) {
     if (gaGame* game = gaGame::instance()) game->layoutViews(int32_t(w), int32_t(h));
 }
 
+void gaStartMenu::prepareStartState(int32_t id) {
+    gaStateManager* states = gaStateManager::instance();
+    // The switch skips the driver select: the simple menu shows the green
+    // driver's event buttons, the colour the event switch takes too.
+    if (id == kStateSimpleMenu)
+        if (gaEventSetup* setup = gaEventSetup::instance()) setup->driverColour = 0;
+    // The message box shows what its caller writes into it: here a save
+    // failure, as the game would report one.
+    if (id == kStateMessageBox)
+        if (auto* box = dynamic_cast<gaMenuMessage*>(states ? states->getState(kStateMessageBox) : nullptr)) {
+            box->setTitle(localisedText("GameDataTitle"));
+            box->setLine1(localisedText("NAND_08"));
+            box->setLine2(localisedText("NAND_11"));
+        }
+}
+
 bool gaStartMenu::runDeveloperSwitches() {
     gaStateManager* states = gaStateManager::instance();
     if (!startSwitchTaken) {
@@ -199,6 +216,7 @@ bool gaStartMenu::runDeveloperSwitches() {
         const int32_t startState = chosenStartState();
         if (startState != kStateNone && states) {
             trace("pelmar: start state%s %d\n", "", startState);
+            prepareStartState(startState);
             if (!states->requestState(startState)) trace("pelmar: start state%s %d has no screen\n", "", startState);
             return true;
         }

@@ -99,4 +99,6 @@ private:
     void releaseVisuals();
     void setFixedLayout(bool on);
     bool runDeveloperSwitches();
+    // Gives the screen PELMAR_START_STATE opens what its callers give it.
+    static void prepareStartState(int32_t id);
 };

@@ -13,6 +13,7 @@
 #include "game/menus/frontend/controllermap.h"
 #include "game/menus/frontend/displayoptionsmenu.h"
 #include "game/menus/frontend/frontendstates.h"
+#include "game/menus/frontend/optionscontrols.h"
 #include "game/menus/frontend/optionsmenu.h"
 #include "game/menus/frontend/simplemenu.h"
 #include "game/menus/popup/confirmmenu.h"
@@ -53,6 +54,21 @@ TEST_F(DisplayOptions, EveryModeIsARowAndTheCurrentOneIsSelected) {
     EXPECT_EQ(menu->selectedIndex, 3u);
     EXPECT_EQ(menu->screen->getSelectedItemId(), 3);
     EXPECT_EQ(menu->currentModeText->text, "Current: 1280x720 (75Hz)");
+    menu->exit(kStateLoadSave);
+}
+
+// A display that does not say its refresh rate (the host reports 0) lists its
+// modes by size alone, the current one too, and still finds the current row.
+TEST_F(DisplayOptions, AnUnknownRefreshRateIsLeftOut) {
+    fe.graphics.modes = {{640, 480, 0, 0}, {1280, 720, 0, 0}, {1280, 720, 60, 0}};
+    fe.graphics.current = {1280, 720, 0, 0};
+    menu->enter(kStateDriverSelect);
+    ASSERT_EQ(menu->rows.size(), 3u);
+    EXPECT_EQ(menu->rows[0].text->text, "640x480");
+    EXPECT_EQ(menu->rows[1].text->text, "1280x720");
+    EXPECT_EQ(menu->rows[2].text->text, "1280x720 (60Hz)");
+    EXPECT_EQ(menu->currentModeText->text, "Current: 1280x720");
+    EXPECT_EQ(menu->selectedIndex, 1u);
     menu->exit(kStateLoadSave);
 }
 
@@ -252,6 +268,38 @@ TEST(OptionsRoot, LaysOutTitleAndBackAndReturns) {
     fe.press(root, 2);
     EXPECT_EQ(fe.states->requested(), fe.states->getState(kStateDriverSelect));
     root.exit(kStateDriverSelect);
+}
+
+// The control options lead back to the options root; back there returns to
+// where the control options were opened from, not to them again (the two
+// screens would pass the player between them for ever), and when they were
+// opened from the root, to where the root was first opened from.
+TEST(OptionsRoot, BackFromTheControlOptionsLeavesThePair) {
+    frontEndWorld fe;
+    auto* controls = new gaOptionsControls();
+    fe.states->replaceState(controls);
+    gaOptionsMenu root;
+    struct Case {
+        int32_t rootOpenedFrom, controlsOpenedFrom, back;
+    };
+    const Case cases[] = {
+        {kStateNone, kStateTitle, kStateTitle},
+        {kStateDriverSelect, kStateOptions, kStateDriverSelect},
+        {kStateDriverSelect, kStateTitle, kStateTitle},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.controlsOpenedFrom);
+        if (c.rootOpenedFrom != kStateNone) {
+            root.enter(c.rootOpenedFrom);
+            root.exit(kStateControlOptions);
+        }
+        controls->returnStateId = c.controlsOpenedFrom;
+        fe.states->requestState(kStateCredits);
+        root.enter(kStateControlOptions);
+        fe.press(root, 2);
+        EXPECT_EQ(fe.states->requested(), fe.states->getState(c.back));
+        root.exit(c.back);
+    }
 }
 
 class SimpleMenu : public ::testing::Test {

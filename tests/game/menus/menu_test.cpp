@@ -219,3 +219,33 @@ TEST_F(Menu, PromptPositionsByPlayerCount) {
 }
 
 }  // namespace
+
+namespace {
+class plainTitleMenu : public gaMenu {
+public:
+    plainTitleMenu() : gaMenu(kStateControlOptions) {}
+    const char* className() const override { return "plainTitleMenu"; }
+    const char* getTitleText() override { return "Control options"; }
+};
+}  // namespace
+
+// The title is black on its tab; a menu without a tab shows it on its own dark
+// ground, where black would not show at all.
+TEST_F(Menu, TheTitleReadsWithAndWithoutItsTab) {
+    plainTitleMenu plain;
+    struct {
+        gaMenu* menu;
+        float level;
+    } cases[] = {{&menu, 0.0f}, {&plain, 1.0f}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.menu->className());
+        c.menu->enter(kStateTitle);
+        ASSERT_TRUE(c.menu->titleText);
+        const elColour colour = c.menu->titleText->colour;
+        EXPECT_FLOAT_EQ(colour.r, c.level);
+        EXPECT_FLOAT_EQ(colour.g, c.level);
+        EXPECT_FLOAT_EQ(colour.b, c.level);
+        EXPECT_FLOAT_EQ(colour.a, 1.0f);
+        c.menu->exit(kStateNone);
+    }
+}

@@ -57,6 +57,43 @@ TEST(PopUpBox, FrameSizesRefitAndReflection) {
     EXPECT_EQ(box.reflectionEdgeItems[0]->layer, reflectionLayer);
 }
 
+// Each strip draws one corner of the frame as a child quad whose offset counts
+// from the strip's top-left corner (the renderer's rule for a first child
+// without the alternative origin): the four land on the frame's four corners,
+// for the box and for its mirrored copy, after a resize too.
+TEST(PopUpBox, CornersCompleteTheFrame) {
+    gaUIPopUpBox box(0, 0, 365, 80);
+    box.addReflection(200.0f);
+    for (const elVec2 size : {elVec2(365, 80), elVec2(300, 130)}) {
+        SCOPED_TRACE(size.y);
+        box.resize(size);
+        const float hw = size.x / 2, hh = size.y / 2, b = gaUIPopUpBox::kBorder;
+        for (const bool reflected : {false, true}) {
+            const float cy = reflected ? 200.0f : 0.0f;
+            // The frame's corners' top-left points, top-left first, clockwise;
+            // the mirrored copy has its corners upside down.
+            const elVec2 expected[4] = {
+                {-hw - b, reflected ? cy + hh : cy - hh - b},
+                {hw, reflected ? cy + hh : cy - hh - b},
+                {hw, reflected ? cy - hh - b : cy + hh},
+                {-hw - b, reflected ? cy - hh - b : cy + hh},
+            };
+            for (int i = 0; i < 4; ++i) {
+                SCOPED_TRACE(i + (reflected ? 4 : 0));
+                const elSSP<elUIItem>& item = reflected ? box.reflectionEdgeItems[i] : box.edgeItems[i];
+                const elSSP<elVisual2d>& strip = reflected ? box.reflectionEdgeVisuals[i] : box.edgeVisuals[i];
+                ASSERT_TRUE(item && strip && strip->children);
+                EXPECT_EQ(strip->children->alternativeOrigin, 0);
+                const elVec2 stripSize = units(strip);
+                const elVec2 f = elUIItem::anchorFactors(item->getAnchor());
+                const float left = item->position.x - f.x * stripSize.x, top = item->position.y - f.y * stripSize.y;
+                EXPECT_NEAR(left + strip->children->x, expected[i].x, 1e-3f);
+                EXPECT_NEAR(top + strip->children->y, expected[i].y, 1e-3f);
+            }
+        }
+    }
+}
+
 TEST(PopUpGrid, TilingTintsAndTheScaleAnimation) {
     gaUIPopUpGrid grid(640, 360, 256, 128);
     EXPECT_EQ(grid.animState, gaUIPopUpGrid::kClosed);
