@@ -97,40 +97,43 @@ std::vector<float> g_fractions;
 // with more objects than kScanObjectLimit takes the walk straight away.
 constexpr int kScanObjectLimit = 256;
 
-bool rayTestByScan(btSoftRigidDynamicsWorld& world, const elVec3& from, const elVec3& to,
-                   std::vector<elPhysRayHit>& hits) {
-    if (world.getNumCollisionObjects() > kScanObjectLimit) return false;
-    if (!finite(from) || !finite(to)) return false;
-    const btVector3 rayFrom = toBt(from), rayTo = toBt(to);
-    // The walk's own ray terms.
-    btVector3 rayDir = rayTo - rayFrom;
-    rayDir.normalize();
-    btVector3 inverse;
+// The walk's own terms of one ray.
+struct scanRay {
+    btVector3 from, to, inverse;
     unsigned int signs[3];
-    for (int i = 0; i < 3; ++i) {
-        inverse[i] = rayDir[i] == btScalar(0.0) ? btScalar(BT_LARGE_FLOAT) : btScalar(1.0) / rayDir[i];
-        signs[i] = inverse[i] < 0.0;
-    }
-    const btScalar lambdaMax = rayDir.dot(rayTo - rayFrom);
-    btTransform fromT = btTransform::getIdentity();
-    btTransform toT = btTransform::getIdentity();
-    fromT.setOrigin(rayFrom);
-    toT.setOrigin(rayTo);
+    btScalar lambdaMax;
+    btTransform fromT, toT;
+};
 
-    const size_t before = hits.size();
-    const btCollisionObjectArray& objects = world.getCollisionObjectArray();
-    for (int i = 0; i < objects.size(); ++i) {
-        btCollisionObject* object = objects[i];
-        btBroadphaseProxy* proxy = object->getBroadphaseHandle();
-        if (!proxy || !g_rayCallback.elPhysRaytestCallback::needsCollision(proxy)) continue;
-        const btDbvtNode* leaf = static_cast<btDbvtProxy*>(proxy)->leaf;
-        if (!leaf) continue;
-        const btVector3 bounds[2] = {leaf->volume.Mins(), leaf->volume.Maxs()};
-        btScalar tmin = 1.f;
-        if (!btRayAabb2(rayFrom, inverse, signs, bounds, tmin, btScalar(0), lambdaMax)) continue;
-        btSoftRigidDynamicsWorld::rayTestSingle(fromT, toT, object, object->getCollisionShape(),
-                                                object->getWorldTransform(), g_rayCallback);
+scanRay scanTerms(const elVec3& from, const elVec3& to) {
+    scanRay r;
+    r.from = toBt(from);
+    r.to = toBt(to);
+    btVector3 rayDir = r.to - r.from;
+    rayDir.normalize();
+    for (int i = 0; i < 3; ++i) {
+        r.inverse[i] = rayDir[i] == btScalar(0.0) ? btScalar(BT_LARGE_FLOAT) : btScalar(1.0) / rayDir[i];
+        r.signs[i] = r.inverse[i] < 0.0;
     }
+    r.lambdaMax = rayDir.dot(r.to - r.from);
+    r.fromT = btTransform::getIdentity();
+    r.toT = btTransform::getIdentity();
+    r.fromT.setOrigin(r.from);
+    r.toT.setOrigin(r.to);
+    return r;
+}
+
+// Tests one accepted object as the walk does: its tree box, then the object.
+inline void scanObject(const scanRay& r, btCollisionObject* object, const btVector3 bounds[2]) {
+    btScalar tmin = 1.f;
+    if (!btRayAabb2(r.from, r.inverse, r.signs, bounds, tmin, btScalar(0), r.lambdaMax)) return;
+    btSoftRigidDynamicsWorld::rayTestSingle(r.fromT, r.toT, object, object->getCollisionShape(),
+                                            object->getWorldTransform(), g_rayCallback);
+}
+
+// True when the hits added from `before` on lie at distinct fractions, so the
+// order objects were reached in cannot show; otherwise they are taken back.
+bool keepIfDistinct(std::vector<elPhysRayHit>& hits, size_t before) {
     if (hits.size() == before) return true;
     g_fractions.clear();
     for (const elPhysRayHit& hit : hits) {
@@ -145,6 +148,63 @@ bool rayTestByScan(btSoftRigidDynamicsWorld& world, const elVec3& from, const el
     if (distinct) return true;
     hits.erase(hits.begin() + std::ptrdiff_t(before), hits.end());
     return false;
+}
+
+bool rayTestByScan(btSoftRigidDynamicsWorld& world, const elVec3& from, const elVec3& to,
+                   std::vector<elPhysRayHit>& hits) {
+    if (world.getNumCollisionObjects() > kScanObjectLimit) return false;
+    if (!finite(from) || !finite(to)) return false;
+    const scanRay r = scanTerms(from, to);
+    const size_t before = hits.size();
+    const btCollisionObjectArray& objects = world.getCollisionObjectArray();
+    for (int i = 0; i < objects.size(); ++i) {
+        btCollisionObject* object = objects[i];
+        btBroadphaseProxy* proxy = object->getBroadphaseHandle();
+        if (!proxy || !g_rayCallback.elPhysRaytestCallback::needsCollision(proxy)) continue;
+        const btDbvtNode* leaf = static_cast<btDbvtProxy*>(proxy)->leaf;
+        if (!leaf) continue;
+        const btVector3 bounds[2] = {leaf->volume.Mins(), leaf->volume.Maxs()};
+        scanObject(r, object, bounds);
+    }
+    return keepIfDistinct(hits, before);
+}
+
+// A batch of rays shares its mask, and nothing moves while it runs: the filter
+// answers the same for every ray but for the ray's ignored object. So the
+// accepted objects and their tree boxes are gathered once, in the world's
+// order, and each ray passes over that list instead of over every object.
+struct scanCandidate {
+    btCollisionObject* object;
+    btVector3 bounds[2];
+};
+std::vector<scanCandidate> g_candidates;
+
+// Fills g_candidates under the filter prepared with no ignored object; false
+// where the world is past the scan's limit.
+bool gatherCandidates(btSoftRigidDynamicsWorld& world) {
+    g_candidates.clear();
+    if (world.getNumCollisionObjects() > kScanObjectLimit) return false;
+    const btCollisionObjectArray& objects = world.getCollisionObjectArray();
+    for (int i = 0; i < objects.size(); ++i) {
+        btCollisionObject* object = objects[i];
+        btBroadphaseProxy* proxy = object->getBroadphaseHandle();
+        if (!proxy || !g_rayCallback.elPhysRaytestCallback::needsCollision(proxy)) continue;
+        const btDbvtNode* leaf = static_cast<btDbvtProxy*>(proxy)->leaf;
+        if (!leaf) continue;
+        g_candidates.push_back(scanCandidate{object, {leaf->volume.Mins(), leaf->volume.Maxs()}});
+    }
+    return true;
+}
+
+// rayTestByScan over the gathered candidates.
+bool rayTestByCandidates(const elVec3& from, const elVec3& to, std::vector<elPhysRayHit>& hits,
+                         const btCollisionObject* ignore) {
+    if (!finite(from) || !finite(to)) return false;
+    const scanRay r = scanTerms(from, to);
+    const size_t before = hits.size();
+    for (const scanCandidate& c : g_candidates)
+        if (c.object != ignore) scanObject(r, c.object, c.bounds);
+    return keepIfDistinct(hits, before);
 }
 
 } // namespace
@@ -171,9 +231,25 @@ void elPhysWorld::queueRayTest(const elVec3& from, const elVec3& to, std::vector
 }
 
 void elPhysWorld::runQueuedRayTests(uint16_t mask) {
+    bool gathered = false;
+    if (m_queuedRays.size() > 1) {
+        prepare(elVec3(), elVec3(), *m_queuedRays.front().hits, nullptr, 8, mask);
+        gathered = gatherCandidates(*m_dynamicsWorld);
+    }
     for (size_t i = 0; i < m_queuedRays.size(); ++i) {
         const elPhysQueuedRay ray = m_queuedRays[i];
-        rayTestAll(ray.from, ray.to, *ray.hits, mask, ray.ignore);
+        if (!gathered) {
+            rayTestAll(ray.from, ray.to, *ray.hits, mask, ray.ignore);
+            continue;
+        }
+        // rayTestAll, with the batch's candidates in place of the pass over the world.
+        if (ray.from == ray.to) continue;
+        std::vector<elPhysRayHit>& hits = *ray.hits;
+        const btCollisionObject* ignore = ray.ignore ? ray.ignore->m_rigidBody : nullptr;
+        prepare(ray.from, ray.to, hits, ignore, 8, mask);
+        if (!rayTestByCandidates(ray.from, ray.to, hits, ignore))
+            m_dynamicsWorld->rayTest(toBt(ray.from), toBt(ray.to), g_rayCallback);
+        sortByFraction(hits);
     }
 }
 

@@ -160,6 +160,20 @@ void gaDataTracker::addMessageScore(int32_t player, int32_t id, int32_t points, 
     traceScore(id, points, player);
 }
 
+// The multiplier becomes `updated` (1..99): the highest kept, the voice when it
+// rises, the awards of its marks.
+inline void gaDataTracker::setMultiplierTo(int32_t updated) {
+    gaRaceStats& s = stats;
+    const int32_t old = s.multiplier;
+    s.multiplier = updated;
+    s.highestMultiplier = std::max(s.highestMultiplier, updated);
+    if (updated > old) voice(16);
+    if (updated > 9) award(24);
+    if (updated > 19) award(25);
+    if (updated > 49) award(40);
+    if (updated > 98) award(44);
+}
+
 int32_t gaDataTracker::scoreMessage(int32_t id, int32_t player, float value) {
     static_assert(gaMsgGroupManager::kMessages == kMessageCount);
     // The hottest scorer: the group manager and the record are looked up once, and
@@ -180,8 +194,12 @@ int32_t gaDataTracker::scoreMessage(int32_t id, int32_t player, float value) {
             extends = !latest || !(latest->age < kRepeatSeconds);
         }
         if (extends) {
-            s->addActive(id);
-            setComboMultiplier(player, static_cast<int32_t>(s->active.size()), true);
+            // addActive and setComboMultiplier(player, active size, true), inline:
+            // the id is in range and the tracker records.
+            s->latestActive[id] = static_cast<int32_t>(s->active.size());
+            s->active.push_back(gaComboMessage{id, 0.0f});
+            const int32_t n = static_cast<int32_t>(s->active.size());
+            setMultiplierTo(static_cast<int32_t>(std::clamp<int64_t>(n, 1, 99)));
             if (!s->observer()) s->comboTimer = g_chainDuration;
         }
     }
@@ -245,17 +263,8 @@ void gaDataTracker::extendCombo(int32_t player, int32_t id) {
 
 void gaDataTracker::setComboMultiplier(int32_t player, int32_t n, bool absolute) {
     if (!recording) return;
-    gaRaceStats& s = stats;
-    const int32_t old = s.multiplier;
-    const int64_t wanted = absolute ? static_cast<int64_t>(n) : static_cast<int64_t>(old) + n;
-    const int32_t updated = static_cast<int32_t>(std::clamp<int64_t>(wanted, 1, 99));
-    s.multiplier = updated;
-    s.highestMultiplier = std::max(s.highestMultiplier, updated);
-    if (updated > old) voice(16);
-    if (updated > 9) award(24);
-    if (updated > 19) award(25);
-    if (updated > 49) award(40);
-    if (updated > 98) award(44);
+    const int64_t wanted = absolute ? static_cast<int64_t>(n) : static_cast<int64_t>(stats.multiplier) + n;
+    setMultiplierTo(static_cast<int32_t>(std::clamp<int64_t>(wanted, 1, 99)));
 }
 
 void gaDataTracker::addComboBonus() {

@@ -85,5 +85,6 @@ private:
     static bool isAllowed(int32_t id);
     static int32_t priorityOf(int32_t id);
     static void award(int32_t id);
+    void setMultiplierTo(int32_t updated);
     static void voice(int32_t id);
 };

@@ -332,3 +332,75 @@ TEST_F(RayTest, SameHitsInTheSameOrderAsTheLibrarysBroadphaseWalk) {
     EXPECT_GE(ties, 1);
     world->removeBody(&copy);
 }
+
+// A batch of queued rays passes over the objects the filter accepts, gathered
+// once for the batch; every ray must still get exactly what it gets alone, with
+// its own ignored body, into lists shared between rays and holding earlier hits.
+TEST_F(RayTest, QueuedBatchGivesEachRayWhatItGetsAlone) {
+    track();
+    std::vector<RecordingBody*> cars;
+    for (int i = 0; i < 4; ++i) {
+        cars.push_back(box(elVec3(1, 0.5f, 2), at(float(i) * 3.0f - 4.5f, 1, 0), 1, 1, 103));
+        box(elVec3(0.3f, 0.3f, 0.3f), at(float(i) * 3.0f - 4.5f, 0.4f, 1.8f), 1, 1, 118);
+    }
+    box(elVec3(1, 1, 1), at(4, 0, 4), 0, 4, 32767);
+    RecordingBody* stacked = box(elVec3(0.5f, 0.5f, 0.5f), at(4, 1.5f, 4), 0, 4, 32767);
+    box(elVec3(0.5f, 0.5f, 0.5f), at(5, 0.5f, -5), 0, 4, 32767)->m_rayExcluded = true;
+    // Scenery the rays' filter accepts, some of it ignored by the random rays.
+    std::vector<RecordingBody*> crates;
+    for (int i = 0; i < 6; ++i)
+        crates.push_back(box(elVec3(1.5f, 1, 1.5f), at(float(i) * 3.3f - 8.1f, 0.5f, float(i % 3) * 5.1f - 6.2f), 0, 4,
+                             32767));
+    stepTimes(2);
+
+    struct Ray { elVec3 from, to; elPhysBody* ignore; int list; };
+    std::vector<Ray> rays = {
+        {elVec3(-4.5f, 3, 0), elVec3(-4.5f, -3, 0), cars[0], 0},
+        {elVec3(-1.5f, 3, 0), elVec3(-1.5f, -3, 0), cars[0], 1},  // another car's ray, the first ignored
+        {elVec3(4.3f, 5, 3.6f), elVec3(4.3f, -5, 3.6f), stacked, 2},
+        {elVec3(4.3f, 5, 3.6f), elVec3(4.3f, -5, 3.6f), nullptr, 2},  // into the same list
+        {elVec3(3, 5, 3), elVec3(3, -5, 3), nullptr, 3},          // along the floors' shared edge
+        {elVec3(5, 5, -5), elVec3(5, -5, -5), nullptr, 4},        // the excluded box
+        {elVec3(-8, 1, 0), elVec3(8, 1, 0), cars[2], 5},          // sideways through the cars
+    };
+    uint32_t seed = 99;
+    auto next = [&seed] {
+        seed = seed * 1664525u + 1013904223u;
+        return float(seed >> 8) / float(1 << 24) * 20.0f - 10.0f;
+    };
+    for (int i = 0; i < 60; ++i)
+        rays.push_back({elVec3(next(), next() * 0.3f, next()), elVec3(next(), next() * 0.3f, next()),
+                        i % 3 == 0 ? static_cast<elPhysBody*>(crates[size_t(i / 3) % crates.size()])
+                        : i % 3 == 1 ? static_cast<elPhysBody*>(cars[size_t(i / 3) % cars.size()])
+                                     : nullptr,
+                        6 + i % 5});
+    for (const uint16_t mask : {uint16_t(166), uint16_t(0xFFFF), uint16_t(36)}) {
+        std::vector<std::vector<elPhysRayHit>> alone(11), batched(11);
+        for (size_t l = 0; l < alone.size(); ++l) {
+            alone[l].push_back(elPhysRayHit());  // an earlier hit stays first
+            alone[l].back().fraction = -1.0f;
+            batched[l] = alone[l];
+        }
+        world->clearQueuedRayTests();
+        for (const Ray& r : rays) {
+            world->rayTestAll(r.from, r.to, alone[size_t(r.list)], mask, r.ignore);
+            world->queueRayTest(r.from, r.to, batched[size_t(r.list)], r.ignore);
+        }
+        world->runQueuedRayTests(mask);
+        world->clearQueuedRayTests();
+        size_t total = 0;
+        for (size_t l = 0; l < alone.size(); ++l) {
+            ASSERT_EQ(batched[l].size(), alone[l].size()) << "mask " << mask << " list " << l;
+            total += alone[l].size();
+            for (size_t h = 0; h < alone[l].size(); ++h) {
+                EXPECT_EQ(batched[l][h].body, alone[l][h].body) << "mask " << mask << " list " << l << " hit " << h;
+                EXPECT_EQ(batched[l][h].fraction, alone[l][h].fraction) << "mask " << mask << " list " << l;
+                EXPECT_EQ(batched[l][h].normal.x, alone[l][h].normal.x);
+                EXPECT_EQ(batched[l][h].normal.y, alone[l][h].normal.y);
+                EXPECT_EQ(batched[l][h].normal.z, alone[l][h].normal.z);
+                EXPECT_EQ(batched[l][h].surfaceValue, alone[l][h].surfaceValue);
+            }
+        }
+        EXPECT_GT(total, alone.size() + 10) << "the rays hit something";
+    }
+}

@@ -309,6 +309,39 @@ TEST_F(dataTrackerTest, MultiplierAchievementThresholds) {
                                 [](const gaComboMessage& m) { return m.id == -1; }));
 }
 
+// Each message that joins the combo raises the multiplier to the combo's length
+// (at most 99): the highest is kept, a rise asks for the voice, and the marks
+// award their achievements, as setting the multiplier directly does.
+TEST_F(dataTrackerTest, ScoredMessagesRaiseTheMultiplierWithItsVoiceAndAwards) {
+    const struct {
+        int32_t messages;
+        int32_t multiplier;
+        std::set<int32_t> ids;
+    } cases[] = {{1, 1, {}}, {9, 9, {}}, {10, 10, {24}}, {20, 20, {24, 25}}, {50, 50, {24, 25, 40}},
+                 {99, 99, {24, 25, 40, 44}}, {130, 99, {24, 25, 40, 44}}};
+    // The voice log keeps the latest requests only: each message's own are read.
+    const std::vector<int32_t>& voices = gaVoEventManager::instance()->requestLog;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.messages);
+        stats().reset();
+        tracker->claimStats(0);
+        gaRaceAchievementFlags::create()->clear();
+        int32_t rises = 0;
+        for (int32_t i = 0; i < c.messages; ++i) {
+            gaVoEventManager::instance()->requestLog.clear();
+            tracker->scoreMessage(i % 2 ? 0 : 55, 0, 0.0f);  // both repeat
+            rises += int32_t(std::count(voices.begin(), voices.end(), 16));
+        }
+        EXPECT_EQ(c.multiplier, stats().multiplier);
+        EXPECT_EQ(c.multiplier, stats().highestMultiplier);
+        EXPECT_EQ(c.ids, awarded());
+        EXPECT_EQ(size_t(c.messages), stats().active.size());
+        EXPECT_EQ(c.multiplier - 1, rises);
+        EXPECT_EQ(stats().latestActiveOf(c.messages % 2 ? 55 : 0), &stats().active.back());
+        if (c.messages > 1) EXPECT_EQ(stats().latestActiveOf(c.messages % 2 ? 0 : 55), &stats().active.end()[-2]);
+    }
+}
+
 TEST_F(dataTrackerTest, CommitAddsEachRaceOnceAndNothingInHotSeatPlay) {
     gaSaveGame* save = gaSaveGame::instance();
     setup->driverColour = kDriverBlue;
