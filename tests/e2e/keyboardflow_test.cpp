@@ -3,6 +3,7 @@
 // presses (PELMAR_KEY_SCRIPT) and no pad.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
@@ -78,6 +79,46 @@ TEST_F(keyboardFlow, TheMessageBoxReadsWithTheKeyboardsPrompt) {
     ASSERT_EQ(ok.size(), 1u);
     EXPECT_FALSE(message.drawList.textsWith("could not be written").empty());
     EXPECT_TRUE(message.drawList.sprites("acceptbutton").empty());
+
+// The paint shop by keyboard (G from the vehicle select's carousel) shows the
+// chosen car turning in the garage's paint bay, with its name and its
+// livery's name readable on the garage's front; Escape brings the carousel
+// back, its paint-shop prompt shown again, without leaving the vehicle select.
+TEST_F(keyboardFlow, ThePaintShopShowsTheCarAndItsNamesAndEscapeReturnsToTheCarousel) {
+    gameRun game(work, keys("18.5 Return 0.1\n"
+                            "21.5 Return 0.1\n"
+                            "26 G 0.1\n"
+                            "33 Escape 0.1\n",
+                            {"PELMAR_CAPTURE=window:paintshop@1920,window:paintshopleft@2280"}));
+    ASSERT_TRUE(game.waitFor("pelmar: captured paintshopleft.bmp", 400)) << game.output;
+    EXPECT_EQ(game.closeAndWait(), 0);
+    EXPECT_NE(game.output.find("pelmar: state 27 gaLoadSaveScreen -> 7 gaVehicleSelect"), std::string::npos)
+        << game.output;
+    EXPECT_EQ(game.output.find("pelmar: state 7 gaVehicleSelect ->"), std::string::npos) << game.output;
+    for (const std::string& fault : e2e::runLogFaults(game.output)) ADD_FAILURE() << fault;
+
+    const e2e::CheckedPicture shop = e2e::checkPicture(work, "keyboardFlow", "paintshop");
+    // The names, each once, readable on what lies behind them (black for the
+    // livery's name, as the screen draws it).
+    const std::vector<const drawaudit::Item*> vehicle = shop.drawList.textsWith("Quontel"),
+                                              livery = shop.drawList.textsWith("Livery 1");
+    ASSERT_EQ(vehicle.size(), 1u);
+    ASSERT_EQ(livery.size(), 1u);
+    EXPECT_GT(textcontrast::textContrast(shop.picture, *livery[0], 0x000000), 2.0) << drawaudit::describe(*livery[0]);
+    // The car: pixels of its livery's strong colours in the middle of the
+    // view, where the garage's front alone is a dull grey.
+    int strong = 0;
+    for (uint32_t y = 150; y < 500; y += 2)
+        for (uint32_t x = 400; x < 880; x += 2) {
+            const uint32_t c = shop.picture.rgb(x, y);
+            const int r = int(c >> 16 & 0xFF), g = int(c >> 8 & 0xFF), b = int(c & 0xFF);
+            strong += std::max({r, g, b}) - std::min({r, g, b}) > 80 ? 1 : 0;
+        }
+    EXPECT_GT(strong, 300) << "no car in the paint bay";
+
+    // Back on the carousel: its paint-shop prompt names the key again.
+    const e2e::CheckedPicture carousel = e2e::checkPicture(work, "keyboardFlow", "paintshopleft");
+    EXPECT_EQ(carousel.drawList.textsWith("Paint shop [G]").size(), 1u);
 }
 
 // In the hub, Escape pauses; Options, then its controls entry, opens the pause

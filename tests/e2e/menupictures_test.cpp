@@ -263,7 +263,9 @@ TEST_F(menuPictures, TheCareerDepartmentAndTheGalleryAreDrawn) {
 }
 
 // The driver select's stunt-button purchase (buy_stunt_button.pad): the
-// confirm pop-up over the driver select is kept and audited.
+// confirm pop-up over the driver select is kept and audited. Its question,
+// prompts and token balance stand inside its panel, the balance clear of the
+// panel's border and below the prompts.
 TEST_F(menuPictures, TheStuntButtonPurchasePopUpIsDrawn) {
     e2e::gameRun game(work, {"PELMAR_FIXED_STEP=0.016667,3", "PELMAR_PAD_SCRIPT=" + e2e::padScript("buy_stunt_button.pad"),
                              "PELMAR_CAPTURE=window:purchase@440"});
@@ -275,7 +277,7 @@ TEST_F(menuPictures, TheStuntButtonPurchasePopUpIsDrawn) {
     // The pop-up's panel stands behind its question and its prompts.
     const std::vector<const drawaudit::Item*> panel = purchase.drawList.sprites("grid");
     ASSERT_EQ(panel.size(), 1u);
-    for (const char* text : {"stunt button?", "Select", "Back"}) {
+    for (const char* text : {"stunt button?", "Select", "Back", "Tokens:"}) {
         const std::vector<const drawaudit::Item*> found = purchase.drawList.textsWith(text);
         ASSERT_FALSE(found.empty()) << text;
         const drawaudit::Item& t = *found.back();
@@ -283,6 +285,13 @@ TEST_F(menuPictures, TheStuntButtonPurchasePopUpIsDrawn) {
                     t.bottom <= panel[0]->bottom)
             << drawaudit::describe(t) << " outside " << drawaudit::describe(*panel[0]);
     }
+    const std::vector<const drawaudit::Item*> balance = purchase.drawList.textsWith("Tokens:");
+    ASSERT_EQ(balance.size(), 1u);
+    for (const drawaudit::Item* border : purchase.drawList.sprites("border"))
+        EXPECT_FALSE(balance[0]->overlaps(*border, 0.0f)) << drawaudit::describe(*border);
+    for (const char* prompt : {"Select", "Back"})
+        for (const drawaudit::Item* p : purchase.drawList.textsWith(prompt))
+            EXPECT_LT(p->bottom, balance[0]->top) << drawaudit::describe(*p);
 }
 
 }  // namespace

@@ -251,6 +251,55 @@ TEST_F(wholeRoad, FromTheLogosThroughAPausedRaceBackToTheHubAndOutToTheDesktop) 
             ASSERT_EQ(found.size(), 1u) << texture;
             EXPECT_FALSE(found[0]->overlaps(*card, 0.0f)) << drawaudit::describe(*found[0]) << " / " << drawaudit::describe(*card);
         }
+        // Each piece of the licence shows something, not a flat block: the
+        // name tag's lettering on its pale ground, the emblem's badge with
+        // dark gaps in it, the skull's head on the card, the card's heading
+        // and the six stages' dark tracks (the bars, scaled by stages with no
+        // points yet, are empty). Each case is a part of a piece (fractions of
+        // its drawn box) and the share of its pixels that must be dark
+        // (channel sum below 250), given as a range.
+        const CapturedBmp& licence = shot["driverselect"];
+        auto darkShare = [&](const drawaudit::Item& piece, float fx0, float fy0, float fx1, float fy1) {
+            const float w = piece.right - piece.left, h = piece.bottom - piece.top;
+            int dark = 0, all = 0;
+            for (float y = piece.top + fy0 * h; y < piece.top + fy1 * h; y += 2.0f)
+                for (float x = piece.left + fx0 * w; x < piece.left + fx1 * w; x += 2.0f, ++all)
+                    dark += channelSum(licence.rgb(uint32_t(x), uint32_t(y))) < 250 ? 1 : 0;
+            return all ? double(dark) / all : 0.0;
+        };
+        const drawaudit::Item* skull = nullptr;
+        std::vector<const drawaudit::Item*> bars;
+        for (const drawaudit::Item* piece : drawn["driverselect"].sprites("dl_cutup")) {
+            if (piece == card) continue;
+            if (piece->right - piece->left > 32) skull = piece;
+            else bars.push_back(piece);
+        }
+        ASSERT_NE(skull, nullptr);
+        ASSERT_EQ(bars.size(), 6u);
+        const struct {
+            const char* what;
+            const drawaudit::Item* piece;
+            float fx0, fy0, fx1, fy1;
+            double least, most;
+        } faces[] = {
+            {"the name tag's lettering", drawn["driverselect"].sprites("driver_tags")[0], 0.25f, 0.3f, 0.75f, 0.7f, 0.1, 0.8},
+            {"the emblem's badge", drawn["driverselect"].sprites("icon_splash")[0], 0.2f, 0.2f, 0.8f, 0.8f, 0.1, 0.9},
+            {"the skull", skull, 0.0f, 0.0f, 1.0f, 1.0f, 0.2, 0.85},
+            {"the card's heading", card, 0.25f, 0.02f, 0.95f, 0.15f, 0.05, 0.8},
+        };
+        for (const auto& f : faces) {
+            const double share = darkShare(*f.piece, f.fx0, f.fy0, f.fx1, f.fy1);
+            EXPECT_TRUE(share >= f.least && share <= f.most) << f.what << ": dark share " << share << " in "
+                                                             << drawaudit::describe(*f.piece);
+        }
+        // A bar's track: its row across the card, a bar's length from its left end.
+        for (const drawaudit::Item* bar : bars) {
+            const float y = 0.5f * (bar->top + bar->bottom);
+            int dark = 0, all = 0;
+            for (float x = bar->left + 8.0f; x < bar->left + 240.0f; x += 2.0f, ++all)
+                dark += channelSum(licence.rgb(uint32_t(x), uint32_t(y))) < 250 ? 1 : 0;
+            EXPECT_GT(dark, all * 9 / 10) << "no track behind " << drawaudit::describe(*bar);
+        }
     }
     // The vehicle select offers the open vehicle: confirm and back in the corners.
     EXPECT_TRUE(prompts(shot["vehicleselect"]));

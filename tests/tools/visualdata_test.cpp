@@ -66,6 +66,7 @@ TEST_F(visualData, AMalformedLineIsNamedAndNothingIsWritten) {
         "block tracks/t/s wall 12 0 0 0 1 1 1 2 c=808080ff x",  // a word too many
         "sized ui/a t 64 64 00000000 0,0,64,16,4x1,digits=ffffffff",   // glyph cells without a font
         "sized ui/a t 64 64 00000000 0,0,64,16,4x1,letters=ffffffff",  // an unknown cell kind
+        "sized ui/a t 64 64 00000000 0,0,64,16,1x1,text:AB=ffffffff",  // a word without a font
         "font no_such_font.txt",                                         // a font that is not there
         "prop misc/a/p p 808080ff at 0 0 0 menuNode",                    // a place before any node
         "prop misc/a/p p 808080ff menuNode at 0 0.5",                    // a place without its z
@@ -144,6 +145,8 @@ TEST_F(visualData, RingBadgeAndWindowCellsHaveTheirShapes) {
         // Window: the pane (10-46 % across, 58-86 % down) clear, the plate
         // above it and to its right at the colour's alpha.
         {"window", 100, 0x203020a0, {{28, 72, 0}, {28, 30, 0xa0}, {80, 72, 0xa0}}},
+        // Skull: the head above the eyes, the left eye hollow, the corner clear.
+        {"skull", 64, 0x202020ff, {{32, 14, 0xff}, {22, 28, 0}, {1, 1, 0}}},
     };
     for (const auto& c : cases) {
         fs::remove_all(dir / "stage");
@@ -165,6 +168,27 @@ TEST_F(visualData, RingBadgeAndWindowCellsHaveTheirShapes) {
             if (p.alpha != 0) EXPECT_EQ(uint8_t(c.colour >> 24), px[2]) << c.kind << " at " << p.x << "," << p.y;
         }
     }
+}
+
+// A word cell writes the word's glyphs in its colour over the ground it lies
+// on, centred; a word with a letter the font lacks is refused.
+TEST_F(visualData, WordCellsAreWrittenOverTheirGround) {
+    std::ofstream(dir / "font.txt") << "glyph 0x41\n#####\n#####\n#####\n#####\n#####\n#####\n#####\n";
+    writerRun r = runVisualWriter(dir, "font font.txt\nsized ui/a t 64 64 ff0000ff 0,0,1024,1024,1x1,text:A=00ff00ff\n");
+    ASSERT_EQ(0, r.status) << r.errors;
+    const hostgpu::Image image = onlyTexture(dir / "stage/graphics/ui/a/batchTextures.brres");
+    ASSERT_EQ(64u, image.width);
+    ASSERT_FALSE(image.levelData.empty());
+    const std::vector<uint8_t>& bgra = image.levelData[0];
+    auto at = [&](uint32_t x, uint32_t y) { return &bgra[(size_t(y) * 64 + x) * 4]; };
+    EXPECT_EQ(0xff, at(32, 32)[1]);  // the letter, in the word's green
+    EXPECT_EQ(0x00, at(32, 32)[2]);
+    EXPECT_EQ(0xff, at(2, 2)[2]);  // the ground beside it stays red
+    EXPECT_EQ(0xff, at(2, 2)[3]);
+    fs::remove_all(dir / "stage");
+    r = runVisualWriter(dir, "font font.txt\nsized ui/a t 64 64 ff0000ff 0,0,1024,1024,1x1,text:AB=00ff00ff\n");
+    EXPECT_NE(0, r.status);
+    EXPECT_FALSE(fs::exists(dir / "stage"));
 }
 
 TEST_F(visualData, ABlockNamingANodeItsModelAlreadyHasIsRefused) {

@@ -34,7 +34,7 @@
 //                                         a sheet of 32-pixel cells, each a soft round puff
 //                                         of that colour: full alpha at its middle, none at
 //                                         its edge, the shade a little darker cell by cell
-//   sized <set> <texture> <width> <height> <rgba> [<x>,<y>,<w>,<h>[,<cols>x<rows>[,digits|frame|ring|badge|window]]=<rgba>]...
+//   sized <set> <texture> <width> <height> <rgba> [<x>,<y>,<w>,<h>[,<cols>x<rows>[,digits|frame|ring|badge|window|skull|text:<word>]]=<rgba>]...
 //                                         a texture of that pixel size in "<set>/batchTextures.brres",
 //                                         flat <rgba>, with flat rectangles given in pixels of a
 //                                         1024-pixel design sheet (scaled to the size); a rectangle
@@ -50,9 +50,13 @@
 //                                         half side), "badge" a circle round a diamond, both
 //                                         smoothed, on a clear ground; "window" the colour with a
 //                                         clear pane low on the left (10-46 % across,
-//                                         58-86 % down) where what lies under a plate shows
+//                                         58-86 % down) where what lies under a plate shows;
+//                                         "skull" a round head with hollow eyes over a toothed
+//                                         jaw on a clear ground; "text:<word>" the word ("\s" a
+//                                         space) in the font named before, centred, in <rgba>
+//                                         over what the cell holds
 //   font <pixel font source>              the pixel font (a path from the manifest's folder) that
-//                                         the "digits" cells of later lines are drawn with
+//                                         the "digits" and "text:" cells of later lines are drawn with
 //   sky <name> <texture> <zenith rgba> <horizon rgba>
 //                                         a sky dome with a vertical colour gradient
 //   cubemap <set> <rgba> x 6              a cube map (+x, -x, +y, -y, +z, -z), each

@@ -63,16 +63,18 @@ bool puffs(const std::string& set, const std::string& texture, int columns, int 
 namespace {
 
 // The drawn cell kinds of a sized sheet besides flat rectangles, number
-// glyphs and frames: a ring (the band a ring meter shows), a badge (a round
-// emblem: a circle round a diamond) and a window plate (the colour with a
+// glyphs, frames and words: a ring (the band a ring meter shows), a badge (a
+// round emblem: a circle round a diamond), a window plate (the colour with a
 // clear pane low on its left, where a number or a caption drawn before the
-// plate has to show through).
-enum class Shape { flat, ring, badge, window };
+// plate has to show through) and a skull (a round head with two hollow eyes
+// over a toothed jaw).
+enum class Shape { flat, ring, badge, window, skull };
 
 bool shapeNamed(const std::string& name, Shape& out) {
     if (name == "ring") out = Shape::ring;
     else if (name == "badge") out = Shape::badge;
     else if (name == "window") out = Shape::window;
+    else if (name == "skull") out = Shape::skull;
     else return false;
     return true;
 }
@@ -85,6 +87,17 @@ bool shapeCovers(Shape shape, float u, float v, float fx, float fy) {
         case Shape::ring: return r >= 0.55f && r <= 0.92f;
         case Shape::badge: return (r >= 0.78f && r <= 0.94f) || std::fabs(u) + std::fabs(v) <= 0.5f;
         case Shape::window: return !(fx >= 0.10f && fx <= 0.46f && fy >= 0.58f && fy <= 0.86f);
+        case Shape::skull: {
+            const auto inside = [&](float cx, float cy, float radius) {
+                return (u - cx) * (u - cx) + (v - cy) * (v - cy) <= radius * radius;
+            };
+            if (inside(-0.3f, -0.1f, 0.2f) || inside(0.3f, -0.1f, 0.2f)) return false;  // the eyes
+            if (inside(0.0f, -0.15f, 0.75f)) return true;                                 // the head
+            // The jaw below it, cut by two gaps between the teeth.
+            const bool jaw = std::fabs(u) <= 0.45f && v >= 0.3f && v <= 0.85f;
+            const bool gap = v >= 0.6f && (std::fabs(u - 0.15f) <= 0.05f || std::fabs(u + 0.15f) <= 0.05f);
+            return jaw && !gap;
+        }
         case Shape::flat: break;
     }
     return true;
@@ -119,6 +132,45 @@ void paintShape(Shape shape, std::vector<uint8_t>& rgba, int w, int px0, int py0
             for (int i = 0; i < 4; ++i) p[i] = uint8_t(std::lround(float((c >> (24 - 8 * i)) & 0xFF) * cover));
         }
 }
+
+// Writes `word` in the font's glyphs into the cell (px0, py0)-(px1, py1) of a
+// w-wide RGBA picture, centred, at the largest whole scale that leaves a
+// margin round it, in colour c over what the cell already holds ("\s" in
+// the word is a space). False when the font lacks a letter of it.
+bool paintWord(const std::string& word, std::vector<uint8_t>& rgba, int w, int px0, int py0, int px1, int py1, uint32_t c) {
+    std::vector<const pixelFontGlyph*> glyphs;
+    for (size_t at = 0; at < word.size(); ++at) {
+        const char ch = word[at];
+        if (ch == '\\' && at + 1 < word.size() && word[at + 1] == 's') {
+            glyphs.push_back(nullptr);
+            ++at;
+            continue;
+        }
+        const pixelFontGlyph* found = nullptr;
+        for (const pixelFontGlyph& g : g_font)
+            if (g.code == uint8_t(ch)) found = &g;
+        if (!found) return false;
+        glyphs.push_back(found);
+    }
+    // A glyph is 5 source pixels wide with one between glyphs and 9 rows
+    // from the cap height to the deepest descender.
+    const int across = int(glyphs.size()) * (kPixelFontWidth + 1) - 1, down = 9;
+    const int cw = px1 - px0, ch = py1 - py0;
+    const int scale = std::max(1, std::min(cw * 9 / 10 / across, ch * 8 / 10 / down));
+    const int left = px0 + (cw - across * scale) / 2, top = py0 + (ch - 7 * scale) / 2;
+    for (size_t k = 0; k < glyphs.size(); ++k)
+        for (size_t r = 0; glyphs[k] && r < glyphs[k]->rows.size(); ++r)
+            for (int col = 0; col < kPixelFontWidth && col < int(glyphs[k]->rows[r].size()); ++col) {
+                if (glyphs[k]->rows[r][size_t(col)] != '#') continue;
+                const int x0 = left + (int(k) * (kPixelFontWidth + 1) + col) * scale, y0 = top + int(r) * scale;
+                for (int y = std::max(y0, py0); y < std::min(y0 + scale, py1); ++y)
+                    for (int x = std::max(x0, px0); x < std::min(x0 + scale, px1); ++x) {
+                        uint8_t* p = &rgba[(size_t(y) * size_t(w) + size_t(x)) * 4];
+                        for (int i = 0; i < 4; ++i) p[i] = uint8_t(c >> (24 - 8 * i));
+                    }
+            }
+    return true;
+}
 }  // namespace
 
 // A flat texture with flat rectangles placed by design pixels (1024 a side).
@@ -150,6 +202,7 @@ bool sized(const std::string& set, const std::string& texture, const std::vector
         float r[4] = {0, 0, 0, 0};
         int columns = 1, rows = 1;
         bool digits = false, frame = false;
+        std::string word;
         Shape shape = Shape::flat;
         std::istringstream fields(args[i].substr(0, eq));
         std::string field;
@@ -159,12 +212,14 @@ bool sized(const std::string& set, const std::string& texture, const std::vector
             else if (n == 4 && std::sscanf(field.c_str(), "%dx%d", &columns, &rows) != 2) return false;
             else if (n == 5 && field == "digits") digits = true;
             else if (n == 5 && field == "frame") frame = true;
+            else if (n == 5 && field.rfind("text:", 0) == 0 && field.size() > 5) word = field.substr(5);
             else if (n == 5 && !shapeNamed(field, shape)) return false;
         }
         if (n != 4 && n != 5 && n != 6) return false;
         if (columns < 1 || rows < 1 || columns > 64 || rows > 64) return false;
         const int strip = int(std::strlen(kHudStripGlyphs));
         if (digits && (g_font.empty() || columns * rows > strip)) return false;
+        if (!word.empty() && g_font.empty()) return false;
         for (int row = 0; row < rows; ++row)
             for (int column = 0; column < columns; ++column) {
                 const uint32_t k = uint32_t(row * columns + column);
@@ -183,6 +238,8 @@ bool sized(const std::string& set, const std::string& texture, const std::vector
                     fill(px1 - t, py0, px1, py1, c);
                     const int qx = (px1 - px0) * 3 / 8, qy = (py1 - py0) * 3 / 8;
                     fill(px0 + qx, py0 + qy, px1 - qx, py1 - qy, c);
+                } else if (!word.empty()) {
+                    if (!paintWord(word, rgba, w, px0, py0, px1, py1, colour)) return false;
                 } else if (shape != Shape::flat)
                     paintShape(shape, rgba, w, px0, py0, px1, py1, c);
                 else if (!digits)

@@ -1,5 +1,7 @@
 #include "game/menus/popup/confirmmenu.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -31,6 +33,9 @@ constexpr float kMusicFadeSeconds = 0.25f;
 constexpr int32_t kYesRow = 12, kNoRow = 13;
 constexpr int32_t kArrowLeftRow = 143, kArrowRightRow = 144;
 constexpr float kMessageWrapShare = 0.95f;
+// Room kept between a line at a set place and the box's edge (the border
+// is drawn over the edge).
+constexpr float kInfoEdgeMargin = 8.0f;
 const elColour kBoxColour(0.0f, 0.267f, 0.6f, 1.0f);
 const elColour kBorderColour(0.0f, 0.596f, 0.937f, 1.0f);
 const elColour kPickerColour(0.96f, 0.54f, 0.2f, 1.0f);
@@ -178,6 +183,10 @@ void gaConfirmMenu::buildBox() {
     }
     if (elUIManager* ui = elUIManager::instance())
         if (elSSP<elUIFont> font = ui->getFont(kDefaultFont)) H += font->lineHeight;
+    // A line at a set place below the centre (the token balance) stands inside
+    // the box whatever height the fonts gave it: the box grows to hold it.
+    if (info && customInfoPos)
+        H = std::max(H, 2.0f * (std::fabs(infoPos.y) + info->size.y + kInfoEdgeMargin));
 
     elSSP<elUIItem> icon;
     if (showIcon) {

@@ -180,3 +180,30 @@ TEST(ConfirmMenu, LongTextsAreCutToTheirBuffers) {
     copyMenuText(menu.titleText, sizeof menu.titleText, nullptr);
     EXPECT_STREQ(menu.titleText, "");
 }
+
+// A line set at a fixed place below the centre (the token balance of the
+// purchase pop-ups) stands inside the box: the box grows past it by a margin
+// when the texts alone made it shorter, and keeps its height when the line
+// already lies inside.
+TEST(ConfirmMenu, ABoxReachesPastItsLineAtASetPlace) {
+    const auto boxHeight = [](bool customInfo, float infoY) {
+        confirmWorld w;
+        w.menu->customSize = true;
+        w.menu->boxSize = elVec2(532.0f, 80.0f);
+        std::strcpy(w.menu->messageText, "Buy it?");
+        w.menu->showMessage = true;
+        std::strcpy(w.menu->infoText, "Tokens: 0");
+        w.menu->showInfo = true;
+        w.menu->customInfoPos = customInfo;
+        w.menu->infoPos = elVec2(0.0f, infoY);
+        w.open();
+        return w.menu->box ? w.menu->box->size.y : 0.0f;
+    };
+    const float plain = boxHeight(false, 0.0f);
+    ASSERT_GT(plain, 0.0f);
+    ASSERT_LT(plain, 2.0f * 115.0f);
+    EXPECT_FLOAT_EQ(boxHeight(true, 0.2f * plain), plain);
+    EXPECT_GE(boxHeight(true, 115.0f), 2.0f * (115.0f + 8.0f));
+    // Above the centre counts the same way.
+    EXPECT_GE(boxHeight(true, -115.0f), 2.0f * (115.0f + 8.0f));
+}
