@@ -79,6 +79,7 @@ TEST_F(keyboardFlow, TheMessageBoxReadsWithTheKeyboardsPrompt) {
     ASSERT_EQ(ok.size(), 1u);
     EXPECT_FALSE(message.drawList.textsWith("could not be written").empty());
     EXPECT_TRUE(message.drawList.sprites("acceptbutton").empty());
+}
 
 // The paint shop by keyboard (G from the vehicle select's carousel) shows the
 // chosen car turning in the garage's paint bay, with its name and its
