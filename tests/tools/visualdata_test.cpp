@@ -126,7 +126,8 @@ hostgpu::Image onlyTexture(const fs::path& brres) {
 
 // Drawn cells: a ring band clear in its middle and outside it, a badge's
 // diamond and circle with clear space between them, a plate with a clear
-// pane low on its left. Each case names a pixel and what it holds.
+// pane low on its left, a mark kept to the left edge, a disc, a half ring, a
+// smaller emblem and a corner bracket. Each case names a pixel and what it holds.
 TEST_F(visualData, RingBadgeAndWindowCellsHaveTheirShapes) {
     const struct {
         const char* kind;
@@ -144,6 +145,19 @@ TEST_F(visualData, RingBadgeAndWindowCellsHaveTheirShapes) {
         // Window: the pane (10-46 % across, 58-86 % down) clear, the plate
         // above it and to its right at the colour's alpha.
         {"window", 100, 0x203020a0, {{28, 72, 0}, {28, 30, 0xa0}, {80, 72, 0xa0}}},
+        // Mark: its diamond near the left edge, clear in the middle and on the
+        // right, where a figure beside it stands.
+        {"mark", 64, 0x5a7a38ff, {{7, 32, 0xff}, {32, 32, 0}, {50, 32, 0}}},
+        // Disc: full to 0.92 of the half side, clear in the corner.
+        {"disc", 64, 0x181818c0, {{32, 32, 0xc0}, {32, 4, 0xc0}, {1, 1, 0}}},
+        // Half ring round a point 0.6 left of the middle: on the band to its
+        // right, clear at that point and left of it.
+        {"halfring", 64, 0x303030a0, {{37, 32, 0xa0}, {13, 32, 0}, {2, 32, 0}}},
+        // Emblem: the diamond, the circle at 0.67, clear at 0.86 where a badge's
+        // circle lies.
+        {"emblem", 64, 0x2050a0ff, {{32, 32, 0xff}, {53, 32, 0xff}, {59, 32, 0}}},
+        // Top-left bracket: along the top and the left edge, clear in the middle.
+        {"cornertl", 100, 0xe0e0e0ff, {{5, 50, 0xff}, {50, 5, 0xff}, {50, 50, 0}}},
     };
     for (const auto& c : cases) {
         fs::remove_all(dir / "stage");

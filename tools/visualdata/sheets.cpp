@@ -64,17 +64,51 @@ namespace {
 
 // The drawn cell kinds of a sized sheet besides flat rectangles, number
 // glyphs and frames: a ring (the band a ring meter shows), a badge (a round
-// emblem: a circle round a diamond) and a window plate (the colour with a
-// clear pane low on its left, where a number or a caption drawn before the
-// plate has to show through).
-enum class Shape { flat, ring, badge, window };
+// emblem: a circle round a diamond), a window plate (the colour with a clear
+// pane low on its left), a mark (a small diamond on a short upright, kept to
+// the left fifth of its cell, so a figure or caption beside it stays clear), a
+// disc (a round backing), a half ring (the right half of a band round a
+// point left of the middle, where a ring that turns through its right half is
+// centred), an emblem (a badge drawn smaller, clear of its cell's edges, so a
+// figure ending at the cell's edge stays apart from it) and the four corner
+// brackets (an L along the two edges of the corner they name, clear elsewhere).
+enum class Shape {
+    flat,
+    ring,
+    badge,
+    window,
+    mark,
+    disc,
+    halfRing,
+    emblem,
+    cornerTopLeft,
+    cornerTopRight,
+    cornerBottomLeft,
+    cornerBottomRight
+};
 
 bool shapeNamed(const std::string& name, Shape& out) {
     if (name == "ring") out = Shape::ring;
     else if (name == "badge") out = Shape::badge;
     else if (name == "window") out = Shape::window;
+    else if (name == "mark") out = Shape::mark;
+    else if (name == "disc") out = Shape::disc;
+    else if (name == "halfring") out = Shape::halfRing;
+    else if (name == "emblem") out = Shape::emblem;
+    else if (name == "cornertl") out = Shape::cornerTopLeft;
+    else if (name == "cornertr") out = Shape::cornerTopRight;
+    else if (name == "cornerbl") out = Shape::cornerBottomLeft;
+    else if (name == "cornerbr") out = Shape::cornerBottomRight;
     else return false;
     return true;
+}
+
+// Whether (fx, fy), fractions of a cell, lie on the bracket of the corner
+// (left or right, top or bottom): a band of 12 % along each of its two edges,
+// reaching 70 % of the way across.
+bool onBracket(float fx, float fy, bool right, bool bottom) {
+    const float x = right ? 1.0f - fx : fx, y = bottom ? 1.0f - fy : fy;
+    return (x <= 0.12f && y <= 0.7f) || (y <= 0.12f && x <= 0.7f);
 }
 
 // How much of a cell's pixel the shape covers, at (u, v) from the cell's middle
@@ -85,15 +119,29 @@ bool shapeCovers(Shape shape, float u, float v, float fx, float fy) {
         case Shape::ring: return r >= 0.55f && r <= 0.92f;
         case Shape::badge: return (r >= 0.78f && r <= 0.94f) || std::fabs(u) + std::fabs(v) <= 0.5f;
         case Shape::window: return !(fx >= 0.10f && fx <= 0.46f && fy >= 0.58f && fy <= 0.86f);
+        case Shape::mark:
+            // Centred 0.76 of the half side left of the middle: on a square cell
+            // its right edge lies under a quarter of the way across.
+            return std::fabs(u + 0.76f) + std::fabs(v) <= 0.2f || (std::fabs(u + 0.76f) <= 0.04f && std::fabs(v) <= 0.7f);
+        case Shape::disc: return r <= 0.92f;
+        case Shape::halfRing: {
+            const float d = std::sqrt((u + 0.6f) * (u + 0.6f) + v * v);
+            return u >= -0.6f && d >= 0.5f && d <= 1.0f;
+        }
+        case Shape::emblem: return (r >= 0.6f && r <= 0.74f) || std::fabs(u) + std::fabs(v) <= 0.38f;
+        case Shape::cornerTopLeft: return onBracket(fx, fy, false, false);
+        case Shape::cornerTopRight: return onBracket(fx, fy, true, false);
+        case Shape::cornerBottomLeft: return onBracket(fx, fy, false, true);
+        case Shape::cornerBottomRight: return onBracket(fx, fy, true, true);
         case Shape::flat: break;
     }
     return true;
 }
 
 // Paints the shape into the cell (px0, py0)-(px1, py1) of a w-wide RGBA
-// picture, its edges smoothed over 4 x 4 samples a pixel. Ring and badge
-// cells lie on a clear ground and scale their colour with their cover, so
-// additive sprites add no light outside them; a window's pane is clear.
+// picture, its edges smoothed over 4 x 4 samples a pixel. Every shape but the
+// window lies on a clear ground and scales its colour with its cover, so
+// additive sprites add no light outside it; a window's pane is clear.
 void paintShape(Shape shape, std::vector<uint8_t>& rgba, int w, int px0, int py0, int px1, int py1, uint32_t c) {
     const float cw = float(px1 - px0), ch = float(py1 - py0);
     if (cw <= 0 || ch <= 0) return;
