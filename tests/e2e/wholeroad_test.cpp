@@ -398,6 +398,17 @@ TEST_F(wholeRoad, FromTheLogosThroughAPausedRaceBackToTheHubAndOutToTheDesktop) 
             EXPECT_GT(drawaudit::figureContrast(cells, shot["race"]), 3.0) << f.figure;
         }
     }
+    // The race clock stands on the scene with no plate, at the top middle: its
+    // digits read over the sky behind them.
+    {
+        std::vector<const drawaudit::Item*> clock;
+        for (const drawaudit::Item* s : drawn["race"].sprites("ui_cutup"))
+            if (std::fabs(s->bottom - s->top - 30.0f) <= 2.0f && s->right - s->left < 30.0f && s->bottom < 0.2f * H &&
+                s->left > 0.25f * W && s->right < 0.75f * W)
+                clock.push_back(s);
+        ASSERT_GE(clock.size(), 5u);
+        EXPECT_GT(drawaudit::figureContrast(clock, shot["race"]), 3.0) << "the race clock";
+    }
     // The race and the hub are lit, not washed out: the light chequers of the
     // strip, the lawns and the sky keep their colours, so hardly any of each
     // picture is pure white.

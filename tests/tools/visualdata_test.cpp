@@ -181,6 +181,31 @@ TEST_F(visualData, RingBadgeAndWindowCellsHaveTheirShapes) {
     }
 }
 
+// An outlined strip rings each glyph with opaque black two pixels wide; a
+// plain one leaves that ring clear. The cell is 32 pixels square, the "0"
+// drawn at three pixels a dot from (8, 2).
+TEST_F(visualData, OutlinedStripsRingTheirGlyphsInBlack) {
+    std::ofstream(dir / "font.txt") << "glyph 0x30\n#####\n#...#\n#...#\n#...#\n#...#\n#...#\n#####\n";
+    for (const bool outlined : {false, true}) {
+        fs::remove_all(dir / "stage");
+        const std::string kind = outlined ? "outlined" : "digits";
+        const writerRun r = runVisualWriter(dir, "font font.txt\nsized ui/a t 64 64 00000000 0,0,512,512,1x1," + kind + "=ffffffff\n");
+        ASSERT_EQ(0, r.status) << r.errors;
+        const hostgpu::Image image = onlyTexture(dir / "stage/graphics/ui/a/batchTextures.brres");
+        ASSERT_EQ(64u, image.width);
+        ASSERT_FALSE(image.levelData.empty());
+        const auto pixel = [&](uint32_t x, uint32_t y) { return &image.levelData[0][(size_t(y) * 64 + x) * 4]; };
+        // A lit dot of the glyph: white.
+        EXPECT_EQ(0xFF, pixel(9, 3)[3]) << kind;
+        EXPECT_EQ(0xFF, pixel(9, 3)[2]) << kind;
+        // Two pixels above the glyph: the black ring, or clear.
+        EXPECT_EQ(outlined ? 0xFF : 0x00, pixel(9, 0)[3]) << kind;
+        EXPECT_EQ(0, pixel(9, 0)[0] | pixel(9, 0)[1] | pixel(9, 0)[2]) << kind;
+        // Far from the glyph: clear either way.
+        EXPECT_EQ(0, pixel(30, 30)[3]) << kind;
+    }
+}
+
 TEST_F(visualData, ABlockNamingANodeItsModelAlreadyHasIsRefused) {
     const writerRun r = runVisualWriter(dir,
                                   "block tracks/t/s wall 12 -14 0.6 0 0.3 0.6 50 2 c=a8a8a0ff\n"

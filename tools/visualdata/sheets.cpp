@@ -167,6 +167,32 @@ void paintShape(Shape shape, std::vector<uint8_t>& rgba, int w, int px0, int py0
             for (int i = 0; i < 4; ++i) p[i] = uint8_t(std::lround(float((c >> (24 - 8 * i)) & 0xFF) * cover));
         }
 }
+// Rings the lit pixels of the glyph cell (px0, py0)-(px1, py1) with opaque
+// black `reach` pixels wide, inside the cell: a glyph drawn with ordinary
+// blending then reads on a pale ground as on a dark one, while drawn adding its
+// light the black adds nothing.
+void outlineGlyphCell(std::vector<uint8_t>& rgba, int w, int px0, int py0, int px1, int py1, int reach) {
+    const auto lit = [&](int x, int y) { return rgba[(size_t(y) * size_t(w) + size_t(x)) * 4 + 3] != 0; };
+    std::vector<uint8_t> ring(size_t(px1 - px0) * size_t(py1 - py0), 0);
+    for (int y = py0; y < py1; ++y)
+        for (int x = px0; x < px1; ++x) {
+            if (lit(x, y)) continue;
+            bool near = false;
+            for (int dy = -reach; dy <= reach && !near; ++dy)
+                for (int dx = -reach; dx <= reach && !near; ++dx) {
+                    const int nx = x + dx, ny = y + dy;
+                    near = nx >= px0 && nx < px1 && ny >= py0 && ny < py1 && lit(nx, ny);
+                }
+            ring[size_t(y - py0) * size_t(px1 - px0) + size_t(x - px0)] = near ? 1 : 0;
+        }
+    for (int y = py0; y < py1; ++y)
+        for (int x = px0; x < px1; ++x)
+            if (ring[size_t(y - py0) * size_t(px1 - px0) + size_t(x - px0)]) {
+                uint8_t* p = &rgba[(size_t(y) * size_t(w) + size_t(x)) * 4];
+                p[0] = p[1] = p[2] = 0;
+                p[3] = 0xFF;
+            }
+}
 }  // namespace
 
 // A flat texture with flat rectangles placed by design pixels (1024 a side).
@@ -197,7 +223,7 @@ bool sized(const std::string& set, const std::string& texture, const std::vector
         const uint32_t colour = uint32_t(std::strtoul(args[i].substr(eq + 1).c_str(), nullptr, 16));
         float r[4] = {0, 0, 0, 0};
         int columns = 1, rows = 1;
-        bool digits = false, frame = false;
+        bool digits = false, frame = false, outlined = false;
         Shape shape = Shape::flat;
         std::istringstream fields(args[i].substr(0, eq));
         std::string field;
@@ -206,6 +232,7 @@ bool sized(const std::string& set, const std::string& texture, const std::vector
             if (n < 4) r[n] = std::strtof(field.c_str(), nullptr);
             else if (n == 4 && std::sscanf(field.c_str(), "%dx%d", &columns, &rows) != 2) return false;
             else if (n == 5 && field == "digits") digits = true;
+            else if (n == 5 && field == "outlined") digits = outlined = true;
             else if (n == 5 && field == "frame") frame = true;
             else if (n == 5 && !shapeNamed(field, shape)) return false;
         }
@@ -239,6 +266,8 @@ bool sized(const std::string& set, const std::string& texture, const std::vector
                          !drawPixelGlyphCell(g_font, uint8_t(kHudStripGlyphs[k]), rgba, uint32_t(w), px0, py0, px1, py1,
                                              colour))
                     return false;
+                else if (outlined && px1 > px0 && py1 > py0)
+                    outlineGlyphCell(rgba, w, px0, py0, px1, py1, 2);
             }
     }
     // Any pixel not fully opaque makes the texture draw blended.
