@@ -324,6 +324,28 @@ TEST_F(GoalPanelTest, SplitTimeCellsAndLeadCell) {
     }
 }
 
+// The split time's label ("HUD_Sec") follows its whole time: with every cell
+// shown it starts past the tenths cell, not on it; with one cell of the
+// first five hidden it sits there instead.
+TEST_F(GoalPanelTest, SplitTimeLabelFollowsTheTenths) {
+    sources.setGoals(3, 83.45f, 83.45f, 83.45f);
+    sources.clock = 1000.0f;
+    gaHUDItemGoalSplitTime& panel = make<gaHUDItemGoalSplitTime>();
+    panel.setVisible(true);
+    panel.shownGoal = -1.0f;
+    frames(1);
+    ASSERT_TRUE(panel.label);
+    const float k = panel.getSheetScale().x;
+    ASSERT_TRUE(panel.numberCells[6] && panel.numberCells[6]->shown);
+    EXPECT_FLOAT_EQ(panel.numberCells[6]->position.x + 25.0f * k, panel.label->position.x);
+    // A cell of the width the strip gives it ends before the label.
+    const float cellWidth = 365.0f / 16.0f * k;
+    EXPECT_GE(panel.label->position.x, panel.numberCells[6]->position.x + cellWidth);
+    gaHUDSprites::show(panel.numberCells[3].get(), false);
+    panel.placeVisuals();
+    EXPECT_FLOAT_EQ(panel.numberCells[3]->position.x + 5.0f * k, panel.label->position.x);
+}
+
 TEST_F(GoalPanelTest, TimeTrialTiersGoOutAsTheClockPassesThem) {
     sources.setGoals(30, 90, 80, 70);
     elSSP<gaHUDItemGeneric> signedTime(new gaHUDItemGeneric(&hud, 0, kHUDSignedTime));
