@@ -323,6 +323,9 @@ void gaHubUnlockScreen::createSheetCorners() {
         elSSP<elVisual2d> piece(new elVisual2d(sheetTextureSet, elTextureResource(kSheetTexture)));
         piece->setFrameRegion(elVec2(r[0] / kDesignSheet, r[1] / kDesignSheet),
                               elVec2((r[0] + r[2]) / kDesignSheet, (r[1] + r[3]) / kDesignSheet));
+        // The region's one cell: a sprite with no frame chosen shows the whole
+        // sheet squeezed into its box.
+        piece->setFrame(0, true);
         piece->anchor = 4;
         showVisual(piece.get(), shown);
         if (view) view->addVisual(piece.get());

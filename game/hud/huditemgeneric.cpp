@@ -18,7 +18,10 @@ namespace {
 
 constexpr gaHUDSpriteRow kReadoutPlate{"ui_cutup_bg", 496, 95, 265, 81, 1, 1, 0, 4, false, 50, 1.0f};
 constexpr gaHUDSpriteRow kReadoutIcon{"ui_cutup", 768, 640, 256, 384, 6, 4, 0, 4, true, 200, 1.0f};
-constexpr gaHUDSpriteRow kReadoutClockDigits{"ui_cutup", 0, 942, 388, 30, 1, 17, -1, 3, true, 250, 1.0f};
+// The clocks have no plate: their digits are drawn with ordinary blending, so
+// the strip's dark rim round each glyph keeps them readable over a pale sky,
+// where light added to it would barely show.
+constexpr gaHUDSpriteRow kReadoutClockDigits{"ui_cutup", 0, 942, 388, 30, 1, 17, -1, 3, false, 250, 1.0f};
 constexpr gaHUDSpriteRow kReadoutPositionDigits{"ui_cutup", 0, 827, 281, 22, 1, 17, -1, 3, true, 250, 1.0f};
 constexpr gaHUDSpriteRow kReadoutDigits{"ui_cutup", 0, 875, 367, 28, 1, 17, -1, 3, true, 250, 1.0f};
 constexpr gaHUDSpriteRow kReadoutClockPop{"ui_cutup", 0, 851, 281, 22, 1, 17, -1, 3, true, 300, 1.0f};

@@ -20,11 +20,20 @@ namespace {
 // Half the height of a prompt's line in the prompts' font.
 constexpr float kPromptLineMiddle = 10.0f;
 
+// A label and its drop shadow share the sheet's order, and the shadow, made
+// after the label, would be drawn over it: the label goes one order above, so
+// the shadow lies under it (and under nothing else of the sheet).
+void drawOverItsShadow(gaResultsSheetItem& label) {
+    if (label.textItem && label.textItem->glyphGroup) label.textItem->glyphGroup->renderOrder += 1;
+}
+
 }  // namespace
 
 void gaResults::createPassFailTexts() {
     const char* key = failed ? "GoalFailed" : "GoalPassed";
-    addSheetText("PassFailText", "PassFailSlamText", key, kFontLarge, 0).setColour(failed ? kFailColour : kPassColour);
+    gaResultsSheetItem& caption = addSheetText("PassFailText", "PassFailSlamText", key, kFontLarge, 0);
+    caption.setColour(failed ? kFailColour : kPassColour);
+    drawOverItsShadow(caption);
     gaResultsSheetItem& shadow = addSheetText("PassFailTextShadow", "PassFailSlamText", key, kFontLarge, 0);
     shadow.setColour(kShadowColour);
     // The shadow falls 2 right and 2 down, as the prompts' do.
@@ -38,6 +47,7 @@ void gaResults::createPassFailTexts() {
         host.elementPosition(element, x, y);
         gaResultsSheetItem& label = addSheetText(name, nullptr, key, kPromptFont, -1);
         label.setColour(kPassColour);
+        drawOverItsShadow(label);
         placeItem(label, 0.0f, x, y);
         gaResultsSheetItem& shadow = addSheetText(std::string(name) + "Shadow", nullptr, key, kPromptFont, -1);
         shadow.setColour(kShadowColour);
@@ -70,6 +80,7 @@ void gaResults::createButtonPrompts() {
         gaResultsSheetItem& label = addSheetText(name, nullptr, key, kPromptFont, -1);
         label.itemId = itemId;
         label.setColour(kPassColour);
+        drawOverItsShadow(label);
         if (keyboard) label.text = host.formatKeyPrompt(key, button);
         placeItem(label, 0.0f, x + (keyboard ? keyboardShift : 0.0f), y);
         gaResultsSheetItem& shadow = addSheetText(std::string(name) + "Shadow", nullptr, key, kPromptFont, -1);

@@ -203,4 +203,57 @@ TEST(drawListAudit, ATextThatDoesNotStandOutFromItsGroundIsFound) {
     }
 }
 
+// A text or a figure's cells drawn before a sprite that lies over them are
+// covered; drawn after it, or with the sprite faded out or only touching
+// them, they are not. A figure's own cells may overlap each other.
+TEST(drawListAudit, ATextOrFigureDrawnUnderASpriteIsFound) {
+    const std::string plate = "sprite hud 100 1 950 48 1177 203 1.00 be/hud/drivergreen ui_cutup_bg\n";
+    const std::string mph = "text hud 80 9 0 0 0 1000 120 1051 141 0.30 MPH\n";
+    const struct {
+        std::string lines;
+        int faults;
+    } cases[] = {
+        // The unit under the plate, as the speedometer drew it.
+        {mph + plate, 1},
+        {plate + mph, 0},
+        // A plate faded out, or one that only touches the text.
+        {mph + "sprite hud 100 1 950 48 1177 203 0.02 be/hud/drivergreen ui_cutup_bg\n", 0},
+        {mph + "sprite hud 100 1 1049 48 1177 203 1.00 be/hud/drivergreen ui_cutup_bg\n", 0},
+        // A text drawn over a text is the overlap rule's, not this one's.
+        {mph + "text hud 90 9 0 0 0 1000 120 1051 141 1.00 KPH\n", 0},
+    };
+    drawaudit::Rules rules;
+    rules.textsOnTop = true;
+    for (const auto& c : cases) {
+        const drawaudit::DrawList list = parseDrawListText(kHead + c.lines);
+        EXPECT_EQ(c.faults, countFaults(audit(list, rules), "drawn under")) << c.lines;
+        // Screens that do not ask for it are not judged by it.
+        EXPECT_EQ(0, countFaults(audit(list), "drawn under")) << c.lines;
+    }
+    // A figure of two overlapping cells: before the plate both are covered,
+    // after it neither is, and they never cover each other.
+    const std::string cells = "sprite hud 50 1 979 146 1001 176 1.00 be/hud/drivergreen ui_cutup\n"
+                              "sprite hud 50 1 997 146 1019 176 1.00 be/hud/drivergreen ui_cutup\n";
+    for (const bool plateFirst : {false, true}) {
+        const drawaudit::DrawList list = parseDrawListText(kHead + (plateFirst ? plate + cells : cells + plate));
+        std::vector<const drawaudit::Item*> figure;
+        for (const drawaudit::Item* cell : list.sprites("ui_cutup")) figure.push_back(cell);
+        ASSERT_EQ(2u, figure.size());
+        EXPECT_EQ(plateFirst ? 0u : 2u, drawaudit::coveredItems(list, figure).size()) << plateFirst;
+    }
+}
+
+// A figure's cells are judged together, in the box round them all.
+TEST(drawListAudit, AFigureIsJudgedInTheBoxRoundItsCells) {
+    const drawaudit::DrawList list =
+        parseDrawListText("pelmar draw list 1\narea 64 64\n"
+                          "sprite hud 10 1 8 16 32 48 1.00 be/hud/drivergreen ui_cutup\n"
+                          "sprite hud 10 1 32 16 56 48 1.00 be/hud/drivergreen ui_cutup\n");
+    const std::vector<const drawaudit::Item*> figure = list.sprites("ui_cutup");
+    ASSERT_EQ(2u, figure.size());
+    EXPECT_GT(drawaudit::figureContrast(figure, textPicture(0x303030, 0xffffff)), 4.0);
+    EXPECT_LT(drawaudit::figureContrast(figure, textPicture(0xd8e4f0, 0xffffff)), 2.0);
+    EXPECT_EQ(0.0, drawaudit::figureContrast({}, textPicture(0x303030, 0xffffff)));
+}
+
 }  // namespace

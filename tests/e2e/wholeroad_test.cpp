@@ -204,6 +204,10 @@ TEST_F(wholeRoad, FromTheLogosThroughAPausedRaceBackToTheHubAndOutToTheDesktop) 
         drawaudit::Rules rules;
         if (std::string(p.name) == "driverselect") rules.safeArea = {"to buy the stunt button", "Accept"};
         if (std::string(p.name) == "results") rules.safeArea = {"Retry", "Exit"};
+        // On the race's HUD, the results and the unlock screen no sprite is drawn
+        // over a text.
+        const std::string screen = p.name;
+        rules.textsOnTop = screen == "race" || screen == "results" || screen == "unlock";
         e2e::CheckedPicture checked = e2e::checkPicture(work, "wholeRoad", p.name, rules);
         shot[p.name] = std::move(checked.picture);
         drawn[p.name] = std::move(checked.drawList);
@@ -439,6 +443,59 @@ TEST_F(wholeRoad, FromTheLogosThroughAPausedRaceBackToTheHubAndOutToTheDesktop) 
         const std::vector<std::string> flat = flatpatch::flatPalePatches(shot[picture]);
         EXPECT_TRUE(flat.empty()) << picture << ": " << flat.size() << " flat pale patches, the first at " << flat.front();
     }
+    // The goal's number and the speed's digits stand on their panels' plates:
+    // drawn after every piece of their panel (nothing lies over them) and
+    // standing out from the plates. A figure's cells are glyph-sized sprites
+    // of the HUD sheet inside the plate that carries the panel's caption.
+    {
+        const drawaudit::DrawList& race = drawn["race"];
+        const auto plateUnder = [&](const drawaudit::Item& caption) {
+            const drawaudit::Item* plate = nullptr;
+            for (const drawaudit::Item* piece : race.sprites("ui_cutup_bg"))
+                if (piece->overlaps(caption, 0.0f) && piece->bottom - piece->top > 100 &&
+                    (!plate || piece->right - piece->left > plate->right - plate->left))
+                    plate = piece;
+            return plate;
+        };
+        const auto cellsOn = [&](const drawaudit::Item& plate, float height) {
+            std::vector<const drawaudit::Item*> cells;
+            for (const drawaudit::Item* s : race.sprites("ui_cutup"))
+                if (std::fabs(s->bottom - s->top - height) <= 2.0f && s->right - s->left < height && s->left >= plate.left &&
+                    s->right <= plate.right && s->top >= plate.top && s->bottom <= plate.bottom)
+                    cells.push_back(s);
+            return cells;
+        };
+        const drawaudit::Item* unit = nullptr;
+        for (const drawaudit::Item* t : race.texts())
+            if (t->spelled == "MPH" || t->spelled == "KPH") unit = t;
+        ASSERT_NE(unit, nullptr);
+        ASSERT_EQ(race.textsWith("EVENT GOAL").size(), 1u);
+        const struct {
+            const char* figure;
+            const drawaudit::Item* caption;
+            float height;
+            size_t least;
+        } figures[] = {{"the goal's number", race.textsWith("EVENT GOAL")[0], 30.0f, 3}, {"the speed", unit, 50.0f, 3}};
+        for (const auto& f : figures) {
+            const drawaudit::Item* plate = plateUnder(*f.caption);
+            ASSERT_NE(plate, nullptr) << f.figure;
+            const std::vector<const drawaudit::Item*> cells = cellsOn(*plate, f.height);
+            ASSERT_GE(cells.size(), f.least) << f.figure;
+            for (const std::string& fault : drawaudit::coveredItems(race, cells)) ADD_FAILURE() << f.figure << ": " << fault;
+            EXPECT_GT(drawaudit::figureContrast(cells, shot["race"]), 3.0) << f.figure;
+        }
+    }
+    // The race clock stands on the scene with no plate, at the top middle: its
+    // digits read over the sky behind them.
+    {
+        std::vector<const drawaudit::Item*> clock;
+        for (const drawaudit::Item* s : drawn["race"].sprites("ui_cutup"))
+            if (std::fabs(s->bottom - s->top - 30.0f) <= 2.0f && s->right - s->left < 30.0f && s->bottom < 0.2f * H &&
+                s->left > 0.25f * W && s->right < 0.75f * W)
+                clock.push_back(s);
+        ASSERT_GE(clock.size(), 5u);
+        EXPECT_GT(drawaudit::figureContrast(clock, shot["race"]), 3.0) << "the race clock";
+    }
     // The race and the hub are lit, not washed out: the light chequers of the
     // strip, the lawns and the sky keep their colours, so hardly any of each
     // picture is pure white.
@@ -514,6 +571,27 @@ TEST_F(wholeRoad, FromTheLogosThroughAPausedRaceBackToTheHubAndOutToTheDesktop) 
     // standings only) is not drawn.
     for (const char* hud : {"EVENT GOAL", "MPH", "KPH", "Event Champion"})
         EXPECT_TRUE(drawn["results"].textsWith(hud).empty()) << hud;
+    // The results' caption and prompts are drawn over their drop shadows: of
+    // the two runs of each, the one drawn last lies up and left of the other.
+    for (const char* label : {"PASSED", "Retry", "Exit"}) {
+        const std::vector<const drawaudit::Item*> runs = drawn["results"].textsWith(label);
+        ASSERT_EQ(runs.size(), 2u) << label;
+        EXPECT_LT(runs[1]->left, runs[0]->left) << label << ": the shadow is drawn over its label";
+    }
+    // The unlock screen's corner pieces are brackets in the screen's corners:
+    // light along their outer edges, the dimmed scene in their middle, not the
+    // whole results sheet squeezed into each box.
+    {
+        const std::vector<const drawaudit::Item*> corners = drawn["unlock"].sprites("results_sheet");
+        ASSERT_EQ(corners.size(), 4u);
+        for (const drawaudit::Item* c : corners) {
+            const bool right = c->left + c->right > float(W), bottom = c->top + c->bottom > float(H);
+            const uint32_t ox = uint32_t(right ? c->right - 4 : c->left + 4), oy = uint32_t(bottom ? c->bottom - 4 : c->top + 4);
+            const uint32_t mx = uint32_t((c->left + c->right) / 2), my = uint32_t((c->top + c->bottom) / 2);
+            EXPECT_GT(channelSum(shot["unlock"].rgb(ox, oy)), 450u) << drawaudit::describe(*c) << ": no bracket at its corner";
+            EXPECT_LT(channelSum(shot["unlock"].rgb(mx, my)), 300u) << drawaudit::describe(*c) << ": its middle is not clear";
+        }
+    }
     // The unlock screen stamps in its title in the green driver's accent and
     // the opened stage's line in orange over the dimmed race.
     EXPECT_GT(countNear(shot["unlock"], 460, 295, 820, 328, kUnlockAccent, 24), 20);

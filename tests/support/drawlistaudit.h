@@ -145,6 +145,10 @@ struct Rules {
     // Texts holding any of these words stand inside the safe frame: 7.5 % of the
     // width in from either side, 5 % of the height from the top and the bottom.
     std::vector<std::string> safeArea;
+    // No sprite is drawn over a text: a sprite listed after a shown text (the
+    // list is in drawing order) may not overlap it by more than two pixels each
+    // way, so no plate, ring or cap covers a caption or a figure written as text.
+    bool textsOnTop = false;
 };
 
 inline bool blank(const std::string& s) { return s.find_first_not_of(" \t\r\n") == std::string::npos; }
@@ -193,6 +197,41 @@ inline std::string describe(const Item& i) {
     return out.str();
 }
 
+// Items drawn under something else: for each of `items` (pointers into the
+// list) that is shown, every sprite listed after it (so drawn over it) that
+// overlaps it by more than two pixels each way and is not itself one of
+// `items` nor faded below a twentieth. Figures made of glyph cells pass their
+// cells together, so neighbouring cells do not count against each other.
+inline std::vector<std::string> coveredItems(const DrawList& list, const std::vector<const Item*>& items) {
+    std::vector<std::string> faults;
+    for (const Item* under : items) {
+        if (under->alpha < 0.05f || (under->text && blank(under->spelled))) continue;
+        const size_t at = size_t(under - list.items.data());
+        for (size_t k = at + 1; k < list.items.size(); ++k) {
+            const Item& over = list.items[k];
+            if (over.text || over.alpha < 0.05f || !over.overlaps(*under, 2.0f)) continue;
+            if (std::find(items.begin(), items.end(), &over) != items.end()) continue;
+            faults.push_back(describe(*under) + ": drawn under " + describe(over));
+        }
+    }
+    return faults;
+}
+
+// How far a figure made of glyph cells stands out: the contrast of the
+// picture in the box round all its cells, as a text's is judged.
+inline double textContrast(const Item& text, const capturetest::CapturedBmp& p);
+inline double figureContrast(const std::vector<const Item*>& cells, const capturetest::CapturedBmp& p) {
+    if (cells.empty()) return 0.0;
+    Item box = *cells[0];
+    for (const Item* c : cells) {
+        box.left = std::min(box.left, c->left);
+        box.top = std::min(box.top, c->top);
+        box.right = std::max(box.right, c->right);
+        box.bottom = std::max(box.bottom, c->bottom);
+    }
+    return textContrast(box, p);
+}
+
 // What the list shows broken, one line each (empty when nothing is).
 inline std::vector<std::string> audit(const DrawList& list, const Rules& rules) {
     std::vector<std::string> faults;
@@ -223,6 +262,8 @@ inline std::vector<std::string> audit(const DrawList& list, const Rules& rules) 
         if (isUnit(i.spelled) && !figureBefore(list, i)) faults.push_back(describe(i) + ": a unit with no figure before it");
         seen.push_back(&i);
     }
+    if (rules.textsOnTop)
+        for (const std::string& fault : coveredItems(list, list.texts())) faults.push_back(fault);
     // Overlaps: more than two pixels each way, unless one is the other's shadow
     // (the same text at the same size a few pixels off) or the screen stacks
     // them. The same text at the very same place is drawn twice.
@@ -250,7 +291,7 @@ inline std::vector<std::string> audit(const DrawList& list, const Rules& rules) 
 }
 
 inline std::vector<std::string> audit(const DrawList& list, const std::vector<Stacked>& stacked = {}) {
-    return audit(list, Rules{stacked, {}});
+    return audit(list, Rules{stacked, {}, false});
 }
 
 // Sprites that show in the picture as flat white blocks: a texture drawn as the

@@ -52,7 +52,6 @@ struct OpenRuleFault {
 inline const std::vector<OpenRuleFault>& openRuleFaults() {
     static const std::vector<OpenRuleFault> open = {
         // Texts that do not stand out from their ground.
-        {"race", ": hard to read", "text \"x", "the multiplier's figure is drawn before its ring at the one draw order of the points log, so over the pale sky nothing darkens its ground"},
         {"eventselect", ": hard to read", "text \"/18\"", "the event select's stage count is grey on the dark panel"},
     };
     return open;

@@ -127,7 +127,8 @@ hostgpu::Image onlyTexture(const fs::path& brres) {
 
 // Drawn cells: a ring band clear in its middle and outside it, a badge's
 // diamond and circle with clear space between them, a plate with a clear
-// pane low on its left. Each case names a pixel and what it holds.
+// pane low on its left, a mark kept to the left edge, a disc, a half ring, a
+// smaller emblem and a corner bracket. Each case names a pixel and what it holds.
 TEST_F(visualData, RingBadgeAndWindowCellsHaveTheirShapes) {
     const struct {
         const char* kind;
@@ -147,6 +148,19 @@ TEST_F(visualData, RingBadgeAndWindowCellsHaveTheirShapes) {
         {"window", 100, 0x203020a0, {{28, 72, 0}, {28, 30, 0xa0}, {80, 72, 0xa0}}},
         // Skull: the head above the eyes, the left eye hollow, the corner clear.
         {"skull", 64, 0x202020ff, {{32, 14, 0xff}, {22, 28, 0}, {1, 1, 0}}},
+        // Mark: its diamond near the left edge, clear in the middle and on the
+        // right, where a figure beside it stands.
+        {"mark", 64, 0x5a7a38ff, {{7, 32, 0xff}, {32, 32, 0}, {50, 32, 0}}},
+        // Disc: full to 0.92 of the half side, clear in the corner.
+        {"disc", 64, 0x181818c0, {{32, 32, 0xc0}, {32, 4, 0xc0}, {1, 1, 0}}},
+        // Half ring round a point 0.6 left of the middle: on the band to its
+        // right, clear at that point and left of it.
+        {"halfring", 64, 0x303030a0, {{37, 32, 0xa0}, {13, 32, 0}, {2, 32, 0}}},
+        // Emblem: the diamond, the circle at 0.67, clear at 0.86 where a badge's
+        // circle lies.
+        {"emblem", 64, 0x2050a0ff, {{32, 32, 0xff}, {53, 32, 0xff}, {59, 32, 0}}},
+        // Top-left bracket: along the top and the left edge, clear in the middle.
+        {"cornertl", 100, 0xe0e0e0ff, {{5, 50, 0xff}, {50, 5, 0xff}, {50, 50, 0}}},
     };
     for (const auto& c : cases) {
         fs::remove_all(dir / "stage");
@@ -189,6 +203,31 @@ TEST_F(visualData, WordCellsAreWrittenOverTheirGround) {
     r = runVisualWriter(dir, "font font.txt\nsized ui/a t 64 64 ff0000ff 0,0,1024,1024,1x1,text:AB=00ff00ff\n");
     EXPECT_NE(0, r.status);
     EXPECT_FALSE(fs::exists(dir / "stage"));
+}
+
+// An outlined strip rings each glyph with opaque black two pixels wide; a
+// plain one leaves that ring clear. The cell is 32 pixels square, the "0"
+// drawn at three pixels a dot from (8, 2).
+TEST_F(visualData, OutlinedStripsRingTheirGlyphsInBlack) {
+    std::ofstream(dir / "font.txt") << "glyph 0x30\n#####\n#...#\n#...#\n#...#\n#...#\n#...#\n#####\n";
+    for (const bool outlined : {false, true}) {
+        fs::remove_all(dir / "stage");
+        const std::string kind = outlined ? "outlined" : "digits";
+        const writerRun r = runVisualWriter(dir, "font font.txt\nsized ui/a t 64 64 00000000 0,0,512,512,1x1," + kind + "=ffffffff\n");
+        ASSERT_EQ(0, r.status) << r.errors;
+        const hostgpu::Image image = onlyTexture(dir / "stage/graphics/ui/a/batchTextures.brres");
+        ASSERT_EQ(64u, image.width);
+        ASSERT_FALSE(image.levelData.empty());
+        const auto pixel = [&](uint32_t x, uint32_t y) { return &image.levelData[0][(size_t(y) * 64 + x) * 4]; };
+        // A lit dot of the glyph: white.
+        EXPECT_EQ(0xFF, pixel(9, 3)[3]) << kind;
+        EXPECT_EQ(0xFF, pixel(9, 3)[2]) << kind;
+        // Two pixels above the glyph: the black ring, or clear.
+        EXPECT_EQ(outlined ? 0xFF : 0x00, pixel(9, 0)[3]) << kind;
+        EXPECT_EQ(0, pixel(9, 0)[0] | pixel(9, 0)[1] | pixel(9, 0)[2]) << kind;
+        // Far from the glyph: clear either way.
+        EXPECT_EQ(0, pixel(30, 30)[3]) << kind;
+    }
 }
 
 TEST_F(visualData, ABlockNamingANodeItsModelAlreadyHasIsRefused) {

@@ -34,7 +34,7 @@
 //                                         a sheet of 32-pixel cells, each a soft round puff
 //                                         of that colour: full alpha at its middle, none at
 //                                         its edge, the shade a little darker cell by cell
-//   sized <set> <texture> <width> <height> <rgba> [<x>,<y>,<w>,<h>[,<cols>x<rows>[,digits|frame|ring|badge|window|skull|text:<word>]]=<rgba>]...
+//   sized <set> <texture> <width> <height> <rgba> [<x>,<y>,<w>,<h>[,<cols>x<rows>[,<kind>|text:<word>]]=<rgba>]...
 //                                         a texture of that pixel size in "<set>/batchTextures.brres",
 //                                         flat <rgba>, with flat rectangles given in pixels of a
 //                                         1024-pixel design sheet (scaled to the size); a rectangle
@@ -54,7 +54,15 @@
 //                                         "skull" a round head with hollow eyes over a toothed
 //                                         jaw on a clear ground; "text:<word>" the word ("\s" a
 //                                         space) in the font named before, centred, in <rgba>
-//                                         over what the cell holds
+//                                         over what the cell holds;
+//                                         "outlined" the "digits" glyphs ringed in opaque black
+//                                         two pixels wide; "mark" a small diamond on an upright
+//                                         in the left fifth of the cell; "disc" a round backing;
+//                                         "halfring" the right half of a band round a point left
+//                                         of the middle; "emblem" a smaller badge clear of the
+//                                         cell's edges; "cornertl", "cornertr", "cornerbl",
+//                                         "cornerbr" an L-shaped bracket along the two edges of
+//                                         that corner
 //   font <pixel font source>              the pixel font (a path from the manifest's folder) that
 //                                         the "digits" and "text:" cells of later lines are drawn with
 //   sky <name> <texture> <zenith rgba> <horizon rgba>

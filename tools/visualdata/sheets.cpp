@@ -65,18 +65,53 @@ namespace {
 // The drawn cell kinds of a sized sheet besides flat rectangles, number
 // glyphs, frames and words: a ring (the band a ring meter shows), a badge (a
 // round emblem: a circle round a diamond), a window plate (the colour with a
-// clear pane low on its left, where a number or a caption drawn before the
-// plate has to show through) and a skull (a round head with two hollow eyes
-// over a toothed jaw).
-enum class Shape { flat, ring, badge, window, skull };
+// clear pane low on its left), a skull (a round head with two hollow eyes over
+// a toothed jaw), a mark (a small diamond on a short upright, kept to the left
+// fifth of its cell, so a figure or caption beside it stays clear), a disc (a
+// round backing), a half ring (the right half of a band round a point left of
+// the middle, where a ring that turns through its right half is centred), an
+// emblem (a badge drawn smaller, clear of its cell's edges, so a figure ending
+// at the cell's edge stays apart from it) and the four corner brackets (an L
+// along the two edges of the corner they name, clear elsewhere).
+enum class Shape {
+    flat,
+    ring,
+    badge,
+    window,
+    skull,
+    mark,
+    disc,
+    halfRing,
+    emblem,
+    cornerTopLeft,
+    cornerTopRight,
+    cornerBottomLeft,
+    cornerBottomRight
+};
 
 bool shapeNamed(const std::string& name, Shape& out) {
     if (name == "ring") out = Shape::ring;
     else if (name == "badge") out = Shape::badge;
     else if (name == "window") out = Shape::window;
     else if (name == "skull") out = Shape::skull;
+    else if (name == "mark") out = Shape::mark;
+    else if (name == "disc") out = Shape::disc;
+    else if (name == "halfring") out = Shape::halfRing;
+    else if (name == "emblem") out = Shape::emblem;
+    else if (name == "cornertl") out = Shape::cornerTopLeft;
+    else if (name == "cornertr") out = Shape::cornerTopRight;
+    else if (name == "cornerbl") out = Shape::cornerBottomLeft;
+    else if (name == "cornerbr") out = Shape::cornerBottomRight;
     else return false;
     return true;
+}
+
+// Whether (fx, fy), fractions of a cell, lie on the bracket of the corner
+// (left or right, top or bottom): a band of 12 % along each of its two edges,
+// reaching 70 % of the way across.
+bool onBracket(float fx, float fy, bool right, bool bottom) {
+    const float x = right ? 1.0f - fx : fx, y = bottom ? 1.0f - fy : fy;
+    return (x <= 0.12f && y <= 0.7f) || (y <= 0.12f && x <= 0.7f);
 }
 
 // How much of a cell's pixel the shape covers, at (u, v) from the cell's middle
@@ -98,15 +133,29 @@ bool shapeCovers(Shape shape, float u, float v, float fx, float fy) {
             const bool gap = v >= 0.6f && (std::fabs(u - 0.15f) <= 0.05f || std::fabs(u + 0.15f) <= 0.05f);
             return jaw && !gap;
         }
+        case Shape::mark:
+            // Centred 0.76 of the half side left of the middle: on a square cell
+            // its right edge lies under a quarter of the way across.
+            return std::fabs(u + 0.76f) + std::fabs(v) <= 0.2f || (std::fabs(u + 0.76f) <= 0.04f && std::fabs(v) <= 0.7f);
+        case Shape::disc: return r <= 0.92f;
+        case Shape::halfRing: {
+            const float d = std::sqrt((u + 0.6f) * (u + 0.6f) + v * v);
+            return u >= -0.6f && d >= 0.5f && d <= 1.0f;
+        }
+        case Shape::emblem: return (r >= 0.6f && r <= 0.74f) || std::fabs(u) + std::fabs(v) <= 0.38f;
+        case Shape::cornerTopLeft: return onBracket(fx, fy, false, false);
+        case Shape::cornerTopRight: return onBracket(fx, fy, true, false);
+        case Shape::cornerBottomLeft: return onBracket(fx, fy, false, true);
+        case Shape::cornerBottomRight: return onBracket(fx, fy, true, true);
         case Shape::flat: break;
     }
     return true;
 }
 
 // Paints the shape into the cell (px0, py0)-(px1, py1) of a w-wide RGBA
-// picture, its edges smoothed over 4 x 4 samples a pixel. Ring and badge
-// cells lie on a clear ground and scale their colour with their cover, so
-// additive sprites add no light outside them; a window's pane is clear.
+// picture, its edges smoothed over 4 x 4 samples a pixel. Every shape but the
+// window lies on a clear ground and scales its colour with its cover, so
+// additive sprites add no light outside it; a window's pane is clear.
 void paintShape(Shape shape, std::vector<uint8_t>& rgba, int w, int px0, int py0, int px1, int py1, uint32_t c) {
     const float cw = float(px1 - px0), ch = float(py1 - py0);
     if (cw <= 0 || ch <= 0) return;
@@ -171,6 +220,33 @@ bool paintWord(const std::string& word, std::vector<uint8_t>& rgba, int w, int p
             }
     return true;
 }
+
+// Rings the lit pixels of the glyph cell (px0, py0)-(px1, py1) with opaque
+// black `reach` pixels wide, inside the cell: a glyph drawn with ordinary
+// blending then reads on a pale ground as on a dark one, while drawn adding its
+// light the black adds nothing.
+void outlineGlyphCell(std::vector<uint8_t>& rgba, int w, int px0, int py0, int px1, int py1, int reach) {
+    const auto lit = [&](int x, int y) { return rgba[(size_t(y) * size_t(w) + size_t(x)) * 4 + 3] != 0; };
+    std::vector<uint8_t> ring(size_t(px1 - px0) * size_t(py1 - py0), 0);
+    for (int y = py0; y < py1; ++y)
+        for (int x = px0; x < px1; ++x) {
+            if (lit(x, y)) continue;
+            bool near = false;
+            for (int dy = -reach; dy <= reach && !near; ++dy)
+                for (int dx = -reach; dx <= reach && !near; ++dx) {
+                    const int nx = x + dx, ny = y + dy;
+                    near = nx >= px0 && nx < px1 && ny >= py0 && ny < py1 && lit(nx, ny);
+                }
+            ring[size_t(y - py0) * size_t(px1 - px0) + size_t(x - px0)] = near ? 1 : 0;
+        }
+    for (int y = py0; y < py1; ++y)
+        for (int x = px0; x < px1; ++x)
+            if (ring[size_t(y - py0) * size_t(px1 - px0) + size_t(x - px0)]) {
+                uint8_t* p = &rgba[(size_t(y) * size_t(w) + size_t(x)) * 4];
+                p[0] = p[1] = p[2] = 0;
+                p[3] = 0xFF;
+            }
+}
 }  // namespace
 
 // A flat texture with flat rectangles placed by design pixels (1024 a side).
@@ -201,7 +277,7 @@ bool sized(const std::string& set, const std::string& texture, const std::vector
         const uint32_t colour = uint32_t(std::strtoul(args[i].substr(eq + 1).c_str(), nullptr, 16));
         float r[4] = {0, 0, 0, 0};
         int columns = 1, rows = 1;
-        bool digits = false, frame = false;
+        bool digits = false, frame = false, outlined = false;
         std::string word;
         Shape shape = Shape::flat;
         std::istringstream fields(args[i].substr(0, eq));
@@ -211,6 +287,7 @@ bool sized(const std::string& set, const std::string& texture, const std::vector
             if (n < 4) r[n] = std::strtof(field.c_str(), nullptr);
             else if (n == 4 && std::sscanf(field.c_str(), "%dx%d", &columns, &rows) != 2) return false;
             else if (n == 5 && field == "digits") digits = true;
+            else if (n == 5 && field == "outlined") digits = outlined = true;
             else if (n == 5 && field == "frame") frame = true;
             else if (n == 5 && field.rfind("text:", 0) == 0 && field.size() > 5) word = field.substr(5);
             else if (n == 5 && !shapeNamed(field, shape)) return false;
@@ -248,6 +325,8 @@ bool sized(const std::string& set, const std::string& texture, const std::vector
                          !drawPixelGlyphCell(g_font, uint8_t(kHudStripGlyphs[k]), rgba, uint32_t(w), px0, py0, px1, py1,
                                              colour))
                     return false;
+                else if (outlined && px1 > px0 && py1 > py0)
+                    outlineGlyphCell(rgba, w, px0, py0, px1, py1, 2);
             }
     }
     // Any pixel not fully opaque makes the texture draw blended.

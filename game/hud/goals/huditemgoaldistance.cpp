@@ -22,9 +22,9 @@ gaHUDItemGoalDistance::~gaHUDItemGoalDistance() {
 
 void gaHUDItemGoalDistance::create() {
     gaHUDItemGoal::create();
-    gaHUDSpriteRow cell = gaGoalNumber::kNumberCell;
-    cell.renderOrder = 50;
-    for (elSSP<elVisual2d>& c : numberCells) c = makeSprite(cell);
+    // The cells draw at the plates' order, after them (as the other goal
+    // panels' numbers do), so the plates lie under the number, not over it.
+    for (elSSP<elVisual2d>& c : numberCells) c = makeSprite(gaGoalNumber::kNumberCell);
     layout();
 }
 

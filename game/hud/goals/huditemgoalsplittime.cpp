@@ -82,7 +82,7 @@ void gaHUDItemGoalSplitTime::placeVisuals() {
         x += isNarrow ? narrow : wide;
     }
     if (label) label->setPosition(shownPos + labelOffset);
-    gaGoalNumber::placeLabel(label.get(), numberCells, 1, 5, k.x, 5.0f);
+    gaGoalNumber::placeLabel(label.get(), numberCells, 1, kCells - 1, k.x, 5.0f);
 }
 
 void gaHUDItemGoalSplitTime::writeTime(float x) {
@@ -99,7 +99,7 @@ void gaHUDItemGoalSplitTime::writeTime(float x) {
         gaHUDSprites::show(numberCells[0].get(), false);
         gaHUDSprites::show(numberBacks[0].get(), false);
     }
-    gaGoalNumber::placeLabel(label.get(), numberCells, 1, 5, getSheetScale().x, 5.0f);
+    gaGoalNumber::placeLabel(label.get(), numberCells, 1, kCells - 1, getSheetScale().x, 5.0f);
 }
 
 void gaHUDItemGoalSplitTime::update() {

@@ -16,7 +16,9 @@ constexpr gaHUDSpriteRow kDialOverlay{"ui_cutup_bg", 250, 178, 227, 155, 1, 1, 0
 constexpr gaHUDSpriteRow kDialMark{"ui_cutup", 0, 0, 62, 61, 1, 1, 0, 4, true, 100, 1.0f};
 constexpr gaHUDSpriteRow kSpeedoDigit{"ui_cutup", 0, 974, 380, 50, 1, 10, 0, 3, true, 100, 1.0f};
 const elColour kLabelColour(1.0f, 1.0f, 1.0f, 0.3f);
-constexpr int32_t kLabelOrder = 80;
+// Just above the dial's pieces (all at 100): the unit is drawn over its plates
+// and the mark beside it, so nothing of the dial covers it.
+constexpr int32_t kLabelOrder = 101;
 }  // namespace
 
 gaHUDItemSpeedo::gaHUDItemSpeedo(gaHUD* hud_, int32_t playerIndex_) : gaHUDItem(playerIndex_, hud_, kHUDSpeedo) {}
@@ -57,7 +59,7 @@ void gaHUDItemSpeedo::create() {
     label = elUIItemText::createFromKey(imperial ? "MPHUpper" : "KPHUpper", 0.0f, 0.0f, 9, 0, 0, 608.0f, -1.0f);
     if (label) {
         label->setColour(kLabelColour);
-        // Under the dial's plates, its glyphs adding their light: the faint
+        // Over the dial's plates, its glyphs adding their light: the faint
         // colour's alpha does not dim an additive text.
         label->layer = kLabelOrder;
         gaHUDSprites::attachText(label.get(), playerIndex);

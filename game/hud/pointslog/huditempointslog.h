@@ -163,6 +163,7 @@ public:
     elSSP<elVisual2d> panel;
     elSSP<elVisual2d> sparks[12];
     elSSP<elVisual2d> multiplierRing, graceRing;
+    elSSP<elVisual2d> multiplierBacking, graceBacking;
     // The entry's frame: two bars above and below the backing, three pieces
     // on each side (right ones first) and the end caps.
     elSSP<elVisual2d> bars[2];

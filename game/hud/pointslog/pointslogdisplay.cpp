@@ -38,6 +38,10 @@ constexpr float kPieceOffsets[3] = {110, 143, 201};
 constexpr float kPieceTravel[3] = {0.3f, 0.4f, 0.5f};
 // Line controller bits of slots 0..3 and the side value.
 constexpr uint32_t kLineBits[4] = {16, 8, 4, 2};
+// The log's sprites draw at one order; its texts one above it, so a title or
+// figure always lies over the backing, bars, rings and caps it stands on
+// (within one order the sprites of a sheet would draw after the fonts).
+constexpr int32_t kSpriteOrder = 20, kTextOrder = kSpriteOrder + 1;
 
 gaView* viewOf(int32_t player) {
     gaGame* game = gaGame::instance();
@@ -68,6 +72,7 @@ elSSP<elUIItemText> makeText(const char* text, int32_t font, int32_t align, floa
     if (!t) return t;
     t->setColour(colour);
     t->setVisible(false);
+    t->layer = kTextOrder;
     gaHUDSprites::attachText(t.get(), player);
     return t;
 }
@@ -101,11 +106,11 @@ void gaHUDItemPointsLog::create() {
         if (points.size() > 24) points.resize(24);
         caption = makeText(points.c_str(), 8, 0, 632.0f, elColour(1.0f, 1.0f, 1.0f, 0.3f), playerIndex);
         if (caption) caption->setScale(elVec2(0.8f, 0.8f));
-        panel = makeSprite(textureSet, "ui_cutup_bg", 20);
+        panel = makeSprite(textureSet, "ui_cutup_bg", kSpriteOrder);
         setRegion(*panel, 0, 178, 248, 155);
         if (view) view->addVisual(panel.get());
         for (elSSP<elVisual2d>& d : counterDigits) {
-            d = makeSprite(textureSet, "ui_cutup", 20);
+            d = makeSprite(textureSet, "ui_cutup", kSpriteOrder);
             setRegion(*d, 0, 905, 426, 35);
             d->setFrameGrid(1, 16);
             d->setFrame(0, true);
@@ -121,17 +126,27 @@ void gaHUDItemPointsLog::create() {
     if (value) mainTweens.addTarget(kValueBits, value.get());
     if (units) mainTweens.addTarget(kLiveBits, units.get());
     if (multiplierText) mainTweens.addTarget(kMultiplierBits, multiplierText.get());
-    backing = makeSprite(textureSet, "ui_cutup_bg", 20);
+    backing = makeSprite(textureSet, "ui_cutup_bg", kSpriteOrder);
     setRegion(*backing, 479, 0, 400, 40);
     if (view) view->addVisual(backing.get());
     mainTweens.addTarget(kBackingBits, backing.get());
     for (elSSP<elVisual2d>& d : liveDigits) {
-        d = makeSprite(textureSet, "ui_cutup", 20);
+        d = makeSprite(textureSet, "ui_cutup", kSpriteOrder);
         setRegion(*d, 0, 762, 700, 61);
         d->setFrameGrid(1, 16);
         d->setFrame(0, true);
         d->setScale(0.72f, 0.72f);
         if (view) view->addVisual(d.get());
+    }
+    // The backings the two rings turn over: the multiplier's under its figure,
+    // the grace time's beside it.
+    multiplierBacking = makeSprite(textureSet, "ui_cutup_bg", kSpriteOrder);
+    setRegion(*multiplierBacking, 0, 345, 128, 128);
+    graceBacking = makeSprite(textureSet, "ui_cutup_bg", kSpriteOrder);
+    setRegion(*graceBacking, 129, 346, 128, 256);
+    for (elSSP<elVisual2d>* b : {&multiplierBacking, &graceBacking}) {
+        if (view) view->addVisual(b->get());
+        mainTweens.addTarget(kMultiplierBits, b->get());
     }
     // The two rings: the chain multiplier and the grace time left.
     graceArc.sweep = graceArc.divisor = 3.14159265f;
@@ -140,8 +155,8 @@ void gaHUDItemPointsLog::create() {
     graceArc.outerTo = elVec2(148, 148);
     graceArc.textureCentre = elVec2(74, 74);
     graceArc.textureSize = elVec2(148, 148);
-    multiplierRing = makeSprite(textureSet, "ChainFill", 20);
-    graceRing = makeSprite(textureSet, "Timer_Fill", 20);
+    multiplierRing = makeSprite(textureSet, "ChainFill", kSpriteOrder);
+    graceRing = makeSprite(textureSet, "Timer_Fill", kSpriteOrder);
     for (elSSP<elVisual2d>* ring : {&multiplierRing, &graceRing}) {
         (*ring)->additive = 1;
         (*ring)->polygon.resize(2 * gaMeterArc::kPairs);
@@ -149,25 +164,25 @@ void gaHUDItemPointsLog::create() {
         mainTweens.addTarget(kMultiplierBits, ring->get());
     }
     for (int32_t i = 0; i < 2; ++i) {
-        bars[i] = makeSprite(textureSet, "ui_cutup", 20);
+        bars[i] = makeSprite(textureSet, "ui_cutup", kSpriteOrder);
         setRegion(*bars[i], 260, 0, 444, 4);
         if (view) view->addVisual(bars[i].get());
         mainTweens.addTarget(kBarBits[i], bars[i].get());
     }
     for (int32_t i = 0; i < 6; ++i) {
         const float* r = kPieceRegions[i % 3];
-        framePieces[i] = makeSprite(textureSet, "ui_cutup", 20);
+        framePieces[i] = makeSprite(textureSet, "ui_cutup", kSpriteOrder);
         setRegion(*framePieces[i], r[0], r[1], r[2], r[3]);
         if (view) view->addVisual(framePieces[i].get());
         mainTweens.addTarget(kFirstPieceBit << i, framePieces[i].get());
     }
-    endCaps = makeSprite(textureSet, "Endcaps", 20);
+    endCaps = makeSprite(textureSet, "Endcaps", kSpriteOrder);
     endCaps->setFrameGrid(1, 2);
     endCaps->setFrame(0, true);
     if (view) view->addVisual(endCaps.get());
     mainTweens.addTarget(kEndCapBits, endCaps.get());
     for (int32_t i = 0; i < 12; ++i) {
-        sparks[i] = makeSprite(textureSet, "ui_cutup", 20);
+        sparks[i] = makeSprite(textureSet, "ui_cutup", kSpriteOrder);
         setRegion(*sparks[i], 830, 0, 27, 33);
         sparks[i]->additive = 1;
         if (view) view->addVisual(sparks[i].get());
@@ -196,6 +211,8 @@ void gaHUDItemPointsLog::destroy() {
     dropSprite(panel);
     dropSprite(multiplierRing);
     dropSprite(graceRing);
+    dropSprite(multiplierBacking);
+    dropSprite(graceBacking);
     for (auto& v : liveDigits) dropSprite(v);
     for (auto& v : counterDigits) dropSprite(v);
     for (auto& v : sparks) dropSprite(v);
@@ -233,6 +250,8 @@ void gaHUDItemPointsLog::layout() {
     if (multiplierText) multiplierText->setPosition(elVec2(anchor.x + 400.0f, anchor.y));
     if (multiplierRing) multiplierRing->setPosition(anchor.x + 400.0f, anchor.y);
     if (graceRing) graceRing->setPosition(anchor.x + 397.0f, anchor.y);
+    if (multiplierBacking) multiplierBacking->setPosition(anchor.x + 400.0f, anchor.y);
+    if (graceBacking) graceBacking->setPosition(anchor.x + 435.0f, anchor.y);
     barPlaces[0] = elVec2(anchor.x, anchor.y + 20.0f);
     barPlaces[1] = elVec2(anchor.x, anchor.y - 20.0f);
     for (int32_t i = 0; i < 3; ++i) {
@@ -278,6 +297,8 @@ void gaHUDItemPointsLog::setVisible(bool on) {
         if (backing) gaHUDSprites::show(backing.get(), false);
         gaHUDSprites::show(multiplierRing.get(), false);
         gaHUDSprites::show(graceRing.get(), false);
+        gaHUDSprites::show(multiplierBacking.get(), false);
+        gaHUDSprites::show(graceBacking.get(), false);
         for (auto& d : liveDigits)
             if (d) gaHUDSprites::show(d.get(), false);
         for (auto& s : sparks)
@@ -383,6 +404,8 @@ void gaHUDItemPointsLog::displayAppear(bool nextInChain) {
         multiplierText->setVisible(visible != 0);
         gaHUDSprites::show(multiplierRing.get(), visible != 0);
         gaHUDSprites::show(graceRing.get(), visible != 0);
+        gaHUDSprites::show(multiplierBacking.get(), visible != 0);
+        gaHUDSprites::show(graceBacking.get(), visible != 0);
         mainTweens.addFade(kMultiplierBits, 0.0f, 1.0f, 0.05f);
     }
     if (e.live && isLive(e.id) && e.id != 103 && units) {

@@ -271,6 +271,22 @@ TEST_F(UnlockScreenTest, SevenLinesTurnAPageAndTheRevealStopsAtTheLastLine) {
     EXPECT_EQ(7, screen.stampsPlayed);
 }
 
+// Each corner piece shows its own cell of the results sheet, not the whole
+// sheet squeezed into its box.
+TEST_F(UnlockScreenTest, CornerPiecesShowTheirOwnCellOfTheSheet) {
+    queue({"tst_1"});
+    screen.enter(kStateResults);
+    const float cells[4][4] = {{0, 609, 118, 118}, {120, 609, 121, 118}, {243, 609, 121, 118}, {366, 609, 121, 118}};
+    for (int i = 0; i < 4; ++i) {
+        ASSERT_TRUE(screen.cornerPieces[i]) << i;
+        const elVisual2d& piece = *screen.cornerPieces[i];
+        EXPECT_NEAR(cells[i][0] / 1024.0f, piece.uvMin.x, 1e-6f) << i;
+        EXPECT_NEAR(cells[i][1] / 1024.0f, piece.uvMin.y, 1e-6f) << i;
+        EXPECT_NEAR((cells[i][0] + cells[i][2]) / 1024.0f, piece.uvMax.x, 1e-6f) << i;
+        EXPECT_NEAR((cells[i][1] + cells[i][3]) / 1024.0f, piece.uvMax.y, 1e-6f) << i;
+    }
+}
+
 TEST_F(UnlockScreenTest, MoreThanTwentyMessagesBuildTwentyLines) {
     for (int i = 0; i < 23; ++i) progression->pendingUnlockNames.push_back(elName(("tst_" + std::to_string(i)).c_str()));
     screen.enter(kStateResults);

@@ -77,6 +77,37 @@ TEST_F(GoalPanelTest, SheetRegionsFollowTheDesignSheetAtAnySize) {
     }
 }
 
+// Every kind of panel draws its number at least at its plates' order (the
+// cells, made after the plates, then draw after them) and never under them,
+// the badge's order too: the plates never cover the figures they carry.
+template <class Panel>
+void expectNumberOverPlates(Panel& panel, const char* kind) {
+    ASSERT_TRUE(panel.plate1 && panel.plate2 && panel.badge) << kind;
+    for (const elSSP<elVisual2d>& cell : panel.numberCells) {
+        ASSERT_TRUE(cell) << kind;
+        for (const elVisual2d* under : {panel.plate1.get(), panel.plate2.get(), panel.badge.get()})
+            EXPECT_GE(cell->renderOrder, under->renderOrder) << kind;
+    }
+}
+
+TEST_F(GoalPanelTest, EveryPanelsNumberDrawsOverItsPlates) {
+    sources.setGoals(8, 1500, 3000, 4500);
+    expectNumberOverPlates(make<gaHUDItemGoalDistance>(), "distance");
+    item->destroy();
+    sources.setGoals(1, 100, 200, 300);
+    expectNumberOverPlates(make<gaHUDItemGoalPoints>(), "points");
+    item->destroy();
+    sources.setGoals(10, 3, 2, 1);
+    expectNumberOverPlates(make<gaHUDItemGoalCounter>(), "counter");
+    item->destroy();
+    sources.setGoals(30, 90, 80, 70);
+    expectNumberOverPlates(make<gaHUDItemGoalSplitTime>(), "split time");
+    item->destroy();
+    sources.setGoals(0, 120, 150, 180);
+    expectNumberOverPlates(make<gaHUDItemTopSpeed>(), "top speed");
+    item->destroy();
+}
+
 TEST_F(GoalPanelTest, AnUnknownSheetSizeUsesTheDesignSizeAndAsksAgain) {
     SheetSizeDevice device(0.0f);
     sources.setGoals(1, 100, 200, 300);
@@ -291,6 +322,28 @@ TEST_F(GoalPanelTest, SplitTimeCellsAndLeadCell) {
         EXPECT_EQ(shownFrames(panel.numberCells), c.cells);
         item->destroy();
     }
+}
+
+// The split time's label ("HUD_Sec") follows its whole time: with every cell
+// shown it starts past the tenths cell, not on it; with one cell of the
+// first five hidden it sits there instead.
+TEST_F(GoalPanelTest, SplitTimeLabelFollowsTheTenths) {
+    sources.setGoals(3, 83.45f, 83.45f, 83.45f);
+    sources.clock = 1000.0f;
+    gaHUDItemGoalSplitTime& panel = make<gaHUDItemGoalSplitTime>();
+    panel.setVisible(true);
+    panel.shownGoal = -1.0f;
+    frames(1);
+    ASSERT_TRUE(panel.label);
+    const float k = panel.getSheetScale().x;
+    ASSERT_TRUE(panel.numberCells[6] && panel.numberCells[6]->shown);
+    EXPECT_FLOAT_EQ(panel.numberCells[6]->position.x + 25.0f * k, panel.label->position.x);
+    // A cell of the width the strip gives it ends before the label.
+    const float cellWidth = 365.0f / 16.0f * k;
+    EXPECT_GE(panel.label->position.x, panel.numberCells[6]->position.x + cellWidth);
+    gaHUDSprites::show(panel.numberCells[3].get(), false);
+    panel.placeVisuals();
+    EXPECT_FLOAT_EQ(panel.numberCells[3]->position.x + 5.0f * k, panel.label->position.x);
 }
 
 TEST_F(GoalPanelTest, TimeTrialTiersGoOutAsTheClockPassesThem) {

@@ -92,9 +92,10 @@ TEST_F(Meters, SpeedoSwitchesUnitOnTheNextUpdateAndResetsToZero) {
     speedo.destroy();
 }
 
-// The unit label lies under the dial's plates (order 80 to their 100) and
-// adds its glyphs' light, through both units.
-TEST_F(Meters, SpeedoLabelIsAdditiveUnderTheDial) {
+// The unit label is drawn over every piece of the dial (its plates, its mark
+// and the digits), so none of them covers it, and adds its glyphs' light,
+// through both units.
+TEST_F(Meters, SpeedoLabelIsAdditiveOverTheDial) {
     gaHUDItemSpeedo speedo(nullptr, 0);
     speedo.create();
     speedo.visible = 1;
@@ -102,11 +103,14 @@ TEST_F(Meters, SpeedoLabelIsAdditiveUnderTheDial) {
         readings.imperial = imperial;
         speedo.update();
         ASSERT_TRUE(speedo.label);
-        EXPECT_EQ(80, speedo.label->layer);
         ASSERT_TRUE(speedo.label->getVisualGroup());
         EXPECT_EQ(1, speedo.label->getVisualGroup()->additive) << imperial;
-        ASSERT_TRUE(speedo.dialBack);
-        EXPECT_LT(speedo.label->layer, speedo.dialBack->renderOrder);
+        EXPECT_EQ(speedo.label->layer, speedo.label->getVisualGroup()->renderOrder) << imperial;
+        for (const elSSP<elVisual2d>* piece :
+             {&speedo.dialBack, &speedo.dialOverlay, &speedo.dialMark, &speedo.digit[0], &speedo.digit[1], &speedo.digit[2]}) {
+            ASSERT_TRUE(*piece);
+            EXPECT_GT(speedo.label->layer, (*piece)->renderOrder) << imperial;
+        }
     }
     speedo.destroy();
 }

@@ -88,6 +88,48 @@ TEST_F(PointsLogDisplay, GreenDriverSheetAndTint) {
     log.destroy();
 }
 
+// The multiplier's backing lies under its ring, centred with it, and the grace
+// time's beside it; every text of the log draws above every sprite of it, so
+// the multiplier's figure and the entry's title stand over what they sit on.
+TEST_F(PointsLogDisplay, TextsDrawOverTheBackingsRingsAndCaps) {
+    gaHUDItemPointsLog log(nullptr, 0, &world);
+    log.create();
+    ASSERT_TRUE(log.backing && log.multiplierBacking && log.graceBacking && log.multiplierRing);
+    const elVec2 b = log.backing->position;
+    const struct {
+        const elVisual2d* piece;
+        float x, y, w, h, dx;
+    } backings[] = {{log.multiplierBacking.get(), 0, 345, 128, 128, 400}, {log.graceBacking.get(), 129, 346, 128, 256, 435}};
+    for (const auto& c : backings) {
+        EXPECT_EQ(elTextureResource("ui_cutup_bg"), c.piece->texture);
+        EXPECT_NEAR(c.x / 1024.0f, c.piece->uvMin.x, 1e-6f);
+        EXPECT_NEAR(c.y / 1024.0f, c.piece->uvMin.y, 1e-6f);
+        EXPECT_NEAR((c.x + c.w) / 1024.0f, c.piece->uvMax.x, 1e-6f);
+        EXPECT_NEAR((c.y + c.h) / 1024.0f, c.piece->uvMax.y, 1e-6f);
+        EXPECT_FLOAT_EQ(b.x + c.dx, c.piece->position.x);
+        EXPECT_FLOAT_EQ(b.y, c.piece->position.y);
+    }
+    EXPECT_FLOAT_EQ(log.multiplierRing->position.x, log.multiplierBacking->position.x);
+    std::vector<const elVisual2d*> sprites = {log.backing.get(),        log.panel.get(),        log.multiplierRing.get(),
+                                              log.graceRing.get(),      log.endCaps.get(),      log.multiplierBacking.get(),
+                                              log.graceBacking.get(),   log.bars[0].get(),      log.framePieces[0].get(),
+                                              log.liveDigits[0].get(),  log.counterDigits[0].get(), log.sparks[0].get()};
+    for (const elUIItemText* text : {log.title.get(), log.value.get(), log.units.get(), log.multiplierText.get(),
+                                     log.caption.get(), log.sideValue.get(), log.lineTexts[0].get()}) {
+        ASSERT_TRUE(text);
+        for (const elVisual2d* sprite : sprites) {
+            ASSERT_TRUE(sprite);
+            EXPECT_GT(text->effectiveLayer(), sprite->renderOrder) << text->text;
+        }
+    }
+    // Hidden with the item.
+    log.setVisible(false);
+    EXPECT_FALSE(log.multiplierBacking->shown);
+    EXPECT_FALSE(log.graceBacking->shown);
+    log.destroy();
+    EXPECT_FALSE(log.multiplierBacking || log.graceBacking);
+}
+
 TEST_F(PointsLogDisplay, LiveDigitsAndCaptionAreBounded) {
     EXPECT_EQ(0, gaHUDItemPointsLog::liveDigitsValue(-5));
     EXPECT_EQ(99999, gaHUDItemPointsLog::liveDigitsValue(123456));

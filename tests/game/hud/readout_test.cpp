@@ -40,6 +40,25 @@ protected:
     elSSP<gaHUDItemGeneric> item;
 };
 
+// The clocks stand on the scene with no plate: their digits are drawn with
+// ordinary blending (their strip's dark rim keeps them readable over a pale
+// sky); the readouts on plates add their digits' light.
+TEST_F(ReadoutTest, ClocksBlendTheirDigitsAndPlatedReadoutsAddThem) {
+    for (const int32_t id : {kHUDRaceClock, kHUDCountdownClock}) {
+        gaHUDItemGeneric& clock = make(id);
+        for (const elSSP<elVisual2d>& d : clock.digits) {
+            ASSERT_TRUE(d) << id;
+            EXPECT_EQ(0, d->additive) << id;
+        }
+    }
+    gaHUDItemGeneric& distance = make(kHUDDistanceReadout);
+    ASSERT_TRUE(distance.plate);
+    for (const elSSP<elVisual2d>& d : distance.digits) {
+        ASSERT_TRUE(d);
+        EXPECT_EQ(1, d->additive);
+    }
+}
+
 TEST_F(ReadoutTest, ClocksWriteMinutesSecondsAndHundredths) {
     sources.clock = 83.456f;
     gaHUDItemGeneric& clock = make(kHUDRaceClock);

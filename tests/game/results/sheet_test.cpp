@@ -317,6 +317,22 @@ TEST_F(resultsSheetLayout, VisibilityRulesOfTheBonusBoxAndThePrompts) {
     EXPECT_TRUE(item("ViewToggleLabel").visible);
 }
 
+// A caption or prompt label is drawn over its drop shadow, never under it.
+TEST_F(resultsSheetLayout, LabelsDrawOverTheirShadows) {
+    setGoals(1, {{10.0f, 0}});
+    resultsState->enter(15);
+    for (const char* name : {"PassFailText", "RetryButton", "exitText", "ViewToggleLabel", "SkipSnapshotLabel"}) {
+        const gaResultsSheetItem& label = item(name);
+        const gaResultsSheetItem& shadow = item(std::string(name) + "Shadow");
+        ASSERT_TRUE(label.textItem && label.textItem->glyphGroup) << name;
+        ASSERT_TRUE(shadow.textItem && shadow.textItem->glyphGroup) << name;
+        EXPECT_GT(label.textItem->glyphGroup->renderOrder, shadow.textItem->glyphGroup->renderOrder) << name;
+        // Over the sheet's pictures too, as the shadow is not below them.
+        EXPECT_GE(shadow.textItem->glyphGroup->renderOrder, item("EventSpecificBG").visual->renderOrder) << name;
+    }
+    resultsState->exit(kStateUnlockScreen);
+}
+
 TEST_F(resultsSheetLayout, PromptsStandAtTheirPlacesAndNameKeysInKeyboardMode) {
     for (bool keyboard : {false, true}) {
         host.keyboard = keyboard;
