@@ -46,9 +46,19 @@ public:
     // After the layers were blended, with the blended local matrix.
     virtual bool adjustLocalBone(const elModelNodeRecord* bone, int32_t boneIndex, elMatrix43& matrix) { return false; }
     virtual bool wantsLocal() { return false; }
+    // The blender's pass over every bone: adjustLocalBone of bones 0 .. count-1
+    // in order, matrices[j] bone j's matrix. A callback may do the whole pass
+    // at once when the result is the same.
+    virtual void adjustLocalBones(const elModelNodeRecord* bones, elMatrix43* matrices, uint32_t count) {
+        for (uint32_t j = 0; j < count; ++j) adjustLocalBone(&bones[j], int32_t(j), matrices[j]);
+    }
     // After the parent chain was applied, with the bone's world matrix.
     virtual bool adjustWorldBone(const elModelNodeRecord* bone, int32_t boneIndex, elMatrix43& matrix) { return false; }
     virtual bool wantsWorld() { return false; }
+    // The same pass for adjustWorldBone.
+    virtual void adjustWorldBones(const elModelNodeRecord* bones, elMatrix43* matrices, uint32_t count) {
+        for (uint32_t j = 0; j < count; ++j) adjustWorldBone(&bones[j], int32_t(j), matrices[j]);
+    }
     // Once per blend, last.
     virtual void finalPass(elMatrix43* worldMatrices, const int32_t* parentIndices, uint32_t count) {}
     virtual bool wantsFinal() { return false; }

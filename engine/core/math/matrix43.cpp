@@ -1,5 +1,9 @@
 #include "engine/core/math/matrix43.h"
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 // ---- vectors through transforms ----
 
 void elVec3::rotateBy(const elMatrix43& m) { *this = rotatedBy(m); }
@@ -92,6 +96,66 @@ void elMatrix43::orthonormalise() {
   row[0] = elVec3::cross(row[1], row[2]).normalised();
   row[1] = elVec3::cross(row[2], row[0]);
 }
+
+#if defined(__SSE2__)
+namespace {
+
+// Three components of four vectors, one register each.
+struct elFourVectors {
+  __m128 x, y, z;
+};
+
+elFourVectors fourRows(elMatrix43* const m[4], int r) {
+  return {_mm_setr_ps(m[0]->row[r].x, m[1]->row[r].x, m[2]->row[r].x, m[3]->row[r].x),
+          _mm_setr_ps(m[0]->row[r].y, m[1]->row[r].y, m[2]->row[r].y, m[3]->row[r].y),
+          _mm_setr_ps(m[0]->row[r].z, m[1]->row[r].z, m[2]->row[r].z, m[3]->row[r].z)};
+}
+
+void storeFourRows(elMatrix43* const m[4], int r, const elFourVectors& v) {
+  alignas(16) float x[4], y[4], z[4];
+  _mm_store_ps(x, v.x);
+  _mm_store_ps(y, v.y);
+  _mm_store_ps(z, v.z);
+  for (int i = 0; i < 4; ++i) m[i]->row[r] = elVec3(x[i], y[i], z[i]);
+}
+
+elFourVectors fourCross(const elFourVectors& a, const elFourVectors& b) {
+  return {_mm_sub_ps(_mm_mul_ps(a.y, b.z), _mm_mul_ps(a.z, b.y)), _mm_sub_ps(_mm_mul_ps(a.z, b.x), _mm_mul_ps(a.x, b.z)),
+          _mm_sub_ps(_mm_mul_ps(a.x, b.y), _mm_mul_ps(a.y, b.x))};
+}
+
+// elVec3::normalise with its zero rule: a vector whose every component is
+// within kFloatEpsilon of zero (an ordered compare, so NaN is not zero)
+// becomes (0, 0, 1); the others are scaled by 1 / sqrt((x*x + y*y) + z*z),
+// the correctly rounded square root as the scalar form takes it.
+elFourVectors fourNormalised(const elFourVectors& v) {
+  const __m128 magnitude = _mm_castsi128_ps(_mm_set1_epi32(0x7fffffff));
+  const __m128 eps = _mm_set1_ps(kFloatEpsilon);
+  const __m128 zero = _mm_and_ps(_mm_and_ps(_mm_cmple_ps(_mm_and_ps(v.x, magnitude), eps),
+                                            _mm_cmple_ps(_mm_and_ps(v.y, magnitude), eps)),
+                                 _mm_cmple_ps(_mm_and_ps(v.z, magnitude), eps));
+  const __m128 squared = _mm_add_ps(_mm_add_ps(_mm_mul_ps(v.x, v.x), _mm_mul_ps(v.y, v.y)), _mm_mul_ps(v.z, v.z));
+  const __m128 k = _mm_div_ps(_mm_set1_ps(1.0f), _mm_sqrt_ps(squared));
+  const __m128 one = _mm_set1_ps(1.0f);
+  return {_mm_andnot_ps(zero, _mm_mul_ps(v.x, k)), _mm_andnot_ps(zero, _mm_mul_ps(v.y, k)),
+          _mm_or_ps(_mm_and_ps(zero, one), _mm_andnot_ps(zero, _mm_mul_ps(v.z, k)))};
+}
+
+}  // namespace
+
+void elMatrix43::orthonormaliseFour(elMatrix43* const matrices[4]) {
+  const elFourVectors r2 = fourNormalised(fourRows(matrices, 2));
+  const elFourVectors r0 = fourNormalised(fourCross(fourRows(matrices, 1), r2));
+  const elFourVectors r1 = fourCross(r2, r0);
+  storeFourRows(matrices, 0, r0);
+  storeFourRows(matrices, 1, r1);
+  storeFourRows(matrices, 2, r2);
+}
+#else
+void elMatrix43::orthonormaliseFour(elMatrix43* const matrices[4]) {
+  for (int i = 0; i < 4; ++i) matrices[i]->orthonormalise();
+}
+#endif
 
 // ---- rotations of an existing transform ----
 

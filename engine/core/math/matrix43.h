@@ -47,6 +47,10 @@ class elMatrix43 {
   void setPositionAndLookDirection(const elVec3& position, const elVec3& forward, const elVec3& up);
   // row2 normalised, row0 = row1 x row2 normalised, row1 = row2 x row0.
   void orthonormalise();
+  // orthonormalise() of four distinct matrices at once: the same float
+  // operations lane by lane (four-wide where the processor has SSE), so each
+  // comes out bit for bit as orthonormalise() leaves it.
+  static void orthonormaliseFour(elMatrix43* const matrices[4]);
 
   // Turns about the matrix's own axes (R x M); translation kept.
   void rotateLocalX(float a);

@@ -274,7 +274,14 @@ bool gaCarSkeletal::adjustWorldBone(const elModelNodeRecord*, int32_t boneIndex,
     return false;
 }
 
-bool gaCarSkeletal::adjustLocalBone(const elModelNodeRecord*, int32_t boneIndex, elMatrix43& matrix) {
+void gaCarSkeletal::adjustWorldBones(const elModelNodeRecord*, elMatrix43* matrices, uint32_t count) {
+    for (uint32_t j = 0; j < count; ++j) {
+        gaCarDamageBone* b = recordOfNode(int32_t(j));
+        if (b && b->isDamageBone) b->worldPosition = matrices[j].row[3];
+    }
+}
+
+bool gaCarSkeletal::bendTowardDamage(int32_t boneIndex, elMatrix43& matrix) {
     gaCarDamageBone* b = recordOfNode(boneIndex);
     if (!b || !(b->isDamageBone || !b->children.empty())) return false;
     if (b->poseDirty) {
@@ -284,6 +291,27 @@ bool gaCarSkeletal::adjustLocalBone(const elModelNodeRecord*, int32_t boneIndex,
     if (!b->hasOffset || !(b->damage > 0.0f)) return false;
     for (int r = 2; r >= 0; --r) matrix.row[r] = elVec3::lerp(matrix.row[r], b->damagedPose.row[r], b->damage);
     matrix.row[3] = elVec3::lerp(matrix.row[3], b->damagedPose.row[3], b->damage);
+    return true;
+}
+
+bool gaCarSkeletal::adjustLocalBone(const elModelNodeRecord*, int32_t boneIndex, elMatrix43& matrix) {
+    if (!bendTowardDamage(boneIndex, matrix)) return false;
     matrix.orthonormalise();
     return true;
+}
+
+void gaCarSkeletal::adjustLocalBones(const elModelNodeRecord*, elMatrix43* matrices, uint32_t count) {
+    // Each bone's result depends on its own matrix and record alone, so the
+    // orthonormalising can wait for four bent bones and run on them together.
+    elMatrix43* bent[4];
+    uint32_t waiting = 0;
+    for (uint32_t j = 0; j < count; ++j) {
+        if (!bendTowardDamage(int32_t(j), matrices[j])) continue;
+        bent[waiting++] = &matrices[j];
+        if (waiting == 4) {
+            elMatrix43::orthonormaliseFour(bent);
+            waiting = 0;
+        }
+    }
+    for (uint32_t i = 0; i < waiting; ++i) bent[i]->orthonormalise();
 }

@@ -39,8 +39,11 @@ public:
 
     bool adjustLocalBone(const elModelNodeRecord* bone, int32_t boneIndex, elMatrix43& matrix) override;
     bool wantsLocal() override { return true; }
+    // The whole pass: the bent matrices are re-orthonormalised four at a time.
+    void adjustLocalBones(const elModelNodeRecord* bones, elMatrix43* matrices, uint32_t count) override;
     bool adjustWorldBone(const elModelNodeRecord* bone, int32_t boneIndex, elMatrix43& matrix) override;
     bool wantsWorld() override { return true; }
+    void adjustWorldBones(const elModelNodeRecord* bones, elMatrix43* matrices, uint32_t count) override;
 
     // The record of a drawn-model node (records are sorted by node after binding), or null.
     gaCarDamageBone* recordOfNode(int32_t node);
@@ -53,5 +56,9 @@ public:
     uint8_t bound = 0;
 
 private:
+    // Bends the bone's matrix toward its damaged pose, all but the final
+    // orthonormalise; false when the bone is left as it is.
+    bool bendTowardDamage(int32_t boneIndex, elMatrix43& matrix);
+
     std::vector<int32_t> lookup;  // drawn-model node -> record index, -1 none
 };

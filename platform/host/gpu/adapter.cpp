@@ -9,6 +9,7 @@
 #include "platform/host/gpu/device.h"
 #include "platform/host/gpu/gl.h"
 #include "platform/host/gpu/gpuformat.h"
+#include "platform/host/window/window.h"
 
 namespace hostgpu {
 
@@ -63,6 +64,7 @@ const DriverLimits& driverLimits() {
     }
     SDL_DestroyWindow(window);
     if (previous) SDL_GL_MakeCurrent(previousWindow, previous);
+    host::noteGlContextChange();
   });
   return limits;
 }

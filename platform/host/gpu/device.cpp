@@ -12,6 +12,7 @@
 #include "platform/host/gpu/gl.h"
 #include "platform/host/gpu/gpuformat.h"
 #include "platform/host/gpu/image.h"
+#include "platform/host/window/window.h"
 
 namespace hostgpu {
 
@@ -45,12 +46,24 @@ Device::~Device() {
     glDeleteProgramPipelines(1, &pipeline_);
     glDeleteSamplers(GLsizei(kSamplerStages), samplers_);
     SDL_GL_DeleteContext(static_cast<SDL_GLContext>(context_));
+    host::noteGlContextChange();
   }
 }
 
+namespace {
+// The context this thread last found or made current, and the count of context
+// changes then: while no change has been noted since, it is current still.
+thread_local const void* t_currentContext = nullptr;
+thread_local uint32_t t_currentChanges = 0;
+}  // namespace
+
 bool Device::makeCurrent() const {
   if (!context_) return false;
+  const uint32_t changes = host::glContextChanges();
+  if (t_currentContext == context_ && t_currentChanges == changes) return true;
   if (SDL_GL_GetCurrentContext() != context_) SDL_GL_MakeCurrent(static_cast<SDL_Window*>(window_), static_cast<SDL_GLContext>(context_));
+  t_currentContext = context_;
+  t_currentChanges = changes;
   return true;
 }
 
@@ -96,6 +109,7 @@ Result Device::init(void* window, const PresentParams& params, const DeviceCaps&
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
   SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
   SDL_GLContext context = SDL_GL_CreateContext(sdl);
+  host::noteGlContextChange();
   if (!context) return kErrNotAvailable;
   window_ = sdl;
   context_ = context;

@@ -317,6 +317,7 @@ void destroyWindow(WindowHandle window) {
     g_foreground.compare_exchange_strong(expected, nullptr);
     destroyPresentSurface(window);
     if (window->sdl) SDL_DestroyWindow(window->sdl);
+    noteGlContextChange();
     delete window;
 }
 
@@ -507,11 +508,20 @@ int virtualKeyForScancode(int scancode) {
     return 0;
 }
 
+namespace {
+std::atomic<uint32_t> g_glContextChanges{0};
+}  // namespace
+
+uint32_t glContextChanges() { return g_glContextChanges.load(std::memory_order_acquire); }
+
+void noteGlContextChange() { g_glContextChanges.fetch_add(1, std::memory_order_acq_rel); }
+
 bool createPresentSurface(WindowHandle window) {
     if (!window || !window->sdl) return false;
     if (window->gl) return true;
     if (!(SDL_GetWindowFlags(window->sdl) & SDL_WINDOW_OPENGL)) return false;
     window->gl = SDL_GL_CreateContext(window->sdl);
+    noteGlContextChange();
     if (!window->gl) return false;
     // The fixed-step switch swaps without waiting for a refresh.
     SDL_GL_SetSwapInterval(fixedStep().on ? 0 : 1);
@@ -535,6 +545,7 @@ void clearAndPresent(WindowHandle window, float red, float green, float blue) {
 void destroyPresentSurface(WindowHandle window) {
     if (!window || !window->gl) return;
     SDL_GL_DeleteContext(window->gl);
+    noteGlContextChange();
     window->gl = nullptr;
     window->glClearColor = nullptr;
     window->glClear = nullptr;

@@ -122,6 +122,13 @@ bool createPresentSurface(WindowHandle window);
 void clearAndPresent(WindowHandle window, float red, float green, float blue);
 void destroyPresentSurface(WindowHandle window);
 
+// A count of the program's changes to which GL context is current, on any thread:
+// every GL context made or deleted, every switch and every window destroyed is
+// noted, so that a drawing device can tell its context is still the current one
+// without asking the window system before each call.
+uint32_t glContextChanges();
+void noteGlContextChange();
+
 // The SDL window behind a handle, for the GPU layer's context.
 SDL_Window* sdlWindow(WindowHandle window);
 // Test hook: feeds one SDL event through the translation, as the pump would.

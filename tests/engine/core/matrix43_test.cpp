@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 
 #include "engine/core/math/matrix43.h"
 #include "engine/core/math/quat.h"
@@ -284,6 +285,41 @@ TEST(Matrix43, LookDirectionAndOrthonormalise) {
   EXPECT_NEAR(det3(skew), 1.0f, 1e-5f);
   expectVecNear(skew.row[2], elVec3(0, 0.1f, 3).normalised(), 1e-7f);
   EXPECT_EQ(skew.row[3], elVec3(7, 8, 9));
+}
+
+TEST(Matrix43, OrthonormaliseFourGivesEachMatrixBitForBit) {
+  const float nan = std::nanf(""), inf = INFINITY;
+  // Skews, the zero rule on each row (exactly zero, within the epsilon, just
+  // past it), rows 1 and 2 parallel (zero cross product), denormals, squares
+  // that overflow, and non-finite rows.
+  const elMatrix43 cases[] = {
+      elMatrix43(elVec3(1, 0.2f, 0), elVec3(0.3f, 2, 0.1f), elVec3(0, 0.1f, 3), elVec3(7, 8, 9)),
+      elMatrix43(elVec3(0.9f, -0.1f, 0.3f), elVec3(-0.2f, 1.1f, 0.05f), elVec3(0.31f, 0.02f, 0.97f), elVec3(1, 2, 3)),
+      elMatrix43(elVec3(1, 0, 0), elVec3(0, 1, 0), elVec3(), elVec3()),
+      elMatrix43(elVec3(1, 0, 0), elVec3(0, 1, 0), elVec3(1e-6f, -1e-6f, 1e-6f), elVec3()),
+      elMatrix43(elVec3(1, 0, 0), elVec3(0, 1, 0), elVec3(0, 0, 1.1e-6f), elVec3()),
+      elMatrix43(elVec3(1, 0, 0), elVec3(0, 0, 2), elVec3(0, 0, 5), elVec3()),
+      elMatrix43(elVec3(1, 0, 0), elVec3(0, 1e-7f, 0), elVec3(0, 0, 1), elVec3()),
+      elMatrix43(elVec3(1, 0, 0), elVec3(1e-40f, 1, 0), elVec3(0, 2e-40f, 1), elVec3()),
+      elMatrix43(elVec3(1, 0, 0), elVec3(0, 3e20f, 0), elVec3(0, 0, 2e20f), elVec3()),
+      elMatrix43(elVec3(1, 0, 0), elVec3(0, 1, 0), elVec3(nan, 0, 1), elVec3()),
+      elMatrix43(elVec3(1, 0, 0), elVec3(inf, 1, 0), elVec3(0, 0, 1), elVec3()),
+      elMatrix43(elVec3(-0.0f, 0, 0), elVec3(-0.0f, -1, -0.0f), elVec3(-0.0f, -0.0f, -4), elVec3(-1, -2, -3)),
+  };
+  const size_t n = sizeof(cases) / sizeof(cases[0]);
+  // Every case in every lane, beside different neighbours.
+  for (size_t first = 0; first < n; ++first) {
+    elMatrix43 four[4], one[4];
+    elMatrix43* lanes[4];
+    for (size_t i = 0; i < 4; ++i) {
+      four[i] = one[i] = cases[(first + i * 5) % n];
+      one[i].orthonormalise();
+      lanes[i] = &four[i];
+    }
+    elMatrix43::orthonormaliseFour(lanes);
+    for (size_t i = 0; i < 4; ++i)
+      EXPECT_EQ(std::memcmp(&four[i], &one[i], sizeof(elMatrix43)), 0) << "case " << (first + i * 5) % n << " lane " << i;
+  }
 }
 
 TEST(Matrix43, ScaleHelpers) {

@@ -93,6 +93,60 @@ public:
     uint32_t getBufferSize() const override { return 16; }
 };
 
+// The stream's writes as single bits, the way they are defined.
+struct BitByBitWriter {
+    std::vector<uint8_t> bytes;
+    uint32_t position = 0, check = 1;
+    bool overrun = false;
+    void write(uint32_t value, uint32_t count) {
+        for (uint32_t i = 0; i < count && i < 8; ++i) {
+            const uint32_t bit = (value >> i) & 1u;
+            if (position < bytes.size() * 8) {
+                bytes[position >> 3] = static_cast<uint8_t>(bytes[position >> 3] | (bit << (position & 7)));
+                ++position;
+            } else {
+                overrun = true;
+            }
+            check = checkStepBit(check, bit);
+        }
+    }
+};
+
+TEST(SaveBitStream, WholeBytesWriteAsTheirBitsDo) {
+    // Fields of every width from every start bit, over buffers that already hold
+    // bits, up to and past the end: bytes, register, position and overrun agree.
+    std::mt19937 random(5);
+    for (uint32_t size : {1u, 2u, 3u, 9u}) {
+        for (uint32_t lead = 0; lead < 16; ++lead) {
+            for (int round = 0; round < 8; ++round) {
+                std::vector<uint8_t> start(size);
+                for (uint8_t& b : start) b = round % 2 ? static_cast<uint8_t>(random() & 0x11) : 0;
+                BitByBitWriter want;
+                want.bytes = start;
+                std::vector<uint8_t> got = start;
+                gaSaveBitStream s(got.data(), size);
+                want.write(0, lead % 8);
+                want.write(0, lead / 8 * 8);
+                s.writeByteBits(0, lead % 8);
+                s.writeByteBits(0, lead / 8 * 8);
+                for (int field = 0; field < 6; ++field) {
+                    const uint32_t value = static_cast<uint32_t>(random());
+                    const uint32_t count = 1 + static_cast<uint32_t>(random() % 32);
+                    s.writeBits(value, count);
+                    for (uint32_t shift = 0; shift < count; shift += 8)
+                        want.write((value >> shift) & 0xFFu, count - shift < 8 ? count - shift : 8);
+                    s.writeByteBits(value, 8);
+                    want.write(value, 8);
+                }
+                EXPECT_EQ(got, want.bytes) << "size " << size << " lead " << lead;
+                EXPECT_EQ(s.check, want.check) << "size " << size << " lead " << lead;
+                EXPECT_EQ(s.bitPosition, want.position);
+                EXPECT_EQ(s.overrun, want.overrun);
+            }
+        }
+    }
+}
+
 TEST(SaveBitStream, OverrunMakesAChunkDamaged) {
     WideChunk chunk;
     std::vector<uint8_t> buffer;

@@ -138,12 +138,12 @@ void wsAnimationBlender::blend(elVisual3d* visual, wsAnimation* modelAnimation, 
     elSkeletalCallback* cb = skeleton->callback;
     // 7. The skeleton's callback adjusts the blended local matrices.
     if (cb && cb->wantsLocal())
-        for (uint32_t j = 0; j < n; ++j) cb->adjustLocalBone(&records[j], int32_t(j), m_local[j]);
+        cb->adjustLocalBones(records, m_local.data(), n);
     // 8. World matrices.
     chainWorld();
     // 9, 10. World adjustments and the final pass.
     if (cb && cb->wantsWorld())
-        for (uint32_t j = 0; j < n; ++j) cb->adjustWorldBone(&records[j], int32_t(j), m_world[j]);
+        cb->adjustWorldBones(records, m_world.data(), n);
     if (cb && cb->wantsFinal()) cb->finalPass(m_world.data(), m_parents.data(), n);
 }
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <memory>
 
 #include "engine/visual/visual3d.h"
@@ -392,6 +393,60 @@ TEST(CarDamageBones, LocalHookBendsOnlyWithAnOffsetAndDamage) {
         EXPECT_EQ(s.bones[0].worldPosition, elVec3(1, 2, 3));
         EXPECT_FALSE(s.adjustLocalBone(nullptr, 7, m));  // no record for that node
     }
+}
+
+TEST(CarDamageBones, WholeLocalPassMatchesTheHookBoneByBone) {
+    // Bones the pass bends (seven: one group of four and three left over),
+    // interleaved with bones it leaves: no damage, no offset, a plain bone
+    // without children, and nodes with no record.
+    struct Case {
+        int32_t node;
+        float damage;
+        elVec3 damagedTranslation;
+        uint8_t isDamageBone;
+    };
+    const Case cases[] = {{0, 0.5f, {0, 0.5f, 0}, 1},  {1, 0.0f, {0, 0.5f, 0}, 1},  {2, 0.3f, {0.2f, 0, 0.7f}, 1},
+                          {3, 1.0f, {0, 0.001f, 0}, 1}, {4, 0.9f, {1, 1, 1}, 1},     {5, 0.7f, {0, 0.5f, 0}, 0},
+                          {6, 0.25f, {0, -2, 0}, 1},    {8, 0.6f, {3, 0, 0}, 1},     {9, 0.1f, {0, 0, -1}, 1},
+                          {11, 1.0f, {0.5f, 0.5f, 0}, 1}, {12, 0.0f, {0, 0.5f, 4}, 1}};
+    gaCarSkeletal whole, single;
+    for (gaCarSkeletal* s : {&whole, &single}) {
+        for (const Case& c : cases) {
+            s->bones.push_back(bone("b_damageBone", -1, c.damagedTranslation));
+            gaCarDamageBone& b = s->bones.back();
+            b.node = c.node;
+            b.damage = c.damage;
+            b.isDamageBone = c.isDamageBone;
+            b.damagedPose.row[0] = elVec3(0.8f, 0.3f * c.damage, 0.1f);
+            b.damagedPose.row[2] = elVec3(-0.2f, 0.4f, 0.9f);
+        }
+        s->buildLookup();
+    }
+    constexpr uint32_t kNodes = 14;
+    elMatrix43 a[kNodes], b[kNodes];
+    for (uint32_t j = 0; j < kNodes; ++j) {
+        a[j].setYawPitchRoll(0.3f * float(j), 0.1f * float(j), -0.2f * float(j));
+        a[j].row[1] = a[j].row[1] * (1.0f + 0.05f * float(j));
+        a[j].row[3] = elVec3(float(j), 1, 2);
+        b[j] = a[j];
+    }
+    whole.adjustLocalBones(nullptr, a, kNodes);
+    for (uint32_t j = 0; j < kNodes; ++j) single.adjustLocalBone(nullptr, int32_t(j), b[j]);
+    int bent = 0;
+    for (uint32_t j = 0; j < kNodes; ++j) {
+        EXPECT_EQ(std::memcmp(&a[j], &b[j], sizeof(elMatrix43)), 0) << "node " << j;
+        if (a[j].row[3] != elVec3(float(j), 1, 2)) ++bent;
+    }
+    EXPECT_EQ(bent, 7);
+    for (uint32_t j = 0; j < kNodes; ++j) a[j].row[3] = b[j].row[3] = elVec3(float(j), -1, 0.5f);
+    whole.adjustWorldBones(nullptr, a, kNodes);
+    for (uint32_t j = 0; j < kNodes; ++j) single.adjustWorldBone(nullptr, int32_t(j), b[j]);
+    for (size_t i = 0; i < whole.bones.size(); ++i) {
+        EXPECT_EQ(whole.bones[i].worldPosition, single.bones[i].worldPosition) << "record " << i;
+        EXPECT_EQ(whole.bones[i].hasOffset, single.bones[i].hasOffset) << "record " << i;
+    }
+    EXPECT_EQ(whole.bones[0].worldPosition, elVec3(0, -1, 0.5f));
+    EXPECT_EQ(whole.bones[5].worldPosition, elVec3());  // not a damage bone: no position kept
 }
 
 namespace {

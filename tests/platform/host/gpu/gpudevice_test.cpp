@@ -10,6 +10,7 @@
 #include "platform/host/gpu/device.h"
 #include "platform/host/gpu/image.h"
 #include "platform/host/gpu/textureloader.h"
+#include "platform/host/window/window.h"
 
 using namespace hostgpu;
 
@@ -266,6 +267,62 @@ TEST_F(GpuDeviceTest, ConstantsByExactNameAndMatrixOrientation) {
   ASSERT_EQ(device->drawPrimitive(PT_TRIANGLESTRIP, 0, 2), kOk);
   ASSERT_EQ(device->readSurface(surface, px), kOk);
   EXPECT_EQ(px[1], 255);
+  Surface* back = nullptr;
+  device->getBackBuffer(0, &back);
+  device->setRenderTarget(0, back);
+  back->release();
+  device->setPixelShader(nullptr);
+  surface->release();
+  target->release();
+  table->release();
+  shader->release();
+}
+
+TEST_F(GpuDeviceTest, AWriteAfterAnotherContextWasMadeCurrentGoesToTheDevicesOwn) {
+  // The device remembers that its context is current until the program notes a
+  // change: another context made current (and noted, as every context the
+  // program makes is) is replaced by the device's own at its next call.
+  const char* shaderText = "uniform vec4 gColourOut;\nvoid main() { oC0 = gColourOut; }\n";
+  Shader* shader = nullptr;
+  std::string log;
+  ASSERT_EQ(device->createPixelShader(shaderText, &shader, &log), kOk) << log;
+  ConstantTable* table = nullptr;
+  ASSERT_EQ(ConstantTable::create(shader, &table), kOk);
+  const ConstantHandle colour = table->getConstantByName("gColourOut");
+  ASSERT_NE(colour, nullptr);
+  const float green[4] = {0, 1, 0, 1}, blue[4] = {0, 0, 1, 1};
+  ASSERT_EQ(table->setVector(device, colour, green), kOk);
+  SDL_GLContext own = SDL_GL_GetCurrentContext();
+  ASSERT_NE(own, nullptr);
+
+  SDL_Window* otherWindow = SDL_CreateWindow("other", 0, 0, 16, 16, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
+  ASSERT_NE(otherWindow, nullptr) << SDL_GetError();
+  SDL_GLContext other = SDL_GL_CreateContext(otherWindow);
+  host::noteGlContextChange();
+  ASSERT_NE(other, nullptr) << SDL_GetError();
+  ASSERT_EQ(SDL_GL_GetCurrentContext(), other);
+
+  ASSERT_EQ(table->setVector(device, colour, blue), kOk);
+  EXPECT_EQ(SDL_GL_GetCurrentContext(), own) << "the write made the device's context current again";
+  Texture* target = nullptr;
+  Surface* surface = nullptr;
+  ASSERT_EQ(device->createTexture(1, 1, 1, USAGE_RENDERTARGET, FMT_A8R8G8B8, POOL_DEFAULT, &target), kOk);
+  target->getSurfaceLevel(0, &surface);
+  device->setRenderTarget(0, surface);
+  device->setDepthStencilSurface(nullptr);
+  device->setRenderState(RS_ZENABLE, 0);
+  drawRect(-0.5f, -0.5f, 0.5f, 0.5f, 0, 1, 1);
+  device->setPixelShader(shader);
+  ASSERT_EQ(device->drawPrimitive(PT_TRIANGLESTRIP, 0, 2), kOk);
+  std::vector<uint8_t> px;
+  ASSERT_EQ(device->readSurface(surface, px), kOk);
+  EXPECT_EQ(px[0], 255) << "blue reached the device's program";
+  EXPECT_EQ(px[1], 0);
+
+  SDL_GL_DeleteContext(other);
+  host::noteGlContextChange();
+  SDL_DestroyWindow(otherWindow);
+  host::noteGlContextChange();
   Surface* back = nullptr;
   device->getBackBuffer(0, &back);
   device->setRenderTarget(0, back);

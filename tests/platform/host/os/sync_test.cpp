@@ -73,6 +73,54 @@ TEST(Event, WaitBothWakesWhenTheSecondIsSetFromAnotherThread) {
     delete t;
 }
 
+namespace {
+
+struct NeighbourWait {
+    Event* first = nullptr;
+    Event* second = nullptr;  // null: a wait for `first` alone
+    std::atomic<bool> woke{false};
+};
+
+uint32_t neighbourWaitRun(void* p) {
+    auto* w = static_cast<NeighbourWait*>(p);
+    const bool ok = w->second ? Event::waitBoth(*w->first, *w->second, 5000) : w->first->wait(5000);
+    w->woke.store(ok);
+    return ok ? 1 : 0;
+}
+
+}  // namespace
+
+TEST(Event, NeighbouringEventsWakeTheirOwnWaitersAndOnlyThem) {
+    // Events side by side share the conditions their waiters sleep on: a set still
+    // reaches its own waiters, single and paired, and leaves the others asleep.
+    Event events[6] = {{false, false}, {false, false}, {false, false},
+                       {false, false}, {true, false},  {true, false}};
+    NeighbourWait waits[6];
+    for (int i = 0; i < 5; ++i) waits[i].first = &events[i == 4 ? 5 : i];
+    waits[5].first = &events[4];
+    waits[5].second = &events[5];
+    Thread* threads[6];
+    for (int i = 0; i < 6; ++i) {
+        threads[i] = Thread::create(neighbourWaitRun, &waits[i], false);
+        ASSERT_NE(threads[i], nullptr);
+    }
+    for (int i = 3; i >= 0; --i) {
+        events[i].set();
+        ASSERT_TRUE(threads[i]->wait(5000)) << "waiter " << i;
+        EXPECT_TRUE(waits[i].woke.load());
+    }
+    EXPECT_FALSE(threads[4]->wait(20)) << "no set of its event yet";
+    EXPECT_FALSE(threads[5]->wait(0));
+    events[5].set();
+    ASSERT_TRUE(threads[4]->wait(5000));
+    EXPECT_TRUE(waits[4].woke.load());
+    EXPECT_FALSE(threads[5]->wait(20)) << "a pair waits for both";
+    events[4].set();
+    ASSERT_TRUE(threads[5]->wait(5000));
+    EXPECT_TRUE(waits[5].woke.load());
+    for (Thread* t : threads) delete t;
+}
+
 TEST(Thread, SuspendedThreadRunsOnlyAfterResumeAndKeepsItsPriority) {
     std::atomic<int> ran{0};
     Thread* t = Thread::create(
