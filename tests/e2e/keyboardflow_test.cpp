@@ -3,6 +3,7 @@
 // presses (PELMAR_KEY_SCRIPT) and no pad.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -253,3 +254,33 @@ TEST_F(keyboardFlow, TheArchivesLabelsStandOnTheirPlates) {
 }
 
 }  // namespace
+
+// A first start answered from the keyboard: the prompt's hint names the
+// confirm key, and Return takes the answer the arrows moved to. "No" asks
+// whether to play without saves, "No" there asks to create the save again,
+// and "Yes" (Right, then Left back to it) creates it and goes on to the title.
+TEST_F(keyboardFlow, TheFirstStartPromptFollowsTheArrows) {
+    gameRun game(work,
+                 keys("19 Right 0.1\n"
+                      "20 Return 0.1\n"  // "No"
+                      "22 Right 0.1\n"
+                      "23 Return 0.1\n"  // "No" to playing without saves
+                      "25 Right 0.1\n"
+                      "26 Left 0.1\n"
+                      "27 Return 0.1\n",  // "Yes": creates the save
+                      {"PELMAR_CAPTURE=window:firstprompt@1190"}),
+                 false);
+    ASSERT_TRUE(game.waitFor("pelmar: captured firstprompt.bmp", 300)) << game.output;
+    ASSERT_TRUE(game.waitFor("pelmar: frame 1900\n", 120)) << game.output;
+    // The title, then the prompts, then the title again.
+    const std::vector<std::string> states = stateLines(game.output);
+    EXPECT_EQ(std::count(states.begin(), states.end(), "27 gaLoadSaveScreen -> 4 gaStartMenu"), 2) << game.output;
+    std::vector<std::string> prompts;
+    for (size_t at = game.output.find("pelmar: prompt "); at != std::string::npos;
+         at = game.output.find("pelmar: prompt ", at + 1))
+        prompts.push_back(game.output.substr(at + 15, game.output.find('\n', at) - at - 15));
+    EXPECT_EQ(prompts, (std::vector<std::string>{"QueryCreateSave", "QueryContinueWithoutSaves", "QueryCreateSave"}));
+    EXPECT_TRUE(std::filesystem::exists(e2e::savePath(work)));
+    const e2e::CheckedPicture prompt = e2e::checkPicture(work, "keyboardFlow", "firstprompt");
+    EXPECT_EQ(prompt.drawList.textsWith("Select [Return]").size(), 1u);
+}
