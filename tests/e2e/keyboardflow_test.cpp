@@ -284,3 +284,32 @@ TEST_F(keyboardFlow, TheFirstStartPromptFollowsTheArrows) {
     const e2e::CheckedPicture prompt = e2e::checkPicture(work, "keyboardFlow", "firstprompt");
     EXPECT_EQ(prompt.drawList.textsWith("Select [Return]").size(), 1u);
 }
+
+// The hot seat set-up from an event's briefing (H): Right twice turns the
+// number of players from two to four, and Return starts the event.
+TEST_F(keyboardFlow, TheHotSeatPlayerCountFollowsTheArrows) {
+    gameRun game(work, keys("18.5 Return 0.1\n"   // creates the save
+                            "20.5 Return 0.1\n"   // skips the first-visit lesson
+                            "23 Escape 0.1\n"     // the hub's pause
+                            "24 Return 0.1\n"     // Menus
+                            "25.5 Return 0.1\n"   // Event select
+                            "30 Return 0.1\n"     // the briefing
+                            "33 H 0.1\n"          // the hot seat set-up
+                            "35 Right 0.1\n"
+                            "36 Right 0.1\n"
+                            "39 Return 0.1\n",    // starts the event
+                            {"PELMAR_EVENT=hub:green", "PELMAR_CAPTURE=window:hotseat@2250"}));
+    ASSERT_TRUE(game.waitFor("pelmar: captured hotseat.bmp", 400)) << game.output;
+    EXPECT_TRUE(game.waitFor("pelmar: state 27 gaLoadSaveScreen -> 28 gaRace", 120)) << game.output;
+    EXPECT_EQ(game.closeAndWait(), 0);
+    EXPECT_NE(game.output.find("pelmar: state 30 gaRaceFacility -> 25 gaConfirmMenu"), std::string::npos);
+    const e2e::CheckedPicture popup = e2e::checkPicture(work, "keyboardFlow", "hotseat");
+    int four = 0, two = 0;
+    for (const drawaudit::Item* t : popup.drawList.texts()) {
+        four += t->spelled == "4" ? 1 : 0;
+        two += t->spelled == "2" ? 1 : 0;
+    }
+    EXPECT_EQ(popup.drawList.textsWith("Number of players").size(), 1u);
+    EXPECT_EQ(four, 1);
+    EXPECT_EQ(two, 0);
+}

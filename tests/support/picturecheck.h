@@ -35,6 +35,9 @@ inline const std::vector<OpenTextFault>& openTextFaults() {
         // reflection, upside down on purpose; the rows themselves are checked
         // by the menu pictures' own label checks.
         {"controls", "the option rows' reflections are drawn upside down on purpose"},
+        // The hot seat pop-up stands over the event's briefing, whose texts
+        // show through its box and run into the pop-up's own.
+        {"hotseat", "the briefing's texts show through the hot seat pop-up"},
     };
     return open;
 }
@@ -54,6 +57,8 @@ inline const std::vector<OpenRuleFault>& openRuleFaults() {
         // Texts that do not stand out from their ground.
         {"race", ": hard to read", "text \"x", "the multiplier's figure is drawn before its ring at the one draw order of the points log, so over the pale sky nothing darkens its ground"},
         {"eventselect", ": hard to read", "text \"/18\"", "the event select's stage count is grey on the dark panel"},
+        {"hotseat", ": hard to read", "text \"/18\"", "the event select's stage count is grey on the dark panel"},
+        {"hotseat", ": a flat white block", "sprite fe/block", "the hot seat pop-up's number picker draws a flat white square"},
         {"gallery", ": hard to read", "text \"Gallery\"", "the gallery's title lies on a ground as light as itself"},
         {"messagebox", ": hard to read", "text \"OK\"", "the message box's button is white on a light grey bar"},
         {"controls", ": hard to read", "text \"Control options\"", "the control options' title does not show on its ground"},
