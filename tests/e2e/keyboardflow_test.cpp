@@ -313,3 +313,21 @@ TEST_F(keyboardFlow, TheHotSeatPlayerCountFollowsTheArrows) {
     EXPECT_EQ(four, 1);
     EXPECT_EQ(two, 0);
 }
+
+// The results of an event without a leaderboard of its own (the drag strip,
+// its two lessons skipped with Return): the board's panel stops waiting and
+// says there are no entries, and the prompts name their keys.
+TEST_F(keyboardFlow, ResultsWithoutABoardDoNotWaitForOne) {
+    gameRun game(work, keys("18.5 Return 0.1\n"
+                            "26 Return 0.1\n"
+                            "30 Return 0.1\n",
+                            {"PELMAR_EVENT=tst_dragrace", "PELMAR_CAPTURE=window:noboard@3400"}));
+    ASSERT_TRUE(game.waitFor("pelmar: captured noboard.bmp", 400)) << game.output;
+    EXPECT_EQ(game.closeAndWait(), 0);
+    EXPECT_NE(game.output.find("pelmar: state 15 gaPreResults -> 16 gaResults"), std::string::npos) << game.output;
+    const drawaudit::DrawList shot = drawaudit::readDrawList(work + "/run/noboard.draw.txt");
+    EXPECT_TRUE(shot.textsWith("Please wait").empty());
+    EXPECT_EQ(shot.textsWith("No entries yet.").size(), 1u);
+    for (const char* prompt : {"Retry [Return]", "Exit [Escape]", "View Snapshots [G]"})
+        EXPECT_FALSE(shot.textsWith(prompt).empty()) << prompt;
+}
