@@ -331,3 +331,30 @@ TEST_F(keyboardFlow, ResultsWithoutABoardDoNotWaitForOne) {
     for (const char* prompt : {"Retry [Return]", "Exit [Escape]", "View Snapshots [G]"})
         EXPECT_FALSE(shot.textsWith(prompt).empty()) << prompt;
 }
+
+// The paint shop by keyboard, seen on the pictures: G shows the livery's name,
+// Escape brings back the carousel with its prompts naming Return and G (still
+// in the vehicle select), and Escape there goes back to the driver select.
+TEST_F(keyboardFlow, ThePaintShopIsShownAndLeftForTheCarousel) {
+    gameRun game(work, keys("18.5 Return 0.1\n"
+                            "21 Return 0.1\n"
+                            "25 G 0.1\n"
+                            "31 Escape 0.1\n"
+                            "41 Escape 0.1\n",
+                            {"PELMAR_CAPTURE=window:paintshop@1740,window:carousel@2400"}));
+    ASSERT_TRUE(game.waitFor("pelmar: captured carousel.bmp", 400)) << game.output;
+    ASSERT_TRUE(game.waitFor("pelmar: state 27 gaLoadSaveScreen -> 6 gaDriverSelect", 120)) << game.output;
+    EXPECT_EQ(game.closeAndWait(), 0);
+    // The vehicle select was left once, after the second picture.
+    const std::vector<std::string> states = stateLines(game.output);
+    EXPECT_EQ(std::count(states.begin(), states.end(), "7 gaVehicleSelect -> 27 gaLoadSaveScreen"), 1) << game.output;
+    EXPECT_LT(game.output.find("pelmar: captured carousel.bmp"),
+              game.output.find("pelmar: state 7 gaVehicleSelect -> 27 gaLoadSaveScreen"));
+    const drawaudit::DrawList paint = drawaudit::readDrawList(work + "/run/paintshop.draw.txt");
+    EXPECT_EQ(paint.textsWith("Livery 1").size(), 1u);
+    EXPECT_TRUE(paint.textsWith("Paint shop [G]").empty());
+    const drawaudit::DrawList carousel = drawaudit::readDrawList(work + "/run/carousel.draw.txt");
+    for (const char* prompt : {"Select [Return]", "Back [Escape]", "Paint shop [G]"})
+        EXPECT_EQ(carousel.textsWith(prompt).size(), 1u) << prompt;
+    EXPECT_TRUE(carousel.textsWith("Livery").empty());
+}
