@@ -114,6 +114,8 @@ void gaResults::pumpLeaderboardRequests() {
         if (isDone(uploadRequest.get())) uploadRequest.reset();
         return;
     }
+    // Every page is there: nothing is left to ask.
+    if (ownRankPage && allPage && friendsPage) return;
     // 2. One request at a time.
     gaOnline::Requests* requests = gaOnline::Requests::instance();
     if (requests && !requests->isIdle()) return;
@@ -138,6 +140,13 @@ void gaResults::pumpLeaderboardRequests() {
     }
     // 4. The player's own entry.
     rankRequest = gaOnline::requestLeaderboardUserRank(nullptr, &ownRank);
+    // An event without a board of its own gets no request: rather than wait
+    // for an answer that never comes, every filter shows an empty page.
+    if (!rankRequest && gaOnline::getLeaderboardId(gaOnline::currentEventName()) == -1)
+        for (elSSP<gaOnline::RacePointsLeaderboardPage>* page : {&ownRankPage, &allPage, &friendsPage}) {
+            *page = new gaOnline::RacePointsLeaderboardPage();
+            (*page)->transaction = new gaOnline::WiiUTransaction(kNoEntriesCodes[0]);
+        }
 }
 
 void gaResults::refreshLeaderboardPanel() {

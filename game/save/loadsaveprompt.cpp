@@ -1,15 +1,20 @@
 #include "game/save/loadsaveprompt.h"
 
 #include "engine/input/inputdevice.h"
+#include "engine/input/inputmanager.h"
 #include "engine/ui/uiitemtext.h"
 #include "engine/ui/uimanager.h"
 #include "engine/ui/uiscreen.h"
+#include "game/menus/common/menutext.h"
+#include "game/ui/keyprompts.h"
 #include "game/ui/popupgrid.h"
 
 namespace {
 
 constexpr float kPanelWidth = 620.0f, kPanelHeight = 300.0f;
 constexpr int32_t kTitleFont = 4, kTextFont = 6;
+// The menu action of player 0's confirm key.
+constexpr uint32_t kConfirmAction = 1;
 const elColour kSelectedColour(0.96f, 0.54f, 0.2f, 1.0f);
 
 elSSP<elUIItemText> text(const char* key, float x, float y, int32_t font, float wrap) {
@@ -18,11 +23,23 @@ elSSP<elUIItemText> text(const char* key, float x, float y, int32_t font, float 
     return t;
 }
 
-elSSP<elUIItemText> button(const char* key, float x, int32_t id, uint32_t mask) {
+// The hint under the answers; with the keyboard it names the confirm key.
+elSSP<elUIItemText> hint(float y, float wrap) {
+    if (!isKeyboardPromptMode()) return text("selectButtonText", 0, y, kTextFont, wrap);
+    elSSP<elUIItemText> t = elUIItemText::create(formatKeyPrompt(localisedText("selectButtonText"), kConfirmAction), 0,
+                                                 y, kTextFont, 1, 1, wrap, -1.0f);
+    if (t) t->flags &= uint8_t(~(elUIItem::kFocusable | elUIItem::kSelectable));
+    return t;
+}
+
+// An answer: the arrows move the focus between the answers (every player's
+// input counts) and update() turns confirm into the focused one.
+elSSP<elUIItemText> button(const char* key, float x, int32_t id) {
     elSSP<elUIItemText> b = elUIItemText::createFromKey(key, x, 95.0f, kTextFont, 1, 1, 0.0f, -1.0f);
     if (!b) return b;
     b->id = id;
-    b->buttonMask = mask;
+    b->buttonMask = 0;
+    b->playerMask = 0xFFFFFFFFu;
     b->flags |= elUIItem::kFocusable | elUIItem::kSelectable;
     b->flags2 |= elUIItem::kKeepFocusOnLeave;
     b->navigationMode = 0;
@@ -48,13 +65,13 @@ gaLoadSavePrompt::gaLoadSavePrompt(const char* messageKey, const char* firstText
     screen->addItem(panel);
     for (elSSP<elUIItemText> t : {text("GameDataTitle", 0, -110, kTitleFont, kPanelWidth - 40),
                                   text(messageKey, 0, -30, kTextFont, kPanelWidth - 60),
-                                  text("selectButtonText", 0, 130, kTextFont, kPanelWidth - 40)})
+                                  hint(130, kPanelWidth - 40)})
         if (t) panel->addChild(t);
     const float firstX = secondText ? -140.0f : 0.0f;
-    elSSP<elUIItemText> first = button(firstText, firstX, kButtonFirst, elButtonA);
+    elSSP<elUIItemText> first = button(firstText, firstX, kButtonFirst);
     if (first) panel->addChild(first);
     if (secondText)
-        if (elSSP<elUIItemText> second = button(secondText, 140.0f, kButtonSecond, elButtonB)) panel->addChild(second);
+        if (elSSP<elUIItemText> second = button(secondText, 140.0f, kButtonSecond)) panel->addChild(second);
     panel->setScaleRecursive(elVec2(0, 0));
     panel->animState = gaUIPopUpGrid::kOpening;
     screen->selectItemById(kButtonFirst);
@@ -70,6 +87,25 @@ gaLoadSavePrompt::~gaLoadSavePrompt() {
 }
 
 int32_t gaLoadSavePrompt::update(float dt) {
-    const int32_t id = screen ? screen->update(dt) : -1;
-    return id == kButtonFirst || id == kButtonSecond ? id : -1;
+    if (!screen) return -1;
+    const int32_t id = screen->update(dt);
+    if (id == kButtonFirst || id == kButtonSecond) return id;
+    elInputManager* input = elInputManager::instance();
+    if (!input) return -1;
+    const bool twoAnswers = panel && panel->findById(kButtonSecond);
+    for (int32_t p = 0; p < 4; ++p) {
+        elInputDevice* device = input->getDevice(p);
+        if (!device) continue;
+        if (device->wasPressed(elButtonA)) return focusedAnswer();
+        if (device->wasPressed(elButtonB)) return twoAnswers ? kButtonSecond : kButtonFirst;
+    }
+    return -1;
+}
+
+int32_t gaLoadSavePrompt::focusedAnswer() const {
+    if (panel)
+        if (elSSP<elUIItem> second = panel->findById(kButtonSecond))
+            if (second->selectState == kSelectFocused || second->selectState == kSelectPressed)
+                return kButtonSecond;
+    return kButtonFirst;
 }

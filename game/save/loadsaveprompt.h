@@ -1,7 +1,8 @@
 // The load/save flow's prompt panel: a grid pop-up titled "GameDataTitle"
 // with the message, the hint "selectButtonText" and one or two buttons
-// (1012 first, 1013 second) on a screen in the UI view. Confirm chooses the
-// focused button (the first at the start); back chooses the second.
+// (1012 first, 1013 second) on a screen in the UI view. The arrows move the
+// focus between the buttons; confirm chooses the focused button (the first at
+// the start), back the second (the only one when there is one).
 #pragma once
 
 #include <cstdint>
@@ -26,6 +27,8 @@ public:
 
     // One frame of the panel; the button activated this frame, or -1.
     int32_t update(float dt);
+    // The button confirm would choose now.
+    int32_t focusedAnswer() const;
 
     elSSP<elUIScreen> screen;
     elSSP<gaUIPopUpGrid> panel;

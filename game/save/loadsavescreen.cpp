@@ -228,7 +228,7 @@ int32_t gaLoadSaveScreen::takeButton() {
         if (elInputManager* input = elInputManager::instance())
             if (elInputDevice* device = input->getDevice(0)) {
                 if (device->wasPressed(elButtonA))
-                    button = kButtonFirst;
+                    button = promptPanel ? promptPanel->focusedAnswer() : kButtonFirst;
                 else if (device->wasPressed(elButtonB))
                     button = kButtonSecond;
             }

@@ -343,3 +343,107 @@ TEST_F(keyboardFlow, TheArchivesLabelsStandOnTheirPlates) {
 }
 
 }  // namespace
+
+// A first start answered from the keyboard: the prompt's hint names the
+// confirm key, and Return takes the answer the arrows moved to. "No" asks
+// whether to play without saves, "No" there asks to create the save again,
+// and "Yes" (Right, then Left back to it) creates it and goes on to the title.
+TEST_F(keyboardFlow, TheFirstStartPromptFollowsTheArrows) {
+    gameRun game(work,
+                 keys("19 Right 0.1\n"
+                      "20 Return 0.1\n"  // "No"
+                      "22 Right 0.1\n"
+                      "23 Return 0.1\n"  // "No" to playing without saves
+                      "25 Right 0.1\n"
+                      "26 Left 0.1\n"
+                      "27 Return 0.1\n",  // "Yes": creates the save
+                      {"PELMAR_CAPTURE=window:firstprompt@1190"}),
+                 false);
+    ASSERT_TRUE(game.waitFor("pelmar: captured firstprompt.bmp", 300)) << game.output;
+    ASSERT_TRUE(game.waitFor("pelmar: frame 1900\n", 120)) << game.output;
+    // The title, then the prompts, then the title again.
+    const std::vector<std::string> states = stateLines(game.output);
+    EXPECT_EQ(std::count(states.begin(), states.end(), "27 gaLoadSaveScreen -> 4 gaStartMenu"), 2) << game.output;
+    std::vector<std::string> prompts;
+    for (size_t at = game.output.find("pelmar: prompt "); at != std::string::npos;
+         at = game.output.find("pelmar: prompt ", at + 1))
+        prompts.push_back(game.output.substr(at + 15, game.output.find('\n', at) - at - 15));
+    EXPECT_EQ(prompts, (std::vector<std::string>{"QueryCreateSave", "QueryContinueWithoutSaves", "QueryCreateSave"}));
+    EXPECT_TRUE(std::filesystem::exists(e2e::savePath(work)));
+    const e2e::CheckedPicture prompt = e2e::checkPicture(work, "keyboardFlow", "firstprompt");
+    EXPECT_EQ(prompt.drawList.textsWith("Select [Return]").size(), 1u);
+}
+
+// The hot seat set-up from an event's briefing (H): Right twice turns the
+// number of players from two to four, and Return starts the event.
+TEST_F(keyboardFlow, TheHotSeatPlayerCountFollowsTheArrows) {
+    gameRun game(work, keys("18.5 Return 0.1\n"   // creates the save
+                            "20.5 Return 0.1\n"   // skips the first-visit lesson
+                            "23 Escape 0.1\n"     // the hub's pause
+                            "24 Return 0.1\n"     // Menus
+                            "25.5 Return 0.1\n"   // Event select
+                            "30 Return 0.1\n"     // the briefing
+                            "33 H 0.1\n"          // the hot seat set-up
+                            "35 Right 0.1\n"
+                            "36 Right 0.1\n"
+                            "39 Return 0.1\n",    // starts the event
+                            {"PELMAR_EVENT=hub:green", "PELMAR_CAPTURE=window:hotseat@2250"}));
+    ASSERT_TRUE(game.waitFor("pelmar: captured hotseat.bmp", 400)) << game.output;
+    EXPECT_TRUE(game.waitFor("pelmar: state 27 gaLoadSaveScreen -> 28 gaRace", 120)) << game.output;
+    EXPECT_EQ(game.closeAndWait(), 0);
+    EXPECT_NE(game.output.find("pelmar: state 30 gaRaceFacility -> 25 gaConfirmMenu"), std::string::npos);
+    const e2e::CheckedPicture popup = e2e::checkPicture(work, "keyboardFlow", "hotseat");
+    int four = 0, two = 0;
+    for (const drawaudit::Item* t : popup.drawList.texts()) {
+        four += t->spelled == "4" ? 1 : 0;
+        two += t->spelled == "2" ? 1 : 0;
+    }
+    EXPECT_EQ(popup.drawList.textsWith("Number of players").size(), 1u);
+    EXPECT_EQ(four, 1);
+    EXPECT_EQ(two, 0);
+}
+
+// The results of an event without a leaderboard of its own (the drag strip,
+// its two lessons skipped with Return): the board's panel stops waiting and
+// says there are no entries, and the prompts name their keys.
+TEST_F(keyboardFlow, ResultsWithoutABoardDoNotWaitForOne) {
+    gameRun game(work, keys("18.5 Return 0.1\n"
+                            "26 Return 0.1\n"
+                            "30 Return 0.1\n",
+                            {"PELMAR_EVENT=tst_dragrace", "PELMAR_CAPTURE=window:noboard@3400"}));
+    ASSERT_TRUE(game.waitFor("pelmar: captured noboard.bmp", 400)) << game.output;
+    EXPECT_EQ(game.closeAndWait(), 0);
+    EXPECT_NE(game.output.find("pelmar: state 15 gaPreResults -> 16 gaResults"), std::string::npos) << game.output;
+    const drawaudit::DrawList shot = drawaudit::readDrawList(work + "/run/noboard.draw.txt");
+    EXPECT_TRUE(shot.textsWith("Please wait").empty());
+    EXPECT_EQ(shot.textsWith("No entries yet.").size(), 1u);
+    for (const char* prompt : {"Retry [Return]", "Exit [Escape]", "View Snapshots [G]"})
+        EXPECT_FALSE(shot.textsWith(prompt).empty()) << prompt;
+}
+
+// The paint shop by keyboard, seen on the pictures: G shows the livery's name,
+// Escape brings back the carousel with its prompts naming Return and G (still
+// in the vehicle select), and Escape there goes back to the driver select.
+TEST_F(keyboardFlow, ThePaintShopIsShownAndLeftForTheCarousel) {
+    gameRun game(work, keys("18.5 Return 0.1\n"
+                            "21 Return 0.1\n"
+                            "25 G 0.1\n"
+                            "31 Escape 0.1\n"
+                            "41 Escape 0.1\n",
+                            {"PELMAR_CAPTURE=window:paintshop@1740,window:carousel@2400"}));
+    ASSERT_TRUE(game.waitFor("pelmar: captured carousel.bmp", 400)) << game.output;
+    ASSERT_TRUE(game.waitFor("pelmar: state 27 gaLoadSaveScreen -> 6 gaDriverSelect", 120)) << game.output;
+    EXPECT_EQ(game.closeAndWait(), 0);
+    // The vehicle select was left once, after the second picture.
+    const std::vector<std::string> states = stateLines(game.output);
+    EXPECT_EQ(std::count(states.begin(), states.end(), "7 gaVehicleSelect -> 27 gaLoadSaveScreen"), 1) << game.output;
+    EXPECT_LT(game.output.find("pelmar: captured carousel.bmp"),
+              game.output.find("pelmar: state 7 gaVehicleSelect -> 27 gaLoadSaveScreen"));
+    const drawaudit::DrawList paint = drawaudit::readDrawList(work + "/run/paintshop.draw.txt");
+    EXPECT_EQ(paint.textsWith("Livery 1").size(), 1u);
+    EXPECT_TRUE(paint.textsWith("Paint shop [G]").empty());
+    const drawaudit::DrawList carousel = drawaudit::readDrawList(work + "/run/carousel.draw.txt");
+    for (const char* prompt : {"Select [Return]", "Back [Escape]", "Paint shop [G]"})
+        EXPECT_EQ(carousel.textsWith(prompt).size(), 1u) << prompt;
+    EXPECT_TRUE(carousel.textsWith("Livery").empty());
+}

@@ -210,6 +210,9 @@ void gaConfirmMenu::buildBox() {
     }
 
     box = new gaUIPopUpGrid(c.x, c.y, W, H);
+    // The box hands the focus on to the number picker inside it, so that the
+    // arrows reach the picker.
+    box->focusPassThrough = true;
     if (driverColour != -1) {
         box->setDriverColour(driverColour);
     } else {

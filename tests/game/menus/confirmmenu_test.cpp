@@ -5,6 +5,7 @@
 
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "engine/ui/uiscreen.h"
 #include "game/flow/statemanager.h"
@@ -206,4 +207,36 @@ TEST(ConfirmMenu, ABoxReachesPastItsLineAtASetPlace) {
     EXPECT_GE(boxHeight(true, 115.0f), 2.0f * (115.0f + 8.0f));
     // Above the centre counts the same way.
     EXPECT_GE(boxHeight(true, -115.0f), 2.0f * (115.0f + 8.0f));
+}
+
+// The number picker from the pad's or the keyboard's arrows: right steps up,
+// left steps down, each press one step; confirm takes the number shown.
+TEST(ConfirmMenu, TheNumberPickerFollowsTheArrows) {
+    const struct {
+        std::vector<unsigned> presses;
+        int32_t chosen;
+    } cases[] = {
+        {{elButtonRight}, 3},
+        {{elButtonRight, elButtonRight}, 4},
+        {{elButtonRight, elButtonRight, elButtonLeft}, 3},
+        {{elButtonLeft}, 4},  // wraps from the smallest to the largest
+    };
+    for (const auto& c : cases) {
+        confirmWorld w;
+        w.menu->showNumber = true;
+        w.menu->numberMin = 2;
+        w.menu->numberMax = 4;
+        w.menu->numberDefault = 2;
+        w.menu->showYes = w.menu->showNo = false;
+        w.menu->withSelectBar = w.menu->withBackBar = true;
+        w.open();
+        w.waitOpen();
+        for (unsigned press : c.presses) {
+            w.step(press);
+            for (int i = 0; i < 8; ++i) w.step(0);
+        }
+        w.step(elButtonA);
+        EXPECT_TRUE(w.menu->numberChosen);
+        EXPECT_EQ(w.menu->chosenNumber, c.chosen) << c.presses.size() << " presses";
+    }
 }

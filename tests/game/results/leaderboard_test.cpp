@@ -257,6 +257,25 @@ TEST_F(resultsLeaderboard, WithoutLeaderboardsNothingIsPostedOrAsked) {
     EXPECT_EQ("--", resultsState->panel.rows[0].rank.text);
 }
 
+// An event that has no board of its own: nothing is asked of the service, and
+// the panel stops waiting at once and says there are no entries, on every filter.
+TEST_F(resultsLeaderboard, AnEventWithoutABoardShowsNoEntriesInsteadOfWaiting) {
+    setup->event.eventName = elName("tst_dragrace");
+    passedTimeTrial();
+    resultsState->enter(15);
+    ASSERT_TRUE(resultsState->panel.online);
+    for (int i = 0; i < 20; ++i) resultsState->update();
+    EXPECT_TRUE(board().log.empty());
+    for (int32_t filter : {1, 2, 0}) {
+        resultsState->setLeaderboardFilter(filter);
+        resultsState->refreshNeeded = true;
+        for (int i = 0; i < 3; ++i) resultsState->update();
+        EXPECT_EQ("pageHasNoEntries", resultsState->panel.rows[2].name.text) << filter;
+        EXPECT_FALSE(resultsState->refreshNeeded) << filter;
+    }
+    EXPECT_TRUE(board().log.empty());
+}
+
 TEST_F(resultsLeaderboard, TimeRowsOfTheBoardAreDecoded) {
     setGoals(3, {{1.0f, 0}});
     resultsState->enter(15);
