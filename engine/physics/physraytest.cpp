@@ -150,12 +150,10 @@ bool keepIfDistinct(std::vector<elPhysRayHit>& hits, size_t before) {
     return false;
 }
 
-bool rayTestByScan(btSoftRigidDynamicsWorld& world, const elVec3& from, const elVec3& to,
-                   std::vector<elPhysRayHit>& hits) {
-    if (world.getNumCollisionObjects() > kScanObjectLimit) return false;
-    if (!finite(from) || !finite(to)) return false;
-    const scanRay r = scanTerms(from, to);
-    const size_t before = hits.size();
+// Calls visit(object, bounds) for each object of the world the prepared filter
+// accepts, in the world's order, with its box in the broadphase tree.
+template <class Visit>
+void forEachAcceptedObject(btSoftRigidDynamicsWorld& world, Visit&& visit) {
     const btCollisionObjectArray& objects = world.getCollisionObjectArray();
     for (int i = 0; i < objects.size(); ++i) {
         btCollisionObject* object = objects[i];
@@ -164,8 +162,17 @@ bool rayTestByScan(btSoftRigidDynamicsWorld& world, const elVec3& from, const el
         const btDbvtNode* leaf = static_cast<btDbvtProxy*>(proxy)->leaf;
         if (!leaf) continue;
         const btVector3 bounds[2] = {leaf->volume.Mins(), leaf->volume.Maxs()};
-        scanObject(r, object, bounds);
+        visit(object, bounds);
     }
+}
+
+bool rayTestByScan(btSoftRigidDynamicsWorld& world, const elVec3& from, const elVec3& to,
+                   std::vector<elPhysRayHit>& hits) {
+    if (world.getNumCollisionObjects() > kScanObjectLimit) return false;
+    if (!finite(from) || !finite(to)) return false;
+    const scanRay r = scanTerms(from, to);
+    const size_t before = hits.size();
+    forEachAcceptedObject(world, [&](btCollisionObject* object, const btVector3* bounds) { scanObject(r, object, bounds); });
     return keepIfDistinct(hits, before);
 }
 
@@ -184,15 +191,9 @@ std::vector<scanCandidate> g_candidates;
 bool gatherCandidates(btSoftRigidDynamicsWorld& world) {
     g_candidates.clear();
     if (world.getNumCollisionObjects() > kScanObjectLimit) return false;
-    const btCollisionObjectArray& objects = world.getCollisionObjectArray();
-    for (int i = 0; i < objects.size(); ++i) {
-        btCollisionObject* object = objects[i];
-        btBroadphaseProxy* proxy = object->getBroadphaseHandle();
-        if (!proxy || !g_rayCallback.elPhysRaytestCallback::needsCollision(proxy)) continue;
-        const btDbvtNode* leaf = static_cast<btDbvtProxy*>(proxy)->leaf;
-        if (!leaf) continue;
-        g_candidates.push_back(scanCandidate{object, {leaf->volume.Mins(), leaf->volume.Maxs()}});
-    }
+    forEachAcceptedObject(world, [](btCollisionObject* object, const btVector3* bounds) {
+        g_candidates.push_back(scanCandidate{object, {bounds[0], bounds[1]}});
+    });
     return true;
 }
 
