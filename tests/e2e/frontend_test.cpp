@@ -52,8 +52,9 @@ TEST_F(frontEnd, PadWalksFromTheLogosThroughTheTitleAndTheDriverSelect) {
     std::string captures = "PELMAR_CAPTURE=";
     for (int frame = 310; frame <= 346; frame += 4)
         captures += (frame > 310 ? ",window:title" : "window:title") + std::to_string(frame) + "@" + std::to_string(frame);
-    // The driver select: green in front before the turn (18.9 s), blue after it (19.9 s).
-    for (int frame : {378, 398}) captures += ",window:drivers" + std::to_string(frame) + "@" + std::to_string(frame);
+    // The driver select: green in front before the turn (18.9 s), blue after it
+    // (19.95 s, once its licence has faded in, before the choice at 20 s).
+    for (int frame : {378, 399}) captures += ",window:drivers" + std::to_string(frame) + "@" + std::to_string(frame);
     gameRun game(work, {"PELMAR_FIXED_STEP=0.016667,3", "LANG=en_US.UTF-8",
                         "PELMAR_PAD_SCRIPT=" + e2e::padScript("front_end.pad"), captures});
     ASSERT_TRUE(game.waitFor("pelmar: hub player 0 drives", 400)) << game.output;
@@ -120,7 +121,7 @@ TEST_F(frontEnd, PadWalksFromTheLogosThroughTheTitleAndTheDriverSelect) {
         int frame;
         uint32_t card;
         int channel;  // the model's strongest colour channel: 1 green, 2 blue
-    } drivers[] = {{378, 0x9FCF68, 1}, {398, 0x00AEEF, 2}};
+    } drivers[] = {{378, 0x9FCF68, 1}, {399, 0x00AEEF, 2}};
     for (const auto& d : drivers) {
         const capturetest::CapturedBmp p =
             capturetest::readCapturedBmp(work + "/run/drivers" + std::to_string(d.frame) + ".bmp");
