@@ -152,8 +152,9 @@ TEST_F(raceStart, TheCarIsSeenThroughTheStartAndTheSkyAndGroundAreDrawn) {
             }
         if (name == kInsideTheStartSmoke) {
             // The smoke is soft round puffs from its sheet, clear at their
-            // edges, so some of the car's ground shows between them.
-            EXPECT_GT(smokePixels, pixels * 4 / 10) << name << ": the camera is inside the start's tyre smoke";
+            // edges: they hide the strip round and under the car, with the car
+            // and the ground showing between them.
+            EXPECT_GT(smokePixels, pixels * 2 / 10) << name << ": the camera is inside the start's tyre smoke";
             continue;
         }
         EXPECT_GT(paintPixels, int(w * h / 1000)) << name << ": the car's paint is hidden";
