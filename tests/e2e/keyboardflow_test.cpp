@@ -401,6 +401,26 @@ TEST_F(keyboardFlow, TheHotSeatPlayerCountFollowsTheArrows) {
     EXPECT_EQ(popup.drawList.textsWith("Number of players").size(), 1u);
     EXPECT_EQ(four, 1);
     EXPECT_EQ(two, 0);
+    // The number stands between its two arrows, in the middle of the panel.
+    const std::vector<const drawaudit::Item*> panel = popup.drawList.sprites("grid");
+    const std::vector<const drawaudit::Item*> left = popup.drawList.sprites("wiiarrow_left");
+    const std::vector<const drawaudit::Item*> right = popup.drawList.sprites("wiiarrow_right");
+    ASSERT_EQ(panel.size(), 1u);
+    ASSERT_EQ(left.size(), 1u);
+    ASSERT_EQ(right.size(), 1u);
+    for (const drawaudit::Item* t : popup.drawList.texts()) {
+        if (t->spelled != "4") continue;
+        const float x = 0.5f * (t->left + t->right);
+        EXPECT_GT(t->left, left[0]->right) << drawaudit::describe(*t);
+        EXPECT_LT(t->right, right[0]->left) << drawaudit::describe(*t);
+        EXPECT_NEAR(x, 0.5f * (panel[0]->left + panel[0]->right), 4.0f) << drawaudit::describe(*t);
+        EXPECT_NEAR(0.5f * (t->top + t->bottom), 0.5f * (left[0]->top + left[0]->bottom), 4.0f)
+            << drawaudit::describe(*t);
+    }
+    // The briefing stays behind the pop-up: the view is darkened before its panel.
+    for (const char* behind : {"Briefing", "Quontel"})
+        for (const drawaudit::Item* t : popup.drawList.textsWith(behind)) EXPECT_TRUE(t->veiled) << behind;
+    for (const drawaudit::Item* t : popup.drawList.textsWith("Number of players")) EXPECT_FALSE(t->veiled);
 }
 
 // The results of an event without a leaderboard of its own (the drag strip,
