@@ -99,6 +99,17 @@ TEST(drawListAudit, OverlappingTextsAreFaultsUnlessOneIsTheOthersShadow) {
          1},
         // Texts side by side.
         {"text ui 16 2 0 0 0 100 100 300 130 1.00 Distance\ntext ui 16 2 0 0 0 310 100 360 130 1.00 Stage\n", "", 0},
+        // A pop-up's text over the screen it darkens behind its veil; a veil
+        // too faint to hide anything; two texts over each other behind a veil.
+        {"text mainview1 120 3 0 0 0 100 100 300 130 1.00 Briefing\nveil ui 5070 -0.75\n"
+         "text ui 10070 5 0 0 0 200 110 260 140 1.00 Number of players\n",
+         "", 0},
+        {"text mainview1 120 3 0 0 0 100 100 300 130 1.00 Briefing\nveil ui 5070 -0.25\n"
+         "text ui 10070 5 0 0 0 200 110 260 140 1.00 Number of players\n",
+         " overlaps ", 1},
+        {"text ui 16 2 0 0 0 100 100 300 130 1.00 Distance\ntext ui 16 2 0 0 0 200 110 260 140 1.00 Stage\n"
+         "veil ui 5070 -0.75\n",
+         " overlaps ", 1},
     };
     for (const auto& c : cases) {
         const std::vector<std::string> faults = audit(parseDrawListText(kHead + c.lines));
@@ -142,6 +153,9 @@ TEST(drawListAudit, ASpriteThatShowsAsAFlatWhiteBlockIsFound) {
         {0x202020, 0xffffff, "sprite hud 10 1 20 20 24 24 1.00 be/hud/drivergreen ui_cutup\n", 0},
         {0x202020, 0xffffff, "sprite hud 10 1 20 20 40 40 0.30 be/hud/drivergreen ui_cutup\n", 0},
         {0x202020, 0xffffff, "text hud 10 2 0 0 0 20 20 40 40 1.00 OK\n", 0},
+        // Behind a veil it is the screen a pop-up darkens, judged on its own picture.
+        {0x202020, 0xffffff, sprite + "veil ui 5070 -0.75\n", 0},
+        {0x202020, 0xffffff, "veil ui 5070 -0.75\n" + sprite, 1},
     };
     for (const auto& c : cases)
         EXPECT_EQ(size_t(c.faults), drawaudit::whiteBlocks(parseDrawListText(list + c.lines), picture(c.ground, c.block)).size())
@@ -194,6 +208,9 @@ TEST(drawListAudit, ATextThatDoesNotStandOutFromItsGroundIsFound) {
         {0x808080, 0x808080, "text hud 10 3 0 0 1 8 16 56 48 0.40 GOAL\n", 0},
         // Sprites are not texts.
         {0x808080, 0x808080, "sprite hud 10 1 8 16 56 48 1.00 be/hud/drivergreen ui_cutup\n", 0},
+        // A text behind a pop-up's veil is darkened on purpose; one in front of it is judged.
+        {0x808080, 0x808080, text + "veil ui 5070 -0.75\n", 0},
+        {0x808080, 0x808080, "veil ui 5070 -0.75\n" + text, 1},
     };
     for (const auto& c : cases) {
         const std::vector<std::string> faults =

@@ -342,6 +342,34 @@ TEST_F(keyboardFlow, TheArchivesLabelsStandOnTheirPlates) {
     }
 }
 
+// The credits from the hub (the pause's Menus page, Archives, Credits): the
+// roll's rows that name a string key show its text, never the key.
+TEST_F(keyboardFlow, TheCreditsFromTheHubShowTheirTitle) {
+    gameRun game(work, keys("18.5 Return 0.1\n"   // creates the save
+                            "20.5 Return 0.1\n"   // skips the first-visit lesson
+                            "23 Escape 0.1\n"     // the hub's pause
+                            "24 Return 0.1\n"     // Menus
+                            "25 Down 0.1\n"
+                            "25.5 Down 0.1\n"
+                            "26 Down 0.1\n"       // Archives
+                            "26.5 Return 0.1\n"
+                            "32 Down 0.1\n"
+                            "32.5 Down 0.1\n"     // Credits
+                            "33 Return 0.1\n",
+                            {"PELMAR_EVENT=hub:green", "PELMAR_DRAW_EVERY=8", "PELMAR_CAPTURE=window:hubcredits@2190"}));
+    ASSERT_TRUE(game.waitFor("pelmar: captured hubcredits.bmp", 400)) << game.output;
+    EXPECT_EQ(game.closeAndWait(), 0);
+    for (const std::string& fault : e2e::runLogFaults(game.output)) ADD_FAILURE() << fault;
+    const e2e::CheckedPicture roll = e2e::checkPicture(work, "keyboardFlow", "hubcredits");
+    for (const char* key : {"CreditsTitle", "CreditsProgramming"}) EXPECT_TRUE(roll.drawList.textsWith(key).empty()) << key;
+    // The roll's lines, not the archives' own title on the UI view.
+    for (const char* line : {"Credits", "Programming"}) {
+        int onRoll = 0;
+        for (const drawaudit::Item* t : roll.drawList.textsWith(line)) onRoll += t->view != "ui" ? 1 : 0;
+        EXPECT_EQ(onRoll, 1) << line;
+    }
+}
+
 }  // namespace
 
 // A first start answered from the keyboard: the prompt's hint names the
@@ -401,6 +429,26 @@ TEST_F(keyboardFlow, TheHotSeatPlayerCountFollowsTheArrows) {
     EXPECT_EQ(popup.drawList.textsWith("Number of players").size(), 1u);
     EXPECT_EQ(four, 1);
     EXPECT_EQ(two, 0);
+    // The number stands between its two arrows, in the middle of the panel.
+    const std::vector<const drawaudit::Item*> panel = popup.drawList.sprites("grid");
+    const std::vector<const drawaudit::Item*> left = popup.drawList.sprites("wiiarrow_left");
+    const std::vector<const drawaudit::Item*> right = popup.drawList.sprites("wiiarrow_right");
+    ASSERT_EQ(panel.size(), 1u);
+    ASSERT_EQ(left.size(), 1u);
+    ASSERT_EQ(right.size(), 1u);
+    for (const drawaudit::Item* t : popup.drawList.texts()) {
+        if (t->spelled != "4") continue;
+        const float x = 0.5f * (t->left + t->right);
+        EXPECT_GT(t->left, left[0]->right) << drawaudit::describe(*t);
+        EXPECT_LT(t->right, right[0]->left) << drawaudit::describe(*t);
+        EXPECT_NEAR(x, 0.5f * (panel[0]->left + panel[0]->right), 4.0f) << drawaudit::describe(*t);
+        EXPECT_NEAR(0.5f * (t->top + t->bottom), 0.5f * (left[0]->top + left[0]->bottom), 4.0f)
+            << drawaudit::describe(*t);
+    }
+    // The briefing stays behind the pop-up: the view is darkened before its panel.
+    for (const char* behind : {"Briefing", "Quontel"})
+        for (const drawaudit::Item* t : popup.drawList.textsWith(behind)) EXPECT_TRUE(t->veiled) << behind;
+    for (const drawaudit::Item* t : popup.drawList.textsWith("Number of players")) EXPECT_FALSE(t->veiled);
 }
 
 // The results of an event without a leaderboard of its own (the drag strip,

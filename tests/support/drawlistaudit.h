@@ -7,7 +7,10 @@
 // sprites whose texture was never found, texts that stand for a missing string
 // and units with no figure before them. The picture itself is audited for the
 // missing-texture colour, for sprites that show as flat white blocks and for
-// texts that do not stand out from what is drawn behind them.
+// texts that do not stand out from what is drawn behind them. What lies behind
+// a veil (a fade of the whole view a pop-up draws before itself) is the screen
+// the pop-up stands over: it is not held against what is drawn in front of it,
+// nor judged by its darkened pixels.
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -34,6 +37,8 @@ struct Item {
     float alpha = 1;
     std::string textureSet, texture;
     std::string spelled;
+    // Drawn before a veil that darkens or lightens the view by at least half.
+    bool veiled = false;
 
     bool overlaps(const Item& o, float margin) const {
         return std::min(right, o.right) - std::max(left, o.left) > margin &&
@@ -91,6 +96,15 @@ inline DrawList parseDrawList(std::istream& in) {
         fields >> kind;
         if (kind == "area") {
             fields >> out.width >> out.height;
+            continue;
+        }
+        if (kind == "veil") {
+            std::string view;
+            int order = 0;
+            float level = 0;
+            fields >> view >> order >> level;
+            if (fields && std::fabs(level) >= 0.5f)
+                for (Item& under : out.items) under.veiled = true;
             continue;
         }
         Item i;
@@ -205,7 +219,7 @@ inline std::string describe(const Item& i) {
 inline std::vector<std::string> coveredItems(const DrawList& list, const std::vector<const Item*>& items) {
     std::vector<std::string> faults;
     for (const Item* under : items) {
-        if (under->alpha < 0.05f || (under->text && blank(under->spelled))) continue;
+        if (under->alpha < 0.05f || under->veiled || (under->text && blank(under->spelled))) continue;
         const size_t at = size_t(under - list.items.data());
         for (size_t k = at + 1; k < list.items.size(); ++k) {
             const Item& over = list.items[k];
@@ -271,7 +285,8 @@ inline std::vector<std::string> audit(const DrawList& list, const Rules& rules) 
         for (size_t b = a + 1; b < seen.size(); ++b) {
             const Item& x = *seen[a];
             const Item& y = *seen[b];
-            if (!x.overlaps(y, 2.0f)) continue;
+            // A text behind a veil and one in front of it are not side by side.
+            if (x.veiled != y.veiled || !x.overlaps(y, 2.0f)) continue;
             const float dx = std::fabs(x.left - y.left), dy = std::fabs(x.top - y.top);
             const bool sameSize = std::fabs((x.right - x.left) - (y.right - y.left)) <= 2 &&
                                   std::fabs((x.bottom - x.top) - (y.bottom - y.top)) <= 2;
@@ -307,7 +322,7 @@ inline std::vector<std::string> whiteBlocks(const DrawList& list, const capturet
         return !(c & 0xFF000000u) && (c >> 16 & 0xFF) >= 0xE8 && (c >> 8 & 0xFF) >= 0xE8 && (c & 0xFF) >= 0xE8;
     };
     for (const Item& i : list.items) {
-        if (i.text || i.alpha < 0.5f || i.right - i.left < 6 || i.bottom - i.top < 6) continue;
+        if (i.text || i.veiled || i.alpha < 0.5f || i.right - i.left < 6 || i.bottom - i.top < 6) continue;
         const int x0 = std::max(0, int(std::ceil(i.left))), y0 = std::max(0, int(std::ceil(i.top)));
         const int x1 = std::min(int(p.width), int(i.right)), y1 = std::min(int(p.height), int(i.bottom));
         int inside = 0, whiteInside = 0;
@@ -377,7 +392,7 @@ inline std::vector<std::string> unreadableTexts(const DrawList& list, const capt
     std::vector<std::string> faults;
     if (!list.read || p.empty()) return faults;
     for (const Item& i : list.items) {
-        if (!i.text || blank(i.spelled) || i.alpha < 0.25f || i.mirrored || i.upsideDown) continue;
+        if (!i.text || i.veiled || blank(i.spelled) || i.alpha < 0.25f || i.mirrored || i.upsideDown) continue;
         if (std::min(i.right, float(p.width)) - std::max(i.left, 0.0f) < 4 ||
             std::min(i.bottom, float(p.height)) - std::max(i.top, 0.0f) < 4)
             continue;

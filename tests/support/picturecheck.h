@@ -35,9 +35,6 @@ inline const std::vector<OpenTextFault>& openTextFaults() {
         // reflection, upside down on purpose; the rows themselves are checked
         // by the menu pictures' own label checks.
         {"controls", "the option rows' reflections are drawn upside down on purpose"},
-        // The hot seat pop-up stands over the event's briefing, whose texts
-        // show through its box and run into the pop-up's own.
-        {"hotseat", "the briefing's texts show through the hot seat pop-up"},
     };
     return open;
 }
@@ -56,8 +53,6 @@ inline const std::vector<OpenRuleFault>& openRuleFaults() {
     static const std::vector<OpenRuleFault> open = {
         // Texts that do not stand out from their ground.
         {"eventselect", ": hard to read", "text \"/18\"", "the event select's stage count is grey on the dark panel"},
-        {"hotseat", ": hard to read", "text \"/18\"", "the event select's stage count is grey on the dark panel"},
-        {"hotseat", ": a flat white block", "sprite fe/block", "the hot seat pop-up's number picker draws a flat white square"},
     };
     return open;
 }

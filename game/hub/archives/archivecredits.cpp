@@ -5,6 +5,7 @@
 #include "engine/camera/camera.h"
 
 #include "engine/input/inputdevice.h"
+#include "engine/ui/stringmanager.h"
 #include "engine/ui/uifont.h"
 #include "engine/ui/uiitemtext.h"
 #include "engine/ui/uimanager.h"
@@ -38,6 +39,13 @@ int32_t gaArchiveCredits::rowFont(const gaCreditsRow& row) {
     const float f = std::trunc(row.rawFont) + 1.0f;
     if (f < 0.0f) return 0;
     return f > static_cast<float>(last) ? last : static_cast<int32_t>(f);
+}
+
+std::string gaArchiveCredits::rowText(const gaCreditsRow& row) {
+    if (!row.isKey) return row.text;
+    elStringManager* strings = elStringManager::instance();
+    const char* text = strings ? strings->getText(row.text.c_str()) : nullptr;
+    return text ? text : " ";
 }
 
 float gaArchiveCredits::rowScale(const gaCreditsRow& row) {
@@ -76,10 +84,14 @@ void gaArchiveCredits::open() {
             y += kGap;
             continue;
         }
+        // A row that names a string key shows the key's text, as the front
+        // end's credits do; a key whose text is empty adds nothing.
+        const std::string text = rowText(row);
+        if (text.empty()) continue;
         const int32_t font = rowFont(row);
         const float scale = rowScale(row);
         elSSP<elUIItemText> item =
-            elUIItemText::create(row.text.c_str(), 0.5f * ui.x, y, font, kTextAlignCentre, kTextVAlignTop, limit, -1.0f);
+            elUIItemText::create(text.c_str(), 0.5f * ui.x, y, font, kTextAlignCentre, kTextVAlignTop, limit, -1.0f);
         if (item) {
             item->setScale(elVec2(scale, scale));
             item->layout();
@@ -93,7 +105,7 @@ void gaArchiveCredits::open() {
         elSSP<elUIFont> f = manager ? manager->getFont(font) : elSSP<elUIFont>();
         const float lineHeight = f ? f->lineHeight : 0.0f;
         y += lineHeight;
-        if (f && f->measureText(row.text.c_str()) > limit) y += lineHeight;
+        if (f && f->measureText(text.c_str()) > limit) y += lineHeight;
     }
     if (owner) owner->setConfirmPromptVisible(false);
 }

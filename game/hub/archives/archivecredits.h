@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "engine/core/memory/ssp.h"
@@ -58,6 +59,8 @@ public:
     // the table is the last one, a scale that is not a positive finite number is 1.
     static int32_t rowFont(const gaCreditsRow& row);
     static float rowScale(const gaCreditsRow& row);
+    // What a row shows: its text, or the text of the string key it names.
+    static std::string rowText(const gaCreditsRow& row);
 
     gaVisualController controller;
     std::vector<elSSP<elVisual2d>> lines;

@@ -12,6 +12,7 @@
 #include "engine/ui/uimanager.h"
 #include "engine/ui/uiscreen.h"
 #include "engine/visual/viewports/viewport.h"
+#include "engine/visual/visual2d.h"
 #include "game/audio/audiomanager.h"
 #include "game/flow/event/eventsetup.h"
 #include "game/flow/game.h"
@@ -33,6 +34,8 @@ constexpr float kMusicFadeSeconds = 0.25f;
 constexpr int32_t kYesRow = 12, kNoRow = 13;
 constexpr int32_t kArrowLeftRow = 143, kArrowRightRow = 144;
 constexpr float kMessageWrapShare = 0.95f;
+// Towards black, three quarters of the way.
+constexpr float kBackdropFade = -0.75f;
 // Room kept between a line at a set place and the box's edge (the border
 // is drawn over the edge).
 constexpr float kInfoEdgeMargin = 8.0f;
@@ -166,8 +169,11 @@ void gaConfirmMenu::buildBox() {
     // A range whose maximum lies below its minimum offers nothing to pick.
     if (showNumber && numberMax >= numberMin) {
         const int32_t count = numberMax - numberMin + 1;
-        numberSelector = new elUIItemSelect(-1, 0.0f, 0.0f, 200.0f, count, true, 0.0f, 0, kArrowLeftRow,
-                                            kArrowRightRow, false, kDefaultFont);
+        // The stacked, compact layout: the number stands centred between its
+        // two arrows and level with them, with no frame picture behind a label
+        // it does not have.
+        numberSelector = new elUIItemSelect(-1, 0.0f, 0.0f, 200.0f, count, false, 0.0f, 0, kArrowLeftRow,
+                                            kArrowRightRow, true, kDefaultFont);
         numberSelector->setValueColour(kPickerColour);
         for (int32_t n = numberMin; n <= numberMax; ++n) {
             char option[8];
@@ -213,6 +219,12 @@ void gaConfirmMenu::buildBox() {
     // The box hands the focus on to the number picker inside it, so that the
     // arrows reach the picker.
     box->focusPassThrough = true;
+    // The box's panel darkens the whole view behind it before it is drawn, so
+    // that what the opener shows stays back and the pop-up's own texts read.
+    if (box->gridPiece) {
+        box->gridPiece->backdropFade = kBackdropFade;
+        box->gridPiece->backdropFadeOn = 1;
+    }
     if (driverColour != -1) {
         box->setDriverColour(driverColour);
     } else {

@@ -4,6 +4,8 @@
 #include "engine/core/singleton.h"
 #include "engine/visual/visual3d.h"
 #include "platform/host/gpu/gpumatrix.h"
+#include "platform/win/effects/postfxmanager.h"
+#include "platform/win/graphics/device/renderview.h"
 #include "platform/win/graphics/renderdevice/renderdevice.h"
 #include "platform/win/graphics/shaders/carrecord.h"
 #include "platform/win/graphics/shaders/shader.h"
@@ -35,6 +37,36 @@ wsShader* mainShader(uint32_t kind) {
 
 // The shader of the item being drawn (render thread only).
 wsShader* current = nullptr;
+
+// A sprite that fades what lies behind it: the whole of the view it is drawn
+// in, as far as it is drawn so far, goes toward black (negative level) or
+// white (positive) before the sprite itself. The viewport and the states the
+// sprite was set up with are put back afterwards.
+void fadeBackdrop(wsRenderView& view, float level) {
+    wsRenderDevice* rd = wsRenderDevice::instance;
+    wsPostFxManager* fx = wsPostFxManager::instance;
+    if (!rd || !rd->device || !fx) return;
+    const hostgpu::Viewport area = rd->device->getViewport();
+    const uint32_t kept[] = {hostgpu::RS_LIGHTING,         hostgpu::RS_CULLMODE,         hostgpu::RS_ZFUNC,
+                             hostgpu::RS_ZWRITEENABLE,     hostgpu::RS_ALPHABLENDENABLE, hostgpu::RS_ALPHATESTENABLE,
+                             hostgpu::RS_STENCILENABLE,    hostgpu::RS_SRCBLEND,         hostgpu::RS_DESTBLEND};
+    uint32_t values[sizeof kept / sizeof kept[0]];
+    for (size_t i = 0; i < sizeof kept / sizeof kept[0]; ++i) values[i] = rd->renderStateCache[kept[i]];
+    // The fade is drawn in back-buffer pixels: the view's area is where the
+    // viewport puts it.
+    const float left = view.left, top = view.top, width = view.width, height = view.height;
+    view.left = float(area.x);
+    view.top = float(area.y);
+    view.width = float(area.width);
+    view.height = float(area.height);
+    fx->drawScreenFade(view, level);
+    view.left = left;
+    view.top = top;
+    view.width = width;
+    view.height = height;
+    rd->device->setViewport(area);
+    for (size_t i = 0; i < sizeof kept / sizeof kept[0]; ++i) rd->setRenderState(kept[i], values[i]);
+}
 
 hostgpu::Matrix toMatrix(const elMatrix43& w) {
     hostgpu::Matrix m = hostgpu::Matrix::identity();
@@ -249,7 +281,9 @@ void installModelShaderHooks() {
         current->setObject(toMatrix(world), &context, material.shaderMaterial, int32_t(node));
         writeBackOverrides(context);
     };
-    hooks.begin2d = [](uint32_t kind, wsRenderView& view, const hostgpu::Matrix& projection, int32_t mode, float) {
+    hooks.begin2d = [](uint32_t kind, wsRenderView& view, const hostgpu::Matrix& projection, int32_t mode,
+                       float backdropFade) {
+        if (backdropFade != 0.0f) fadeBackdrop(view, backdropFade);
         wsShaderManager* m = manager();
         current = m ? m->getShader(int32_t(kind)) : nullptr;
         if (!current) return false;

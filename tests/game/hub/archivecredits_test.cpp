@@ -124,6 +124,18 @@ TEST_F(CreditsTest, AWideLineTakesTwoLineHeightsAndEmptyRowsAGap) {
     EXPECT_FLOAT_EQ(ys()[0] + 2.0f * lineHeight(5) + gaArchiveCredits::kGap, ys()[1]);
 }
 
+// A row that names a string key shows the key's text, not the key; a row that
+// is plain text shows its words even when they spell a key; an unknown key
+// shows a single space.
+TEST_F(CreditsTest, RowsThatNameAKeyShowItsText) {
+    script("credits = { { 'CreditsTitle', 1, 4, 1.0, true }, { 'CreditsTitle', 0, 4 }, { 'NoSuchKey', 1, 4 } }");
+    credits->open();
+    ASSERT_EQ(3u, credits->lines.size());
+    EXPECT_EQ("Credits", credits->lines[0]->laidOutText);
+    EXPECT_EQ("CreditsTitle", credits->lines[1]->laidOutText);
+    EXPECT_EQ(" ", credits->lines[2]->laidOutText);
+}
+
 TEST_F(CreditsTest, AMissingScriptOrTableLeavesOnTheFirstUpdate) {
     for (const char* source : {"", "other = { { 'x', 0, 1 } }", "credits = 5"}) {
         if (*source) script(source);

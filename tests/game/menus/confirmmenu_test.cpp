@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/ui/uiscreen.h"
+#include "engine/visual/visual2d.h"
 #include "game/flow/statemanager.h"
 #include "game/flow/states/standinstate.h"
 #include "game/flow/steptime.h"
@@ -146,6 +147,17 @@ TEST(ConfirmMenu, NumberPickerAndAnEmptyRange) {
         w.open();
         ASSERT_TRUE(w.menu->numberSelector);
         EXPECT_EQ(w.menu->numberSelector->options.size(), 3u);
+        // The number stands alone between its arrows: no frame picture (the
+        // plain block would show as a white square) and the value on the
+        // picker's own centre line.
+        const elUIItemSelect& picker = *w.menu->numberSelector;
+        ASSERT_TRUE(picker.frameSprite);
+        for (const elUIItem::VisualEntry& v : picker.frameSprite->visuals)
+            EXPECT_FALSE(v.spriteDef && v.spriteDef->texture.isValid()) << v.spriteDef->texture.c_str();
+        ASSERT_TRUE(picker.valueText && picker.leftArrow && picker.rightArrow);
+        EXPECT_FLOAT_EQ(picker.valueText->position.x, 0.0f);
+        EXPECT_FLOAT_EQ(picker.valueText->position.y, picker.leftArrow->position.y);
+        EXPECT_FLOAT_EQ(picker.leftArrow->position.x, -picker.rightArrow->position.x);
         w.waitOpen();
         w.step(elButtonA);
         EXPECT_TRUE(w.menu->numberChosen);
@@ -163,6 +175,19 @@ TEST(ConfirmMenu, NumberPickerAndAnEmptyRange) {
         w.step(elButtonB);
         EXPECT_EQ(w.runUntilLeft(), kStatePause);
     }
+}
+
+// The box's panel darkens the whole view behind it, three quarters of the way
+// to black, before it is drawn; other panels of the same kind do not.
+TEST(ConfirmMenu, ThePanelDarkensWhatItStandsOver) {
+    confirmWorld w;
+    w.open();
+    ASSERT_TRUE(w.menu->box && w.menu->box->gridPiece);
+    EXPECT_EQ(w.menu->box->gridPiece->backdropFadeOn, 1);
+    EXPECT_FLOAT_EQ(w.menu->box->gridPiece->backdropFade, -0.75f);
+    gaUIPopUpGrid other(640.0f, 360.0f, 200.0f, 100.0f);
+    ASSERT_TRUE(other.gridPiece);
+    EXPECT_EQ(other.gridPiece->backdropFadeOn, 0);
 }
 
 TEST(ConfirmMenu, LongTextsAreCutToTheirBuffers) {

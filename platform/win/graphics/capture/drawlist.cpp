@@ -56,7 +56,11 @@ std::string wsDrawList::format() const {
     std::snprintf(line, sizeof line, "area %u %u\n", m_width, m_height);
     out += line;
     for (const wsDrawListEntry& e : m_entries) {
-        if (e.text) {
+        if (e.veil) {
+            std::snprintf(line, sizeof line, "veil %s %d %.2f\n", nameOrDash(e.view).c_str(), int(e.order),
+                          double(e.level));
+            out += line;
+        } else if (e.text) {
             std::snprintf(line, sizeof line, "text %s %d %d %d %d %d %ld %ld %ld %ld %.2f ", nameOrDash(e.view).c_str(),
                           int(e.order), int(e.font), int(e.missingGlyphs), e.mirrored ? 1 : 0, e.upsideDown ? 1 : 0,
                           whole(e.box[0]), whole(e.box[1]), whole(e.box[2]), whole(e.box[3]), double(e.alpha));

@@ -9,6 +9,11 @@
 //   area <width> <height>
 //   sprite <view> <order> <found 0|1> <left> <top> <right> <bottom> <alpha> <texture set> <texture>
 //   text <view> <order> <font> <missing glyphs> <mirrored 0|1> <upside down 0|1> <left> <top> <right> <bottom> <alpha> <text>
+//   veil <view> <order> <level>
+//
+// A veil is a fade of the whole view toward black (negative level) or white
+// (positive) that a sprite draws before itself: whatever the lines above it
+// show lies behind it.
 //
 // The text is the rest of its line, with "\\" for a backslash and "\n" for a
 // line break; names that are empty are written as "-". Boxes are the items'
@@ -39,6 +44,9 @@ struct wsDrawListEntry {
     bool upsideDown = false;
     float box[4] = {0, 0, 0, 0};  // left, top, right, bottom
     float alpha = 1.0f;
+    // A fade of the whole view by `level` rather than an item.
+    bool veil = false;
+    float level = 0.0f;
 };
 
 class wsDrawList {

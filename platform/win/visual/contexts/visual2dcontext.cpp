@@ -486,7 +486,18 @@ void wsVisual2dContext::addToDrawList(wsDrawList& list, const ws2dSnapshot& s, c
 
 void wsVisual2dContext::draw(uint32_t frame, wsRenderView& view, const wsDrawItem& item) {
     const ws2dSnapshot& s = snapshots[frame & 1];
-    if (wsDrawList* list = wsDrawList::recording()) addToDrawList(*list, s, view.name);
+    if (wsDrawList* list = wsDrawList::recording()) {
+        // The fade is drawn only with the sprite itself.
+        if (s.backdropFade != 0.0f && s.texture) {
+            wsDrawListEntry veil;
+            veil.veil = true;
+            veil.view = view.name;
+            veil.order = s.renderOrder;
+            veil.level = s.backdropFade;
+            list->add(std::move(veil));
+        }
+        addToDrawList(*list, s, view.name);
+    }
     wsRenderDevice* rd = wsRenderDevice::instance;
     const wsContextShaderHooks& hooks = wsContextShaderHooks::installed();
     if (!rd || !rd->device || !rd->geometryBuffer.exists() || !s.texture || !hooks.begin2d) return;

@@ -2,6 +2,8 @@
 // animation and the geometry it becomes.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <string>
 #include <vector>
 
 #include "platform/win/visual/contexts/visual2dcontext.h"
@@ -332,4 +334,41 @@ TEST_F(Visual2dContext, TheDrawListNamesATextWithItsFacingAndBoundsAndASpriteWho
     ASSERT_EQ(list.entries().size(), 1u);
     EXPECT_NE(list.format().find("\nsprite ui 0 0 640 360 640 360 1.00 test nothing\n"), std::string::npos)
         << list.format();
+}
+
+// A sprite that darkens what lies behind it lists the veil just before itself,
+// with its view, draw order and level; with the fade switched off, or with no
+// fade value, it lists only itself.
+TEST_F(Visual2dContext, ASpriteThatFadesItsBackdropListsAVeilBeforeItself) {
+    const struct {
+        uint8_t on;
+        float level;
+        const char* listed;
+    } cases[] = {
+        {1, -0.75f, "\nveil ui 40 -0.75\nsprite ui 40 1 "},
+        {0, -0.75f, "\nsprite ui 40 1 "},
+        {1, 0.0f, "\nsprite ui 40 1 "},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.level);
+        wsDrawList::keepNames = true;
+        elSSP<elVisual2d> panel = sprite("sheet");
+        panel->setPosition(640, 360);
+        panel->renderOrder = 40;
+        panel->backdropFade = c.level;
+        panel->backdropFadeOn = c.on;
+        wsVisual2dContext context(panel.get());
+        const std::vector<wsDrawItem> items = record(context);
+        wsDrawList::keepNames = false;
+        ASSERT_EQ(items.size(), 1u);
+        wsRenderView view;
+        std::snprintf(view.name, sizeof view.name, "ui");
+        wsDrawList list;
+        list.begin(1280, 720);
+        context.draw(0, view, items[0]);
+        list.end();
+        const std::string text = list.format();
+        EXPECT_NE(text.find(c.listed), std::string::npos) << text;
+        EXPECT_EQ(text.find("veil") != std::string::npos, c.on && c.level != 0.0f) << text;
+    }
 }
