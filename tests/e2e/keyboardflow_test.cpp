@@ -465,9 +465,11 @@ TEST_F(keyboardFlow, ALockedCarOffersOnlyBack) {
     }
     const int full = lockedCarMagentaRed(open.picture, 240, 440, 470, 540);
     const int dimmed = lockedCarMagentaRed(locked.picture, 500, 470, 820, 590);
+    // Half seen through on the dark floor: about half way from the floor's
+    // grey (64) to its full colour, neither solid nor gone.
     EXPECT_GT(full, 150);
-    EXPECT_GT(dimmed, 0);
-    EXPECT_LT(dimmed, full * 9 / 10) << "the locked car is not dimmed";
+    EXPECT_LT(dimmed, full * 3 / 4) << "the locked car is not dimmed";
+    EXPECT_GT(dimmed, full / 2) << "the locked car is gone";
 }
 
 // The paint shop by keyboard, seen on the pictures: G shows the livery's name,
