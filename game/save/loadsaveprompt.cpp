@@ -2,6 +2,7 @@
 
 #include "engine/input/inputdevice.h"
 #include "engine/input/inputmanager.h"
+#include "engine/ui/uifont.h"
 #include "engine/ui/uiitemtext.h"
 #include "engine/ui/uimanager.h"
 #include "engine/ui/uiscreen.h"
@@ -16,20 +17,32 @@ constexpr int32_t kTitleFont = 4, kTextFont = 6;
 // The menu action of player 0's confirm key.
 constexpr uint32_t kConfirmAction = 1;
 const elColour kSelectedColour(0.96f, 0.54f, 0.2f, 1.0f);
+// The hint's line in the panel, and its confirm button picture: the sheet the
+// other prompts take it from, its size and the distance from the picture's
+// centre to the end of the word.
+constexpr float kHintY = 130.0f;
+constexpr const char* kButtonSheet = "fe/common/buttons/xbox_buttons";
+constexpr float kHintIconSize = 32.0f;
+constexpr float kHintGap = 35.0f;
 
-elSSP<elUIItemText> text(const char* key, float x, float y, int32_t font, float wrap) {
-    elSSP<elUIItemText> t = elUIItemText::createFromKey(key, x, y, font, 1, 1, wrap, -1.0f);
+elSSP<elUIItemText> text(const char* key, float x, float y, int32_t font, float wrap, int32_t hAlign = 1) {
+    elSSP<elUIItemText> t = elUIItemText::createFromKey(key, x, y, font, hAlign, 1, wrap, -1.0f);
     if (t) t->flags &= uint8_t(~(elUIItem::kFocusable | elUIItem::kSelectable));
     return t;
 }
 
 // The hint under the answers; with the keyboard it names the confirm key.
-elSSP<elUIItemText> hint(float y, float wrap) {
-    if (!isKeyboardPromptMode()) return text("selectButtonText", 0, y, kTextFont, wrap);
+elSSP<elUIItemText> keyHint(float y, float wrap) {
     elSSP<elUIItemText> t = elUIItemText::create(formatKeyPrompt(localisedText("selectButtonText"), kConfirmAction), 0,
                                                  y, kTextFont, 1, 1, wrap, -1.0f);
     if (t) t->flags &= uint8_t(~(elUIItem::kFocusable | elUIItem::kSelectable));
     return t;
+}
+
+float promptTextWidth(const char* text) {
+    elUIManager* ui = elUIManager::instance();
+    elSSP<elUIFont> font = ui ? ui->getFont(kTextFont) : elSSP<elUIFont>();
+    return font && text ? font->measureText(text) : 0.0f;
 }
 
 // An answer: the arrows move the focus between the answers (every player's
@@ -64,9 +77,9 @@ gaLoadSavePrompt::gaLoadSavePrompt(const char* messageKey, const char* firstText
     panel->focusPassThrough = true;
     screen->addItem(panel);
     for (elSSP<elUIItemText> t : {text("GameDataTitle", 0, -110, kTitleFont, kPanelWidth - 40),
-                                  text(messageKey, 0, -30, kTextFont, kPanelWidth - 60),
-                                  hint(130, kPanelWidth - 40)})
+                                  text(messageKey, 0, -30, kTextFont, kPanelWidth - 60)})
         if (t) panel->addChild(t);
+    addHint();
     const float firstX = secondText ? -140.0f : 0.0f;
     elSSP<elUIItemText> first = button(firstText, firstX, kButtonFirst);
     if (first) panel->addChild(first);
@@ -84,6 +97,27 @@ gaLoadSavePrompt::~gaLoadSavePrompt() {
     }
     panel.reset();
     screen.reset();
+}
+
+void gaLoadSavePrompt::addHint() {
+    if (isKeyboardPromptMode()) {
+        if (elSSP<elUIItemText> t = keyHint(kHintY, kPanelWidth - 40)) panel->addChild(t);
+        return;
+    }
+    // With a pad the hint is the word and the confirm button's picture right of
+    // it, the pair centred under the answers as the other select prompts draw it.
+    const float w = promptTextWidth(localisedText("selectButtonText"));
+    const float iconX = (w + kHintGap - kHintIconSize / 2.0f) / 2.0f;
+    // Right-aligned: the word ends the gap's width left of the picture's centre.
+    if (elSSP<elUIItemText> label = text("selectButtonText", iconX - kHintGap, kHintY, kTextFont, kPanelWidth - 40, 2))
+        panel->addChild(label);
+    static const float kWhole[4] = {0.0f, 0.0f, 1.0f, 1.0f};
+    hintIconDef.setFromCorners(kButtonSheet, "confirm_button", kHintIconSize, kHintIconSize, kWhole, kWhole, kWhole,
+                               kWhole);
+    if (elUIManager* ui = elUIManager::instance()) {
+        hintIcon = ui->createSpriteFromEntry(elVec2(iconX, kHintY), &hintIconDef, 4, -1);
+        if (hintIcon) panel->addChild(hintIcon);
+    }
 }
 
 int32_t gaLoadSavePrompt::update(float dt) {

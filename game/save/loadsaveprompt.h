@@ -8,6 +8,8 @@
 #include <cstdint>
 
 #include "engine/core/memory/ssp.h"
+#include "engine/ui/uiitem.h"
+#include "engine/ui/uispritedef.h"
 
 class elUIScreen;
 class gaUIPopUpGrid;
@@ -32,4 +34,12 @@ public:
 
     elSSP<elUIScreen> screen;
     elSSP<gaUIPopUpGrid> panel;
+    // The confirm button's picture beside the hint (none with the keyboard).
+    elUISpriteDef hintIconDef;
+    elSSP<elUIItem> hintIcon;
+
+private:
+    // The hint "selectButtonText" under the answers: with the keyboard it names
+    // the confirm key, with a pad the confirm button's picture stands beside it.
+    void addHint();
 };

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -11,6 +12,7 @@
 #include <vector>
 
 #include "support/gamerun.h"
+#include "support/picturecheck.h"
 #include "support/runfolder.h"
 
 namespace {
@@ -92,6 +94,37 @@ TEST_F(firstStart, ChoosingToPlayWithoutSavesWritesNothing) {
     EXPECT_NE(std::string::npos, game.output.find("pelmar: playing without saves")) << game.output;
     EXPECT_FALSE(fs::exists(e2e::savePath(work)));
     EXPECT_EQ(0, game.closeAndWait());
+}
+
+// With a pad the prompt's hint is the word and, right of it on its line, the
+// confirm button's picture, the pair under the answers inside the panel.
+TEST_F(firstStart, WithAPadTheHintShowsTheConfirmButton) {
+    std::ofstream(work + "/still.pad") << "0 0 0 0 0 0\n";
+    gameRun game(work,
+                 {"PELMAR_FIXED_STEP=0.016667", "PELMAR_PAD_SCRIPT=" + work + "/still.pad",
+                  "PELMAR_CAPTURE=window:padprompt@1190"},
+                 false);
+    ASSERT_TRUE(game.waitFor("pelmar: captured padprompt.bmp", 300)) << game.output;
+    EXPECT_EQ(0, game.closeAndWait());
+    const e2e::CheckedPicture prompt = e2e::checkPicture(work, "firstStart", "padprompt");
+    const std::vector<const drawaudit::Item*> hint = prompt.drawList.textsWith("Select");
+    ASSERT_EQ(hint.size(), 1u);
+    EXPECT_EQ(hint[0]->spelled.find('['), std::string::npos) << "a key named with a pad";
+    const std::vector<const drawaudit::Item*> button = prompt.drawList.sprites("confirm_button");
+    ASSERT_EQ(button.size(), 1u);
+    const drawaudit::Item& b = *button[0];
+    const drawaudit::Item& t = *hint[0];
+    EXPECT_EQ(b.textureSet, "fe/common/buttons/xbox_buttons");
+    // On the word's line, just right of it.
+    const float middle = (b.top + b.bottom) / 2.0f;
+    EXPECT_TRUE(middle > t.top && middle < t.bottom) << drawaudit::describe(b) << " / " << drawaudit::describe(t);
+    EXPECT_GE(b.left, t.right) << drawaudit::describe(b);
+    EXPECT_LT(b.left - t.right, 40.0f) << drawaudit::describe(b);
+    // The pair stands under the answers, about the screen's middle.
+    const std::vector<const drawaudit::Item*> yes = prompt.drawList.textsWith("Yes");
+    ASSERT_EQ(yes.size(), 1u);
+    EXPECT_GT(t.top, yes[0]->bottom);
+    EXPECT_LT(std::abs((t.left + b.right) / 2.0f - 640.0f), 40.0f) << drawaudit::describe(t);
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -469,16 +470,69 @@ TEST_F(keyboardFlow, ResultsWithoutABoardDoNotWaitForOne) {
         EXPECT_FALSE(shot.textsWith(prompt).empty()) << prompt;
 }
 
+// The red of the commonest magenta pixel (the second green car's livery) in a
+// box of a picture, 0 without one.
+int lockedCarMagentaRed(const capturetest::CapturedBmp& p, uint32_t x0, uint32_t y0, uint32_t x1, uint32_t y1) {
+    std::map<uint32_t, int> seen;
+    for (uint32_t y = y0; y < y1; y += 2)
+        for (uint32_t x = x0; x < x1; x += 2) {
+            const uint32_t c = p.rgb(x, y);
+            const int r = int(c >> 16 & 0xFF), g = int(c >> 8 & 0xFF), b = int(c & 0xFF);
+            if (r - g > 60 && b - g > 60) ++seen[c];
+        }
+    uint32_t best = 0;
+    int most = 0;
+    for (const auto& [c, n] : seen)
+        if (n > most) most = n, best = c;
+    return int(best >> 16 & 0xFF);
+}
+
+// Up from the first car on the carousel turns to the second, still locked on
+// a new profile: it stands dimmed in front (it stood in full colour on the
+// left before), its name stands on the garage, and of the prompts only Back
+// is left: nothing offers to choose it or to paint it.
+TEST_F(keyboardFlow, ALockedCarOffersOnlyBack) {
+    gameRun game(work, keys("18.5 Return 0.1\n"
+                            "21 Return 0.1\n"
+                            "25 Up 0.1\n",
+                            {"PELMAR_CAPTURE=window:openCar@1490,window:lockedCar@1680"}));
+    ASSERT_TRUE(game.waitFor("pelmar: captured lockedCar.bmp", 400)) << game.output;
+    EXPECT_EQ(game.closeAndWait(), 0);
+    const e2e::CheckedPicture open = e2e::checkPicture(work, "keyboardFlow", "openCar");
+    const e2e::CheckedPicture locked = e2e::checkPicture(work, "keyboardFlow", "lockedCar");
+    struct shownCase {
+        const drawaudit::DrawList* shot;
+        const char* name;
+        bool offered;
+    };
+    for (const shownCase& c : {shownCase{&open.drawList, "Quontel", true}, shownCase{&locked.drawList, "KQ-9", false}}) {
+        EXPECT_EQ(c.shot->textsWith(c.name).size(), 1u) << c.name;
+        EXPECT_EQ(c.shot->textsWith("Back [Escape]").size(), 1u) << c.name;
+        for (const char* prompt : {"Select [Return]", "Paint shop [G]"})
+            EXPECT_EQ(c.shot->textsWith(prompt).size(), c.offered ? 1u : 0u) << c.name << ": " << prompt;
+    }
+    const int full = lockedCarMagentaRed(open.picture, 240, 440, 470, 540);
+    const int dimmed = lockedCarMagentaRed(locked.picture, 500, 470, 820, 590);
+    // Half seen through on the dark floor: about half way from the floor's
+    // grey (64) to its full colour, neither solid nor gone.
+    EXPECT_GT(full, 150);
+    EXPECT_LT(dimmed, full * 3 / 4) << "the locked car is not dimmed";
+    EXPECT_GT(dimmed, full / 2) << "the locked car is gone";
+}
+
 // The paint shop by keyboard, seen on the pictures: G shows the livery's name,
 // Escape brings back the carousel with its prompts naming Return and G (still
 // in the vehicle select), and Escape there goes back to the driver select.
+// The way back takes the panel's fade (0.8 s) and the camera's path played
+// back (its 60 frames at 15 a second), 4.8 s in all: the carousel's prompts
+// stand again 310 frames after the Escape of frame 1860.
 TEST_F(keyboardFlow, ThePaintShopIsShownAndLeftForTheCarousel) {
     gameRun game(work, keys("18.5 Return 0.1\n"
                             "21 Return 0.1\n"
                             "25 G 0.1\n"
                             "31 Escape 0.1\n"
                             "41 Escape 0.1\n",
-                            {"PELMAR_CAPTURE=window:paintshop@1740,window:carousel@2400"}));
+                            {"PELMAR_CAPTURE=window:paintshop@1740,window:carousel@2170"}));
     ASSERT_TRUE(game.waitFor("pelmar: captured carousel.bmp", 400)) << game.output;
     ASSERT_TRUE(game.waitFor("pelmar: state 27 gaLoadSaveScreen -> 6 gaDriverSelect", 120)) << game.output;
     EXPECT_EQ(game.closeAndWait(), 0);

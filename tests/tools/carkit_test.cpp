@@ -56,6 +56,16 @@ TEST_F(carKit, AShapedKitWritesItsModels) {
     EXPECT_GT(fs::file_size(car / "lod0_paint.bdae"), 8000u);
 }
 
+// The vehicle select's shadow is a slab under the car, not the car again: a
+// second car drawn with it would show through a dimmed (locked) car.
+TEST_F(carKit, TheSelectsShadowIsASlabNotTheCar) {
+    ASSERT_EQ(0, run(std::string(kGood) + "select 0.45\n")) << errors;
+    const fs::path select = dir / "stage/graphics/BE/VehicleSelect/car";
+    for (const char* file : {"lod1_livery.bdae", "lod1_paint.bdae", "shadow.bdae"})
+        ASSERT_TRUE(fs::exists(select / file)) << file;
+    EXPECT_LT(fs::file_size(select / "shadow.bdae") * 4, fs::file_size(select / "lod1_livery.bdae"));
+}
+
 TEST_F(carKit, AMalformedLineIsNamedAndNothingIsWritten) {
     const char* bad[] = {
         "taper x body 0 0 0 1 1 1 1 1",           // no shift

@@ -46,8 +46,8 @@
 //   alias NAME                           the livery model written as "NAME.bdae" too,
 //                                        for a part that asks for the car by that name
 //   select SCALE [ID RRGGBBAA]...        the vehicle select's models of the car at SCALE
-//                                        ("lod1_livery", "lod1_paint", "shadow" and the
-//                                        texture set) under graphics/BE/VehicleSelect/<id>/,
+//                                        ("lod1_livery", "lod1_paint", "shadow" (a dark slab
+//                                        of the body's footprint) and the texture set) under graphics/BE/VehicleSelect/<id>/,
 //                                        and the same car for each further ID in that livery
 //                                        colour (cars of the select that have no kit of their own)
 //
@@ -469,6 +469,19 @@ bdaeWriterFile boxModel(const std::string& nodeName, const float half[3], const 
     return f;
 }
 
+// The vehicle select's shadow: a thin dark slab of the body's footprint lying
+// just above the ground, under the car. The select dims a locked car by
+// drawing its car and shadow models half transparent; a shadow that were the
+// car again would lie over it and give it back most of its colour.
+bdaeWriterFile selectShadow(const Kit& kit) {
+    const float half[3] = {kit.box[0] * 0.5f, 0.005f, kit.box[2] * 0.5f};
+    bdaeWriterFile f = boxModel("shadow", half, kit.id + "_glass", "shadow", 1);
+    f.nodes[0].local[10] = 0.01f;
+    f.nodes[0].sphere[3] = std::sqrt(half[0] * half[0] + half[1] * half[1] + half[2] * half[2]);
+    f.boundsCentre[1] = 0.01f;
+    return f;
+}
+
 bool writeFile(const std::filesystem::path& path, const std::vector<uint8_t>& bytes) {
     std::filesystem::create_directories(path.parent_path());
     std::ofstream out(path, std::ios::binary);
@@ -555,7 +568,7 @@ int main(int argc, char** argv) {
             // The select draws its cars with the plain lit shader: the body shows its own texture.
             ok = ok && writeFile(select / "lod1_paint.bdae", writeBdaeFile(scaled(model(kit, kit.id + "_paint"), kit.selectScale)));
             ok = ok && writeFile(select / "lod1_livery.bdae", writeBdaeFile(scaled(model(kit, kit.id + "_livery"), kit.selectScale)));
-            ok = ok && writeFile(select / "shadow.bdae", writeBdaeFile(scaled(model(kit, kit.id + "_livery"), kit.selectScale)));
+            ok = ok && writeFile(select / "shadow.bdae", writeBdaeFile(scaled(selectShadow(kit), kit.selectScale)));
             // The select's livery sets are its own (data/graphics/vehicleselect).
             ok = ok && writeTextures(shown, select, false);
         }
