@@ -250,8 +250,9 @@ void gaHUDItemLocator::place(Target& t, float x, float y, const elVec2& screen) 
     }
 }
 
-elVec2 gaHUDItemLocator::keepOnScreen(const Target& t, const elVec2& labelAt, const elVec2& iconAt,
-                                      const elVec2& screen) const {
+// The points come by value: in registers, not read back from the caller's
+// just-written stack slots.
+elVec2 gaHUDItemLocator::keepOnScreen(const Target& t, elVec2 labelAt, elVec2 iconAt, elVec2 screen) const {
     // The marker itself may stand half over the edge it is clamped to, but the
     // label and the icon beside it are read: a marker at an edge brings them
     // in whole, both moved by the same amount so they stay side by side.

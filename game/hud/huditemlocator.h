@@ -88,7 +88,7 @@ private:
     void applyTargetAlpha(Target& t);
     void place(Target& t, float x, float y, const elVec2& screen);
     // The move that brings a target's label and icon whole onto the screen.
-    elVec2 keepOnScreen(const Target& t, const elVec2& labelAt, const elVec2& iconAt, const elVec2& screen) const;
+    elVec2 keepOnScreen(const Target& t, elVec2 labelAt, elVec2 iconAt, elVec2 screen) const;
     void measureSheet();
     void unfocus(int32_t index);
 };
