@@ -68,6 +68,11 @@ TEST_F(VisualResources, LoadingALoadedSetsNameLoadsItsModelsSortedByName) {
     for (uint32_t i = 0; i < models.entryCount(); ++i) {
         const auto& e = models.entryAt(i);
         if (!e.token.isValid()) continue;  // a freed slot
+        // The registry is the process's: cases run before this one in the same
+        // program may leave entries of their own behind.
+        const std::string token = e.token.c_str();
+        if (token != "tracks/oval" && token != "tracks/road" && token != "tracks/barn" && token != "tracks/tower")
+            continue;
         EXPECT_TRUE(e.resource && e.resource->isLoaded()) << e.token.c_str();
         ++loadedModels;
     }
