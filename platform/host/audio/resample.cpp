@@ -55,15 +55,7 @@ uint32_t unitsRun(const uint8_t* data, uint32_t boundary, uint32_t& frame, uint6
         // The float of the fraction as a double (whole units below 2^53: exact).
         const float t = static_cast<float>(static_cast<double>(part) * unit);
         const uint8_t* p = data + static_cast<size_t>(at) * frameBytes;
-        float* o = out + static_cast<size_t>(n) * channels;
-        for (uint32_t c = 0; c < channels; ++c) {
-            int16_t s0, s1;
-            std::memcpy(&s0, p + 2 * c, 2);
-            std::memcpy(&s1, p + frameBytes + 2 * c, 2);
-            const float a = static_cast<float>(s0) / 32768.0f;
-            const float b = static_cast<float>(s1) / 32768.0f;
-            o[c] = part == 0 ? a : a + (b - a) * t;
-        }
+        lerpFrame16(p, frameBytes, channels, part == 0, t, out + static_cast<size_t>(n) * channels);
         ++n;
         part = next & mask;
         at += steps;

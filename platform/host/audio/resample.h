@@ -3,8 +3,22 @@
 // stereo 16-bit frames that reach no play or loop boundary.
 #pragma once
 #include <cstdint>
+#include <cstring>
 
 namespace host {
+
+// One output frame of 16-bit samples: frame p, or the way from it to the next
+// frame at t (every walk, fixed point, units or floating point, lands here).
+inline void lerpFrame16(const uint8_t* p, uint32_t frameBytes, uint32_t channels, bool onFrame, float t, float* o) {
+    for (uint32_t c = 0; c < channels; ++c) {
+        int16_t s0, s1;
+        std::memcpy(&s0, p + 2 * c, 2);
+        std::memcpy(&s1, p + frameBytes + 2 * c, 2);
+        const float a = static_cast<float>(s0) / 32768.0f;
+        const float b = static_cast<float>(s1) / 32768.0f;
+        o[c] = onFrame ? a : a + (b - a) * t;
+    }
+}
 
 // With the step and the fraction whole multiples of 2^-32, every sum fraction + step
 // (below 2^21 + 1, the step at most 1024 × 200000 / 1000) takes at most 53 bits, so

@@ -13,19 +13,6 @@ namespace host {
 namespace {
 using Guard = std::lock_guard<std::recursive_mutex>;
 constexpr float kMaxVolume = 16777216.0f;
-
-// One output frame of 16-bit samples: frame p, or the way from it to the next
-// frame at t (the fixed- and floating-point walks both land here).
-inline void lerpFrame16(const uint8_t* p, uint32_t frameBytes, uint32_t channels, bool onFrame, float t, float* o) {
-    for (uint32_t c = 0; c < channels; ++c) {
-        int16_t s0, s1;
-        std::memcpy(&s0, p + 2 * c, 2);
-        std::memcpy(&s1, p + frameBytes + 2 * c, 2);
-        const float a = static_cast<float>(s0) / 32768.0f;
-        const float b = static_cast<float>(s1) / 32768.0f;
-        o[c] = onFrame ? a : a + (b - a) * t;
-    }
-}
 }  // namespace
 
 SourceVoice::SourceVoice(AudioEngine* engine, const WaveFormat& format, float maxRatio, VoiceCallback* callback,
