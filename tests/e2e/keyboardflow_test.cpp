@@ -47,6 +47,15 @@ std::vector<std::string> stateLines(const std::string& output) {
     return lines;
 }
 
+// From a first start to the hub pause's Menus page: the save created, the
+// hub's first-visit lesson skipped, the pause opened and Menus chosen.
+const std::string kToTheHubsMenus = "18.5 Return 0.1\n"
+                                    "20.5 Return 0.1\n"
+                                    "23 Escape 0.1\n"
+                                    "24 Return 0.1\n";
+// On from there to the archives (three rows down).
+const std::string kToTheArchives = kToTheHubsMenus + "25 Down 0.1\n25.5 Down 0.1\n26 Down 0.1\n26.5 Return 0.1\n";
+
 // A key pressed and let go within one frame still counts: a tap of Return on
 // the title goes on to the driver select.
 TEST_F(keyboardFlow, ATapWithinOneFrameIsNotLost) {
@@ -216,10 +225,7 @@ TEST_F(keyboardFlow, HalfSpeedOffIsSaved) {
 // pause does, and stays dark (the camera's path does not lift the dark), so
 // the page's texts and its two footer prompts read apart.
 TEST_F(keyboardFlow, ARaceFromTheEventSelectPausesDark) {
-    gameRun game(work, keys("18.5 Return 0.1\n"   // creates the save
-                            "20.5 Return 0.1\n"   // skips the first-visit lesson
-                            "23 Escape 0.1\n"     // the hub's pause
-                            "24 Return 0.1\n"     // Menus
+    gameRun game(work, keys(kToTheHubsMenus +
                             "25.5 Return 0.1\n"   // Event select
                             "31 Return 0.1\n"     // the briefing
                             "33 Return 0.1\n"     // starts the event
@@ -296,14 +302,7 @@ TEST_F(keyboardFlow, TheArrivalInTheHubShowsNoFlatSquares) {
 // tutorials page: each option's and each tutorial's label stands centred on
 // its own plate and inside it.
 TEST_F(keyboardFlow, TheArchivesLabelsStandOnTheirPlates) {
-    gameRun game(work, keys("18.5 Return 0.1\n"   // creates the save
-                            "20.5 Return 0.1\n"   // skips the first-visit lesson
-                            "23 Escape 0.1\n"     // the hub's pause
-                            "24 Return 0.1\n"     // Menus
-                            "25 Down 0.1\n"
-                            "25.5 Down 0.1\n"
-                            "26 Down 0.1\n"       // Archives
-                            "26.5 Return 0.1\n"
+    gameRun game(work, keys(kToTheArchives +
                             "32 Down 0.1\n"       // Tutorials
                             "32.5 Return 0.1\n",
                             {"PELMAR_EVENT=hub:green", "PELMAR_DRAW_EVERY=8",
@@ -346,14 +345,7 @@ TEST_F(keyboardFlow, TheArchivesLabelsStandOnTheirPlates) {
 // The credits from the hub (the pause's Menus page, Archives, Credits): the
 // roll's rows that name a string key show its text, never the key.
 TEST_F(keyboardFlow, TheCreditsFromTheHubShowTheirTitle) {
-    gameRun game(work, keys("18.5 Return 0.1\n"   // creates the save
-                            "20.5 Return 0.1\n"   // skips the first-visit lesson
-                            "23 Escape 0.1\n"     // the hub's pause
-                            "24 Return 0.1\n"     // Menus
-                            "25 Down 0.1\n"
-                            "25.5 Down 0.1\n"
-                            "26 Down 0.1\n"       // Archives
-                            "26.5 Return 0.1\n"
+    gameRun game(work, keys(kToTheArchives +
                             "32 Down 0.1\n"
                             "32.5 Down 0.1\n"     // Credits
                             "33 Return 0.1\n",
@@ -406,10 +398,7 @@ TEST_F(keyboardFlow, TheFirstStartPromptFollowsTheArrows) {
 // The hot seat set-up from an event's briefing (H): Right twice turns the
 // number of players from two to four, and Return starts the event.
 TEST_F(keyboardFlow, TheHotSeatPlayerCountFollowsTheArrows) {
-    gameRun game(work, keys("18.5 Return 0.1\n"   // creates the save
-                            "20.5 Return 0.1\n"   // skips the first-visit lesson
-                            "23 Escape 0.1\n"     // the hub's pause
-                            "24 Return 0.1\n"     // Menus
+    gameRun game(work, keys(kToTheHubsMenus +
                             "25.5 Return 0.1\n"   // Event select
                             "30 Return 0.1\n"     // the briefing
                             "33 H 0.1\n"          // the hot seat set-up
