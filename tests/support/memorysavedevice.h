@@ -1,6 +1,7 @@
 // A save device over byte arrays in memory, for tests and fuzzers: the same
 // rules as the desktop device (a write never grows a file, one open file at a
-// time), with counters and failure switches.
+// time, a file made by create reaches `files` only with its first commit),
+// with counters and failure switches.
 #pragma once
 
 #include <algorithm>
@@ -16,34 +17,44 @@ class memorySaveDevice : public elSaveDevice, public elSingleton<elSaveDevice> {
  public:
   memorySaveDevice() : elSingleton<elSaveDevice>(this) {}
 
-  bool exists(const char* name) override { return name && files.count(name) != 0; }
+  bool exists(const char* name) override { return name && (files.count(name) != 0 || made.count(name) != 0); }
   bool create(const char* name, uint32_t size) override {
     if (!name || failCreate) return false;
-    files[name].assign(size, 0);
+    made[name].assign(size, 0);
     return true;
   }
   bool open(const char* name, int32_t mode) override {
     ++opens;
-    if (mode < modeRead || mode > modeReadWriteAlt || !name || !files.count(name)) return false;
+    if (mode < modeRead || mode > modeReadWriteAlt || !name || !exists(name)) return false;
     if (mode != modeRead && failOpenForWriting) return false;
     openName = name;
     openMode = mode;
-    pending = files[name];
+    pending = made.count(name) ? made[name] : files[name];
     writeFailed = false;
     return true;
   }
   bool close() override {
     bool ok = true;
     if (openMode == modeReadWrite || openMode == modeReadWriteAlt) {
-      if (writeFailed || failCommit) ok = false;
-      else files[openName] = pending;
+      if (writeFailed) ok = false;
+      else if (failCommit) {
+        ok = false;
+        made.erase(openName);  // a failed first commit loses the made file
+      } else {
+        files[openName] = pending;
+        made.erase(openName);
+      }
     }
     openMode = 0;
     openName.clear();
     return ok;
   }
   uint32_t getSize() override { return openMode ? static_cast<uint32_t>(pending.size()) : 0; }
-  bool remove(const char* name) override { return name && files.erase(name) != 0; }
+  bool remove(const char* name) override {
+    if (!name) return false;
+    const bool wasMade = made.erase(name) != 0;
+    return files.erase(name) != 0 || wasMade;
+  }
   bool read(uint32_t offset, void* buffer, uint32_t length, uint32_t& bytesRead) override {
     bytesRead = 0;
     if (!openMode || failRead) return false;
@@ -69,7 +80,10 @@ class memorySaveDevice : public elSaveDevice, public elSingleton<elSaveDevice> {
   elSaveLogoService* getLogoService() override { return nullptr; }
   elSaveDevicePC* getPCInterface() override { return nullptr; }
 
+  // What stands under each name, as on disk.
   std::map<std::string, std::vector<uint8_t>> files;
+  // Files create made that no commit has put under their names yet.
+  std::map<std::string, std::vector<uint8_t>> made;
   int opens = 0;
   int writes = 0;
   int initialisations = 0;

@@ -61,7 +61,7 @@ std::string commitTempPath(const std::string& path) {
     return folder + "/." + name + ".tmp";
 }
 
-bool commitFile(const std::string& path, const void* data, size_t size) {
+bool stageFile(const std::string& path, const void* data, size_t size) {
     std::string temp = commitTempPath(path);
     if (stepFails(SaveStep::openTemp)) return false;
     int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
@@ -77,7 +77,18 @@ bool commitFile(const std::string& path, const void* data, size_t size) {
     if (stepFails(SaveStep::syncFile) || ::fsync(fd) != 0) return abandon(true);
     if (stepFails(SaveStep::closeFile)) return abandon(true);
     if (::close(fd) != 0) return abandon(false);
-    if (stepFails(SaveStep::rename) || ::rename(temp.c_str(), path.c_str()) != 0) return abandon(false);
+    return true;
+}
+
+bool commitFile(const std::string& path, const void* data, size_t size) {
+    if (!stageFile(path, data, size)) return false;
+    std::string temp = commitTempPath(path);
+    if (stepFails(SaveStep::rename) || ::rename(temp.c_str(), path.c_str()) != 0) {
+        const int reason = errno;
+        ::unlink(temp.c_str());
+        errno = reason;
+        return false;
+    }
     // The rename is only durable once the folder is on disk as well. The new
     // file is in place by now, so a failure here is still reported.
     if (stepFails(SaveStep::syncFolder)) return false;

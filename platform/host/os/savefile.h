@@ -18,8 +18,12 @@ enum class SaveStep : int { openTemp = 0, write, syncFile, closeFile, rename, sy
 // holds the failed step's reason.
 bool commitFile(const std::string& path, const void* data, size_t size);
 
-// The temporary file commitFile writes beside `path`; a stale one left by a
-// killed process is replaced by the next commit and read by nobody.
+// The first half of commitFile: the bytes go to the temporary file beside
+// `path`, flushed and closed, and `path` is not touched. False (the temporary
+// removed, errno the reason) when a step failed.
+bool stageFile(const std::string& path, const void* data, size_t size);
+
+// The temporary file commitFile and stageFile write beside `path`.
 std::string commitTempPath(const std::string& path);
 
 // Test hooks. The step fails once it has run `skip` more times successfully;

@@ -66,9 +66,16 @@ bool wsSaveDevice::fullPath(const char* name, std::string& path) const {
     return true;
 }
 
+bool wsSaveDevice::settledPath(const char* name, std::string& path) {
+    if (!fullPath(name, path)) return false;
+    removeStaleTemp(path);
+    return true;
+}
+
 bool wsSaveDevice::exists(const char* name) {
     std::string path;
-    if (!fullPath(name, path)) return false;
+    if (!settledPath(name, path)) return false;
+    if (madeFiles.count(path)) path = host::commitTempPath(path);
     std::FILE* f = std::fopen(path.c_str(), "rb");
     if (!f) return false;
     std::fclose(f);
@@ -81,7 +88,7 @@ void wsSaveDevice::noteFailure(const std::string& path, int error) {
 
 bool wsSaveDevice::create(const char* name, uint32_t size) {
     std::string path;
-    if (!fullPath(name, path)) return false;
+    if (!settledPath(name, path)) return false;
     std::error_code ec;
     std::filesystem::create_directories(folderPath, ec);
     if (ec) {
@@ -92,28 +99,39 @@ bool wsSaveDevice::create(const char* name, uint32_t size) {
         noteFailure(path, EFBIG);
         return false;
     }
-    // Made complete beside the old file and renamed over it, like every write.
+    // Made as the temporary only: the name keeps what stands there (or
+    // nothing) until the first commit replaces it with the whole new file.
     std::vector<uint8_t> zeros(size, 0);
     errno = 0;
-    if (host::commitFile(path, zeros.data(), zeros.size())) return true;
+    if (host::stageFile(path, zeros.data(), zeros.size())) {
+        madeFiles.insert(path);
+        return true;
+    }
     noteFailure(path, errno);
+    dropMadeFile(path);
     return false;
+}
+
+void wsSaveDevice::dropMadeFile(const std::string& path) {
+    if (madeFiles.erase(path) == 0) return;
+    std::error_code ec;
+    std::filesystem::remove(host::commitTempPath(path), ec);
 }
 
 bool wsSaveDevice::open(const char* name, int32_t mode) {
     bool forWriting = mode == modeReadWrite || mode == modeReadWriteAlt;
     if (mode != modeRead && !forWriting) return false;
     std::string path;
-    if (!fullPath(name, path)) return false;
+    if (!settledPath(name, path)) return false;
     // One file at a time: a file left open by a caller is closed, never leaked.
     close();
+    const std::string source = madeFiles.count(path) ? host::commitTempPath(path) : path;
     std::error_code ec;
-    if (!std::filesystem::is_regular_file(path, ec)) return false;
-    std::FILE* f = std::fopen(path.c_str(), "rb");
+    if (!std::filesystem::is_regular_file(source, ec)) return false;
+    std::FILE* f = std::fopen(source.c_str(), "rb");
     if (!f) return false;
     if (!forWriting) {
         file = f;
-        readPath = path;
         openMode = mode;
         return true;
     }
@@ -142,15 +160,17 @@ bool wsSaveDevice::close() {
     if (file) {
         std::fclose(file);
         file = nullptr;
-        if (!readPath.empty()) removeStaleTemp(readPath);
-        readPath.clear();
     }
     if (openMode == modeReadWrite || openMode == modeReadWriteAlt) {
         if (copyWriteFailed) ok = false;
-        else if (copyChanged) {
+        else if (copyChanged || madeFiles.count(copyPath)) {
+            // A made file reaches its name here, written or not.
             errno = 0;
             ok = host::commitFile(copyPath, copy.data(), copy.size());
             if (!ok) noteFailure(copyPath, errno);
+            // Committed, or lost with the failed commit's temporary: either
+            // way the name now holds the file, new or as it was.
+            dropMadeFile(copyPath);
         }
         copy.clear();
         copy.shrink_to_fit();
@@ -183,8 +203,10 @@ uint32_t wsSaveDevice::getSize() {
 
 bool wsSaveDevice::remove(const char* name) {
     std::string path;
-    if (!fullPath(name, path)) return false;
-    return std::remove(path.c_str()) == 0;
+    if (!settledPath(name, path)) return false;
+    const bool made = madeFiles.count(path) != 0;
+    dropMadeFile(path);
+    return std::remove(path.c_str()) == 0 || made;
 }
 
 bool wsSaveDevice::read(uint32_t offset, void* buffer, uint32_t length, uint32_t& bytesRead) {

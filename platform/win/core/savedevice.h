@@ -5,6 +5,11 @@
 // working copy, writes change the copy, and `close` commits it with a durable
 // replace (temporary file, flush, rename, folder flush). A copy that saw a
 // failed write is thrown away, so the file keeps its old contents.
+//
+// `create` is no write of its own: the file of zeros it makes lives as the
+// temporary beside the name until the first commit, so a process killed
+// between the two never leaves a file of zeros under the name. Until then the
+// device answers for the made file (exists, open, read) from the temporary.
 #pragma once
 
 #include <cstdint>
@@ -71,13 +76,17 @@ private:
 
     static wsSaveDevice* instance;
 
+    // fullPath, after the stale temporary of the file is gone (see below).
+    bool settledPath(const char* name, std::string& path);
+
     int32_t openMode = 0;
     // Open for reading: the stream. Open for writing: the working copy.
     std::FILE* file = nullptr;
     std::vector<uint8_t> copy;
     std::string copyPath;
-    // Open for reading: the file's path, for the stale temporary beside it.
-    std::string readPath;
+    // Full paths of the files `create` made this run that no commit has put
+    // under their names yet; each lives as its temporary.
+    std::set<std::string> madeFiles;
     // Files whose stale temporary was looked for this run.
     std::set<std::string> tempsChecked;
     bool copyChanged = false;
@@ -87,7 +96,10 @@ private:
     std::string lastFailure;
     // Keeps "<path>: <reason>" for getLastFailure.
     void noteFailure(const std::string& path, int error);
-    // A temporary left by a run that ended before its rename is no save: once
-    // the real file has been read, the first time in a run, it is removed.
+    // A temporary left by a run that ended before its rename was never
+    // committed: the file is what stands under its name, or missing. The first
+    // time a run names the file, whatever stands there, the temporary goes.
     void removeStaleTemp(const std::string& path);
+    // Forgets a made file and removes its temporary.
+    void dropMadeFile(const std::string& path);
 };

@@ -95,9 +95,16 @@ TEST_F(SaveCommitTest, WriteAtTheEndOfARightSizedFileOnly) {
     ASSERT_TRUE(device.open("small.bin", elSaveDevice::modeReadWrite));
     EXPECT_TRUE(device.write(0, tail.data(), 4));
     EXPECT_FALSE(device.write(60, tail.data(), 4));
-    // The failed write throws the whole copy away, the good write too.
+    // The failed write throws the whole copy away, the good write too: the
+    // file is still the one create made, and nothing reached its name.
     EXPECT_FALSE(device.close());
-    EXPECT_EQ(fileBytes("small.bin"), std::vector<uint8_t>(63, 0));
+    EXPECT_FALSE(fs::exists(folder() / "small.bin"));
+    ASSERT_TRUE(device.open("small.bin", elSaveDevice::modeRead));
+    std::vector<uint8_t> made(64, 0xAA);
+    uint32_t got = 0;
+    ASSERT_TRUE(device.read(0, made.data(), 64, got));
+    made.resize(got);
+    EXPECT_EQ(made, std::vector<uint8_t>(63, 0));
 }
 
 TEST_F(SaveCommitTest, TheLiveFileChangesOnlyAtClose) {
@@ -105,7 +112,8 @@ TEST_F(SaveCommitTest, TheLiveFileChangesOnlyAtClose) {
     ASSERT_TRUE(device.open("save.bin", elSaveDevice::modeReadWrite));
     const uint8_t data[3] = {1, 2, 3};
     ASSERT_TRUE(device.write(2, data, 3));
-    EXPECT_EQ(fileBytes("save.bin"), std::vector<uint8_t>(8, 0));
+    // A made file reaches its name at its first commit, whole.
+    EXPECT_FALSE(fs::exists(folder() / "save.bin"));
     uint8_t back[8] = {};
     uint32_t got = 0;
     ASSERT_TRUE(device.read(0, back, 8, got));
@@ -114,6 +122,12 @@ TEST_F(SaveCommitTest, TheLiveFileChangesOnlyAtClose) {
     EXPECT_TRUE(device.close());
     EXPECT_EQ(fileBytes("save.bin"), std::vector<uint8_t>({0, 0, 1, 2, 3, 0, 0, 0}));
     EXPECT_FALSE(fs::exists(host::commitTempPath((folder() / "save.bin").string())));
+    // A file that stands keeps its bytes until the close as well.
+    ASSERT_TRUE(device.open("save.bin", elSaveDevice::modeReadWrite));
+    ASSERT_TRUE(device.write(0, data, 3));
+    EXPECT_EQ(fileBytes("save.bin"), std::vector<uint8_t>({0, 0, 1, 2, 3, 0, 0, 0}));
+    EXPECT_TRUE(device.close());
+    EXPECT_EQ(fileBytes("save.bin"), std::vector<uint8_t>({1, 2, 3, 2, 3, 0, 0, 0}));
 }
 
 TEST_F(SaveCommitTest, AFailedStepLeavesTheOldBytes) {
@@ -127,21 +141,41 @@ TEST_F(SaveCommitTest, AFailedStepLeavesTheOldBytes) {
         host::clearSaveFailures();
         EXPECT_EQ(fileBytes("save.bin"), oldBytes) << static_cast<int>(step);
         EXPECT_FALSE(fs::exists(host::commitTempPath((folder() / "save.bin").string()))) << static_cast<int>(step);
-        // create commits the same way: a failed one keeps the old file.
+        // create writes only the temporary (it renames nothing): a failed
+        // one keeps the old file, and so does a made one until its commit.
         host::injectSaveFailure(step);
-        EXPECT_FALSE(device.create("save.bin", 10)) << static_cast<int>(step);
+        EXPECT_EQ(device.create("save.bin", 10), step == host::SaveStep::rename) << static_cast<int>(step);
         host::clearSaveFailures();
         EXPECT_EQ(fileBytes("save.bin"), oldBytes) << static_cast<int>(step);
     }
     // The folder flush comes after the rename: the new bytes are in place, but
     // the save is reported as not made durable.
+    ASSERT_TRUE(device.create("save.bin", 100));
     host::injectSaveFailure(host::SaveStep::syncFolder);
     EXPECT_FALSE(saveBytes(newBytes));
     EXPECT_EQ(fileBytes("save.bin"), newBytes);
 }
 
+// A made file whose first commit fails is gone, its temporary too: the name
+// stays empty, and the next create starts again.
+TEST_F(SaveCommitTest, AFailedFirstCommitLeavesNoFile) {
+    const std::string temp = host::commitTempPath((folder() / "save.bin").string());
+    ASSERT_TRUE(device.create("save.bin", 4));
+    host::injectSaveFailure(host::SaveStep::rename);
+    EXPECT_FALSE(saveBytes({1, 2, 3, 4}));
+    host::clearSaveFailures();
+    EXPECT_FALSE(device.exists("save.bin"));
+    EXPECT_FALSE(fs::exists(folder() / "save.bin"));
+    EXPECT_FALSE(fs::exists(temp));
+    ASSERT_TRUE(device.create("save.bin", 4));
+    EXPECT_TRUE(saveBytes({1, 2, 3, 4}));
+    EXPECT_EQ(fileBytes("save.bin"), std::vector<uint8_t>({1, 2, 3, 4}));
+}
+
 TEST_F(SaveCommitTest, StaleTemporaryFileIsIgnoredAndReplaced) {
     ASSERT_TRUE(device.create("save.bin", 4));
+    ASSERT_TRUE(device.open("save.bin", elSaveDevice::modeReadWrite));
+    ASSERT_TRUE(device.close());
     const std::string temp = host::commitTempPath((folder() / "save.bin").string());
     { std::ofstream(temp, std::ios::binary) << "stale bytes of a killed save"; }
     ASSERT_TRUE(device.open("save.bin", elSaveDevice::modeRead));
@@ -193,6 +227,42 @@ TEST_F(SaveKillTest, KilledAtEachStepOfTheCommit) {
         ASSERT_EQ(::waitpid(child, &status, 0), child);
         ASSERT_TRUE(WIFSIGNALED(status)) << k;
         expectWholeProfile(("step " + std::to_string(k)).c_str());
+    }
+}
+
+// The first write of a file: create, then the content written and closed, as
+// the save game and the display settings make theirs. Killed before any step
+// of it, the file under its name is missing or whole, never the zeros create
+// makes (which the next start would take for a damaged file).
+TEST_F(SaveKillTest, KilledDuringAFirstWrite) {
+    const struct {
+        const char* name;
+        uint32_t size;
+    } files[] = {{"save.bin", kSize}, {"graphics.dat", 36}};
+    const int steps = static_cast<int>(host::SaveStep::count);
+    for (const auto& f : files) {
+        std::vector<uint8_t> content = profile(1);
+        content.resize(f.size);
+        for (int k = 1; k <= 2 * steps; ++k) {
+            const std::string context = std::string(f.name) + " step " + std::to_string(k);
+            fs::remove_all(folder());
+            pid_t child = ::fork();
+            ASSERT_GE(child, 0);
+            if (child == 0) {
+                killAtStepCount = k;
+                host::setSaveStepWatcher(killAtStep);
+                bool ok = device.create(f.name, f.size) && device.open(f.name, elSaveDevice::modeReadWrite) &&
+                          device.write(0, content.data(), f.size);
+                ::_exit(device.close() && ok ? 0 : 1);
+            }
+            int status = 0;
+            ASSERT_EQ(::waitpid(child, &status, 0), child) << context;
+            // A run the kill did not reach has made the file.
+            if (WIFEXITED(status)) EXPECT_EQ(WEXITSTATUS(status), 0) << context;
+            const bool present = fs::exists(folder() / f.name);
+            if (present) EXPECT_EQ(fileBytes(f.name), content) << context;
+            else EXPECT_TRUE(WIFSIGNALED(status)) << context;
+        }
     }
 }
 

@@ -64,7 +64,7 @@ TEST_F(SaveDeviceTest, CreateMakesFolderAndZeroFilledFile) {
     EXPECT_FALSE(device.exists("graphics.dat"));
     ASSERT_TRUE(device.create("graphics.dat", 5000));  // more than one 4096 block
     EXPECT_TRUE(device.exists("graphics.dat"));
-    EXPECT_EQ(fs::file_size(saveFolder() / "graphics.dat"), 5000u);
+    EXPECT_TRUE(fs::is_directory(saveFolder()));
 
     ASSERT_TRUE(device.open("graphics.dat", elSaveDevice::modeRead));
     EXPECT_EQ(device.getSize(), 5000u);
@@ -73,6 +73,11 @@ TEST_F(SaveDeviceTest, CreateMakesFolderAndZeroFilledFile) {
     ASSERT_TRUE(device.read(0, bytes.data(), 6000, got));
     EXPECT_EQ(got, 5000u);
     for (uint32_t i = 0; i < got; ++i) ASSERT_EQ(bytes[i], 0) << i;
+    // The zeros reach the name with the first commit, written or not.
+    EXPECT_FALSE(fs::exists(saveFolder() / "graphics.dat"));
+    ASSERT_TRUE(device.open("graphics.dat", elSaveDevice::modeReadWrite));
+    EXPECT_TRUE(device.close());
+    EXPECT_EQ(fs::file_size(saveFolder() / "graphics.dat"), 5000u);
 }
 
 TEST_F(SaveDeviceTest, WriteNeverGrowsTheFile) {

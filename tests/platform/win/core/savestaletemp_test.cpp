@@ -1,5 +1,5 @@
-// A temporary left beside a save file by a run killed before its rename is
-// removed once the real file has been read, and only then.
+// A temporary left beside a save file by a run killed before its rename was
+// never committed: the first time a run names the file, it is removed.
 #include "platform/win/core/savedevice.h"
 
 #include <gtest/gtest.h>
@@ -48,7 +48,7 @@ TEST_F(SaveStaleTempTest, ReadingTheFileRemovesItsStaleTemporary) {
         put(path, "real");
         put(temp, "half");
         ASSERT_TRUE(device.open(name, wsSaveDevice::modeRead));
-        EXPECT_TRUE(fs::exists(temp)) << "kept while the real file is open";
+        EXPECT_FALSE(fs::exists(temp)) << "gone before the real file is read";
         char buffer[4] = {};
         uint32_t got = 0;
         ASSERT_TRUE(device.read(0, buffer, 4, got));
@@ -59,10 +59,56 @@ TEST_F(SaveStaleTempTest, ReadingTheFileRemovesItsStaleTemporary) {
     }
 }
 
-TEST_F(SaveStaleTempTest, WithoutTheRealFileTheTemporaryStays) {
-    const std::string temp = host::commitTempPath(folder() + "save.bin");
-    put(temp, "half");
-    EXPECT_FALSE(device.open("save.bin", wsSaveDevice::modeRead));
+// Whatever the real file holds, or when it is missing, its temporary goes
+// before the first answer about that file, and the answer is the real file's:
+// a temporary is never taken in its place, however whole it looks.
+TEST_F(SaveStaleTempTest, TheTemporaryGoesWhateverTheRealFileHolds) {
+    enum class Real { whole, missing, empty, zeros };
+    enum class First { exists, openForReading, openForWriting };
+    const struct {
+        Real real;
+        First first;
+    } cases[] = {
+        {Real::whole, First::exists},          {Real::missing, First::exists},
+        {Real::empty, First::exists},          {Real::zeros, First::exists},
+        {Real::missing, First::openForReading}, {Real::zeros, First::openForReading},
+        {Real::whole, First::openForWriting},  {Real::missing, First::openForWriting},
+    };
+    int index = 0;
+    for (const auto& c : cases) {
+        // One name per case: each is touched for the first time in this run.
+        const std::string name = "file" + std::to_string(index++) + ".bin";
+        const std::string path = folder() + name;
+        const std::string temp = host::commitTempPath(path);
+        put(temp, "a whole new file");
+        if (c.real == Real::whole) put(path, "the old file");
+        if (c.real == Real::empty) put(path, "");
+        if (c.real == Real::zeros) put(path, std::string(16, '\0'));
+        bool answer = false;
+        if (c.first == First::exists) answer = device.exists(name.c_str());
+        if (c.first == First::openForReading) answer = device.open(name.c_str(), wsSaveDevice::modeRead);
+        if (c.first == First::openForWriting) answer = device.open(name.c_str(), wsSaveDevice::modeReadWrite);
+        const std::string context = name + " real " + std::to_string(static_cast<int>(c.real));
+        EXPECT_FALSE(fs::exists(temp)) << context;
+        EXPECT_EQ(c.real != Real::missing, answer) << context;
+        if (answer && c.first != First::exists) {
+            EXPECT_EQ(device.getSize(), c.real == Real::whole ? 12u : c.real == Real::zeros ? 16u : 0u) << context;
+        }
+        EXPECT_TRUE(device.close()) << context;
+        EXPECT_EQ(c.real != Real::missing, fs::exists(path)) << context;
+        EXPECT_FALSE(fs::exists(temp)) << context;
+    }
+}
+
+// The temporary of a file made in this run is that file until its first
+// commit, not a left-over: later calls keep it.
+TEST_F(SaveStaleTempTest, TheTemporaryOfAFileMadeThisRunStays) {
+    ASSERT_TRUE(device.create("made.bin", 8));
+    const std::string temp = host::commitTempPath(folder() + "made.bin");
+    EXPECT_TRUE(fs::exists(temp));
+    EXPECT_TRUE(device.exists("made.bin"));
+    ASSERT_TRUE(device.open("made.bin", wsSaveDevice::modeRead));
+    EXPECT_EQ(device.getSize(), 8u);
     device.close();
     EXPECT_TRUE(fs::exists(temp));
 }
