@@ -257,10 +257,14 @@ bool readSceneFile(const char* path, elSceneFileContents& out, std::string* erro
     if (!file || !file->isOpen())
         return fail(error, "scene file missing");
 
+    // A read fails (-1) at the end of a file, and also where the file's bytes
+    // cannot be had: a packed member that fails its check value or its inflate.
     uint8_t head[kSceneHeaderSize] = {};
-    if (file->read(head, kSceneHeaderSize) != int32_t(kSceneHeaderSize)) {
+    const int32_t gotHead = file->read(head, kSceneHeaderSize);
+    if (gotHead != int32_t(kSceneHeaderSize)) {
+        const bool unreadable = gotHead < 0 && file->size() != 0xFFFFFFFFu && file->size() >= kSceneHeaderSize;
         file->close();
-        return fail(error, "scene file shorter than its header");
+        return fail(error, unreadable ? "scene file could not be read" : "scene file shorter than its header");
     }
     const elSceneFileHeader header = decodeSceneHeader(head);
     const uint32_t fileSize = file->size();
@@ -274,7 +278,8 @@ bool readSceneFile(const char* path, elSceneFileContents& out, std::string* erro
         const int32_t got = file->read(block.data(), header.dataSize);
         if (got < 0 || uint32_t(got) != header.dataSize) {
             file->close();
-            return fail(error, "scene file shorter than its header says");
+            // The header check has made sure that the block fits in the file.
+            return fail(error, got < 0 ? "scene file could not be read" : "scene file shorter than its header says");
         }
     }
     file->close();

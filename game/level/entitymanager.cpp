@@ -1,6 +1,7 @@
 #include "game/level/entitymanager.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <string>
 
@@ -20,6 +21,16 @@ bool fileExists(const char* path)
 {
     elFileManager* files = elSingleton<elFileManager>::instance();
     return files && files->exists(path);
+}
+
+// Loads one of the level's scene files. A file that is refused leaves the
+// level without its entities and the load goes on, as the level loader
+// expects; the log names the file and why, or a damaged level would pass for
+// a loaded one.
+void loadSceneFile(elSceneManager& scenes, const char* path)
+{
+    if (!scenes.loadScene(path))
+        std::fprintf(stderr, "\"%s\" not loaded: %s\n", path, scenes.lastError().c_str());
 }
 
 elSceneEntityFactory* makeFactory(const gaEntityTypeRow& row)
@@ -161,15 +172,15 @@ void gaEntityManager::loadLevelScenes()
             l->onScenesLoading();
 
     elSceneManager* scenes = elSceneManager::instance();
-    scenes->loadScene(base);
+    loadSceneFile(*scenes, base);
     if (fileExists(art))
-        scenes->loadScene(art);
+        loadSceneFile(*scenes, art);
     if (fileExists(replay)) {
         if (gaCameraSet* cameras = gaCameraSet::instance())
             cameras->clearSetups();
         if (g_hooks.deleteRemovableTriggers)
             g_hooks.deleteRemovableTriggers();
-        scenes->loadScene(replay);
+        loadSceneFile(*scenes, replay);
     }
 
     for (size_t i = 0; i < m_listeners.size(); ++i)

@@ -186,6 +186,79 @@ TEST_F(EntityManagerTest, MissingArtAndReplayAreSkipped) {
     EXPECT_TRUE(g_events.empty());
 }
 
+// A packed file whose bytes fail their check value: the read that reaches its
+// end fails, as a pack member's does.
+class checkFailingFile : public memoryFile {
+public:
+    explicit checkFailingFile(const std::vector<uint8_t>* bytes) : memoryFile(bytes), m_left(bytes->size()) {}
+    int32_t read(void* buffer, uint32_t count) override {
+        if (count >= m_left) return -1;
+        m_left -= count;
+        return memoryFile::read(buffer, count);
+    }
+
+private:
+    size_t m_left;
+};
+
+struct checkFailingFiles : memoryFileManager {
+    std::string failing;
+    elSSP<elFile> open(const char* path, uint8_t mode) override {
+        if (key(path) != key(failing)) return memoryFileManager::open(path, mode);
+        ++opens;
+        return elSSP<elFile>(new checkFailingFile(&files.at(key(path))));
+    }
+};
+
+// A scene file that is refused is named on stderr with why, once per load;
+// the level goes on loading the other files as before.
+TEST(EntityManagerDamage, ARefusedSceneFileIsNamedWithWhy) {
+    const std::string base = "scenes/acc/acc_alt1.kvsc", art = "scenes/acc/acc_alt1_art.kvsc";
+    const std::vector<uint8_t> whole = scene({entity("FixedCamera", "b1"), entity("FixedCamera", "b2")});
+    std::vector<uint8_t> half(whole.begin(), whole.begin() + whole.size() / 2);
+    std::vector<uint8_t> wrongMagic = whole;
+    wrongMagic[0] = 'X';
+    const struct {
+        const char* damaged;
+        std::vector<uint8_t> bytes;
+        bool failsItsCheck;
+        const char* why;
+    } cases[] = {
+        {"base", half, false, "scene data block runs past the end of the file"},
+        {"base", wrongMagic, false, "not a scene file (wrong magic)"},
+        {"base", whole, true, "scene file could not be read"},
+        {"art", half, false, "scene data block runs past the end of the file"},
+    };
+    for (const auto& c : cases) {
+        const bool baseDamaged = std::string(c.damaged) == "base";
+        const std::string path = baseDamaged ? base : art;
+        checkFailingFiles files;
+        files.add(base, whole);
+        files.add(art, scene({entity("FixedCamera", "a1")}));
+        files.add(path, c.bytes);
+        if (c.failsItsCheck) files.failing = path;
+        g_events.clear();
+        gaEntityManager::clearFactoryMakers();
+        gaEntityManager::setFactoryMaker(gaEntityFactoryKind::fixedCamera, &makeLogging);
+        gaEventSetup::create()->trackName = elName("acc_alt1");
+        gaEntityManager* m = gaEntityManager::create();
+        loggingListener one("one");
+        m->addListener(&one);
+        testing::internal::CaptureStderr();
+        m->loadLevelScenes();
+        const std::string said = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(said, "\"" + path + "\" not loaded: " + c.why + "\n") << path;
+        std::vector<std::string> expected = {"one.loading", "FixedCamera:b1", "FixedCamera:b2", "FixedCamera:a1",
+                                             "one.loaded"};
+        expected.erase(baseDamaged ? expected.begin() + 1 : expected.begin() + 3,
+                       baseDamaged ? expected.begin() + 3 : expected.begin() + 4);
+        EXPECT_EQ(g_events, expected) << path << " " << c.why;
+        gaEntityManager::destroy();
+        gaEntityManager::clearFactoryMakers();
+        gaEventSetup::destroy();
+    }
+}
+
 TEST_F(EntityManagerTest, ListenersAddedTwiceAreToldTwice) {
     gaEntityManager* m = gaEntityManager::create();
     loggingListener a("a"), b("b");
