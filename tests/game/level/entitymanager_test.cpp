@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/scene/scenefile.h"
 #include "engine/scene/scenemanager.h"
 #include "game/camera/cameraset.h"
 #include "game/flow/event/eventsetup.h"
@@ -227,6 +228,9 @@ TEST(EntityManagerDamage, ARefusedSceneFileIsNamedWithWhy) {
         {"base", half, false, "scene data block runs past the end of the file"},
         {"base", wrongMagic, false, "not a scene file (wrong magic)"},
         {"base", whole, true, "scene file could not be read"},
+        // Its header is all it holds, and the header's read fails the check.
+        {"base", std::vector<uint8_t>(whole.begin(), whole.begin() + kSceneHeaderSize), true,
+         "scene file could not be read"},
         {"art", half, false, "scene data block runs past the end of the file"},
     };
     for (const auto& c : cases) {
