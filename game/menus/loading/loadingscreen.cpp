@@ -168,11 +168,9 @@ void startLoadingIntro(gaLoadSaveScreen& owner, gaLoadingPage& page) {
         return;
     }
     const int32_t colour = setup ? setup->driverColour : -1;
-    static const char* const kCodes[4] = {"GNCI", "BNCI", "YNCI", "RNCI"};
     static const char* const kFolders[4] = {"green/", "blue/", "yellow/", "red/"};
     const bool known = colour >= 0 && colour < 4;
-    std::string name = std::string("VO") + (known ? kCodes[colour] : "") + stem;
-    for (char& c : name) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    const std::string name = loadingIntroName();
     const elStringManager* strings = elStringManager::instance();
     const char* language = gaVoEventManager::languageFolder(strings ? strings->getCurrentLanguageCode() : "");
     const std::string path =
@@ -374,6 +372,15 @@ bool isSafeDataName(const std::string& name) {
         if (!ok) return false;
     }
     return true;
+}
+
+std::string loadingIntroName() {
+    const gaEventSetup* setup = gaEventSetup::instance();
+    const int32_t colour = setup ? setup->driverColour : -1;
+    static const char* const kCodes[4] = {"GNCI", "BNCI", "YNCI", "RNCI"};
+    std::string name = std::string("VO") + (colour >= 0 && colour < 4 ? kCodes[colour] : "") + eventStem();
+    for (char& c : name) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return name;
 }
 
 const char* loadingColourWord(int32_t colour) {
