@@ -214,7 +214,11 @@ void buildPage(gaLoadSaveScreen& owner, gaLoadingPage& page, bool levelLoad, con
     // 1. The animation values.
     loadElapsed.store(0.0f);
     loadExpected.store(kZoomSeconds);
-    loadingTextLevel.store(0.0f);
+    // The loading caption stands from the page's first frame and comes in with
+    // the page's own fade: a load shorter than the caption's fade (most hub
+    // loads) would otherwise show no caption at all. A save still fades it out
+    // for the saving caption.
+    loadingTextLevel.store(1.0f);
     savingTextLevel.store(0.0f);
     savingTextHold.store(0.0f);
     minimumShowTime.store(0.0f);
@@ -245,10 +249,11 @@ void buildPage(gaLoadSaveScreen& owner, gaLoadingPage& page, bool levelLoad, con
     loading->setPosition(0.5f * w, captionLine(loadingHeight, scales.text.y));
     saving->setPosition(0.5f * w, captionLine(savingHeight, scales.text.y));
     for (elVisual2d* caption : {loading, saving}) {
+        const bool shown = caption == loading;
         caption->setScale(scales.text.x, scales.text.y);
         caption->renderOrder = kCaptionOrder;
-        caption->setAlpha(0.0f);
-        setPageShown(caption, false);
+        caption->setAlpha(shown ? 1.0f : 0.0f);
+        setPageShown(caption, shown);
     }
     page.slots[gaLoadingPage::kLoadingCaption] = loading;
     page.slots[gaLoadingPage::kSavingCaption] = saving;

@@ -225,6 +225,32 @@ TEST_F(LoadingScreen, EndingReleasesThePagesOwnSetsOnceNothingShowsThem) {
     for (const std::string& set : shown) EXPECT_EQ(device.releasedAfterPage.count(set), 1u) << set;
 }
 
+// The page's first frame already carries the loading caption at full
+// strength: a load that ends within the caption's half-second fade would
+// otherwise be shown without one. A save then fades it out for the saving
+// caption.
+TEST_F(LoadingScreen, TheLoadingCaptionStandsFromThePagesFirstFrame) {
+    savingInProgress.store(0);
+    savingTextHold.store(0.0f);
+    for (const bool levelLoad : {true, false}) {
+        Page& page = build(levelLoad, 0, 0);
+        const gaLoadingItem& loading = page.items[Drift::kLoadingText];
+        EXPECT_EQ(loading.visible, 1) << levelLoad;
+        EXPECT_FLOAT_EQ(loading.alpha, 1.0f) << levelLoad;
+        EXPECT_TRUE(slot(page, Page::kLoadingCaption)->shown) << levelLoad;
+        EXPECT_FLOAT_EQ(slot(page, Page::kLoadingCaption)->colour.w, 1.0f) << levelLoad;
+        EXPECT_EQ(page.items[Drift::kSavingText].visible, 0) << levelLoad;
+        owner->drift->render(1, 1.0f / 60.0f);
+        EXPECT_FLOAT_EQ(loadingTextLevel.load(), 1.0f) << levelLoad;
+        savingInProgress.store(1);
+        owner->drift->render(1, 1.0f / 60.0f);
+        EXPECT_LT(loadingTextLevel.load(), 1.0f) << "a save fades the loading caption out";
+        savingInProgress.store(0);
+        savingTextHold.store(0.0f);
+        endLoadingScreen(*owner);
+    }
+}
+
 TEST_F(LoadingScreen, TheHeldSeedStepsOncePerBuild) {
     game->holdSeed(777);
     uint32_t word = game->randomWord;
