@@ -228,8 +228,8 @@ TEST_F(wholeRoad, FromTheLogosThroughAPausedRaceBackToTheHubAndOutToTheDesktop) 
                countNear(p, backX - 30, promptY - 30, backX + 30, promptY + 30, kBack, 40) > 5;
     };
     EXPECT_TRUE(shot["logos"].near(W / 2, H / 2, kLegal, 8)) << std::hex << shot["logos"].rgb(W / 2, H / 2);
-    EXPECT_TRUE(shot["title"].near(W / 20, H * 3 / 4, kTitleUs, 12) || shot["title"].near(W / 20, H * 3 / 4, kTitleUk, 12))
-        << std::hex << shot["title"].rgb(W / 20, H * 3 / 4);
+    EXPECT_TRUE(shot["title"].near(W / 2, H / 2, kTitleUs, 12) || shot["title"].near(W / 2, H / 2, kTitleUk, 12))
+        << std::hex << shot["title"].rgb(W / 2, H / 2);
     // The first seconds: the legal page, each logo and the title (above its
     // prompt line) show their names in lettering, not a flat fill.
     for (const char* page : {"logos", "tavrin", "osterlin", "corvane"})
