@@ -47,6 +47,28 @@ TEST(drawListAudit, TextsOfASafeAreaScreenStayInTheSafeFrame) {
                              "not inside the screen"));
 }
 
+// Each line of the placeholder script a missing subtitle key shows, and the
+// text of a key whose group is not loaded, stands for a missing string; the
+// game's own texts that share a word with them do not.
+TEST(drawListAudit, ThePlaceholderTextsStandForAMissingString) {
+    const struct {
+        const char* text;
+        bool missing;
+    } cases[] = {
+        {"Subtitles LOC look-up has not been found", true},
+        {"These need to be properly set-up in the LOC spreadsheet", true},
+        {"Otherwise this is all you'll ever see.", true},
+        {"(ERROR)", true},
+        {"Hold the throttle from the start.", false},
+        {"This is all you need to see the hub.", false},
+    };
+    for (const auto& c : cases) {
+        const std::string line = std::string("text async 9999999 5 0 0 0 100 500 900 530 1.00 ") + c.text + "\n";
+        EXPECT_EQ(c.missing ? 1 : 0, countFaults(audit(parseDrawListText(kHead + line)), "stands for a missing string"))
+            << c.text;
+    }
+}
+
 TEST(drawListAudit, AUnitNeedsItsFigureJustBeforeIt) {
     const struct {
         const char* lines;

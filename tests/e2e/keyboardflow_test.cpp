@@ -10,6 +10,7 @@
 #include <fstream>
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "support/capturedbmp.h"
@@ -300,14 +301,21 @@ TEST_F(keyboardFlow, TheArrivalInTheHubShowsNoFlatSquares) {
 
 // The archives by keyboard (the hub pause's Menus page, Archives), then their
 // tutorials page: each option's and each tutorial's label stands centred on
-// its own plate and inside it.
+// its own plate and inside it. An option's label is drawn at one size whether
+// its option has the focus or not; the page's keys for the previous and the
+// next page say what they do; and a lesson watched from the page (Drifting)
+// shows its own subtitles.
 TEST_F(keyboardFlow, TheArchivesLabelsStandOnTheirPlates) {
     gameRun game(work, keys(kToTheArchives +
                             "32 Down 0.1\n"       // Tutorials
-                            "32.5 Return 0.1\n",
+                            "32.5 Return 0.1\n"
+                            "38.5 Down 0.1\n"
+                            "39 Down 0.1\n"       // Drifting
+                            "39.5 Return 0.1\n",  // watch it
                             {"PELMAR_EVENT=hub:green", "PELMAR_DRAW_EVERY=8",
-                             "PELMAR_CAPTURE=window:archives@1860,window:tutorials@2280"}));
-    ASSERT_TRUE(game.waitFor("pelmar: captured tutorials.bmp", 400)) << game.output;
+                             "PELMAR_CAPTURE=window:archives@1860,window:archivesdown@1938,window:tutorials@2280,"
+                             "window:lesson@2490"}));
+    ASSERT_TRUE(game.waitFor("pelmar: captured lesson.bmp", 400)) << game.output;
     EXPECT_EQ(game.closeAndWait(), 0);
     for (const std::string& fault : e2e::runLogFaults(game.output)) ADD_FAILURE() << fault;
     const struct {
@@ -340,6 +348,32 @@ TEST_F(keyboardFlow, TheArchivesLabelsStandOnTheirPlates) {
             EXPECT_TRUE(text->left >= plate->left && text->right <= plate->right) << drawaudit::describe(*text);
         }
     }
+    // Gallery has the focus first, then Tutorials: each label keeps its size.
+    {
+        const e2e::CheckedPicture down = e2e::checkPicture(work, "keyboardFlow", "archivesdown");
+        const drawaudit::DrawList first = drawaudit::readDrawList(work + "/run/archives.draw.txt");
+        for (const char* label : {"Gallery", "Tutorials"}) {
+            const drawaudit::Item* sizes[2] = {nullptr, nullptr};
+            for (int k = 0; k < 2; ++k)
+                for (const drawaudit::Item* t : (k == 0 ? first : down.drawList).texts())
+                    if (t->spelled == label && t->view == "ui") sizes[k] = t;
+            ASSERT_TRUE(sizes[0] && sizes[1]) << label;
+            EXPECT_NEAR(sizes[0]->right - sizes[0]->left, sizes[1]->right - sizes[1]->left, 2.0f)
+                << drawaudit::describe(*sizes[0]) << " / " << drawaudit::describe(*sizes[1]);
+            EXPECT_NEAR(sizes[0]->bottom - sizes[0]->top, sizes[1]->bottom - sizes[1]->top, 2.0f)
+                << drawaudit::describe(*sizes[0]) << " / " << drawaudit::describe(*sizes[1]);
+        }
+    }
+    {
+        const drawaudit::DrawList page = drawaudit::readDrawList(work + "/run/tutorials.draw.txt");
+        for (const auto& [key, caption] : {std::pair<const char*, const char*>{"[G]", "Previous"}, {"[H]", "Next"}}) {
+            const std::vector<const drawaudit::Item*> found = page.textsWith(key);
+            ASSERT_EQ(found.size(), 1u) << key;
+            EXPECT_NE(found[0]->spelled.find(caption), std::string::npos) << drawaudit::describe(*found[0]);
+        }
+    }
+    const e2e::CheckedPicture lesson = e2e::checkPicture(work, "keyboardFlow", "lesson");
+    EXPECT_FALSE(lesson.drawList.textsWith("drift").empty()) << "the lesson shows no subtitle of its own";
 }
 
 // The credits from the hub (the pause's Menus page, Archives, Credits): the
@@ -349,8 +383,9 @@ TEST_F(keyboardFlow, TheCreditsFromTheHubShowTheirTitle) {
                             "32 Down 0.1\n"
                             "32.5 Down 0.1\n"     // Credits
                             "33 Return 0.1\n",
-                            {"PELMAR_EVENT=hub:green", "PELMAR_DRAW_EVERY=8", "PELMAR_CAPTURE=window:hubcredits@2190"}));
-    ASSERT_TRUE(game.waitFor("pelmar: captured hubcredits.bmp", 400)) << game.output;
+                            {"PELMAR_EVENT=hub:green", "PELMAR_DRAW_EVERY=8",
+                             "PELMAR_CAPTURE=window:hubcredits@2190,window:hubcreditsend@2350"}));
+    ASSERT_TRUE(game.waitFor("pelmar: captured hubcreditsend.bmp", 400)) << game.output;
     EXPECT_EQ(game.closeAndWait(), 0);
     for (const std::string& fault : e2e::runLogFaults(game.output)) ADD_FAILURE() << fault;
     const e2e::CheckedPicture roll = e2e::checkPicture(work, "keyboardFlow", "hubcredits");
@@ -361,6 +396,23 @@ TEST_F(keyboardFlow, TheCreditsFromTheHubShowTheirTitle) {
         for (const drawaudit::Item* t : roll.drawList.textsWith(line)) onRoll += t->view != "ui" ? 1 : 0;
         EXPECT_EQ(onRoll, 1) << line;
     }
+    // Near the roll's end its longest lines are up: every line shown stands
+    // on the archives' display, inside the model's box (found by its colour
+    // along the middle row).
+    const e2e::CheckedPicture end = e2e::checkPicture(work, "keyboardFlow", "hubcreditsend");
+    constexpr uint32_t kArchivesModel = 0x183038;
+    uint32_t left = 1280, right = 0;
+    for (uint32_t x = 0; x < end.picture.width; ++x)
+        if (end.picture.near(x, 360, kArchivesModel, 40)) left = std::min(left, x), right = std::max(right, x);
+    ASSERT_LT(left, right);
+    int lines = 0;
+    for (const drawaudit::Item* t : end.drawList.texts()) {
+        if (t->view == "ui" || t->alpha < 0.05f) continue;
+        ++lines;
+        EXPECT_TRUE(t->left >= float(left) && t->right <= float(right + 1))
+            << drawaudit::describe(*t) << " wider than the display " << left << "-" << right;
+    }
+    EXPECT_GE(lines, 2);
 }
 
 }  // namespace

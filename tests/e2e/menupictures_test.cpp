@@ -191,8 +191,12 @@ TEST_F(menuPictures, EachScreenTheStartSwitchReachesIsDrawn) {
             }
         }
         if (std::string(c.name) == "display")
-            for (const drawaudit::Item* t : checked.drawList.texts())
+            for (const drawaudit::Item* t : checked.drawList.texts()) {
                 EXPECT_EQ(t->spelled.find("(0Hz)"), std::string::npos) << drawaudit::describe(*t) << ": a rate nobody reported";
+                // Every mode of the list reads plainly on the black page, the
+                // ones not picked as well as the current one.
+                EXPECT_GE(drawaudit::textContrast(*t, picture), 4.5) << drawaudit::describe(*t);
+            }
     }
 }
 

@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "support/capturedbmp.h"
+#include "support/firstpages.h"
 #include "support/flatpatches.h"
 #include "support/gamerun.h"
 #include "support/picturecheck.h"
@@ -122,6 +123,11 @@ TEST_F(wholeRoad, FromTheLogosThroughAPausedRaceBackToTheHubAndOutToTheDesktop) 
 
     const std::vector<Picture> pictures = {
         {"logos", 20},
+        // The three company logos, each in the middle of its page (the pad
+        // skips a page once it may: about every 3.3 s).
+        {"tavrin", frameAt(4.8)},
+        {"osterlin", frameAt(8.1)},
+        {"corvane", frameAt(11.4)},
         {"title", frameAt(16.5)},
         {"driverselect", frameAt(19.5)},
         {"vehicleselect", frameAt(22.8)},
@@ -224,6 +230,21 @@ TEST_F(wholeRoad, FromTheLogosThroughAPausedRaceBackToTheHubAndOutToTheDesktop) 
     EXPECT_TRUE(shot["logos"].near(W / 2, H / 2, kLegal, 8)) << std::hex << shot["logos"].rgb(W / 2, H / 2);
     EXPECT_TRUE(shot["title"].near(W / 2, H / 2, kTitleUs, 12) || shot["title"].near(W / 2, H / 2, kTitleUk, 12))
         << std::hex << shot["title"].rgb(W / 2, H / 2);
+    // The first seconds: the legal page, each logo and the title (above its
+    // prompt line) show their names in lettering, not a flat fill.
+    for (const char* page : {"logos", "tavrin", "osterlin", "corvane"})
+        EXPECT_TRUE(firstpages::lettered(shot[page], 0, 0, W, H)) << page << ": a flat page";
+    EXPECT_TRUE(firstpages::lettered(shot["title"], 0, 0, W, uint32_t(0.8 * H))) << "the title shows no name";
+    // The loading pages stand with their caption readable from their first
+    // frames, and the hub's page has its corner emblem, a picture rather than
+    // a flat square.
+    for (const char* page : {"hubloading", "raceloading"})
+        EXPECT_FALSE(firstpages::shownCaptions(drawn[page]).empty()) << page << ": no caption";
+    {
+        const std::vector<const drawaudit::Item*> emblem = drawn["hubloading"].sprites("corner");
+        ASSERT_EQ(emblem.size(), 1u);
+        EXPECT_TRUE(firstpages::pictured(shot["hubloading"], *emblem[0])) << drawaudit::describe(*emblem[0]);
+    }
     // The driver select: its page pips under the carousel and the confirm prompt.
     EXPECT_GT(countNear(shot["driverselect"], 580, 540, 700, 580, kPipChosen, 16), 5);
     EXPECT_GT(countNear(shot["driverselect"], 580, 540, 700, 580, kPipOther, 8), 15);

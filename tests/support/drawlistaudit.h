@@ -165,6 +165,17 @@ struct Rules {
     bool textsOnTop = false;
 };
 
+// The texts the string manager shows in place of a missing one: "(ERROR)" for a
+// key whose group is not loaded, and each line of the placeholder script a
+// subtitle key the table lacks gives.
+inline bool standsForMissingString(const std::string& text) {
+    static const char* const kPlaceholders[] = {"(ERROR)", "look-up has not been found",
+                                                "properly set-up in the LOC spreadsheet", "all you'll ever see"};
+    for (const char* placeholder : kPlaceholders)
+        if (text.find(placeholder) != std::string::npos) return true;
+    return false;
+}
+
 inline bool blank(const std::string& s) { return s.find_first_not_of(" \t\r\n") == std::string::npos; }
 
 inline std::string trimmed(const std::string& s) {
@@ -265,8 +276,7 @@ inline std::vector<std::string> audit(const DrawList& list, const Rules& rules) 
         if (i.upsideDown) faults.push_back(describe(i) + ": upside down");
         if (i.left < -1 || i.top < -1 || i.right > W + 1 || i.bottom > H + 1)
             faults.push_back(describe(i) + ": not inside the screen");
-        if (i.spelled.find("(ERROR)") != std::string::npos || i.spelled.find("has not been found") != std::string::npos)
-            faults.push_back(describe(i) + ": stands for a missing string");
+        if (standsForMissingString(i.spelled)) faults.push_back(describe(i) + ": stands for a missing string");
         for (const std::string& words : rules.safeArea)
             if (i.spelled.find(words) != std::string::npos &&
                 (i.left < 0.075f * W - 1 || i.right > 0.925f * W + 1 || i.top < 0.05f * H - 1 || i.bottom > 0.95f * H + 1)) {

@@ -28,7 +28,10 @@ constexpr int32_t kTitleFont = 3;
 constexpr float kTitleWidth = 608.0f;
 constexpr int32_t kHeaderOrder = 200;
 constexpr int32_t kUnfocusedFont = 9;
-constexpr int32_t kFocusedFont = 4;
+// The focused label is the unfocused one's size, in the focused face the
+// tutorials' tiles use too: the very small face would shrink the option the
+// player is on below the others.
+constexpr int32_t kFocusedFont = 3;
 const elColour kTitleColour(0.97f, 0.58f, 0.11f, 1.0f);
 const elColour kUnfocusedColour(0.0f, 0.682f, 0.937f, 1.0f);
 const elColour kFocusedColour(0.969f, 0.580f, 0.114f, 1.0f);

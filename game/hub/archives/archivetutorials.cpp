@@ -7,6 +7,7 @@
 #include "engine/graphics/graphicsdevice.h"
 #include "engine/input/inputdevice.h"
 #include "engine/input/inputdevicex360.h"
+#include "engine/ui/stringmanager.h"
 #include "engine/ui/uifont.h"
 #include "engine/ui/uimanager.h"
 #include "engine/visual/viewports/screenfade.h"
@@ -195,18 +196,23 @@ void gaArchiveTutorials::refreshPrompts() {
     elSSP<elUIFont> font = ui ? ui->getFont(kPromptFont) : elSSP<elUIFont>();
     if (!font) return;
     const elVec2 screen = screenSize();
+    // A key's name alone says nothing of what it does, as the pad's bumper
+    // pictures do by their place: each key stands after its caption.
     struct Glow {
         elSSP<elVisual2d>* visual;
         uint32_t action;
         float x;
-    } glows[2] = {{&leftGlow, kPreviousPageAction, 0.15f}, {&rightGlow, kNextPageAction, 0.82f}};
+        const char* captionKey;
+    } glows[2] = {{&leftGlow, kPreviousPageAction, 0.15f, "AM_PreviousPageBtn"},
+                  {&rightGlow, kNextPageAction, 0.82f, "AM_NextPageBtn"}};
+    const elStringManager* strings = elStringManager::instance();
     for (const Glow& g : glows) {
         const bool shown = *g.visual && (*g.visual)->shown;
         if (*g.visual) removeFromView0(g.visual->get());
-        (void)kPromptWidth;
-        *g.visual = font->createTextVisual(formatKeyPrompt(nullptr, g.action));
-        if (!*g.visual) continue;
-        (*g.visual)->anchor = 4;
+        // Centred on the bumper picture's place, as the picture is.
+        *g.visual = new elVisual2d();
+        font->buildText(formatKeyPrompt(strings ? strings->getText(g.captionKey) : nullptr, g.action), g.visual->get(),
+                        elVec2(0.0f, 0.0f), kTextAlignCentre, kTextVAlignMiddle, kPromptWidth, -1.0f);
         (*g.visual)->setPosition(g.x * screen.x, 0.75f * screen.y);
         showVisual(g.visual->get(), shown);
         addToView0(g.visual->get());

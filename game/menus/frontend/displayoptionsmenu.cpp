@@ -18,7 +18,9 @@
 
 namespace {
 
-const elColour kModeRowColour(0.0f, 0.0f, 1.0f, 1.0f);
+// The rows not picked are blue, the menus' light blue: pure blue reads too
+// dimly on the page's black (a contrast of about 2.4).
+const elColour kModeRowColour(0.0f, 0.682f, 0.937f, 1.0f);
 const elColour kModeRowSelectedColour(0.0f, 1.0f, 0.0f, 1.0f);
 const elColour kModeCurrentColour(1.0f, 1.0f, 1.0f, 1.0f);
 

@@ -168,11 +168,9 @@ void startLoadingIntro(gaLoadSaveScreen& owner, gaLoadingPage& page) {
         return;
     }
     const int32_t colour = setup ? setup->driverColour : -1;
-    static const char* const kCodes[4] = {"GNCI", "BNCI", "YNCI", "RNCI"};
     static const char* const kFolders[4] = {"green/", "blue/", "yellow/", "red/"};
     const bool known = colour >= 0 && colour < 4;
-    std::string name = std::string("VO") + (known ? kCodes[colour] : "") + stem;
-    for (char& c : name) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    const std::string name = loadingIntroName();
     const elStringManager* strings = elStringManager::instance();
     const char* language = gaVoEventManager::languageFolder(strings ? strings->getCurrentLanguageCode() : "");
     const std::string path =
@@ -216,7 +214,11 @@ void buildPage(gaLoadSaveScreen& owner, gaLoadingPage& page, bool levelLoad, con
     // 1. The animation values.
     loadElapsed.store(0.0f);
     loadExpected.store(kZoomSeconds);
-    loadingTextLevel.store(0.0f);
+    // The loading caption stands from the page's first frame and comes in with
+    // the page's own fade: a load shorter than the caption's fade (most hub
+    // loads) would otherwise show no caption at all. A save still fades it out
+    // for the saving caption.
+    loadingTextLevel.store(1.0f);
     savingTextLevel.store(0.0f);
     savingTextHold.store(0.0f);
     minimumShowTime.store(0.0f);
@@ -247,10 +249,11 @@ void buildPage(gaLoadSaveScreen& owner, gaLoadingPage& page, bool levelLoad, con
     loading->setPosition(0.5f * w, captionLine(loadingHeight, scales.text.y));
     saving->setPosition(0.5f * w, captionLine(savingHeight, scales.text.y));
     for (elVisual2d* caption : {loading, saving}) {
+        const bool shown = caption == loading;
         caption->setScale(scales.text.x, scales.text.y);
         caption->renderOrder = kCaptionOrder;
-        caption->setAlpha(0.0f);
-        setPageShown(caption, false);
+        caption->setAlpha(shown ? 1.0f : 0.0f);
+        setPageShown(caption, shown);
     }
     page.slots[gaLoadingPage::kLoadingCaption] = loading;
     page.slots[gaLoadingPage::kSavingCaption] = saving;
@@ -374,6 +377,15 @@ bool isSafeDataName(const std::string& name) {
         if (!ok) return false;
     }
     return true;
+}
+
+std::string loadingIntroName() {
+    const gaEventSetup* setup = gaEventSetup::instance();
+    const int32_t colour = setup ? setup->driverColour : -1;
+    static const char* const kCodes[4] = {"GNCI", "BNCI", "YNCI", "RNCI"};
+    std::string name = std::string("VO") + (colour >= 0 && colour < 4 ? kCodes[colour] : "") + eventStem();
+    for (char& c : name) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return name;
 }
 
 const char* loadingColourWord(int32_t colour) {

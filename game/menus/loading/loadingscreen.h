@@ -80,5 +80,10 @@ struct gaLoadingScales {
 gaLoadingScales computeLoadingScales();
 // A name from data that goes into a path: letters, digits, "_" and "-" only.
 bool isSafeDataName(const std::string& name);
+// The name of the current event's spoken introduction, by which its voice-over line
+// and its subtitle script go: "VO", the driver's code ("GNCI", "BNCI", "YNCI" or
+// "RNCI"; none without a driver) and the event's name up to its first "_", in upper
+// case.
+std::string loadingIntroName();
 // Colour word of a driver colour ("driverGreen" outside 0..3).
 const char* loadingColourWord(int32_t colour);

@@ -92,4 +92,33 @@ TEST(ReadmeKeys, ThePlayerPartShowsTheDefaultKeyTable) {
     }
 }
 
+// The player part's (first) line on the display options' graphics page names its rows
+// by the labels the page shows, and the texture filtering row as one that is
+// there only where the graphics card offers the filtering (the page builds it
+// only for a device offering two levels or more).
+TEST(ReadmeKeys, TheGraphicsPageLineNamesTheRowsThePageHolds) {
+    const std::map<std::string, std::string> texts = englishTexts();
+    const std::string part = playerPart();
+    std::string line;
+    for (size_t at = part.find("\n- "); at != std::string::npos; at = part.find("\n- ", at + 1)) {
+        const size_t end = part.find("\n- ", at + 1);
+        const std::string bullet = part.substr(at + 1, end == std::string::npos ? std::string::npos : end - at - 1);
+        if (line.empty() && bullet.find("graphics page") != std::string::npos) line = bullet;
+    }
+    ASSERT_FALSE(line.empty()) << "no line on the graphics page";
+    for (char& c : line)
+        if (c == '\n') c = ' ';
+    std::string flat;
+    for (size_t i = 0; i < line.size(); ++i)
+        if (!(line[i] == ' ' && !flat.empty() && flat.back() == ' ')) flat += line[i];
+    for (const char* key : {"ResolutionMessage", "DisplayModeTitle", "HalfSpeedMessage", "ShadowScaleMessage"}) {
+        ASSERT_TRUE(texts.count(key)) << key;
+        EXPECT_NE(flat.find("\"" + texts.at(key) + "\""), std::string::npos) << texts.at(key) << " in: " << flat;
+    }
+    ASSERT_TRUE(texts.count("AnisotropicMessage"));
+    const size_t filtering = flat.find("\"" + texts.at("AnisotropicMessage") + "\"");
+    ASSERT_NE(filtering, std::string::npos) << flat;
+    EXPECT_NE(flat.find("only where the graphics card offers", filtering), std::string::npos) << flat;
+}
+
 }  // namespace

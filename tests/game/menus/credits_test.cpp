@@ -62,16 +62,16 @@ protected:
 TEST_F(CreditsTable, TheSampleTableHoldsEveryKindOfRow) {
     const std::vector<gaCreditsRow> rows = read(sourceFile("data/config/credits.lua"));
     ASSERT_GE(rows.size(), 10u);
-    bool key = false, blank = false, scaled = false, highlighted = false, wide = false;
+    bool key = false, blank = false, scaled = false, highlighted = false;
     for (const gaCreditsRow& r : rows) {
         key |= r.isKey;
         blank |= r.text.empty();
         scaled |= r.scale != 1.0f;
         highlighted |= r.highlight;
-        wide |= r.text.size() > 80;
         EXPECT_TRUE(r.font >= 0 && r.font < kCreditsFontCount);
     }
-    EXPECT_TRUE(key && blank && scaled && highlighted && wide);
+    // Rows too wide for a line are the fixtures' (below), not the game's.
+    EXPECT_TRUE(key && blank && scaled && highlighted);
     EXPECT_TRUE(rows.front().isKey);
     EXPECT_EQ(rows.front().text, "CreditsTitle");
 }
@@ -92,6 +92,7 @@ TEST_F(CreditsTable, DamagedRowsReadAsBlankOrWithDefaults) {
         EXPECT_EQ(rows[c.row].scale, c.scale) << c.row;
     }
     EXPECT_TRUE(rows[7].text.empty());
+    EXPECT_GT(rows[8].text.size(), 80u) << "a word wider than any line";
     EXPECT_TRUE(rows[9].text.empty());
 }
 

@@ -5,7 +5,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
 #include <set>
+#include <sstream>
 #include <string>
 
 #include "engine/core/math/random.h"
@@ -14,11 +19,13 @@
 #include "game/flow/loadermanager.h"
 #include "game/menus/loading/loadingscreen.h"
 #include "game/menus/loading/tutorialmanager.h"
+#include "game/save/progression.h"
 #include "game/save/loadinganimation.h"
 #include "game/save/loadsavescreen.h"
 #include "support/fakegraphicsdevice.h"
 #include "support/flowworld.h"
 #include "tests/game/audio/recordingaudio.h"
+#include "tools/stringtable/stringtablewriter.h"
 
 namespace {
 
@@ -218,6 +225,32 @@ TEST_F(LoadingScreen, EndingReleasesThePagesOwnSetsOnceNothingShowsThem) {
     for (const std::string& set : shown) EXPECT_EQ(device.releasedAfterPage.count(set), 1u) << set;
 }
 
+// The page's first frame already carries the loading caption at full
+// strength: a load that ends within the caption's half-second fade would
+// otherwise be shown without one. A save then fades it out for the saving
+// caption.
+TEST_F(LoadingScreen, TheLoadingCaptionStandsFromThePagesFirstFrame) {
+    savingInProgress.store(0);
+    savingTextHold.store(0.0f);
+    for (const bool levelLoad : {true, false}) {
+        Page& page = build(levelLoad, 0, 0);
+        const gaLoadingItem& loading = page.items[Drift::kLoadingText];
+        EXPECT_EQ(loading.visible, 1) << levelLoad;
+        EXPECT_FLOAT_EQ(loading.alpha, 1.0f) << levelLoad;
+        EXPECT_TRUE(slot(page, Page::kLoadingCaption)->shown) << levelLoad;
+        EXPECT_FLOAT_EQ(slot(page, Page::kLoadingCaption)->colour.w, 1.0f) << levelLoad;
+        EXPECT_EQ(page.items[Drift::kSavingText].visible, 0) << levelLoad;
+        owner->drift->render(1, 1.0f / 60.0f);
+        EXPECT_FLOAT_EQ(loadingTextLevel.load(), 1.0f) << levelLoad;
+        savingInProgress.store(1);
+        owner->drift->render(1, 1.0f / 60.0f);
+        EXPECT_LT(loadingTextLevel.load(), 1.0f) << "a save fades the loading caption out";
+        savingInProgress.store(0);
+        savingTextHold.store(0.0f);
+        endLoadingScreen(*owner);
+    }
+}
+
 TEST_F(LoadingScreen, TheHeldSeedStepsOncePerBuild) {
     game->holdSeed(777);
     uint32_t word = game->randomWord;
@@ -252,6 +285,63 @@ TEST_F(LoadingScreen, AnEventIntroSpeaksAndSlidesItsPictures) {
     build(true, 9, 1);
     EXPECT_TRUE(audio.logged("playLoadingSound vo/us/load/votst/votst 8"));
     endLoadingScreen(*owner);
+}
+
+std::string readSource(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// The lessons (by their movies' names) and the events' spoken introductions (by
+// the name the page gives them, for every event of the sample career and every
+// driver it may be played with) each have a subtitle script in the sample
+// strings: a key the table lacks shows the placeholder script ("Subtitles LOC
+// look-up has not been found", then two more lines) under the pictures.
+TEST_F(LoadingScreen, EveryLessonAndEveryIntroductionHasItsSubtitleScript) {
+    const char* root = std::getenv("PELMAR_SOURCE_DIR");
+    ASSERT_NE(root, nullptr);
+    stringTable table;
+    for (const auto& entry : std::filesystem::directory_iterator(std::filesystem::path(root) / "data" / "strings")) {
+        if (entry.path().extension() != ".txt") continue;
+        std::string error;
+        ASSERT_TRUE(parseStringSource(readSource(entry.path()), entry.path().filename().string(), table, error)) << error;
+    }
+    std::map<std::string, std::string> scripts;
+    for (const stringTableEntry& entry : table.entries)
+        if (entry.texts.count("gb")) scripts[entry.key] = entry.texts.at("gb");
+
+    std::map<std::string, std::string> wanted;  // key -> who asks for it
+    for (int32_t i = 0; i < kTutorialCount; ++i)
+        wanted[fileNameOfPath(gaTutorialManager::kMovies[i])] = std::string("lesson ") + gaTutorialManager::kMovies[i];
+    world.files.add("config/progression.luac", readSource(std::filesystem::path(root) / "data" / "config" / "progression.lua"));
+    gaProgression* career = gaProgression::create();
+    career->load();
+    ASSERT_FALSE(career->groups.empty());
+    for (const gaProgression::Group& group : career->groups)
+        for (const gaEventInfo& event : group.events)
+            for (int32_t driver = -1; driver < 4; ++driver) {
+                // An event of a colour's group takes that driver; the others keep the player's.
+                setup->driverColour = driver;
+                ASSERT_TRUE(career->selectEvent(event.eventName, false, false)) << event.eventName.c_str();
+                wanted[loadingIntroName()] = std::string("introduction of ") + event.eventName.c_str();
+            }
+    EXPECT_GT(wanted.size(), 100u);
+
+    gaSubtitle* subtitle = gaSubtitle::instance();
+    for (const auto& [key, who] : wanted) {
+        const auto found = scripts.find(key);
+        if (found == scripts.end()) {
+            ADD_FAILURE() << who << ": no script \"" << key << "\"";
+            continue;
+        }
+        subtitle->clear();
+        subtitle->loadScript(found->second.c_str(), found->second.size());
+        EXPECT_GE(subtitle->lines.size(), 2u) << key << ": " << found->second;
+        for (const gaSubtitle::Line& line : subtitle->lines) EXPECT_GT(std::string(line.text).size(), 1u) << key;
+    }
+    subtitle->clear();
 }
 
 TEST_F(LoadingScreen, NamesFromDataMustBePlainNames) {
