@@ -4,9 +4,11 @@
 items = {
   -- green vehicles: the first ("quontel") is every driver's from the start, so it
   -- has no row (a name in no row is never locked); this row only keeps the
-  -- positions of the rows after it, which saved profiles index.
+  -- positions of the rows after it, which saved profiles index. The second
+  -- opens with the top-speed run, an event of the first stage's page, so that a
+  -- new green driver meets the unlock screen early.
   { "starter_green", 0 },
-  { "kq9", "g7_event" },
+  { "kq9", "g1_event" },
   { "trusk", "g12_event" },
   { "skyvrolt", "g16_event" },
   { "vorgatg", "g19_event" },

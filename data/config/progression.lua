@@ -1,10 +1,13 @@
 -- The career: groups named by driver colour and stage, each a table of
 -- events keyed by name. Every event names its level ("art"), its layout
--- ("design") and its goals ({type, parameter, value}; the first goal's type is
--- the event type). Save indices follow the sorted groups and events: adding an
--- event shifts the indices of every later one, and older profiles then read as
--- damaged. Every design names a scene of data/levels; the special events
--- (g8, g13, r26, y21, y29) play on levels of their own names.
+-- ("design") and its goals ({type, grade, value}; the first goal's type is
+-- the event type, and a result that reaches a goal earns its grade, 1 for the
+-- easiest target up to 3 for the hardest). Save indices follow the sorted
+-- groups and events: adding an event shifts the indices of every later one,
+-- and older profiles then read as damaged. Every design names a scene of
+-- data/levels; the special events (g8, g13, r26, y21, y29) play on levels of
+-- their own names. The event select shows the first four events of a stage's
+-- group; a group's further events only a developer start reaches.
 progression = {
   blue_stage1 = {
     b4_event = {
@@ -17,7 +20,7 @@ progression = {
       showInProgression = true,
       respawnAllowed = true,
       eventOrder = 10,
-      goals = { {30, 0, 60}, {30, 0, 50}, {30, 0, 40} },
+      goals = { {30, 1, 60}, {30, 2, 50}, {30, 3, 40} },
     },
     b5_event = {
       game = 1,
@@ -29,7 +32,7 @@ progression = {
       showInProgression = true,
       respawnAllowed = true,
       eventOrder = 11,
-      goals = { {14, 0, 70}, {14, 0, 60}, {14, 0, 50} },
+      goals = { {14, 1, 70}, {14, 2, 60}, {14, 3, 50} },
       predecessors = { { "b4_event" } },
     },
     b7_event = {
@@ -42,7 +45,7 @@ progression = {
       showInProgression = true,
       respawnAllowed = true,
       eventOrder = 12,
-      goals = { {7, 0, 80}, {7, 0, 70}, {7, 0, 60} },
+      goals = { {7, 3, 80}, {7, 2, 70}, {7, 1, 60} },
       predecessors = { { "b5_event" } },
     },
   },
@@ -57,7 +60,7 @@ progression = {
       showInProgression = true,
       respawnAllowed = true,
       eventOrder = 10,
-      goals = { {1, 0, 60}, {1, 0, 50}, {1, 0, 40} },
+      goals = { {1, 3, 60}, {1, 2, 50}, {1, 1, 40} },
     },
     b9_event = {
       game = 1,
@@ -69,7 +72,7 @@ progression = {
       showInProgression = true,
       respawnAllowed = true,
       eventOrder = 11,
-      goals = { {22, 0, 70}, {22, 0, 60}, {22, 0, 50} },
+      goals = { {22, 3, 70}, {22, 2, 60}, {22, 1, 50} },
       predecessors = { { "b8_event" } },
     },
     b10_event = {
@@ -82,7 +85,7 @@ progression = {
       showInProgression = true,
       respawnAllowed = true,
       eventOrder = 12,
-      goals = { {7, 0, 80}, {7, 0, 70}, {7, 0, 60} },
+      goals = { {7, 3, 80}, {7, 2, 70}, {7, 1, 60} },
       predecessors = { { "b9_event" } },
     },
   },
@@ -97,7 +100,7 @@ progression = {
       showInProgression = true,
       respawnAllowed = true,
       eventOrder = 10,
-      goals = { {22, 0, 60}, {22, 0, 50}, {22, 0, 40} },
+      goals = { {22, 3, 60}, {22, 2, 50}, {22, 1, 40} },
     },
     b14_event = {
       game = 1,
@@ -109,7 +112,7 @@ progression = {
       showInProgression = true,
       respawnAllowed = true,
       eventOrder = 11,
-      goals = { {14, 0, 70}, {14, 0, 60}, {14, 0, 50} },
+      goals = { {14, 1, 70}, {14, 2, 60}, {14, 3, 50} },
       predecessors = { { "b12_event" } },
     },
   },
@@ -124,7 +127,7 @@ progression = {
       showInProgression = true,
       respawnAllowed = true,
       eventOrder = 10,
-      goals = { {3, 0, 60}, {3, 0, 50}, {3, 0, 40} },
+      goals = { {3, 1, 60}, {3, 2, 50}, {3, 3, 40} },
     },
     b16_event = {
       game = 1,
@@ -136,7 +139,7 @@ progression = {
       showInProgression = true,
       respawnAllowed = true,
       eventOrder = 11,
-      goals = { {7, 0, 70}, {7, 0, 60}, {7, 0, 50} },
+      goals = { {7, 3, 70}, {7, 2, 60}, {7, 1, 50} },
       predecessors = { { "b15_event" } },
     },
     b17_event = {
@@ -149,7 +152,7 @@ progression = {
       showInProgression = true,
       respawnAllowed = true,
       eventOrder = 12,
-      goals = { {1, 0, 80}, {1, 0, 70}, {1, 0, 60} },
+      goals = { {1, 3, 80}, {1, 2, 70}, {1, 1, 60} },
       predecessors = { { "b16_event" } },
     },
   },
@@ -164,7 +167,7 @@ progression = {
       showInProgression = true,
       respawnAllowed = true,
       eventOrder = 10,
-      goals = { {22, 0, 60}, {22, 0, 50}, {22, 0, 40} },
+      goals = { {22, 3, 60}, {22, 2, 50}, {22, 1, 40} },
     },
     b19_event = {
       game = 1,
@@ -176,7 +179,7 @@ progression = {
       showInProgression = true,
       respawnAllowed = true,
       eventOrder = 11,
-      goals = { {30, 0, 70}, {30, 0, 60}, {30, 0, 50} },
+      goals = { {30, 1, 70}, {30, 2, 60}, {30, 3, 50} },
       predecessors = { { "b18_event" } },
     },
     b20_event = {
@@ -189,7 +192,7 @@ progression = {
       showInProgression = true,
       respawnAllowed = true,
       eventOrder = 12,
-      goals = { {1, 0, 80}, {1, 0, 70}, {1, 0, 60} },
+      goals = { {1, 3, 80}, {1, 2, 70}, {1, 1, 60} },
       predecessors = { { "b19_event" } },
     },
   },
@@ -204,7 +207,7 @@ progression = {
       showInProgression = true,
       respawnAllowed = true,
       eventOrder = 10,
-      goals = { {22, 0, 60}, {22, 0, 50}, {22, 0, 40} },
+      goals = { {22, 3, 60}, {22, 2, 50}, {22, 1, 40} },
     },
     b22_event = {
       game = 1,
@@ -216,7 +219,7 @@ progression = {
       showInProgression = true,
       respawnAllowed = true,
       eventOrder = 11,
-      goals = { {30, 0, 70}, {30, 0, 60}, {30, 0, 50} },
+      goals = { {30, 1, 70}, {30, 2, 60}, {30, 3, 50} },
       predecessors = { { "b21_event" } },
     },
   },
@@ -234,7 +237,7 @@ progression = {
       showInProgression = true,
       eventOrder = 1,
       opponents = 1,
-      goals = { {30, 0, 60}, {30, 0, 45}, {30, 0, 35} },
+      goals = { {30, 1, 60}, {30, 2, 45}, {30, 3, 35} },
     },
     -- Drag race on the straight level, laid out by the strip's own scene: the
     -- result is the distance (feet) still to go to its end line at z 400.
@@ -277,7 +280,7 @@ progression = {
       showInProgression = true,
       respawnAllowed = true,
       eventOrder = 11,
-      goals = { {1, 0, 70}, {1, 0, 60}, {1, 0, 50} },
+      goals = { {1, 3, 70}, {1, 2, 60}, {1, 1, 50} },
       predecessors = { { "g1_event" } },
     },
     g4_event = {
@@ -290,7 +293,7 @@ progression = {
       showInProgression = true,
       respawnAllowed = true,
       eventOrder = 12,
-      goals = { {22, 0, 80}, {22, 0, 70}, {22, 0, 60} },
+      goals = { {22, 3, 80}, {22, 2, 70}, {22, 1, 60} },
       predecessors = { { "g3_event" } },
     },
     g7_event = {
@@ -303,7 +306,7 @@ progression = {
       showInProgression = true,
       respawnAllowed = true,
       eventOrder = 13,
-      goals = { {3, 0, 90}, {3, 0, 80}, {3, 0, 70} },
+      goals = { {3, 1, 90}, {3, 2, 80}, {3, 3, 70} },
       predecessors = { { "g4_event" } },
     },
   },
@@ -333,7 +336,7 @@ progression = {
       showInProgression = true,
       respawnAllowed = true,
       eventOrder = 10,
-      goals = { {1, 0, 60}, {1, 0, 50}, {1, 0, 40} },
+      goals = { {1, 3, 60}, {1, 2, 50}, {1, 1, 40} },
     },
     g11_event = {
       game = 1,
@@ -345,7 +348,7 @@ progression = {
       showInProgression = true,
       respawnAllowed = true,
       eventOrder = 11,
-      goals = { {7, 0, 70}, {7, 0, 60}, {7, 0, 50} },
+      goals = { {7, 3, 70}, {7, 2, 60}, {7, 1, 50} },
       predecessors = { { "g9_event" } },
     },
     g12_event = {
@@ -358,7 +361,7 @@ progression = {
       showInProgression = true,
       respawnAllowed = true,
       eventOrder = 12,
-      goals = { {1, 0, 80}, {1, 0, 70}, {1, 0, 60} },
+      goals = { {1, 3, 80}, {1, 2, 70}, {1, 1, 60} },
       predecessors = { { "g11_event" } },
     },
   },
@@ -388,7 +391,7 @@ progression = {
       showInProgression = true,
       respawnAllowed = true,
       eventOrder = 10,
-      goals = { {30, 0, 60}, {30, 0, 50}, {30, 0, 40} },
+      goals = { {30, 1, 60}, {30, 2, 50}, {30, 3, 40} },
     },
     g15_event = {
       game = 1,
@@ -400,7 +403,7 @@ progression = {
       showInProgression = true,
       respawnAllowed = true,
       eventOrder = 11,
-      goals = { {14, 0, 70}, {14, 0, 60}, {14, 0, 50} },
+      goals = { {14, 1, 70}, {14, 2, 60}, {14, 3, 50} },
       predecessors = { { "g14_event" } },
     },
     g16_event = {
@@ -413,7 +416,7 @@ progression = {
       showInProgression = true,
       respawnAllowed = true,
       eventOrder = 12,
-      goals = { {3, 0, 80}, {3, 0, 70}, {3, 0, 60} },
+      goals = { {3, 1, 80}, {3, 2, 70}, {3, 3, 60} },
       predecessors = { { "g15_event" } },
     },
   },
@@ -428,7 +431,7 @@ progression = {
       showInProgression = true,
       respawnAllowed = true,
       eventOrder = 10,
-      goals = { {7, 0, 60}, {7, 0, 50}, {7, 0, 40} },
+      goals = { {7, 3, 60}, {7, 2, 50}, {7, 1, 40} },
     },
     g18_event = {
       game = 1,
@@ -440,7 +443,7 @@ progression = {
       showInProgression = true,
       respawnAllowed = true,
       eventOrder = 11,
-      goals = { {1, 0, 70}, {1, 0, 60}, {1, 0, 50} },
+      goals = { {1, 3, 70}, {1, 2, 60}, {1, 1, 50} },
       predecessors = { { "g17_event" } },
     },
     g19_event = {
@@ -453,7 +456,7 @@ progression = {
       showInProgression = true,
       respawnAllowed = true,
       eventOrder = 12,
-      goals = { {22, 0, 80}, {22, 0, 70}, {22, 0, 60} },
+      goals = { {22, 3, 80}, {22, 2, 70}, {22, 1, 60} },
       predecessors = { { "g18_event" } },
     },
     g20_event = {
@@ -466,7 +469,7 @@ progression = {
       showInProgression = true,
       respawnAllowed = true,
       eventOrder = 13,
-      goals = { {7, 0, 90}, {7, 0, 80}, {7, 0, 70} },
+      goals = { {7, 3, 90}, {7, 2, 80}, {7, 1, 70} },
       predecessors = { { "g19_event" } },
     },
   },
@@ -481,7 +484,7 @@ progression = {
       showInProgression = true,
       respawnAllowed = true,
       eventOrder = 10,
-      goals = { {1, 0, 60}, {1, 0, 50}, {1, 0, 40} },
+      goals = { {1, 3, 60}, {1, 2, 50}, {1, 1, 40} },
     },
     g22_event = {
       game = 1,
@@ -493,7 +496,7 @@ progression = {
       showInProgression = true,
       respawnAllowed = true,
       eventOrder = 11,
-      goals = { {22, 0, 70}, {22, 0, 60}, {22, 0, 50} },
+      goals = { {22, 3, 70}, {22, 2, 60}, {22, 1, 50} },
       predecessors = { { "g21_event" } },
     },
     g23_event = {
@@ -506,7 +509,7 @@ progression = {
       showInProgression = true,
       respawnAllowed = true,
       eventOrder = 12,
-      goals = { {30, 0, 80}, {30, 0, 70}, {30, 0, 60} },
+      goals = { {30, 1, 80}, {30, 2, 70}, {30, 3, 60} },
       predecessors = { { "g22_event" } },
     },
   },
@@ -521,7 +524,7 @@ progression = {
       showInProgression = true,
       respawnAllowed = true,
       eventOrder = 10,
-      goals = { {14, 0, 60}, {14, 0, 50}, {14, 0, 40} },
+      goals = { {14, 1, 60}, {14, 2, 50}, {14, 3, 40} },
     },
     g25_event = {
       game = 1,
@@ -533,7 +536,7 @@ progression = {
       showInProgression = true,
       respawnAllowed = true,
       eventOrder = 11,
-      goals = { {3, 0, 70}, {3, 0, 60}, {3, 0, 50} },
+      goals = { {3, 1, 70}, {3, 2, 60}, {3, 3, 50} },
       predecessors = { { "g24_event" } },
     },
     g26_event = {
@@ -546,7 +549,7 @@ progression = {
       showInProgression = true,
       respawnAllowed = true,
       eventOrder = 12,
-      goals = { {7, 0, 80}, {7, 0, 70}, {7, 0, 60} },
+      goals = { {7, 3, 80}, {7, 2, 70}, {7, 1, 60} },
       predecessors = { { "g25_event" } },
     },
   },
@@ -561,7 +564,7 @@ progression = {
       showInProgression = true,
       respawnAllowed = true,
       eventOrder = 10,
-      goals = { {3, 0, 60}, {3, 0, 50}, {3, 0, 40} },
+      goals = { {3, 1, 60}, {3, 2, 50}, {3, 3, 40} },
     },
     r4_event = {
       game = 1,
@@ -573,7 +576,7 @@ progression = {
       showInProgression = true,
       respawnAllowed = true,
       eventOrder = 11,
-      goals = { {1, 0, 70}, {1, 0, 60}, {1, 0, 50} },
+      goals = { {1, 3, 70}, {1, 2, 60}, {1, 1, 50} },
       predecessors = { { "r2_event" } },
     },
     r5_event = {
@@ -586,7 +589,7 @@ progression = {
       showInProgression = true,
       respawnAllowed = true,
       eventOrder = 12,
-      goals = { {22, 0, 80}, {22, 0, 70}, {22, 0, 60} },
+      goals = { {22, 3, 80}, {22, 2, 70}, {22, 1, 60} },
       predecessors = { { "r4_event" } },
     },
   },
@@ -601,7 +604,7 @@ progression = {
       showInProgression = true,
       respawnAllowed = true,
       eventOrder = 10,
-      goals = { {14, 0, 60}, {14, 0, 50}, {14, 0, 40} },
+      goals = { {14, 1, 60}, {14, 2, 50}, {14, 3, 40} },
     },
     r10_event = {
       game = 1,
@@ -613,7 +616,7 @@ progression = {
       showInProgression = true,
       respawnAllowed = true,
       eventOrder = 11,
-      goals = { {14, 0, 70}, {14, 0, 60}, {14, 0, 50} },
+      goals = { {14, 1, 70}, {14, 2, 60}, {14, 3, 50} },
       predecessors = { { "r7_event" } },
     },
     r13_event = {
@@ -626,7 +629,7 @@ progression = {
       showInProgression = true,
       respawnAllowed = true,
       eventOrder = 12,
-      goals = { {1, 0, 80}, {1, 0, 70}, {1, 0, 60} },
+      goals = { {1, 3, 80}, {1, 2, 70}, {1, 1, 60} },
       predecessors = { { "r10_event" } },
     },
   },
@@ -641,7 +644,7 @@ progression = {
       showInProgression = true,
       respawnAllowed = true,
       eventOrder = 10,
-      goals = { {22, 0, 60}, {22, 0, 50}, {22, 0, 40} },
+      goals = { {22, 3, 60}, {22, 2, 50}, {22, 1, 40} },
     },
     r15_event = {
       game = 1,
@@ -653,7 +656,7 @@ progression = {
       showInProgression = true,
       respawnAllowed = true,
       eventOrder = 11,
-      goals = { {30, 0, 70}, {30, 0, 60}, {30, 0, 50} },
+      goals = { {30, 1, 70}, {30, 2, 60}, {30, 3, 50} },
       predecessors = { { "r14_event" } },
     },
     r16_event = {
@@ -666,7 +669,7 @@ progression = {
       showInProgression = true,
       respawnAllowed = true,
       eventOrder = 12,
-      goals = { {14, 0, 80}, {14, 0, 70}, {14, 0, 60} },
+      goals = { {14, 1, 80}, {14, 2, 70}, {14, 3, 60} },
       predecessors = { { "r15_event" } },
     },
   },
@@ -681,7 +684,7 @@ progression = {
       showInProgression = true,
       respawnAllowed = true,
       eventOrder = 10,
-      goals = { {3, 0, 60}, {3, 0, 50}, {3, 0, 40} },
+      goals = { {3, 1, 60}, {3, 2, 50}, {3, 3, 40} },
     },
     r18_event = {
       game = 1,
@@ -693,7 +696,7 @@ progression = {
       showInProgression = true,
       respawnAllowed = true,
       eventOrder = 11,
-      goals = { {7, 0, 70}, {7, 0, 60}, {7, 0, 50} },
+      goals = { {7, 3, 70}, {7, 2, 60}, {7, 1, 50} },
       predecessors = { { "r17_event" } },
     },
     r19_event = {
@@ -706,7 +709,7 @@ progression = {
       showInProgression = true,
       respawnAllowed = true,
       eventOrder = 12,
-      goals = { {1, 0, 80}, {1, 0, 70}, {1, 0, 60} },
+      goals = { {1, 3, 80}, {1, 2, 70}, {1, 1, 60} },
       predecessors = { { "r18_event" } },
     },
   },
@@ -721,7 +724,7 @@ progression = {
       showInProgression = true,
       respawnAllowed = true,
       eventOrder = 10,
-      goals = { {3, 0, 60}, {3, 0, 50}, {3, 0, 40} },
+      goals = { {3, 1, 60}, {3, 2, 50}, {3, 3, 40} },
     },
     r21_event = {
       game = 1,
@@ -733,7 +736,7 @@ progression = {
       showInProgression = true,
       respawnAllowed = true,
       eventOrder = 11,
-      goals = { {7, 0, 70}, {7, 0, 60}, {7, 0, 50} },
+      goals = { {7, 3, 70}, {7, 2, 60}, {7, 1, 50} },
       predecessors = { { "r20_event" } },
     },
     r22_event = {
@@ -746,7 +749,7 @@ progression = {
       showInProgression = true,
       respawnAllowed = true,
       eventOrder = 12,
-      goals = { {1, 0, 80}, {1, 0, 70}, {1, 0, 60} },
+      goals = { {1, 3, 80}, {1, 2, 70}, {1, 1, 60} },
       predecessors = { { "r21_event" } },
     },
   },
@@ -776,7 +779,7 @@ progression = {
       showInProgression = true,
       respawnAllowed = true,
       eventOrder = 10,
-      goals = { {22, 0, 60}, {22, 0, 50}, {22, 0, 40} },
+      goals = { {22, 3, 60}, {22, 2, 50}, {22, 1, 40} },
     },
     r24_event = {
       game = 1,
@@ -788,7 +791,7 @@ progression = {
       showInProgression = true,
       respawnAllowed = true,
       eventOrder = 11,
-      goals = { {30, 0, 70}, {30, 0, 60}, {30, 0, 50} },
+      goals = { {30, 1, 70}, {30, 2, 60}, {30, 3, 50} },
       predecessors = { { "r23_event" } },
     },
     r25_event = {
@@ -801,7 +804,7 @@ progression = {
       showInProgression = true,
       respawnAllowed = true,
       eventOrder = 12,
-      goals = { {14, 0, 80}, {14, 0, 70}, {14, 0, 60} },
+      goals = { {14, 1, 80}, {14, 2, 70}, {14, 3, 60} },
       predecessors = { { "r24_event" } },
     },
   },
@@ -816,7 +819,7 @@ progression = {
       showInProgression = true,
       respawnAllowed = true,
       eventOrder = 10,
-      goals = { {3, 0, 60}, {3, 0, 50}, {3, 0, 40} },
+      goals = { {3, 1, 60}, {3, 2, 50}, {3, 3, 40} },
     },
     y4_event = {
       game = 1,
@@ -828,7 +831,7 @@ progression = {
       showInProgression = true,
       respawnAllowed = true,
       eventOrder = 11,
-      goals = { {22, 0, 70}, {22, 0, 60}, {22, 0, 50} },
+      goals = { {22, 3, 70}, {22, 2, 60}, {22, 1, 50} },
       predecessors = { { "y1_event" } },
     },
     y7_event = {
@@ -841,7 +844,7 @@ progression = {
       showInProgression = true,
       respawnAllowed = true,
       eventOrder = 12,
-      goals = { {3, 0, 80}, {3, 0, 70}, {3, 0, 60} },
+      goals = { {3, 1, 80}, {3, 2, 70}, {3, 3, 60} },
       predecessors = { { "y4_event" } },
     },
   },
@@ -856,7 +859,7 @@ progression = {
       showInProgression = true,
       respawnAllowed = true,
       eventOrder = 10,
-      goals = { {3, 0, 60}, {3, 0, 50}, {3, 0, 40} },
+      goals = { {3, 1, 60}, {3, 2, 50}, {3, 3, 40} },
     },
     y15_event = {
       game = 1,
@@ -868,7 +871,7 @@ progression = {
       showInProgression = true,
       respawnAllowed = true,
       eventOrder = 11,
-      goals = { {14, 0, 70}, {14, 0, 60}, {14, 0, 50} },
+      goals = { {14, 1, 70}, {14, 2, 60}, {14, 3, 50} },
       predecessors = { { "y10_event" } },
     },
     y16_event = {
@@ -881,7 +884,7 @@ progression = {
       showInProgression = true,
       respawnAllowed = true,
       eventOrder = 12,
-      goals = { {3, 0, 80}, {3, 0, 70}, {3, 0, 60} },
+      goals = { {3, 1, 80}, {3, 2, 70}, {3, 3, 60} },
       predecessors = { { "y15_event" } },
     },
   },
@@ -896,7 +899,7 @@ progression = {
       showInProgression = true,
       respawnAllowed = true,
       eventOrder = 10,
-      goals = { {7, 0, 60}, {7, 0, 50}, {7, 0, 40} },
+      goals = { {7, 3, 60}, {7, 2, 50}, {7, 1, 40} },
     },
     y18_event = {
       game = 1,
@@ -908,7 +911,7 @@ progression = {
       showInProgression = true,
       respawnAllowed = true,
       eventOrder = 11,
-      goals = { {1, 0, 70}, {1, 0, 60}, {1, 0, 50} },
+      goals = { {1, 3, 70}, {1, 2, 60}, {1, 1, 50} },
       predecessors = { { "y17_event" } },
     },
     y19_event = {
@@ -921,7 +924,7 @@ progression = {
       showInProgression = true,
       respawnAllowed = true,
       eventOrder = 12,
-      goals = { {22, 0, 80}, {22, 0, 70}, {22, 0, 60} },
+      goals = { {22, 3, 80}, {22, 2, 70}, {22, 1, 60} },
       predecessors = { { "y18_event" } },
     },
   },
@@ -936,7 +939,7 @@ progression = {
       showInProgression = true,
       respawnAllowed = true,
       eventOrder = 10,
-      goals = { {7, 0, 60}, {7, 0, 50}, {7, 0, 40} },
+      goals = { {7, 3, 60}, {7, 2, 50}, {7, 1, 40} },
     },
     -- The helicopter event: the helicopter flies ahead and drops mines.
     y21_event = {
@@ -949,7 +952,7 @@ progression = {
       showInProgression = true,
       respawnAllowed = true,
       eventOrder = 11,
-      goals = { {1, 0, 70}, {1, 0, 60}, {1, 0, 50} },
+      goals = { {1, 3, 70}, {1, 2, 60}, {1, 1, 50} },
       predecessors = { { "y20_event" } },
     },
     y22_event = {
@@ -962,7 +965,7 @@ progression = {
       showInProgression = true,
       respawnAllowed = true,
       eventOrder = 12,
-      goals = { {22, 0, 80}, {22, 0, 70}, {22, 0, 60} },
+      goals = { {22, 3, 80}, {22, 2, 70}, {22, 1, 60} },
       predecessors = { { "y21_event" } },
     },
   },
@@ -977,7 +980,7 @@ progression = {
       showInProgression = true,
       respawnAllowed = true,
       eventOrder = 10,
-      goals = { {30, 0, 60}, {30, 0, 50}, {30, 0, 40} },
+      goals = { {30, 1, 60}, {30, 2, 50}, {30, 3, 40} },
     },
     y24_event = {
       game = 1,
@@ -989,7 +992,7 @@ progression = {
       showInProgression = true,
       respawnAllowed = true,
       eventOrder = 11,
-      goals = { {14, 0, 70}, {14, 0, 60}, {14, 0, 50} },
+      goals = { {14, 1, 70}, {14, 2, 60}, {14, 3, 50} },
       predecessors = { { "y23_event" } },
     },
     y25_event = {
@@ -1002,7 +1005,7 @@ progression = {
       showInProgression = true,
       respawnAllowed = true,
       eventOrder = 12,
-      goals = { {3, 0, 80}, {3, 0, 70}, {3, 0, 60} },
+      goals = { {3, 1, 80}, {3, 2, 70}, {3, 3, 60} },
       predecessors = { { "y24_event" } },
     },
   },
@@ -1032,7 +1035,7 @@ progression = {
       showInProgression = true,
       respawnAllowed = true,
       eventOrder = 10,
-      goals = { {7, 0, 60}, {7, 0, 50}, {7, 0, 40} },
+      goals = { {7, 3, 60}, {7, 2, 50}, {7, 1, 40} },
     },
     y27_event = {
       game = 1,
@@ -1044,7 +1047,7 @@ progression = {
       showInProgression = true,
       respawnAllowed = true,
       eventOrder = 11,
-      goals = { {1, 0, 70}, {1, 0, 60}, {1, 0, 50} },
+      goals = { {1, 3, 70}, {1, 2, 60}, {1, 1, 50} },
       predecessors = { { "y26_event" } },
     },
     y28_event = {
@@ -1057,7 +1060,7 @@ progression = {
       showInProgression = true,
       respawnAllowed = true,
       eventOrder = 12,
-      goals = { {22, 0, 80}, {22, 0, 70}, {22, 0, 60} },
+      goals = { {22, 3, 80}, {22, 2, 70}, {22, 1, 60} },
       predecessors = { { "y27_event" } },
     },
   },
@@ -1108,13 +1111,14 @@ progression = {
       chainDurationTime = 6,
       eventOrder = 1,
     },
-    -- Grade points over named events.
+    -- Grade points over named events: this group's own, which only a
+    -- developer start plays, so that a career never announces a test event.
     test_points = {
       game = 1,
       art = "tst_d1",
       design = "tst_d1",
       goals = { {14, 0, 12} },
-      predecessors = { { 6, "tst_timetrial", "tst_dragrace" } },
+      predecessors = { { 4, "test_everykey", "wod_event" } },
       eventOrder = 2,
     },
     -- One of several events must exist.
@@ -1137,7 +1141,7 @@ progression = {
       showInProgression = true,
       respawnAllowed = false,
       eventOrder = 4,
-      goals = { {25, 0, 60}, {25, 0, 45}, {25, 0, 30} },
+      goals = { {25, 3, 60}, {25, 2, 45}, {25, 1, 30} },
     },
   },
   -- Events added later sit in this group, whose name sorts after every other
@@ -1157,7 +1161,7 @@ progression = {
       showInProgression = true,
       respawnAllowed = true,
       eventOrder = 1,
-      goals = { {11, 0, 30}, {11, 0, 40}, {11, 0, 50} },
+      goals = { {11, 1, 30}, {11, 2, 40}, {11, 3, 50} },
     },
     -- A slalom (event type 1) on the straight course tst_l1: each gate passed in
     -- turn scores, a gate driven past is missed and scores nothing.
@@ -1172,7 +1176,7 @@ progression = {
       showInProgression = true,
       respawnAllowed = true,
       eventOrder = 2,
-      goals = { {1, 0, 100}, {1, 0, 200}, {1, 0, 300} },
+      goals = { {1, 1, 100}, {1, 2, 200}, {1, 3, 300} },
     },
   },
   -- The green driver's oil-rig and challenge events: the event select leaves
@@ -1225,7 +1229,7 @@ progression = {
       showInProgression = true,
       respawnAllowed = true,
       eventOrder = 1,
-      goals = { {17, 0, 20}, {17, 0, 15}, {17, 0, 12} },
+      goals = { {17, 1, 20}, {17, 2, 15}, {17, 3, 12} },
     },
     -- A drift course (event type 12) on tst_f1, started from the launcher:
     -- a drift-points plate across the road, a donut pad and a drift gate
@@ -1242,7 +1246,7 @@ progression = {
       showInProgression = true,
       respawnAllowed = true,
       eventOrder = 2,
-      goals = { {12, 0, 500}, {12, 0, 1500}, {12, 0, 3000} },
+      goals = { {12, 1, 500}, {12, 2, 1500}, {12, 3, 3000} },
     },
     -- A stunt course (event type 4, points) on tst_k1: a ramp across the road
     -- throws a car at speed into a long jump, which scores; stunts, the air
@@ -1261,7 +1265,7 @@ progression = {
       showInProgression = true,
       respawnAllowed = true,
       eventOrder = 3,
-      goals = { {4, 0, 500}, {4, 0, 1500}, {4, 0, 3000} },
+      goals = { {4, 1, 500}, {4, 2, 1500}, {4, 3, 3000} },
     },
   },
   zzzz_meters = {
@@ -1279,7 +1283,7 @@ progression = {
       showInProgression = true,
       respawnAllowed = true,
       eventOrder = 1,
-      goals = { {13, 0, 25}, {13, 0, 20}, {13, 0, 15} },
+      goals = { {13, 3, 25}, {13, 2, 20}, {13, 1, 15} },
     },
     -- Wheelies on the bike (event types 23 and 24) on the drag strip, with the
     -- wheelie-balance meter: in the first every wheelie scores until the time
@@ -1295,7 +1299,7 @@ progression = {
       showInProgression = true,
       respawnAllowed = true,
       eventOrder = 2,
-      goals = { {23, 0, 20}, {23, 0, 40}, {23, 0, 60} },
+      goals = { {23, 1, 20}, {23, 2, 40}, {23, 3, 60} },
     },
     tw2_wheelie = {
       game = 1,
@@ -1308,7 +1312,7 @@ progression = {
       showInProgression = true,
       respawnAllowed = true,
       eventOrder = 3,
-      goals = { {24, 0, 20}, {24, 0, 40}, {24, 0, 60} },
+      goals = { {24, 1, 20}, {24, 2, 40}, {24, 3, 60} },
     },
   },
 }

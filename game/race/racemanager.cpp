@@ -12,6 +12,7 @@
 #include "game/players/playerlist.h"
 #include "game/race/raceclocks.h"
 #include "game/race/racelevel.h"
+#include "game/stats/datatracker.h"
 
 namespace {
 
@@ -59,6 +60,8 @@ bool gaRaceManager::isControlEnabled(int32_t n) const {
     if (n >= 31) return false;
     return (controlMask & (1 << n)) != 0;
 }
+
+gaRaceManager::gaRaceManager() { raceClock = raceClock2 = raceClock3 = 0.0f; }
 
 void gaRaceManager::reset() {
     // 1.
@@ -116,6 +119,9 @@ void gaRaceManager::afterReset() {
 void gaRaceManager::restart() {
     restartRequested = 1;
     if (!finished) gaRaceLevel::current().fadeView(-1, -1.0f, 0.8f);
+    // The run that ends here goes into the career (its clock into the total
+    // time), once: the reset empties the record. Hot-seat play commits nothing.
+    if (gaDataTracker* tracker = gaDataTracker::instance()) tracker->commitCareerStats(raceClock);
     reset();
     afterReset();
 }

@@ -13,7 +13,9 @@ public:
     static constexpr const char* kSingletonName = "gaRaceManager";
     static constexpr int32_t kAllControls = 127;
 
-    gaRaceManager() = default;
+    // A level's manager starts with its clocks at 0: what an earlier level left
+    // on them is not this level's time.
+    gaRaceManager();
 
     // Bit n of the control mask; n < 0: any bit.
     bool isControlEnabled(int32_t n) const;

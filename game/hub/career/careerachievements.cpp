@@ -121,8 +121,10 @@ void gaCareerAchievements::createUi() {
         addVisual(arrows[i], false);
     }
 
-    // 3. The detail panel.
-    detailFrame = gaCareerUi::sheetPiece(762.0f, 253.0f, 262.0f, 259.0f, 1.2f, 0.9f, kAchievementsDrawOrder);
+    // 3. The detail panel, on a plate of the sheet's panel piece (about 315 x 233)
+    // so that it reads as the highlighted row's detail beside the list, not as a
+    // second column of it.
+    detailFrame = gaCareerUi::sheetPiece(351.0f, 70.0f, 223.0f, 140.0f, 1.41f, 1.66f, kAchievementsDrawOrder);
     addVisual(detailFrame, false);
     detail.name = achievementText(" ", 6, kTextAlignLeft, 608.0f);
     detail.description = achievementText(" ", 7, kTextAlignLeft, 400.0f);

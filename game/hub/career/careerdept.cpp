@@ -235,7 +235,9 @@ void gaCareerDept::layoutItems() {
     panelStart = elVec2(0.0f, 0.0f);
     panelEnd = elVec2(-120.0f * cut.x, -110.0f * cut.y);
     titleStartOffset = elVec2(-110.0f * cut.x, -160.0f * cut.y);
-    titleEndOffset = elVec2(40.0f * cut.x, -12.0f * cut.y);
+    // The title ends a row's gap above the pages' first row (the statistics'
+    // first row stands at 0.38 of the screen height).
+    titleEndOffset = elVec2(40.0f * cut.x, -24.0f * cut.y);
 }
 
 void gaCareerDept::layout() {

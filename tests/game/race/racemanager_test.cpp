@@ -15,6 +15,7 @@
 #include "game/ui/layoutmanager.h"
 #include "game/race/raceintro.h"
 #include "game/race/sceneswapper.h"
+#include "game/save/savegame.h"
 #include "game/stats/datatracker.h"
 #include "racefixture.h"
 
@@ -150,6 +151,37 @@ TEST_F(RaceTest, ClocksRunInTheHubWithoutAStartButNotInAnEventBeforeTheStart) {
             EXPECT_FALSE(race.raceStarted());
         }
     }
+}
+
+// The career's total time is the race clock of every run that ends: a restart
+// (a retry from the results or the pause, a new start of the level) adds the
+// clock of the run it ends, once; a new level's manager starts at 0, so the
+// clock an earlier level left is not added again; hot-seat play adds nothing.
+TEST_F(RaceTest, ARestartAddsTheEndedRunsClockToTheCareersTotalTime) {
+    gaSaveGame* save = gaSaveGame::create();
+    gaDataTracker* tracker = gaDataTracker::create();
+    const float& total = save->stats.counters[gaSaveGameChunkStats::STAT_TotalTime].value;
+    setType(14, 0);
+    gaRaceManager* race = gaRaceManager::create();
+    race->restart();
+    EXPECT_FLOAT_EQ(0.0f, total) << "a level's first start has no run behind it";
+    run(*race, 2.0f);
+    race->restart();
+    EXPECT_NEAR(2.0f, total, 1e-3f) << "the retried run";
+    EXPECT_FLOAT_EQ(0.0f, raceClock);
+    run(*race, 1.5f);
+    tracker->commitCareerStats(raceClock);
+    tracker->stats.reset();
+    EXPECT_NEAR(3.5f, total, 1e-3f) << "the run the results committed";
+    // The next level: a new manager, whose first start adds nothing more.
+    gaRaceManager::destroy();
+    race = gaRaceManager::create();
+    race->restart();
+    EXPECT_NEAR(3.5f, total, 1e-3f);
+    run(*race, 1.0f);
+    gaHotSeatMultiplayerManager::create()->start(2);
+    race->restart();
+    EXPECT_NEAR(3.5f, total, 1e-3f) << "hot-seat play";
 }
 
 TEST_F(RaceTest, HotSeatOverlayHoldsTheIntroForTwoSeconds) {

@@ -1,0 +1,136 @@
+// The sample career as a new player meets it: the game's own progression and
+// locked-items tables, a fresh profile, and the events each driver's stage pages
+// show (the first four of each stage group). Every such event can be passed,
+// every vehicle that an event opens is opened by one of those events, and the
+// green driver's first stage page holds the first unlock.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "game/flow/event/eventsetup.h"
+#include "game/save/progression.h"
+#include "game/save/savegame.h"
+#include "game/save/unlockmanager.h"
+#include "support/flowworld.h"
+#include "support/memorysavedevice.h"
+
+namespace {
+
+std::string sampleTable(const char* name) {
+    const std::string path = std::string(std::getenv("PELMAR_SOURCE_DIR")) + "/data/config/" + name + ".lua";
+    std::string text;
+    if (FILE* f = std::fopen(path.c_str(), "rb")) {
+        char buffer[4096];
+        for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, f)) > 0;) text.append(buffer, n);
+        std::fclose(f);
+    }
+    return text;
+}
+
+bool contains(const gaProgression::Group& g, const char* text) { return g.text.find(text) != std::string::npos; }
+
+class SampleCareerTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        const std::string career = sampleTable("progression"), locked = sampleTable("locked");
+        ASSERT_FALSE(career.empty());
+        ASSERT_FALSE(locked.empty());
+        world.files.add("config/progression.luac", career);
+        world.files.add("config/locked.luac", locked);
+        setup = gaEventSetup::create();
+        progression = gaProgression::create();
+        unlocks = gaUnlockManager::create();
+        save = gaSaveGame::create();
+        // The game's initialisation refreshes once the save game exists.
+        progression->refreshUnlocks();
+    }
+    // The events a colour's stage pages show, page by page: the first four of
+    // each stage group, the oil-rig and challenge groups left out.
+    std::vector<std::vector<const gaEventInfo*>> pages(int32_t colour) const {
+        std::vector<std::vector<const gaEventInfo*>> out;
+        for (const gaProgression::Group& g : progression->groups) {
+            const bool own = contains(g, colour == 0 ? "green" : colour == 1 ? "blue" : colour == 2 ? "yellow" : "red");
+            if (!own || !contains(g, "stage") || contains(g, "oilrig") || contains(g, "challenge")) continue;
+            std::vector<const gaEventInfo*> page;
+            for (size_t i = 0; i < g.events.size() && i < 4; ++i) page.push_back(&g.events[i]);
+            out.push_back(page);
+        }
+        return out;
+    }
+    // The event is passed at a grade, as the results record it, then the unlock
+    // screen's collection: what it would announce.
+    std::vector<std::string> pass(const gaEventInfo& event, int32_t grade) {
+        const int32_t stageBefore = getHubStage();
+        event.raiseProgressionGrade(grade);
+        event.setProgressState(4);
+        std::vector<elName> opened;
+        progression->collectNewUnlocks(opened);
+        std::vector<std::string> out;
+        for (const elName& n : opened) out.push_back(n.c_str());
+        if (getHubStage() > stageBefore) out.push_back("hub stage " + std::to_string(getHubStage()));
+        return out;
+    }
+
+    flowWorld world;
+    memorySaveDevice device;
+    gaEventSetup* setup = nullptr;
+    gaProgression* progression = nullptr;
+    gaUnlockManager* unlocks = nullptr;
+    gaSaveGame* save = nullptr;
+};
+
+// A new green driver plays the first stage page in its order, the first two at
+// the top grade: nothing opens until the top-speed run, whose pass (at any
+// grade) opens the second green vehicle, the first unlock screen.
+TEST_F(SampleCareerTest, TheGreenDriversFirstUnlockIsOnTheFirstStagePage) {
+    setup->driverColour = 0;
+    const std::vector<std::vector<const gaEventInfo*>> green = pages(0);
+    ASSERT_FALSE(green.empty());
+    const struct {
+        const char* event;
+        int32_t grade;
+        std::vector<std::string> announced;
+    } road[] = {{"tst_timetrial", 4, {}}, {"tst_dragrace", 4, {}}, {"g1_event", 1, {"kq9"}}, {"g3_event", 4, {}}};
+    ASSERT_EQ(green[0].size(), std::size(road));
+    for (size_t i = 0; i < std::size(road); ++i) {
+        const gaEventInfo& event = *green[0][i];
+        ASSERT_STREQ(road[i].event, event.eventName.c_str());
+        EXPECT_EQ(1, event.getProgressState()) << road[i].event << ": open from the start";
+        EXPECT_EQ(road[i].announced, pass(event, road[i].grade)) << road[i].event;
+    }
+    EXPECT_FALSE(unlocks->isLocked(elName("kq9")));
+}
+
+// Every event a driver's pages show awards the grades 1, 2 and 3, one per goal,
+// so that it can be passed and counts towards the hub's stages.
+TEST_F(SampleCareerTest, EveryEventThePagesShowCanBePassed) {
+    for (int32_t colour = 0; colour < 4; ++colour)
+        for (const std::vector<const gaEventInfo*>& page : pages(colour))
+            for (const gaEventInfo* event : page) {
+                std::multiset<int32_t> grades;
+                for (const gaEventGoal& goal : event->goals) grades.insert(goal.parameter);
+                EXPECT_EQ((std::multiset<int32_t>{1, 2, 3}), grades) << event->eventName.c_str();
+            }
+}
+
+// Every locked vehicle of a driver's row opens with an event that driver's pages
+// show, so a player can open it.
+TEST_F(SampleCareerTest, EveryLockedVehicleOpensByAnEventOfItsDriversPages) {
+    for (int32_t colour = 0; colour < 4; ++colour) {
+        std::set<std::string> shown;
+        for (const std::vector<const gaEventInfo*>& page : pages(colour))
+            for (const gaEventInfo* event : page) shown.insert(event->eventName.c_str());
+        for (const char* vehicle : vehicleIdsByColour[colour]) {
+            const gaLockedItem* row = unlocks->find(elName(vehicle));
+            if (!row) continue;
+            ASSERT_TRUE(row->unlockEvent.isValid()) << vehicle;
+            EXPECT_EQ(1u, shown.count(row->unlockEvent.c_str())) << vehicle << " opens with " << row->unlockEvent.c_str();
+        }
+    }
+}
+
+}  // namespace
