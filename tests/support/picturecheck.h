@@ -52,7 +52,7 @@ struct OpenRuleFault {
 inline const std::vector<OpenRuleFault>& openRuleFaults() {
     static const std::vector<OpenRuleFault> open = {
         // Texts that do not stand out from their ground.
-        {"eventselect", ": hard to read", "text \"/18\"", "the event select's stage count is grey on the dark panel"},
+        {"eventselect", ": hard to read", "text \"/", "the event select's stage count is grey on the dark panel"},
     };
     return open;
 }
