@@ -57,9 +57,12 @@ inline const std::vector<OpenRuleFault>& openRuleFaults() {
     return open;
 }
 
+// A screen's open fault holds for each of its pictures: the screen's name and
+// those named after it ("eventselect_walk1").
 inline const char* openRuleFault(const std::string& name, const std::string& fault) {
     for (const OpenRuleFault& o : openRuleFaults())
-        if (name == o.screen && fault.find(o.rule) != std::string::npos && fault.find(o.what) != std::string::npos)
+        if ((name == o.screen || name.rfind(std::string(o.screen) + "_", 0) == 0) &&
+            fault.find(o.rule) != std::string::npos && fault.find(o.what) != std::string::npos)
             return o.why;
     return nullptr;
 }
