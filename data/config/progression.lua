@@ -283,32 +283,6 @@ progression = {
       goals = { {1, 3, 70}, {1, 2, 60}, {1, 1, 50} },
       predecessors = { { "g1_event" } },
     },
-    g4_event = {
-      game = 1,
-      art = "tst_e1",
-      design = "tst_e1",
-      time = 110,
-      Laps = 3,
-      HudIcon = 22,
-      showInProgression = true,
-      respawnAllowed = true,
-      eventOrder = 12,
-      goals = { {22, 3, 80}, {22, 2, 70}, {22, 1, 60} },
-      predecessors = { { "g3_event" } },
-    },
-    g7_event = {
-      game = 1,
-      art = "tst_e1",
-      design = "tst_e1",
-      time = 120,
-      Laps = 1,
-      HudIcon = 3,
-      showInProgression = true,
-      respawnAllowed = true,
-      eventOrder = 13,
-      goals = { {3, 1, 90}, {3, 2, 80}, {3, 3, 70} },
-      predecessors = { { "g4_event" } },
-    },
   },
   green_stage2 = {
     -- The jet duel on its runway level: beat the landing jet to the finish line.
@@ -512,6 +486,22 @@ progression = {
       goals = { {30, 1, 80}, {30, 2, 70}, {30, 3, 60} },
       predecessors = { { "g22_event" } },
     },
+    -- The event select's pages hold four events each: stage 1's chain goes on
+    -- here and at the end of stage 6 (the predecessors keep the order in which
+    -- the events open).
+    g4_event = {
+      game = 1,
+      art = "tst_e1",
+      design = "tst_e1",
+      time = 110,
+      Laps = 3,
+      HudIcon = 22,
+      showInProgression = true,
+      respawnAllowed = true,
+      eventOrder = 13,
+      goals = { {22, 3, 80}, {22, 2, 70}, {22, 1, 60} },
+      predecessors = { { "g3_event" } },
+    },
   },
   green_stage6 = {
     g24_event = {
@@ -551,6 +541,19 @@ progression = {
       eventOrder = 12,
       goals = { {7, 3, 80}, {7, 2, 70}, {7, 1, 60} },
       predecessors = { { "g25_event" } },
+    },
+    g7_event = {
+      game = 1,
+      art = "tst_e1",
+      design = "tst_e1",
+      time = 120,
+      Laps = 1,
+      HudIcon = 3,
+      showInProgression = true,
+      respawnAllowed = true,
+      eventOrder = 13,
+      goals = { {3, 1, 90}, {3, 2, 80}, {3, 3, 70} },
+      predecessors = { { "g4_event" } },
     },
   },
   red_stage1 = {

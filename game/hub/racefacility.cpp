@@ -406,6 +406,10 @@ void gaRaceFacility::restartHub() {
     if (sEventSelectOpen) {
         openEventSelect(getZoneLocation(kEventSelectZone));
         showHuds(false);
+        // The menu's camera starts the hub's race at once: the arrival intro
+        // would otherwise take the player's camera from the menu to its
+        // countdown path, and then behind the hidden car.
+        if (gaRaceManager* race = gaRaceManager::instance()) race->intro.raceStart();
     }
     if (gaRaceManager* race = gaRaceManager::instance()) {
         race->restartRequested = 0;

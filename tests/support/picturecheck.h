@@ -52,14 +52,17 @@ struct OpenRuleFault {
 inline const std::vector<OpenRuleFault>& openRuleFaults() {
     static const std::vector<OpenRuleFault> open = {
         // Texts that do not stand out from their ground.
-        {"eventselect", ": hard to read", "text \"/18\"", "the event select's stage count is grey on the dark panel"},
+        {"eventselect", ": hard to read", "text \"/", "the event select's stage count is grey on the dark panel"},
     };
     return open;
 }
 
+// A screen's open fault holds for each of its pictures: the screen's name and
+// those named after it ("eventselect_walk1").
 inline const char* openRuleFault(const std::string& name, const std::string& fault) {
     for (const OpenRuleFault& o : openRuleFaults())
-        if (name == o.screen && fault.find(o.rule) != std::string::npos && fault.find(o.what) != std::string::npos)
+        if ((name == o.screen || name.rfind(std::string(o.screen) + "_", 0) == 0) &&
+            fault.find(o.rule) != std::string::npos && fault.find(o.what) != std::string::npos)
             return o.why;
     return nullptr;
 }

@@ -138,6 +138,13 @@ void gaEnvironmentSelect::refreshEventInfo() {
                 if (old->selectState == kSelectNormal) old->setSelectState(kSelectPressed);
                 old->setSelectState(kSelectNormal);
             }
+        // Only the chosen event's button is lit: a button lit before the
+        // menu forgot it (a reset clears the previous index, and the menus'
+        // layout pass lights the last button of the page) goes back too.
+        for (size_t i = 0; i < eventButtons.size(); ++i)
+            if (elUIItem* other = eventButtons[i].item.get();
+                other && static_cast<int32_t>(i) != eventIndex && other->selectState == kSelectPressed)
+                other->setSelectState(kSelectNormal);
         if (elUIItem* now = eventButtons[static_cast<size_t>(eventIndex)].item.get()) {
             if (now->selectState == kSelectPressed) now->setSelectState(kSelectNormal);
             now->setSelectState(kSelectPressed);

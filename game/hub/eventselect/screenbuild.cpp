@@ -249,10 +249,12 @@ void gaEnvironmentSelect::build() {
     if (mainView)
         for (elVisual2d* sprite : ownSprites()) mainView->addVisual(sprite);
     if (controller) {
-        for (elUIItemText* item : {eventTitle.get(), description.get(), bestValue.get()})
+        // The event's vehicle stands on the event panel with its title: it
+        // gives way to the briefing with the page's other items.
+        for (elUIItemText* item : {eventTitle.get(), description.get(), bestValue.get(), vehicleName.get()})
             if (item) controller->addTarget(1, item);
         for (elVisual2d* visual : {trophySprites[0].get(), trophySprites[1].get(), trophySprites[2].get(),
-                                   statusLabel.get()})
+                                   statusLabel.get(), vehicleSprite.get()})
             if (visual) controller->addTarget(1, visual);
         for (elUIItemText* item : {briefingLabel.get(), briefingText.get()})
             if (item) controller->addTarget(2, item);

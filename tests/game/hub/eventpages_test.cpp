@@ -200,6 +200,42 @@ TEST_F(EventPagesTest, PagesWrapBothWaysAndEventsWrapOnThePage) {
     EXPECT_EQ(0, menu.eventIndex);
 }
 
+// The hub lays its menus out (an update while no event is chosen lights the
+// page's last button), then resets them and opens the page: walking down
+// through every event of stage 1 and back up, one press moves the cursor one
+// row in order, and the cursor's button is the only one lit.
+TEST_F(EventPagesTest, OnePressMovesTheCursorOneRowAndOnlyItsButtonIsLit) {
+    menu.buildEventPages();
+    for (gaEnvironmentSelect::EventButton& button : menu.eventButtons)
+        button.item = new elUIItem(-1, kUIItemPlain, 0.0f, 0.0f, 64.0f, 64.0f);
+    menu.update();
+    menu.reset();
+    menu.refreshEventButtons();
+    menu.update();
+    auto lit = [&] {
+        std::string rows;
+        for (const gaEnvironmentSelect::EventButton& button : menu.eventButtons)
+            rows += button.item->selectState == kSelectPressed ? '#' : '.';
+        return rows;
+    };
+    EXPECT_EQ(0, menu.eventIndex);
+    EXPECT_EQ("#...", lit());
+    const struct {
+        bool down;
+        const char* rows;
+    } walk[] = {{true, ".#.."}, {true, "..#."}, {true, "...#"}, {true, "#..."},
+                {false, "...#"}, {false, "..#."}, {false, ".#.."}, {false, "#..."}};
+    for (const auto& step : walk) {
+        menu.down = step.down ? 1 : 0;
+        menu.up = step.down ? 0 : 1;
+        menu.repeatTimer = 0.0f;
+        menu.handleBrowseInput();
+        menu.update();
+        EXPECT_EQ(step.rows, lit()) << (step.down ? "down" : "up");
+        EXPECT_EQ(static_cast<int32_t>(std::string(step.rows).find('#')), menu.eventIndex);
+    }
+}
+
 TEST_F(EventPagesTest, ConfirmOpensTheDetailOfAnOpenEventOnly) {
     menu.buildEventPages();
     menu.page = 1;
