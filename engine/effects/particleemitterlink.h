@@ -49,6 +49,7 @@ public:
     // engine heap; an editor peer must not be able to spend the rest of it.
     static constexpr uint32_t kParticleBudget = 1u << 18;
     static constexpr const char* kBudgetRefusal = "Max_Particles past the particle budget.";
+    static constexpr const char* kCreateRefusal = "CREATE past the particle budget.";
 
     // The one factory; it enters the link manager's factory list when made.
     static elParticleManager& instance();
@@ -62,6 +63,7 @@ public:
     // A new link of that name, kept in the list; null when its pool would take
     // the links past the particle budget.
     elParticleEmitterLink* create(const char* name) override;
+    const char* refusal() const override { return kCreateRefusal; }
     // The particles the listed links' emitters hold, leaving one link out.
     uint32_t particlesHeld(const elParticleEmitterLink* except = nullptr) const;
     // Takes the link out of the list (first match).

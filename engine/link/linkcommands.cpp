@@ -128,9 +128,7 @@ bool elLinkManager::handleCommand(const char* line)
     }
     if (command == "QUERY") {
         std::string type;
-        if (!reader.next(type))
-            return false;
-        elLinkFactory* factory = findFactory(type.c_str());
+        elLinkFactory* factory = reader.next(type) ? findFactory(type.c_str()) : nullptr;
         if (!factory) {
             reply(":NOT FOUND!\r\n;");
             return false;
@@ -170,14 +168,19 @@ bool elLinkManager::handleCommand(const char* line)
         const bool haveType = reader.next(type);
         const bool haveName = reader.next(name);
         elLinkFactory* factory = haveType && haveName ? findFactory(type.c_str()) : nullptr;
-        // The editor is unauthenticated: the number of links it may make is bounded.
-        if (!factory || links.size() >= kLinkCap) {
+        if (!factory) {
             reply("Not found.\r\n;");
             return false;
         }
-        // A factory may refuse (a budget spent): answered like a missing one.
+        // The editor is unauthenticated: the number of links it may make is
+        // bounded. A link refused for room is answered with why, not as an
+        // unknown type.
+        if (links.size() >= kLinkCap) {
+            reply(std::string(kLinkCapRefusal) + "\r\n;");
+            return false;
+        }
         if (!factory->create(name.c_str())) {
-            reply("Not found.\r\n;");
+            reply(std::string(factory->refusal()) + "\r\n;");
             return false;
         }
         reply("OK\r\n;");
@@ -221,9 +224,7 @@ bool elLinkManager::handleCommand(const char* line)
     }
     if (command == "SETTRANSFORM") {
         std::string name;
-        if (!reader.next(name))
-            return false;
-        elLink* link = findLink(name);
+        elLink* link = reader.next(name) ? findLink(name) : nullptr;
         float position[3], angles[3];
         // Kept as the editor knows it: the reply names the command "SETTRANFORM".
         if (!link || !readTriple(reader, position) || !readTriple(reader, angles)) {
@@ -255,12 +256,10 @@ bool elLinkManager::handleCommand(const char* line)
     if (command == "SETCAMTRANSFORM") {
         float position[3], angles[3];
         // Kept as the editor knows it: the replies name the command "SETCAMTRANFORM".
-        if (!readTriple(reader, position)) {
+        if (!readTriple(reader, position) || !readTriple(reader, angles)) {
             reply("SETCAMTRANFORM: Bad Data\r\n;");
             return false;
         }
-        if (!readTriple(reader, angles))
-            return false;
         elViewport* view = elViewportManager::instance().getDefaultViewport();
         if (!view || !view->camera) {
             reply("SETCAMTRANFORM: No Viewport?\r\n;");
@@ -275,13 +274,15 @@ bool elLinkManager::handleCommand(const char* line)
     }
     if (command == "SET") {
         std::string name, param;
-        if (!reader.next(name))
+        elLink* link = reader.next(name) ? findLink(name) : nullptr;
+        if (!link) {
+            reply("Not found.\r\n;");
             return false;
-        elLink* link = findLink(name);
-        if (!link)
-            return false;
-        if (!reader.next(param))
+        }
+        if (!reader.next(param)) {
+            reply("Param not found.\r\n;");
             return true;
+        }
         elSSP<elLink> keep(link);
         std::string refusal;
         const bool written = writeParam(*link, param.c_str(), reader.rest(), &refusal);
@@ -294,9 +295,7 @@ bool elLinkManager::handleCommand(const char* line)
     }
     if (command == "SETPARENT") {
         std::string name, parentName;
-        if (!reader.next(name))
-            return false;
-        elLink* link = findLink(name);
+        elLink* link = reader.next(name) ? findLink(name) : nullptr;
         if (!link) {
             reply("NOT FOUND!\r\n;");
             return false;
@@ -326,19 +325,17 @@ bool elLinkManager::handleCommand(const char* line)
             reply(":Not Found\r\n;");
             return false;
         }
-        if (!reader.next(param))
+        const elLinkParam* p = reader.next(param) ? link->findParam(param.c_str()) : nullptr;
+        if (!p) {
+            reply(":Not Found\r\n;");
             return true;
-        const elLinkParam* p = link->findParam(param.c_str());
-        if (!p)
-            return true;
+        }
         reply(formatParamValue(*p) + ":OK\r\n;");
         return true;
     }
     if (command == "GETPARAMINFO" || command == "GETPARAMGROUP") {
         std::string name, param;
-        if (!reader.next(name))
-            return false;
-        elLink* link = findLink(name);
+        elLink* link = reader.next(name) ? findLink(name) : nullptr;
         if (!link) {
             reply(":ERROR\r\n;");
             return false;

@@ -22,8 +22,11 @@ public:
     // The group the type is listed under ("VFX", "GFX", "UI").
     virtual const char* getGroup() const = 0;
     // A new link of that name: it has entered the link list by itself and is
-    // kept in this factory's list (one more use).
+    // kept in this factory's list (one more use). Null when the factory refuses
+    // (a budget spent).
     virtual elLink* create(const char* name) = 0;
+    // Why create() made no link, as the editor reads it.
+    virtual const char* refusal() const { return "CREATE refused."; }
 
     // Joins the current link manager's factory list (once; nothing without a
     // manager). Factories the editor may name call it when made.

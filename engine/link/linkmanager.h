@@ -19,8 +19,10 @@ class elLinkManager : public elSceneLink::listener {
 public:
     using elLinkFactory = ::elLinkFactory;
 
-    // Live links the editor may make at most; "CREATE" beyond them fails.
+    // Live links the editor may make at most; "CREATE" beyond them is refused
+    // with this reply.
     static constexpr size_t kLinkCap = 4096;
+    static constexpr const char* kLinkCapRefusal = "CREATE past the link limit.";
 
     // Becomes the published manager when there is none.
     elLinkManager();
@@ -42,6 +44,9 @@ public:
     void registerFactory(elLinkFactory* factory);
     void unregisterFactory(elLinkFactory* factory);
 
+    // Every line of a command it knows gets one whole reply, so that an editor
+    // never waits for one that will not come: a missing name is answered as an
+    // unknown one.
     bool handleCommand(const char* line) override;
 
     // Reads the parameter's value from `text` by its type (the live link's

@@ -285,37 +285,62 @@ std::vector<std::string> missingFiles(const std::string& output) {
 
 // Every file the game asks for on its way into each sample level, for each
 // driver colour and car, and in the hub, is in the packs: the runs reach their
-// third race second (the hub its first drive) without one missing file.
+// third race second (the hub its first drive) without one missing file. The
+// helicopter events go on through what their race spawns, the mines the
+// helicopter drops and their blasts: y21 until race second 27, past its second
+// drop (race second 24) and the first blast after it, y29 to its results (its
+// finish line comes at race second 24, as its second drop falls).
 TEST_F(sampleEvents, EveryFileTheSampleEventsAskForIsInThePacks) {
     namespace fs = std::filesystem;
+    const char* const thirdSecond = "pelmar: race 3 s";
     // One event of each level, driver colour and car, of the meters' event types, and the hub.
-    const std::vector<std::string> events = {"b4_event",  "tst_timetrial", "tst_dragrace", "r2_event", "y1_event",
-                                             "g8_event",  "g13_event",     "r26_event",    "y21_event", "y29_event",
-                                             "wod_event", "tk1_stunt",     "l1_slalom",    "s1_speedgate", "tb1_burnout",
-                                             "tw1_wheelie", "hub:green"};
+    const struct {
+        const char* event;
+        const char* until;
+        bool dropsMines = false;
+    } cases[] = {{"b4_event", thirdSecond},
+                 {"tst_timetrial", thirdSecond},
+                 {"tst_dragrace", thirdSecond},
+                 {"r2_event", thirdSecond},
+                 {"y1_event", thirdSecond},
+                 {"g8_event", thirdSecond},
+                 {"g13_event", thirdSecond},
+                 {"r26_event", thirdSecond},
+                 {"y21_event", "pelmar: race 27 s", true},
+                 {"y29_event", "pelmar: results settled", true},
+                 {"wod_event", thirdSecond},
+                 {"tk1_stunt", thirdSecond},
+                 {"l1_slalom", thirdSecond},
+                 {"s1_speedgate", thirdSecond},
+                 {"tb1_burnout", thirdSecond},
+                 {"tw1_wheelie", thirdSecond},
+                 {"hub:green", nullptr}};
+    constexpr size_t kCases = sizeof cases / sizeof cases[0];
     constexpr size_t kAtOnce = 4;
-    for (size_t first = 0; first < events.size(); first += kAtOnce) {
+    for (size_t first = 0; first < kCases; first += kAtOnce) {
         std::vector<std::unique_ptr<gameRun>> runs;
-        for (size_t i = first; i < std::min(events.size(), first + kAtOnce); ++i) {
+        for (size_t i = first; i < std::min(kCases, first + kAtOnce); ++i) {
             const std::string folder = work + "/" + std::to_string(i);
             fs::create_directories(folder + "/run");
             fs::create_directories(folder + "/runtime");
             fs::permissions(folder + "/runtime", fs::perms::owner_all, fs::perm_options::replace);
             for (const char* name : {"vfs.zip", "vfs.dat", "vfs.bin"})
                 fs::create_symlink(work + "/run/" + name, folder + "/run/" + name);
-            runs.push_back(std::make_unique<gameRun>(folder, env(events[i], "full_throttle.pad")));
+            runs.push_back(std::make_unique<gameRun>(folder, env(cases[i].event, "full_throttle.pad")));
         }
         for (size_t k = 0; k < runs.size(); ++k) {
-            const std::string& event = events[first + k];
-            if (event.rfind("hub:", 0) == 0) {
+            const std::string event = cases[first + k].event;
+            if (!cases[first + k].until) {
                 // The hub: two seconds of driving after it is entered.
                 EXPECT_TRUE(runs[k]->waitFor("-> 30 gaRaceFacility", 400)) << event << runs[k]->output;
                 const size_t at = runs[k]->output.rfind("pelmar: frame ");
                 const int frame = at == std::string::npos ? 0 : std::atoi(runs[k]->output.c_str() + at + 14);
                 EXPECT_TRUE(runs[k]->waitFor("pelmar: frame " + std::to_string(frame + 60) + "\n", 200)) << event;
             } else {
-                EXPECT_TRUE(runs[k]->waitFor("pelmar: race 3 s", 400)) << event << runs[k]->output;
+                EXPECT_TRUE(runs[k]->waitFor(cases[first + k].until, 400)) << event << runs[k]->output;
             }
+            if (cases[first + k].dropsMines)
+                EXPECT_NE(std::string::npos, runs[k]->output.find("pelmar: helicopter drops ")) << event << ": no mine dropped";
             EXPECT_EQ(std::vector<std::string>{}, missingFiles(runs[k]->output)) << event;
             runs[k]->closeAndWait();
         }

@@ -107,6 +107,8 @@ TEST_F(sceneLinkRun, TheTranscriptIsAnsweredByteForByte) {
         {"SETTRANSFORM car1 1, 2, 3 0 90 0", "OK\r\n;"},
         {"GETPARAMGROUP car1 Model_File", "FixME!:OK\r\n;"},
         {"SETCAMFOV 50", "OK\r\n;"},
+        // A name no link has is answered, not left to the client's time-out.
+        {"SET ghost Model_File x", "Not found.\r\n;"},
         {"GETLINKS", "car1 wheel \r\n;"},
         {"DESTROY wheel", "OK\r\n;"},
         {"GETLINKS", "car1 \r\n;"},

@@ -5,10 +5,11 @@
 // by a carriage return and prints what comes back. A reply is complete at its
 // "\r\n;". The game answers a command on its next frame, and a frame that loads
 // a model can take a while: the client waits for the whole reply before it sends
-// the next command, so every reply is printed under its own command. Some
-// commands get no reply at all; one is given up when nothing came for
-// PELMAR_SCENELINK_WAIT_MS milliseconds (default 3000). Empty lines and lines
-// starting with '#' are skipped.
+// the next command, so every reply is printed under its own command. The link
+// commands are always answered; the engine's overlay and mip-bias switches,
+// the fly camera's "camPos" and words no listener knows get no reply, and one
+// is given up when nothing came for PELMAR_SCENELINK_WAIT_MS milliseconds
+// (default 3000). Empty lines and lines starting with '#' are skipped.
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <poll.h>

@@ -23,8 +23,9 @@ TEST_F(LinkFixture, ParticleRequestsPastTheBudgetAreRefused) {
     }
     EXPECT_GT(taken, 0);
     EXPECT_GT(refused, 0);
-    // The budget is spent: a further link is not made either.
-    if (elParticleManager::instance().particlesHeld() + 1024 > budget) EXPECT_EQ("Not found.\r\n;", run("CREATE PARTICLE more"));
+    // The budget is spent: a further link is not made either, and the reply says why.
+    if (elParticleManager::instance().particlesHeld() + 1024 > budget)
+        EXPECT_EQ("CREATE past the particle budget.\r\n;", run("CREATE PARTICLE more"));
     // A refused link keeps its pool as it was.
     elParticleEmitterLink* last = elParticleManager::instance().links.back().get();
     EXPECT_EQ(1024, last->emitter->params.maxParticles);
@@ -41,7 +42,10 @@ TEST_F(LinkFixture, LinksWhoseDefaultPoolPassesTheBudgetAreNotMade) {
     const uint32_t fit = elParticleManager::kParticleBudget / perLink;
     for (uint32_t i = 0; i < fit; ++i)
         ASSERT_EQ("OK\r\n;", run(("CREATE PARTICLE q" + std::to_string(i)).c_str())) << i;
-    EXPECT_EQ("Not found.\r\n;", run("CREATE PARTICLE past"));
+    bool handled = true;
+    EXPECT_EQ("CREATE past the particle budget.\r\n;", run("CREATE PARTICLE past", &handled));
+    EXPECT_FALSE(handled);
+    EXPECT_EQ("Not found.\r\n;", run("CREATE NOPE past")) << "an unknown type is answered apart from the budget";
     EXPECT_EQ(fit, elParticleManager::instance().links.size());
     // Shrinking one makes room again.
     EXPECT_EQ("OK\r\n;", run("SET q0 Max_Particles 0"));

@@ -37,7 +37,7 @@ TEST(SceneLinkProtocol, EveryCommandAnswersByteForByte) {
         {"QUERYCOUNT NOPE", ":NOT FOUND!\r\n;:BAD TYPE!\r\n;", true},
         {"QUERYCOUNT model", ":NOT FOUND!\r\n;:BAD TYPE!\r\n;", true},
         {"QUERY MODEL", "STRING Model_File:OK\r\n;", false},
-        {"QUERY", "", true},
+        {"QUERY", ":NOT FOUND!\r\n;", true},
         {"QUERY NOPE", ":NOT FOUND!\r\n;", true},
         {"GETLINKS", "\r\n;", false},
         {"CREATE MODEL car1", "OK\r\n;", false},
@@ -49,29 +49,29 @@ TEST(SceneLinkProtocol, EveryCommandAnswersByteForByte) {
         {"SETPARENT wheel car1", "OK\r\n;", false},
         {"SETPARENT car1 wheel", "NOT FOUND!\r\n;", true},
         {"SETPARENT car1 car1", "NOT FOUND!\r\n;", true},
-        {"SETPARENT", "", true},
+        {"SETPARENT", "NOT FOUND!\r\n;", true},
         {"SETPARENT wheel NULL", "OK\r\n;", false},
         {"SETPARENT wheel hub", "OK\r\n;", false},
         {"CREATE MODEL hub", "OK\r\n;", false},
         {"SET car1 Model_File vehicles/qmx/lod0", "OK\r\n;", false},
         {"GET car1 Model_File", "vehicles/qmx/lod0\r\n:OK\r\n;", false},
         {"SET car1 Nope 1", "Param not found.\r\n;", false},
-        {"SET car1", "", false},
-        {"SET ghost Model_File x", "", true},
-        {"SET", "", true},
-        {"GET car1 Nope", "", false},
-        {"GET car1", "", false},
+        {"SET car1", "Param not found.\r\n;", false},
+        {"SET ghost Model_File x", "Not found.\r\n;", true},
+        {"SET", "Not found.\r\n;", true},
+        {"GET car1 Nope", ":Not Found\r\n;", false},
+        {"GET car1", ":Not Found\r\n;", false},
         {"GET ghost Model_File", ":Not Found\r\n;", true},
         {"GET", ":Not Found\r\n;", true},
         {"GETPARAMGROUP car1 Model_File", "FixME!:OK\r\n;", false},
         {"GETPARAMGROUP car1 Nope", "General:OK\r\n;", false},
         {"GETPARAMGROUP car1", ":ERROR\r\n;", false},
         {"GETPARAMGROUP ghost x", ":ERROR\r\n;", true},
-        {"GETPARAMGROUP", "", true},
+        {"GETPARAMGROUP", ":ERROR\r\n;", true},
         {"GETPARAMINFO car1 Model_File", ":OK\r\n;", false},
         {"GETPARAMINFO car1", ":ERROR\r\n;", false},
         {"GETPARAMINFO ghost Model_File", ":ERROR\r\n;", true},
-        {"GETPARAMINFO", "", true},
+        {"GETPARAMINFO", ":ERROR\r\n;", true},
         {"RENAME car1 hub", "RENAME but link with this name already exists - Restart Game View.\r\n;", true},
         {"RENAME", "RENAME had bad parameters for name.\r\n;", true},
         {"RENAME car1", "RENAME had bad parameters for new name.\r\n;", true},
@@ -84,12 +84,12 @@ TEST(SceneLinkProtocol, EveryCommandAnswersByteForByte) {
         {"SETTRANSFORM car1 1 2", "SETTRANFORM: Link Not Found\r\n;", true},
         {"SETTRANSFORM car1 1 2 3 0 0", "SETTRANFORM: Link Not Found\r\n;", true},
         {"SETTRANSFORM ghost 1 2 3 0 0 0", "SETTRANFORM: Link Not Found\r\n;", true},
-        {"SETTRANSFORM", "", true},
+        {"SETTRANSFORM", "SETTRANFORM: Link Not Found\r\n;", true},
         {"SETCAMFOV 45", "OK\r\n;", false},
         {"SETCAMFOV", "SETCAMFOV: Bad Data\r\n;", true},
         {"SETCAMTRANSFORM 1 2 3 0 180 0", "OK\r\n;", false},
         {"SETCAMTRANSFORM 1 2", "SETCAMTRANFORM: Bad Data\r\n;", true},
-        {"SETCAMTRANSFORM 1 2 3", "", true},
+        {"SETCAMTRANSFORM 1 2 3", "SETCAMTRANFORM: Bad Data\r\n;", true},
         {"GETLINKS", "car1 wheel hub2 \r\n;", false},
         {"DESTROY car1", "OK\r\n;", false},
         {"DESTROY car1", "Not found.\r\n;", true},
@@ -165,9 +165,15 @@ TEST(SceneLinkProtocol, CameraCommandsWithoutAView) {
 
 TEST(SceneLinkProtocol, LinksStopAtTheCap) {
     ServedLink served;
+    LinkPeer peer;
+    ASSERT_TRUE(peer.connect(served.port));
+    ASSERT_TRUE(served.waitClient());
     elLinkManager& m = served.manager();
     for (size_t i = 0; i < elLinkManager::kLinkCap; ++i) ASSERT_TRUE(m.handleCommand("CREATE MODEL m"));
     EXPECT_FALSE(m.handleCommand("CREATE MODEL one_more"));
+    peer.read(30);
+    // Refused for room, not as an unknown type.
+    EXPECT_EQ(served.exchange(peer, "CREATE MODEL one_more\r", 1), "CREATE past the link limit.\r\n;");
     EXPECT_EQ(m.links.size(), elLinkManager::kLinkCap);
     // Destroying one makes room again.
     EXPECT_TRUE(m.handleCommand("DESTROY m"));

@@ -69,6 +69,9 @@ TEST_F(LevelObjectModels, AnimationsHaveTheirLengthsAndTracks) {
         {"misc/destructibles/smashcar/smashcar_damage", 30, "bonnet_damageBone"},
         {"misc/destructibles/smash_cablecar/cablecar_damage", 30, "cabin_damageBone"},
         {"misc/destructibles/proxMine/proxMineLegs", 15, "legs"},
+        // The blasts of the props that explode, named as their models.
+        {"misc/props/proxmine", 15, "explosion"},
+        {"misc/props/boombarrel", 15, "explosion"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.animation);
