@@ -394,8 +394,9 @@ TEST_F(PostPixelsTest, ColourLayersInterlaceAndLinearDepth) {
     }
 
     // The effect's alpha lays the layers over the image (a burning car's
-    // flash starts and ends at 0: the view as it is, never a white one), and
-    // each layer has its own power. The layers here: the green driver's fire.
+    // flash starts and ends at 0: the view as it is, never a white one), each
+    // layer has its own power, and the layers tint the image without lighting
+    // it up. The layers here: the green driver's fire.
     {
         const float fire[12] = {0.6f, 0.37f, 0.08f, 1, 0.06f, 1.02f, 0.36f, 1, 0.63f, 0.53f, 0.65f, 1};
         wsViewEffects f = viewRectangle();
@@ -407,9 +408,9 @@ TEST_F(PostPixelsTest, ColourLayersInterlaceAndLinearDepth) {
             int red, green, blue;  // the grey's channels, 0..255
         } cases[] = {
             {"alpha 0: the image", {1.08f, 1.01f, 1.29f}, 0.0f, 128, 128, 128},
-            {"alpha 0.05: nearly the image", {1.08f, 1.01f, 1.29f}, 0.05f, 129, 133, 128},
-            {"alpha 1, powers 1: the layers' sum", {1, 1, 1}, 1.0f, 165, 246, 140},
-            {"alpha 1, power 2 on every layer", {2, 2, 2}, 1.0f, 83, 123, 70},
+            {"alpha 0.05: nearly the image", {1.08f, 1.01f, 1.29f}, 0.05f, 127, 130, 126},
+            {"alpha 1, powers 1: the layers, as bright as the grey, in their tint", {1, 1, 1}, 1.0f, 115, 171, 97},
+            {"alpha 1, power 2 on every layer", {2, 2, 2}, 1.0f, 58, 86, 49},
         };
         for (const layerCase& c : cases) {
             f.groupGVector[0] = c.powers[0], f.groupGVector[1] = c.powers[1], f.groupGVector[2] = c.powers[2];
