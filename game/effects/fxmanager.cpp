@@ -142,11 +142,12 @@ gaFxManager::gaFxManager()
         float spriteW = 512.0f, spriteH = 256.0f;
         if (elGraphicsDevice* gd = elGraphicsDevice::instance())
             gd->findTexture(elTextureResource(kFireSprites[colour]), "onfire", spriteW, spriteH);
+        if (spriteW > 0.0f && spriteH > 0.0f)
+            fireOverlaySize = elVec2(size.x * 0.5f / spriteW, size.y * 0.5f / spriteH);
         for (int32_t i = 0; i < 2; ++i) {
             elSSP<elVisual2d> v = makeOverlay(kFireSprites[colour], "onfire", 255);
             v->setPosition(i == 0 ? 0.0f : size.x * 0.5f, 0.0f);
-            if (spriteW > 0.0f && spriteH > 0.0f)
-                v->setScale(size.x * 0.5f / spriteW, size.y * 0.5f / spriteH);
+            v->setScale(fireOverlaySize.x, fireOverlaySize.y);
             if (i == 1)
                 v->flipUv(true, false);
             hide(v.get());

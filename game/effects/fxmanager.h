@@ -143,6 +143,9 @@ public:
     elSSP<elVisual2d> vignette[4];
     elSSP<elVisual2d> staticOverlay;
     elSSP<elVisual2d> fireOverlays[2];
+    // The scale that sizes an on-fire overlay to half the screen's width and
+    // height: the fire's pulse scales it from that size.
+    elVec2 fireOverlaySize{1.0f, 1.0f};
     float fireIntensity = 1.0f;
     int32_t fireCycles = 0;
     float staticAlpha = 0.0f;

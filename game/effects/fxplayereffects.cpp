@@ -159,10 +159,11 @@ void gaFxManager::updatePlayer(int32_t index, gaFxPlayerState& s, gaCameraContro
         std::copy(kFireColours[colour].colours, kFireColours[colour].colours + 12, layerColours);
         layerPowers = elVec3(kFireColours[colour].powers[0], kFireColours[colour].powers[1],
                              kFireColours[colour].powers[2]);
+        // The pulse grows each overlay from its half-screen size.
         for (elSSP<elVisual2d>& overlay : fireOverlays)
             if (overlay) {
                 overlay->setAlpha(0.8f * S + 0.2f);
-                overlay->setScale(1.3f + 0.1f * S, 1.0f + 0.1f * S);
+                overlay->setScale(fireOverlaySize.x * (1.3f + 0.1f * S), fireOverlaySize.y * (1.0f + 0.1f * S));
             }
         break;
     }

@@ -119,10 +119,10 @@ void gaHUDItemLocator::buildVisuals(Target& t, gaView* view) {
             v->anchor = 4;
             v->renderOrder = k == 0 ? 100 : 50;
             v->additive = k == 0 ? 1 : 0;
-            if (layer == 2) {
-                v->scaleAboutPivot = 1;
-                v->scalePivot = elVec2(0.5f, 0.5f);
-            }
+            // The icon's pivot (0.5, 0.5) is its own middle, which the centre
+            // anchor gives: it grows and shrinks in place. The sprite's scale
+            // pivot is a point of the screen instead, and scaling about the
+            // screen's corner would draw the icon at a fraction of its place.
             gaHUDSprites::show(v.get(), false);
             if (view) view->addVisual(v.get());
             layers[layer][k] = v;

@@ -128,8 +128,9 @@ void gaRaceManager::restart() {
 
 void gaRaceManager::update(bool ticks) {
     gaRaceLevel& level = gaRaceLevel::current();
+    const bool held = heldByPause();
     // 1. Hot-seat overlay.
-    if (hotSeatOverlayTime > 0.0f) {
+    if (hotSeatOverlayTime > 0.0f && !held) {
         hotSeatOverlayTime -= stepTimeScaled;
         if (hotSeatOverlayTime <= 0.0f) {
             hotSeatOverlayTime = 0.0f;
@@ -139,7 +140,7 @@ void gaRaceManager::update(bool ticks) {
     }
     const bool snapshot = level.isSnapshotShown();
     // 4.
-    if (!snapshot && !frozen) {
+    if (!snapshot && !frozen && !held) {
         bool simulate = true;
         if (!intro.raceStarted) {
             const int32_t type = startType();
@@ -163,9 +164,9 @@ void gaRaceManager::update(bool ticks) {
         run(gaRaceStep::updateVfxInstances);
     }
     // 5.
-    if (!frozen) run(gaRaceStep::updateCameras);
+    if (!frozen && !held) run(gaRaceStep::updateCameras);
     // 6.
-    if (!snapshot) {
+    if (!snapshot && !held) {
         for (gaRaceStep step : {gaRaceStep::updateTriggers, gaRaceStep::updateGates, gaRaceStep::updatePrecisionBonus,
                                 gaRaceStep::updateFireTrails, gaRaceStep::updateEnvironment, gaRaceStep::updateCars,
                                 gaRaceStep::updateHuds, gaRaceStep::updateLevelEffects, gaRaceStep::updateSlalom,

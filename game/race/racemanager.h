@@ -29,6 +29,11 @@ public:
     void addTimePenalty(float seconds, float minimum);
     void addTimeBonus(float seconds);
     bool raceStarted() const { return intro.raceStarted != 0; }
+    // The pause holds a race that is not over: while it does, the update leaves
+    // the world as it stands (cars, cameras, effects, the level), so that a
+    // resumed race goes on from where it was paused. A race that is over is
+    // paused too, and its update still runs under the results' pop-ups.
+    bool heldByPause() const { return paused != 0 && raceOver == 0; }
 
     int32_t controlMask = kAllControls;
     uint8_t frozen = 0;

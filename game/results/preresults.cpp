@@ -1,5 +1,7 @@
 #include "game/results/preresults.h"
 
+#include "game/results/resultshost.h"
+
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -150,6 +152,7 @@ void gaPreResults::enter(int32_t previousId) {
 }
 
 void gaPreResults::exit(int32_t nextId) {
+    gaResultsHost::current().setScreenEffects(true);
     if (gaLevelEnvironment* environment = gaLevelEnvironment::instance()) environment->setSceneryVisible(true);
 }
 

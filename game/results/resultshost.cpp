@@ -5,6 +5,7 @@
 #include "engine/graphics/graphicsdevice.h"
 #include "engine/ui/uimanager.h"
 #include "engine/visual/viewports/viewport.h"
+#include "game/effects/fxmanager.h"
 #include "game/flow/game.h"
 #include "game/race/racelevel.h"
 #include "game/results/resultvalues.h"
@@ -31,6 +32,11 @@ void gaResultsHost::setViewDimming(float value, bool on) {
     if (!engineView) return;
     engineView->fadeEnabled = on ? 1 : 0;
     engineView->fadeValue = on ? value : 0.0f;
+}
+
+void gaResultsHost::setScreenEffects(bool on) {
+    screenEffects = on;
+    if (gaFxManager* fx = gaFxManager::instance()) fx->setScreenEffectsEnabled(on);
 }
 
 bool gaResultsHost::isFading() { return gaRaceLevel::current().isFading(); }

@@ -48,8 +48,10 @@ public:
     // The sheet's sprites and texts into and out of the results view (the UI view).
     virtual void addSheetVisual(elVisual2d* visual);
     virtual void removeSheetVisual(elVisual2d* visual);
-    // The level's per-player screen effects.
-    virtual void setScreenEffects(bool on) { screenEffects = on; }
+    // The level's per-player screen effects (a burning car's flash and its
+    // on-fire overlays among them); the default host switches the level
+    // effects manager's.
+    virtual void setScreenEffects(bool on);
 
     // The host in use (the default one until a test installs its own).
     static gaResultsHost& current();

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
@@ -291,12 +292,33 @@ TEST_F(keyboardFlow, TheArrivalInTheHubShowsNoFlatSquares) {
     const size_t frameLine = game.output.rfind("pelmar: frame ", entered);
     ASSERT_NE(frameLine, std::string::npos);
     EXPECT_LT(std::atoi(game.output.c_str() + frameLine + 14), frames[0]);
+    size_t markers = 0;
     for (int f : frames) {
         const std::string name = "arrival" + std::to_string(f);
         const e2e::CheckedPicture shot = e2e::checkPicture(work, "keyboardFlow", name);
         const std::vector<std::string> flat = flatpatch::flatPalePatches(shot.picture);
         EXPECT_TRUE(flat.empty()) << name << ": " << flat.size() << " flat pale patches, the first at " << flat.front();
+        // The zones' markers as they fade in: a zone's marker, its trailing
+        // ring and its type icon fade together (one alpha), and the icon, the
+        // smallest of the three, stands just above and beside the marker,
+        // none alone in the sky.
+        const std::vector<const drawaudit::Item*> marks = shot.drawList.sprites("ui_cutup");
+        markers += marks.size();
+        auto width = [](const drawaudit::Item* i) { return i->right - i->left; };
+        for (const drawaudit::Item* icon : marks) {
+            float nearest = 1e9f;
+            bool smallest = true;
+            for (const drawaudit::Item* m : marks) {
+                if (std::fabs(m->alpha - icon->alpha) > 0.005f || m == icon) continue;
+                if (width(m) < width(icon) - 5.0f) smallest = false;
+                if (width(m) > width(icon) + 5.0f)
+                    nearest = std::min(nearest, std::hypot((m->left + m->right - icon->left - icon->right) * 0.5f,
+                                                           (m->top + m->bottom - icon->top - icon->bottom) * 0.5f));
+            }
+            if (smallest && nearest < 1e9f) EXPECT_LT(nearest, 120.0f) << name << ": " << drawaudit::describe(*icon);
+        }
     }
+    EXPECT_GT(markers, 0u) << "no zone marker faded in";
 }
 
 // The archives by keyboard (the hub pause's Menus page, Archives), then their

@@ -34,6 +34,7 @@ TEST_F(visualData, AWellFormedManifestWritesEveryModelAndSet) {
                                   "prop misc/a/garage garage 203040ff menuNode at 0 0.5 -1.02 turnz sign\n"
                                   "sheet particles/cells particles/cells 2 2\n"
                                   "puffs particles/smoke particles/smoke 4 4 f0f0f0ff\n"
+                                  "glows particles/flames particles/flames 4 2 fff0d0ff\n"
                                   "block tracks/t/strip ground 0 0 -0.05 0 60 0.05 100 8 road=404040ff\n"
                                   "block tracks/t/strip hall 12 -30 7 50 12 7 20 4 brick=b04a30ff,bumps=8080ffff\n"
                                   // the longest texture name a model's 32-byte field holds as "<name>.dds"
@@ -41,7 +42,8 @@ TEST_F(visualData, AWellFormedManifestWritesEveryModelAndSet) {
     EXPECT_EQ(0, r.status) << r.errors;
     for (const char* file : {"misc/a/box.bdae", "misc/a/ramp.bdae", "misc/a/garage.bdae", "misc/a/textures/batchTextures.brres",
                              "tracks/t/strip.bdae", "tracks/t/textures/batchTextures.brres",
-                             "particles/cells/batchTextures.brres", "particles/smoke/batchTextures.brres"})
+                             "particles/cells/batchTextures.brres", "particles/smoke/batchTextures.brres",
+                             "particles/flames/batchTextures.brres"})
         EXPECT_TRUE(fs::exists(dir / "stage/graphics" / file)) << file;
 }
 
@@ -52,6 +54,7 @@ TEST_F(visualData, AMalformedLineIsNamedAndNothingIsWritten) {
         "puffs particles/smoke particles/smoke 4 4 f0f0zzff",   // a colour that is no number
         "puffs particles/smoke particles/smoke 0 4 f0f0f0ff",   // no columns
         "puffs particles/smoke particles/smoke 4 99 f0f0f0ff",  // too many rows
+        "glows particles/flames particles/flames 4 2 fff0d0",   // a colour without its alpha
         "sheet particles/cells particles/cells 0 2",            // no columns
         "cube misc/a/late wood",                                // no colour
         "picture ui/a pic 0 10 ffffffff",                       // no width

@@ -34,6 +34,9 @@
 //                                         a sheet of 32-pixel cells, each a soft round puff
 //                                         of that colour: full alpha at its middle, none at
 //                                         its edge, the shade a little darker cell by cell
+//   glows <set> <texture> <columns> <rows> <rgba hex>
+//                                         the same with the colour falling off as the alpha
+//                                         does: a sheet drawn added to the scene (flames)
 //   sized <set> <texture> <width> <height> <rgba> [<x>,<y>,<w>,<h>[,<cols>x<rows>[,<kind>|text:<word>]]=<rgba>]...
 //                                         a texture of that pixel size in "<set>/batchTextures.brres",
 //                                         flat <rgba>, with flat rectangles given in pixels of a
@@ -184,11 +187,11 @@ int main(int argc, char** argv) {
             ok = prop(name, args[0], rgba, std::vector<std::string>(args.begin() + 2, args.end()));
         } else if (kind == "sheet" && args.size() == 3) {
             ok = sheet(name, args[0], std::atoi(args[1].c_str()), std::atoi(args[2].c_str()));
-        } else if (kind == "puffs" && args.size() == 4) {
+        } else if ((kind == "puffs" || kind == "glows") && args.size() == 4) {
             char* end = nullptr;
             const uint32_t colour = uint32_t(std::strtoul(args[3].c_str(), &end, 16));
             ok = end && *end == 0 && args[3].size() == 8 &&
-                 puffs(name, args[0], std::atoi(args[1].c_str()), std::atoi(args[2].c_str()), colour);
+                 puffs(name, args[0], std::atoi(args[1].c_str()), std::atoi(args[2].c_str()), colour, kind == "glows");
         } else if (kind == "font" && args.empty()) {
             const std::string manifest = argv[1];
             const size_t slash = manifest.find_last_of('/');

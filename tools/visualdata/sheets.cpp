@@ -36,8 +36,9 @@ bool sheet(const std::string& set, const std::string& texture, int columns, int 
 
 // Smoke and dust sheets: a puff per cell whose alpha falls off smoothly from
 // its middle, so that overlapping puffs thin out towards their edges instead
-// of stacking into solid squares.
-bool puffs(const std::string& set, const std::string& texture, int columns, int rows, uint32_t colour) {
+// of stacking into solid squares. Flames are drawn added to the scene, which
+// reads the colour alone: their glows take the fall-off in the colour too.
+bool puffs(const std::string& set, const std::string& texture, int columns, int rows, uint32_t colour, bool glow) {
     if (columns < 1 || rows < 1 || columns > 32 || rows > 32) return false;
     constexpr uint32_t kCell = 32;
     const uint32_t w = uint32_t(columns) * kCell, h = uint32_t(rows) * kCell;
@@ -53,7 +54,7 @@ bool puffs(const std::string& set, const std::string& texture, int columns, int 
             const float shade = 1.0f - 0.25f * float(k) / cells;
             uint8_t* p = &rgba[(size_t(y) * w + x) * 4];
             for (int i = 0; i < 3; ++i)
-                p[i] = uint8_t(std::lround(float((colour >> (24 - 8 * i)) & 0xFF) * shade));
+                p[i] = uint8_t(std::lround(float((colour >> (24 - 8 * i)) & 0xFF) * shade * (glow ? fall : 1.0f)));
             p[3] = uint8_t(std::lround(float(colour & 0xFF) * fall));
         }
     g_sheets[set].textures.push_back({texture, w, h, 2u, ddsFromRgba(w, h, rgba)});

@@ -45,6 +45,14 @@ struct recordingDevice : FakeGraphicsDevice {
     }
     void setEffectGroupI(bool on, const float*, uint32_t) override { aoPushes.push_back(on); }
     void setEffectGroupJ(bool on, const float*, uint32_t) override { dofPushes.push_back(on); }
+    // The on-fire sheet is a small texture, as the sample's is.
+    bool findTexture(const elTextureResource&, const char* name, float& w, float& h) override
+    {
+        if (std::string(name) != "onfire")
+            return false;
+        w = h = 64.0f;
+        return true;
+    }
 };
 
 const char* kBurst = R"(Scene = { { Name = "p", Link_Type = "PARTICLE", Transform = "0 0 0 0 0 0", Emit = 0,
@@ -169,6 +177,34 @@ TEST_F(fxManagerTest, disablingDuringFireHidesOverlaysAndEnablingRestartsIt)
     EXPECT_FLOAT_EQ(s.time, 0.0f);
     EXPECT_FLOAT_EQ(s.value, 0.1f);
     EXPECT_EQ(fx->fireOverlays[1]->shown, 1);
+}
+
+// Each on-fire overlay is half the screen wide and high, the second mirrored
+// beside the first, and the fire's pulse grows it from that size, whatever
+// the size of its texture.
+TEST_F(fxManagerTest, onFireOverlaysCoverTheScreensTopHalvesAndPulseFromThatSize)
+{
+    fx->reset();
+    gaFxPlayerState& s = fx->playerStates[0];
+    s.state = gaFxPlayerState::onFire;
+    s.value = 1.0f;
+    for (float t : {0.0f, 0.375f, 0.75f, 1.2f}) {
+        s.time = t;
+        fx->updatePlayer(0, s, nullptr, elMatrix43());
+        const float S = std::sin(3.14159265f * t / 1.5f);
+        for (int i = 0; i < 2; ++i) {
+            const elVisual2d& v = *fx->fireOverlays[i];
+            EXPECT_EQ(v.shown, 1);
+            EXPECT_EQ(v.anchor, 0);
+            EXPECT_FLOAT_EQ(v.position.x, i == 0 ? 0.0f : 640.0f);
+            EXPECT_FLOAT_EQ(v.position.y, 0.0f);
+            // Drawn size: the texture's 64 pixels times the scale.
+            EXPECT_NEAR(64.0f * v.scale.x, 640.0f * (1.3f + 0.1f * S), 0.05f) << t;
+            EXPECT_NEAR(64.0f * v.scale.y, 360.0f * (1.0f + 0.1f * S), 0.05f) << t;
+            EXPECT_NEAR(v.colour.w, 0.8f * S + 0.2f, 1e-5f) << t;
+        }
+        EXPECT_GT(fx->fireOverlays[1]->uvMin.x, fx->fireOverlays[1]->uvMax.x);
+    }
 }
 
 TEST_F(fxManagerTest, vignettePiecesStayInTheCorners)

@@ -68,6 +68,50 @@ TEST_F(RaceTest, ResetAndUpdateRunTheLevelInTheirOrder) {
     EXPECT_NE("updatePlayerControls", noInput.back());
 }
 
+// The pause menu runs the manager's update every frame over a race it holds:
+// the cars, the cameras, the intro and the level stand as they were paused, and
+// the hot-seat overlay's time stands too. A race that is over is paused as
+// well, and under the results' pop-ups its update still runs in full.
+TEST_F(RaceTest, ThePauseHoldsTheRaceWorldButARaceThatIsOverStillRuns) {
+    gaRaceManager& race = *gaRaceManager::create();
+    race.reset();
+    race.afterReset();
+    race.intro.raceStart();
+    level.take();
+
+    struct pauseCase {
+        const char* what;
+        bool started, over;
+        std::vector<std::string> steps;
+    };
+    const std::vector<std::string> heldSteps = {"updateSnapshots", "updatePlayerControls"};
+    const pauseCase cases[] = {
+        {"paused racing", true, false, heldSteps},
+        {"paused in the countdown", false, false, heldSteps},
+        {"over (the results' pop-ups)", true, true, kUpdateAfterStart},
+    };
+    for (const pauseCase& c : cases) {
+        race.intro.raceStarted = c.started ? 1 : 0;
+        race.raceOver = c.over ? 1 : 0;
+        race.paused = 1;
+        race.hotSeatOverlayTime = c.over ? 0.0f : 1.0f;
+        raceClock = 3.0f;
+        race.update(true);
+        EXPECT_EQ(c.steps, level.take()) << c.what;
+        EXPECT_EQ(3.0f, raceClock) << c.what;
+        if (!c.over) EXPECT_EQ(1.0f, race.hotSeatOverlayTime) << c.what;
+    }
+
+    // Let go (the pause's resume), the race runs on from where it stood.
+    race.paused = 0;
+    race.raceOver = 0;
+    race.hotSeatOverlayTime = 0.0f;
+    race.intro.raceStarted = 1;
+    race.update(true);
+    EXPECT_EQ(kUpdateAfterStart, level.take());
+    EXPECT_GT(raceClock, 3.0f);
+}
+
 // The game's own level steps: the race statistics' step counts the combo timer
 // down each sub-step, and a combo whose time is up is banked at its multiplier.
 TEST_F(RaceTest, StatisticsStepCountsTheComboTimerDownAndBanksTheCombo) {

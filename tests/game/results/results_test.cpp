@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include "engine/ui/uiscreen.h"
+#include "engine/visual/visual2d.h"
+#include "game/effects/fxmanager.h"
 #include "resultsworld.h"
 #include "tests/engine/ui/uiinputdoubles.h"
 
@@ -48,6 +50,35 @@ TEST_F(resultsFlow, ChoiceWaitsForTheDarkeningAndTheFade) {
     resultsState->exit(kStateUnlockScreen);
     EXPECT_EQ(127, race->controlMask);
     EXPECT_FALSE(results.dimmingOn);
+}
+
+// A car still burning when its race ends: the level's screen effects come
+// back as the pre-results are left, go off under the results' sheet (the
+// on-fire overlays hidden), and come back, fire and all, when the results are
+// left.
+TEST_F(resultsFlow, TheSheetHidesTheScreenEffectsOfABurningCar) {
+    gaFxManager::notHub = [] { return true; };
+    gaFxManager* fx = gaFxManager::create();
+    fx->reset();
+    gaFxPlayerState& s = fx->playerStates[0];
+    s.state = gaFxPlayerState::onFire;
+    s.value = 1.0f;
+    fx->updatePlayer(0, s, nullptr, elMatrix43());
+    ASSERT_TRUE(fx->fireOverlays[0]);
+    ASSERT_EQ(1, fx->fireOverlays[0]->shown);
+
+    fx->setScreenEffectsEnabled(false);
+    preResults->exit(kStateResults);
+    EXPECT_TRUE(fx->screenEffectsEnabled) << "the pre-results turn them back on";
+    resultsState->enter(15);
+    EXPECT_FALSE(fx->screenEffectsEnabled);
+    for (const elSSP<elVisual2d>& overlay : fx->fireOverlays) EXPECT_EQ(0, overlay->shown);
+    resultsState->exit(kStateUnlockScreen);
+    EXPECT_TRUE(fx->screenEffectsEnabled);
+    EXPECT_EQ(gaFxPlayerState::onFire, s.state);
+    for (const elSSP<elVisual2d>& overlay : fx->fireOverlays) EXPECT_EQ(1, overlay->shown);
+    gaFxManager::destroy();
+    gaFxManager::notHub = nullptr;
 }
 
 TEST_F(resultsFlow, RetryRestartsTheRaceWithoutItsIntro) {

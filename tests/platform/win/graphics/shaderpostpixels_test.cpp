@@ -393,6 +393,38 @@ TEST_F(PostPixelsTest, ColourLayersInterlaceAndLinearDepth) {
         EXPECT_EQ(channel(px[7 * N + x], 8), channel(image[7 * N + x], 8)) << x;
     }
 
+    // The effect's alpha lays the layers over the image (a burning car's
+    // flash starts and ends at 0: the view as it is, never a white one), each
+    // layer has its own power, and the layers tint the image without lighting
+    // it up. The layers here: the green driver's fire.
+    {
+        const float fire[12] = {0.6f, 0.37f, 0.08f, 1, 0.06f, 1.02f, 0.36f, 1, 0.63f, 0.53f, 0.65f, 1};
+        wsViewEffects f = viewRectangle();
+        std::memcpy(f.groupGBlock, fire, sizeof fire);
+        Texture* grey = flat(0xFF808080u);
+        struct layerCase {
+            const char* what;
+            float powers[3], alpha;
+            int red, green, blue;  // the grey's channels, 0..255
+        } cases[] = {
+            {"alpha 0: the image", {1.08f, 1.01f, 1.29f}, 0.0f, 128, 128, 128},
+            {"alpha 0.05: nearly the image", {1.08f, 1.01f, 1.29f}, 0.05f, 127, 130, 126},
+            {"alpha 1, powers 1: the layers, as bright as the grey, in their tint", {1, 1, 1}, 1.0f, 115, 171, 97},
+            {"alpha 1, power 2 on every layer", {2, 2, 2}, 1.0f, 58, 86, 49},
+        };
+        for (const layerCase& c : cases) {
+            f.groupGVector[0] = c.powers[0], f.groupGVector[1] = c.powers[1], f.groupGVector[2] = c.powers[2];
+            f.groupGValue = c.alpha;
+            px = run(post(28), [&] {
+                wsShaderPostFx::setColourOffsetParameters(f, post(28));
+                rd->setTexture(0, grey);
+            });
+            EXPECT_NEAR(int(channel(px[9 * N + 9], 16)), c.red, 2) << c.what;
+            EXPECT_NEAR(int(channel(px[9 * N + 9], 8)), c.green, 2) << c.what;
+            EXPECT_NEAR(int(channel(px[9 * N + 9], 0)), c.blue, 2) << c.what;
+        }
+    }
+
     px = run(post(30), [&] {
         post(30).setPixelVector(post(30).verticalIncrement, 2.0f / float(N), 0, 0, 0);
         rd->setTexture(0, flat(0xFFFFFFFFu));

@@ -62,8 +62,10 @@ TEST_F(SampleVisuals, CubeMapSetsAndTheEmptySetAreInThePacks) {
 
 // The smoke and dust sheets are soft puffs that thin to nothing at their
 // edges, drawn blended: flat opaque cells would stand in the air as squares.
+// So are the flames' and sparks' glows, drawn added to the scene.
 TEST_F(SampleVisuals, SmokeSheetsAreSoftPuffsDrawnBlended) {
-    for (const char* name : {"particles/smoke", "particles/sideSkid"}) {
+    for (const char* name : {"particles/smoke", "particles/sideSkid", "particles/fireSpout", "particles/TreadFlames",
+                             "particles/alphaball"}) {
         SCOPED_TRACE(name);
         const std::string path = std::string("graphics/") + name + "/batchTextures.brres";
         wsTextureSetHandle set = elResourceRegistry<wsTextureSet>::instance().acquire(elTextureResource(path.c_str()), false);
