@@ -443,7 +443,8 @@ TEST_F(keyboardFlow, TheHotSeatPlayerCountFollowsTheArrows) {
 
 // The results of an event without a leaderboard of its own (the drag strip,
 // its two lessons skipped with Return): the board's panel stops waiting and
-// says there are no entries, and the prompts name their keys.
+// says there are no entries, the prompts name their keys and the area line
+// names the event after its stage.
 TEST_F(keyboardFlow, ResultsWithoutABoardDoNotWaitForOne) {
     gameRun game(work, keys("18.5 Return 0.1\n"
                             "26 Return 0.1\n"
@@ -457,6 +458,7 @@ TEST_F(keyboardFlow, ResultsWithoutABoardDoNotWaitForOne) {
     EXPECT_EQ(shot.textsWith("No entries yet.").size(), 1u);
     for (const char* prompt : {"Retry [Return]", "Exit [Escape]", "View Snapshots [G]"})
         EXPECT_FALSE(shot.textsWith(prompt).empty()) << prompt;
+    EXPECT_FALSE(shot.textsWith("Stage 1: Drag Strip").empty());
 }
 
 // The red of the commonest magenta pixel (the second green car's livery) in a
