@@ -401,17 +401,39 @@ TEST_F(keyboardFlow, TheArchivesLabelsStandOnTheirPlates) {
     }
 }
 
+// The bright icon green of the pause's page pictures in a box of a picture:
+// the count of its pixels.
+int pageIconPixels(const capturetest::CapturedBmp& p, const drawaudit::Item& box) {
+    int count = 0;
+    for (uint32_t y = uint32_t(box.top); y < uint32_t(box.bottom); ++y)
+        for (uint32_t x = uint32_t(box.left); x < uint32_t(box.right); ++x) {
+            const uint32_t c = p.rgb(x, y);
+            const int r = int(c >> 16 & 0xFF), g = int(c >> 8 & 0xFF), b = int(c & 0xFF);
+            count += g > 120 && g - r > 50 && g - b > 50 ? 1 : 0;
+        }
+    return count;
+}
+
 // The credits from the hub (the pause's Menus page, Archives, Credits): the
-// roll's rows that name a string key show its text, never the key.
+// Menus page's pictures keep off its entries' words (the chosen one, drawn
+// larger, too), and the roll's rows that name a string key show its text,
+// never the key.
 TEST_F(keyboardFlow, TheCreditsFromTheHubShowTheirTitle) {
     gameRun game(work, keys(kToTheArchives +
                             "32 Down 0.1\n"
                             "32.5 Down 0.1\n"     // Credits
                             "33 Return 0.1\n",
-                            {"PELMAR_EVENT=hub:green", "PELMAR_DRAW_EVERY=8", "PELMAR_CAPTURE=window:hubcredits@2190"}));
+                            {"PELMAR_EVENT=hub:green", "PELMAR_DRAW_EVERY=8",
+                             "PELMAR_CAPTURE=window:hubmenus@1490,window:hubcredits@2190"}));
     ASSERT_TRUE(game.waitFor("pelmar: captured hubcredits.bmp", 400)) << game.output;
     EXPECT_EQ(game.closeAndWait(), 0);
     for (const std::string& fault : e2e::runLogFaults(game.output)) ADD_FAILURE() << fault;
+    const e2e::CheckedPicture menus = e2e::checkPicture(work, "keyboardFlow", "hubmenus");
+    for (const char* entry : {"Event select", "Vehicle select", "Career department", "Archives"}) {
+        const std::vector<const drawaudit::Item*> found = menus.drawList.textsWith(entry);
+        ASSERT_EQ(found.size(), 1u) << entry;
+        EXPECT_EQ(pageIconPixels(menus.picture, *found[0]), 0) << entry;
+    }
     const e2e::CheckedPicture roll = e2e::checkPicture(work, "keyboardFlow", "hubcredits");
     for (const char* key : {"CreditsTitle", "CreditsProgramming"}) EXPECT_TRUE(roll.drawList.textsWith(key).empty()) << key;
     // The roll's lines, not the archives' own title on the UI view.
