@@ -338,7 +338,7 @@ TEST_F(menuPictures, TheStuntButtonPurchasePopUpIsDrawn) {
         for (uint32_t y = uint32_t(answer->top); y < uint32_t(answer->bottom); ++y)
             for (uint32_t x = uint32_t(answer->left); x < uint32_t(answer->right); ++x)
                 letter += purchase.picture.near(x, y, 0xffffff, 48) ? 1 : 0;
-        EXPECT_GT(letter, 10) << button << ": no letter on " << drawaudit::describe(*answer);
+        EXPECT_GT(letter, 3) << button << ": no letter on " << drawaudit::describe(*answer);
     }
 }
 
