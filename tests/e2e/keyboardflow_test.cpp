@@ -128,9 +128,9 @@ double darkShareOfTopThird(const capturetest::CapturedBmp& p) {
 // it; then the chosen car turns in the garage's paint bay, with its name and
 // its livery's name readable on the panel; Escape brings the carousel back,
 // its paint-shop prompt shown again, without leaving the vehicle select. The
-// panel's pieces are cut out of their sheet and stand together: every one of
-// them but the large lock (shown over a locked car) inside the panel's border,
-// which holds the names too.
+// panel's pieces are cut out of their sheet and stand together inside the
+// panel's border, which holds the names too (the livery shown is open, so no
+// large lock stands over the car).
 TEST_F(keyboardFlow, ThePaintShopShowsTheCarAndItsNamesAndEscapeReturnsToTheCarousel) {
     gameRun game(work, keys("18.5 Return 0.1\n"
                             "21.5 Return 0.1\n"
@@ -153,7 +153,6 @@ TEST_F(keyboardFlow, ThePaintShopShowsTheCarAndItsNamesAndEscapeReturnsToTheCaro
                                                   livery = shop.drawList.textsWith("Livery 1");
         EXPECT_EQ(vehicle.size(), 1u);
         EXPECT_EQ(livery.size(), 1u);
-        // The panel: the largest piece of the sheet, holding the others.
         const std::vector<const drawaudit::Item*> pieces = shop.drawList.sprites("paintshop_cutup");
         EXPECT_LT(darkShareOfTopThird(shop.picture), 0.05) << "the garage's front does not fill the view";
         if (vehicle.size() != 1 || livery.size() != 1 || pieces.empty()) {
@@ -162,6 +161,7 @@ TEST_F(keyboardFlow, ThePaintShopShowsTheCarAndItsNamesAndEscapeReturnsToTheCaro
             continue;
         }
         EXPECT_GT(livery[0]->alpha, 0.5f);
+        // The panel: the largest piece of the sheet, holding the others.
         const drawaudit::Item* border = pieces[0];
         for (const drawaudit::Item* p : pieces)
             if ((p->right - p->left) * (p->bottom - p->top) > (border->right - border->left) * (border->bottom - border->top))
