@@ -331,11 +331,16 @@ void gaResults::buildSheet() {
             corner.visual->flipUv(c.u, c.v);
         }
     }
-    // 6. The area name, and the hot-seat icon beside it.
+    // 6. The area name, and the hot-seat icon beside it. The event's own name
+    // follows the stage's after its colon, so that the line says what was run.
     {
         const char* group = setup ? setup->event.groupName.c_str() : "";
+        const char* event = setup && setup->event.eventName.isValid() ? setup->event.eventName.c_str() : "";
         char area[64];
-        std::snprintf(area, sizeof area, "%s:", resultsText(resultsAreaKey(group)));
+        if (*event)
+            std::snprintf(area, sizeof area, "%s: %s", resultsText(resultsAreaKey(group)), resultsText(event));
+        else
+            std::snprintf(area, sizeof area, "%s:", resultsText(resultsAreaKey(group)));
         gaResultsSheetItem& name = addSheetText("AreaName", "AreaName", nullptr, kFontSmall, 2);
         name.key = resultsAreaKey(group);
         name.text = area;

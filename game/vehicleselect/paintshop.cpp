@@ -63,13 +63,48 @@ elVec3 layoutDims(const char* name, const elVec3& fallback) {
     return dims;
 }
 
+// Where a layout element cuts a piece out of a sheet: its place and the
+// piece's texture rectangle. Without the element (or for an empty name) the
+// piece is the whole sheet at the origin.
+struct SheetCut {
+    elVec2 position{0.0f, 0.0f};
+    elVec2 uvFrom{0.0f, 0.0f};
+    elVec2 uvTo{1.0f, 1.0f};
+    float rotation = 0.0f;
+};
+
+SheetCut sheetCut(const char* layoutName, const char* set, const char* sheet) {
+    SheetCut cut;
+    gaLayoutManager* layout = gaLayoutManager::instance();
+    if (!layout || !layoutName || !*layoutName) return cut;
+    elMatrix43 matrix;
+    elVec3 dims, rotation, step;
+    elVec2 from, to, cell;
+    int32_t origin = -1;
+    if (!layout->getSpriteLayout(layoutName, set, sheet, matrix, dims, rotation, from, to, cell, origin, step))
+        return cut;
+    cut.position = elVec2(matrix.row[3].x, matrix.row[3].y);
+    cut.rotation = rotation.z;
+    // A sheet the device does not know leaves the rectangle empty: the whole
+    // sheet stands in.
+    if (to.x > from.x && to.y > from.y) {
+        cut.uvFrom = from;
+        cut.uvTo = to;
+    }
+    return cut;
+}
+
+// A piece of the panel: the layout element's cut of the sheet, at its place,
+// in a grid of frames showing the first, transparent until the panel fades in.
 elSSP<elVisual2d> makePanelSprite(const char* set, const char* sheet, const char* layoutName, int32_t rows,
                                   int32_t columns, float scale, elViewport* view) {
     elSSP<elVisual2d> sprite(new elVisual2d(elTextureResource(set), elTextureResource(sheet)));
-    const elVec2 at = layoutPosition(layoutName, elVec2(0.0f, 0.0f));
-    sprite->setPosition(at.x, at.y);
+    const SheetCut cut = sheetCut(layoutName, set, sheet);
+    sprite->setPosition(cut.position.x, cut.position.y);
+    sprite->rotation = cut.rotation;
+    sprite->setFrameRegion(cut.uvFrom, cut.uvTo);
     sprite->setFrameGrid(rows, columns);
-    sprite->setFrame(0);
+    sprite->setFrame(0, true);
     sprite->renderOrder = kLayer;
     sprite->anchor = 4;
     sprite->setScale(scale, scale);
@@ -138,9 +173,15 @@ void gaVehicleSelect::buildPaintShop() {
     tabIconSize[0] = iconDims.x;
     tabIconSize[1] = iconDims.y;
     elUIManager* ui = elUIManager::instance();
+    // The tabs' two cells lie side by side in the tab column's cut of the sheet.
+    const SheetCut tabCut = sheetCut("vs_swatchborder", paintShopTexture, kCutup);
     for (int32_t i = 0; i < kLiveries; ++i) {
         const elVec2 at(tabColumn[0], tabColumn[1] + (static_cast<float>(i) - 1.5f) * tabColumn[2]);
         const int32_t cell = i == kCustomPaint ? 1 : 0;
+        tabDefs[i].sourceRect[0] = tabCut.uvFrom.x;
+        tabDefs[i].sourceRect[1] = tabCut.uvFrom.y;
+        tabDefs[i].sourceRect[2] = tabCut.uvTo.x;
+        tabDefs[i].sourceRect[3] = tabCut.uvTo.y;
         tabDefs[i].setFromGrid(paintShopTexture, kCutup, 2, 1, tabIconSize[0], tabIconSize[1], cell, cell, cell, cell);
         if (ui) tabItems[i] = ui->createSpriteFromEntry(at, &tabDefs[i], 4, kFirstTabId + i);
         if (tabItems[i]) {
@@ -161,17 +202,22 @@ void gaVehicleSelect::buildPaintShop() {
     swatchRow[0] = row.x;
     swatchRow[1] = row.y;
     swatchRow[2] = rowDims.x;
-    swatchCursor = makePanelSprite(paintShopTexture, kCutup, "", 1, 1, 1.0f, view);
+    // The cursor is the swatch row's own piece of the sheet: the border that
+    // rings the chosen swatch.
+    swatchCursor = makePanelSprite(paintShopTexture, kCutup, "vs_paintswatchborder", 1, 1, 1.0f, view);
     if (swatchCursor) swatchCursor->setAlpha(1.0f);
     for (int32_t i = 0; i < kSwatches; ++i) {
         const elVec2 at(swatchRow[0] + (static_cast<float>(i) - 2.5f) * swatchRow[2], swatchRow[1]);
-        swatchDefs[i].setFromGrid(kPaintShopSet, kSwatchSheet, 2, 1, 48.0f, 48.0f, 0, 1, 1, 0);
+        // The swatch is the sheet's first cell (its ring) in every state, the
+        // fill under it the second (the paint itself).
+        swatchDefs[i].setFromGrid(kPaintShopSet, kSwatchSheet, 2, 1, 48.0f, 48.0f, 0, 0, 0, 0);
         if (ui) swatchItems[i] = ui->createSpriteFromEntry(at, &swatchDefs[i], 4, kFirstSwatchId + i);
         if (swatchItems[i]) {
             swatchItems[i]->layer = kLayer;
             if (promptScreen) promptScreen->addItem(swatchItems[i]);
         }
         swatchFills[i] = makePanelSprite(kPaintShopSet, kSwatchSheet, "", 1, 2, 1.0f, view);
+        swatchFills[i]->setFrame(1);
         swatchFills[i]->setPosition(at.x, at.y);
         swatchFills[i]->setAlpha(1.0f);
     }

@@ -93,16 +93,53 @@ TEST_F(keyboardFlow, TheMessageBoxReadsWithTheKeyboardsPrompt) {
     EXPECT_TRUE(message.drawList.sprites("acceptbutton").empty());
 }
 
-// The paint shop by keyboard (G from the vehicle select's carousel) shows the
-// chosen car turning in the garage's paint bay, with its name and its
-// livery's name readable on the garage's front; Escape brings the carousel
-// back, its paint-shop prompt shown again, without leaving the vehicle select.
+// Where the strongly coloured pixels of a picture lie outside a box: the
+// livery of the car turning in the paint bay, beside the paint shop's panel.
+struct ColouredArea {
+    int count = 0;
+    uint32_t left = ~0u, top = ~0u, right = 0, bottom = 0;
+};
+ColouredArea colouredOutside(const capturetest::CapturedBmp& p, const drawaudit::Item& box) {
+    ColouredArea out;
+    for (uint32_t y = 0; y < p.height; ++y)
+        for (uint32_t x = 0; x < p.width; ++x) {
+            if (float(x) >= box.left && float(x) < box.right && float(y) >= box.top && float(y) < box.bottom) continue;
+            const uint32_t c = p.rgb(x, y);
+            const int r = int(c >> 16 & 0xFF), g = int(c >> 8 & 0xFF), b = int(c & 0xFF);
+            if (std::max({r, g, b}) - std::min({r, g, b}) <= 80) continue;
+            ++out.count;
+            out.left = std::min(out.left, x), out.right = std::max(out.right, x);
+            out.top = std::min(out.top, y), out.bottom = std::max(out.bottom, y);
+        }
+    return out;
+}
+
+// The share of a picture's top third that is all but black.
+double darkShareOfTopThird(const capturetest::CapturedBmp& p) {
+    int dark = 0, all = 0;
+    for (uint32_t y = 0; y < p.height / 3; y += 2)
+        for (uint32_t x = 0; x < p.width; x += 2, ++all) {
+            const uint32_t c = p.rgb(x, y);
+            dark += std::max({c >> 16 & 0xFF, c >> 8 & 0xFF, c & 0xFF}) < 24 ? 1 : 0;
+        }
+    return all ? double(dark) / all : 1.0;
+}
+
+// The paint shop by keyboard (G from the vehicle select's carousel): within a
+// second its page stands on the garage's front, the car turning whole beside
+// it; then the chosen car turns in the garage's paint bay, with its name and
+// its livery's name readable on the panel; Escape brings the carousel back,
+// its paint-shop prompt shown again, without leaving the vehicle select. The
+// panel's pieces are cut out of their sheet and stand together inside the
+// panel's border, which holds the names too (the livery shown is open, so no
+// large lock stands over the car).
 TEST_F(keyboardFlow, ThePaintShopShowsTheCarAndItsNamesAndEscapeReturnsToTheCarousel) {
     gameRun game(work, keys("18.5 Return 0.1\n"
                             "21.5 Return 0.1\n"
                             "26 G 0.1\n"
                             "33 Escape 0.1\n",
-                            {"PELMAR_CAPTURE=window:paintshop@1920,window:paintshopleft@2280"}));
+                            {"PELMAR_CAPTURE=window:paintshopopening@1620,window:paintshop@1920,"
+                             "window:paintshopleft@2280"}));
     ASSERT_TRUE(game.waitFor("pelmar: captured paintshopleft.bmp", 400)) << game.output;
     EXPECT_EQ(game.closeAndWait(), 0);
     EXPECT_NE(game.output.find("pelmar: state 27 gaLoadSaveScreen -> 7 gaVehicleSelect"), std::string::npos)
@@ -110,24 +147,46 @@ TEST_F(keyboardFlow, ThePaintShopShowsTheCarAndItsNamesAndEscapeReturnsToTheCaro
     EXPECT_EQ(game.output.find("pelmar: state 7 gaVehicleSelect ->"), std::string::npos) << game.output;
     for (const std::string& fault : e2e::runLogFaults(game.output)) ADD_FAILURE() << fault;
 
-    const e2e::CheckedPicture shop = e2e::checkPicture(work, "keyboardFlow", "paintshop");
-    // The names, each once, readable on what lies behind them (black for the
-    // livery's name, as the screen draws it).
-    const std::vector<const drawaudit::Item*> vehicle = shop.drawList.textsWith("Quontel"),
-                                              livery = shop.drawList.textsWith("Livery 1");
-    ASSERT_EQ(vehicle.size(), 1u);
-    ASSERT_EQ(livery.size(), 1u);
-    EXPECT_GT(textcontrast::textContrast(shop.picture, *livery[0], 0x000000), 2.0) << drawaudit::describe(*livery[0]);
-    // The car: pixels of its livery's strong colours in the middle of the
-    // view, where the garage's front alone is a dull grey.
-    int strong = 0;
-    for (uint32_t y = 150; y < 500; y += 2)
-        for (uint32_t x = 400; x < 880; x += 2) {
-            const uint32_t c = shop.picture.rgb(x, y);
-            const int r = int(c >> 16 & 0xFF), g = int(c >> 8 & 0xFF), b = int(c & 0xFF);
-            strong += std::max({r, g, b}) - std::min({r, g, b}) > 80 ? 1 : 0;
+    // The first second after G, and the page five seconds on.
+    for (const char* name : {"paintshopopening", "paintshop"}) {
+        SCOPED_TRACE(name);
+        const e2e::CheckedPicture shop = e2e::checkPicture(work, "keyboardFlow", name);
+        const std::vector<const drawaudit::Item*> vehicle = shop.drawList.textsWith("Quontel"),
+                                                  livery = shop.drawList.textsWith("Livery 1");
+        EXPECT_EQ(vehicle.size(), 1u);
+        EXPECT_EQ(livery.size(), 1u);
+        const std::vector<const drawaudit::Item*> pieces = shop.drawList.sprites("paintshop_cutup");
+        EXPECT_LT(darkShareOfTopThird(shop.picture), 0.05) << "the garage's front does not fill the view";
+        if (vehicle.size() != 1 || livery.size() != 1 || pieces.empty()) {
+            ADD_FAILURE() << "no page: " << vehicle.size() << " vehicle names, " << livery.size() << " livery names, "
+                          << pieces.size() << " pieces of the panel";
+            continue;
         }
-    EXPECT_GT(strong, 300) << "no car in the paint bay";
+        EXPECT_GT(livery[0]->alpha, 0.5f);
+        // The panel: the largest piece of the sheet, holding the others.
+        const drawaudit::Item* border = pieces[0];
+        for (const drawaudit::Item* p : pieces)
+            if ((p->right - p->left) * (p->bottom - p->top) > (border->right - border->left) * (border->bottom - border->top))
+                border = p;
+        EXPECT_GT(border->right - border->left, 200.0f) << drawaudit::describe(*border);
+        EXPECT_GT(border->bottom - border->top, 300.0f) << drawaudit::describe(*border);
+        auto inside = [border](const drawaudit::Item& i) {
+            return i.left >= border->left && i.right <= border->right && i.top >= border->top && i.bottom <= border->bottom;
+        };
+        for (const drawaudit::Item* p : pieces) EXPECT_TRUE(inside(*p)) << drawaudit::describe(*p);
+        for (const drawaudit::Item* t : {vehicle[0], livery[0]}) EXPECT_TRUE(inside(*t)) << drawaudit::describe(*t);
+        // The car, whole: its livery's strong colours clear of the picture's
+        // edges and of the panel, and large enough to be seen.
+        const ColouredArea car = colouredOutside(shop.picture, *border);
+        EXPECT_GT(car.count, 4000);
+        EXPECT_GT(car.left, uint32_t(border->right));
+        EXPECT_GT(car.top, 8u);
+        EXPECT_LT(car.right, shop.picture.width - 8);
+        EXPECT_LT(car.bottom, shop.picture.height - 8);
+        EXPECT_GT(car.right - car.left, 200u);
+        // The livery's name reads on the panel (black, as the screen draws it).
+        EXPECT_GT(textcontrast::textContrast(shop.picture, *livery[0], 0x000000), 2.0) << drawaudit::describe(*livery[0]);
+    }
 
     // Back on the carousel: its paint-shop prompt names the key again.
     const e2e::CheckedPicture carousel = e2e::checkPicture(work, "keyboardFlow", "paintshopleft");
@@ -398,18 +457,39 @@ TEST_F(keyboardFlow, TheArchivesLabelsStandOnTheirPlates) {
     EXPECT_FALSE(lesson.drawList.textsWith("drift").empty()) << "the lesson shows no subtitle of its own";
 }
 
+// The bright icon green of the pause's page pictures in a box of a picture:
+// the count of its pixels.
+int pageIconPixels(const capturetest::CapturedBmp& p, const drawaudit::Item& box) {
+    int count = 0;
+    for (uint32_t y = uint32_t(box.top); y < uint32_t(box.bottom); ++y)
+        for (uint32_t x = uint32_t(box.left); x < uint32_t(box.right); ++x) {
+            const uint32_t c = p.rgb(x, y);
+            const int r = int(c >> 16 & 0xFF), g = int(c >> 8 & 0xFF), b = int(c & 0xFF);
+            count += g > 120 && g - r > 50 && g - b > 50 ? 1 : 0;
+        }
+    return count;
+}
+
 // The credits from the hub (the pause's Menus page, Archives, Credits): the
-// roll's rows that name a string key show its text, never the key.
+// Menus page's pictures keep off its entries' words (the chosen one, drawn
+// larger, too), and the roll's rows that name a string key show its text,
+// never the key.
 TEST_F(keyboardFlow, TheCreditsFromTheHubShowTheirTitle) {
     gameRun game(work, keys(kToTheArchives +
                             "32 Down 0.1\n"
                             "32.5 Down 0.1\n"     // Credits
                             "33 Return 0.1\n",
                             {"PELMAR_EVENT=hub:green", "PELMAR_DRAW_EVERY=8",
-                             "PELMAR_CAPTURE=window:hubcredits@2190,window:hubcreditsend@2350"}));
+                             "PELMAR_CAPTURE=window:hubmenus@1490,window:hubcredits@2190,window:hubcreditsend@2350"}));
     ASSERT_TRUE(game.waitFor("pelmar: captured hubcreditsend.bmp", 400)) << game.output;
     EXPECT_EQ(game.closeAndWait(), 0);
     for (const std::string& fault : e2e::runLogFaults(game.output)) ADD_FAILURE() << fault;
+    const e2e::CheckedPicture menus = e2e::checkPicture(work, "keyboardFlow", "hubmenus");
+    for (const char* entry : {"Event select", "Vehicle select", "Career department", "Archives"}) {
+        const std::vector<const drawaudit::Item*> found = menus.drawList.textsWith(entry);
+        ASSERT_EQ(found.size(), 1u) << entry;
+        EXPECT_EQ(pageIconPixels(menus.picture, *found[0]), 0) << entry;
+    }
     const e2e::CheckedPicture roll = e2e::checkPicture(work, "keyboardFlow", "hubcredits");
     for (const char* key : {"CreditsTitle", "CreditsProgramming"}) EXPECT_TRUE(roll.drawList.textsWith(key).empty()) << key;
     // The roll's lines, not the archives' own title on the UI view.
@@ -517,7 +597,8 @@ TEST_F(keyboardFlow, TheHotSeatPlayerCountFollowsTheArrows) {
 
 // The results of an event without a leaderboard of its own (the drag strip,
 // its two lessons skipped with Return): the board's panel stops waiting and
-// says there are no entries, and the prompts name their keys.
+// says there are no entries, the prompts name their keys and the area line
+// names the event after its stage.
 TEST_F(keyboardFlow, ResultsWithoutABoardDoNotWaitForOne) {
     gameRun game(work, keys("18.5 Return 0.1\n"
                             "26 Return 0.1\n"
@@ -531,6 +612,7 @@ TEST_F(keyboardFlow, ResultsWithoutABoardDoNotWaitForOne) {
     EXPECT_EQ(shot.textsWith("No entries yet.").size(), 1u);
     for (const char* prompt : {"Retry [Return]", "Exit [Escape]", "View Snapshots [G]"})
         EXPECT_FALSE(shot.textsWith(prompt).empty()) << prompt;
+    EXPECT_FALSE(shot.textsWith("Stage 1: Drag Strip").empty());
 }
 
 // The red of the commonest magenta pixel (the second green car's livery) in a
@@ -587,8 +669,9 @@ TEST_F(keyboardFlow, ALockedCarOffersOnlyBack) {
 // Escape brings back the carousel with its prompts naming Return and G (still
 // in the vehicle select), and Escape there goes back to the driver select.
 // The way back takes the panel's fade (0.8 s) and the camera's path played
-// back (its 60 frames at 15 a second), 4.8 s in all: the carousel's prompts
-// stand again 310 frames after the Escape of frame 1860.
+// back (its 5 frames at 15 a second), under 1.2 s in all: the carousel's
+// prompts stand again well before frame 2170, 310 frames after the Escape of
+// frame 1860.
 TEST_F(keyboardFlow, ThePaintShopIsShownAndLeftForTheCarousel) {
     gameRun game(work, keys("18.5 Return 0.1\n"
                             "21 Return 0.1\n"

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -266,10 +267,42 @@ TEST_F(menuPictures, TheCareerDepartmentAndTheGalleryAreDrawn) {
                                       << "," << bottom;
 }
 
+// How many pixel pairs one grid tile (128 units, a pixel each here) apart
+// inside a pop-up's panel differ, of those both clear of whatever is drawn
+// over the panel: a panel that hides what lies behind it shows the same tile
+// at both, one that lets the screen behind show through does not.
+struct PanelPairs {
+    int compared = 0, differing = 0;
+};
+PanelPairs panelTilePairs(const capturetest::CapturedBmp& p, const drawaudit::DrawList& list, const drawaudit::Item& panel) {
+    constexpr int kTile = 128, kMargin = 12;
+    auto covered = [&](int x, int y) {
+        for (const drawaudit::Item& i : list.items)
+            if (i.view == panel.view && i.order > panel.order && x >= int(i.left) - 2 && x < int(i.right) + 2 &&
+                y >= int(i.top) - 2 && y < int(i.bottom) + 2)
+                return true;
+        return false;
+    };
+    PanelPairs out;
+    for (int y = int(panel.top) + kMargin; y < int(panel.bottom) - kMargin; y += 2)
+        for (int x = int(panel.left) + kMargin; x + kTile < int(panel.right) - kMargin; x += 2) {
+            if (covered(x, y) || covered(x + kTile, y)) continue;
+            ++out.compared;
+            const uint32_t a = p.rgb(uint32_t(x), uint32_t(y)), b = p.rgb(uint32_t(x + kTile), uint32_t(y));
+            for (int shift : {0, 8, 16})
+                if (std::abs(int(a >> shift & 0xFF) - int(b >> shift & 0xFF)) > 12) {
+                    ++out.differing;
+                    break;
+                }
+        }
+    return out;
+}
+
 // The driver select's stunt-button purchase (buy_stunt_button.pad): the
 // confirm pop-up over the driver select is kept and audited. Its question,
 // prompts and token balance stand inside its panel, the balance clear of the
-// panel's border and below the prompts.
+// panel's border and below the prompts. The panel hides the licence card
+// behind it, and each answer's button picture names its button.
 TEST_F(menuPictures, TheStuntButtonPurchasePopUpIsDrawn) {
     e2e::gameRun game(work, {"PELMAR_FIXED_STEP=0.016667,3", "PELMAR_PAD_SCRIPT=" + e2e::padScript("buy_stunt_button.pad"),
                              "PELMAR_CAPTURE=window:purchase@440"});
@@ -296,6 +329,21 @@ TEST_F(menuPictures, TheStuntButtonPurchasePopUpIsDrawn) {
     for (const char* prompt : {"Select", "Back"})
         for (const drawaudit::Item* p : purchase.drawList.textsWith(prompt))
             EXPECT_LT(p->bottom, balance[0]->top) << drawaudit::describe(*p);
+    const PanelPairs pairs = panelTilePairs(purchase.picture, purchase.drawList, *panel[0]);
+    EXPECT_GT(pairs.compared, 5000);
+    EXPECT_LT(pairs.differing, pairs.compared / 100) << "of " << pairs.compared << ": the screen behind shows through";
+    // The answers' buttons: their colour with a light letter on it.
+    for (const char* button : {"confirm_button", "back_button"}) {
+        const drawaudit::Item* answer = nullptr;
+        for (const drawaudit::Item* b : purchase.drawList.sprites(button))
+            if (b->order > panel[0]->order) answer = b;
+        ASSERT_NE(answer, nullptr) << button;
+        int letter = 0;
+        for (uint32_t y = uint32_t(answer->top); y < uint32_t(answer->bottom); ++y)
+            for (uint32_t x = uint32_t(answer->left); x < uint32_t(answer->right); ++x)
+                letter += purchase.picture.near(x, y, 0xffffff, 48) ? 1 : 0;
+        EXPECT_GT(letter, 3) << button << ": no letter on " << drawaudit::describe(*answer);
+    }
 }
 
 }  // namespace

@@ -32,6 +32,7 @@ TEST_F(visualData, AWellFormedManifestWritesEveryModelAndSet) {
                                   "cube misc/a/box wood a0522dff\n"
                                   "prop misc/a/ramp ramp 808080ff collision_box\n"
                                   "prop misc/a/garage garage 203040ff menuNode at 0 0.5 -1.02 turnz sign\n"
+                                  "prop misc/a/hall hall 203040ff box -1 -1 -1 1 2.2 1 menuNode at 0 0.7 -1.4 turnz\n"
                                   "sheet particles/cells particles/cells 2 2\n"
                                   "puffs particles/smoke particles/smoke 4 4 f0f0f0ff\n"
                                   "glows particles/flames particles/flames 4 2 fff0d0ff\n"
@@ -40,7 +41,8 @@ TEST_F(visualData, AWellFormedManifestWritesEveryModelAndSet) {
                                   // the longest texture name a model's 32-byte field holds as "<name>.dds"
                                   "block tracks/t/strip rail 12 0 1 0 1 1 1 2 abcdefghijklmnopqrstuvwxyz0=808080ff\n");
     EXPECT_EQ(0, r.status) << r.errors;
-    for (const char* file : {"misc/a/box.bdae", "misc/a/ramp.bdae", "misc/a/garage.bdae", "misc/a/textures/batchTextures.brres",
+    for (const char* file : {"misc/a/box.bdae", "misc/a/ramp.bdae", "misc/a/garage.bdae", "misc/a/hall.bdae",
+                             "misc/a/textures/batchTextures.brres",
                              "tracks/t/strip.bdae", "tracks/t/textures/batchTextures.brres",
                              "particles/cells/batchTextures.brres", "particles/smoke/batchTextures.brres",
                              "particles/flames/batchTextures.brres"})
@@ -76,6 +78,9 @@ TEST_F(visualData, AMalformedLineIsNamedAndNothingIsWritten) {
         "prop misc/a/p p 808080ff menuNode at 0 x 1",                    // a place that is no number
         "prop misc/a/p p 808080ff menuNode turnz",                       // a turn of a node not placed
         "prop misc/a/p p 808080ff menuNode at 0 0 0 at 1 1 1",           // a node placed twice
+        "prop misc/a/p p 808080ff box -1 -1 -1 1 1",                     // a box short of a corner
+        "prop misc/a/p p 808080ff box -1 -1 -1 1 x 1",                   // a corner that is no number
+        "prop misc/a/p p 808080ff box 1 -1 -1 -1 1 1",                   // corners crossed: no width
         // Texture names whose file name ("<name>.dds") does not fit a model's
         // 32-byte texture field: the model would name a texture its set lacks.
         "block tracks/t/s wall 12 0 0 0 1 1 1 2 envselectinteractzone_active_pad=808080ff",
@@ -131,7 +136,8 @@ hostgpu::Image onlyTexture(const fs::path& brres) {
 // Drawn cells: a ring band clear in its middle and outside it, a badge's
 // diamond and circle with clear space between them, a plate with a clear
 // pane low on its left, a mark kept to the left edge, a disc, a half ring, a
-// smaller emblem and a corner bracket. Each case names a pixel and what it holds.
+// smaller emblem, a corner bracket and the two padlocks. Each case names a
+// pixel and what it holds.
 TEST_F(visualData, RingBadgeAndWindowCellsHaveTheirShapes) {
     const struct {
         const char* kind;
@@ -164,6 +170,11 @@ TEST_F(visualData, RingBadgeAndWindowCellsHaveTheirShapes) {
         {"emblem", 64, 0x2050a0ff, {{32, 32, 0xff}, {53, 32, 0xff}, {59, 32, 0}}},
         // Top-left bracket: along the top and the left edge, clear in the middle.
         {"cornertl", 100, 0xe0e0e0ff, {{5, 50, 0xff}, {50, 5, 0xff}, {50, 50, 0}}},
+        // Padlock: its body below the middle with a clear keyhole, the shackle
+        // shut on the body's right.
+        {"padlock", 64, 0xf0c838ff, {{32, 52, 0xff}, {32, 43, 0}, {44, 31, 0xff}}},
+        // Open padlock: the shackle lifted over the body, its right leg out.
+        {"openpadlock", 64, 0xf0f0f0ff, {{32, 10, 0xff}, {44, 31, 0}, {32, 52, 0xff}}},
     };
     for (const auto& c : cases) {
         fs::remove_all(dir / "stage");

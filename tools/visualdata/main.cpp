@@ -22,8 +22,10 @@
 //                                         in <texture>, helmet and gloves white, visor and boots dark
 //   driveranims <folder>                  the 26 driver animations and the steering pose
 //                                         "animdriver" of the person, posed at their ends
-//   prop <name> <texture> <rgba hex> <node>...
-//                                         a textured unit cube with further named nodes:
+//   prop <name> <texture> <rgba hex> [box <x0> <y0> <z0> <x1> <y1> <z1>] <node>...
+//                                         a textured cube (from -1 to 1 on each axis,
+//                                         or between the corners after "box") with
+//                                         further named nodes:
 //                                         "collision_" nodes empty, the others more cubes;
 //                                         "<node> at <x> <y> <z> [turnx|turny|turnz]" an
 //                                         empty marker there, optionally half-turned
@@ -65,7 +67,8 @@
 //                                         of the middle; "emblem" a smaller badge clear of the
 //                                         cell's edges; "cornertl", "cornertr", "cornerbl",
 //                                         "cornerbr" an L-shaped bracket along the two edges of
-//                                         that corner
+//                                         that corner; "padlock" and "openpadlock" a padlock shut
+//                                         or open
 //   font <pixel font source>              the pixel font (a path from the manifest's folder) that
 //                                         the "digits" and "text:" cells of later lines are drawn with
 //   sky <name> <texture> <zenith rgba> <horizon rgba>

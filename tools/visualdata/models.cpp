@@ -39,16 +39,48 @@ bool cube(const std::string& name, const std::string& texture, uint32_t rgba,
     return writeFile(name + ".bdae", writeBdaeFile(f));
 }
 
-// A prop: the cube, and a node per name drawing the cube again (a collision_
-// node draws nothing). A name followed by "at x y z" is an empty marker at that
+// A prop: the cube ("box x0 y0 z0 x1 y1 z1" first gives two of its opposite
+// corners), and a node per name drawing the cube again (a collision_ node
+// draws nothing). A name followed by "at x y z" is an empty marker at that
 // place instead, for the pages a menu hangs on the model; "turnx", "turny" or
 // "turnz" after it turns the marker half about its own axis, so a page hung on
 // it faces the way the menu's camera looks.
 bool prop(const std::string& name, const std::string& texture, uint32_t rgba, const std::vector<std::string>& nodes) {
     addTexture(name, texture, rgba);
     bdaeWriterFile f = bdaeCube(name.substr(name.find_last_of('/') + 1), texture + ".dds");
+    size_t first = 0;
+    if (!nodes.empty() && nodes[0] == "box") {
+        // The cube's two opposite corners, in place of (-1, -1, -1) and (1, 1, 1).
+        if (nodes.size() < 7) return false;
+        float corner[6];
+        for (int k = 0; k < 6; ++k) {
+            char* end = nullptr;
+            corner[k] = std::strtof(nodes[size_t(1 + k)].c_str(), &end);
+            if (!end || *end != 0 || !std::isfinite(corner[k])) return false;
+        }
+        float centre[3], half[3];
+        for (int k = 0; k < 3; ++k) {
+            if (!(corner[3 + k] > corner[k])) return false;
+            centre[k] = 0.5f * (corner[k] + corner[3 + k]);
+            half[k] = 0.5f * (corner[3 + k] - corner[k]);
+        }
+        for (size_t i = 0; i < f.streams[0].size(); i += 8)
+            for (int k = 0; k < 3; ++k) f.streams[0][i + size_t(k)] = centre[k] + f.streams[0][i + size_t(k)] * half[k];
+        float longest = 0.0f;
+        for (int k = 0; k < 3; ++k) {
+            f.nodes[0].boundsMin[k] = corner[k];
+            f.nodes[0].boundsMax[k] = corner[3 + k];
+            f.nodes[0].sphere[k] = centre[k];
+            f.boundsSize[k] = 2.0f * half[k];
+            f.boundsCentre[k] = centre[k];
+            longest = std::max(longest, std::max(std::fabs(corner[k]), std::fabs(corner[3 + k])));
+        }
+        f.nodes[0].sphere[3] = std::sqrt(half[0] * half[0] + half[1] * half[1] + half[2] * half[2]);
+        f.halfExtent = longest;
+        first = 7;
+    }
     bool marker = false;
-    for (size_t i = 0; i < nodes.size(); ++i) {
+    for (size_t i = first; i < nodes.size(); ++i) {
         const std::string& n = nodes[i];
         if (n == "at") {
             if (f.nodes.size() < 2 || marker || nodes.size() - i < 4) return false;

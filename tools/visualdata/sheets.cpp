@@ -72,8 +72,10 @@ namespace {
 // round backing), a half ring (the right half of a band round a point left of
 // the middle, where a ring that turns through its right half is centred), an
 // emblem (a badge drawn smaller, clear of its cell's edges, so a figure ending
-// at the cell's edge stays apart from it) and the four corner brackets (an L
-// along the two edges of the corner they name, clear elsewhere).
+// at the cell's edge stays apart from it), the four corner brackets (an L
+// along the two edges of the corner they name, clear elsewhere) and two
+// padlocks (a body with a keyhole under a shackle that is shut, or raised
+// and open on its right).
 enum class Shape {
     flat,
     ring,
@@ -87,7 +89,9 @@ enum class Shape {
     cornerTopLeft,
     cornerTopRight,
     cornerBottomLeft,
-    cornerBottomRight
+    cornerBottomRight,
+    padlock,
+    openPadlock
 };
 
 bool shapeNamed(const std::string& name, Shape& out) {
@@ -103,6 +107,8 @@ bool shapeNamed(const std::string& name, Shape& out) {
     else if (name == "cornertr") out = Shape::cornerTopRight;
     else if (name == "cornerbl") out = Shape::cornerBottomLeft;
     else if (name == "cornerbr") out = Shape::cornerBottomRight;
+    else if (name == "padlock") out = Shape::padlock;
+    else if (name == "openpadlock") out = Shape::openPadlock;
     else return false;
     return true;
 }
@@ -113,6 +119,19 @@ bool shapeNamed(const std::string& name, Shape& out) {
 bool onBracket(float fx, float fy, bool right, bool bottom) {
     const float x = right ? 1.0f - fx : fx, y = bottom ? 1.0f - fy : fy;
     return (x <= 0.12f && y <= 0.7f) || (y <= 0.12f && x <= 0.7f);
+}
+
+// Whether (u, v) lies on a padlock: its body (with a round keyhole) below the
+// middle and the band of its shackle above, shut or lifted with its right leg
+// out of the body.
+bool onPadlock(float u, float v, bool open) {
+    if (std::fabs(u) <= 0.62f && v >= 0.0f && v <= 0.8f) return u * u + (v - 0.35f) * (v - 0.35f) > 0.12f * 0.12f;
+    const float lift = open ? 0.25f : 0.0f;
+    const float y = v + lift, r = std::sqrt(u * u + y * y);
+    const bool arch = y <= 0.0f && r >= 0.3f && r <= 0.46f;
+    const bool leftLeg = u >= -0.46f && u <= -0.3f && y >= 0.0f && v <= 0.0f;
+    const bool rightLeg = !open && u >= 0.3f && u <= 0.46f && y >= 0.0f && v <= 0.0f;
+    return arch || leftLeg || rightLeg;
 }
 
 // How much of a cell's pixel the shape covers, at (u, v) from the cell's middle
@@ -148,6 +167,8 @@ bool shapeCovers(Shape shape, float u, float v, float fx, float fy) {
         case Shape::cornerTopRight: return onBracket(fx, fy, true, false);
         case Shape::cornerBottomLeft: return onBracket(fx, fy, false, true);
         case Shape::cornerBottomRight: return onBracket(fx, fy, true, true);
+        case Shape::padlock: return onPadlock(u, v, false);
+        case Shape::openPadlock: return onPadlock(u, v, true);
         case Shape::flat: break;
     }
     return true;

@@ -232,6 +232,9 @@ void gaConfirmMenu::buildBox() {
         box->setBorderColour(kBorderColour, borderAlpha);
         box->setCapColour(kBorderColour, borderAlpha);
     }
+    // The panel itself is drawn whole: the opener's screen (a licence card, a
+    // briefing) does not show through the pop-up's texts.
+    box->setAlpha(1.0f);
 
     // Placement relative to the box centre, top to bottom.
     elVec2 cursor(0.0f, -0.3f * H * sy);

@@ -72,13 +72,22 @@ protected:
     sheetHost host;
 };
 
+// The area line names the stage by the event's group and, after its colon,
+// the event itself (the texts here are their keys).
 TEST_F(resultsSheetLayout, TheAreaNameFollowsTheEventGroup) {
     const struct {
         const char* group;
+        const char* event;
         const char* text;
-    } cases[] = {{"stage4", "stage_4:"}, {"green_stage2", "stage_2:"}, {"", "stage_1:"}, {"stage9", "stage_1:"}};
+    } cases[] = {{"stage4", "", "stage_4:"},
+                 {"green_stage2", "", "stage_2:"},
+                 {"", "", "stage_1:"},
+                 {"stage9", "", "stage_1:"},
+                 {"green_stage1", "tst_dragrace", "stage_1: tst_dragrace"},
+                 {"stage3", "g13_event", "stage_3: g13_event"}};
     for (const auto& c : cases) {
         setup->event.groupName = elName(c.group);
+        setup->event.eventName = *c.event ? elName(c.event) : elName();
         resultsState->buildSheet();
         EXPECT_EQ(c.text, item("AreaName").text) << c.group;
         // A text of a presentation group stands relative to the screen centre.

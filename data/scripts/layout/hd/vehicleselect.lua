@@ -1,16 +1,19 @@
 -- Sample layout of the vehicle select's paint shop, in back-buffer pixels. The
--- tab column's height is the spacing of its four tabs, the swatch row's width
--- the spacing of its six swatches. The names and the lock stand on the garage's
--- front, below its top edge, where the paint shop's camera sees the wall behind
--- them (above it there is only the dark of the view).
+-- panel stands on the left of the garage's front, the car turns on its right.
+-- The tab column's height is the spacing of its four tabs, the swatch row's
+-- width the spacing of its six swatches. The pieces of the panel are cut out
+-- of the driver colour's "Paintshop_Cutup" sheet (512 x 512): the border, the
+-- lock's corner and its two frames (open, shut), the large lock, the tab
+-- column's two cells (a livery, the custom paint) and the swatch row's ring
+-- that marks the chosen swatch.
 layouts = {
-  { name = "vs_paintshopborder", positionAsPixel = { 250, 360 }, dimsAsPixel = { 360, 520 }, h_align = 0, v_align = 0 },
-  { name = "vs_unlockcorner", positionAsPixel = { 440, 270 }, dimsAsPixel = { 64, 64 }, h_align = 0, v_align = 0 },
-  { name = "vs_unlockicon", positionAsPixel = { 440, 270 }, dimsAsPixel = { 48, 48 }, h_align = 0, v_align = 0 },
-  { name = "vs_largelockicon", positionAsPixel = { 640, 300 }, dimsAsPixel = { 128, 128 }, h_align = 0, v_align = 0 },
-  { name = "vs_swatchborder", positionAsPixel = { 150, 360 }, dimsAsPixel = { 72, 80 }, h_align = 0, v_align = 0 },
-  { name = "vs_swatchfill", positionAsPixel = { 150, 360 }, dimsAsPixel = { 64, 64 }, h_align = 0, v_align = 0 },
-  { name = "vs_paintswatchborder", positionAsPixel = { 280, 560 }, dimsAsPixel = { 52, 52 }, h_align = 0, v_align = 0 },
-  { name = "vs_vehiclenametext", positionAsPixel = { 200, 240 }, dimsAsPixel = { 300, 40 }, h_align = 0, v_align = 0 },
-  { name = "vs_vehicleliverytext", positionAsPixel = { 200, 280 }, dimsAsPixel = { 300, 40 }, h_align = 0, v_align = 0 },
+  { name = "vs_paintshopborder", positionAsPixel = { 235, 360 }, dimsAsPixel = { 290, 480 }, h_align = 0, v_align = 0, offsetAsPixel = { 0, 0 }, sizeAsPixel = { 290, 480 } },
+  { name = "vs_unlockcorner", positionAsPixel = { 350, 200 }, dimsAsPixel = { 64, 64 }, h_align = 0, v_align = 0, offsetAsPixel = { 336, 0 }, sizeAsPixel = { 64, 64 } },
+  { name = "vs_unlockicon", positionAsPixel = { 350, 200 }, dimsAsPixel = { 48, 48 }, h_align = 0, v_align = 0, offsetAsPixel = { 416, 0 }, sizeAsPixel = { 64, 128 } },
+  { name = "vs_largelockicon", positionAsPixel = { 900, 420 }, dimsAsPixel = { 128, 128 }, h_align = 0, v_align = 0, offsetAsPixel = { 336, 144 }, sizeAsPixel = { 128, 128 } },
+  { name = "vs_swatchborder", positionAsPixel = { 145, 370 }, dimsAsPixel = { 72, 76 }, h_align = 0, v_align = 0, offsetAsPixel = { 336, 288 }, sizeAsPixel = { 128, 64 } },
+  { name = "vs_swatchfill", positionAsPixel = { 145, 370 }, dimsAsPixel = { 64, 64 }, h_align = 0, v_align = 0 },
+  { name = "vs_paintswatchborder", positionAsPixel = { 235, 560 }, dimsAsPixel = { 44, 50 }, h_align = 0, v_align = 0, offsetAsPixel = { 336, 368 }, sizeAsPixel = { 56, 56 } },
+  { name = "vs_vehiclenametext", positionAsPixel = { 115, 160 }, dimsAsPixel = { 240, 40 }, h_align = 0, v_align = 0 },
+  { name = "vs_vehicleliverytext", positionAsPixel = { 115, 200 }, dimsAsPixel = { 240, 40 }, h_align = 0, v_align = 0 },
 }
