@@ -240,7 +240,8 @@ progression = {
       goals = { {30, 1, 60}, {30, 2, 45}, {30, 3, 35} },
     },
     -- Drag race on the straight level, laid out by the strip's own scene: the
-    -- result is the distance (feet) still to go to its end line at z 400.
+    -- result is the distance (feet) still to go to its end line at z 400 once the
+    -- car has stopped, the less the better; a car over the line has none left.
     tst_dragrace = {
       game = 1,
       vehicle = "quontel",
@@ -251,7 +252,7 @@ progression = {
       HudIcon = 14,
       showInProgression = true,
       eventOrder = 2,
-      goals = { {14, 1, 1100}, {14, 2, 1050}, {14, 3, 1000} },
+      goals = { {14, 1, 150}, {14, 2, 75}, {14, 3, 35} },
       predecessors = { { "tst_timetrial" } },
     },
     -- The first leaderboard's event: a top-speed run on the straight level that

@@ -27,6 +27,7 @@
 namespace {
 
 constexpr float kMilesPerHourPerMetrePerSecond = 2.2369363f;
+constexpr int32_t kDragRace = 14;
 
 gaSaveGameChunkProgression::EventRecord* progressionRecord(int32_t index) {
     gaSaveGame* save = gaSaveGame::instance();
@@ -74,6 +75,10 @@ void award(uint32_t id) {
 
 float gaPreResults::roundToTenths(float v) { return std::floor((v + 0.05f) * 10.0f) / 10.0f; }
 
+float gaPreResults::dragDistanceToGo(const gaRaceStats* stats) {
+    return stats && stats->distance > 0.0f ? stats->distance : 0.0f;
+}
+
 bool gaPreResults::highScoreLowerIsBetter(int32_t raceType) {
     return raceType == 14 || raceType == 16 || raceType == 29 || raceType == 30;
 }
@@ -97,9 +102,9 @@ float gaPreResults::resultFor(int32_t type, const gaRaceStats* stats, float topS
     case 10:
         lowerIsBetter = true;
         return stats ? static_cast<float>(stats->finishPosition) : -1.0f;
-    case 14:
+    case kDragRace:
         lowerIsBetter = true;
-        return roundToTenths(stats ? stats->distance : 0.0f);
+        return roundToTenths(dragDistanceToGo(stats));
     case 16: case 17: case 29: case 30: case 31:
         lowerIsBetter = true;
         return roundToTenths(raceTime);
@@ -186,7 +191,7 @@ int32_t gaPreResults::evaluateRace() {
             remaining = std::fmax(countdownClock, 0.0f);
             timeBonusPoints = std::floor(remaining * event.timeBonusPtsPerSec + 0.5f);
         }
-        if (type == 14) timeBonusPoints = 0.0f;
+        if (type == kDragRace) timeBonusPoints = 0.0f;
         if (stats) {
             stats->remainingCountdown = remaining;
             stats->timeBonusPoints = timeBonusPoints;
@@ -232,7 +237,7 @@ int32_t gaPreResults::evaluateRace() {
         const char* name = event.eventName.c_str();
         const char* vehicle = event.vehicle.c_str();
         const gaRaceAchievementFlags* flags = gaRaceAchievementFlags::instance();
-        if (type == 14 && flags && !flags->parachuteUsed) award(36);
+        if (type == kDragRace && flags && !flags->parachuteUsed) award(36);
         if (type == 6 || std::strstr(name, "y29_event")) award(28);
         if (allSpecialEventsGraded()) award(29);
         // The race keeps no jet-wing flags yet: none was raised.

@@ -27,6 +27,10 @@ public:
     // before the goals; sets lowerIsBetter. Top speed is in metres per second.
     float resultFor(int32_t raceType, const gaRaceStats* stats, float topSpeed, float timeBonus);
 
+    // The drag race's distance still to go (feet) as its result counts it: a box
+    // that reaches over the end line without crossing it has nothing left to go,
+    // not a negative distance.
+    static float dragDistanceToGo(const gaRaceStats* stats);
     // Whether the high-score table of a race type keeps the smallest values first.
     static bool highScoreLowerIsBetter(int32_t raceType);
     // floor((v + 0.05) * 10) / 10.

@@ -185,7 +185,7 @@ void gaResults::setupValues() {
         valueOffsetY = 20.0f;
         break;
     case 14:
-        targetValue = failed ? -777.0f : (stats ? stats->distance : 0.0f);
+        targetValue = failed ? -777.0f : gaPreResults::dragDistanceToGo(stats);
         lowerIsBetter = true;
         valueOffsetX = failed ? 12.0f * float(std::strlen(resultsText("InvalidFeetValue"))) + 98.0f
                               : 12.0f * float(countDigitsBeyondFirst(targetValue)) + 98.0f;

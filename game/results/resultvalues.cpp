@@ -140,17 +140,17 @@ std::string valueDigitsText(float value, bool isTime, bool grouped, int32_t deci
         if (d < 13 && d + decimals > 12) decimals = 0;
         if (decimals < 0) decimals = 0;
         if (!grouped) return printf1("%.*f", decimals, v);
-        const double whole = std::trunc(v);
+        // Rounded once to the decimals shown, then split into the whole part and
+        // the fraction: 24.999 with two decimals is 25.00 (not the whole part 24
+        // followed by a fraction that rounds up to 1.00), and -0.5 keeps its sign.
+        const double scale = std::pow(10.0, decimals);
+        const double units = std::round(std::fabs(v) * scale);
+        const double whole = std::floor(units / scale);
         // Within the nine cells the whole part fits an int32.
         char groupedWhole[16];
         formatGroupedInteger(groupedWhole, sizeof groupedWhole, int32_t(whole));
-        std::string text = groupedWhole;
-        if (decimals > 0) {
-            std::string fraction = printf1("%.*f", decimals, std::fabs(v - whole));
-            // "0.25" becomes ".25"; a fraction rounded up to "1.0" keeps its digits.
-            if (!fraction.empty() && fraction[0] == '0') fraction.erase(0, 1);
-            text += fraction;
-        }
+        std::string text = std::string(v < 0.0 && units > 0.0 ? "-" : "") + groupedWhole;
+        if (decimals > 0) text += printf1(".%0*.0f", decimals, units - whole * scale);
         return text;
     }
     float v = value;

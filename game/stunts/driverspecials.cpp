@@ -92,10 +92,12 @@ void gaStuntTracker::updateColourRules(const gaStuntCar& car, float dt) {
 
 void gaStuntTracker::greenRules(const gaStuntCar& car, float dt) {
     gaStuntHost& host = gaStuntHost::current();
-    // The speed streak.
+    // The speed streak: driving faster than the car's start speed. A car whose
+    // parameters give it no start speed has nothing to beat, and a standing car
+    // is no streak.
     if (speedCooldown > 0.0f) {
         speedCooldown -= dt;
-    } else if (car.velocity.length() >= 1.1f * car.startSpeed) {
+    } else if (car.startSpeed > 0.0f && car.velocity.length() >= 1.1f * car.startSpeed) {
         speedTime += dt;
         if (!speedStreakOn) {
             host.postMessage(103, &speedValue);

@@ -41,7 +41,7 @@ struct Profile {
 // The first-start profile with eight blue events done (seven at grade 4, one at
 // grade 2: 23 grade points, two short of the hub's first stage at 25) and the
 // green "kq9" (item 1) open, so that the drag race's grade 2 (its pad run stops
-// 1013 feet short of the end line) is what opens the stage.
+// some 40 feet short of the end line) is what opens the stage.
 Profile profileShortOfStageOne() {
     const std::vector<uint8_t>& fresh = e2e::firstStartProfile();
     auto bit = [&](size_t index) { return index / 8 < fresh.size() ? (fresh[index / 8] >> (index % 8)) & 1 : 0; };
@@ -141,9 +141,9 @@ protected:
     // A frame of the drag race under way, before the results.
     static constexpr int kRacingFrame = 2600;
     // A frame on the unlock screen, its line stamped in, before the continue.
-    static constexpr int kUnlockFrame = 3420;
+    static constexpr int kUnlockFrame = 3780;
     // A frame well after the return to the hub.
-    static constexpr int kAfterFrame = 4020;
+    static constexpr int kAfterFrame = 4380;
 };
 
 constexpr uint32_t kConfirmColour = 0x20c020;

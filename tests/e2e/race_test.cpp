@@ -95,8 +95,8 @@ void expectSettled(const std::string& output) {
     EXPECT_GT(z, 50.0f) << output.substr(over, 90);
     EXPECT_LT(result, toLineFeet) << output.substr(over, 90);
     EXPECT_GT(result, toLineFeet - 5.0f * 3.2808399f) << output.substr(over, 90);
-    // Every goal of the sample drag race reached: grade 3, raised to 4 for a race
-    // not restarted from the pause menu; the result is the best.
+    // Stopped within the sample drag race's last goal (35 feet): grade 3, raised
+    // to 4 for a race not restarted from the pause menu; the result is the best.
     EXPECT_EQ(4, grade);
     EXPECT_EQ(result, best);
     const size_t settled = output.find("pelmar: state 15 gaPreResults -> 16 gaResults");
@@ -139,7 +139,7 @@ void expectTheVisibleCarDriven(const std::string& output) {
 }
 
 TEST_F(raceRun, DragRaceEndsByItsRuleAndTwoRunsGiveIdenticalTraces) {
-    const std::string pad = sourceDir() + "/tests/e2e/drag_full_throttle.pad";
+    const std::string pad = sourceDir() + "/tests/e2e/drag_stop_short.pad";
     // Three steps of 1/60 s to each drawn frame: the runs spend most of their
     // time drawing.
     const int steps = 3;

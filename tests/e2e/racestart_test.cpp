@@ -4,8 +4,9 @@
 // the five seconds after the go.
 //
 // The countdown shows 3, 2 and 1 in the middle of the screen, each number its
-// own colour of the sample strip, and the race then shows its HUD: the goal
-// panel's lit tier icons and the race clock's digits.
+// own colour of the sample strip with its figure drawn in white, and the race
+// then shows its HUD: the goal panel's lit tier icons and the race clock's
+// digits; no "TOP SPEED" message stands over the start.
 //
 // From the chase camera after the start: the sky above and the
 // ground below are drawn, and the car's paint is seen in every picture but
@@ -26,6 +27,7 @@
 #include <vector>
 
 #include "support/capturedbmp.h"
+#include "support/drawlistaudit.h"
 #include "support/gamerun.h"
 #include "support/sharedrun.h"
 
@@ -52,6 +54,13 @@ std::vector<int> afterTheGoFrames() {
 // One picture a frame: a frame both lists name (1,392) is taken once.
 std::string pictureName(int frame) { return "start" + std::to_string(frame); }
 
+// Two pictures of the whole window, whose draw lists name every text drawn:
+// one while the countdown shows 2 and one two and a half seconds after the go,
+// each on a frame of its own (a frame takes one picture).
+const char* const kCountdownWindow = "countdownwindow";
+const char* const kAfterTheGoWindow = "afterthegowindow";
+constexpr int kCountdownWindowFrame = 1206, kAfterTheGoWindowFrame = 1455;
+
 class raceStart : public e2e::sharedRunTest<raceStart> {
 public:
     static e2e::runPlan plan() {
@@ -63,6 +72,8 @@ public:
         std::string captures;
         for (int frame : frames)
             captures += (captures.empty() ? "" : ",") + pictureName(frame) + "@" + std::to_string(frame);
+        captures += ",window:" + std::string(kCountdownWindow) + "@" + std::to_string(kCountdownWindowFrame);
+        captures += ",window:" + std::string(kAfterTheGoWindow) + "@" + std::to_string(kAfterTheGoWindowFrame);
         e2e::runPlan p;
         p.kind = "racestart";
         p.env = {"PELMAR_FIXED_STEP=0.016667", "PELMAR_EVENT=tst_dragrace",
@@ -114,8 +125,9 @@ const scenery kScenery[] = {
     {"office block (specular mapped)", 0, 45, 10, 48,
      [](int r, int g, int b) { return r >= g && g >= b && r > 150 && r - b > 20; }, 100},
     {"pond (sea)", 0, 40, 38, 62, [](int r, int g, int b) { return g > r + 40 && b > r + 40; }, 2000},
-    // The grass of the right verge (terrain blend) along the horizon.
-    {"verge (terrain blend)", 70, 100, 38, 62, [](int r, int g, int b) { return g > r + 30 && g > b + 30; }, 400},
+    // The grass of the right verge (terrain blend) along the horizon: an olive
+    // green, its green well above its blue and a little less above its red.
+    {"verge (terrain blend)", 70, 100, 38, 62, [](int r, int g, int b) { return g > r + 20 && g > b + 30; }, 400},
 };
 
 // The driver's green suit (20c020) in the cockpit, above the car's body;
@@ -244,6 +256,59 @@ TEST_F(raceStart, TheDragRaceCountsDownThreeTwoOneThenShowsItsHud) {
         << "colours seen in the middle: " << ::testing::PrintToString(seen);
     EXPECT_TRUE(hudShown);
     EXPECT_TRUE(clockGlyphs) << "the race clock's digits are drawn as glyphs, not as flat cells";
+}
+
+// The share of a band of rows' pixels in [x0, x1) that are white: every channel
+// at 240 or more.
+double whiteShare(const capturetest::CapturedBmp& picture, uint32_t x0, uint32_t x1, uint32_t y0, uint32_t y1) {
+    int white = 0, total = 0;
+    for (uint32_t y = y0; y < y1; ++y)
+        for (uint32_t x = x0; x < x1; ++x, ++total) {
+            const uint32_t rgb = picture.rgb(x, y);
+            white += (rgb >> 16 & 0xFF) >= 240 && (rgb >> 8 & 0xFF) >= 240 && (rgb & 0xFF) >= 240 ? 1 : 0;
+        }
+    return total ? double(white) / total : 0.0;
+}
+
+TEST_F(raceStart, EachNumberOfTheCountdownShowsItsFigure) {
+    // The number stands 128 pixels square in the middle (576..704, 296..424);
+    // its figure, white over the number's colour, fills the cell's middle
+    // (613..668 across, 321..398 down), clear of the cell's sides. The white
+    // figure adds up to white over any scene, so the middle is whiter than the
+    // sides beside it on the same rows, whatever the scene behind them.
+    std::map<int, double> bestLead;
+    for (int frame : countdownFrames()) {
+        const capturetest::CapturedBmp picture =
+            capturetest::readCapturedBmp(pictureFile(pictureName(frame) + ".bmp"));
+        if (picture.empty()) continue;
+        int votes[3] = {0, 0, 0};
+        for (int dy = -56; dy <= 56; dy += 14)
+            for (int dx = -56; dx <= 56; dx += 14) {
+                const int c = dominant(picture.rgb(uint32_t(640 + dx), uint32_t(360 + dy)));
+                if (c >= 0) ++votes[c];
+            }
+        const int top = int(std::max_element(votes, votes + 3) - votes);
+        if (votes[top] < 3) continue;
+        const double middle = whiteShare(picture, 613, 668, 321, 398);
+        const double sides = (whiteShare(picture, 580, 608, 321, 398) + whiteShare(picture, 673, 700, 321, 398)) / 2.0;
+        bestLead[top] = std::max(bestLead.count(top) ? bestLead[top] : -1.0, middle - sides);
+    }
+    // 3 blue, 2 green, 1 red.
+    for (int colour : {2, 1, 0}) {
+        ASSERT_TRUE(bestLead.count(colour)) << "no number of colour " << colour << " in the countdown's pictures";
+        EXPECT_GT(bestLead[colour], 0.12) << "the number of colour " << colour << " shows no figure";
+    }
+}
+
+// The green driver's speed streak ("TOP SPEED" in the points log) needs the car
+// faster than its start speed: the sample car has none, so neither the
+// countdown nor the first seconds after the go show it.
+TEST_F(raceStart, NoTopSpeedMessageStandsOverTheStart) {
+    for (const char* name : {kCountdownWindow, kAfterTheGoWindow}) {
+        const drawaudit::DrawList shot = drawaudit::readDrawList(pictureFile(std::string(name) + ".draw.txt"));
+        ASSERT_FALSE(shot.items.empty()) << name;
+        EXPECT_TRUE(shot.textsWith("TOP SPEED").empty()) << name;
+    }
 }
 
 }  // namespace

@@ -136,7 +136,9 @@ TEST_F(sampleEvents, TheSpeedGateOpensOnlyToACarAboveItsTargetSpeed) {
 // The slalom course under full throttle: the car keeps straight through the two
 // gates on the road, past the third beside it, and the run ends at the finish
 // line at 200 m, well inside the event's time. The two gates passed score, the
-// missed one scores nothing; the result is their points times the combo multiplier.
+// missed one scores nothing; the result is their points times the combo
+// multiplier, which nothing raises: the green driver's speed streak needs the car
+// faster than its start speed, and the sample car has none.
 TEST_F(sampleEvents, TheSlalomRunsThroughItsGatesToTheFinishLine) {
     gameRun game(work, env("l1_slalom", "full_throttle.pad"));
     ASSERT_TRUE(game.waitFor("pelmar: results settled", 300)) << game.output;
@@ -148,8 +150,7 @@ TEST_F(sampleEvents, TheSlalomRunsThroughItsGatesToTheFinishLine) {
     float result = 0;
     int invalid = 1;
     ASSERT_TRUE(resultsSettled(game.output, result, invalid)) << game.output;
-    // The gates score 1000 each; the green driver's speed streak multiplies
-    // what the run banks.
+    // The gates score 1000 each, banked at the multiplier of 1.
     EXPECT_EQ((std::vector<int>{1000, 1000}), scoredPoints(game.output, 60)) << "two gates, none for the missed third";
     int pending = 0, multiplier = 0, banked = 0;
     const size_t at = game.output.find("pelmar: combo banked ");
@@ -157,7 +158,7 @@ TEST_F(sampleEvents, TheSlalomRunsThroughItsGatesToTheFinishLine) {
     ASSERT_EQ(3, std::sscanf(game.output.c_str() + at, "pelmar: combo banked %d x %d total %d", &pending, &multiplier,
                              &banked));
     EXPECT_EQ(2000, pending) << "two gates' points, none for the missed third";
-    EXPECT_GT(multiplier, 1) << "the speed streak raised the multiplier";
+    EXPECT_EQ(1, multiplier) << "no speed streak without a start speed";
     EXPECT_FLOAT_EQ(float(banked), result);
     game.closeAndWait();
 }

@@ -85,7 +85,7 @@ constexpr uint32_t kHighlight = 0xf58a33;
 // The anchors of the pad script (whole_road.pad), in game seconds: the hub's
 // first entry, the race's loading page, the time the race's presses count from,
 // the race's end and the pause in the hub. One drawn frame is three steps of 1/60 s.
-constexpr double kHub = 23.55, kRaceLoading = 35.55, kRace = 36.35, kRaceOver = 61.5, kHubPause = 79.5;
+constexpr double kHub = 23.55, kRaceLoading = 35.55, kRace = 36.35, kRaceOver = 70.55, kHubPause = 88.55;
 int frameAt(double seconds) { return int(seconds / 0.05 + 0.5); }
 
 struct Picture {

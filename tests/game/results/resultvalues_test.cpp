@@ -74,6 +74,11 @@ TEST(resultValues, GlyphRows) {
         {1234567.0f, false, true, 0, false, "1,234,567"},
         {2000000000.0f, false, true, 0, false, "999,999,999"},
         {12.25f, false, true, 2, true, "12.25"},
+        // The value is rounded to its decimals before it is split at the point.
+        {24.999f, false, true, 2, true, "25.00"},
+        {1111.996f, false, true, 2, true, "1,112.00"},
+        {0.004f, false, true, 2, true, "0.00"},
+        {-0.5f, false, true, 2, true, "-0.50"},
         {75.0f, false, false, 0, false, "75"},
         {61.349f, true, false, 1, true, "01:01.3"},
         {61.349f, true, false, 2, true, "01:01.34"},

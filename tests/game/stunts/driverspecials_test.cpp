@@ -1,6 +1,8 @@
 // The driver colours' rules and specials, and the red driver's air-trick inputs.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "game/stats/timerobserver.h"
 #include "stunthostfake.h"
 
@@ -159,6 +161,29 @@ TEST_F(DriverSpecialsTest, GreenSpecialBoostsAndIsSkippedWithAStartValue) {
     f.host.car.powerKind = 1;
     f.tracker.update();
     EXPECT_EQ(f.tracker.greenArmed, 0);
+}
+
+// The green driver's speed streak opens (and extends the combo) only while the
+// car runs more than a tenth above its start speed; without a start speed of
+// its car there is no streak, standing or driving.
+TEST_F(DriverSpecialsTest, GreenSpeedStreakNeedsTheCarsStartSpeedBeaten) {
+    const struct {
+        float startSpeed;
+        float speed;
+        bool streak;
+    } cases[] = {{0.0f, 0.0f, false}, {0.0f, 40.0f, false}, {26.8224f, 0.0f, false},
+                 {26.8224f, 29.0f, false}, {26.8224f, 29.6f, true}};
+    for (const auto& c : cases) {
+        StuntFixture f;
+        f.host.colour = 0;
+        f.tracker.reset();
+        f.host.car.startSpeed = c.startSpeed;
+        f.host.car.velocity = elVec3(0.0f, 0.0f, c.speed);
+        for (int frame = 0; frame < 120; ++frame) f.tracker.update();
+        EXPECT_EQ(c.streak, f.tracker.speedStreakOn != 0) << c.startSpeed << " " << c.speed;
+        EXPECT_EQ(c.streak, std::count(f.host.extended.begin(), f.host.extended.end(), 103) > 0)
+            << c.startSpeed << " " << c.speed;
+    }
 }
 
 TEST_F(DriverSpecialsTest, YellowSpecialRunsThePowerRamUntilTheChainExpires) {
