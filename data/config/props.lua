@@ -20,8 +20,11 @@ Props = {
   -- Explodes when smashed, pushing everything near it.
   boombarrel = { Model = "misc/props/boombarrel", BreakForce = 500, Density = 30, Points = 200, Particle = 3,
                  ExplosionImpulseInner = 4, ExplosionImpulseOuter = 12, ExplosionImpulse = 4000, VFX = "explosion_small" },
+  -- A blast pushes a car by 0.1 x h^2 (h = twice the impulse x the car's
+  -- ExplosionPercent) over its mass: 100 pops the quontel at about 3 m/s and the
+  -- light trusk at about 22 m/s.
   proxmine = { Model = "misc/props/proxmine", BreakForce = 1, Mass = 20, Points = 300, RemoteDetonationDist = 6,
-               ExplosionImpulseInner = 3, ExplosionImpulseOuter = 10, ExplosionImpulse = 3000, Decal = "misc/props/proxmine_decal" },
+               ExplosionImpulseInner = 3, ExplosionImpulseOuter = 10, ExplosionImpulse = 100, Decal = "misc/props/proxmine_decal" },
   -- The laser tripwire's barrels: they explode when the beam is broken.
   LaserBarrel = { Model = "misc/props/boombarrel", BreakForce = 500, Density = 30, Points = 100,
                   ExplosionImpulseInner = 3, ExplosionImpulseOuter = 10, ExplosionImpulse = 3000, VFX = "explosion_small" },

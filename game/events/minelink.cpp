@@ -46,7 +46,7 @@ gaLevelMineLink::gaLevelMineLink(int32_t index, const std::string& record) {
         prop = nullptr;
         return;
     }
-    prop->changeCullingCount(0, false);
+    rest();
 }
 
 gaLevelMineLink::~gaLevelMineLink() {
@@ -72,8 +72,9 @@ bool gaLevelMineLink::probeGround(const elVec3& from, const elVec3& to, elVec3& 
 void gaLevelMineLink::land(const elMatrix43& at) {
     if (model) gaLevelViews::setShown(model.get(), false);
     if (!prop) return;
-    prop->changeCullingCount(0, true);
     prop->resetTransform(at);
+    prop->park(false);
+    prop->changeCullingCount(0, true);
     prop->decalShown = 1;
     prop->playDropEffects();
     prop->playMineSound1();
@@ -90,5 +91,9 @@ void gaLevelMineLink::goneOff() {
 
 void gaLevelMineLink::rest() {
     if (model) gaLevelViews::setShown(model.get(), false);
-    if (prop) prop->changeCullingCount(0, false);
+    if (!prop) return;
+    prop->changeCullingCount(0, false);
+    // Parked until it lands again: out of the physics world (the pool's mines
+    // wait on one spot, where their bodies would overlap) and out of play.
+    prop->park(true);
 }

@@ -2,8 +2,8 @@
 // The game's side of a pooled proximity mine: the falling model
 // "misc/destructibles/proxMine/proxMineDrop" in every player view, the mine's
 // prop "ProxMine<n>" (body kind 5, made once with the level's record and handed
-// to the props manager, which owns it; inactive until the mine lands) and the
-// physics ray that finds the ground under the falling mine.
+// to the props manager, which owns it; parked out of play until the mine lands)
+// and the physics ray that finds the ground under the falling mine.
 #include <cstdint>
 #include <string>
 

@@ -51,9 +51,9 @@ inline constexpr float kMineFallCap = 0.7125f;
 bool gaMineDropVelocity(const elVec3& start, const elVec3& target, elVec3& velocity);
 
 // What a pooled mine is in the level: its falling model, its prop (made once,
-// inactive until the mine lands; the props manager owns it) and the ground
-// probe under it. The game's link is made by the level; without one a mine is
-// only its motion.
+// parked out of play until the mine lands; the props manager owns it) and the
+// ground probe under it. The game's link is made by the level; without one a
+// mine is only its motion.
 class gaProximityMineLink {
 public:
     virtual ~gaProximityMineLink() = default;
@@ -68,7 +68,8 @@ public:
     virtual bool exploding() = 0;
     // Gone off: the third sound, the loop stopped.
     virtual void goneOff() = 0;
-    // Back to idle: the falling model hidden, the prop inactive.
+    // Back to idle: the falling model hidden, the prop inactive and parked: it
+    // senses no car and no explosion sets it off.
     virtual void rest() = 0;
 };
 

@@ -258,6 +258,7 @@ void gaPropBase::resetTransform(const elMatrix43& m, bool resetContacts) {
 }
 
 void gaPropBase::setPhysicsActive(bool on) {
+    if (parked) on = false;
     btRigidBody* rb = rigidBody();
     if (!rb) {
         physicsActive = on ? 1 : 0;
@@ -414,7 +415,8 @@ bool gaPropBase::isVisibleToSomeCar() const {
 }
 
 void gaPropBase::refreshActivation() {
-    const bool wanted = !broken && !(viewMask == 0 && culled && volumeCounter == 0 && !isVisibleToSomeCar());
+    const bool culledAway = viewMask == 0 && culled && volumeCounter == 0 && !isVisibleToSomeCar();
+    const bool wanted = !broken && !parked && !culledAway;
     if (wanted && !active) {
         active = 1;
         if (gaPropManager* manager = gaPropManager::instance()) manager->activate(this);
@@ -434,6 +436,20 @@ void gaPropBase::changeCullingCount(int32_t car, bool entering) {
     for (int32_t i = 0; i < 8; ++i)
         if (cullCounters[i] != 0) viewMask = uint8_t(viewMask | (1u << i));
     if (visual) visual->viewMask = viewMask;
+    refreshActivation();
+}
+
+void gaPropBase::park(bool on) {
+    parked = on ? 1 : 0;
+    if (on) {
+        // The manager drops it from its active list at its next update.
+        active = 0;
+        setPhysicsActive(false);
+        decalShown = 0;
+        placeMineDecal();
+        return;
+    }
+    setPhysicsActive(true);
     refreshActivation();
 }
 
@@ -476,6 +492,7 @@ void gaPropBase::trackNearestPlayers() {
 }
 
 bool gaPropBase::update() {
+    if (parked) return false;
     const float dt = gaPropServices::frameSeconds ? gaPropServices::frameSeconds() : 0.0f;
     // 1. A deferred explosion tries again (at most one prop explodes per frame).
     if (explodePending) retryExplosion();

@@ -113,8 +113,14 @@ public:
     bool isSmashed() const { return pieceState < 0; }
     elVec3 position() const { return m_transform.translation(); }
     bool isVisibleToSomeCar() const;
-    // The prop becomes active (in the manager's list) unless broken or culled away.
+    // The prop becomes active (in the manager's list) unless broken, culled away
+    // or parked.
     void refreshActivation();
+    // Parks the prop out of play or brings it back: a parked prop (a pooled mine
+    // waiting to be dropped) has no body in the physics world, is not updated,
+    // so it senses no car, and explosions pass it by. Unparked, its body takes
+    // part in the world again.
+    void park(bool on);
 
     elMatrix43 restTransform;
     std::unique_ptr<gaPropNodes> nodes;
@@ -136,6 +142,7 @@ public:
     uint8_t culled = 0;
     uint8_t touched = 0;
     uint8_t active = 0;
+    uint8_t parked = 0;
     uint8_t blasted = 0;
     uint8_t placeOnGround = 0;
     uint8_t alignToGround = 0;

@@ -8,6 +8,7 @@
 #include "engine/graphics/graphicsdevice.h"
 #include "engine/visual/animation/animcontroller.h"
 #include "engine/visual/visualkinds.h"
+#include "game/flow/statemanager.h"
 #include "game/level/factories/levelviews.h"
 #include "game/level/levelenvironment.h"
 #include "game/props/propbase.h"
@@ -90,6 +91,10 @@ void gaPropBase::explode() {
         markBoomBarrel();
     exploded = 1;
     nodes->exploded = 1;
+    if (gaStateManager::traceChanges) {
+        const elVec3 at = position();
+        std::fprintf(stderr, "pelmar: prop %s explodes at %.1f %.1f %.1f\n", name, at.x, at.y, at.z);
+    }
     if (config && gaPropServices::levelExplosion)
         gaPropServices::levelExplosion(position(), config->explosionImpulseInner, config->explosionImpulseOuter,
                                        config->explosionImpulse);

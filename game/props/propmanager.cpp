@@ -153,6 +153,8 @@ void gaPropManager::blast(const elVec3& centre, float innerRadius, float outerRa
     const float outer2 = outerRadius * outerRadius;
     elRandomMT* random = gaPropServices::randomMT ? gaPropServices::randomMT() : nullptr;
     for (gaPropBase* prop : props) {
+        // A parked prop is out of play; nothing reaches it.
+        if (prop->parked) continue;
         const elVec3 offset = prop->position() - centre;
         const float r2 = offset.lengthSquared();
         if (r2 >= outer2) continue;

@@ -287,10 +287,10 @@ std::vector<std::string> missingFiles(const std::string& output) {
 // Every file the game asks for on its way into each sample level, for each
 // driver colour and car, and in the hub, is in the packs: the runs reach their
 // third race second (the hub its first drive) without one missing file. The
-// helicopter events go on through what their race spawns, the mines the
-// helicopter drops and their blasts: y21 until race second 27, past its second
-// drop (race second 24) and the first blast after it, y29 to its results (its
-// finish line comes at race second 24, as its second drop falls).
+// helicopter events go on through what their race spawns and the mines the
+// helicopter drops: y21 until race second 27, past its second drop (race
+// second 24), y29 to its results (its finish line comes at race second 24, as
+// its second drop falls). On these straight drives no mine goes off.
 TEST_F(sampleEvents, EveryFileTheSampleEventsAskForIsInThePacks) {
     namespace fs = std::filesystem;
     const char* const thirdSecond = "pelmar: race 3 s";

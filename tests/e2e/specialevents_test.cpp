@@ -6,6 +6,7 @@
 // and run to their results, alike in two runs.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <initializer_list>
@@ -111,6 +112,30 @@ int settledInvalid(const std::string& output) {
     return invalid;
 }
 
+// The highest speed of the first player's car in the once-a-second race lines
+// ("pelmar: race <n> s position <x> <y> <z> speed <v> ...").
+float topSpeed(const std::string& output) {
+    float top = 0.0f;
+    std::istringstream in(output);
+    for (std::string line; std::getline(in, line);) {
+        if (line.rfind("pelmar: race ", 0) != 0) continue;
+        const size_t at = line.find(" speed ");
+        if (at != std::string::npos) top = std::max(top, std::strtof(line.c_str() + at + 7, nullptr));
+    }
+    return top;
+}
+
+// The helicopter events' mines on a straight drive: the dropped ones land off
+// the road (their targets lie 6 units to the sides, their detonation distance is
+// 6) and the pooled ones wait out of play, so none goes off, and the car keeps
+// a car's speeds.
+void expectNoMineGoesOff(const std::string& output) {
+    const size_t mine = output.find("pelmar: prop ProxMine");
+    EXPECT_EQ(std::string::npos, mine) << output.substr(mine == std::string::npos ? 0 : mine, 300);
+    EXPECT_GT(topSpeed(output), 20.0f);
+    EXPECT_LT(topSpeed(output), 90.0f);
+}
+
 // Whether the texts appear in this order.
 bool inOrder(const std::string& output, std::initializer_list<const char*> texts) {
     size_t from = 0;
@@ -153,6 +178,7 @@ TEST_F(heldThrottle, TheHelicopterDropsItsMinesAlongTheRouteOfY21) {
                               "-> 15 gaPreResults"}))
         << out;
     EXPECT_NE(-1, settledInvalid(out));
+    expectNoMineGoesOff(out);
 }
 
 TEST_F(heldThrottle, TheHelicopterAndTheChopperRunToTheEndOfY29) {
@@ -163,6 +189,7 @@ TEST_F(heldThrottle, TheHelicopterAndTheChopperRunToTheEndOfY29) {
                               "-> 15 gaPreResults"}))
         << out;
     EXPECT_NE(-1, settledInvalid(out));
+    expectNoMineGoesOff(out);
 }
 
 }  // namespace

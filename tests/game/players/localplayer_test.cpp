@@ -1,14 +1,23 @@
 // The local player on a real vehicle: its control filters, idle time,
 // respawn fade, camera impacts and sounds, top speed and time since the last
 // placement; crashes, forced stops and skid-outs.
+#include <algorithm>
 #include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <sstream>
 
 #include "game/flow/loaders/trackground.h"
 #include "game/hud/goals/huditemgoalsplittime.h"
 #include "game/hud/hudmanager.h"
 #include "game/input/inputmanager.h"
+#include "game/level/levelenvironment.h"
 #include "game/players/playerlist.h"
 #include "game/players/playerlocal.h"
+#include "game/props/propconfig.h"
+#include "game/props/propfactory.h"
+#include "game/props/propservices.h"
 #include "game/race/race.h"
 #include "game/race/raceclocks.h"
 #include "game/race/racelevel.h"
@@ -61,10 +70,10 @@ protected:
     }
     // A flat landscape mesh; a fixture may give another ground.
     virtual void makeGround() { flatGround(0.0f, 0, 500.0f); }
-    // A local player with the sample car standing on the ground.
-    gaPlayerLocal& makePlayer() {
+    // A local player with a sample car standing on the ground.
+    gaPlayerLocal& makePlayer(const char* car = "quontel") {
         player = new gaPlayerLocal(0);
-        player->setVehicleInfo(elName("quontel"), 0, 0);
+        player->setVehicleInfo(elName(car), 0, 0);
         player->createVehicle();
         player->resetForRace(true);
         for (int i = 0; i < 60; ++i) step();
@@ -304,6 +313,44 @@ TEST_F(LocalPlayerTest, ExplosionPushesOnlyInsideItsOuterRadiusAndFullyInsideThe
     // The list does not own the test's player.
     list.allPlayers.clear();
     gaPlayerList::destroy();
+}
+
+// A sample mine going off right beside each sample vehicle, through the
+// level's explosion as a mine's explode calls it, pops the vehicle at a sane
+// speed.
+TEST_F(LocalPlayerTest, TheSampleMineGoingOffBesideEachSampleVehiclePopsItAtASaneSpeed) {
+    const char* root = std::getenv("PELMAR_SOURCE_DIR");
+    std::ifstream in(std::string(root ? root : ".") + "/data/config/props.lua");
+    std::stringstream table;
+    table << in.rdbuf();
+    files.add("config/props.luac", table.str());
+    std::vector<gaPropConfig> records;
+    gaLoadPropTable("config/props", -25.0f, records);
+    const auto mine = std::find_if(records.begin(), records.end(),
+                                   [](const gaPropConfig& r) { return std::strcmp(r.name.c_str(), "proxmine") == 0; });
+    ASSERT_NE(mine, records.end());
+    gaInstallPropWiring();
+    gaLevelEnvironment* level = gaLevelEnvironment::create();
+    ASSERT_NE(level, nullptr);
+    for (const char* vehicle : {"quontel", "skyvrolt", "trusk"}) {
+        gaPlayerLocal& p = makePlayer(vehicle);
+        gaPlayerList& list = *gaPlayerList::create();
+        list.allPlayers.push_back(&p);
+        p.visible = true;
+        const elVec3 before = p.vehicle->linearVelocity();
+        level->explode(p.position() + elVec3(1.0f, 0.0f, 0.0f), mine->explosionImpulseInner,
+                       mine->explosionImpulseOuter, mine->explosionImpulse);
+        const float gained = (p.vehicle->linearVelocity() - before).length();
+        EXPECT_GT(gained, 0.5f) << vehicle;
+        EXPECT_LT(gained, 30.0f) << vehicle;
+        list.allPlayers.clear();
+        gaPlayerList::destroy();
+        delete player;
+        player = nullptr;
+    }
+    gaLevelEnvironment::destroy();
+    gaLevelEnvironment::explosionHook = nullptr;
+    gaPropServices::levelExplosion = nullptr;
 }
 
 TEST_F(LocalPlayerTest, AFullBurnoutMeterEndsTheRaceWithTheClockAndTheCarSkidsOut) {
