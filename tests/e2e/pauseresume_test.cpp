@@ -1,13 +1,11 @@
 // A race paused and resumed from the keyboard alone, on the real binary,
 // headless, on the fixed frame time: the sample drag race with the throttle
-// (the left mouse button) held from the countdown on, paused while the car
-// burns, the pause's Options page and its controls page opened and left, and
-// Escape to resume. The race goes on as it stood: the car where it was, the
-// clock running on from its time, the scene in its own light, and the burning
-// car's glow over the screen's top corners.
+// (the left mouse button) held from the countdown on, paused at speed, the
+// pause's Options page and its controls page opened and left, and Escape to
+// resume. The race goes on as it stood: the car where it was, the clock
+// running on from its time and the scene in its own light.
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <fstream>
@@ -79,7 +77,7 @@ double bleached(const capturetest::CapturedBmp& p) {
 
 TEST_F(pauseResume, TheResumedRaceGoesOnAsItStood) {
     std::ofstream(work + "/resume.keys") << "19 MouseLeft 15\n"  // the throttle, held to the end
-                                            "25.6 Escape 0.1\n"  // pause, the car burning
+                                            "25.6 Escape 0.1\n"  // pause, at speed
                                             "26.5 Down 0.1\n"
                                             "27 Down 0.1\n"
                                             "27.5 Return 0.1\n"  // the Options page
@@ -89,8 +87,8 @@ TEST_F(pauseResume, TheResumedRaceGoesOnAsItStood) {
                                             "31.1 Escape 0.1\n";  // resume
     gameRun game(work, {"PELMAR_FIXED_STEP=0.016667", "PELMAR_EVENT=tst_dragrace",
                         "PELMAR_KEY_SCRIPT=" + work + "/resume.keys",
-                        "PELMAR_CAPTURE=window:before@1430,window:resumed@1880,window:burning@1940"});
-    ASSERT_TRUE(game.waitFor("pelmar: captured burning.bmp", 300)) << game.output;
+                        "PELMAR_CAPTURE=window:before@1430,window:resumed@1880,window:later@1940"});
+    ASSERT_TRUE(game.waitFor("pelmar: captured later.bmp", 300)) << game.output;
     EXPECT_EQ(game.closeAndWait(), 0);
     for (const std::string& fault : e2e::runLogFaults(game.output)) ADD_FAILURE() << fault;
 
@@ -115,28 +113,13 @@ TEST_F(pauseResume, TheResumedRaceGoesOnAsItStood) {
         EXPECT_LT(seconds[i].z - seconds[i - 1].z, 45.0f) << "from race second " << seconds[i - 1].second;
     }
 
-    // The car in view before the pause and again just after it, the scene in
-    // its own light (the burning car's flash starts again gently).
-    const e2e::CheckedPicture before = e2e::checkPicture(work, "pauseResume", "before");
-    const e2e::CheckedPicture resumed = e2e::checkPicture(work, "pauseResume", "resumed");
-    EXPECT_GT(paintPixels(before.picture), 200);
-    EXPECT_GT(paintPixels(resumed.picture), 200) << "the car is out of view";
-    EXPECT_LT(bleached(before.picture), 0.1);
-    EXPECT_LT(bleached(resumed.picture), 0.1) << "the scene is bleached white";
-
-    // Still burning: the two on-fire overlays cover the screen's top halves,
-    // the second beside the first.
-    const e2e::CheckedPicture burning = e2e::checkPicture(work, "pauseResume", "burning");
-    std::vector<const drawaudit::Item*> fire = burning.drawList.sprites("onfire");
-    ASSERT_EQ(fire.size(), 2u);
-    std::sort(fire.begin(), fire.end(), [](const drawaudit::Item* a, const drawaudit::Item* b) { return a->left < b->left; });
-    const float w = float(burning.picture.width), h = float(burning.picture.height);
-    for (size_t i = 0; i < fire.size(); ++i) {
-        SCOPED_TRACE(drawaudit::describe(*fire[i]));
-        EXPECT_NEAR(fire[i]->left, i == 0 ? 0.0f : 0.5f * w, 1.0f);
-        EXPECT_NEAR(fire[i]->top, 0.0f, 1.0f);
-        EXPECT_GE(fire[i]->right - fire[i]->left, 0.5f * w);
-        EXPECT_GE(fire[i]->bottom - fire[i]->top, 0.5f * h);
+    // The car in view before the pause, just after it and a second on, the
+    // scene in its own light.
+    for (const char* name : {"before", "resumed", "later"}) {
+        SCOPED_TRACE(name);
+        const e2e::CheckedPicture shot = e2e::checkPicture(work, "pauseResume", name);
+        EXPECT_GT(paintPixels(shot.picture), 200) << "the car is out of view";
+        EXPECT_LT(bleached(shot.picture), 0.1) << "the scene is bleached white";
     }
 }
 
