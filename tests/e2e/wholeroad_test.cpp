@@ -362,7 +362,6 @@ TEST_F(wholeRoad, FromTheLogosThroughAPausedRaceBackToTheHubAndOutToTheDesktop) 
     // The event select: its model in the middle, the prompts in the corners,
     // the page's texts on the model's display (the audit finds them upright,
     // on the screen and apart).
-    EXPECT_TRUE(shot["eventselect"].near(W / 2, H / 2, kEventSelect, 40)) << std::hex << shot["eventselect"].rgb(W / 2, H / 2);
     for (const char* text : {"Stage 1", "Loop Time Trial"}) {
         ASSERT_EQ(drawn["eventselect"].textsWith(text).size(), 1u) << text;
         const drawaudit::Item& t = *drawn["eventselect"].textsWith(text)[0];
@@ -381,6 +380,11 @@ TEST_F(wholeRoad, FromTheLogosThroughAPausedRaceBackToTheHubAndOutToTheDesktop) 
             if (p.near(W / 2, y, kEventSelect, 40)) top = std::min(top, y), bottom = std::max(bottom, y);
         ASSERT_LT(left, right);
         ASSERT_LT(top, bottom);
+        // In the middle of the view.
+        EXPECT_LT(left, W / 2);
+        EXPECT_GT(right, W / 2);
+        EXPECT_LT(top, H / 2);
+        EXPECT_GT(bottom, H / 2);
         int onModel = 0;
         for (const drawaudit::Item& item : drawn["eventselect"].items) {
             if (item.view != "mainview1" || item.alpha < 0.05f || item.right - item.left < 1) continue;

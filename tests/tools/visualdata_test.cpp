@@ -128,7 +128,8 @@ hostgpu::Image onlyTexture(const fs::path& brres) {
 // Drawn cells: a ring band clear in its middle and outside it, a badge's
 // diamond and circle with clear space between them, a plate with a clear
 // pane low on its left, a mark kept to the left edge, a disc, a half ring, a
-// smaller emblem and a corner bracket. Each case names a pixel and what it holds.
+// smaller emblem, a corner bracket, arrow heads, a trophy and an empty one.
+// Each case names a pixel and what it holds.
 TEST_F(visualData, RingBadgeAndWindowCellsHaveTheirShapes) {
     const struct {
         const char* kind;
@@ -161,6 +162,14 @@ TEST_F(visualData, RingBadgeAndWindowCellsHaveTheirShapes) {
         {"emblem", 64, 0x2050a0ff, {{32, 32, 0xff}, {53, 32, 0xff}, {59, 32, 0}}},
         // Top-left bracket: along the top and the left edge, clear in the middle.
         {"cornertl", 100, 0xe0e0e0ff, {{5, 50, 0xff}, {50, 5, 0xff}, {50, 50, 0}}},
+        // Arrow heads: the left one's tip near the left edge, its base high on
+        // the right; the right one the other way round.
+        {"arrowleft", 64, 0xe0b040ff, {{10, 32, 0xff}, {46, 12, 0xff}, {10, 12, 0}}},
+        {"arrowright", 64, 0xe0b040ff, {{53, 32, 0xff}, {17, 12, 0xff}, {53, 12, 0}}},
+        // Trophy: the cup full across its top, clear beside its stem, the base full.
+        {"trophy", 64, 0xd0a030ff, {{32, 12, 0xff}, {20, 44, 0}, {32, 55, 0xff}}},
+        // Empty trophy: the cup's wall drawn, its inside and beside the stem clear.
+        {"emptytrophy", 64, 0x8890a0ff, {{15, 12, 0xff}, {32, 14, 0}, {20, 44, 0}}},
     };
     for (const auto& c : cases) {
         fs::remove_all(dir / "stage");

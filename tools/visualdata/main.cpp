@@ -62,7 +62,9 @@
 //                                         of the middle; "emblem" a smaller badge clear of the
 //                                         cell's edges; "cornertl", "cornertr", "cornerbl",
 //                                         "cornerbr" an L-shaped bracket along the two edges of
-//                                         that corner
+//                                         that corner; "arrowleft", "arrowright" a triangle whose
+//                                         tip points that way; "trophy" a cup with handles on a
+//                                         stem and base, "emptytrophy" the outline of one
 //   font <pixel font source>              the pixel font (a path from the manifest's folder) that
 //                                         the "digits" and "text:" cells of later lines are drawn with
 //   sky <name> <texture> <zenith rgba> <horizon rgba>
