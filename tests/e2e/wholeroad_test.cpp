@@ -592,6 +592,19 @@ TEST_F(wholeRoad, FromTheLogosThroughAPausedRaceBackToTheHubAndOutToTheDesktop) 
     int passed = 0;
     for (const drawaudit::Item* t : drawn["results"].textsWith("PASSED")) passed += t->alpha >= 0.05f ? 1 : 0;
     EXPECT_EQ(passed, 2) << "the caption and its shadow, the slam gone";
+    // The new-record banner's text stands between its two caps (the sheet's
+    // small pieces on its line), over neither, whichever is drawn first.
+    {
+        const std::vector<const drawaudit::Item*> banner = drawn["results"].textsWith("NEW RECORD!");
+        ASSERT_EQ(banner.size(), 1u);
+        int caps = 0;
+        for (const drawaudit::Item* piece : drawn["results"].sprites("results_sheet"))
+            if (piece->bottom - piece->top <= 17.0f && piece->top < banner[0]->bottom && piece->bottom > banner[0]->top) {
+                ++caps;
+                EXPECT_FALSE(piece->overlaps(*banner[0], 0.0f)) << drawaudit::describe(*piece);
+            }
+        EXPECT_EQ(caps, 2);
+    }
     // Over the results no HUD is left, and the champion caption (hot-seat
     // standings only) is not drawn.
     for (const char* hud : {"EVENT GOAL", "MPH", "KPH", "Event Champion"})
