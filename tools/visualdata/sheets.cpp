@@ -142,6 +142,8 @@ bool onPadlock(float u, float v, bool open) {
     const bool leftLeg = u >= -0.46f && u <= -0.3f && y >= 0.0f && v <= 0.0f;
     const bool rightLeg = !open && u >= 0.3f && u <= 0.46f && y >= 0.0f && v <= 0.0f;
     return arch || leftLeg || rightLeg;
+}
+
 // A trophy's silhouette at (u, v) in halves of the cell's side from its
 // middle: a cup, straight-sided from its rim at the top (0.55 either side)
 // and rounded below, a handle ring on each side, a stem under the cup and a
