@@ -238,8 +238,16 @@ TEST_F(wholeRoad, FromTheLogosThroughAPausedRaceBackToTheHubAndOutToTheDesktop) 
     // The loading pages stand with their caption readable from their first
     // frames, and the hub's page has its corner emblem, a picture rather than
     // a flat square.
-    for (const char* page : {"hubloading", "raceloading"})
-        EXPECT_FALSE(firstpages::shownCaptions(drawn[page]).empty()) << page << ": no caption";
+    // Nothing but the caption's letters is drawn in and around its box: the
+    // caption's font draws each of its pixels as a 4 x 4 square here, so no
+    // finer speck of its white belongs to it.
+    for (const char* page : {"hubloading", "raceloading"}) {
+        const std::vector<const drawaudit::Item*> captions = firstpages::shownCaptions(drawn[page]);
+        EXPECT_FALSE(captions.empty()) << page << ": no caption";
+        for (const drawaudit::Item* caption : captions)
+            EXPECT_EQ(firstpages::specks(shot[page], *caption, 0xffffff, 3), 0)
+                << page << ": something finer than the caption's letters is drawn at " << drawaudit::describe(*caption);
+    }
     {
         const std::vector<const drawaudit::Item*> emblem = drawn["hubloading"].sprites("corner");
         ASSERT_EQ(emblem.size(), 1u);

@@ -54,6 +54,33 @@ inline bool pictured(const capturetest::CapturedBmp& p, const drawaudit::Item& s
     return all > 0 && shares >= 2;
 }
 
+// Specks round a text of a pixel font: pixels in the text's box grown by
+// `margin`, within `tolerance` of the text's colour, that lie in no square of
+// `stroke` x `stroke` such pixels. The font draws each of its source pixels as
+// a square of screen pixels, so its own glyphs leave none; anything drawn
+// finer over or beside them (a whole texture squeezed into a glyph's cell,
+// say) does.
+inline int specks(const capturetest::CapturedBmp& p, const drawaudit::Item& text, uint32_t colour, int stroke,
+                  int margin = 6, int tolerance = 40) {
+    const int x0 = std::max(0, int(text.left) - margin), y0 = std::max(0, int(text.top) - margin);
+    const int x1 = std::min(int(p.width), int(text.right) + margin), y1 = std::min(int(p.height), int(text.bottom) + margin);
+    auto lit = [&](int x, int y) { return x >= 0 && y >= 0 && p.near(uint32_t(x), uint32_t(y), colour, tolerance); };
+    auto inSquare = [&](int x, int y) {
+        for (int sy = y - stroke + 1; sy <= y; ++sy)
+            for (int sx = x - stroke + 1; sx <= x; ++sx) {
+                bool full = true;
+                for (int yy = sy; yy < sy + stroke && full; ++yy)
+                    for (int xx = sx; xx < sx + stroke && full; ++xx) full = lit(xx, yy);
+                if (full) return true;
+            }
+        return false;
+    };
+    int n = 0;
+    for (int y = y0; y < y1; ++y)
+        for (int x = x0; x < x1; ++x) n += lit(x, y) && !inSquare(x, y) ? 1 : 0;
+    return n;
+}
+
 // The loading page's captions (the loading and the saving caption, drawn on
 // the loading view at their own order) shown at half their alpha or more.
 inline std::vector<const drawaudit::Item*> shownCaptions(const drawaudit::DrawList& page) {

@@ -117,6 +117,10 @@ void applyItems(void* context, float) {
             v->rotation = item.rotation;
             v->markDirty();
         }
+        // Only an item whose texture window the animation moves (the
+        // background's pan) takes it: a caption's own quad is its font's blank
+        // glyph, and the whole window would squeeze the font's texture into it.
+        if (item.windowChanges == 0) continue;
         v->setUvMin(item.windowStart[0], item.windowStart[1]);
         v->setUvMax(item.windowStart[0] + item.windowSize[0], item.windowStart[1] + item.windowSize[1]);
     }
