@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "game/audio/voeventmanager.h"
-#include "game/flow/event/eventsetup.h"
+#include "game/base/event/eventsetup.h"
 #include "game/hud/msggroupmanager.h"
 #include "game/stats/datatracker.h"
 

@@ -14,10 +14,10 @@
 #include "engine/camera/camera.h"
 #include "engine/graphics/graphicsdevice.h"
 #include "engine/visual/viewports/viewport.h"
-#include "game/flow/game.h"
-#include "game/flow/gamehost.h"
-#include "game/flow/gameview.h"
-#include "game/flow/steptime.h"
+#include "game/base/game.h"
+#include "game/base/gamehost.h"
+#include "game/base/gameview.h"
+#include "game/base/steptime.h"
 #include "game/hud/huditemlocator.h"
 
 namespace {

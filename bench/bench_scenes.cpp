@@ -20,7 +20,7 @@
 #include "engine/scene/scenemanager.h"
 #include "engine/visual/visual3d.h"
 #include "engine/visual/visualshadow.h"
-#include "game/flow/game.h"
+#include "game/base/game.h"
 #include "game/level/levelenvironment.h"
 #include "tests/support/memoryfiles.h"
 #include "tools/kvscwriter.h"

@@ -1,6 +1,6 @@
 #include "game/flow/loadermanager.h"
 
-#include "game/flow/game.h"
+#include "game/base/game.h"
 
 gaLoaderManager::gaLoaderManager() {
     // Shells that only move through their stages; the game's start-up puts the

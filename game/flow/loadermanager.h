@@ -4,8 +4,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "game/flow/loader.h"
-#include "game/flow/singleton.h"
+#include "game/base/loader.h"
+#include "game/base/singleton.h"
 
 class gaLoaderManager : public gaSingleton<gaLoaderManager> {
 public:

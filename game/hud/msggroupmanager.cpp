@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "game/flow/event/eventsetup.h"
+#include "game/base/event/eventsetup.h"
 
 gaMsgGroupManager::gaMsgGroupManager() {
     std::memset(enabled, 0, sizeof enabled);

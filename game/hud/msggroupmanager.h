@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "game/flow/singleton.h"
+#include "game/base/singleton.h"
 
 class elScriptRef;
 

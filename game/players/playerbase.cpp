@@ -6,8 +6,8 @@
 
 #include "engine/core/math/matrix43.h"
 #include "game/audio/soundmanager.h"
-#include "game/flow/event/eventsetup.h"
-#include "game/flow/steptime.h"
+#include "game/base/event/eventsetup.h"
+#include "game/base/steptime.h"
 #include "game/level/path/nodemanager.h"
 #include "game/level/path/nodetrackerstate.h"
 #include "game/level/path/pathnode.h"

@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <cmath>
 
-#include "game/flow/event/eventsetup.h"
-#include "game/flow/statemanager.h"
-#include "game/flow/steptime.h"
+#include "game/base/event/eventsetup.h"
+#include "game/base/statemanager.h"
+#include "game/base/steptime.h"
 #include "game/ghost/ghost.h"
 #include "game/ghost/ghostcar.h"
 #include "game/input/inputmanager.h"

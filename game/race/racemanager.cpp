@@ -2,9 +2,9 @@
 
 #include <cmath>
 
-#include "game/flow/event/eventsetup.h"
-#include "game/flow/game.h"
-#include "game/flow/steptime.h"
+#include "game/base/event/eventsetup.h"
+#include "game/base/game.h"
+#include "game/base/steptime.h"
 #include "game/hud/hudids.h"
 #include "game/hud/hudmanager.h"
 #include "game/hud/hotseat/huditemhotseatplayernameoverlay.h"

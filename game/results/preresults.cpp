@@ -6,10 +6,10 @@
 #include <cstdio>
 #include <cstring>
 
-#include "game/flow/event/eventsetup.h"
-#include "game/flow/game.h"
-#include "game/flow/raceachievementflags.h"
-#include "game/flow/statemanager.h"
+#include "game/base/event/eventsetup.h"
+#include "game/base/game.h"
+#include "game/base/raceachievementflags.h"
+#include "game/base/statemanager.h"
 #include "game/flow/states/unlockscreen.h"
 #include "game/level/levelenvironment.h"
 #include "game/online/achievementmanager.h"

@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "game/flow/state.h"
+#include "game/base/state.h"
 
 class gaLoadSavePrompt;
 struct gaLoadingPage;

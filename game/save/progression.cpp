@@ -6,9 +6,9 @@
 
 #include "engine/core/scripts/scriptcontext.h"
 #include "engine/core/scripts/scriptref.h"
-#include "game/flow/event/eventsetup.h"
-#include "game/flow/event/playersetup.h"
-#include "game/flow/statemanager.h"
+#include "game/base/event/eventsetup.h"
+#include "game/base/event/playersetup.h"
+#include "game/base/statemanager.h"
 #include "game/save/loadsavescreen.h"
 #include "game/save/progressiontable.h"
 #include "game/save/savegame.h"

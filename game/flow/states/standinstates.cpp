@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "game/flow/statemanager.h"
+#include "game/base/statemanager.h"
 #include "game/flow/states/standinstate.h"
 #include "game/flow/states/unlockscreen.h"
 #include "game/save/loadsavescreen.h"

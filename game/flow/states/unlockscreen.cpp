@@ -2,10 +2,10 @@
 
 #include <cstdio>
 
-#include "game/flow/event/eventsetup.h"
-#include "game/flow/hotseatmultiplayermanager.h"
-#include "game/flow/loader.h"
-#include "game/flow/statemanager.h"
+#include "game/base/event/eventsetup.h"
+#include "game/base/hotseatmultiplayermanager.h"
+#include "game/base/loader.h"
+#include "game/base/statemanager.h"
 #include "game/save/loadsavescreen.h"
 #include "game/race/raceclocks.h"
 #include "game/save/progression.h"

@@ -1,6 +1,6 @@
 #include "game/hud/meters/meterreadings.h"
 
-#include "game/flow/event/eventsetup.h"
+#include "game/base/event/eventsetup.h"
 #include "game/players/playerbase.h"
 #include "game/players/playerlist.h"
 #include "game/race/raceclocks.h"

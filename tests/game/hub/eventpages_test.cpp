@@ -6,7 +6,7 @@
 #include <cstring>
 #include <string>
 
-#include "game/flow/hotseatmultiplayermanager.h"
+#include "game/base/hotseatmultiplayermanager.h"
 #include "game/hub/eventselect/environmentselect.h"
 #include "game/save/loadsavescreen.h"
 #include "support/flowworld.h"

@@ -7,7 +7,7 @@
 #include <chrono>
 #include <thread>
 
-#include "game/flow/loader.h"
+#include "game/base/loader.h"
 #include "game/flow/loadermanager.h"
 #include "game/menus/loading/loadingscreen.h"
 #include "game/menus/loading/tutorialmanager.h"

@@ -7,7 +7,7 @@
 #include "engine/ui/stringmanager.h"
 #include "engine/ui/uiitemtext.h"
 #include "game/audio/audiomanager.h"
-#include "game/flow/steptime.h"
+#include "game/base/steptime.h"
 #include "game/menus/base/menu.h"
 #include "game/save/loadsavescreen.h"
 #include "support/fakegraphicsdevice.h"

@@ -7,7 +7,7 @@
 
 #include "engine/graphics/graphicsdevicepc.h"
 #include "engine/ui/uimanager.h"
-#include "game/flow/gamehost.h"
+#include "game/base/gamehost.h"
 #include "game/ui/uispritetable.h"
 #include "support/fakegraphicsdevice.h"
 #include "tests/engine/ui/uiinputdoubles.h"

@@ -8,7 +8,7 @@
 #include "engine/ui/uiitemtext.h"
 #include "engine/ui/uiscreen.h"
 #include "game/camera/cameraset.h"
-#include "game/flow/hotseatmultiplayermanager.h"
+#include "game/base/hotseatmultiplayermanager.h"
 #include "game/menus/pause/pausemenu.h"
 #include "game/menus/pause/pauseoptionsmenu.h"
 #include "game/menus/popup/confirmmenu.h"

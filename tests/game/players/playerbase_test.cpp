@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <vector>
 
-#include "game/flow/startinggrid.h"
+#include "game/base/startinggrid.h"
 #include "game/players/playerbase.h"
 #include "game/players/playerlist.h"
 #include "game/players/playerlocal.h"

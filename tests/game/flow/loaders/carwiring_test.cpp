@@ -11,7 +11,7 @@
 #include "engine/physics/collision/collisionprimitive.h"
 #include "game/flow/loaders/carwiring.h"
 #include "game/flow/loaders/raceflow.h"
-#include "game/flow/raceachievementflags.h"
+#include "game/base/raceachievementflags.h"
 #include "game/level/levelenvironment.h"
 #include "game/players/playerlist.h"
 #include "game/race/racemanager.h"

@@ -14,7 +14,7 @@
 #include "game/flow/loaders/loaderfe.h"
 #include "game/menus/scene/menuscene.h"
 #include "game/flow/loaders/raceflow.h"
-#include "game/flow/startinggrid.h"
+#include "game/base/startinggrid.h"
 #include "game/hud/hudids.h"
 #include "game/hud/huditemeliminationcountdown.h"
 #include "game/hud/huditempressa.h"

@@ -9,9 +9,9 @@
 #include <vector>
 
 #include "engine/visual/viewports/viewport.h"
-#include "game/flow/event/eventsetup.h"
-#include "game/flow/game.h"
-#include "game/flow/gameview.h"
+#include "game/base/event/eventsetup.h"
+#include "game/base/game.h"
+#include "game/base/gameview.h"
 #include "game/hud/hud.h"
 #include "game/hud/meters/huditemspeedo.h"
 #include "game/hud/meters/meterreadings.h"

@@ -1,4 +1,4 @@
-#include "game/flow/startinggrid.h"
+#include "game/base/startinggrid.h"
 
 #include "engine/core/scripts/scriptcontext.h"
 #include "engine/core/scripts/scriptref.h"

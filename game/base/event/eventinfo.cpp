@@ -1,4 +1,4 @@
-#include "game/flow/event/eventinfo.h"
+#include "game/base/event/eventinfo.h"
 
 #include "game/save/savegame.h"
 

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "game/flow/singleton.h"
+#include "game/base/singleton.h"
 
 class gaHotSeatMultiplayerManager : public gaSingleton<gaHotSeatMultiplayerManager> {
 public:

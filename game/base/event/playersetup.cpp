@@ -1,4 +1,4 @@
-#include "game/flow/event/playersetup.h"
+#include "game/base/event/playersetup.h"
 
 gaPlayerSetup::gaPlayerSetup() {
     for (elName& v : vehicles) v = "hbz";

@@ -3,7 +3,7 @@
 #include <cstdint>
 
 #include "engine/core/names/token.h"
-#include "game/flow/singleton.h"
+#include "game/base/singleton.h"
 
 class gaPlayerSetup : public gaSingleton<gaPlayerSetup> {
 public:

@@ -1,4 +1,4 @@
-#include "game/flow/gameview.h"
+#include "game/base/gameview.h"
 
 #include <algorithm>
 

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <cstring>
 
-#include "game/flow/singleton.h"
+#include "game/base/singleton.h"
 
 class gaRaceAchievementFlags : public gaSingleton<gaRaceAchievementFlags> {
 public:

@@ -1,4 +1,4 @@
-#include "game/flow/hotseatmultiplayermanager.h"
+#include "game/base/hotseatmultiplayermanager.h"
 
 #include <algorithm>
 #include <cstdio>

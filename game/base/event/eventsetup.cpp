@@ -1,4 +1,4 @@
-#include "game/flow/event/eventsetup.h"
+#include "game/base/event/eventsetup.h"
 
 #include <cstdio>
 #include <cstring>

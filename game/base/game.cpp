@@ -1,4 +1,4 @@
-#include "game/flow/game.h"
+#include "game/base/game.h"
 
 #include <cstdio>
 
@@ -14,14 +14,14 @@
 #include "game/audio/voeventmanager.h"
 #include "game/flow/audiolink.h"
 #include "game/flow/carhost.h"
-#include "game/flow/event/eventsetup.h"
-#include "game/flow/event/playersetup.h"
-#include "game/flow/gamehost.h"
-#include "game/flow/hotseatmultiplayermanager.h"
+#include "game/base/event/eventsetup.h"
+#include "game/base/event/playersetup.h"
+#include "game/base/gamehost.h"
+#include "game/base/hotseatmultiplayermanager.h"
 #include "game/flow/loadermanager.h"
-#include "game/flow/raceachievementflags.h"
-#include "game/flow/statemanager.h"
-#include "game/flow/steptime.h"
+#include "game/base/raceachievementflags.h"
+#include "game/base/statemanager.h"
+#include "game/base/steptime.h"
 #include "game/online/achievementmanager.h"
 #include "game/online/onlinerequests.h"
 #include "game/save/progression.h"

@@ -1,11 +1,11 @@
-#include "game/flow/statemanager.h"
+#include "game/base/statemanager.h"
 
 #include <cstdio>
 
 #include "game/audio/audiomanager.h"
 #include "game/flow/stateboot.h"
 #include "game/flow/states/standinstates.h"
-#include "game/flow/gamehost.h"
+#include "game/base/gamehost.h"
 
 namespace {
 const char* nameOf(const gaState* state) { return state ? state->className() : "none"; }

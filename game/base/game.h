@@ -10,7 +10,7 @@
 #include "engine/core/math/random.h"
 #include "engine/core/memory/ssp.h"
 #include "engine/visual/visual.h"
-#include "game/flow/gameview.h"
+#include "game/base/gameview.h"
 
 class gaGame : public elGame {
 public:

@@ -5,7 +5,7 @@
 
 #include "engine/core/math/vec.h"
 #include "engine/core/names/token.h"
-#include "game/flow/singleton.h"
+#include "game/base/singleton.h"
 
 class elScriptRef;
 

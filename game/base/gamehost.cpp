@@ -1,4 +1,4 @@
-#include "game/flow/gamehost.h"
+#include "game/base/gamehost.h"
 
 #include <cmath>
 

@@ -1,4 +1,4 @@
-#include "game/flow/steptime.h"
+#include "game/base/steptime.h"
 
 float stepTimeScaledPrevious = 0.0f;
 float stepTimeUnscaled = 0.0f;

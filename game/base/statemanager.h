@@ -4,9 +4,9 @@
 #pragma once
 #include <cstdint>
 
-#include "game/flow/controllerpopup.h"
-#include "game/flow/singleton.h"
-#include "game/flow/state.h"
+#include "game/base/controllerpopup.h"
+#include "game/base/singleton.h"
+#include "game/base/state.h"
 
 // State ids.
 enum gaStateId : int32_t {
