@@ -18,7 +18,7 @@
 #include "game/base/event/playersetup.h"
 #include "game/base/gamehost.h"
 #include "game/base/hotseatmultiplayermanager.h"
-#include "game/flow/loadermanager.h"
+#include "game/base/loadermanager.h"
 #include "game/base/raceachievementflags.h"
 #include "game/base/statemanager.h"
 #include "game/base/steptime.h"

@@ -18,7 +18,7 @@
 #include "game/audio/voeventmanager.h"
 #include "game/base/event/eventsetup.h"
 #include "game/base/gamehost.h"
-#include "game/flow/loadermanager.h"
+#include "game/base/loadermanager.h"
 #include "game/base/statemanager.h"
 #include "game/base/steptime.h"
 #include "game/menus/loading/loadingscreen.h"

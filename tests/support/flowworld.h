@@ -16,7 +16,7 @@
 #include "game/base/game.h"
 #include "game/base/gamehost.h"
 #include "game/base/hotseatmultiplayermanager.h"
-#include "game/flow/loadermanager.h"
+#include "game/base/loadermanager.h"
 #include "game/base/raceachievementflags.h"
 #include "game/flow/stateboot.h"
 #include "game/base/statemanager.h"

@@ -18,7 +18,7 @@
 #include "game/base/event/eventsetup.h"
 #include "game/base/game.h"
 #include "game/base/hotseatmultiplayermanager.h"
-#include "game/flow/loadermanager.h"
+#include "game/base/loadermanager.h"
 #include "game/flow/loaders/carwiring.h"
 #include "game/flow/loaders/levelracewiring.h"
 #include "game/flow/loaders/loaderbe.h"

@@ -19,7 +19,7 @@
 #include "game/base/game.h"
 #include "game/base/gamehost.h"
 #include "game/base/loader.h"
-#include "game/flow/loadermanager.h"
+#include "game/base/loadermanager.h"
 #include "game/base/statemanager.h"
 #include "game/menus/loading/tutorialmanager.h"
 #include "game/save/savegame.h"

@@ -16,7 +16,7 @@
 #include "engine/core/math/random.h"
 #include "game/audio/audiomanager.h"
 #include "game/base/loader.h"
-#include "game/flow/loadermanager.h"
+#include "game/base/loadermanager.h"
 #include "game/menus/loading/loadingscreen.h"
 #include "game/menus/loading/tutorialmanager.h"
 #include "game/save/progression.h"

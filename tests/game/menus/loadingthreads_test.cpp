@@ -8,7 +8,7 @@
 #include <thread>
 
 #include "game/base/loader.h"
-#include "game/flow/loadermanager.h"
+#include "game/base/loadermanager.h"
 #include "game/menus/loading/loadingscreen.h"
 #include "game/menus/loading/tutorialmanager.h"
 #include "game/save/loadinganimation.h"

@@ -1,4 +1,4 @@
-#include "game/flow/loadermanager.h"
+#include "game/base/loadermanager.h"
 
 #include "game/base/game.h"
 
