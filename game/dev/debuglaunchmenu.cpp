@@ -15,7 +15,7 @@
 #include "game/base/loader.h"
 #include "game/base/statemanager.h"
 #include "game/base/steptime.h"
-#include "game/save/loadsavescreen.h"
+#include "game/menus/loading/loadsavescreen.h"
 #include "game/save/progression.h"
 #include "game/save/savegame.h"
 

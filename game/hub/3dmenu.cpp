@@ -16,7 +16,7 @@
 #include "game/base/steptime.h"
 #include "game/players/playerlist.h"
 #include "game/players/playerlocal.h"
-#include "game/save/loadsavescreen.h"
+#include "game/menus/loading/loadsavescreen.h"
 #include "game/ui/keyprompts.h"
 #include "game/vehicle/handling/vehiclephys.h"
 

@@ -34,7 +34,7 @@
 #include "game/race/racelevel.h"
 #include "game/race/racemanager.h"
 #include "game/race/sceneswapper.h"
-#include "game/save/loadsavescreen.h"
+#include "game/menus/loading/loadsavescreen.h"
 #include "game/save/savegame.h"
 #include "game/stats/datatracker.h"
 #include "game/trigger/hub/interactzone.h"

@@ -33,7 +33,7 @@
 #include "game/race/racemanager.h"
 #include "game/results/resultshost.h"
 #include "game/results/snapshot.h"
-#include "game/save/loadsavescreen.h"
+#include "game/menus/loading/loadsavescreen.h"
 #include "game/save/progression.h"
 #include "game/save/savegame.h"
 #include "game/stats/datatracker.h"

@@ -9,7 +9,7 @@
 #include "game/base/event/eventsetup.h"
 #include "game/base/event/playersetup.h"
 #include "game/base/statemanager.h"
-#include "game/save/loadsavescreen.h"
+#include "game/menus/loading/loadsavescreen.h"
 #include "game/save/progressiontable.h"
 #include "game/save/savegame.h"
 #include "game/save/unlockmanager.h"

@@ -13,7 +13,7 @@
 #include "game/menus/common/menutext.h"
 #include "game/menus/popup/confirmmenu.h"
 #include "game/online/achievementmanager.h"
-#include "game/save/loadsavescreen.h"
+#include "game/menus/loading/loadsavescreen.h"
 #include "game/save/savegame.h"
 #include "game/save/unlockmanager.h"
 #include "game/vehicleselect/selectshared.h"

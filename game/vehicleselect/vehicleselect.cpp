@@ -23,7 +23,7 @@
 #include "game/base/steptime.h"
 #include "game/online/achievementmanager.h"
 #include "game/online/presence.h"
-#include "game/save/loadsavescreen.h"
+#include "game/menus/loading/loadsavescreen.h"
 #include "game/save/savegame.h"
 #include "game/ui/uispritetable.h"
 #include "game/ui/visualcontroller.h"

@@ -15,7 +15,7 @@
 #include "game/base/statemanager.h"
 #include "game/base/steptime.h"
 #include "game/online/achievementmanager.h"
-#include "game/save/loadsavescreen.h"
+#include "game/menus/loading/loadsavescreen.h"
 #include "game/ui/popupbox.h"
 
 namespace {

@@ -7,6 +7,7 @@
 #include "engine/ui/uiitemtext.h"
 #include "engine/ui/uimanager.h"
 #include "game/base/game.h"
+#include "game/base/statemanager.h"
 #include "game/menus/common/menumakers.h"
 
 namespace {

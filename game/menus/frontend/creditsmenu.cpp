@@ -12,7 +12,7 @@
 #include "game/menus/common/menumakers.h"
 #include "game/menus/frontend/controllermap.h"
 #include "game/menus/common/creditstable.h"
-#include "game/save/loadsavescreen.h"
+#include "game/menus/loading/loadsavescreen.h"
 
 namespace {
 const elColour kCreditsHighlight(0.486f, 0.8f, 0.788f, 1.0f);

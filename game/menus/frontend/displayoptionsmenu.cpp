@@ -14,7 +14,7 @@
 #include "game/base/gameview.h"
 #include "game/base/statemanager.h"
 #include "game/base/steptime.h"
-#include "game/save/loadsavescreen.h"
+#include "game/menus/loading/loadsavescreen.h"
 
 namespace {
 

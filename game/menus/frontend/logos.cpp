@@ -16,7 +16,7 @@
 #include "game/flow/loaders/loaderfe.h"
 #include "game/base/statemanager.h"
 #include "game/base/steptime.h"
-#include "game/save/loadsavescreen.h"
+#include "game/menus/loading/loadsavescreen.h"
 
 namespace {
 

@@ -22,7 +22,7 @@
 #include "game/menus/base/menumessage.h"
 #include "game/menus/common/menutext.h"
 #include "game/online/achievementmanager.h"
-#include "game/save/loadsavescreen.h"
+#include "game/menus/loading/loadsavescreen.h"
 #include "game/save/progression.h"
 #include "game/save/savegame.h"
 

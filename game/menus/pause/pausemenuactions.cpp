@@ -25,7 +25,7 @@
 #include "game/players/playerlocal.h"
 #include "game/race/raceclocks.h"
 #include "game/race/racemanager.h"
-#include "game/save/loadsavescreen.h"
+#include "game/menus/loading/loadsavescreen.h"
 #include "game/save/progression.h"
 #include "game/save/savegame.h"
 #include "game/stats/datatracker.h"

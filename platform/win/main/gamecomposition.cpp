@@ -27,7 +27,7 @@
 #include "game/menus/pause/pauseoptionsredefinekeys.h"
 #include "game/menus/popup/controllerlostpopup.h"
 #include "game/menus/frontend/frontendstates.h"
-#include "game/save/loadsavescreen.h"
+#include "game/menus/loading/loadsavescreen.h"
 #include "game/menus/frontend/menustates.h"
 #include "game/menus/loading/tutorialmanager.h"
 #include "game/level/factories/factoryservices.h"

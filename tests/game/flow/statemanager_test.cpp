@@ -8,7 +8,7 @@
 #include "game/flow/stateboot.h"
 #include "game/flow/states/standinstate.h"
 #include "game/base/controllerpopup.h"
-#include "game/save/loadsavescreen.h"
+#include "game/menus/loading/loadsavescreen.h"
 #include "support/flowworld.h"
 
 namespace {

@@ -16,7 +16,7 @@
 #include "game/menus/frontend/logos.h"
 #include "game/menus/frontend/startmenu.h"
 #include "game/menus/popup/confirmmenu.h"
-#include "game/save/loadsavescreen.h"
+#include "game/menus/loading/loadsavescreen.h"
 #include "game/save/savegame.h"
 #include "game/save/unlockmanager.h"
 #include "game/ui/popupgrid.h"

@@ -10,7 +10,7 @@
 #include "engine/ui/uimanager.h"
 #include "game/base/game.h"
 #include "game/base/steptime.h"
-#include "game/save/loadsavescreen.h"
+#include "game/menus/loading/loadsavescreen.h"
 #include "game/ui/uispritetable.h"
 #include "support/fakegraphicsdevice.h"
 #include "support/flowworld.h"

@@ -9,7 +9,7 @@
 #include "game/audio/audiomanager.h"
 #include "game/base/steptime.h"
 #include "game/menus/base/menu.h"
-#include "game/save/loadsavescreen.h"
+#include "game/menus/loading/loadsavescreen.h"
 #include "support/fakegraphicsdevice.h"
 #include "support/flowworld.h"
 #include "tools/stringtable/stringtablewriter.h"

@@ -13,7 +13,7 @@
 #include "game/menus/pause/pauseoptionsmenu.h"
 #include "game/menus/popup/confirmmenu.h"
 #include "game/race/racemanager.h"
-#include "game/save/loadsavescreen.h"
+#include "game/menus/loading/loadsavescreen.h"
 #include "tests/game/menus/pauseworld.h"
 
 namespace {

@@ -12,7 +12,7 @@
 #include "game/base/steptime.h"
 #include "game/menus/popup/confirmmenu.h"
 #include "game/online/achievementmanager.h"
-#include "game/save/loadsavescreen.h"
+#include "game/menus/loading/loadsavescreen.h"
 #include "game/save/savegame.h"
 #include "game/save/unlockmanager.h"
 #include "game/vehicle/car.h"

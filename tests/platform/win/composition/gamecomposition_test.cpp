@@ -56,7 +56,7 @@
 #include "game/race/race.h"
 #include "game/race/racemanager.h"
 #include "game/results/snapshot.h"
-#include "game/save/loadsavescreen.h"
+#include "game/menus/loading/loadsavescreen.h"
 #include "game/save/savechunkprogression.h"
 #include "game/stats/datatracker.h"
 #include "game/trigger/kinds/pickups.h"

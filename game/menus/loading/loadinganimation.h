@@ -17,7 +17,7 @@
 #include <vector>
 
 #include "engine/graphics/graphicsdevice.h"
-#include "game/save/loadsavescreen.h"
+#include "game/menus/loading/loadsavescreen.h"
 
 // Set by the flow while it saves or creates the save file.
 extern std::atomic<uint32_t> savingInProgress;

@@ -1,4 +1,4 @@
-#include "game/save/loadsaveprompt.h"
+#include "game/menus/loading/loadsaveprompt.h"
 
 #include "engine/input/inputdevice.h"
 #include "engine/input/inputmanager.h"
@@ -21,7 +21,7 @@ const elColour kSelectedColour(0.96f, 0.54f, 0.2f, 1.0f);
 // other prompts take it from, its size and the distance from the picture's
 // centre to the end of the word.
 constexpr float kHintY = 130.0f;
-constexpr const char* kButtonSheet = "fe/common/buttons/xbox_buttons";
+constexpr const char* kPromptButtonSheet = "fe/common/buttons/xbox_buttons";
 constexpr float kHintIconSize = 32.0f;
 constexpr float kHintGap = 35.0f;
 
@@ -112,7 +112,7 @@ void gaLoadSavePrompt::addHint() {
     if (elSSP<elUIItemText> label = text("selectButtonText", iconX - kHintGap, kHintY, kTextFont, kPanelWidth - 40, 2))
         panel->addChild(label);
     static const float kWhole[4] = {0.0f, 0.0f, 1.0f, 1.0f};
-    hintIconDef.setFromCorners(kButtonSheet, "confirm_button", kHintIconSize, kHintIconSize, kWhole, kWhole, kWhole,
+    hintIconDef.setFromCorners(kPromptButtonSheet, "confirm_button", kHintIconSize, kHintIconSize, kWhole, kWhole, kWhole,
                                kWhole);
     if (elUIManager* ui = elUIManager::instance()) {
         hintIcon = ui->createSpriteFromEntry(elVec2(iconX, kHintY), &hintIconDef, 4, -1);

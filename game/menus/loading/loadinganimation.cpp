@@ -1,4 +1,4 @@
-#include "game/save/loadinganimation.h"
+#include "game/menus/loading/loadinganimation.h"
 
 #include <algorithm>
 

@@ -1,4 +1,4 @@
-#include "game/save/loadsavescreen.h"
+#include "game/menus/loading/loadsavescreen.h"
 
 #include <algorithm>
 #include <chrono>
@@ -22,8 +22,8 @@
 #include "game/base/statemanager.h"
 #include "game/base/steptime.h"
 #include "game/menus/loading/loadingscreen.h"
-#include "game/save/loadinganimation.h"
-#include "game/save/loadsaveprompt.h"
+#include "game/menus/loading/loadinganimation.h"
+#include "game/menus/loading/loadsaveprompt.h"
 #include "game/save/savebanner.h"
 #include "game/save/savegame.h"
 
