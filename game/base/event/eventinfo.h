@@ -34,6 +34,7 @@ public:
 
     // Progress in the current profile, through the event index into the progression
     // chunk's records. An index outside the chunk reads 0 and writes nothing.
+    // Defined with the save model, which keeps the records (game/save/profileevents.cpp).
     // Writes the low four bits; marks the chunk changed when they differ.
     void setProgressState(int32_t state) const;
     int32_t getProgressState() const;

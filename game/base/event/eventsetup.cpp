@@ -3,9 +3,6 @@
 #include <cstdio>
 #include <cstring>
 
-#include "game/save/progression.h"
-#include "game/save/savegame.h"
-
 const char* const kHubVehicles[4][6] = {
     {"quontel", "kq9", "trusk", "skyvrolt", "vorgatg", "qwv"},
     {"yorrel", "swevel", "kelvo", "vandril", "vorgatb", "kvando"},
@@ -73,30 +70,3 @@ const char* gaEventSetup::getDriverColourName(int32_t colour) const {
 }
 
 const char* gaEventSetup::getEventTypeName(int32_t id) { return id >= 0 && id < 32 ? kEventTypeNames[id] : nullptr; }
-
-void gaEventSetup::setupHub(int32_t colour) {
-    reset();
-    hubFlag = 1;
-    mode = 0;
-    levelName = "hub_s1";
-    startType = 0;
-    timeLimit = 120.0f;
-    lapCount = 99;
-    gaSaveGame* save = gaSaveGame::instance();
-    const int32_t c = colour >= 0 && colour < 4 ? colour : 0;
-    int32_t index = save ? save->settings.chosenVehicle[c] : 0;
-    if (index < 0 || index > 5) index = 0;
-    const elName vehicle(kHubVehicles[c][index]);
-    driverColour = colour;
-    const int32_t stage = getHubStage();
-    if (stage > 0) {
-        char level[8];
-        std::snprintf(level, sizeof level, "hub_s%d", stage + 1);
-        levelName = level;
-    }
-    trackName = "hub";
-    event.vehicle = vehicle;
-    event.vehicleParam = vehicle;
-    event.respawnAllowed = 1;
-    addLocalPlayer(gaVehicleChoice{vehicle, 0, 0});
-}

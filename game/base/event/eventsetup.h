@@ -58,7 +58,8 @@ public:
     const char* getDriverColourName(int32_t colour) const;
     // The key of an event type, null outside 0..31.
     static const char* getEventTypeName(int32_t id);
-    // The hub of a driver colour at the profile's hub stage.
+    // The hub of a driver colour at the profile's hub stage. Defined with the save
+    // model, whose profile it reads (game/save/profileevents.cpp).
     void setupHub(int32_t colour);
     // The event type of the current event (its first goal's type).
     int32_t eventType() const { return event.eventType(); }
