@@ -14,12 +14,13 @@
 #include <string>
 #include <vector>
 
+#include "game/base/loadsaverequests.h"
 #include "game/base/state.h"
 
 class gaLoadSavePrompt;
 struct gaLoadingPage;
 
-class gaLoadSaveScreen : public gaState {
+class gaLoadSaveScreen : public gaState, public gaLoadSaveRequests {
 public:
     class loadingAnimationDrift;
 
@@ -47,7 +48,8 @@ public:
     // Prepares the state: when the current loader mode names a loader, it becomes the
     // previous one; then stores the arguments; with makeCurrent it becomes the
     // requested state.
-    void request(int32_t action, int32_t loaderMode, int32_t nextState, bool unloadPrevious, bool makeCurrent);
+    void request(int32_t action, int32_t loaderMode, int32_t nextState, bool unloadPrevious,
+                 bool makeCurrent) override;
 
     void enter(int32_t previousId) override;
     void update() override;
@@ -56,7 +58,7 @@ public:
 
     // Keeps at most 255 characters of the name and sets both story-video flags;
     // exit clears them.
-    void setStoryVideo(const char* name);
+    void setStoryVideo(const char* name) override;
 
     // Frees the credits' lines after they left; the start-up installs it.
     static inline void (*releaseCreditsLines)() = nullptr;
