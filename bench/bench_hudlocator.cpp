@@ -18,6 +18,7 @@
 #include "game/base/gamehost.h"
 #include "game/base/gameview.h"
 #include "game/base/steptime.h"
+#include "game/flow/flowservices.h"
 #include "game/hud/huditemlocator.h"
 
 namespace {
@@ -57,6 +58,7 @@ void BM_LocatorVersusPlainProjection(benchmark::State& state) {
     ProjectingDevice device;
     gaGameHost host;
     gaGameHost* before = gaGameHost::install(&host);
+    gaInstallFlowServices();
     gaGame* game = gaGame::create();
     game->init();
     game->createViews(1, false, false, false);

@@ -9,27 +9,10 @@
 #include "engine/graphics/graphicsdevice.h"
 #include "engine/physics/files/physfile.h"
 #include "engine/ui/stringmanager.h"
-#include "game/audio/audiomanager.h"
-#include "game/audio/subtitle.h"
-#include "game/audio/voeventmanager.h"
-#include "game/flow/audiolink.h"
-#include "game/flow/carhost.h"
 #include "game/base/event/eventsetup.h"
-#include "game/base/event/playersetup.h"
 #include "game/base/gamehost.h"
-#include "game/base/hotseatmultiplayermanager.h"
-#include "game/base/loadermanager.h"
-#include "game/base/raceachievementflags.h"
 #include "game/base/statemanager.h"
 #include "game/base/steptime.h"
-#include "game/online/achievementmanager.h"
-#include "game/online/onlinerequests.h"
-#include "game/save/progression.h"
-#include "game/save/savegame.h"
-#include "game/save/unlockmanager.h"
-#include "game/stats/datatracker.h"
-#include "game/ui/layoutmanager.h"
-#include "game/ui/uispritetable.h"
 
 namespace {
 // Room the script and physics-file registries reserve before the first level load.
@@ -52,7 +35,7 @@ gaGame::gaGame() {
     randomWord = counter;
     constructionTime = static_cast<uint32_t>(elReadCounter());
     // The visible cars reach the views, the event set-up and the profile through it.
-    gaCarHost::install(&gaGameCarHost::instance());
+    if (carHostFollows) carHostFollows(this);
 }
 
 gaGame::~gaGame() {
@@ -64,7 +47,7 @@ gaGame::~gaGame() {
     m_held[1].reset();
     if (s_self == this) {
         s_self = nullptr;
-        gaCarHost::install(nullptr);
+        if (carHostFollows) carHostFollows(nullptr);
     }
     if (elGame::instance() == this) elGame::setInstance(nullptr);
 }
@@ -100,23 +83,10 @@ void gaGame::init() {
     host.loadStringGroups(kStringGroupsCommon, kLanguageKeep);
     host.setPlatformSuffix("_PC");
     // 6.
-    gaUISpriteTable::create();
-    gaInstallAudioGameLink();
-    gaSubtitle::create();
-    gaAudioManager::create();
-    gaVoEventManager::create();
-    gaStateManager::create();
-    gaProgression::create();
-    gaLayoutManager::create();
-    gaUnlockManager::create();
-    gaRaceAchievementFlags::create();
-    gaPlayerSetup::create();
-    gaSaveGame::create();
-    gaEventSetup::create();
-    gaLoaderManager::create();
-    gaAchievementManager::create();
-    gaDataTracker::create();
-    gaHotSeatMultiplayerManager::create();
+    if (createManagers)
+        createManagers();
+    else
+        std::fprintf(stderr, "pelmar: the game was initialised before its managers' maker was installed\n");
     // 7.
     host.clearRenderOption();
     host.enableInputQuery();
@@ -128,7 +98,7 @@ void gaGame::init() {
             if (const char* text = context->getVersion()) version = text;
     }
     // 9.
-    if (gaProgression* progression = gaProgression::instance()) progression->refreshUnlocks();
+    if (refreshUnlocks) refreshUnlocks();
     // 10.
     if (gaStateManager* states = gaStateManager::instance()) states->requestState(kStateBoot);
 
@@ -163,7 +133,7 @@ void gaGame::update(int32_t steps, float seconds) {
         stepTimeUnscaled = stepMultiplier * stepTime;
         stepTimeScaled = host.timeScale() * stepTimeUnscaled;
         host.updateUI();
-        gaOnline::Requests::create()->update();
+        if (pumpOnline) pumpOnline();
         if (gaStateManager* states = gaStateManager::instance()) states->update();
         stepAccumulator += stepMultiplier;
         ++subStepsRun;
@@ -257,8 +227,7 @@ void gaGame::layoutViews(int32_t width, int32_t height) {
     const int32_t count = activeViewCount;
     bool sideBySide = false;
     if (count == 2) {
-        gaSaveGame* save = gaSaveGame::instance();
-        sideBySide = save && !save->savingSuspended && save->settings.splitScreenVertical;
+        sideBySide = splitSideBySide && splitSideBySide();
         if (sideBySide)
             cellWidth = width / 2;
         else

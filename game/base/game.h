@@ -1,6 +1,7 @@
 // The game object: the one implementation of the engine's game interface. It owns the
-// player views, the two random generators and the step-time globals, creates every
-// game-wide singleton at initialisation and runs the state machine once per sub-step.
+// player views, the two random generators and the step-time globals, has every
+// game-wide singleton created at initialisation and runs the state machine once per
+// sub-step.
 #pragma once
 #include <cstdint>
 #include <string>
@@ -95,6 +96,25 @@ public:
     // The level environment's reflection mode (0 planar mirror), or -1 while no level
     // environment exists; the level environment installs its query.
     static inline int32_t (*levelReflectionMode)() = nullptr;
+
+    // What the game object asks of the areas above the ground floor. The flow
+    // installs these at start-up (gaInstallFlowServices), before the game is
+    // initialised.
+    // Called with the game when it is made and with null when it goes: the
+    // visible cars reach the game's views, event set-up and profile through the
+    // host this installs.
+    static inline void (*carHostFollows)(gaGame* game) = nullptr;
+    // Makes the game-wide managers at initialisation, in their order. A game
+    // initialised without it has none and says so.
+    static inline void (*createManagers)() = nullptr;
+    // Brings the progression's unlocks in line with the profile, once the
+    // managers are made.
+    static inline void (*refreshUnlocks)() = nullptr;
+    // Every sub-step before the state machine: the online requests' pump.
+    static inline void (*pumpOnline)() = nullptr;
+    // Two player views side by side rather than one above the other: the
+    // profile's split-screen choice (false without a profile).
+    static inline bool (*splitSideBySide)() = nullptr;
 
 private:
     elSSP<elVisual> m_held[2];

@@ -2,9 +2,6 @@
 
 #include <cstdio>
 
-#include "game/audio/audiomanager.h"
-#include "game/flow/stateboot.h"
-#include "game/flow/states/standinstates.h"
 #include "game/base/gamehost.h"
 
 namespace {
@@ -29,8 +26,10 @@ gaStateManager::~gaStateManager() {
 }
 
 void gaStateManager::createStates() {
-    replaceState(new gaStateBoot());
-    createStandInStates(*this);
+    if (makeStates)
+        makeStates(*this);
+    else
+        std::fprintf(stderr, "pelmar: the state machine was made before its state maker was installed\n");
 }
 
 bool gaStateManager::replaceState(gaState* state) {
@@ -97,8 +96,7 @@ void gaStateManager::update() {
     if (!(changed && m_requested) && !popupBlocks && m_current) {
         m_current->update();
         const int32_t id = m_current ? m_current->id : kStateNone;
-        if (id != kStateVideo && id != kStateLoadSave)
-            if (gaAudioManager* audio = gaAudioManager::instance()) audio->update();
+        if (id != kStateVideo && id != kStateLoadSave && afterStateUpdate) afterStateUpdate();
     }
 
     if (m_popup) m_popup->update();

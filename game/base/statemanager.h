@@ -51,8 +51,9 @@ public:
     static constexpr const char* kSingletonName = "gaStateManager";
     static constexpr int32_t kSlots = 52;
 
-    // Empties the table, makes every state, makes the boot state current without
-    // entering it and creates the controller-lost popup through its maker if absent.
+    // Empties the table, makes every state through the state maker, makes the boot
+    // state current without entering it and creates the controller-lost popup
+    // through its maker if absent.
     gaStateManager();
     // Destroys the popup, then every state.
     ~gaStateManager();
@@ -94,6 +95,15 @@ public:
     // Prints every state change and refused request to stderr (the start-up sets it
     // with the frame trace).
     static inline bool traceChanges = false;
+
+    // The table's states are the flow's (the boot state, the stand-ins and the
+    // screens the stand-ins make way for): the start-up installs their maker
+    // (gaInstallFlowServices) before the machine is made. A machine made without
+    // it holds no state and says so.
+    static inline void (*makeStates)(gaStateManager& states) = nullptr;
+    // Runs after the current state's update unless that state plays a video or
+    // loads and saves: the game's audio manager updates there.
+    static inline void (*afterStateUpdate)() = nullptr;
 
 private:
     gaState* m_table[kSlots] = {};

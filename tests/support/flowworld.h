@@ -21,6 +21,7 @@
 #include "game/flow/stateboot.h"
 #include "game/base/statemanager.h"
 #include "game/base/steptime.h"
+#include "game/flow/flowservices.h"
 #include "game/hud/msggroupmanager.h"
 #include "game/online/achievementmanager.h"
 #include "game/online/onlinerequests.h"
@@ -110,7 +111,12 @@ inline void destroyGameWorld() {
 // Installs the host for its lifetime and destroys the world at the end.
 class flowWorld {
 public:
-    flowWorld() { m_previous = gaGameHost::install(&host); }
+    flowWorld() {
+        m_previous = gaGameHost::install(&host);
+        // What the game object and the state machine ask of the flow, as the
+        // start-up installs it.
+        gaInstallFlowServices();
+    }
     ~flowWorld() {
         destroyGameWorld();
         gaGameHost::install(nullptr);

@@ -8,6 +8,7 @@
 #include "game/effects/particles/levelparticlemakers.h"
 #include "game/effects/fxmanager.h"
 #include "game/flow/audiolink.h"
+#include "game/flow/flowservices.h"
 #include "game/base/game.h"
 #include "game/base/hotseatmultiplayermanager.h"
 #include "game/flow/loaders/raceflow.h"
@@ -211,6 +212,8 @@ void installCrossAreaHooks() {
 }  // namespace
 
 void wsInstallGameWiring() {
+    // The game object's managers, its state table and what it asks of the flow.
+    gaInstallFlowServices();
     // The level's entity factories take the place of the stand-ins, and its objects
     // reach the game's views, generator and step time.
     gaInstallLevelFactories();

@@ -18,6 +18,7 @@
 #include "game/base/game.h"
 #include "game/base/startinggrid.h"
 #include "game/base/steptime.h"
+#include "game/flow/flowservices.h"
 #include "game/level/levelenvironment.h"
 #include "support/fakegraphicsdevice.h"
 #include "support/memoryfiles.h"
@@ -67,6 +68,8 @@ protected:
         setup->trackName = elName("tst_e1");
         setup->mode = 1;
         world = std::make_unique<elPhysWorld>(1.0f / 120.0f);
+        // As the start-up: what the game object asks of the flow.
+        gaInstallFlowServices();
         gaGame::create();
         stepTimeScaled = 1.0f / 60.0f;
     }

@@ -12,6 +12,7 @@
 #include "game/camera/cameraanimpath.h"
 #include "game/camera/cameraflow.h"
 #include "game/flow/audiolink.h"
+#include "game/flow/flowservices.h"
 #include "game/base/event/eventsetup.h"
 #include "game/base/event/playersetup.h"
 #include "game/base/game.h"
@@ -152,6 +153,8 @@ struct stageWorld {
         gaPlayerSetup::create();
         gaEventSetup::create();
         gaInstallAudioGameLink();
+        // As the start-up: what the game object and the state machine ask of the flow.
+        gaInstallFlowServices();
         game = gaGame::create();
         game->createViews(1, false, false, false);
         view = game->getView(0).get();

@@ -37,6 +37,7 @@
 #include "game/flow/audiolink.h"
 #include "game/base/game.h"
 #include "game/base/hotseatmultiplayermanager.h"
+#include "game/base/statemanager.h"
 #include "game/hud/hud.h"
 #include "game/hud/hudgamelink.h"
 #include "game/hud/pointslog/huditempointslog.h"
@@ -160,7 +161,12 @@ const Slot kSlots[] = {
     HOOK(gaFxManager::players),
     HOOK(gaFlowAudioLink::archivesOpen),
     HOOK(gaFlowAudioLink::lessonDue),
+    HOOK(gaGame::carHostFollows),
+    HOOK(gaGame::createManagers),
     HOOK(gaGame::levelReflectionMode),
+    HOOK(gaGame::pumpOnline),
+    HOOK(gaGame::refreshUnlocks),
+    HOOK(gaGame::splitSideBySide),
     HOOK(gaGauntletManager::frameSecondsHook),
     HOOK(gaGauntletObject::makeCueSound),
     HOOK(gaHUD::registerHubTargets),
@@ -251,6 +257,8 @@ const Slot kSlots[] = {
     HOOK(gaRace::retryFromRequest),
     HOOK(gaRaceManager::hotSeatActive),
     HOOK(gaSaveGameChunkProgression::onReset),
+    HOOK(gaStateManager::afterStateUpdate),
+    HOOK(gaStateManager::makeStates),
     HOOK(gaSteamVentManager::createSteamSystem),
     HOOK(gaTriggerManager::propCullingPass),
     HOOK(gaTriggerPickupServices::addLevelToken),
