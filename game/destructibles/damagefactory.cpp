@@ -15,7 +15,7 @@
 #include "game/players/playerbase.h"
 #include "game/players/playerlist.h"
 #include "game/props/propservices.h"
-#include "game/race/raceclocks.h"
+#include "game/base/raceclocks.h"
 #include "game/stats/datatracker.h"
 #include "game/vehicle/damage/cardamageservices.h"
 #include "game/vehicle/handling/vehiclephys.h"

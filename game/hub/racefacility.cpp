@@ -29,7 +29,7 @@
 #include "game/menus/popup/confirmmenu.h"
 #include "game/players/playerlist.h"
 #include "game/players/playerlocal.h"
-#include "game/race/raceclocks.h"
+#include "game/base/raceclocks.h"
 #include "game/race/race.h"
 #include "game/race/racelevel.h"
 #include "game/race/racemanager.h"

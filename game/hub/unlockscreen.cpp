@@ -28,7 +28,7 @@
 #include "game/online/achievementmanager.h"
 #include "game/players/playerlist.h"
 #include "game/players/playerlocal.h"
-#include "game/race/raceclocks.h"
+#include "game/base/raceclocks.h"
 #include "game/race/racelevel.h"
 #include "game/race/racemanager.h"
 #include "game/results/resultshost.h"

@@ -13,7 +13,7 @@
 #include "game/level/path/pathnode.h"
 #include "game/players/playerlist.h"
 #include "game/players/playertracking.h"
-#include "game/race/raceclocks.h"
+#include "game/base/raceclocks.h"
 #include "game/race/racelevel.h"
 #include "game/race/racemanager.h"
 #include "game/vehicle/car.h"

@@ -12,7 +12,7 @@
 #include "game/ghost/ghost.h"
 #include "game/ghost/ghostcar.h"
 #include "game/ghost/ghostfile.h"
-#include "game/race/raceclocks.h"
+#include "game/base/raceclocks.h"
 #include "game/vehicle/car.h"
 #include "game/vehicle/handling/collbox.h"
 #include "game/vehicle/handling/vehiclemanager.h"

@@ -10,7 +10,7 @@
 #include "game/ghost/ghostcar.h"
 #include "game/input/inputmanager.h"
 #include "game/players/playerlist.h"
-#include "game/race/raceclocks.h"
+#include "game/base/raceclocks.h"
 #include "game/race/racelevel.h"
 #include "game/race/racemanager.h"
 #include "game/stats/datatracker.h"

@@ -10,7 +10,7 @@
 #include "game/hud/hotseat/huditemhotseatplayernameoverlay.h"
 #include "game/players/playerbase.h"
 #include "game/players/playerlist.h"
-#include "game/race/raceclocks.h"
+#include "game/base/raceclocks.h"
 #include "game/race/racelevel.h"
 #include "game/stats/datatracker.h"
 

@@ -16,7 +16,7 @@
 #include "game/players/playerbase.h"
 #include "game/players/playerlist.h"
 #include "game/players/playerlocal.h"
-#include "game/race/raceclocks.h"
+#include "game/base/raceclocks.h"
 #include "game/race/racemanager.h"
 #include "game/results/results.h"
 #include "game/save/progression.h"

@@ -18,7 +18,7 @@
 #include "game/level/levelparticles.h"
 #include "game/players/playerlist.h"
 #include "game/players/playerlocal.h"
-#include "game/race/raceclocks.h"
+#include "game/base/raceclocks.h"
 #include "game/race/racemanager.h"
 #include "game/results/snapshot.h"
 #include "game/stats/datatracker.h"

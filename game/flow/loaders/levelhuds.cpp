@@ -12,7 +12,7 @@
 #include "game/hud/hudsources.h"
 #include "game/players/playerlist.h"
 #include "game/players/playerlocal.h"
-#include "game/race/raceclocks.h"
+#include "game/base/raceclocks.h"
 #include "game/save/savegame.h"
 #include "game/stats/datatracker.h"
 #include "game/stats/racestats.h"

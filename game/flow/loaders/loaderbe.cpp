@@ -56,7 +56,7 @@
 #include "game/players/playertracking.h"
 #include "game/props/pickup.h"
 #include "game/props/propmanager.h"
-#include "game/race/raceclocks.h"
+#include "game/base/raceclocks.h"
 #include "game/race/racelevel.h"
 #include "game/race/racemanager.h"
 #include "game/race/sceneswapper.h"

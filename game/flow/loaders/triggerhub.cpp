@@ -20,7 +20,7 @@
 #include "game/hud/hudmanager.h"
 #include "game/players/playerlist.h"
 #include "game/players/playerlocal.h"
-#include "game/race/raceclocks.h"
+#include "game/base/raceclocks.h"
 #include "game/race/racemanager.h"
 #include "game/menus/loading/loadsavescreen.h"
 #include "game/save/progression.h"

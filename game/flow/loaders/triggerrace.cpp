@@ -26,7 +26,7 @@
 #include "game/props/propmanager.h"
 #include "game/props/propnodes.h"
 #include "game/props/propservices.h"
-#include "game/race/raceclocks.h"
+#include "game/base/raceclocks.h"
 #include "game/race/racelevel.h"
 #include "game/race/racemanager.h"
 #include "game/results/snapshot.h"

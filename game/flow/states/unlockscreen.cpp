@@ -7,7 +7,7 @@
 #include "game/base/loader.h"
 #include "game/base/statemanager.h"
 #include "game/menus/loading/loadsavescreen.h"
-#include "game/race/raceclocks.h"
+#include "game/base/raceclocks.h"
 #include "game/save/progression.h"
 #include "game/stats/datatracker.h"
 

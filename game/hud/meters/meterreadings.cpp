@@ -3,7 +3,7 @@
 #include "game/base/event/eventsetup.h"
 #include "game/players/playerbase.h"
 #include "game/players/playerlist.h"
-#include "game/race/raceclocks.h"
+#include "game/base/raceclocks.h"
 #include "game/save/savegame.h"
 #include "game/stats/datatracker.h"
 
