@@ -11,7 +11,7 @@
 
 #include "game/audio/voeventmanager.h"
 #include "game/base/event/eventsetup.h"
-#include "game/hud/msggroupmanager.h"
+#include "game/stats/msggroupmanager.h"
 #include "game/stats/datatracker.h"
 
 namespace {

@@ -8,7 +8,7 @@
 #include "game/base/hotseatmultiplayermanager.h"
 #include "game/base/statemanager.h"
 #include "game/base/steptime.h"
-#include "game/hud/msggroupmanager.h"
+#include "game/stats/msggroupmanager.h"
 #include "game/online/achievementmanager.h"
 #include "game/save/progression.h"
 #include "game/save/savegame.h"

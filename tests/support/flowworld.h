@@ -22,7 +22,7 @@
 #include "game/base/statemanager.h"
 #include "game/base/steptime.h"
 #include "game/flow/flowservices.h"
-#include "game/hud/msggroupmanager.h"
+#include "game/stats/msggroupmanager.h"
 #include "game/online/achievementmanager.h"
 #include "game/online/onlinerequests.h"
 #include "game/save/progression.h"

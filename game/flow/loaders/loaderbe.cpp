@@ -33,7 +33,7 @@
 #include "game/base/gamehost.h"
 #include "game/flow/loaders/levelhuds.h"
 #include "game/hud/huditemcompassmanager.h"
-#include "game/hud/msggroupmanager.h"
+#include "game/stats/msggroupmanager.h"
 #include "game/flow/loaders/levelsounds.h"
 #include "game/flow/loaders/raceflow.h"
 #include "game/flow/loaders/trackground.h"

@@ -6,7 +6,7 @@
 
 #include "game/base/steptime.h"
 #include "game/hud/hudids.h"
-#include "game/hud/msggroupmanager.h"
+#include "game/stats/msggroupmanager.h"
 #include "game/stats/racestats.h"
 
 namespace {

@@ -30,7 +30,7 @@ extern "C" {
 #include "game/base/event/eventinfo.h"
 #include "game/base/startinggrid.h"
 #include "game/hub/eventselect/environmentselect.h"
-#include "game/hud/msggroupmanager.h"
+#include "game/stats/msggroupmanager.h"
 #include "game/level/levelenvironment.h"
 #include "game/menus/common/creditstable.h"
 #include "game/props/pickup.h"

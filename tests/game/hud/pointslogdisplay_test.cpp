@@ -10,7 +10,7 @@
 #include "engine/core/names/token.h"
 #include "engine/ui/uiitemtext.h"
 #include "game/base/steptime.h"
-#include "game/hud/msggroupmanager.h"
+#include "game/stats/msggroupmanager.h"
 #include "game/hud/pointslog/huditempointslog.h"
 #include "game/stats/racestats.h"
 #include "tests/support/fakegraphicsdevice.h"

@@ -10,7 +10,7 @@
 #include "tests/support/msggroups.h"
 #include "engine/physics/physworld.h"
 #include "game/ghost/ghost.h"
-#include "game/hud/msggroupmanager.h"
+#include "game/stats/msggroupmanager.h"
 #include "game/players/playerghost.h"
 #include "game/players/playerlist.h"
 #include "game/players/playerlocal.h"

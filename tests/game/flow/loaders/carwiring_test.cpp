@@ -17,7 +17,7 @@
 #include "game/race/racemanager.h"
 #include "game/players/playerlocal.h"
 #include "game/results/snapshot.h"
-#include "game/hud/msggroupmanager.h"
+#include "game/stats/msggroupmanager.h"
 #include "game/stats/datatracker.h"
 #include "game/stunts/specialsrecord.h"
 #include "game/stunts/stunttracker.h"

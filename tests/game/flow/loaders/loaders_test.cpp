@@ -22,7 +22,7 @@
 #include "game/players/playerlocal.h"
 #include "game/trigger/triggerrace.h"
 #include "game/hud/huditemcompassmanager.h"
-#include "game/hud/msggroupmanager.h"
+#include "game/stats/msggroupmanager.h"
 #include "game/input/inputmanager.h"
 #include "game/players/playerlist.h"
 #include "game/race/racelevel.h"

@@ -16,7 +16,7 @@
 #include "game/base/hotseatmultiplayermanager.h"
 #include "game/flow/loaders/loaderbe.h"
 #include "game/base/raceachievementflags.h"
-#include "game/hud/msggroupmanager.h"
+#include "game/stats/msggroupmanager.h"
 #include "game/players/playerbase.h"
 #include "game/players/playerlist.h"
 #include "game/props/pickup.h"

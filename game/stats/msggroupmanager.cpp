@@ -1,4 +1,4 @@
-#include "game/hud/msggroupmanager.h"
+#include "game/stats/msggroupmanager.h"
 
 #include <algorithm>
 #include <cstdio>
