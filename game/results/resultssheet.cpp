@@ -392,8 +392,10 @@ void gaResults::buildSheet() {
             digit.scale = 0.5f;
             digit.setAlpha(kDimmed);
         }
+        // The goal rows are the main value's line at half size: their unit is
+        // written in the smaller font, so that it does not outgrow its digits.
         std::snprintf(element, sizeof element, "EventGoals%dValue1Label", int(goal));
-        addSheetText(numbered("EventGoalsUnit", goal), element, nullptr, kFontSmall, 3);
+        addSheetText(numbered("EventGoalsUnit", goal), element, nullptr, kFontVerySmall, 3);
         gaResultsSheetItem& dots = addSheetText(numbered("Dots", goal), "Dots", nullptr, kFontVerySmall, 3);
         moveItem(dots, dots.x + dotsStepX * float(goal), dots.y + dotsStepY * float(goal));
     }

@@ -596,6 +596,31 @@ TEST_F(wholeRoad, FromTheLogosThroughAPausedRaceBackToTheHubAndOutToTheDesktop) 
     EXPECT_GE(cellsOn(240.0f, 310.0f, 48.0f), 4) << "the distance's digits";
     for (float row : {520.0f, 550.0f, 580.0f}) EXPECT_GE(cellsOn(row - 2.0f, row + 26.0f, 24.0f), 2) << row;
     EXPECT_GT(countNear(shot["results"], 200, 250, 560, 298, 0xffffff, 24), 60);
+    // The goal rows are the distance's line at half size: each row's unit is
+    // written smaller than the distance's own, not outgrowing its small digits.
+    // The goals block's two captions head its columns side by side on one line.
+    {
+        std::vector<const drawaudit::Item*> units;
+        for (const drawaudit::Item* t : drawn["results"].texts())
+            if (t->spelled == "M" || t->spelled == "FT") units.push_back(t);
+        const drawaudit::Item* mainUnit = nullptr;
+        int goalUnits = 0;
+        for (const drawaudit::Item* u : units)
+            if (u->top >= 240.0f && u->bottom <= 320.0f) mainUnit = u;
+        ASSERT_NE(mainUnit, nullptr);
+        for (const drawaudit::Item* u : units)
+            if (u->top >= 510.0f && u->bottom <= 620.0f) {
+                ++goalUnits;
+                EXPECT_LT(u->bottom - u->top, mainUnit->bottom - mainUnit->top) << drawaudit::describe(*u);
+            }
+        EXPECT_EQ(goalUnits, 3);
+        const std::vector<const drawaudit::Item*> goals = drawn["results"].textsWith("Event Goals");
+        const std::vector<const drawaudit::Item*> trophies = drawn["results"].textsWith("Trophies");
+        ASSERT_EQ(goals.size(), 1u);
+        ASSERT_EQ(trophies.size(), 1u);
+        EXPECT_LT(std::fabs(goals[0]->top - trophies[0]->top), 4.0f) << "the captions are stacked";
+        EXPECT_FALSE(goals[0]->overlaps(*trophies[0], 0.0f));
+    }
     ASSERT_EQ(drawn["results"].textsWith("Distance").size(), 1u);
     int passed = 0;
     for (const drawaudit::Item* t : drawn["results"].textsWith("PASSED")) passed += t->alpha >= 0.05f ? 1 : 0;

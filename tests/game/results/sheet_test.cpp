@@ -256,7 +256,8 @@ TEST_F(resultsSheetLayout, RepeatedRowsStepDownTheSheetAndShowThePanel) {
 }
 
 // The sheet's fonts by name: the leaderboard and filter in the very small font,
-// the outcome in the large one, labels and units in the small one.
+// the outcome in the large one, labels and units in the small one but for the
+// goal rows' units, which go with their half-size digits in the very small one.
 TEST_F(resultsSheetLayout, TextsUseTheSheetsThreeFonts) {
     setGoals(14, {{500.0f, 0}});
     resultsState->enter(15);
@@ -266,7 +267,8 @@ TEST_F(resultsSheetLayout, TextsUseTheSheetsThreeFonts) {
     } cases[] = {{"genFilterLabel", kFontBVerySmall}, {"FilterText", kFontBVerySmall},
                  {"LeaderboardName#0", kFontBVerySmall}, {"PassFailSlamText", kFontALarge},
                  {"PassFailText", kFontALarge}, {"EventSpecificLabel", kFontASmall},
-                 {"EventSpecificUnit", kFontASmall}, {"EventGoals", kFontASmall}, {"RetryButton", kFontBSmall}};
+                 {"EventSpecificUnit", kFontASmall}, {"EventGoals", kFontASmall}, {"EventGoalsUnit#0", kFontBVerySmall},
+                 {"EventGoalsUnit#2", kFontBVerySmall}, {"RetryButton", kFontBSmall}};
     for (const auto& c : cases) EXPECT_EQ(c.font, item(c.name).font) << c.name;
 }
 

@@ -3,7 +3,8 @@
 -- from a clear corner of it (a piece without a cut-out would show the whole sheet).
 -- The glyph cells are cut from the sheet's glyph strip (sixteen 32 x 48 frames) and
 -- step along their row; the goal rows, their check marks and dot leaders and the
--- leaderboard's rows step down the sheet. The new-record banner's text is centred on
+-- leaderboard's rows step down the sheet. The goals block's two captions head its
+-- columns on one line: the trophies over the check marks, the goals over the values. The new-record banner's text is centred on
 -- its place, the middle of the line between its two caps.
 layouts = {
   { name = "AreaName", positionAsPixel = { 160, 80 }, dimsAsPixel = { 400, 40 }, h_align = 0, v_align = 0 },
@@ -19,8 +20,8 @@ layouts = {
   { name = "TimeBonusStr", positionAsPixel = { 180, 350 }, dimsAsPixel = { 300, 30 }, h_align = 0, v_align = 0 },
   { name = "GoalTrophyBG", positionAsPixel = { 160, 420 }, dimsAsPixel = { 420, 200 }, h_align = 0, v_align = 0, offsetAsPixel = { 1008, 0 }, sizeAsPixel = { 16, 16 } },
   { name = "SubTrophy", positionAsPixel = { 180, 440 }, dimsAsPixel = { 64, 64 }, h_align = 0, v_align = 0, offsetAsPixel = { 1008, 0 }, sizeAsPixel = { 16, 16 } },
-  { name = "EventGoalsLabel", positionAsPixel = { 260, 430 }, dimsAsPixel = { 300, 30 }, h_align = 0, v_align = 0 },
-  { name = "TrophiesLabel", positionAsPixel = { 260, 470 }, dimsAsPixel = { 300, 30 }, h_align = 0, v_align = 0 },
+  { name = "EventGoalsLabel", positionAsPixel = { 400, 480 }, dimsAsPixel = { 180, 30 }, h_align = 0, v_align = 0 },
+  { name = "TrophiesLabel", positionAsPixel = { 180, 480 }, dimsAsPixel = { 180, 30 }, h_align = 0, v_align = 0 },
   { name = "CheckX", positionAsPixel = { 180, 520 }, dimsAsPixel = { 24, 24 }, stepAsPixel = { 0, 30 }, h_align = 0, v_align = 0, offsetAsPixel = { 1008, 0 }, sizeAsPixel = { 16, 16 } },
   { name = "EventGoals0Value0Label", positionAsPixel = { 400, 520 }, dimsAsPixel = { 16, 24 }, stepAsPixel = { 13, 0 }, h_align = 0, v_align = 0, offsetAsPixel = { 0, 760 }, sizeAsPixel = { 512, 48 } },
   { name = "EventGoals0Value1Label", positionAsPixel = { 568, 521 }, dimsAsPixel = { 40, 24 }, h_align = 0, v_align = 0 },
