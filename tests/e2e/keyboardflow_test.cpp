@@ -395,8 +395,8 @@ TEST_F(keyboardFlow, TheArchivesLabelsStandOnTheirPlates) {
                             "39.5 Return 0.1\n",  // watch it
                             {"PELMAR_EVENT=hub:green", "PELMAR_DRAW_EVERY=8",
                              "PELMAR_CAPTURE=window:archives@1860,window:archivesdown@1938,window:tutorials@2280,"
-                             "window:lesson@2490"}));
-    ASSERT_TRUE(game.waitFor("pelmar: captured lesson.bmp", 400)) << game.output;
+                             "window:lesson@2490,window:lessonpages@2925"}));
+    ASSERT_TRUE(game.waitFor("pelmar: captured lessonpages.bmp", 400)) << game.output;
     EXPECT_EQ(game.closeAndWait(), 0);
     for (const std::string& fault : e2e::runLogFaults(game.output)) ADD_FAILURE() << fault;
     const struct {
@@ -455,6 +455,23 @@ TEST_F(keyboardFlow, TheArchivesLabelsStandOnTheirPlates) {
     }
     const e2e::CheckedPicture lesson = e2e::checkPicture(work, "keyboardFlow", "lesson");
     EXPECT_FALSE(lesson.drawList.textsWith("drift").empty()) << "the lesson shows no subtitle of its own";
+    // Later in the lesson all three of its pictures have come down onto the
+    // screen, each a picture a player can read (a thirtieth of the screen or
+    // more), not a stamp, and none covering another. (The archives' title and
+    // prompts stay over a lesson watched from them, so this picture is read
+    // through its draw list only.)
+    const drawaudit::DrawList pages = drawaudit::readDrawList(work + "/run/lessonpages.draw.txt");
+    std::vector<const drawaudit::Item*> pictures;
+    for (const drawaudit::Item& item : pages.items)
+        if (!item.text && item.textureSet == "common/tutorials/vogmt4") pictures.push_back(&item);
+    ASSERT_EQ(pictures.size(), 3u);
+    for (const drawaudit::Item* p : pictures) {
+        EXPECT_TRUE(p->left >= 0.0f && p->top >= 0.0f && p->right <= 1280.0f && p->bottom <= 720.0f)
+            << drawaudit::describe(*p);
+        EXPECT_GE((p->right - p->left) * (p->bottom - p->top), 1280.0f * 720.0f / 30.0f) << drawaudit::describe(*p);
+        for (const drawaudit::Item* q : pictures)
+            EXPECT_TRUE(p == q || !p->overlaps(*q, 0.0f)) << drawaudit::describe(*p) << " / " << drawaudit::describe(*q);
+    }
 }
 
 // The bright icon green of the pause's page pictures in a box of a picture:

@@ -89,7 +89,7 @@
 //                                         base width and height, wound outwards (emit shapes)
 //   slides <folder> <variants> <name>...   per name a set "<folder>/<name>/batchTextures.brres" of the
 //                                         pages "image1<v>" to "image3<v>" for each letter v of
-//                                         <variants> ("a", "b" or "ab"; 64 x 40 each): a small
+//                                         <variants> ("a", "b" or "ab"; "a" pages 150 x 270, "b" 480 x 96): a small
 //                                         scene of sky, ground and a road with a
 //                                         car in the colour the name's first letter gives (g, b, y, r:
 //                                         the driver colours) and page k's number as k bars
