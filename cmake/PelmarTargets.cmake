@@ -65,7 +65,7 @@ endfunction()
 
 # pelmar_stage_manifests(<tool> <glob under data/> <comment> [<input>...]): runs <tool>
 # on every matching manifest, writing into the level-0 data stage, once per change of
-# the manifest or of an extra input the manifests read.
+# the manifest, of the tool or of an extra input the manifests read.
 function(pelmar_stage_manifests tool glob comment)
   set(stage "${PROJECT_BINARY_DIR}/data-stage/level0")
   file(GLOB_RECURSE manifests CONFIGURE_DEPENDS "${PROJECT_SOURCE_DIR}/data/${glob}")
@@ -84,6 +84,8 @@ function(pelmar_stage_manifests tool glob comment)
   endforeach()
   add_custom_target(${tool}_stage DEPENDS ${stamps})
   set_property(GLOBAL APPEND PROPERTY PELMAR_DATA_STAGE_TARGETS ${tool}_stage)
+  # The stamps are touched on every run of the tool, so a changed writer packs again too.
+  set_property(GLOBAL APPEND PROPERTY PELMAR_DATA_STAGE_FILES ${stamps})
 endfunction()
 
 # Environment of the fuzz runs: headless video and audio, a private save folder.
