@@ -35,14 +35,10 @@ void gaCameraSplined::update(gaCameraPlayer* player, bool fixedStep) {
         // Half the animation rate.
         if (!flow.paused) approachValue(frame, targetFrame, 15.0f * flow.scaledFrameTime);
         if (std::floor(frame) == targetFrame) {
-            if (loop) {
+            if (loop)
                 frame = 0.0f;
-            } else {
-                // Played back down the path, the frame counts as there within
-                // a frame of its target: it comes to rest on the target itself.
-                frame = targetFrame;
+            else
                 finished = true;
-            }
         }
     }
     if (path.isLoaded()) {

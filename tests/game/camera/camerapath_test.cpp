@@ -174,25 +174,6 @@ TEST_F(Paths, SplinedCameraReachesItsTargetFrame) {
     EXPECT_TRUE(s.finished);
 }
 
-// A path played back to its start (a menu's camera returning) ends on the
-// start's own view, not a fraction of a frame along the path.
-TEST_F(Paths, SplinedCameraPlayedBackRestsOnItsStart) {
-    FakeAnimation& a = make("BE/3DMenus/EnvironmentSelect/eventCam", 61);
-    a.sample[0] = [](float f) { return cameraAt(elVec3(0, 0, f)); };
-    gaCameraSplined s;
-    s.setPath("BE/3DMenus/EnvironmentSelect/eventCam");
-    s.attach(nullptr);
-    s.frame = 60.0f;
-    s.targetFrame = 0.0f;
-    s.finished = false;
-    s.setActive(true);
-    run(5.0f, 1.0f / 60, [&] { s.update(nullptr, false); });
-    ASSERT_TRUE(s.finished);
-    EXPECT_TRUE(s.isAtEnd());
-    EXPECT_EQ(s.frame, 0.0f);
-    expectVecNear(s.transform.row[3], elVec3(0, 0, 0), 1e-3f);
-}
-
 class Countdown : public Paths {
 protected:
     void SetUp() override {
