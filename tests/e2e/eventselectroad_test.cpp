@@ -1,7 +1,8 @@
 // The event select played from the keyboard in one run (event_select_road.keys):
 // opened from the hub pause's Menus page, its cursor walked down through every
 // event of stage 1 and back up, the drag strip's briefing opened, the top-speed
-// run started and raced to its end, the results left with Escape, and the event
+// run's leaderboard opened on the model's back and closed again, the run
+// started and raced to its end, the results left with Escape, and the event
 // select that opens again in the hub walked one row on. Every picture is
 // audited and kept.
 #include <gtest/gtest.h>
@@ -24,10 +25,15 @@ namespace {
 const int kWalkFrames[] = {1608, 1644, 1674, 1704, 1734, 1764, 1794, 1824, 1854};
 // The drag strip's briefing, 1.2 s after the Return that opens it.
 const int kBriefingFrame = 1962;
-// Back in the hub after the race (its results are left near frame 3,222):
+// The top-speed run's leaderboard, half a second after the camera reaches it
+// (G at 35 s, four seconds along the path), and the run's briefing again, a
+// second after the camera is back (Escape at 40 s).
+const int kBoardFrame = 2370;
+const int kBoardClosedFrame = 2700;
+// Back in the hub after the race (its results are left near frame 3,822):
 // the event select as it opens again, and after one Down.
-const int kReturnedFrame = 3390;
-const int kReturnedDownFrame = 3462;
+const int kReturnedFrame = 3990;
+const int kReturnedDownFrame = 4062;
 
 // Stage 1's events in page order, by the sample strings' names.
 const char* const kStageOne[] = {"Loop Time Trial", "Drag Strip", "Top Speed", "Cone Slalom 1"};
@@ -59,6 +65,8 @@ public:
         for (size_t i = 0; i < std::size(kWalkFrames); ++i)
             captures += (i ? ",window:" : "window:") + walkName(i) + "@" + std::to_string(kWalkFrames[i]);
         captures += ",window:eventselect_briefing@" + std::to_string(kBriefingFrame);
+        captures += ",window:eventselect_board@" + std::to_string(kBoardFrame);
+        captures += ",window:eventselect_boardclosed@" + std::to_string(kBoardClosedFrame);
         captures += ",window:eventselect_returned@" + std::to_string(kReturnedFrame);
         captures += ",window:eventselect_returneddown@" + std::to_string(kReturnedDownFrame);
         e2e::runPlan p;
@@ -410,6 +418,67 @@ TEST_F(eventSelectRoad, TheBriefingWrapsWithinItsPanel) {
     ASSERT_FALSE(strip.empty()) << "no screen under " << drawaudit::describe(*tracks[0]);
     EXPECT_TRUE(strip.holds(*tracks[0])) << drawaudit::describe(*tracks[0]) << " beyond " << describe(strip);
     EXPECT_LT(strip.right, detail.left) << describe(strip) << " / " << describe(detail);
+}
+
+// On the top-speed run's briefing G turns the menu camera round to the event's
+// leaderboard on the model's back. The board stands whole on the back, in the
+// middle of the view and as wide as half the back at least (not at the world's
+// origin, nor grown past the model); its column titles read left to right
+// (place, name, points) above its rows; none of the front's page shows
+// through the model, and no text is mirrored (the picture audit). Escape
+// turns the camera back to the briefing, the board gone.
+TEST_F(eventSelectRoad, TheLeaderboardStandsOnTheModelsBack) {
+    const e2e::CheckedPicture shot = e2e::checkPicture(run().work, "eventSelectRoad", "eventselect_board");
+    ASSERT_FALSE(shot.picture.empty());
+    const capturetest::CapturedBmp& p = shot.picture;
+    // The back's frame, lit less than the front's: the extremes of its colour
+    // along the middle row and column.
+    constexpr uint32_t kBackFrame = 0x141924;
+    Box back{p.width, p.height, 0, 0};
+    for (uint32_t x = 0; x < p.width; ++x)
+        if (p.near(x, p.height / 2, kBackFrame, 12)) back.left = std::min(back.left, x), back.right = std::max(back.right, x);
+    for (uint32_t y = 0; y < p.height; ++y)
+        if (p.near(p.width / 2, y, kBackFrame, 12)) back.top = std::min(back.top, y), back.bottom = std::max(back.bottom, y);
+    ASSERT_LT(back.left, back.right) << "no model's back in the middle of the view";
+    ASSERT_LT(back.top, back.bottom) << "no model's back in the middle of the view";
+    drawaudit::Item board;
+    board.left = board.top = 1e9f;
+    board.right = board.bottom = -1e9f;
+    size_t pieces = 0;
+    for (const drawaudit::Item* piece : shot.drawList.sprites("sheet1_add")) {
+        if (piece->alpha < 0.5f) continue;
+        ++pieces;
+        board.left = std::min(board.left, piece->left), board.top = std::min(board.top, piece->top);
+        board.right = std::max(board.right, piece->right), board.bottom = std::max(board.bottom, piece->bottom);
+    }
+    // The frame's seven pieces, eleven stripes and ten rank backgrounds.
+    EXPECT_GE(pieces, 28u);
+    EXPECT_TRUE(back.holds(board)) << drawaudit::describe(board) << " off the model's back";
+    EXPECT_GT(board.right - board.left, 0.5f * float(back.right - back.left)) << drawaudit::describe(board);
+    const drawaudit::Item* place = shownText(shot, "PLACE");
+    const drawaudit::Item* name = shownText(shot, "Name");
+    const drawaudit::Item* points = shownText(shot, "Points");
+    ASSERT_NE(place, nullptr);
+    ASSERT_NE(name, nullptr);
+    ASSERT_NE(points, nullptr);
+    EXPECT_LT(place->right, name->left);
+    EXPECT_LT(name->right, points->left);
+    for (const drawaudit::Item* title : {place, name, points}) {
+        EXPECT_TRUE(back.holds(*title)) << drawaudit::describe(*title) << " off the model's back";
+        for (const drawaudit::Item* row : shot.drawList.textsWith("--"))
+            EXPECT_LT(title->top, row->top) << drawaudit::describe(*title) << " below " << drawaudit::describe(*row);
+    }
+    for (const char* front : {"Stage 1", "Briefing"})
+        EXPECT_EQ(nullptr, shownText(shot, front)) << front << " of the front seen through the model";
+    EXPECT_TRUE(shot.drawList.sprites("env_numbers").empty());
+
+    const e2e::CheckedPicture closed = e2e::checkPicture(run().work, "eventSelectRoad", "eventselect_boardclosed");
+    ASSERT_FALSE(closed.picture.empty());
+    const Box model = modelBox(closed.picture);
+    EXPECT_LT(model.left, model.right) << "no event select in the middle of the view";
+    EXPECT_NE(nullptr, shownText(closed, "Briefing"));
+    for (const drawaudit::Item* piece : closed.drawList.sprites("sheet1_add"))
+        EXPECT_LT(piece->alpha, 0.05f) << drawaudit::describe(*piece) << " of the board still shows";
 }
 
 // After the race, its results left with Escape, the hub opens the event select

@@ -26,7 +26,7 @@ TEST_F(levelGround, AWellFormedManifestWritesEveryModel) {
                                   "# ground and arena\n"
                                   "flat tracks/a/ground 10 0\n"
                                   "bowl tracks/a/arena 50 -4 20 36 14 6 48\n"
-                                  "nodes misc/n/nodes A 1 2 3 turnx B 4 5 6\n"
+                                  "nodes misc/n/nodes A 1 2 3 turnx B 4 5 6 turnz scale 0.006\n"
                                   "ramps tracks/a/jumps 100 0 0 40 4 12 2.5 -10 90 3 8 1.5\n");
     EXPECT_EQ(0, r.status) << r.errors;
     for (const char* file : {"tracks/a/ground.hzc", "tracks/a/arena.hzc", "misc/n/nodes.bdae", "tracks/a/jumps.hzc"})
@@ -43,6 +43,9 @@ TEST_F(levelGround, AMalformedLineIsNamedAndNothingIsWritten) {
         "bowl tracks/a/late 50 -4 20 36 14 6 2",     // too few segments
         "nodes misc/n/late A 1 2",                   // a node without its z
         "nodes misc/n/late turnx A 1 2 3",           // a turn before any node
+        "nodes misc/n/late scale 2 A 1 2 3",         // a scale before any node
+        "nodes misc/n/late A 1 2 3 scale 0",         // a node of no size
+        "nodes misc/n/late A 1 2 3 scale",           // a scale without its size
         "ramp tracks/a/late 1 2 3",                  // an unknown kind
         "ramps tracks/a/late 100 0",                 // no ramp
         "ramps tracks/a/late 100 0 0 40 4 12",       // a ramp without its rise

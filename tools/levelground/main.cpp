@@ -7,7 +7,7 @@
 //   flat <name> <half size> <height> [flag word]
 //        a square ".hzc" ground of 2 x half size around the origin at that
 //        height, its flag word the model's first header value
-//   nodes <name> (<node> <x> <y> <z>)...
+//   nodes <name> (<node> <x> <y> <z> [turnx|turny|turnz] [scale <s>])...
 //        a ".bdae" holding a unit cube and one named node per placement
 //   bowl <name> <half size> <height> <inner radius> <outer radius> <rim height> <lip> <segments>
 //        a square ".hzc" ground at that height, ringed by a banked wall rising
@@ -145,7 +145,8 @@ bool ramps(const std::string& name, float half, float height, const std::vector<
 
 // A node's place, then optionally "turnx", "turny" or "turnz": a half turn of
 // the node about its own axis, for pages hung on the node that must face the
-// way its menu's camera looks.
+// way its menu's camera looks; and "scale <s>": the node's axes that long, for
+// a page hung on the node as it stands, whose units must become the world's.
 bool readNodes(std::istringstream& words, bdaeWriterFile& file)
 {
     std::string node;
@@ -157,6 +158,14 @@ bool readNodes(std::istringstream& words, bdaeWriterFile& file)
             for (int axis = 0; axis < 3; ++axis)
                 if (axis != keep)
                     file.nodes.back().local[axis * 3 + axis] = -file.nodes.back().local[axis * 3 + axis];
+            continue;
+        }
+        if (node == "scale") {
+            float s = 0;
+            if (file.nodes.size() < 2 || !(words >> s) || !(s > 0) || !std::isfinite(s))
+                return false;
+            for (int k = 0; k < 9; ++k)
+                file.nodes.back().local[k] *= s;
             continue;
         }
         float p[3];

@@ -190,8 +190,11 @@ public:
 
     // --- screen build (screenbuild.cpp) ---------------------------------------
     void placeNodeGroups();
+    // A panel text; `vAlign` is where its line stands against its height: the
+    // rows and their column titles stand centred on the line of their row.
     elSSP<elUIItemText> createPanelText(const char* text, bool fromKey, int32_t font, int32_t align,
-                                        const elColour& colour, float scale, float wrap, const elVec2& at);
+                                        const elColour& colour, float scale, float wrap, const elVec2& at,
+                                        int32_t vAlign = kTextVAlignTop);
     elSSP<elUIItemText> createHeaderText(const char* text, float scale, const elVec2& at);
     // The menu's own sprites (header, event panel, vehicle picture, scroll
     // background), those made.

@@ -47,7 +47,8 @@ void gaEnvironmentSelect::setTextKeyWithPrompts(const char* key, elUIItemText* i
     if (!item) return;
     const elStringManager* strings = elStringManager::instance();
     const char* text = strings ? strings->getText(key) : " ";
-    item->setText(isKeyboardPromptMode() ? formatKeyPrompt(text, 0) : text);
+    // The label names the key that changes the filter: the leaderboard's.
+    item->setText(isKeyboardPromptMode() ? formatKeyPrompt(text, kButtonLeaderboard) : text);
 }
 
 void gaEnvironmentSelect::openLeaderboard() {

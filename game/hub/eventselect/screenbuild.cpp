@@ -133,17 +133,16 @@ int32_t gaEnvironmentSelect::init(bool ownCamera) {
 
 elSSP<elUIItemText> gaEnvironmentSelect::createPanelText(const char* text, bool fromKey, int32_t font, int32_t align,
                                                          const elColour& colour, float scale, float wrap,
-                                                         const elVec2& at) {
+                                                         const elVec2& at, int32_t vAlign) {
     const float width = wrap > 0.0f ? wrap : 608.0f;
-    elSSP<elUIItemText> item = fromKey
-                                   ? elUIItemText::createFromKey(text, at.x, at.y, font, align, kTextVAlignTop, width, -1.0f)
-                                   : elUIItemText::create(text, at.x, at.y, font, align, kTextVAlignTop, width, -1.0f);
+    elSSP<elUIItemText> item = fromKey ? elUIItemText::createFromKey(text, at.x, at.y, font, align, vAlign, width, -1.0f)
+                                       : elUIItemText::create(text, at.x, at.y, font, align, vAlign, width, -1.0f);
     if (!item) return item;
     item->setColour(colour);
     item->setScale(elVec2(scale, scale));
     item->setPosition(at);
     item->layer = 21;
-    item->setVisible(false);
+    // Shown: the board group's alpha shows and hides the panel with the view.
     if (screen) screen->addItem(item);
     panelTexts.push_back(item);
     return item;
@@ -160,9 +159,12 @@ void gaEnvironmentSelect::build() {
     // The groups are drawn in 3D through the main view's camera, on the
     // model's display nodes.
     elViewport* mainView = buildView();
+    // Each faces one way off the model: seen from behind, through the model,
+    // its sprites are not drawn.
     for (elSSP<elVisual2d::group>* g : {&eventGroup, &buttonGroup, &headerGroup, &vehicleGroup, &leaderboardGroup}) {
         *g = new elVisual2d::group();
         if (mainView) (*g)->camera = mainView->camera;
+        (*g)->cullCounterClockwise = 1;
     }
     leaderboardGroup->colour[3] = 0.0f;
 
@@ -267,9 +269,14 @@ void gaEnvironmentSelect::build() {
     for (int32_t r = 0; r < LeaderboardPanel::kRows; ++r) {
         const float y = y0 + 12.0f * static_cast<float>(r);
         LeaderboardRow row;
-        row.rank = createPanelText("--", false, 9, kTextAlignCentre, kPanelBlue, 0.45f, 0.0f, elVec2(x0 + 22.0f, y));
-        row.name = createPanelText("--", false, 9, kTextAlignLeft, kPanelBlue, 0.45f, 0.0f, elVec2(x0 + 50.0f, y));
-        row.value = createPanelText("--", false, 9, kTextAlignRight, kPanelBlue, 0.45f, 0.0f, elVec2(x0 + 300.0f, y));
+        // Each row between two stripes, on its rank background and under the
+        // highlight bar when it has it.
+        row.rank = createPanelText("--", false, 9, kTextAlignCentre, kPanelBlue, 0.45f, 0.0f, elVec2(x0 + 22.0f, y),
+                                   kTextVAlignMiddle);
+        row.name = createPanelText("--", false, 9, kTextAlignLeft, kPanelBlue, 0.45f, 0.0f, elVec2(x0 + 50.0f, y),
+                                   kTextVAlignMiddle);
+        row.value = createPanelText("--", false, 9, kTextAlignRight, kPanelBlue, 0.45f, 0.0f, elVec2(x0 + 300.0f, y),
+                                    kTextVAlignMiddle);
         panel.addRow(row);
     }
     const elColour labelBlue(0.0f, 0.7280335f, 0.9843137f, 0.8f);
@@ -280,18 +287,19 @@ void gaEnvironmentSelect::build() {
     panel.headerTexts[0] = createPanelText("genFilterLabel", true, 4, kTextAlignLeft, labelBlue, 0.5f, 0.0f,
                                            elVec2(-179.0f, 85.0f));
     panel.headerTexts[1] = createPanelText("nameTitle", true, 4, kTextAlignLeft, labelBlue, 0.5f, 0.0f,
-                                           elVec2(x0 + 50.0f, y0 - 12.5f));
+                                           elVec2(x0 + 50.0f, y0 - 12.5f), kTextVAlignMiddle);
     panel.headerTexts[2] = createPanelText("HUD_Rank", true, 4, kTextAlignCentre, labelBlue, 0.5f, 0.0f,
-                                           elVec2(x0 + 22.0f, y0 - 12.5f));
+                                           elVec2(x0 + 22.0f, y0 - 12.5f), kTextVAlignMiddle);
     panel.headerTexts[3] = createPanelText("board_RacePoints", true, 4, kTextAlignRight, labelBlue, 0.5f, 0.0f,
-                                           elVec2(x0 + 300.0f, y0 - 12.5f));
+                                           elVec2(x0 + 300.0f, y0 - 12.5f), kTextVAlignMiddle);
     panel.headerTexts[5] = createPanelText("leaderboardEvent", true, 4, kTextAlignLeft, labelBlue, 0.5f, 0.0f,
                                            elVec2(-91.0f, -128.0f));
     panel.headerTexts[6] = filterLabel;
     panel.headerTexts[LeaderboardPanel::kStatusText] =
         createPanelText("pageHasNoEntries", true, 9, kTextAlignCentre, kPanelBlue, 0.45f, 300.0f, elVec2(0.0f, -10.5f));
+    panel.hideStatusText();
+    // The panel is mirrored once, with the page's items, by mirrorPositions.
     panel.build(leaderboardGroup.get(), buildView());
-    panel.mirror();
 }
 
 std::vector<elVisual2d*> gaEnvironmentSelect::ownSprites() const {

@@ -463,6 +463,14 @@ void wsVisual2dContext::addToDrawList(wsDrawList& list, const ws2dSnapshot& s, c
             bool placed = true;
             for (int i = 0; i < 4; ++i) placed = toPixels(v[i], px[i], py[i]) && placed;
             if (!placed) continue;
+            // A quad its group culls (its winding on the screen, corners in
+            // the order top-left, top-right, bottom-right, bottom-left: a
+            // positive area runs clockwise) is not drawn and not listed.
+            if (s.projected && (s.cullClockwise || s.cullCounterClockwise)) {
+                float area = 0.0f;
+                for (int i = 0; i < 4; ++i) area += px[i] * py[(i + 1) % 4] - px[(i + 1) % 4] * py[i];
+                if ((s.cullClockwise && area > 0.0f) || (s.cullCounterClockwise && area < 0.0f)) continue;
+            }
             const float width = std::fabs(px[1] - px[0]) + std::fabs(py[1] - py[0]);
             const float height = std::fabs(px[3] - px[0]) + std::fabs(py[3] - py[0]);
             if (width < 0.01f && height < 0.01f) continue;

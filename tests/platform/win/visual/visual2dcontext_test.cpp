@@ -336,6 +336,60 @@ TEST_F(Visual2dContext, TheDrawListNamesATextWithItsFacingAndBoundsAndASpriteWho
         << list.format();
 }
 
+// A group drawn through a camera may cull one winding: a text of such a group
+// seen from behind (its glyphs drawn right to left) is neither drawn nor
+// listed, while the same text seen from the front, or from behind by a group
+// that culls nothing, is listed as it shows.
+TEST_F(Visual2dContext, AProjectedGroupThatCullsAWindingListsNoTextSeenFromBehind) {
+    wsTexture texture;
+    texture.width = texture.height = 16;
+    const struct {
+        const char* name;
+        bool cullCounterClockwise, cullClockwise, fromBehind;
+        bool listed, mirrored;
+    } cases[] = {
+        {"from the front, culling counter-clockwise", true, false, false, true, false},
+        {"from behind, culling counter-clockwise", true, false, true, false, false},
+        {"from behind, culling nothing", false, false, true, true, true},
+        {"from the front, culling clockwise", false, true, false, false, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ws2dSnapshot s;
+        s.texture = &texture;
+        s.position[0] = 100;
+        s.position[1] = 50;
+        s.cellSize[0] = s.cellSize[1] = 0;
+        s.fontIndex = 5;
+        s.spelled = "Hi";
+        for (int i = 0; i < 2; ++i) {
+            ws2dChildQuad q{};
+            q.x = i == 0 ? 0.0f : 8.0f;
+            q.width = q.height = 0.5f;
+            q.uv[2] = q.uv[3] = 0.5f;
+            q.alternativeOrigin = i == 0;
+            s.children.push_back(q);
+        }
+        // The camera maps the group's units to the 1280 x 720 area's pixels;
+        // seen from behind, right and left change places.
+        s.projected = 1;
+        s.cullCounterClockwise = c.cullCounterClockwise;
+        s.cullClockwise = c.cullClockwise;
+        s.projection = hostgpu::Matrix::identity();
+        s.projection.m[0][0] = (c.fromBehind ? -2.0f : 2.0f) / 1280.0f;
+        s.projection.m[3][0] = c.fromBehind ? 1.0f : -1.0f;
+        s.projection.m[1][1] = -2.0f / 720.0f;
+        s.projection.m[3][1] = 1.0f;
+        wsDrawList list;
+        list.begin(1280, 720);
+        list.setViewRectangle(0, 0, 1280, 720);
+        wsVisual2dContext::addToDrawList(list, s, "mainview1");
+        list.end();
+        ASSERT_EQ(list.entries().size(), c.listed ? 1u : 0u);
+        if (c.listed) EXPECT_EQ(list.entries()[0].mirrored, c.mirrored);
+    }
+}
+
 // A sprite that darkens what lies behind it lists the veil just before itself,
 // with its view, draw order and level; with the fade switched off, or with no
 // fade value, it lists only itself.
