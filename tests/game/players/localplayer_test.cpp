@@ -7,6 +7,8 @@
 #include <cstring>
 #include <fstream>
 #include <sstream>
+#include <string>
+#include <vector>
 
 #include "game/flow/loaders/trackground.h"
 #include "game/hud/goals/huditemgoalsplittime.h"
@@ -315,10 +317,10 @@ TEST_F(LocalPlayerTest, ExplosionPushesOnlyInsideItsOuterRadiusAndFullyInsideThe
     gaPlayerList::destroy();
 }
 
-// A sample mine going off right beside each sample vehicle, through the
-// level's explosion as a mine's explode calls it, pops the vehicle at a sane
-// speed.
-TEST_F(LocalPlayerTest, TheSampleMineGoingOffBesideEachSampleVehiclePopsItAtASaneSpeed) {
+// Each exploding sample prop (a record with a blast impulse: the mine and both
+// barrels) going off right beside each sample vehicle, through the level's
+// explosion as a prop's explode calls it, pops the vehicle at a sane speed.
+TEST_F(LocalPlayerTest, EachExplodingSamplePropGoingOffBesideEachSampleVehiclePopsItAtASaneSpeed) {
     const char* root = std::getenv("PELMAR_SOURCE_DIR");
     std::ifstream in(std::string(root ? root : ".") + "/data/config/props.lua");
     std::stringstream table;
@@ -326,28 +328,35 @@ TEST_F(LocalPlayerTest, TheSampleMineGoingOffBesideEachSampleVehiclePopsItAtASan
     files.add("config/props.luac", table.str());
     std::vector<gaPropConfig> records;
     gaLoadPropTable("config/props", -25.0f, records);
-    const auto mine = std::find_if(records.begin(), records.end(),
-                                   [](const gaPropConfig& r) { return std::strcmp(r.name.c_str(), "proxmine") == 0; });
-    ASSERT_NE(mine, records.end());
+    std::vector<const gaPropConfig*> exploding;
+    std::vector<std::string> names;
+    for (const gaPropConfig& r : records)
+        if (r.explosionImpulse > 0.0f) {
+            exploding.push_back(&r);
+            names.push_back(r.name.c_str());
+        }
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ((std::vector<std::string>{"boombarrel", "laserbarrel", "proxmine"}), names);
     gaInstallPropWiring();
     gaLevelEnvironment* level = gaLevelEnvironment::create();
     ASSERT_NE(level, nullptr);
-    for (const char* vehicle : {"quontel", "skyvrolt", "trusk"}) {
-        gaPlayerLocal& p = makePlayer(vehicle);
-        gaPlayerList& list = *gaPlayerList::create();
-        list.allPlayers.push_back(&p);
-        p.visible = true;
-        const elVec3 before = p.vehicle->linearVelocity();
-        level->explode(p.position() + elVec3(1.0f, 0.0f, 0.0f), mine->explosionImpulseInner,
-                       mine->explosionImpulseOuter, mine->explosionImpulse);
-        const float gained = (p.vehicle->linearVelocity() - before).length();
-        EXPECT_GT(gained, 0.5f) << vehicle;
-        EXPECT_LT(gained, 30.0f) << vehicle;
-        list.allPlayers.clear();
-        gaPlayerList::destroy();
-        delete player;
-        player = nullptr;
-    }
+    for (const gaPropConfig* prop : exploding)
+        for (const char* vehicle : {"quontel", "skyvrolt", "trusk"}) {
+            gaPlayerLocal& p = makePlayer(vehicle);
+            gaPlayerList& list = *gaPlayerList::create();
+            list.allPlayers.push_back(&p);
+            p.visible = true;
+            const elVec3 before = p.vehicle->linearVelocity();
+            level->explode(p.position() + elVec3(1.0f, 0.0f, 0.0f), prop->explosionImpulseInner,
+                           prop->explosionImpulseOuter, prop->explosionImpulse);
+            const float gained = (p.vehicle->linearVelocity() - before).length();
+            EXPECT_GT(gained, 0.5f) << prop->name.c_str() << " beside " << vehicle;
+            EXPECT_LT(gained, 30.0f) << prop->name.c_str() << " beside " << vehicle;
+            list.allPlayers.clear();
+            gaPlayerList::destroy();
+            delete player;
+            player = nullptr;
+        }
     gaLevelEnvironment::destroy();
     gaLevelEnvironment::explosionHook = nullptr;
     gaPropServices::levelExplosion = nullptr;
