@@ -24,6 +24,7 @@
 #include "game/race/raceclocks.h"
 #include "game/race/racelevel.h"
 #include "game/race/racemanager.h"
+#include "game/save/savegame.h"
 #include "game/stats/datatracker.h"
 #include "game/stats/racestats.h"
 #include "game/trigger/triggerbase.h"
@@ -456,23 +457,52 @@ TEST_F(LocalPlayerTest, DragRaceKeepsTheDistanceToGoInTheStatisticsUnlessPaused)
     const float radius = p.collisionBox ? p.collisionBox->radius : 0.0f;
     p.update(1.0f / 60.0f);
     const float expected = (400.0f - p.position().z - radius) * 1.0936133f * 3.0f;
-    EXPECT_NEAR(expected, stats->distance, 0.05f);
+    EXPECT_NEAR(expected, stats->goalDistance, 0.05f);
     // Paused: the readout stays.
-    stats->distance = 5.0f;
+    stats->goalDistance = 5.0f;
     race->paused = 1;
     p.update(1.0f / 60.0f);
-    EXPECT_FLOAT_EQ(5.0f, stats->distance);
+    EXPECT_FLOAT_EQ(5.0f, stats->goalDistance);
     race->paused = 0;
     // Over the line the player has nothing left to go.
     stats->dragRaceFinished = 1;
     p.update(1.0f / 60.0f);
-    EXPECT_FLOAT_EQ(0.0f, stats->distance);
+    EXPECT_FLOAT_EQ(0.0f, stats->goalDistance);
     // Another event type leaves the statistic alone.
     gaEventSetup::instance()->event.goals[0].type = 13;
-    stats->distance = 7.0f;
+    stats->goalDistance = 7.0f;
     p.update(1.0f / 60.0f);
-    EXPECT_FLOAT_EQ(7.0f, stats->distance);
+    EXPECT_FLOAT_EQ(7.0f, stats->goalDistance);
     gaTriggerManager::destroy();
+    gaDataTracker::destroy();
+}
+
+// A drag race's readout of the distance still to go is not the distance driven:
+// a car running at 10 m/s for a second while the race counts, some 400 m before
+// the end line, adds 10 m to the career's distance travelled (which the career's
+// statistics page shows in metres), not the 1300 feet it has still to go.
+TEST_F(LocalPlayerTest, TheCareerCountsTheDistanceDrivenNotTheDragRacesDistanceToGo) {
+    gaPlayerLocal& p = makePlayer();
+    gaDataTracker* tracker = gaDataTracker::create();
+    tracker->claimStats(0);
+    tracker->recording = 1;
+    gaSaveGame* save = gaSaveGame::create();
+    gaTriggerManager* triggers = gaTriggerManager::create();
+    auto* line = new gaTriggerBase(kTriggerRectangle, "drag_end", endLineTransform());
+    triggers->addTrigger(line);
+    triggers->dragRaceEndLine = line;
+    for (int frame = 0; frame < 60; ++frame) {
+        p.vehicle->setLinearVelocity(elVec3(0.0f, 0.0f, 10.0f));
+        p.update(1.0f / 60.0f);
+    }
+    // Paused, nothing is driven.
+    race->paused = 1;
+    p.update(1.0f / 60.0f);
+    race->paused = 0;
+    tracker->commitCareerStats(1.0f);
+    EXPECT_NEAR(10.0f, save->stats.counters[gaSaveGameChunkStats::STAT_DistTravelled].value, 0.01f);
+    gaTriggerManager::destroy();
+    gaSaveGame::destroy();
     gaDataTracker::destroy();
 }
 
