@@ -99,12 +99,31 @@ fontAtlas buildFontAtlas(const std::vector<pixelFontGlyph>& glyphs, int32_t scal
         const int32_t x0 = int32_t(i % kColumns) * cellW + 1, y0 = int32_t(i / kColumns) * cellH + 1;
         std::vector<std::string> pixels = g.accent;
         pixels.insert(pixels.end(), g.rows.begin(), g.rows.end());
+        const auto source = [&](int64_t r, int64_t c) {
+            return r >= 0 && c >= 0 && r < int64_t(pixels.size()) && c < kPixelFontWidth &&
+                   pixels[size_t(r)][size_t(c)] == '#';
+        };
+        // A dot (nothing lit around it, nor two columns away on its row) keeps
+        // its full height's width in a condensed font, centred on its column
+        // within the glyph's box, so that a stop or a colon stays a dot
+        // instead of a thin upright sliver.
+        const auto isDot = [&](int64_t r, int64_t c) {
+            for (int64_t dr = -1; dr <= 1; ++dr)
+                for (int64_t dc = -2; dc <= 2; ++dc)
+                    if ((dr || dc) && (dr == 0 || (dc >= -1 && dc <= 1)) && source(r + dr, c + dc)) return false;
+            return true;
+        };
         for (size_t r = 0; r < pixels.size(); ++r)
             for (int32_t c = 0; c < kPixelFontWidth; ++c) {
                 if (pixels[r][size_t(c)] != '#') continue;
+                int32_t left = x0 + c * across, right = left + across;
+                if (across < scale && isDot(int64_t(r), c)) {
+                    left = std::max(x0, left - (scale - across) / 2);
+                    right = std::min(x0 + kPixelFontWidth * across, left + scale);
+                }
                 for (int32_t dy = 0; dy < scale; ++dy)
-                    for (int32_t dx = 0; dx < across; ++dx) {
-                        const size_t at = (size_t(y0 + int32_t(r) * scale + dy) * a.width + size_t(x0 + c * across + dx)) * 4;
+                    for (int32_t x = left; x < right; ++x) {
+                        const size_t at = (size_t(y0 + int32_t(r) * scale + dy) * a.width + size_t(x)) * 4;
                         a.rgba[at] = a.rgba[at + 1] = a.rgba[at + 2] = a.rgba[at + 3] = 255;
                     }
             }

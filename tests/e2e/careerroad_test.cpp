@@ -64,6 +64,8 @@ TEST_F(careerRoad, TheFirstUnlockOfAGreenDriverThenTheCareerPages) {
     const e2e::CheckedPicture shown = e2e::checkPicture(work, "careerRoad", "unlock");
     EXPECT_EQ(shown.drawList.textsWith("Unlocked!").size(), 1u);
     EXPECT_EQ(shown.drawList.textsWith("KQ-9").size(), 1u);
+    // The continue prompt names its key once, after the word.
+    EXPECT_EQ(shown.drawList.textsWith("Continue [Return]").size(), 1u);
 
     // The achievements: the list's top row is the highlighted one, and the
     // detail panel repeats it on a plate of its own, not on the bare display.

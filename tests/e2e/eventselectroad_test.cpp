@@ -15,6 +15,7 @@
 #include "support/picturecheck.h"
 #include "support/runlogaudit.h"
 #include "support/sharedrun.h"
+#include "support/textcontrast.h"
 
 namespace {
 
@@ -35,6 +36,17 @@ const char* const kStageOne[] = {"Loop Time Trial", "Drag Strip", "Top Speed", "
 // it), an event button's lit number and the buttons' plain numbers.
 constexpr uint32_t kModel = 0x30405c;
 constexpr uint32_t kLitNumber = 0xf8941c;
+// The model's frame as the menu camera shows it, lit: flat, so that a pixel of
+// the frame lies within a few steps of it.
+constexpr uint32_t kFrame = 0x232c3c;
+
+// The colours the page's texts are drawn in: titles, labels and the points in
+// orange, the description and the best value in brown, the stage's maximum
+// points in grey and the vehicle's name in the green driver's colour.
+constexpr uint32_t kOrangeText = 0xf58a33;
+constexpr uint32_t kBrownText = 0x9d4328;
+constexpr uint32_t kGreyText = 0x404040;
+constexpr uint32_t kGreenText = 0x9fcf68;
 
 // The pictures are named after the screen ("eventselect_..."), whose open
 // faults the picture audit knows.
@@ -101,6 +113,217 @@ public:
         return found;
     }
 
+    // A screen of the model: the rectangle round a point of it, out to where
+    // the frame shows (up and down the point's column, then left and right
+    // along the row just inside the screen's top edge). Empty (left >= right)
+    // when the point lies on the frame.
+    struct Rect {
+        float left = 0, top = 0, right = 0, bottom = 0;
+        bool empty() const { return left >= right || top >= bottom; }
+        bool holds(const drawaudit::Item& item) const {
+            return item.left >= left - 1 && item.right <= right + 1 && item.top >= top - 1 && item.bottom <= bottom + 1;
+        }
+    };
+    static bool onFrame(const capturetest::CapturedBmp& p, uint32_t x, uint32_t y) { return p.near(x, y, kFrame, 12); }
+    static Rect screenAround(const capturetest::CapturedBmp& p, float atX, float atY) {
+        const uint32_t x = uint32_t(atX), y = uint32_t(atY);
+        Rect r;
+        if (x >= p.width || y >= p.height || onFrame(p, x, y)) return r;
+        uint32_t top = y, bottom = y, left = x, right = x;
+        while (top > 0 && !onFrame(p, x, top - 1)) --top;
+        while (bottom + 1 < p.height && !onFrame(p, x, bottom + 1)) ++bottom;
+        const uint32_t row = std::min(top + 2, bottom);
+        while (left > 0 && !onFrame(p, left - 1, row)) --left;
+        while (right + 1 < p.width && !onFrame(p, right + 1, row)) ++right;
+        r.left = float(left);
+        r.top = float(top);
+        r.right = float(right + 1);
+        r.bottom = float(bottom + 1);
+        return r;
+    }
+    static std::string describe(const Rect& r) {
+        return "(" + std::to_string(int(r.left)) + "," + std::to_string(int(r.top)) + ")-(" + std::to_string(int(r.right)) +
+               "," + std::to_string(int(r.bottom)) + ")";
+    }
+
+    // The page is three screens of the model, its frame showing between them:
+    // the header across the top, the event buttons' strip below it on the
+    // left and the chosen event's details on the right. Each part stands on
+    // its own screen, so no detail line stands beside a button.
+    static void expectScreens(const e2e::CheckedPicture& shot) {
+        const capturetest::CapturedBmp& p = shot.picture;
+        const drawaudit::Item* stage = shownText(shot, "Stage 1");
+        const std::vector<const drawaudit::Item*> buttons = shot.drawList.sprites("env_numbers");
+        const drawaudit::Item* title = nullptr;
+        for (const char* name : kStageOne)
+            if (const drawaudit::Item* t = shownText(shot, name)) title = t;
+        ASSERT_NE(stage, nullptr);
+        ASSERT_FALSE(buttons.empty());
+        ASSERT_NE(title, nullptr);
+        const Rect header = screenAround(p, 0.5f * (stage->left + stage->right), 0.5f * (stage->top + stage->bottom));
+        const Rect list = screenAround(p, 0.5f * (buttons[0]->left + buttons[0]->right),
+                                       0.5f * (buttons[0]->top + buttons[0]->bottom));
+        const Rect detail = screenAround(p, title->left + 2.0f, 0.5f * (title->top + title->bottom));
+        ASSERT_FALSE(header.empty()) << "no screen under " << drawaudit::describe(*stage);
+        ASSERT_FALSE(list.empty()) << "no screen under " << drawaudit::describe(*buttons[0]);
+        ASSERT_FALSE(detail.empty()) << "no screen under " << drawaudit::describe(*title);
+        // Apart: the buttons' strip left of the details, the header above both.
+        EXPECT_LT(list.right, detail.left) << describe(list) << " / " << describe(detail);
+        EXPECT_LT(header.bottom, std::min(list.top, detail.top)) << describe(header);
+        for (const drawaudit::Item* button : buttons)
+            EXPECT_TRUE(list.holds(*button)) << drawaudit::describe(*button) << " beyond " << describe(list);
+        for (const drawaudit::Item& item : shot.drawList.items) {
+            if (item.view != "mainview1" || item.alpha < 0.05f || item.right - item.left < 1 ||
+                (item.text && drawaudit::blank(item.spelled)))
+                continue;
+            // The header's stage title, points, arrows, pips and trophy icon
+            // stand above the details; everything else stands on the details.
+            const bool onHeader = item.bottom <= header.bottom + 1;
+            EXPECT_TRUE((onHeader ? header : detail).holds(item))
+                << drawaudit::describe(item) << " beyond " << describe(onHeader ? header : detail);
+        }
+    }
+
+    // The colour of a text of the page, by what it shows.
+    static uint32_t pageTextColour(const drawaudit::Item& text) {
+        const std::string words = drawaudit::trimmed(text.spelled);
+        if (words.rfind('/', 0) == 0) return kGreyText;
+        // The locked-stage message is white at half its alpha.
+        if (text.font == 9 && text.alpha < 0.9f) return 0xffffff;
+        if (text.font == 8 || text.font == 9) return kBrownText;
+        if (text.font == 3 && std::find(std::begin(kStageOne), std::end(kStageOne), words) == std::end(kStageOne))
+            return kGreenText;
+        return kOrangeText;
+    }
+
+    // Every text of the page reads against the screen it stands on, the dark
+    // brown and grey ones included.
+    static void expectReadable(const e2e::CheckedPicture& shot) {
+        for (const drawaudit::Item* text : shot.drawList.texts()) {
+            if (text->view != "mainview1" || text->alpha < 0.25f || drawaudit::blank(text->spelled)) continue;
+            EXPECT_GE(textcontrast::textContrast(shot.picture, *text, pageTextColour(*text)), 3.0)
+                << drawaudit::describe(*text);
+        }
+    }
+
+    // Lit pixels (anything clearly brighter than the black screens) in a part
+    // of a sprite's box, given in fractions of the box.
+    static int litIn(const capturetest::CapturedBmp& p, const drawaudit::Item& sprite, float x0, float y0, float x1,
+                     float y1) {
+        const float w = sprite.right - sprite.left, h = sprite.bottom - sprite.top;
+        int n = 0;
+        for (uint32_t y = uint32_t(sprite.top + y0 * h); y < uint32_t(sprite.top + y1 * h); ++y)
+            for (uint32_t x = uint32_t(sprite.left + x0 * w); x < uint32_t(sprite.left + x1 * w); ++x) {
+                const uint32_t c = p.rgb(x, y);
+                n += ((c >> 16 & 0xFF) + (c >> 8 & 0xFF) + (c & 0xFF)) > 150 ? 1 : 0;
+            }
+        return n;
+    }
+
+    // The widest lit span of the rows of a part of a sprite's box (fractions
+    // of the box): from its first lit pixel to its last on one row.
+    static int spanIn(const capturetest::CapturedBmp& p, const drawaudit::Item& sprite, float y0, float y1) {
+        const float h = sprite.bottom - sprite.top;
+        int widest = 0;
+        for (uint32_t y = uint32_t(sprite.top + y0 * h); y < uint32_t(sprite.top + y1 * h); ++y) {
+            int first = -1, last = -1;
+            for (uint32_t x = uint32_t(sprite.left); x < uint32_t(sprite.right); ++x) {
+                const uint32_t c = p.rgb(x, y);
+                if (((c >> 16 & 0xFF) + (c >> 8 & 0xFF) + (c & 0xFF)) <= 150) continue;
+                if (first < 0) first = int(x);
+                last = int(x);
+            }
+            if (first >= 0) widest = std::max(widest, last - first + 1);
+        }
+        return widest;
+    }
+
+    // The header's and the details' marks read as what they are: each page
+    // arrow a head pointing out to its side, the shown page's pip lit and
+    // fuller than the others, and each trophy a cup on a stem and a base.
+    static void expectMarks(const e2e::CheckedPicture& shot, size_t litPip) {
+        const capturetest::CapturedBmp& p = shot.picture;
+        std::vector<const drawaudit::Item*> arrows = shot.drawList.sprites("eventarrows");
+        ASSERT_EQ(arrows.size(), 2u);
+        std::sort(arrows.begin(), arrows.end(), [](auto* a, auto* b) { return a->left < b->left; });
+        // A head is heaviest at its base, away from its tip.
+        EXPECT_GT(2 * litIn(p, *arrows[0], 0.5f, 0, 1, 1), 3 * litIn(p, *arrows[0], 0, 0, 0.5f, 1))
+            << drawaudit::describe(*arrows[0]) << " points no way left";
+        EXPECT_GT(2 * litIn(p, *arrows[1], 0, 0, 0.5f, 1), 3 * litIn(p, *arrows[1], 0.5f, 0, 1, 1))
+            << drawaudit::describe(*arrows[1]) << " points no way right";
+        std::vector<const drawaudit::Item*> pips = shot.drawList.sprites("select_pips");
+        ASSERT_EQ(pips.size(), 6u);
+        std::sort(pips.begin(), pips.end(), [](auto* a, auto* b) { return a->left < b->left; });
+        for (size_t i = 0; i < pips.size(); ++i) {
+            // The middle of a pip: lit on the shown page's, clear on the others'.
+            const int middle = litIn(p, *pips[i], 0.4f, 0.4f, 0.6f, 0.6f);
+            if (i == litPip)
+                EXPECT_GT(middle, 0) << drawaudit::describe(*pips[i]) << ": the shown page's pip is not lit";
+            else
+                EXPECT_EQ(middle, 0) << drawaudit::describe(*pips[i]) << ": a pip of another page is lit";
+        }
+        // The details' three trophies: a cup with its handles (a fifth to a
+        // third down) far wider than its stem (below the middle), standing on a
+        // base (three quarters down) wider than the stem.
+        size_t trophies = 0;
+        for (const drawaudit::Item* trophy : shot.drawList.sprites("trophies")) {
+            if (trophy->bottom - trophy->top < 14) continue;  // the header's small icon
+            ++trophies;
+            const int cup = spanIn(p, *trophy, 0.2f, 0.3f), stem = spanIn(p, *trophy, 0.58f, 0.68f),
+                      base = spanIn(p, *trophy, 0.74f, 0.8f);
+            EXPECT_GT(stem, 0) << drawaudit::describe(*trophy) << " has no stem";
+            EXPECT_GT(cup, 3 * stem) << drawaudit::describe(*trophy) << " has no cup over a stem";
+            EXPECT_GT(base, stem) << drawaudit::describe(*trophy) << " stands on no base";
+        }
+        EXPECT_EQ(trophies, 3u);
+    }
+
+    // A time with no result ("--:--.--") reads as dashes and dots: every mark
+    // of it nearly as wide as it is tall or wider, none a thin upright sliver.
+    static void expectTimeMarks(const e2e::CheckedPicture& shot) {
+        const capturetest::CapturedBmp& p = shot.picture;
+        for (const drawaudit::Item* text : shot.drawList.textsWith("--:--.--")) {
+            const int x0 = int(text->left), y0 = int(text->top), w = int(text->right) - x0, h = int(text->bottom) - y0;
+            ASSERT_GT(w, 0);
+            ASSERT_GT(h, 0);
+            std::vector<int> mark(size_t(w) * size_t(h), -1);
+            // The text's brown, not the trophies' grey that may reach into its box.
+            const auto lit = [&](int x, int y) {
+                const uint32_t c = p.rgb(uint32_t(x0 + x), uint32_t(y0 + y));
+                const int r = int(c >> 16 & 0xFF), g = int(c >> 8 & 0xFF);
+                return r > 90 && r > g + 40;
+            };
+            int marks = 0;
+            for (int y = 0; y < h; ++y)
+                for (int x = 0; x < w; ++x) {
+                    if (!lit(x, y) || mark[size_t(y * w + x)] >= 0) continue;
+                    // The mark's box, by a flood over its lit pixels.
+                    int left = x, right = x, top = y, bottom = y;
+                    std::vector<std::pair<int, int>> todo{{x, y}};
+                    mark[size_t(y * w + x)] = marks;
+                    while (!todo.empty()) {
+                        const auto [cx, cy] = todo.back();
+                        todo.pop_back();
+                        left = std::min(left, cx), right = std::max(right, cx);
+                        top = std::min(top, cy), bottom = std::max(bottom, cy);
+                        for (const auto& [dx, dy] : {std::pair{1, 0}, {-1, 0}, {0, 1}, {0, -1}}) {
+                            const int nx = cx + dx, ny = cy + dy;
+                            if (nx < 0 || ny < 0 || nx >= w || ny >= h || mark[size_t(ny * w + nx)] >= 0 || !lit(nx, ny))
+                                continue;
+                            mark[size_t(ny * w + nx)] = marks;
+                            todo.emplace_back(nx, ny);
+                        }
+                    }
+                    ++marks;
+                    EXPECT_GE(float(right - left + 1), 0.6f * float(bottom - top + 1))
+                        << drawaudit::describe(*text) << ": a mark " << right - left + 1 << " wide and "
+                        << bottom - top + 1 << " tall at " << x0 + left << "," << y0 + top;
+                }
+            // Six dashes, the colon's two dots and the stop.
+            EXPECT_EQ(marks, 9) << drawaudit::describe(*text);
+        }
+    }
+
     // The event select's page as a picture shows it: the model in the middle
     // holding everything the main view draws on it, the four event buttons and
     // the title of the event at the cursor, whose button alone is lit.
@@ -126,6 +349,11 @@ public:
         EXPECT_EQ(expected, litRows(shot));
         EXPECT_NE(nullptr, shownText(shot, "Stage 1"));
         EXPECT_NE(nullptr, shownText(shot, kStageOne[cursor])) << "the title of event " << cursor + 1;
+        expectScreens(shot);
+        expectReadable(shot);
+        // Stage 1's page: its pip is the first.
+        expectMarks(shot, 0);
+        expectTimeMarks(shot);
     }
 };
 
@@ -169,6 +397,19 @@ TEST_F(eventSelectRoad, TheBriefingWrapsWithinItsPanel) {
         EXPECT_TRUE(model.holds(*track)) << drawaudit::describe(*track);
         EXPECT_FALSE(track->overlaps(text, 0.0f)) << drawaudit::describe(*track);
     }
+    // The briefing stands on the details' screen and reads there; its scroll
+    // track stands on the event buttons' strip, left of it.
+    const Rect detail = screenAround(shot.picture, text.left + 2.0f, text.top + 2.0f);
+    ASSERT_FALSE(detail.empty()) << "no screen under " << drawaudit::describe(text);
+    EXPECT_TRUE(detail.holds(text)) << drawaudit::describe(text) << " beyond " << describe(detail);
+    EXPECT_GE(textcontrast::textContrast(shot.picture, text, kGreenText), 3.0) << drawaudit::describe(text);
+    const std::vector<const drawaudit::Item*> tracks = shot.drawList.sprites("scroll_bg");
+    ASSERT_EQ(tracks.size(), 1u);
+    const Rect strip = screenAround(shot.picture, 0.5f * (tracks[0]->left + tracks[0]->right),
+                                    0.5f * (tracks[0]->top + tracks[0]->bottom));
+    ASSERT_FALSE(strip.empty()) << "no screen under " << drawaudit::describe(*tracks[0]);
+    EXPECT_TRUE(strip.holds(*tracks[0])) << drawaudit::describe(*tracks[0]) << " beyond " << describe(strip);
+    EXPECT_LT(strip.right, detail.left) << describe(strip) << " / " << describe(detail);
 }
 
 // After the race, its results left with Escape, the hub opens the event select

@@ -230,12 +230,19 @@ TEST_F(hubRun, FromTheHubIntoTheDragRaceAndBack) {
         EXPECT_LT(behind, 0.5 * before) << "scene not dimmed: " << behind << " against " << before;
     }
 
-    // Pictures: the menu model fills the centre of the open event select;
-    // neither hub picture shows a prompt in the bottom corners.
+    // Pictures: the menu model fills the centre of the open event select (its
+    // slate frame shows on the middle row on both sides of the centre, round
+    // and between its screens); neither hub picture shows a prompt in the
+    // bottom corners.
     const capturetest::CapturedBmp menu = capturetest::readCapturedBmp(work + "/run/eventselect.bmp");
     ASSERT_FALSE(menu.empty());
-    EXPECT_TRUE(near(menu.rgb(menu.width / 2, menu.height / 2), kMenuColour, 40))
-        << std::hex << menu.rgb(menu.width / 2, menu.height / 2);
+    {
+        int frameLeft = 0, frameRight = 0;
+        for (uint32_t x = 0; x < menu.width; ++x)
+            if (near(menu.rgb(x, menu.height / 2), kMenuColour, 40)) ++(x < menu.width / 2 ? frameLeft : frameRight);
+        EXPECT_GT(frameLeft, 5) << std::hex << menu.rgb(menu.width / 2, menu.height / 2);
+        EXPECT_GT(frameRight, 5) << std::hex << menu.rgb(menu.width / 2, menu.height / 2);
+    }
     for (const char* name : {"hubbefore.bmp", "hubafter.bmp"}) {
         const capturetest::CapturedBmp picture = capturetest::readCapturedBmp(work + "/run/" + name);
         ASSERT_FALSE(picture.empty()) << name;

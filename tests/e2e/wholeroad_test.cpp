@@ -362,7 +362,6 @@ TEST_F(wholeRoad, FromTheLogosThroughAPausedRaceBackToTheHubAndOutToTheDesktop) 
     // The event select: its model in the middle, the prompts in the corners,
     // the page's texts on the model's display (the audit finds them upright,
     // on the screen and apart).
-    EXPECT_TRUE(shot["eventselect"].near(W / 2, H / 2, kEventSelect, 40)) << std::hex << shot["eventselect"].rgb(W / 2, H / 2);
     for (const char* text : {"Stage 1", "Loop Time Trial"}) {
         ASSERT_EQ(drawn["eventselect"].textsWith(text).size(), 1u) << text;
         const drawaudit::Item& t = *drawn["eventselect"].textsWith(text)[0];
@@ -381,6 +380,11 @@ TEST_F(wholeRoad, FromTheLogosThroughAPausedRaceBackToTheHubAndOutToTheDesktop) 
             if (p.near(W / 2, y, kEventSelect, 40)) top = std::min(top, y), bottom = std::max(bottom, y);
         ASSERT_LT(left, right);
         ASSERT_LT(top, bottom);
+        // In the middle of the view.
+        EXPECT_LT(left, W / 2);
+        EXPECT_GT(right, W / 2);
+        EXPECT_LT(top, H / 2);
+        EXPECT_GT(bottom, H / 2);
         int onModel = 0;
         for (const drawaudit::Item& item : drawn["eventselect"].items) {
             if (item.view != "mainview1" || item.alpha < 0.05f || item.right - item.left < 1) continue;
@@ -588,6 +592,19 @@ TEST_F(wholeRoad, FromTheLogosThroughAPausedRaceBackToTheHubAndOutToTheDesktop) 
     int passed = 0;
     for (const drawaudit::Item* t : drawn["results"].textsWith("PASSED")) passed += t->alpha >= 0.05f ? 1 : 0;
     EXPECT_EQ(passed, 2) << "the caption and its shadow, the slam gone";
+    // The new-record banner's text stands between its two caps (the sheet's
+    // small pieces on its line), over neither, whichever is drawn first.
+    {
+        const std::vector<const drawaudit::Item*> banner = drawn["results"].textsWith("NEW RECORD!");
+        ASSERT_EQ(banner.size(), 1u);
+        int caps = 0;
+        for (const drawaudit::Item* piece : drawn["results"].sprites("results_sheet"))
+            if (piece->bottom - piece->top <= 17.0f && piece->top < banner[0]->bottom && piece->bottom > banner[0]->top) {
+                ++caps;
+                EXPECT_FALSE(piece->overlaps(*banner[0], 0.0f)) << drawaudit::describe(*piece);
+            }
+        EXPECT_EQ(caps, 2);
+    }
     // Over the results no HUD is left, and the champion caption (hot-seat
     // standings only) is not drawn.
     for (const char* hud : {"EVENT GOAL", "MPH", "KPH", "Event Champion"})

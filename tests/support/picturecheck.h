@@ -50,10 +50,7 @@ struct OpenRuleFault {
     const char* why;
 };
 inline const std::vector<OpenRuleFault>& openRuleFaults() {
-    static const std::vector<OpenRuleFault> open = {
-        // Texts that do not stand out from their ground.
-        {"eventselect", ": hard to read", "text \"/", "the event select's stage count is grey on the dark panel"},
-    };
+    static const std::vector<OpenRuleFault> open = {};
     return open;
 }
 

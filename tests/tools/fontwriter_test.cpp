@@ -114,4 +114,58 @@ TEST(FontAtlas, GlyphsAreWhiteOnClearBlackAndCondenseAcross) {
     }
 }
 
+// A condensed font draws its pixels half as wide as tall, which would turn a
+// lone dot (a full stop, a colon's two) into a thin upright sliver: a pixel
+// with nothing lit beside it keeps its full height's width, centred on its
+// column, while the strokes of the other glyphs stay condensed.
+TEST(FontAtlas, ACondensedFontKeepsItsDotsAsWideAsTall) {
+    std::vector<pixelFontGlyph> glyphs;
+    std::string error;
+    ASSERT_TRUE(parsePixelFont(std::string(kFont) +
+                                   "glyph 0x2E narrow\n.....\n.....\n.....\n.....\n.....\n.....\n..#..\n"
+                                   "glyph 0x3A narrow\n.....\n.....\n..#..\n.....\n.....\n..#..\n.....\n",
+                               glyphs, &error))
+        << error;
+    const int32_t scale = 4, across = 2;
+    const fontAtlas a = buildFontAtlas(glyphs, scale, across);
+    const auto lit = [&](int64_t x, int64_t y) { return a.rgba[(size_t(y) * a.width + size_t(x)) * 4 + 3] == 255; };
+    // Each lit run of a glyph's box: its width and height in atlas pixels.
+    const auto runs = [&](const fontAtlasGlyph& g) {
+        std::vector<std::pair<int32_t, int32_t>> out;
+        for (int32_t y = g.y; y < g.y + g.height; ++y) {
+            int32_t run = 0;
+            for (int32_t x = g.x - 1; x <= g.x + g.width; ++x) {
+                if (lit(x, y)) {
+                    ++run;
+                } else if (run) {
+                    out.emplace_back(run, y);
+                    run = 0;
+                }
+            }
+        }
+        return out;
+    };
+    for (const fontAtlasGlyph& g : a.glyphs) {
+        if (g.code != '.' && g.code != ':') continue;
+        int32_t rows = 0;
+        for (const auto& [width, y] : runs(g)) {
+            EXPECT_EQ(scale, width) << char(g.code) << " at row " << y - g.y;
+            ++rows;
+        }
+        // Each dot is `scale` rows high: one dot for the stop, two for the colon.
+        EXPECT_EQ((g.code == '.' ? 1 : 2) * scale, rows) << char(g.code);
+        // Centred on the middle column: one atlas pixel either side of it.
+        const int32_t firstDotRow = g.code == '.' ? 6 : 2;
+        EXPECT_TRUE(lit(g.x + 2 * across - 1, g.y + firstDotRow * scale)) << char(g.code);
+        EXPECT_TRUE(lit(g.x + 3 * across, g.y + firstDotRow * scale)) << char(g.code);
+        EXPECT_FALSE(lit(g.x + 3 * across + 1, g.y + firstDotRow * scale)) << char(g.code);
+    }
+    // The "1" and the "-" keep their condensed strokes: the minus 5 pixels of
+    // `across` wide, the one's stem `across` wide.
+    for (const fontAtlasGlyph& g : a.glyphs) {
+        if (g.code == '-') EXPECT_EQ(5 * across, runs(g).front().first);
+        if (g.code == '1') EXPECT_EQ(across, runs(g).front().first);
+    }
+}
+
 }  // namespace

@@ -136,8 +136,8 @@ hostgpu::Image onlyTexture(const fs::path& brres) {
 // Drawn cells: a ring band clear in its middle and outside it, a badge's
 // diamond and circle with clear space between them, a plate with a clear
 // pane low on its left, a mark kept to the left edge, a disc, a half ring, a
-// smaller emblem, a corner bracket and the two padlocks. Each case names a
-// pixel and what it holds.
+// smaller emblem, a corner bracket, the two padlocks, arrow heads, a trophy
+// and an empty one. Each case names a pixel and what it holds.
 TEST_F(visualData, RingBadgeAndWindowCellsHaveTheirShapes) {
     const struct {
         const char* kind;
@@ -175,6 +175,14 @@ TEST_F(visualData, RingBadgeAndWindowCellsHaveTheirShapes) {
         {"padlock", 64, 0xf0c838ff, {{32, 52, 0xff}, {32, 43, 0}, {44, 31, 0xff}}},
         // Open padlock: the shackle lifted over the body, its right leg out.
         {"openpadlock", 64, 0xf0f0f0ff, {{32, 10, 0xff}, {44, 31, 0}, {32, 52, 0xff}}},
+        // Arrow heads: the left one's tip near the left edge, its base high on
+        // the right; the right one the other way round.
+        {"arrowleft", 64, 0xe0b040ff, {{10, 32, 0xff}, {46, 12, 0xff}, {10, 12, 0}}},
+        {"arrowright", 64, 0xe0b040ff, {{53, 32, 0xff}, {17, 12, 0xff}, {53, 12, 0}}},
+        // Trophy: the cup full across its top, clear beside its stem, the base full.
+        {"trophy", 64, 0xd0a030ff, {{32, 12, 0xff}, {20, 44, 0}, {32, 55, 0xff}}},
+        // Empty trophy: the cup's wall drawn, its inside and beside the stem clear.
+        {"emptytrophy", 64, 0x8890a0ff, {{15, 12, 0xff}, {32, 14, 0}, {20, 44, 0}}},
     };
     for (const auto& c : cases) {
         fs::remove_all(dir / "stage");

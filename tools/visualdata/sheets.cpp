@@ -73,9 +73,11 @@ namespace {
 // the middle, where a ring that turns through its right half is centred), an
 // emblem (a badge drawn smaller, clear of its cell's edges, so a figure ending
 // at the cell's edge stays apart from it), the four corner brackets (an L
-// along the two edges of the corner they name, clear elsewhere) and two
+// along the two edges of the corner they name, clear elsewhere), two
 // padlocks (a body with a keyhole under a shackle that is shut, or raised
-// and open on its right).
+// and open on its right), two arrow heads (a triangle whose tip points left
+// or right) and a trophy (a cup with two handles on a stem and a base),
+// solid or as the outline of an empty one.
 enum class Shape {
     flat,
     ring,
@@ -91,7 +93,11 @@ enum class Shape {
     cornerBottomLeft,
     cornerBottomRight,
     padlock,
-    openPadlock
+    openPadlock,
+    arrowLeft,
+    arrowRight,
+    trophy,
+    emptyTrophy
 };
 
 bool shapeNamed(const std::string& name, Shape& out) {
@@ -109,6 +115,10 @@ bool shapeNamed(const std::string& name, Shape& out) {
     else if (name == "cornerbr") out = Shape::cornerBottomRight;
     else if (name == "padlock") out = Shape::padlock;
     else if (name == "openpadlock") out = Shape::openPadlock;
+    else if (name == "arrowleft") out = Shape::arrowLeft;
+    else if (name == "arrowright") out = Shape::arrowRight;
+    else if (name == "trophy") out = Shape::trophy;
+    else if (name == "emptytrophy") out = Shape::emptyTrophy;
     else return false;
     return true;
 }
@@ -132,6 +142,20 @@ bool onPadlock(float u, float v, bool open) {
     const bool leftLeg = u >= -0.46f && u <= -0.3f && y >= 0.0f && v <= 0.0f;
     const bool rightLeg = !open && u >= 0.3f && u <= 0.46f && y >= 0.0f && v <= 0.0f;
     return arch || leftLeg || rightLeg;
+}
+
+// A trophy's silhouette at (u, v) in halves of the cell's side from its
+// middle: a cup, straight-sided from its rim at the top (0.55 either side)
+// and rounded below, a handle ring on each side, a stem under the cup and a
+// wide base at the bottom.
+bool inTrophy(float u, float v) {
+    const float bv = (v + 0.3f) / 0.48f, bu = u / 0.55f;
+    if (v >= -0.8f && std::fabs(u) <= 0.55f && (v <= -0.3f || bu * bu + bv * bv <= 1.0f)) return true;
+    const float hu = std::fabs(u) - 0.55f, hv = v + 0.45f;
+    const float h = std::sqrt(hu * hu + hv * hv);
+    if (std::fabs(u) > 0.45f && h >= 0.17f && h <= 0.37f) return true;
+    if (std::fabs(u) <= 0.13f && v >= 0.1f && v <= 0.55f) return true;
+    return std::fabs(u) <= 0.45f && v >= 0.55f && v <= 0.82f;
 }
 
 // How much of a cell's pixel the shape covers, at (u, v) from the cell's middle
@@ -169,6 +193,21 @@ bool shapeCovers(Shape shape, float u, float v, float fx, float fy) {
         case Shape::cornerBottomRight: return onBracket(fx, fy, true, true);
         case Shape::padlock: return onPadlock(u, v, false);
         case Shape::openPadlock: return onPadlock(u, v, true);
+        case Shape::arrowLeft:
+        case Shape::arrowRight: {
+            // The tip 0.75 to one side of the middle, the base 0.55 to the other,
+            // 0.8 either way high.
+            const float x = shape == Shape::arrowLeft ? u : -u;
+            return x >= -0.75f && x <= 0.55f && std::fabs(v) <= 0.8f * (x + 0.75f) / 1.3f;
+        }
+        case Shape::trophy: return inTrophy(u, v);
+        case Shape::emptyTrophy: {
+            // The silhouette's edge, about a fifth of the half side wide.
+            constexpr float d = 0.22f;
+            return inTrophy(u, v) && !(inTrophy(u + d, v) && inTrophy(u - d, v) && inTrophy(u, v + d) &&
+                                       inTrophy(u, v - d) && inTrophy(u + d, v + d) && inTrophy(u - d, v - d) &&
+                                       inTrophy(u + d, v - d) && inTrophy(u - d, v + d));
+        }
         case Shape::flat: break;
     }
     return true;

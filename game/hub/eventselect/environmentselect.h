@@ -94,9 +94,10 @@ public:
         elVec2 trophyIcon{50.0f, -5.0f};
         elVec2 stagePoints{80.0f, -20.0f};
         elVec2 maxPoints{90.0f, -20.0f};
-        // The event's vehicle, on the event panel left of the best value.
-        elVec2 vehiclePicture{-132.0f, 15.0f};
-        elVec2 vehicleName{-118.0f, 8.0f};
+        // The event's vehicle, on the event panel: a line of its own below
+        // the description, above the status label and the best value.
+        elVec2 vehiclePicture{-132.0f, 4.0f};
+        elVec2 vehicleName{-118.0f, -9.0f};
     };
     LayoutConstants layoutAt;
 

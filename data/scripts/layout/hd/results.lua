@@ -3,7 +3,8 @@
 -- from a clear corner of it (a piece without a cut-out would show the whole sheet).
 -- The glyph cells are cut from the sheet's glyph strip (sixteen 32 x 48 frames) and
 -- step along their row; the goal rows, their check marks and dot leaders and the
--- leaderboard's rows step down the sheet.
+-- leaderboard's rows step down the sheet. The new-record banner's text is centred on
+-- its place, the middle of the line between its two caps.
 layouts = {
   { name = "AreaName", positionAsPixel = { 160, 80 }, dimsAsPixel = { 400, 40 }, h_align = 0, v_align = 0 },
   { name = "PassFailSlamText", positionAsPixel = { 640, 60 }, dimsAsPixel = { 500, 80 }, h_align = 0, v_align = 0 },
@@ -11,7 +12,7 @@ layouts = {
   { name = "EventSpecificLabel", positionAsPixel = { 180, 210 }, dimsAsPixel = { 300, 30 }, h_align = 0, v_align = 0 },
   { name = "EventSpecificValue0Label", positionAsPixel = { 60, 250 }, dimsAsPixel = { 32, 48 }, stepAsPixel = { 26, 0 }, h_align = 0, v_align = 0, offsetAsPixel = { 0, 760 }, sizeAsPixel = { 512, 48 } },
   { name = "EventSpecificValue1Label", positionAsPixel = { 400, 260 }, dimsAsPixel = { 120, 30 }, h_align = 0, v_align = 0 },
-  { name = "NewRecordText", positionAsPixel = { 180, 300 }, dimsAsPixel = { 240, 30 }, h_align = 0, v_align = 0 },
+  { name = "NewRecordText", positionAsPixel = { 300, 300 }, dimsAsPixel = { 240, 30 }, h_align = 0, v_align = 0 },
   { name = "NewRecordLeftCap", positionAsPixel = { 160, 300 }, dimsAsPixel = { 20, 30 }, h_align = 0, v_align = 0, offsetAsPixel = { 1008, 0 }, sizeAsPixel = { 16, 16 } },
   { name = "NewRecordExclaimCap", positionAsPixel = { 420, 300 }, dimsAsPixel = { 20, 30 }, h_align = 0, v_align = 0, offsetAsPixel = { 1008, 0 }, sizeAsPixel = { 16, 16 } },
   { name = "TimeBonusBG", positionAsPixel = { 160, 340 }, dimsAsPixel = { 420, 60 }, h_align = 0, v_align = 0, offsetAsPixel = { 1008, 0 }, sizeAsPixel = { 16, 16 } },

@@ -150,7 +150,9 @@ TEST(SampleStrings, EveryKeyHasItsTextInEveryLanguage) {
         }
     }
     strings.loadGroups(5, kLanguageGb);
-    EXPECT_STREQ(strings.getText("ContinueButtonText"), "Continue (Enter)");
+    // The continue label is the word alone on the PC too: the keyboard's
+    // prompts add the bound key's name after it themselves.
+    EXPECT_STREQ(strings.getText("ContinueButtonText"), "Continue");
     EXPECT_STREQ(strings.getText("leaderboardNotOnline"), "Leaderboards need a connection to the online service.");
     EXPECT_STREQ(strings.getText("HotseatDefault"), "Player %d");
 }
