@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "game/audio/voeventmanager.h"
-#include "game/flow/event/eventsetup.h"
-#include "game/hud/msggroupmanager.h"
+#include "game/base/event/eventsetup.h"
+#include "game/stats/msggroupmanager.h"
 #include "game/stats/datatracker.h"
 
 namespace {

@@ -9,7 +9,7 @@
 #include <ctime>
 #include <vector>
 
-#include "game/flow/steptime.h"
+#include "game/base/steptime.h"
 #include "game/hud/goals/huditemgoalsplittime.h"
 #include "game/hud/hudids.h"
 #include "game/hud/huditemgeneric.h"

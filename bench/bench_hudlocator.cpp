@@ -14,10 +14,11 @@
 #include "engine/camera/camera.h"
 #include "engine/graphics/graphicsdevice.h"
 #include "engine/visual/viewports/viewport.h"
-#include "game/flow/game.h"
-#include "game/flow/gamehost.h"
-#include "game/flow/gameview.h"
-#include "game/flow/steptime.h"
+#include "game/base/game.h"
+#include "game/base/gamehost.h"
+#include "game/base/gameview.h"
+#include "game/base/steptime.h"
+#include "game/flow/flowservices.h"
 #include "game/hud/huditemlocator.h"
 
 namespace {
@@ -57,6 +58,7 @@ void BM_LocatorVersusPlainProjection(benchmark::State& state) {
     ProjectingDevice device;
     gaGameHost host;
     gaGameHost* before = gaGameHost::install(&host);
+    gaInstallFlowServices();
     gaGame* game = gaGame::create();
     game->init();
     game->createViews(1, false, false, false);

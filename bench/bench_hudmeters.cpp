@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "game/hud/meters/meterarc.h"
-#include "game/hud/msggroupmanager.h"
+#include "game/stats/msggroupmanager.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include <filesystem>
 #include <string>
 
-#include "game/flow/event/eventsetup.h"
+#include "game/base/event/eventsetup.h"
 #include "game/online/onlinerequests.h"
 #include "platform/host/online/client.h"
 #include "platform/win/online/network.h"

@@ -1,1 +1,1 @@
-set(BENCH_DEPS pelmar_game_level pelmar_tools)
+set(BENCH_DEPS pelmar_game_level pelmar_game_flow pelmar_tools)

@@ -20,7 +20,8 @@
 #include "engine/scene/scenemanager.h"
 #include "engine/visual/visual3d.h"
 #include "engine/visual/visualshadow.h"
-#include "game/flow/game.h"
+#include "game/base/game.h"
+#include "game/flow/flowservices.h"
 #include "game/level/levelenvironment.h"
 #include "tests/support/memoryfiles.h"
 #include "tools/kvscwriter.h"
@@ -180,6 +181,7 @@ classifyRecord recordOf(const elVisualShadow& s) {
 // records of the two must agree. The plain loop computing only the squared
 // distances to the camera is timed too, for information.
 void BM_ClassifyVisuals(benchmark::State& state) {
+    gaInstallFlowServices();
     gaGame* game = gaGame::create();
     game->createViews(1, false, false, false);
     game->getView(0)->camera.transform.setPositionAndLookDirection(elVec3(0, 2, 0), elVec3(0, 0, 1), elVec3(0, 1, 0));

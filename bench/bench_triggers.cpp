@@ -9,7 +9,7 @@
 
 #include <vector>
 
-#include "game/flow/steptime.h"
+#include "game/base/steptime.h"
 #include "game/trigger/cullingvolume.h"
 #include "game/trigger/triggermanager.h"
 #include "game/trigger/triggerrace.h"

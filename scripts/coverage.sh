@@ -112,6 +112,7 @@ engine/scene/ levels
 game/level/ levels
 game/props/ levels
 game/destructibles/ levels
+game/base/ flow
 game/flow/ flow
 game/race/ flow
 game/players/ flow

@@ -16,7 +16,7 @@
 #include "game/audio/jukebox.h"
 #include "game/audio/soundtable.h"
 #include "game/audio/volumefader.h"
-#include "game/flow/singleton.h"
+#include "game/base/singleton.h"
 
 // The engine's audio groups as the game uses them (mask 2^i selects group i). One-shots
 // played with mask 0 belong to no group: they ignore every group volume, fade and

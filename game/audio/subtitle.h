@@ -13,7 +13,7 @@
 #include "engine/core/memory/ssp.h"
 #include "engine/visual/viewports/viewport.h"
 #include "engine/visual/visual2d.h"
-#include "game/flow/singleton.h"
+#include "game/base/singleton.h"
 
 class gaSubtitle : public gaSingleton<gaSubtitle> {
 public:

@@ -15,7 +15,7 @@
 #include "engine/core/memory/ssp.h"
 #include "engine/core/names/token.h"
 #include "engine/core/scripts/scriptref.h"
-#include "game/flow/singleton.h"
+#include "game/base/singleton.h"
 
 class gaSubtitle;
 

@@ -13,9 +13,9 @@
 #include "engine/input/inputdevice.h"
 #include "engine/ui/uiitemtext.h"
 #include "engine/ui/uiscreen.h"
-#include "game/flow/event/eventinfo.h"
-#include "game/flow/state.h"
-#include "game/flow/statemanager.h"
+#include "game/base/event/eventinfo.h"
+#include "game/base/state.h"
+#include "game/base/statemanager.h"
 
 class elViewport;
 class elVisual2d;

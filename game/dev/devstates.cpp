@@ -3,7 +3,7 @@
 #include "game/dev/debuglaunchmenu.h"
 #include "game/dev/scenelinkstate.h"
 #include "game/dev/testvehicledamage.h"
-#include "game/flow/statemanager.h"
+#include "game/base/statemanager.h"
 
 void gaInstallDevStates() {
     gaStateManager* states = gaStateManager::instance();

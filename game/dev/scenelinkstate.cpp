@@ -15,7 +15,7 @@
 #include "engine/visual/viewports/viewport.h"
 #include "engine/visual/viewports/viewportmanager.h"
 #include "game/camera/camerafly.h"
-#include "game/flow/steptime.h"
+#include "game/base/steptime.h"
 
 namespace {
 // The view sorts before the game's own views, so that it is the default view

@@ -12,8 +12,8 @@
 #include "engine/core/math/matrix43.h"
 #include "engine/core/math/vec.h"
 #include "engine/core/memory/ssp.h"
-#include "game/flow/state.h"
-#include "game/flow/statemanager.h"
+#include "game/base/state.h"
+#include "game/base/statemanager.h"
 
 class elLink;
 class elViewport;

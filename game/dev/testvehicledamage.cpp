@@ -14,7 +14,7 @@
 #include "engine/visual/visual3d.h"
 #include "engine/visual/visualshader.h"
 #include "game/camera/camerafly.h"
-#include "game/flow/steptime.h"
+#include "game/base/steptime.h"
 
 namespace {
 

@@ -20,8 +20,8 @@
 #include "engine/visual/visual3d.h"
 #include "game/camera/camerafly.h"
 #include "game/dev/viewercarnode.h"
-#include "game/flow/state.h"
-#include "game/flow/statemanager.h"
+#include "game/base/state.h"
+#include "game/base/statemanager.h"
 
 
 class gaTestVehicleDamage : public gaState {

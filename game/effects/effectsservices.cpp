@@ -2,7 +2,7 @@
 
 #include "engine/graphics/graphicsdevice.h"
 #include "engine/visual/visual.h"
-#include "game/flow/game.h"
+#include "game/base/game.h"
 
 namespace gaEffectsServices {
 

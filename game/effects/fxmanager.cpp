@@ -7,7 +7,7 @@
 #include "engine/visual/visual3d.h"
 #include "game/effects/effectsservices.h"
 #include "game/effects/vfxinstance.h"
-#include "game/flow/steptime.h"
+#include "game/base/steptime.h"
 #include "game/level/levelenvironment.h"
 
 namespace {

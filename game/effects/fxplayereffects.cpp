@@ -11,7 +11,7 @@
 #include "game/camera/cameracontroller.h"
 #include "game/effects/effectsservices.h"
 #include "game/effects/fxmanager.h"
-#include "game/flow/steptime.h"
+#include "game/base/steptime.h"
 
 namespace {
 

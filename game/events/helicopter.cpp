@@ -5,7 +5,7 @@
 
 #include "game/events/eventlevel.h"
 #include "game/events/helicopterflight.h"
-#include "game/flow/game.h"
+#include "game/base/game.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <cstdio>
 
 #include "game/effects/vfxinstance.h"
-#include "game/flow/statemanager.h"
+#include "game/base/statemanager.h"
 #include "game/hud/hudids.h"
 #include "game/race/racelevel.h"
 

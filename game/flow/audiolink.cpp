@@ -4,10 +4,10 @@
 
 #include "engine/ui/stringmanager.h"
 #include "game/audio/audiogame.h"
-#include "game/flow/event/eventsetup.h"
-#include "game/flow/game.h"
-#include "game/flow/statemanager.h"
-#include "game/flow/steptime.h"
+#include "game/base/event/eventsetup.h"
+#include "game/base/game.h"
+#include "game/base/statemanager.h"
+#include "game/base/steptime.h"
 #include "game/save/savegame.h"
 
 namespace {

@@ -1,9 +1,9 @@
 #include "game/flow/carhost.h"
 
 #include "game/audio/soundmanager.h"
-#include "game/flow/event/eventsetup.h"
-#include "game/flow/game.h"
-#include "game/flow/raceachievementflags.h"
+#include "game/base/event/eventsetup.h"
+#include "game/base/game.h"
+#include "game/base/raceachievementflags.h"
 #include "game/online/achievementmanager.h"
 #include "game/save/savegame.h"
 #include "game/stats/datatracker.h"

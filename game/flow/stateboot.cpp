@@ -1,8 +1,8 @@
 #include "game/flow/stateboot.h"
 
 #include "engine/ui/stringmanager.h"
-#include "game/flow/gamehost.h"
-#include "game/flow/statemanager.h"
+#include "game/base/gamehost.h"
+#include "game/base/statemanager.h"
 #include "game/online/onlinerequests.h"
 
 namespace {

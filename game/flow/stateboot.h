@@ -3,7 +3,7 @@
 #pragma once
 #include <cstdint>
 
-#include "game/flow/state.h"
+#include "game/base/state.h"
 
 class gaStateBoot : public gaState {
 public:

@@ -2,8 +2,8 @@
 
 #include <memory>
 
-#include "game/flow/event/eventsetup.h"
-#include "game/flow/statemanager.h"
+#include "game/base/event/eventsetup.h"
+#include "game/base/statemanager.h"
 #include "game/hub/racefacility.h"
 #include "game/players/playerlist.h"
 #include "game/players/playerlocal.h"

@@ -12,7 +12,7 @@
 #include "engine/audio/audio.h"
 #include "engine/core/math/vec.h"
 #include "engine/core/memory/ssp.h"
-#include "game/flow/state.h"
+#include "game/base/state.h"
 #include "game/hub/eventselect/environmentselect.h"
 #include "game/hub/hubmenus.h"
 

@@ -20,7 +20,7 @@
 #include "engine/ui/uiitemtext.h"
 #include "engine/ui/uiscreen.h"
 #include "engine/visual/visual2d.h"
-#include "game/flow/gameview.h"
+#include "game/base/gameview.h"
 #include "game/flow/states/unlockscreen.h"
 #include "game/ui/popupgrid.h"
 

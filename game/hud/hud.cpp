@@ -4,8 +4,8 @@
 #include <cstring>
 
 #include "engine/graphics/graphicsdevice.h"
-#include "game/flow/game.h"
-#include "game/flow/gameview.h"
+#include "game/base/game.h"
+#include "game/base/gameview.h"
 #include "game/hud/goals/huditemgoalcounter.h"
 #include "game/hud/goals/huditemgoaldistance.h"
 #include "game/hud/goals/huditemgoalpoints.h"

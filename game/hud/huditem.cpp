@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "engine/camera/camera.h"
-#include "game/flow/steptime.h"
+#include "game/base/steptime.h"
 
 namespace {
 constexpr float kHalfTurnPi = 3.14159265358979f;

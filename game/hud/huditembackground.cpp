@@ -2,9 +2,9 @@
 
 #include <string>
 
-#include "game/flow/event/eventsetup.h"
-#include "game/flow/game.h"
-#include "game/flow/gameview.h"
+#include "game/base/event/eventsetup.h"
+#include "game/base/game.h"
+#include "game/base/gameview.h"
 #include "game/hud/hud.h"
 #include "game/hud/hudids.h"
 #include "game/hud/hudsprites.h"

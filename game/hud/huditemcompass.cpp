@@ -6,7 +6,7 @@
 #include "engine/core/math/colour.h"
 #include "engine/graphics/graphicsdevice.h"
 #include "engine/visual/viewports/viewport.h"
-#include "game/flow/gameview.h"
+#include "game/base/gameview.h"
 #include "game/hud/hud.h"
 #include "game/hud/hudgamelink.h"
 #include "game/hud/hudids.h"

@@ -2,9 +2,9 @@
 
 #include "engine/graphics/graphicsdevice.h"
 #include "game/audio/soundmanager.h"
-#include "game/flow/game.h"
-#include "game/flow/gameview.h"
-#include "game/flow/steptime.h"
+#include "game/base/game.h"
+#include "game/base/gameview.h"
+#include "game/base/steptime.h"
 #include "game/hud/hudids.h"
 #include "game/hud/hudsprites.h"
 

@@ -7,9 +7,9 @@
 
 #include "engine/ui/uifont.h"
 #include "engine/ui/uimanager.h"
-#include "game/flow/game.h"
-#include "game/flow/gameview.h"
-#include "game/flow/steptime.h"
+#include "game/base/game.h"
+#include "game/base/gameview.h"
+#include "game/base/steptime.h"
 #include "game/hud/hud.h"
 #include "game/hud/hudids.h"
 #include "game/hud/hudsources.h"

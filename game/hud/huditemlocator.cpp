@@ -11,7 +11,7 @@
 #include "engine/graphics/graphicsdevice.h"
 #include "engine/physics/collision/collisiondevice.h"
 #include "engine/visual/viewports/viewport.h"
-#include "game/flow/gameview.h"
+#include "game/base/gameview.h"
 #include "game/hud/hud.h"
 #include "game/hud/hudids.h"
 #include "game/hud/hudlayoutsprite.h"

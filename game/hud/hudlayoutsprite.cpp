@@ -1,8 +1,8 @@
 #include "game/hud/hudlayoutsprite.h"
 
 #include "engine/core/math/matrix43.h"
-#include "game/flow/game.h"
-#include "game/flow/gameview.h"
+#include "game/base/game.h"
+#include "game/base/gameview.h"
 #include "game/ui/layoutmanager.h"
 
 gaHUDLayoutSprite gaMakeLayoutSprite(const char* element, const char* textureSet, const char* texture,

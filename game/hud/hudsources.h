@@ -6,7 +6,7 @@
 #include <cstdint>
 
 #include "engine/core/math/vec.h"
-#include "game/flow/event/eventinfo.h"
+#include "game/base/event/eventinfo.h"
 
 // The race statistics a HUD item reads of one player.
 struct gaHUDStats {

@@ -5,8 +5,8 @@
 
 #include "engine/graphics/graphicsdevice.h"
 #include "engine/ui/uiitemtext.h"
-#include "game/flow/game.h"
-#include "game/flow/gameview.h"
+#include "game/base/game.h"
+#include "game/base/gameview.h"
 #include "game/ui/layoutmanager.h"
 
 namespace {

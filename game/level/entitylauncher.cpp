@@ -6,8 +6,8 @@
 #include "engine/graphics/graphicsdevice.h"
 #include "engine/visual/visual3d.h"
 #include "engine/visual/visualkinds.h"
-#include "game/flow/game.h"
-#include "game/flow/steptime.h"
+#include "game/base/game.h"
+#include "game/base/steptime.h"
 #include "game/level/levelenvironment.h"
 #include "game/level/levelservices.h"
 

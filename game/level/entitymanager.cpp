@@ -10,7 +10,7 @@
 #include "engine/core/utilities.h"
 #include "engine/scene/scenemanager.h"
 #include "game/camera/cameraset.h"
-#include "game/flow/event/eventsetup.h"
+#include "game/base/event/eventsetup.h"
 
 namespace {
 

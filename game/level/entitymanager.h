@@ -22,7 +22,7 @@
 
 #include "engine/core/memory/pooltable.h"
 #include "engine/scene/sceneentityfactory.h"
-#include "game/flow/singleton.h"
+#include "game/base/singleton.h"
 #include "game/level/entitytypes.h"
 
 // Stand-in factory: counts and drops the entities of a kind whose owner has

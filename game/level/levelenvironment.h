@@ -29,7 +29,7 @@
 #include "engine/core/memory/ssp.h"
 #include "engine/core/names/token.h"
 #include "engine/physics/collision/collisionprimitive.h"
-#include "game/flow/singleton.h"
+#include "game/base/singleton.h"
 #include "game/level/levelparticles.h"
 
 class elScriptRef;

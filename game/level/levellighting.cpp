@@ -10,8 +10,8 @@
 #include "engine/visual/visual3d.h"
 #include "engine/visual/visualkinds.h"
 #include "engine/visual/visualshader.h"
-#include "game/flow/game.h"
-#include "game/flow/steptime.h"
+#include "game/base/game.h"
+#include "game/base/steptime.h"
 #include "game/level/levelenvironment.h"
 #include "game/level/levelservices.h"
 

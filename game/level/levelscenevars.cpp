@@ -10,9 +10,9 @@
 #include "engine/visual/visual3d.h"
 #include "engine/visual/visualcustom.h"
 #include "engine/visual/visualshadow.h"
-#include "game/flow/event/eventsetup.h"
-#include "game/flow/game.h"
-#include "game/flow/steptime.h"
+#include "game/base/event/eventsetup.h"
+#include "game/base/game.h"
+#include "game/base/steptime.h"
 #include "game/level/levelenvironment.h"
 #include "game/level/levelservices.h"
 

@@ -7,7 +7,7 @@
 #include "engine/core/singleton.h"
 #include "engine/graphics/graphicsdevice.h"
 #include "engine/physics/collision/collisiondevice.h"
-#include "game/flow/game.h"
+#include "game/base/game.h"
 
 namespace gaLevelServices {
 

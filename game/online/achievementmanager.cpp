@@ -2,8 +2,8 @@
 
 #include "engine/online/leaderboard.h"
 #include "engine/online/network.h"
-#include "game/flow/event/eventsetup.h"
-#include "game/flow/hotseatmultiplayermanager.h"
+#include "game/base/event/eventsetup.h"
+#include "game/base/hotseatmultiplayermanager.h"
 #include "game/save/savegame.h"
 
 namespace {

@@ -5,8 +5,8 @@
 #pragma once
 #include <cstdint>
 
-#include "game/flow/raceachievementflags.h"
-#include "game/flow/singleton.h"
+#include "game/base/raceachievementflags.h"
+#include "game/base/singleton.h"
 #include "game/online/achievementpopup.h"
 
 class gaSaveGameChunkStats;

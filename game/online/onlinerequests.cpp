@@ -5,7 +5,7 @@
 
 #include "engine/online/network.h"
 #include "engine/online/online.h"
-#include "game/flow/event/eventsetup.h"
+#include "game/base/event/eventsetup.h"
 
 namespace gaOnline {
 

@@ -7,7 +7,7 @@
 #include "engine/core/memory/pooltable.h"
 #include "engine/core/memory/ssp.h"
 #include "engine/online/leaderboard.h"
-#include "game/flow/singleton.h"
+#include "game/base/singleton.h"
 
 namespace gaOnline {
 

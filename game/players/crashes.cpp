@@ -4,7 +4,7 @@
 #include <cstdio>
 
 #include "engine/core/math/random.h"
-#include "game/flow/game.h"
+#include "game/base/game.h"
 #include "game/players/playerlocal.h"
 #include "game/race/racelevel.h"
 #include "game/race/racemanager.h"

@@ -6,13 +6,13 @@
 #include <string>
 
 #include "engine/physics/physworld.h"
-#include "game/flow/event/eventsetup.h"
-#include "game/flow/statemanager.h"
-#include "game/flow/steptime.h"
+#include "game/base/event/eventsetup.h"
+#include "game/base/statemanager.h"
+#include "game/base/steptime.h"
 #include "game/ghost/ghost.h"
 #include "game/ghost/ghostcar.h"
 #include "game/ghost/ghostfile.h"
-#include "game/race/raceclocks.h"
+#include "game/base/raceclocks.h"
 #include "game/vehicle/car.h"
 #include "game/vehicle/handling/collbox.h"
 #include "game/vehicle/handling/vehiclemanager.h"

@@ -5,8 +5,8 @@
 #include <cstdio>
 #include <cstring>
 
-#include "game/flow/event/eventsetup.h"
-#include "game/flow/statemanager.h"
+#include "game/base/event/eventsetup.h"
+#include "game/base/statemanager.h"
 #include "game/ghost/ghost.h"
 #include "game/players/playerghost.h"
 #include "game/players/playerlocal.h"

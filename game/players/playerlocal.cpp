@@ -3,14 +3,14 @@
 #include <algorithm>
 #include <cmath>
 
-#include "game/flow/event/eventsetup.h"
-#include "game/flow/statemanager.h"
-#include "game/flow/steptime.h"
+#include "game/base/event/eventsetup.h"
+#include "game/base/statemanager.h"
+#include "game/base/steptime.h"
 #include "game/ghost/ghost.h"
 #include "game/ghost/ghostcar.h"
 #include "game/input/inputmanager.h"
 #include "game/players/playerlist.h"
-#include "game/race/raceclocks.h"
+#include "game/base/raceclocks.h"
 #include "game/race/racelevel.h"
 #include "game/race/racemanager.h"
 #include "game/stats/datatracker.h"

@@ -7,7 +7,7 @@
 #include <cstdint>
 
 #include "engine/core/names/token.h"
-#include "game/flow/singleton.h"
+#include "game/base/singleton.h"
 #include "game/props/propbase.h"
 
 class elScriptRef;

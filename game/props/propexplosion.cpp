@@ -8,7 +8,7 @@
 #include "engine/graphics/graphicsdevice.h"
 #include "engine/visual/animation/animcontroller.h"
 #include "engine/visual/visualkinds.h"
-#include "game/flow/statemanager.h"
+#include "game/base/statemanager.h"
 #include "game/level/factories/levelviews.h"
 #include "game/level/levelenvironment.h"
 #include "game/props/propbase.h"

@@ -9,7 +9,7 @@
 
 #include "engine/core/math/vec.h"
 #include "engine/physics/collision/collisionprimitive.h"
-#include "game/flow/singleton.h"
+#include "game/base/singleton.h"
 #include "game/props/propconfig.h"
 
 class gaPropBase;

@@ -5,7 +5,7 @@
 // to the pre-results state (15). The test race (39) forwards to it.
 #include <cstdint>
 
-#include "game/flow/state.h"
+#include "game/base/state.h"
 
 class gaHUDItemEliminationCountdown;
 class gaHUDItemGoalSplitTime;

@@ -2,15 +2,15 @@
 
 #include <cmath>
 
-#include "game/flow/event/eventsetup.h"
-#include "game/flow/game.h"
-#include "game/flow/steptime.h"
+#include "game/base/event/eventsetup.h"
+#include "game/base/game.h"
+#include "game/base/steptime.h"
 #include "game/hud/hudids.h"
 #include "game/hud/hudmanager.h"
 #include "game/hud/hotseat/huditemhotseatplayernameoverlay.h"
 #include "game/players/playerbase.h"
 #include "game/players/playerlist.h"
-#include "game/race/raceclocks.h"
+#include "game/base/raceclocks.h"
 #include "game/race/racelevel.h"
 #include "game/stats/datatracker.h"
 

@@ -5,7 +5,7 @@
 // order; the race states call its update while they are current.
 #include <cstdint>
 
-#include "game/flow/singleton.h"
+#include "game/base/singleton.h"
 #include "game/race/raceintro.h"
 
 class gaRaceManager : public gaSingleton<gaRaceManager> {

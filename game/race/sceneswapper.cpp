@@ -1,8 +1,8 @@
 #include "game/race/sceneswapper.h"
 
 #include "game/camera/cameraset.h"
-#include "game/flow/event/eventsetup.h"
-#include "game/flow/statemanager.h"
+#include "game/base/event/eventsetup.h"
+#include "game/base/statemanager.h"
 #include "game/hud/hudmanager.h"
 #include "game/menus/loading/loadingscreen.h"
 #include "game/players/playerlist.h"

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string>
 
-#include "game/flow/singleton.h"
+#include "game/base/singleton.h"
 
 class gaSceneSwapper : public gaSingleton<gaSceneSwapper> {
 public:

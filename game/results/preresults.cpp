@@ -6,17 +6,17 @@
 #include <cstdio>
 #include <cstring>
 
-#include "game/flow/event/eventsetup.h"
-#include "game/flow/game.h"
-#include "game/flow/raceachievementflags.h"
-#include "game/flow/statemanager.h"
+#include "game/base/event/eventsetup.h"
+#include "game/base/game.h"
+#include "game/base/raceachievementflags.h"
+#include "game/base/statemanager.h"
 #include "game/flow/states/unlockscreen.h"
 #include "game/level/levelenvironment.h"
 #include "game/online/achievementmanager.h"
 #include "game/players/playerbase.h"
 #include "game/players/playerlist.h"
 #include "game/players/playerlocal.h"
-#include "game/race/raceclocks.h"
+#include "game/base/raceclocks.h"
 #include "game/race/racemanager.h"
 #include "game/results/results.h"
 #include "game/save/progression.h"

@@ -11,7 +11,7 @@
 #include "engine/core/memory/ssp.h"
 #include "engine/online/leaderboard.h"
 #include "engine/ui/uiscreen.h"
-#include "game/flow/state.h"
+#include "game/base/state.h"
 #include "game/online/onlinerequests.h"
 #include "game/results/resultssheet.h"
 #include "game/results/resultstally.h"

@@ -6,7 +6,7 @@
 #include "engine/ui/uimanager.h"
 #include "engine/visual/viewports/viewport.h"
 #include "game/effects/fxmanager.h"
-#include "game/flow/game.h"
+#include "game/base/game.h"
 #include "game/race/racelevel.h"
 #include "game/results/resultvalues.h"
 #include "game/ui/keyprompts.h"

@@ -7,9 +7,9 @@
 #include <cstring>
 
 #include "engine/online/network.h"
-#include "game/flow/event/eventsetup.h"
-#include "game/flow/hotseatmultiplayermanager.h"
-#include "game/flow/statemanager.h"
+#include "game/base/event/eventsetup.h"
+#include "game/base/hotseatmultiplayermanager.h"
+#include "game/base/statemanager.h"
 #include "game/results/results.h"
 #include "game/results/resultsshared.h"
 #include "game/results/resultvalues.h"

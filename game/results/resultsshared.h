@@ -4,8 +4,8 @@
 #include <cstdint>
 
 #include "engine/ui/uifonttable.h"
-#include "game/flow/event/eventsetup.h"
-#include "game/flow/hotseatmultiplayermanager.h"
+#include "game/base/event/eventsetup.h"
+#include "game/base/hotseatmultiplayermanager.h"
 
 // The four driver colours' tints: green, blue, yellow, red.
 inline constexpr float kDriverTints[4][4] = {{0.6235f, 0.8118f, 0.4078f, 1.0f},

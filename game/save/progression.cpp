@@ -6,10 +6,10 @@
 
 #include "engine/core/scripts/scriptcontext.h"
 #include "engine/core/scripts/scriptref.h"
-#include "game/flow/event/eventsetup.h"
-#include "game/flow/event/playersetup.h"
-#include "game/flow/statemanager.h"
-#include "game/save/loadsavescreen.h"
+#include "game/base/event/eventsetup.h"
+#include "game/base/event/playersetup.h"
+#include "game/base/loadsaverequests.h"
+#include "game/base/statemanager.h"
 #include "game/save/progressiontable.h"
 #include "game/save/savegame.h"
 #include "game/save/unlockmanager.h"
@@ -152,7 +152,7 @@ bool gaProgression::selectEvent(const elName& name, bool startNow, bool loadLeve
     if (event.storyVideo.isValid()) setStoryVideo(event.storyVideo.c_str());
     if (startNow) {
         if (gaStateManager* states = gaStateManager::instance())
-            if (auto* screen = dynamic_cast<gaLoadSaveScreen*>(states->getState(kStateLoadSave)))
+            if (auto* screen = dynamic_cast<gaLoadSaveRequests*>(states->getState(kStateLoadSave)))
                 screen->request(1, loadLevel ? 1 : 3, nextStateFor(event), loadLevel, true);
     }
     return true;
@@ -328,6 +328,6 @@ void gaProgression::refreshUnlocks() {
 
 void gaProgression::setStoryVideo(const char* name) {
     gaStateManager* states = gaStateManager::instance();
-    auto* screen = states ? dynamic_cast<gaLoadSaveScreen*>(states->getState(kStateLoadSave)) : nullptr;
+    auto* screen = states ? dynamic_cast<gaLoadSaveRequests*>(states->getState(kStateLoadSave)) : nullptr;
     if (screen) screen->setStoryVideo(name);
 }

@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "engine/core/names/token.h"
-#include "game/flow/event/eventinfo.h"
-#include "game/flow/singleton.h"
+#include "game/base/event/eventinfo.h"
+#include "game/base/singleton.h"
 
 class elScriptRef;
 

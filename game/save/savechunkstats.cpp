@@ -2,7 +2,7 @@
 
 #include <strings.h>
 
-#include "game/flow/event/eventsetup.h"
+#include "game/base/event/eventsetup.h"
 
 #include <cmath>
 #include <cstring>

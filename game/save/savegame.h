@@ -10,7 +10,7 @@
 #include <memory>
 #include <vector>
 
-#include "game/flow/singleton.h"
+#include "game/base/singleton.h"
 #include "game/save/savechunkhighscores.h"
 #include "game/save/savechunkprogression.h"
 #include "game/save/savechunksettings.h"

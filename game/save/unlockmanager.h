@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "engine/core/names/token.h"
-#include "game/flow/singleton.h"
+#include "game/base/singleton.h"
 #include "game/save/lockedtable.h"
 
 class gaSaveGameChunkProgression;

@@ -4,11 +4,11 @@
 #include <cstdio>
 
 #include "game/audio/voeventmanager.h"
-#include "game/flow/event/eventsetup.h"
-#include "game/flow/hotseatmultiplayermanager.h"
-#include "game/flow/statemanager.h"
-#include "game/flow/steptime.h"
-#include "game/hud/msggroupmanager.h"
+#include "game/base/event/eventsetup.h"
+#include "game/base/hotseatmultiplayermanager.h"
+#include "game/base/statemanager.h"
+#include "game/base/steptime.h"
+#include "game/stats/msggroupmanager.h"
 #include "game/online/achievementmanager.h"
 #include "game/save/progression.h"
 #include "game/save/savegame.h"

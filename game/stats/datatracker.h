@@ -4,7 +4,7 @@
 #pragma once
 #include <cstdint>
 
-#include "game/flow/singleton.h"
+#include "game/base/singleton.h"
 #include "game/stats/racestats.h"
 
 class gaTimerSubject;

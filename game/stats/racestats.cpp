@@ -1,7 +1,7 @@
 #include "game/stats/racestats.h"
 
-#include "game/flow/event/eventinfo.h"
-#include "game/flow/event/eventsetup.h"
+#include "game/base/event/eventinfo.h"
+#include "game/base/event/eventsetup.h"
 #include "game/stats/timerobserver.h"
 
 float g_chainDuration = kDefaultChainDuration;

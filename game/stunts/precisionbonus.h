@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "engine/core/math/vec.h"
-#include "game/flow/singleton.h"
+#include "game/base/singleton.h"
 
 class gaPropBase;
 

@@ -9,7 +9,7 @@
 #include <memory>
 
 #include "engine/core/math/vec.h"
-#include "game/flow/singleton.h"
+#include "game/base/singleton.h"
 #include "game/stunts/driftgracetimer.h"
 
 struct gaStuntCar;

@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "engine/visual/drawprim.h"
-#include "game/flow/steptime.h"
+#include "game/base/steptime.h"
 
 namespace {
 

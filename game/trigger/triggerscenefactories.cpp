@@ -9,6 +9,8 @@
 #include "game/level/factories/factoryservices.h"
 #include "game/trigger/drift/driftkinds.h"
 #include "game/trigger/drift/hotspotpads.h"
+#include "game/trigger/gates/finishline.h"
+#include "game/trigger/gates/respawnpoints.h"
 #include "game/trigger/kinds/pickups.h"
 #include "game/trigger/phys/physpropfactory.h"
 #include "game/trigger/triggerfactories.h"
@@ -98,6 +100,19 @@ elSceneEntityFactory* makeCamera(int32_t mode) {
     return nullptr;
 }
 
+// The finish lines and respawn points the level's own factories read.
+void addFinishLineTrigger(const char* name, const elMatrix43& transform, int32_t style, bool delayUntilOnGround) {
+    gaTriggerManager* triggers = gaTriggerManager::instance();
+    if (!triggers) return;
+    auto* line = new gaTriggerFinishLine(name, transform, static_cast<FinishStyle>(style));
+    line->delayUntilOnGround = delayUntilOnGround;
+    triggers->addTrigger(line);
+}
+
+void addRespawnPoint(const elVec3& position, const elVec3& direction) {
+    if (gaRespawnPointList* points = gaRespawnPointList::instance()) points->add(direction, position);
+}
+
 void addDriftTrigger(const gaDriftTriggerDesc& d) {
     gaTriggerManager* m = gaTriggerManager::instance();
     if (!m) return;
@@ -170,6 +185,10 @@ void installTriggerFactories() {
     installPhysPropWiring();
     // "DriftObject" is read by the level's own factory, which hands each zone over.
     gaLevelFactoryServices::addDriftTrigger = &addDriftTrigger;
+    // The finish line and starting grid read by the level's factories become a
+    // finish-line trigger and a respawn point.
+    gaLevelFactoryServices::addFinishLineTrigger = &addFinishLineTrigger;
+    gaLevelFactoryServices::addRespawnPoint = &addRespawnPoint;
     // The finish line's factory belongs with the scene factories; until one is
     // in place the trigger area's own reads the entity.
     if (!gaEntityManager::factoryMaker(K::finishLine)) gaEntityManager::setFactoryMaker(K::finishLine, &make<kFinish>);

@@ -1,6 +1,7 @@
 // Puts the trigger factories in place of the entity manager's stand-ins and
 // installs the trigger hooks of the level's scene loading (the replay scene
-// empties the replay triggers first). Called once before the entity manager
+// empties the replay triggers first) and the triggers the level's own
+// factories hand over (drift zones, finish lines, respawn points). Called once before the entity manager
 // is created (start-up, or before a level load).
 #pragma once
 

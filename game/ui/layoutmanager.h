@@ -11,7 +11,7 @@
 #include "engine/core/math/matrix43.h"
 #include "engine/core/math/vec.h"
 #include "engine/core/names/token.h"
-#include "game/flow/singleton.h"
+#include "game/base/singleton.h"
 #include "game/ui/layoutelement.h"
 
 class elScriptRef;

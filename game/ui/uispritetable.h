@@ -11,7 +11,7 @@
 #include "engine/core/memory/ssp.h"
 #include "engine/ui/uimanager.h"
 #include "engine/ui/uispritedef.h"
-#include "game/flow/singleton.h"
+#include "game/base/singleton.h"
 
 class elUIScreen;
 

@@ -11,7 +11,7 @@
 #include "engine/ui/uiscreen.h"
 #include "engine/visual/viewports/viewport.h"
 #include "game/audio/audiomanager.h"
-#include "game/flow/event/eventsetup.h"
+#include "game/base/event/eventsetup.h"
 #include "game/save/savegame.h"
 #include "game/save/unlockmanager.h"
 #include "game/ui/keyprompts.h"

@@ -18,7 +18,7 @@
 #include "engine/ui/uispritedef.h"
 #include "engine/visual/visual2d.h"
 #include "engine/visual/visual3d.h"
-#include "game/flow/state.h"
+#include "game/base/state.h"
 #include "game/hub/3dmenu.h"
 
 class elViewport;

@@ -11,17 +11,18 @@
 #include "game/audio/audiomanager.h"
 #include "game/audio/subtitle.h"
 #include "game/audio/voeventmanager.h"
-#include "game/flow/event/eventsetup.h"
-#include "game/flow/event/playersetup.h"
-#include "game/flow/game.h"
-#include "game/flow/gamehost.h"
-#include "game/flow/hotseatmultiplayermanager.h"
-#include "game/flow/loadermanager.h"
-#include "game/flow/raceachievementflags.h"
+#include "game/base/event/eventsetup.h"
+#include "game/base/event/playersetup.h"
+#include "game/base/game.h"
+#include "game/base/gamehost.h"
+#include "game/base/hotseatmultiplayermanager.h"
+#include "game/base/loadermanager.h"
+#include "game/base/raceachievementflags.h"
 #include "game/flow/stateboot.h"
-#include "game/flow/statemanager.h"
-#include "game/flow/steptime.h"
-#include "game/hud/msggroupmanager.h"
+#include "game/base/statemanager.h"
+#include "game/base/steptime.h"
+#include "game/flow/flowservices.h"
+#include "game/stats/msggroupmanager.h"
 #include "game/online/achievementmanager.h"
 #include "game/online/onlinerequests.h"
 #include "game/save/progression.h"
@@ -110,7 +111,12 @@ inline void destroyGameWorld() {
 // Installs the host for its lifetime and destroys the world at the end.
 class flowWorld {
 public:
-    flowWorld() { m_previous = gaGameHost::install(&host); }
+    flowWorld() {
+        m_previous = gaGameHost::install(&host);
+        // What the game object and the state machine ask of the flow, as the
+        // start-up installs it.
+        gaInstallFlowServices();
+    }
     ~flowWorld() {
         destroyGameWorld();
         gaGameHost::install(nullptr);

@@ -3,7 +3,7 @@
 // in one group at a given priority, and single types switched on or off.
 #include <cstdint>
 
-#include "game/hud/msggroupmanager.h"
+#include "game/stats/msggroupmanager.h"
 
 inline gaMsgGroupManager* gaTestAllMessages(int32_t priority = 2) {
     gaMsgGroupManager* groups = gaMsgGroupManager::instance() ? gaMsgGroupManager::instance() : gaMsgGroupManager::create();

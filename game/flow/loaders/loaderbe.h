@@ -5,7 +5,7 @@
 #include <cstdint>
 
 #include "engine/graphics/levelrendersettings.h"
-#include "game/flow/loader.h"
+#include "game/base/loader.h"
 
 class gaLoaderBE : public gaLoader {
 public:

@@ -3,7 +3,7 @@
 // assets, the menu scene and the tutorial manager; unload releases it all
 // whatever the stage.
 #include "engine/graphics/levelrendersettings.h"
-#include "game/flow/loader.h"
+#include "game/base/loader.h"
 
 class gaLoaderFE : public gaLoader {
 public:

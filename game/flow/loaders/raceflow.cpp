@@ -1,6 +1,6 @@
 #include "game/flow/loaders/raceflow.h"
 
-#include "game/flow/gamehost.h"
+#include "game/base/gamehost.h"
 
 #include <memory>
 
@@ -15,10 +15,10 @@
 #include "game/events/helicopter.h"
 #include "game/events/jetduel.h"
 #include "game/events/snowballduel.h"
-#include "game/flow/event/eventsetup.h"
-#include "game/flow/game.h"
-#include "game/flow/hotseatmultiplayermanager.h"
-#include "game/flow/loadermanager.h"
+#include "game/base/event/eventsetup.h"
+#include "game/base/game.h"
+#include "game/base/hotseatmultiplayermanager.h"
+#include "game/base/loadermanager.h"
 #include "game/flow/loaders/carwiring.h"
 #include "game/flow/loaders/levelracewiring.h"
 #include "game/flow/loaders/loaderbe.h"
@@ -26,8 +26,8 @@
 #include "game/flow/loaders/racecarhost.h"
 #include "game/flow/loaders/triggerhub.h"
 #include "game/flow/loaders/triggerrace.h"
-#include "game/flow/statemanager.h"
-#include "game/flow/steptime.h"
+#include "game/base/statemanager.h"
+#include "game/base/steptime.h"
 #include "game/hud/hudids.h"
 #include "game/hud/huditemeliminationcountdown.h"
 #include "game/hud/huditemgeneric.h"

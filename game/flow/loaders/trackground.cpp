@@ -10,7 +10,7 @@
 #include "engine/physics/collision/collisionprimitive.h"
 #include "engine/physics/gaphys.h"
 #include "engine/physics/physworld.h"
-#include "game/flow/event/eventsetup.h"
+#include "game/base/event/eventsetup.h"
 
 gaTrackGround::~gaTrackGround() { unload(); }
 

@@ -5,7 +5,7 @@
 // the path distances, the elimination position and the ghosts' multiplier.
 #include <cmath>
 
-#include "game/flow/event/eventsetup.h"
+#include "game/base/event/eventsetup.h"
 #include "game/flow/loaders/triggerrace.h"
 #include "game/ghost/ghost.h"
 #include "game/hud/huditempressa.h"

@@ -5,7 +5,7 @@
 
 #include "engine/graphics/graphicsdevice.h"
 #include "game/flow/loaders/triggerrace.h"
-#include "game/hud/msggroupmanager.h"
+#include "game/stats/msggroupmanager.h"
 #include "game/stats/datatracker.h"
 
 void gaRaceTriggerRace::scoreMessage(int32_t message, float value, int32_t car) {

@@ -3,8 +3,8 @@
 #pragma once
 #include <cstdint>
 
-#include "game/flow/state.h"
-#include "game/flow/gamehost.h"
+#include "game/base/state.h"
+#include "game/base/gamehost.h"
 
 class gaStandInState : public gaState {
 public:

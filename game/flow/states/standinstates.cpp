@@ -2,10 +2,10 @@
 
 #include <cstdint>
 
-#include "game/flow/statemanager.h"
+#include "game/base/statemanager.h"
 #include "game/flow/states/standinstate.h"
 #include "game/flow/states/unlockscreen.h"
-#include "game/save/loadsavescreen.h"
+#include "game/menus/loading/loadsavescreen.h"
 
 namespace {
 struct StandIn {

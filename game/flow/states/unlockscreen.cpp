@@ -2,12 +2,12 @@
 
 #include <cstdio>
 
-#include "game/flow/event/eventsetup.h"
-#include "game/flow/hotseatmultiplayermanager.h"
-#include "game/flow/loader.h"
-#include "game/flow/statemanager.h"
-#include "game/save/loadsavescreen.h"
-#include "game/race/raceclocks.h"
+#include "game/base/event/eventsetup.h"
+#include "game/base/hotseatmultiplayermanager.h"
+#include "game/base/loader.h"
+#include "game/base/statemanager.h"
+#include "game/menus/loading/loadsavescreen.h"
+#include "game/base/raceclocks.h"
 #include "game/save/progression.h"
 #include "game/stats/datatracker.h"
 

@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "engine/core/names/token.h"
-#include "game/flow/gamehost.h"
-#include "game/flow/state.h"
+#include "game/base/gamehost.h"
+#include "game/base/state.h"
 
 class gaUnlockScreen : public gaState {
 public:

@@ -10,8 +10,8 @@
 #include "engine/visual/viewports/screenfade.h"
 #include "engine/visual/visual2d.h"
 #include "game/audio/audiomanager.h"
-#include "game/flow/game.h"
-#include "game/flow/gameview.h"
+#include "game/base/game.h"
+#include "game/base/gameview.h"
 
 namespace gaArchiveShared {
 

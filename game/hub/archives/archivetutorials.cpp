@@ -12,7 +12,7 @@
 #include "engine/ui/uimanager.h"
 #include "engine/visual/viewports/screenfade.h"
 #include "game/audio/audiomanager.h"
-#include "game/flow/steptime.h"
+#include "game/base/steptime.h"
 #include "game/hub/archives/archivemenu.h"
 #include "game/hub/archives/archiveshared.h"
 #include "game/menus/loading/tutorialmanager.h"

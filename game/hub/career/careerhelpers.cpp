@@ -3,8 +3,8 @@
 #include "engine/ui/stringmanager.h"
 #include "engine/ui/uiitemtext.h"
 #include "engine/ui/uimanager.h"
-#include "game/flow/game.h"
-#include "game/flow/gameview.h"
+#include "game/base/game.h"
+#include "game/base/gameview.h"
 #include "game/hub/3dmenu.h"
 
 std::string copyItemText(const elUIItemText* item) { return item ? item->text : std::string(); }

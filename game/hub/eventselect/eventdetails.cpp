@@ -7,7 +7,7 @@
 
 #include "engine/core/math/rounding.h"
 #include "engine/ui/stringmanager.h"
-#include "game/flow/event/eventsetup.h"
+#include "game/base/event/eventsetup.h"
 #include "game/hub/eventselect/environmentselect.h"
 #include "game/save/savegame.h"
 #include "engine/ui/stringutilities.h"

@@ -10,7 +10,7 @@
 #include "game/audio/voeventmanager.h"
 #include "game/camera/camerasplined.h"
 #include "game/effects/fxmanager.h"
-#include "game/flow/event/eventsetup.h"
+#include "game/base/event/eventsetup.h"
 #include "game/hub/eventselect/environmentselect.h"
 #include "game/level/levelenvironment.h"
 #include "game/save/savegame.h"

@@ -2,8 +2,8 @@
 // for two to four players; confirming switches hot-seat play on, keeps the
 // profile safe from the hot-seat races and starts the event.
 #include "game/camera/camerasplined.h"
-#include "game/flow/hotseatmultiplayermanager.h"
-#include "game/flow/statemanager.h"
+#include "game/base/hotseatmultiplayermanager.h"
+#include "game/base/statemanager.h"
 #include "game/hub/eventselect/environmentselect.h"
 #include "game/menus/popup/confirmmenu.h"
 #include "game/save/savegame.h"

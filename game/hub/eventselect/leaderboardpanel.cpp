@@ -12,8 +12,8 @@
 #include "engine/ui/stringmanager.h"
 #include "engine/ui/uifont.h"
 #include "engine/visual/viewports/viewport.h"
-#include "game/flow/event/eventinfo.h"
-#include "game/flow/hotseatmultiplayermanager.h"
+#include "game/base/event/eventinfo.h"
+#include "game/base/hotseatmultiplayermanager.h"
 #include "game/save/savegame.h"
 
 const elColour LeaderboardPanel::kDefaultColour(0.0f, 0.728f, 0.984f, 1.0f);

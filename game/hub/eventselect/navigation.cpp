@@ -9,7 +9,7 @@
 #include "game/camera/cameracontroller.h"
 #include "game/camera/cameraset.h"
 #include "game/camera/camerasplined.h"
-#include "game/flow/steptime.h"
+#include "game/base/steptime.h"
 #include "game/hub/eventselect/environmentselect.h"
 #include "game/players/playerlist.h"
 #include "game/players/playerlocal.h"

@@ -1,7 +1,7 @@
 #include "game/hud/hotseat/hotseatname.h"
 
 #include "engine/ui/uimanager.h"
-#include "game/flow/hotseatmultiplayermanager.h"
+#include "game/base/hotseatmultiplayermanager.h"
 
 const char* gaHotSeatCurrentName() {
     gaHotSeatMultiplayerManager* seats = gaHotSeatMultiplayerManager::instance();

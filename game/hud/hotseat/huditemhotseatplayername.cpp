@@ -4,7 +4,7 @@
 
 #include "engine/core/math/colour.h"
 #include "engine/graphics/graphicsdevice.h"
-#include "game/flow/gameview.h"
+#include "game/base/gameview.h"
 #include "game/hud/hotseat/hotseatname.h"
 #include "game/hud/hudids.h"
 #include "game/hud/hudlayoutsprite.h"

@@ -6,7 +6,7 @@
 #include "engine/core/math/rounding.h"
 #include "engine/graphics/graphicsdevice.h"
 #include "engine/ui/uimanager.h"
-#include "game/flow/gameview.h"
+#include "game/base/gameview.h"
 #include "game/hud/hud.h"
 #include "game/hud/hudids.h"
 #include "game/hud/hudsprites.h"

@@ -4,8 +4,8 @@
 #include <cmath>
 
 #include "engine/ui/uimanager.h"
-#include "game/flow/steptime.h"
-#include "game/flow/gameview.h"
+#include "game/base/steptime.h"
+#include "game/base/gameview.h"
 #include "game/hud/hud.h"
 #include "game/hud/hudids.h"
 #include "game/hud/meters/meterreadings.h"

@@ -4,7 +4,7 @@
 
 #include "engine/ui/stringmanager.h"
 #include "engine/ui/uiitemtext.h"
-#include "game/flow/gameview.h"
+#include "game/base/gameview.h"
 #include "game/hud/hud.h"
 #include "game/hud/hudids.h"
 #include "game/hud/meters/meterreadings.h"

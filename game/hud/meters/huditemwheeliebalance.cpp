@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "game/flow/steptime.h"
-#include "game/flow/gameview.h"
+#include "game/base/steptime.h"
+#include "game/base/gameview.h"
 #include "game/hud/hud.h"
 #include "game/hud/hudids.h"
 #include "game/hud/meters/meterreadings.h"

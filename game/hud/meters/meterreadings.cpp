@@ -1,9 +1,9 @@
 #include "game/hud/meters/meterreadings.h"
 
-#include "game/flow/event/eventsetup.h"
+#include "game/base/event/eventsetup.h"
 #include "game/players/playerbase.h"
 #include "game/players/playerlist.h"
-#include "game/race/raceclocks.h"
+#include "game/base/raceclocks.h"
 #include "game/save/savegame.h"
 #include "game/stats/datatracker.h"
 

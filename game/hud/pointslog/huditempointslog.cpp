@@ -4,9 +4,9 @@
 #include <cmath>
 #include <cstdio>
 
-#include "game/flow/steptime.h"
+#include "game/base/steptime.h"
 #include "game/hud/hudids.h"
-#include "game/hud/msggroupmanager.h"
+#include "game/stats/msggroupmanager.h"
 #include "game/stats/racestats.h"
 
 namespace {

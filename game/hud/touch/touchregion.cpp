@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "engine/input/inputdevicetouch.h"
-#include "game/flow/gameview.h"
+#include "game/base/gameview.h"
 #include "game/hud/hudgamelink.h"
 #include "game/hud/hudsprites.h"
 

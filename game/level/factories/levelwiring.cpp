@@ -5,9 +5,9 @@
 #include "engine/visual/visual3d.h"
 #include "game/audio/voeventmanager.h"
 #include "game/camera/camerafixed.h"
-#include "game/flow/event/eventsetup.h"
-#include "game/flow/game.h"
-#include "game/flow/steptime.h"
+#include "game/base/event/eventsetup.h"
+#include "game/base/game.h"
+#include "game/base/steptime.h"
 #include "game/level/entitymanager.h"
 #include "game/level/factories/entityfactories.h"
 #include "game/level/factories/factoryservices.h"
@@ -19,9 +19,6 @@
 #include "game/level/obstacles/steamvents.h"
 #include "game/level/obstacles/wallofdeath.h"
 #include "game/level/path/nodemanager.h"
-#include "game/trigger/gates/finishline.h"
-#include "game/trigger/gates/respawnpoints.h"
-#include "game/trigger/triggermanager.h"
 
 namespace {
 
@@ -103,19 +100,6 @@ void removeFloor() {
     if (gaLevelEnvironment* env = gaLevelEnvironment::instance()) env->removeWallOfDeathFloor();
 }
 
-// The trigger side: finish lines and respawn points.
-void addFinishLineTrigger(const char* name, const elMatrix43& transform, int32_t style, bool delayUntilOnGround) {
-    gaTriggerManager* triggers = gaTriggerManager::instance();
-    if (!triggers) return;
-    auto* line = new gaTriggerFinishLine(name, transform, static_cast<FinishStyle>(style));
-    line->delayUntilOnGround = delayUntilOnGround;
-    triggers->addTrigger(line);
-}
-
-void addRespawnPoint(const elVec3& position, const elVec3& direction) {
-    if (gaRespawnPointList* points = gaRespawnPointList::instance()) points->add(direction, position);
-}
-
 // The level's standard shadow for a placed object: its own model casts, in the
 // environment's shadow colours. Gauntlet objects (kind 0) keep the extra flag set
 // and no shadow index; animated objects (kind 1) also get the shadow distance and
@@ -187,8 +171,6 @@ void gaInstallLevelGameHooks() {
     gaLevelFactoryServices::setStartTransform = &setStartTransform;
     gaLevelFactoryServices::setFinishLine = &setFinishLine;
     gaLevelFactoryServices::addLightingZone = &addLightingZone;
-    gaLevelFactoryServices::addFinishLineTrigger = &addFinishLineTrigger;
-    gaLevelFactoryServices::addRespawnPoint = &addRespawnPoint;
     gaLevelFactoryServices::addPASystem = [](const elMatrix43& transform) {
         if (gaVoEventManager* vo = gaVoEventManager::instance()) vo->paPoints.push_back(transform);
     };

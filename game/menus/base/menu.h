@@ -11,8 +11,8 @@
 #include "engine/ui/uiitem.h"
 #include "engine/ui/uiscreen.h"
 #include "engine/visual/visual2d.h"
-#include "game/flow/gameview.h"
-#include "game/flow/state.h"
+#include "game/base/gameview.h"
+#include "game/base/state.h"
 
 class gaMenu : public gaState {
 public:

@@ -6,7 +6,7 @@
 #include "engine/ui/stringmanager.h"
 #include "engine/ui/uiitemtext.h"
 #include "engine/ui/uimanager.h"
-#include "game/flow/steptime.h"
+#include "game/base/steptime.h"
 #include "game/menus/common/menumakers.h"
 #include "game/menus/common/menutext.h"
 

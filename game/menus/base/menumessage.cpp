@@ -6,7 +6,8 @@
 #include "engine/graphics/graphicsdevice.h"
 #include "engine/ui/uiitemtext.h"
 #include "engine/ui/uimanager.h"
-#include "game/flow/game.h"
+#include "game/base/game.h"
+#include "game/base/statemanager.h"
 #include "game/menus/common/menumakers.h"
 
 namespace {

@@ -9,7 +9,7 @@
 #include "engine/core/memory/ssp.h"
 #include "engine/ui/uiitemtext.h"
 #include "engine/ui/uispritedef.h"
-#include "game/flow/gameview.h"
+#include "game/base/gameview.h"
 #include "game/menus/base/menulist.h"
 #include "game/ui/popupbox.h"
 

@@ -6,9 +6,9 @@
 #include "engine/input/inputmanager.h"
 #include "engine/ui/uiitemtext.h"
 #include "engine/ui/uimanager.h"
-#include "game/flow/game.h"
-#include "game/flow/gamehost.h"
-#include "game/flow/steptime.h"
+#include "game/base/game.h"
+#include "game/base/gamehost.h"
+#include "game/base/steptime.h"
 
 gaMenuScrolling::gaMenuScrolling(int32_t stateId) : gaMenu(stateId) {
     const elVec2 size = getUIScreenSize();

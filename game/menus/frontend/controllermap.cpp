@@ -9,9 +9,9 @@
 #include "engine/ui/stringmanager.h"
 #include "engine/ui/uimanager.h"
 #include "engine/visual/viewports/screenfade.h"
-#include "game/flow/game.h"
-#include "game/flow/gameview.h"
-#include "game/flow/statemanager.h"
+#include "game/base/game.h"
+#include "game/base/gameview.h"
+#include "game/base/statemanager.h"
 #include "game/input/inputmanager.h"
 #include "game/race/racelevel.h"
 

@@ -5,14 +5,14 @@
 #include "engine/ui/stringmanager.h"
 #include "engine/ui/uiitemtext.h"
 #include "engine/ui/uimanager.h"
-#include "game/flow/game.h"
-#include "game/flow/gamehost.h"
-#include "game/flow/statemanager.h"
-#include "game/flow/steptime.h"
+#include "game/base/game.h"
+#include "game/base/gamehost.h"
+#include "game/base/statemanager.h"
+#include "game/base/steptime.h"
 #include "game/menus/common/menumakers.h"
 #include "game/menus/frontend/controllermap.h"
 #include "game/menus/common/creditstable.h"
-#include "game/save/loadsavescreen.h"
+#include "game/menus/loading/loadsavescreen.h"
 
 namespace {
 const elColour kCreditsHighlight(0.486f, 0.8f, 0.788f, 1.0f);

@@ -9,12 +9,12 @@
 #include "engine/input/inputmanager.h"
 #include "engine/ui/uimanager.h"
 #include "engine/visual/viewports/screenfade.h"
-#include "game/flow/controllerpopup.h"
-#include "game/flow/game.h"
-#include "game/flow/gameview.h"
-#include "game/flow/statemanager.h"
-#include "game/flow/steptime.h"
-#include "game/save/loadsavescreen.h"
+#include "game/base/controllerpopup.h"
+#include "game/base/game.h"
+#include "game/base/gameview.h"
+#include "game/base/statemanager.h"
+#include "game/base/steptime.h"
+#include "game/menus/loading/loadsavescreen.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 
 #include "engine/core/math/curve.h"
 #include "engine/ui/uiscreen.h"
-#include "game/flow/gameview.h"
+#include "game/base/gameview.h"
 #include "game/menus/frontend/driverselect.h"
 #include "game/save/progression.h"
 #include "game/ui/layoutmanager.h"

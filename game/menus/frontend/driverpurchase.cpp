@@ -5,7 +5,7 @@
 
 #include "engine/ui/localisedformat.h"
 #include "engine/ui/stringmanager.h"
-#include "game/flow/statemanager.h"
+#include "game/base/statemanager.h"
 #include "game/menus/common/menutext.h"
 #include "game/menus/frontend/driverselect.h"
 #include "game/menus/popup/confirmmenu.h"

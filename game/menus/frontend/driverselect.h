@@ -16,7 +16,7 @@
 #include "engine/visual/visual3d.h"
 #include "engine/ui/uiitemtext.h"
 #include "engine/visual/visual2d.h"
-#include "game/flow/state.h"
+#include "game/base/state.h"
 #include "game/menus/common/buttonpromptbar.h"
 #include "game/menus/common/fixeduiscreen.h"
 #include "game/menus/frontend/startmenu.h"

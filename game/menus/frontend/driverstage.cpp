@@ -10,8 +10,8 @@
 #include "engine/core/math/random.h"
 #include "engine/graphics/graphicsdevice.h"
 #include "game/camera/cameraanimpath.h"
-#include "game/flow/game.h"
-#include "game/flow/gameview.h"
+#include "game/base/game.h"
+#include "game/base/gameview.h"
 #include "game/menus/frontend/driverselect.h"
 
 namespace {

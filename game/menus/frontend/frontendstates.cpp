@@ -1,6 +1,6 @@
 #include "game/menus/frontend/frontendstates.h"
 
-#include "game/flow/statemanager.h"
+#include "game/base/statemanager.h"
 #include "game/menus/base/menumessage.h"
 #include "game/menus/frontend/controllermap.h"
 #include "game/menus/frontend/creditsmenu.h"

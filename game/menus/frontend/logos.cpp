@@ -9,14 +9,14 @@
 #include "engine/input/inputdevice.h"
 #include "engine/input/inputmanager.h"
 #include "engine/ui/uimanager.h"
-#include "game/flow/game.h"
-#include "game/flow/gamehost.h"
-#include "game/flow/gameview.h"
-#include "game/flow/loader.h"
+#include "game/base/game.h"
+#include "game/base/gamehost.h"
+#include "game/base/gameview.h"
+#include "game/base/loader.h"
 #include "game/flow/loaders/loaderfe.h"
-#include "game/flow/statemanager.h"
-#include "game/flow/steptime.h"
-#include "game/save/loadsavescreen.h"
+#include "game/base/statemanager.h"
+#include "game/base/steptime.h"
+#include "game/menus/loading/loadsavescreen.h"
 
 namespace {
 

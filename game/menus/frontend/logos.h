@@ -9,7 +9,7 @@
 #include "engine/core/memory/ssp.h"
 #include "engine/visual/visual2d.h"
 #include "engine/visual/visual3d.h"
-#include "game/flow/state.h"
+#include "game/base/state.h"
 
 class gaLogos : public gaState {
 public:

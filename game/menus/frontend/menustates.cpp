@@ -1,6 +1,6 @@
 #include "game/menus/frontend/menustates.h"
 
-#include "game/flow/statemanager.h"
+#include "game/base/statemanager.h"
 #include "game/menus/frontend/driverselect.h"
 #include "game/menus/frontend/logos.h"
 #include "game/menus/frontend/startmenu.h"

@@ -4,7 +4,7 @@
 #include "engine/input/inputdevicex360.h"
 #include "engine/input/inputmanager.h"
 #include "engine/ui/uimanager.h"
-#include "game/flow/statemanager.h"
+#include "game/base/statemanager.h"
 #include "game/menus/common/optionrow.h"
 #include "game/menus/frontend/controllermap.h"
 #include "game/save/savegame.h"

@@ -4,7 +4,7 @@
 
 #include "engine/ui/uimanager.h"
 #include "engine/visual/viewports/screenfade.h"
-#include "game/flow/statemanager.h"
+#include "game/base/statemanager.h"
 #include "game/menus/base/menu.h"
 #include "game/menus/frontend/controllermap.h"
 

@@ -9,7 +9,7 @@
 #include "engine/ui/uiscreen.h"
 #include "engine/visual/viewports/viewport.h"
 #include "engine/visual/visual2d.h"
-#include "game/flow/state.h"
+#include "game/base/state.h"
 #include "game/menus/common/fixeduiscreen.h"
 
 class gaSimpleMenu : public gaState {

@@ -16,7 +16,7 @@
 #include "engine/core/math/vec.h"
 #include "engine/core/memory/ssp.h"
 #include "engine/visual/visual2d.h"
-#include "game/flow/state.h"
+#include "game/base/state.h"
 #include "game/ui/keyprompts.h"
 #include "game/ui/visualcontroller.h"
 

@@ -18,7 +18,7 @@
 #include "engine/core/memory/ssp.h"
 #include "engine/visual/viewports/viewport.h"
 #include "engine/visual/visual2d.h"
-#include "game/save/loadinganimation.h"
+#include "game/menus/loading/loadinganimation.h"
 
 class gaLoader;
 

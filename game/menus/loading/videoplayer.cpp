@@ -6,9 +6,9 @@
 #include "engine/input/inputmanager.h"
 #include "game/audio/audiomanager.h"
 #include "game/audio/subtitle.h"
-#include "game/flow/game.h"
-#include "game/flow/statemanager.h"
-#include "game/flow/steptime.h"
+#include "game/base/game.h"
+#include "game/base/statemanager.h"
+#include "game/base/steptime.h"
 #include "game/menus/loading/tutorialmanager.h"
 
 namespace {

@@ -9,7 +9,7 @@
 #include "engine/core/math/colour.h"
 #include "engine/core/math/vec.h"
 #include "engine/core/memory/ssp.h"
-#include "game/flow/state.h"
+#include "game/base/state.h"
 #include "game/menus/pause/pausescreen.h"
 #include "game/ui/visualcontroller.h"
 

@@ -13,7 +13,7 @@
 #include "engine/ui/uiscreen.h"
 #include "game/audio/audiomanager.h"
 #include "game/effects/fxmanager.h"
-#include "game/flow/game.h"
+#include "game/base/game.h"
 #include "game/input/inputmanager.h"
 #include "game/menus/pause/pauseoptionsmenu.h"
 #include "game/race/racelevel.h"

@@ -9,11 +9,11 @@
 #include "engine/ui/uimanager.h"
 #include "engine/ui/uiscreen.h"
 #include "game/audio/audiomanager.h"
-#include "game/flow/event/eventsetup.h"
-#include "game/flow/game.h"
-#include "game/flow/gamehost.h"
-#include "game/flow/statemanager.h"
-#include "game/flow/steptime.h"
+#include "game/base/event/eventsetup.h"
+#include "game/base/game.h"
+#include "game/base/gamehost.h"
+#include "game/base/statemanager.h"
+#include "game/base/steptime.h"
 
 using namespace gaPauseScreen;
 

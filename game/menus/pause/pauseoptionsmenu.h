@@ -8,7 +8,7 @@
 
 #include "engine/core/memory/ssp.h"
 #include "engine/graphics/graphicsdevicepc.h"
-#include "game/flow/state.h"
+#include "game/base/state.h"
 #include "game/menus/pause/pausescreen.h"
 
 class elUIScreen;

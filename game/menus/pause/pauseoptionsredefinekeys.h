@@ -6,7 +6,7 @@
 #include <cstdint>
 
 #include "engine/core/memory/ssp.h"
-#include "game/flow/state.h"
+#include "game/base/state.h"
 #include "game/menus/pause/pausescreen.h"
 
 class elUIScreen;

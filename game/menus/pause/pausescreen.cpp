@@ -6,7 +6,7 @@
 #include "engine/ui/uifont.h"
 #include "engine/ui/uiitemtext.h"
 #include "engine/ui/uiscreen.h"
-#include "game/flow/game.h"
+#include "game/base/game.h"
 #include "game/ui/keyprompts.h"
 
 namespace gaPauseScreen {

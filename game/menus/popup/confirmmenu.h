@@ -12,7 +12,7 @@
 #include "engine/ui/uiitemselect.h"
 #include "engine/ui/uiitemtext.h"
 #include "engine/ui/uispritedef.h"
-#include "game/flow/state.h"
+#include "game/base/state.h"
 #include "game/menus/common/buttonpromptbar.h"
 #include "game/menus/common/fixeduiscreen.h"
 

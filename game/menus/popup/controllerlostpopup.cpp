@@ -11,9 +11,9 @@
 #include "engine/ui/uiitemtext.h"
 #include "engine/ui/uimanager.h"
 #include "engine/ui/uiscreen.h"
-#include "game/flow/game.h"
-#include "game/flow/statemanager.h"
-#include "game/flow/steptime.h"
+#include "game/base/game.h"
+#include "game/base/statemanager.h"
+#include "game/base/steptime.h"
 #include "game/menus/common/fixeduiscreen.h"
 #include "game/ui/popupgrid.h"
 

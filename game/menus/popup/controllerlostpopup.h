@@ -8,7 +8,7 @@
 
 #include "engine/core/math/vec.h"
 #include "engine/core/memory/ssp.h"
-#include "game/flow/controllerpopup.h"
+#include "game/base/controllerpopup.h"
 
 class elUIScreen;
 class elUIItemText;

@@ -7,7 +7,7 @@
 #include "engine/core/memory/ssp.h"
 #include "engine/ui/uiitemtext.h"
 #include "engine/ui/uiscreen.h"
-#include "game/flow/state.h"
+#include "game/base/state.h"
 #include "game/menus/common/fixeduiscreen.h"
 #include "game/ui/popupgrid.h"
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "game/flow/steptime.h"
+#include "game/base/steptime.h"
 #include "game/level/levelenvironment.h"
 #include "game/trigger/triggerhelpers.h"
 #include "game/trigger/triggerproperties.h"

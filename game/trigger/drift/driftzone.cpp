@@ -1,6 +1,6 @@
 #include "game/trigger/drift/driftzone.h"
 
-#include "game/flow/steptime.h"
+#include "game/base/steptime.h"
 #include "game/trigger/triggerhelpers.h"
 #include "game/trigger/triggerrace.h"
 

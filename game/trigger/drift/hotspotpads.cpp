@@ -5,7 +5,7 @@
 
 #include "game/camera/cameracontroller.h"
 #include "game/camera/cameraset.h"
-#include "game/flow/steptime.h"
+#include "game/base/steptime.h"
 #include "game/level/levelenvironment.h"
 #include "game/trigger/triggerhelpers.h"
 #include "game/trigger/triggerrace.h"

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "engine/visual/drawprim.h"
-#include "game/flow/steptime.h"
+#include "game/base/steptime.h"
 #include "game/trigger/triggerrace.h"
 
 gaTriggerGate::gaTriggerGate(const char* name_, const elMatrix43& t) : gaTriggerBase(kTriggerBox, name_, t) {

@@ -2,7 +2,7 @@
 
 #include <strings.h>
 
-#include "game/flow/steptime.h"
+#include "game/base/steptime.h"
 #include "game/trigger/triggerrace.h"
 
 const char* const gaGateEliminationNodes::kNodeNames[kSlotCount] = {

@@ -14,7 +14,7 @@
 #include "engine/physics/gaphys.h"
 #include "engine/physics/physworld.h"
 #include "engine/visual/visual3d.h"
-#include "game/flow/steptime.h"
+#include "game/base/steptime.h"
 #include "game/level/levelenvironment.h"
 #include "game/level/levelservices.h"
 #include "game/trigger/triggerrace.h"

@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "engine/core/math/random.h"
-#include "game/flow/steptime.h"
+#include "game/base/steptime.h"
 #include "game/trigger/triggerrace.h"
 
 namespace {

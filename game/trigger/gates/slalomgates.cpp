@@ -5,7 +5,7 @@
 #include "engine/core/math/random.h"
 #include "engine/graphics/graphicsdevice.h"
 #include "engine/visual/visual3d.h"
-#include "game/flow/steptime.h"
+#include "game/base/steptime.h"
 #include "game/level/levelservices.h"
 #include "game/trigger/triggerrace.h"
 

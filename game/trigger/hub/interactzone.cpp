@@ -5,7 +5,7 @@
 
 #include "engine/ui/uimanager.h"
 #include "engine/visual/viewports/viewport.h"
-#include "game/flow/steptime.h"
+#include "game/base/steptime.h"
 #include "game/level/factories/levelviews.h"
 #include "game/trigger/hub/hubservices.h"
 #include "game/trigger/triggerrace.h"

@@ -6,7 +6,7 @@
 #include "game/camera/camera.h"
 #include "game/camera/cameraboom.h"
 #include "game/camera/cameracontroller.h"
-#include "game/flow/steptime.h"
+#include "game/base/steptime.h"
 #include "game/trigger/triggerhelpers.h"
 #include "game/trigger/triggermanager.h"
 #include "game/trigger/triggerrace.h"

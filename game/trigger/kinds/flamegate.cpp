@@ -5,7 +5,7 @@
 #include "engine/core/math/random.h"
 #include "game/camera/camera.h"
 #include "game/camera/cameracontroller.h"
-#include "game/flow/steptime.h"
+#include "game/base/steptime.h"
 #include "game/level/levelenvironment.h"
 #include "game/trigger/triggerhelpers.h"
 #include "game/trigger/triggerproperties.h"

@@ -5,7 +5,7 @@
 #include <cmath>
 #include <cstring>
 
-#include "game/flow/steptime.h"
+#include "game/base/steptime.h"
 #include "game/trigger/triggerhelpers.h"
 #include "game/trigger/triggerrace.h"
 

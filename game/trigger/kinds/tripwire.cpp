@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "game/flow/steptime.h"
+#include "game/base/steptime.h"
 #include "game/trigger/gates/gatelook.h"
 #include "game/trigger/triggerrace.h"
 

@@ -1,6 +1,6 @@
 #include "game/trigger/kinds/universaltrigger.h"
 
-#include "game/flow/steptime.h"
+#include "game/base/steptime.h"
 #include "game/trigger/kinds/universalconfig.h"
 #include "game/trigger/kinds/universalservices.h"
 #include "game/trigger/triggermanager.h"

@@ -13,7 +13,7 @@
 #include "engine/physics/gaanimphys.h"
 #include "engine/physics/physworld.h"
 #include "engine/visual/animation/skeletal.h"
-#include "game/flow/steptime.h"
+#include "game/base/steptime.h"
 #include "game/level/factories/levelviews.h"
 #include "game/level/levelservices.h"
 #include "game/level/obstacles/levelanimations.h"

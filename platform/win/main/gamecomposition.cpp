@@ -8,8 +8,9 @@
 #include "game/effects/particles/levelparticlemakers.h"
 #include "game/effects/fxmanager.h"
 #include "game/flow/audiolink.h"
-#include "game/flow/game.h"
-#include "game/flow/hotseatmultiplayermanager.h"
+#include "game/flow/flowservices.h"
+#include "game/base/game.h"
+#include "game/base/hotseatmultiplayermanager.h"
 #include "game/flow/loaders/raceflow.h"
 #include "game/hub/hubtriggerhub.h"
 #include "game/hub/unlockscreen.h"
@@ -21,13 +22,13 @@
 #include "game/players/playerlocal.h"
 #include "game/hud/pointslog/huditempointslog.h"
 #include "game/level/factories/entityfactories.h"
-#include "game/flow/statemanager.h"
+#include "game/base/statemanager.h"
 #include "game/menus/pause/pausemenu.h"
 #include "game/menus/pause/pauseoptionsmenu.h"
 #include "game/menus/pause/pauseoptionsredefinekeys.h"
 #include "game/menus/popup/controllerlostpopup.h"
 #include "game/menus/frontend/frontendstates.h"
-#include "game/save/loadsavescreen.h"
+#include "game/menus/loading/loadsavescreen.h"
 #include "game/menus/frontend/menustates.h"
 #include "game/menus/loading/tutorialmanager.h"
 #include "game/level/factories/factoryservices.h"
@@ -211,6 +212,8 @@ void installCrossAreaHooks() {
 }  // namespace
 
 void wsInstallGameWiring() {
+    // The game object's managers, its state table and what it asks of the flow.
+    gaInstallFlowServices();
     // The level's entity factories take the place of the stand-ins, and its objects
     // reach the game's views, generator and step time.
     gaInstallLevelFactories();

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "engine/core/clock.h"
-#include "game/flow/game.h"
+#include "game/base/game.h"
 #include "platform/host/os/counter.h"
 #include "platform/host/os/fixedstep.h"
 #include "platform/host/os/instancelock.h"

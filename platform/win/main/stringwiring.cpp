@@ -2,7 +2,7 @@
 // rich presence, the hot-seat default name and the hub's prompts (the latter through
 // the trigger hub itself).
 #include "engine/ui/stringmanager.h"
-#include "game/flow/hotseatmultiplayermanager.h"
+#include "game/base/hotseatmultiplayermanager.h"
 #include "game/online/presence.h"
 #include "game/results/resultvalues.h"
 #include "platform/win/main/engineservices.h"

@@ -7,7 +7,7 @@
 
 #include "engine/ui/uiitem.h"
 #include "game/dev/debuglaunchmenu.h"
-#include "game/save/loadsavescreen.h"
+#include "game/menus/loading/loadsavescreen.h"
 #include "support/fakegraphicsdevice.h"
 #include "support/fakeinput.h"
 #include "support/flowworld.h"

@@ -15,7 +15,7 @@
 #include "engine/visual/viewports/viewport.h"
 #include "engine/visual/viewports/viewportmanager.h"
 #include "game/dev/scenelinkstate.h"
-#include "game/flow/steptime.h"
+#include "game/base/steptime.h"
 #include "support/fakegraphicsdevice.h"
 #include "support/fakeinput.h"
 #include "support/fakescenelink.h"

@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
-#include "game/flow/statemanager.h"
+#include "game/base/statemanager.h"
 #include "game/menus/frontend/startmenu.h"
 
 namespace {

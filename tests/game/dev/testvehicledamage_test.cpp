@@ -10,7 +10,7 @@
 #include "engine/visual/visualshader.h"
 #include "game/camera/camerafly.h"
 #include "game/dev/testvehicledamage.h"
-#include "game/flow/steptime.h"
+#include "game/base/steptime.h"
 #include "support/fakegraphicsdevice.h"
 #include "support/fakeinput.h"
 

@@ -15,7 +15,7 @@
 #include "game/effects/firetreadmanager.h"
 #include "game/effects/particles/levelparticlemakers.h"
 #include "game/effects/vfxinstance.h"
-#include "game/flow/steptime.h"
+#include "game/base/steptime.h"
 #include "game/vehicle/car.h"
 #include "game/vehicle/effects/careffectservices.h"
 #include "game/vehicle/effects/carkickup.h"

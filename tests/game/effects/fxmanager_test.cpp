@@ -14,7 +14,7 @@
 #include "game/effects/effectsservices.h"
 #include "game/effects/fxmanager.h"
 #include "game/effects/vfxinstance.h"
-#include "game/flow/steptime.h"
+#include "game/base/steptime.h"
 #include "tests/support/fakegraphicsdevice.h"
 #include "tests/support/memoryfiles.h"
 

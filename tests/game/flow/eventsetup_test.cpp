@@ -4,7 +4,7 @@
 
 #include <cstring>
 
-#include "game/save/loadsavescreen.h"
+#include "game/menus/loading/loadsavescreen.h"
 #include "support/flowworld.h"
 
 namespace {

@@ -5,7 +5,7 @@
 #include <cmath>
 #include <limits>
 
-#include "game/flow/gamehost.h"
+#include "game/base/gamehost.h"
 #include "support/fakegraphicsdevice.h"
 
 namespace {

@@ -10,7 +10,7 @@
 #include "engine/ui/uiscreen.h"
 #include "engine/visual/viewports/viewport.h"
 #include "engine/visual/visual2d.h"
-#include "game/flow/gameview.h"
+#include "game/base/gameview.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 
 #include "engine/core/singleton.h"
 #include "engine/core/system.h"
-#include "game/flow/hotseatmultiplayermanager.h"
+#include "game/base/hotseatmultiplayermanager.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // Starting grids from "config/grid".
 #include <gtest/gtest.h>
 
-#include "game/flow/startinggrid.h"
+#include "game/base/startinggrid.h"
 #include "support/flowworld.h"
 
 namespace {

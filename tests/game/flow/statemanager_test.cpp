@@ -7,8 +7,8 @@
 
 #include "game/flow/stateboot.h"
 #include "game/flow/states/standinstate.h"
-#include "game/flow/controllerpopup.h"
-#include "game/save/loadsavescreen.h"
+#include "game/base/controllerpopup.h"
+#include "game/menus/loading/loadsavescreen.h"
 #include "support/flowworld.h"
 
 namespace {

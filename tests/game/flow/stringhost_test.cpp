@@ -9,7 +9,7 @@
 #include "engine/ui/stringmanager.h"
 #include "game/audio/audiogame.h"
 #include "game/flow/audiolink.h"
-#include "game/flow/gamehost.h"
+#include "game/base/gamehost.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 
 #include "engine/ui/uiitem.h"
 #include "engine/ui/uimanager.h"
-#include "game/flow/gamehost.h"
+#include "game/base/gamehost.h"
 #include "game/ui/uispritetable.h"
 
 namespace {

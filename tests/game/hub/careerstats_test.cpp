@@ -10,7 +10,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "game/flow/event/eventsetup.h"
+#include "game/base/event/eventsetup.h"
 #include "game/save/unlockmanager.h"
 #include "tests/game/hub/careerworld.h"
 

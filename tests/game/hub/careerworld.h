@@ -11,7 +11,7 @@
 
 #include "engine/ui/stringmanager.h"
 #include "game/audio/audiomanager.h"
-#include "game/flow/steptime.h"
+#include "game/base/steptime.h"
 #include "game/hub/career/careerachievements.h"
 #include "game/hub/career/careerdept.h"
 #include "game/hub/career/careerstats.h"

@@ -6,9 +6,9 @@
 #include <cstring>
 #include <string>
 
-#include "game/flow/hotseatmultiplayermanager.h"
+#include "game/base/hotseatmultiplayermanager.h"
 #include "game/hub/eventselect/environmentselect.h"
-#include "game/save/loadsavescreen.h"
+#include "game/menus/loading/loadsavescreen.h"
 #include "support/flowworld.h"
 #include "support/memorysavedevice.h"
 

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "../results/leaderboardfake.h"
-#include "game/flow/hotseatmultiplayermanager.h"
+#include "game/base/hotseatmultiplayermanager.h"
 #include "game/hub/eventselect/environmentselect.h"
 #include "support/flowworld.h"
 #include "support/memorysavedevice.h"

@@ -10,7 +10,7 @@
 #include <string>
 
 #include "engine/ui/stringmanager.h"
-#include "game/flow/hotseatmultiplayermanager.h"
+#include "game/base/hotseatmultiplayermanager.h"
 #include "game/hub/eventselect/environmentselect.h"
 #include "support/flowworld.h"
 #include "support/memorysavedevice.h"

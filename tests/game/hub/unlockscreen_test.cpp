@@ -12,7 +12,7 @@
 #include "game/race/racelevel.h"
 #include "game/race/racemanager.h"
 #include "game/results/resultshost.h"
-#include "game/save/loadsavescreen.h"
+#include "game/menus/loading/loadsavescreen.h"
 #include "support/flowworld.h"
 
 namespace {

@@ -9,7 +9,7 @@
 #include <cstring>
 
 #include "engine/camera/camera.h"
-#include "game/flow/steptime.h"
+#include "game/base/steptime.h"
 #include "game/hud/goals/huditemgoalcounter.h"
 #include "game/hud/goals/huditemgoaldistance.h"
 #include "game/hud/goals/huditemgoalpoints.h"

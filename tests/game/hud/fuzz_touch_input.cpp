@@ -13,7 +13,7 @@
 #include <cstring>
 
 #include "faketouch.h"
-#include "game/flow/steptime.h"
+#include "game/base/steptime.h"
 #include "game/hud/hudgamelink.h"
 #include "game/hud/touch/huditemmobile.h"
 #include "game/hud/touch/huditemmobileqel2.h"

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "engine/ui/uimanager.h"
-#include "game/flow/steptime.h"
+#include "game/base/steptime.h"
 #include "game/hud/goals/huditemgoalcounter.h"
 #include "game/hud/goals/huditemgoaldistance.h"
 #include "game/hud/goals/huditemgoalpoints.h"

@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "game/flow/steptime.h"
+#include "game/base/steptime.h"
 #include "game/hud/hud.h"
 #include "game/hud/hudids.h"
 #include "game/hud/hudmanager.h"

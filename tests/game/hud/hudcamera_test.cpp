@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "game/flow/steptime.h"
+#include "game/base/steptime.h"
 #include "game/hud/hud.h"
 #include "hudfakes.h"
 

@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/camera/camera.h"
-#include "game/flow/steptime.h"
+#include "game/base/steptime.h"
 #include "game/hud/huditem.h"
 #include "game/hud/huditemeliminationcountdown.h"
 

@@ -8,7 +8,7 @@
 #include "engine/core/math/colour.h"
 #include "engine/ui/uiitemtext.h"
 #include "engine/ui/uimanager.h"
-#include "game/flow/steptime.h"
+#include "game/base/steptime.h"
 #include "game/hud/hud.h"
 #include "game/hud/meters/huditemspeedo.h"
 #include "game/hud/meters/huditemtimer.h"

@@ -11,7 +11,7 @@
 #include "engine/core/names/token.h"
 #include "engine/core/scripts/scriptcontext.h"
 #include "engine/core/scripts/scriptref.h"
-#include "game/hud/msggroupmanager.h"
+#include "game/stats/msggroupmanager.h"
 
 namespace {
 

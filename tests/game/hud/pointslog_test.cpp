@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "game/flow/steptime.h"
+#include "game/base/steptime.h"
 #include "game/hud/pointslog/huditempointslog.h"
-#include "game/hud/msggroupmanager.h"
+#include "game/stats/msggroupmanager.h"
 #include "game/stats/racestats.h"
 
 namespace {

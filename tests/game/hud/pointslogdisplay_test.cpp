@@ -9,8 +9,8 @@
 
 #include "engine/core/names/token.h"
 #include "engine/ui/uiitemtext.h"
-#include "game/flow/steptime.h"
-#include "game/hud/msggroupmanager.h"
+#include "game/base/steptime.h"
+#include "game/stats/msggroupmanager.h"
 #include "game/hud/pointslog/huditempointslog.h"
 #include "game/stats/racestats.h"
 #include "tests/support/fakegraphicsdevice.h"

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "engine/ui/uimanager.h"
-#include "game/flow/steptime.h"
+#include "game/base/steptime.h"
 #include "game/hud/huditempressa.h"
 #include "game/ui/visualcontroller.h"
 #include "tests/engine/ui/uiinputdoubles.h"

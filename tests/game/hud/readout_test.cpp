@@ -5,7 +5,7 @@
 #include <limits>
 #include <vector>
 
-#include "game/flow/steptime.h"
+#include "game/base/steptime.h"
 #include "game/hud/hud.h"
 #include "game/hud/hudids.h"
 #include "game/hud/huditemgeneric.h"

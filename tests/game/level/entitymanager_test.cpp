@@ -7,7 +7,7 @@
 #include "engine/scene/scenefile.h"
 #include "engine/scene/scenemanager.h"
 #include "game/camera/cameraset.h"
-#include "game/flow/event/eventsetup.h"
+#include "game/base/event/eventsetup.h"
 #include "game/level/entitymanager.h"
 #include "support/memoryfiles.h"
 #include "tools/kvscwriter.h"

@@ -14,10 +14,11 @@
 
 #include "engine/physics/collision/collisiondevice.h"
 #include "engine/physics/physworld.h"
-#include "game/flow/event/eventsetup.h"
-#include "game/flow/game.h"
-#include "game/flow/startinggrid.h"
-#include "game/flow/steptime.h"
+#include "game/base/event/eventsetup.h"
+#include "game/base/game.h"
+#include "game/base/startinggrid.h"
+#include "game/base/steptime.h"
+#include "game/flow/flowservices.h"
 #include "game/level/levelenvironment.h"
 #include "support/fakegraphicsdevice.h"
 #include "support/memoryfiles.h"
@@ -67,6 +68,8 @@ protected:
         setup->trackName = elName("tst_e1");
         setup->mode = 1;
         world = std::make_unique<elPhysWorld>(1.0f / 120.0f);
+        // As the start-up: what the game object asks of the flow.
+        gaInstallFlowServices();
         gaGame::create();
         stepTimeScaled = 1.0f / 60.0f;
     }

@@ -9,9 +9,9 @@
 
 #include "engine/ui/uiscreen.h"
 #include "engine/visual/visual2d.h"
-#include "game/flow/statemanager.h"
+#include "game/base/statemanager.h"
 #include "game/flow/states/standinstate.h"
-#include "game/flow/steptime.h"
+#include "game/base/steptime.h"
 #include "game/menus/common/menutext.h"
 #include "game/menus/popup/confirmmenu.h"
 #include "game/ui/popupgrid.h"

@@ -10,8 +10,8 @@
 
 #include <memory>
 
-#include "game/flow/statemanager.h"
-#include "game/flow/steptime.h"
+#include "game/base/statemanager.h"
+#include "game/base/steptime.h"
 #include "game/menus/popup/controllerlostpopup.h"
 #include "platform/host/pad/pad.h"
 #include "platform/win/input/inputmanager.h"

@@ -12,12 +12,13 @@
 #include "game/camera/cameraanimpath.h"
 #include "game/camera/cameraflow.h"
 #include "game/flow/audiolink.h"
-#include "game/flow/event/eventsetup.h"
-#include "game/flow/event/playersetup.h"
-#include "game/flow/game.h"
-#include "game/flow/gameview.h"
-#include "game/flow/statemanager.h"
-#include "game/flow/steptime.h"
+#include "game/flow/flowservices.h"
+#include "game/base/event/eventsetup.h"
+#include "game/base/event/playersetup.h"
+#include "game/base/game.h"
+#include "game/base/gameview.h"
+#include "game/base/statemanager.h"
+#include "game/base/steptime.h"
 #include "game/menus/frontend/driverselect.h"
 #include "game/ui/layoutmanager.h"
 #include "tests/game/menus/menuworld.h"
@@ -152,6 +153,8 @@ struct stageWorld {
         gaPlayerSetup::create();
         gaEventSetup::create();
         gaInstallAudioGameLink();
+        // As the start-up: what the game object and the state machine ask of the flow.
+        gaInstallFlowServices();
         game = gaGame::create();
         game->createViews(1, false, false, false);
         view = game->getView(0).get();

@@ -8,7 +8,7 @@
 #include "engine/online/network.h"
 #include "engine/online/online.h"
 #include "engine/ui/uiitemtext.h"
-#include "game/flow/event/eventsetup.h"
+#include "game/base/event/eventsetup.h"
 #include "game/input/inputmanager.h"
 #include "game/menus/frontend/controllermap.h"
 #include "game/menus/frontend/displayoptionsmenu.h"

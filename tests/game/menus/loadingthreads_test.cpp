@@ -7,12 +7,12 @@
 #include <chrono>
 #include <thread>
 
-#include "game/flow/loader.h"
-#include "game/flow/loadermanager.h"
+#include "game/base/loader.h"
+#include "game/base/loadermanager.h"
 #include "game/menus/loading/loadingscreen.h"
 #include "game/menus/loading/tutorialmanager.h"
-#include "game/save/loadinganimation.h"
-#include "game/save/loadsavescreen.h"
+#include "game/menus/loading/loadinganimation.h"
+#include "game/menus/loading/loadsavescreen.h"
 #include "support/fakegraphicsdevice.h"
 #include "support/flowworld.h"
 #include "tests/game/audio/recordingaudio.h"

@@ -7,7 +7,8 @@
 
 #include "engine/graphics/graphicsdevicepc.h"
 #include "engine/ui/uimanager.h"
-#include "game/flow/gamehost.h"
+#include "game/base/gamehost.h"
+#include "game/flow/flowservices.h"
 #include "game/ui/uispritetable.h"
 #include "support/fakegraphicsdevice.h"
 #include "tests/engine/ui/uiinputdoubles.h"
@@ -73,6 +74,8 @@ struct menuWorld {
     elUIManager* ui;
     menuWorld() {
         previousHost = gaGameHost::install(&host);
+        // As the start-up: what the game object and the state machine ask of the flow.
+        gaInstallFlowServices();
         ui = elUIManager::createInstance();
         gaUISpriteTable::create();
         for (elSSP<elUIFont>& f : ui->fonts) f = uitest::font();

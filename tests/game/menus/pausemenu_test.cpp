@@ -8,12 +8,12 @@
 #include "engine/ui/uiitemtext.h"
 #include "engine/ui/uiscreen.h"
 #include "game/camera/cameraset.h"
-#include "game/flow/hotseatmultiplayermanager.h"
+#include "game/base/hotseatmultiplayermanager.h"
 #include "game/menus/pause/pausemenu.h"
 #include "game/menus/pause/pauseoptionsmenu.h"
 #include "game/menus/popup/confirmmenu.h"
 #include "game/race/racemanager.h"
-#include "game/save/loadsavescreen.h"
+#include "game/menus/loading/loadsavescreen.h"
 #include "tests/game/menus/pauseworld.h"
 
 namespace {

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "engine/core/scripts/scriptcontext.h"
-#include "game/flow/steptime.h"
+#include "game/base/steptime.h"
 #include "game/menus/loading/tutorialmanager.h"
 #include "game/menus/loading/videoplayer.h"
 #include "game/players/playerlist.h"

@@ -5,9 +5,9 @@
 
 #include "engine/ui/uimanager.h"
 #include "engine/visual/viewports/viewport.h"
-#include "game/flow/event/eventsetup.h"
-#include "game/flow/hotseatmultiplayermanager.h"
-#include "game/flow/raceachievementflags.h"
+#include "game/base/event/eventsetup.h"
+#include "game/base/hotseatmultiplayermanager.h"
+#include "game/base/raceachievementflags.h"
 #include "game/online/achievementmanager.h"
 #include "game/save/savegame.h"
 #include "support/onlineworld.h"

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "game/flow/event/eventsetup.h"
+#include "game/base/event/eventsetup.h"
 #include "game/online/onlinerequests.h"
 #include "support/onlineworld.h"
 

@@ -21,7 +21,7 @@
 #include "game/props/propfactory.h"
 #include "game/props/propservices.h"
 #include "game/race/race.h"
-#include "game/race/raceclocks.h"
+#include "game/base/raceclocks.h"
 #include "game/race/racelevel.h"
 #include "game/race/racemanager.h"
 #include "game/save/savegame.h"

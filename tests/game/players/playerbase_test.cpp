@@ -6,11 +6,11 @@
 #include <algorithm>
 #include <vector>
 
-#include "game/flow/startinggrid.h"
+#include "game/base/startinggrid.h"
 #include "game/players/playerbase.h"
 #include "game/players/playerlist.h"
 #include "game/players/playerlocal.h"
-#include "game/race/raceclocks.h"
+#include "game/base/raceclocks.h"
 #include "game/race/racelevel.h"
 #include "game/race/racemanager.h"
 #include "game/vehicle/car.h"

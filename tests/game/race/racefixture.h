@@ -7,7 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "game/race/raceclocks.h"
+#include "game/base/raceclocks.h"
+#include "game/flow/flowservices.h"
 #include "game/race/racelevel.h"
 #include "game/race/racemanager.h"
 #include "support/flowworld.h"
@@ -56,6 +57,8 @@ class RaceTest : public ::testing::Test {
 protected:
     void SetUp() override {
         gaGameHost::install(&host);
+        // As the start-up: what the game object and the state machine ask of the flow.
+        gaInstallFlowServices();
         gaRaceLevel::install(&level);
         gaEventSetup::create();
         setType(14, 1);

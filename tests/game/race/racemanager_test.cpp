@@ -4,7 +4,7 @@
 #include <algorithm>
 
 #include "game/camera/cameraset.h"
-#include "game/flow/hotseatmultiplayermanager.h"
+#include "game/base/hotseatmultiplayermanager.h"
 #include "game/hud/hudids.h"
 #include "game/hud/hudmanager.h"
 #include "game/hud/hotseat/huditemhotseatplayername.h"

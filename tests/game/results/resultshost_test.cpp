@@ -6,7 +6,7 @@
 #include <memory>
 
 #include "engine/visual/viewports/viewport.h"
-#include "game/flow/game.h"
+#include "game/base/game.h"
 #include "game/results/resultshost.h"
 
 namespace {

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "game/race/raceclocks.h"
+#include "game/base/raceclocks.h"
 #include "game/race/racelevel.h"
 #include "game/race/racemanager.h"
 #include "game/results/preresults.h"

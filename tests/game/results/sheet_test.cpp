@@ -10,7 +10,7 @@
 #include "engine/ui/uifonttable.h"
 #include "engine/ui/uimanager.h"
 #include "engine/ui/uitestfont.h"
-#include "game/flow/hotseatmultiplayermanager.h"
+#include "game/base/hotseatmultiplayermanager.h"
 #include "game/results/resultvalues.h"
 #include "resultsworld.h"
 

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/visual/visual3d.h"
-#include "game/flow/gameview.h"
+#include "game/base/gameview.h"
 #include "game/results/snapshot.h"
 #include "game/results/snapshotscene.h"
 #include "support/flowworld.h"

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "game/save/loadsavescreen.h"
+#include "game/menus/loading/loadsavescreen.h"
 #include "support/flowworld.h"
 #include "support/memorysavedevice.h"
 

@@ -6,7 +6,7 @@
 
 #include "engine/ui/uiitemtext.h"
 #include "engine/ui/uiscreen.h"
-#include "game/save/loadsaveprompt.h"
+#include "game/menus/loading/loadsaveprompt.h"
 #include "game/ui/popupgrid.h"
 #include "support/fakeinput.h"
 

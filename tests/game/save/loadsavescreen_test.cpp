@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "game/save/loadsavescreen.h"
+#include "game/menus/loading/loadsavescreen.h"
 #include "game/save/savegame.h"
 #include "support/memorysavedevice.h"
 #include "tools/savewriter.h"

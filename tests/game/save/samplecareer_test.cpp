@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "game/flow/event/eventsetup.h"
+#include "game/base/event/eventsetup.h"
 #include "game/save/progression.h"
 #include "game/save/savegame.h"
 #include "game/save/unlockmanager.h"

@@ -8,7 +8,7 @@
 
 #include "engine/visual/visual3d.h"
 #include "engine/visual/visualgroup.h"
-#include "game/flow/steptime.h"
+#include "game/base/steptime.h"
 #include "game/trigger/cullingvolume.h"
 #include "game/trigger/triggermanager.h"
 #include "support/triggerracedouble.h"

@@ -8,7 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/core/math/random.h"
-#include "game/flow/steptime.h"
+#include "game/base/steptime.h"
 #include "game/trigger/drift/driftkinds.h"
 #include "game/trigger/drift/hotspotpads.h"
 #include "game/trigger/triggermanager.h"

@@ -12,7 +12,7 @@
 #include "game/camera/cameracontroller.h"
 #include "game/camera/camerafixed.h"
 #include "game/camera/cameraset.h"
-#include "game/flow/steptime.h"
+#include "game/base/steptime.h"
 #include "game/trigger/kinds/cameratrigger.h"
 #include "game/trigger/kinds/exittrigger.h"
 #include "game/trigger/kinds/tripwire.h"

@@ -4,7 +4,7 @@
 
 #include "game/camera/camera.h"
 #include "game/camera/cameracontroller.h"
-#include "game/flow/steptime.h"
+#include "game/base/steptime.h"
 #include "game/trigger/kinds/flamegate.h"
 #include "game/trigger/triggermanager.h"
 #include "support/triggerracedouble.h"

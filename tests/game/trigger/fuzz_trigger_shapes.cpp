@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <cstring>
 
-#include "game/flow/steptime.h"
+#include "game/base/steptime.h"
 #include "game/trigger/triggerbase.h"
 
 namespace {

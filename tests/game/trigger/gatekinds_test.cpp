@@ -6,7 +6,7 @@
 
 #include <gtest/gtest.h>
 
-#include "game/flow/steptime.h"
+#include "game/base/steptime.h"
 #include "game/trigger/bulletobjectupdater.h"
 #include "game/trigger/cullingvolume.h"
 #include "game/trigger/gates/finishline.h"

@@ -14,7 +14,7 @@
 #include "engine/core/memory/vectorfast.h"
 #include "engine/physics/physfixture.h"
 #include "engine/visual/visual3d.h"
-#include "game/flow/steptime.h"
+#include "game/base/steptime.h"
 #include "game/trigger/gates/forgetmagic.h"
 #include "game/trigger/gates/gateelimination.h"
 #include "game/trigger/gates/gatespeedcheck.h"

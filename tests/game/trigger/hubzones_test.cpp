@@ -9,7 +9,7 @@
 
 #include "engine/ui/uimanager.h"
 #include "engine/visual/viewports/viewport.h"
-#include "game/flow/steptime.h"
+#include "game/base/steptime.h"
 #include "game/trigger/hub/hubservices.h"
 #include "game/trigger/hub/interactzone.h"
 #include "game/trigger/triggerfactories.h"

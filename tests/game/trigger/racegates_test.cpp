@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "game/flow/steptime.h"
+#include "game/base/steptime.h"
 #include "game/trigger/gates/finishline.h"
 #include "game/trigger/gates/gate.h"
 #include "game/trigger/gates/respawnpoints.h"

@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "game/flow/steptime.h"
+#include "game/base/steptime.h"
 #include "game/trigger/gates/slalom.h"
 #include "game/trigger/gates/slalomgates.h"
 #include "game/trigger/triggermanager.h"

@@ -8,7 +8,7 @@
 
 #include <gtest/gtest.h>
 
-#include "game/flow/steptime.h"
+#include "game/base/steptime.h"
 #include "game/level/levelenvironment.h"
 #include "game/trigger/kinds/propkinds.h"
 #include "game/trigger/kinds/smallkinds.h"

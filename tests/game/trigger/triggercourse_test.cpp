@@ -10,8 +10,8 @@
 
 #include "engine/scene/scenemanager.h"
 #include "game/camera/cameraset.h"
-#include "game/flow/event/eventsetup.h"
-#include "game/flow/steptime.h"
+#include "game/base/event/eventsetup.h"
+#include "game/base/steptime.h"
 #include "game/level/entitymanager.h"
 #include "game/trigger/cullingvolume.h"
 #include "game/trigger/gates/gate.h"

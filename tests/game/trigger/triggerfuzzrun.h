@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "game/flow/steptime.h"
+#include "game/base/steptime.h"
 #include "game/trigger/gates/gate.h"
 #include "game/trigger/gates/respawnpoints.h"
 #include "game/trigger/gates/slalom.h"

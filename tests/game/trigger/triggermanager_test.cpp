@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include "game/flow/steptime.h"
+#include "game/base/steptime.h"
 #include "game/trigger/cullingvolume.h"
 #include "game/trigger/triggermanager.h"
 #include "support/triggerracedouble.h"

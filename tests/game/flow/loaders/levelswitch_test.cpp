@@ -18,7 +18,7 @@
 #include "engine/physics/collision/collisionmodel.h"
 #include "engine/physics/files/physfile.h"
 #include "engine/physics/physworld.h"
-#include "game/flow/event/eventsetup.h"
+#include "game/base/event/eventsetup.h"
 #include "game/flow/loaders/loaderbe.h"
 #include "game/flow/loaders/raceflow.h"
 #include "game/level/entitymanager.h"

@@ -12,7 +12,7 @@
 
 #include "engine/physics/collision/collisiondevice.h"
 #include "engine/physics/physworld.h"
-#include "game/flow/event/eventsetup.h"
+#include "game/base/event/eventsetup.h"
 #include "game/flow/loaders/raceflow.h"
 #include "game/level/entitymanager.h"
 #include "game/level/factories/entityfactories.h"

@@ -8,10 +8,10 @@
 #include <gtest/gtest.h>
 
 #include "game/camera/cameracontroller.h"
-#include "game/flow/event/eventsetup.h"
-#include "game/flow/game.h"
+#include "game/base/event/eventsetup.h"
+#include "game/base/game.h"
 #include "game/flow/loaders/loaderbe.h"
-#include "game/flow/steptime.h"
+#include "game/base/steptime.h"
 #include "game/level/levelenvironment.h"
 #include "game/level/obstacles/wallofdeath.h"
 #include "game/level/path/nodemanager.h"

@@ -21,7 +21,7 @@
 #include "platform/win/visual/contexts/visualcontextmakers.h"
 #include "engine/physics/collision/collisiondevice.h"
 #include "engine/physics/physworld.h"
-#include "game/flow/event/eventsetup.h"
+#include "game/base/event/eventsetup.h"
 #include "game/flow/loaders/loaderbe.h"
 #include "game/flow/loaders/stripfixture.h"
 #include "game/level/entitymanager.h"
@@ -33,10 +33,11 @@
 #include "engine/effects/particleemitter.h"
 #include "game/destructibles/damageservices.h"
 #include "game/effects/fxmanager.h"
-#include "game/flow/controllerpopup.h"
+#include "game/base/controllerpopup.h"
 #include "game/flow/audiolink.h"
-#include "game/flow/game.h"
-#include "game/flow/hotseatmultiplayermanager.h"
+#include "game/base/game.h"
+#include "game/base/hotseatmultiplayermanager.h"
+#include "game/base/statemanager.h"
 #include "game/hud/hud.h"
 #include "game/hud/hudgamelink.h"
 #include "game/hud/pointslog/huditempointslog.h"
@@ -56,7 +57,7 @@
 #include "game/race/race.h"
 #include "game/race/racemanager.h"
 #include "game/results/snapshot.h"
-#include "game/save/loadsavescreen.h"
+#include "game/menus/loading/loadsavescreen.h"
 #include "game/save/savechunkprogression.h"
 #include "game/stats/datatracker.h"
 #include "game/trigger/kinds/pickups.h"
@@ -160,7 +161,12 @@ const Slot kSlots[] = {
     HOOK(gaFxManager::players),
     HOOK(gaFlowAudioLink::archivesOpen),
     HOOK(gaFlowAudioLink::lessonDue),
+    HOOK(gaGame::carHostFollows),
+    HOOK(gaGame::createManagers),
     HOOK(gaGame::levelReflectionMode),
+    HOOK(gaGame::pumpOnline),
+    HOOK(gaGame::refreshUnlocks),
+    HOOK(gaGame::splitSideBySide),
     HOOK(gaGauntletManager::frameSecondsHook),
     HOOK(gaGauntletObject::makeCueSound),
     HOOK(gaHUD::registerHubTargets),
@@ -251,6 +257,8 @@ const Slot kSlots[] = {
     HOOK(gaRace::retryFromRequest),
     HOOK(gaRaceManager::hotSeatActive),
     HOOK(gaSaveGameChunkProgression::onReset),
+    HOOK(gaStateManager::afterStateUpdate),
+    HOOK(gaStateManager::makeStates),
     HOOK(gaSteamVentManager::createSteamSystem),
     HOOK(gaTriggerManager::propCullingPass),
     HOOK(gaTriggerPickupServices::addLevelToken),

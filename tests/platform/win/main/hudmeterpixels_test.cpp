@@ -9,9 +9,10 @@
 #include <vector>
 
 #include "engine/visual/viewports/viewport.h"
-#include "game/flow/event/eventsetup.h"
-#include "game/flow/game.h"
-#include "game/flow/gameview.h"
+#include "game/base/event/eventsetup.h"
+#include "game/base/game.h"
+#include "game/base/gameview.h"
+#include "game/flow/flowservices.h"
 #include "game/hud/hud.h"
 #include "game/hud/meters/huditemspeedo.h"
 #include "game/hud/meters/meterreadings.h"
@@ -55,6 +56,8 @@ protected:
         startScene({kSize, kClear, true, true});
         if (HasFatalFailure()) return;
         gaEventSetup::create()->driverColour = 0;
+        // As the start-up: what the game object asks of the flow.
+        gaInstallFlowServices();
         gaGame::create()->createViews(1, false, false, false);
         gaHUDMeterReadings::install(&readings);
     }

@@ -12,10 +12,11 @@
 
 #include "engine/camera/camera.h"
 #include "engine/visual/viewports/viewport.h"
-#include "game/flow/event/eventsetup.h"
-#include "game/flow/game.h"
-#include "game/flow/gameview.h"
-#include "game/flow/steptime.h"
+#include "game/base/event/eventsetup.h"
+#include "game/base/game.h"
+#include "game/base/gameview.h"
+#include "game/base/steptime.h"
+#include "game/flow/flowservices.h"
 #include "game/hud/huditemlocator.h"
 #include "platform/host/gpu/device.h"
 #include "platform/win/support/pixelscene.h"
@@ -68,6 +69,8 @@ protected:
         gaEventSetup* setup = gaEventSetup::create();
         setup->mode = 0;
         setup->driverColour = 0;
+        // As the start-up: what the game object asks of the flow.
+        gaInstallFlowServices();
         gaGame::create()->createViews(1, false, false, false);
         stepTimeUnscaled = stepTimeScaled = 1.0f / 60.0f;
     }

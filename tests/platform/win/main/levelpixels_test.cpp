@@ -16,9 +16,10 @@
 #include "engine/visual/viewports/viewport.h"
 #include "engine/visual/visual3d.h"
 #include "engine/visual/visualkinds.h"
-#include "game/flow/event/eventsetup.h"
-#include "game/flow/game.h"
-#include "game/flow/gameview.h"
+#include "game/base/event/eventsetup.h"
+#include "game/base/game.h"
+#include "game/base/gameview.h"
+#include "game/flow/flowservices.h"
 #include "game/level/entitylauncher.h"
 #include "game/level/levelenvironment.h"
 #include "platform/win/support/pixelscene.h"
@@ -47,6 +48,8 @@ protected:
         setup->levelName = elName("tst_e1");
         setup->trackName = elName("tst_e1");
         setup->mode = 1;
+        // As the start-up: what the game object asks of the flow.
+        gaInstallFlowServices();
         gaGame::create()->createViews(1, false, false, false);
     }
     void TearDown() override {

@@ -1,5 +1,0 @@
-#include "game/flow/event/playersetup.h"
-
-gaPlayerSetup::gaPlayerSetup() {
-    for (elName& v : vehicles) v = "hbz";
-}
