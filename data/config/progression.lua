@@ -1197,7 +1197,7 @@ progression = {
       HudIcon = 14,
       showInProgression = true,
       eventOrder = 1,
-      goals = { {14, 1, 1100}, {14, 2, 1050}, {14, 3, 1000} },
+      goals = { {14, 1, 150}, {14, 2, 75}, {14, 3, 35} },
     },
   },
   zz_green_oilrig = {
@@ -1211,7 +1211,7 @@ progression = {
       HudIcon = 14,
       showInProgression = true,
       eventOrder = 1,
-      goals = { {14, 1, 1100}, {14, 2, 1050}, {14, 3, 1000} },
+      goals = { {14, 1, 150}, {14, 2, 75}, {14, 3, 35} },
     },
   },
   -- Trigger challenges on straight sample courses. Named to sort after every

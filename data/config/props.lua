@@ -17,17 +17,19 @@ Props = {
   fence = { Model = "misc/props/fence", MoveForce = 1500, BreakForce = 4000, Density = 20, Points = 75 },
   -- Neither Mass nor Density: the body's mass is its volume.
   barrier = { Model = "misc/props/crate", BreakForce = 6000 },
+  -- A blast pushes a car by 0.1 x h^2 (h = twice the impulse x the car's
+  -- ExplosionPercent) over its mass, so the push grows with the square of the
+  -- impulse: 100 pops the quontel (1200 kg) at about 3 m/s and the light trusk
+  -- (260 kg, 1.2) at about 22 m/s; the barrel's 110 at about 4 and 27 m/s.
   -- Explodes when smashed, pushing everything near it.
   boombarrel = { Model = "misc/props/boombarrel", BreakForce = 500, Density = 30, Points = 200, Particle = 3,
-                 ExplosionImpulseInner = 4, ExplosionImpulseOuter = 12, ExplosionImpulse = 4000, VFX = "explosion_small" },
-  -- A blast pushes a car by 0.1 x h^2 (h = twice the impulse x the car's
-  -- ExplosionPercent) over its mass: 100 pops the quontel at about 3 m/s and the
-  -- light trusk at about 22 m/s.
+                 ExplosionImpulseInner = 4, ExplosionImpulseOuter = 12, ExplosionImpulse = 110, VFX = "explosion_small" },
+  -- The helicopter events' proximity mine.
   proxmine = { Model = "misc/props/proxmine", BreakForce = 1, Mass = 20, Points = 300, RemoteDetonationDist = 6,
                ExplosionImpulseInner = 3, ExplosionImpulseOuter = 10, ExplosionImpulse = 100, Decal = "misc/props/proxmine_decal" },
   -- The laser tripwire's barrels: they explode when the beam is broken.
   LaserBarrel = { Model = "misc/props/boombarrel", BreakForce = 500, Density = 30, Points = 100,
-                  ExplosionImpulseInner = 3, ExplosionImpulseOuter = 10, ExplosionImpulse = 3000, VFX = "explosion_small" },
+                  ExplosionImpulseInner = 3, ExplosionImpulseOuter = 10, ExplosionImpulse = 100, VFX = "explosion_small" },
   -- A ramp cars may drive on (the key's presence is what counts).
   ramp = { Model = "misc/props/ramp", Mass = 0, Drivable = true, HasShadow = false },
 

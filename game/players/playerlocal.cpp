@@ -251,7 +251,10 @@ void gaPlayerLocal::update(float dt) {
     // Only a car driven by its player's controls holds the handbrake.
     if (car && (controlsDisabled || driveMode != 0)) car->pushingFlag = 0;
     // 5.
-    if (!(race && race->paused)) updateGoalDistances();
+    if (!(race && race->paused)) {
+        updateGoalDistances();
+        countDistance(dt);
+    }
     // 6. A crashed car rolls back down.
     if (crashed && vehicle) {
         if (!vehicle->contactFlag()) {
@@ -324,7 +327,14 @@ void gaPlayerLocal::updateGoalDistances() {
     gaTriggerManager* triggers = gaTriggerManager::instance();
     const gaTriggerBase* line = triggers ? triggers->dragRaceEndLine : nullptr;
     const float radius = collisionBox ? collisionBox->radius : 0.0f;
-    stats->distance = dragRaceDistanceFeet(line, position(), radius, stats->dragRaceFinished != 0, driveMode);
+    stats->goalDistance = dragRaceDistanceFeet(line, position(), radius, stats->dragRaceFinished != 0, driveMode);
+}
+
+void gaPlayerLocal::countDistance(float dt) {
+    if (driveMode != 0 || !(dt > 0.0f)) return;
+    gaDataTracker* tracker = gaDataTracker::instance();
+    if (!tracker || !tracker->recording) return;
+    if (gaRaceStats* stats = tracker->getPlayerStats(index)) stats->distance += speed() * dt;
 }
 
 void gaPlayerLocal::updateTimers(float dt) {

@@ -56,6 +56,9 @@ public:
                                       bool done, int32_t driveMode);
     // The goal distances of this frame into the race statistics (drag race).
     void updateGoalDistances();
+    // The distance the player drove this frame, added to its race statistics
+    // while the race counts and the player's controls drive the car.
+    void countDistance(float dt);
 
     // Crashes, skid-outs and forced stops.
     void crash(bool on);

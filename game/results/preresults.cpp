@@ -76,7 +76,7 @@ void award(uint32_t id) {
 float gaPreResults::roundToTenths(float v) { return std::floor((v + 0.05f) * 10.0f) / 10.0f; }
 
 float gaPreResults::dragDistanceToGo(const gaRaceStats* stats) {
-    return stats && stats->distance > 0.0f ? stats->distance : 0.0f;
+    return stats && stats->goalDistance > 0.0f ? stats->goalDistance : 0.0f;
 }
 
 bool gaPreResults::highScoreLowerIsBetter(int32_t raceType) {

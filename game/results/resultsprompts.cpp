@@ -17,8 +17,10 @@
 
 namespace {
 
-// Half the height of a prompt's line in the prompts' font.
-constexpr float kPromptLineMiddle = 10.0f;
+// The middle of a prompt's line in the prompts' font, below the label's place
+// (its letters stand from 4 to 30 below it): a pad button centred there stands
+// on the line as the retry and exit buttons do.
+constexpr float kPromptLineMiddle = 16.0f;
 
 // A label and its drop shadow share the sheet's order, and the shadow, made
 // after the label, would be drawn over it: the label goes one order above, so

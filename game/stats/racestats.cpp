@@ -38,6 +38,7 @@ void gaRaceStats::reset() {
     resultInvalid = 0;
     baseResult = -1.0f;
     distance = 0.0f;
+    goalDistance = 0.0f;
     dragRaceFinished = 0;
     longestWheelie = 0.0f;
     longestStoppie = 0.0f;

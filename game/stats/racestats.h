@@ -82,8 +82,12 @@ public:
     uint8_t resultFlag = 0;
     uint8_t resultInvalid = 0;
     float baseResult = -1.0f;
-    // Distance travelled; in the drag race the distance still to go (feet).
+    // Distance driven while the race counts (metres): the career's distance travelled.
     float distance = 0.0f;
+    // The drag race's distance still to go to the end line (feet; 0 once over it):
+    // its result, lower is better. Kept apart from the distance driven, which the
+    // career adds up.
+    float goalDistance = 0.0f;
     // The car crossed the drag race's end line.
     uint8_t dragRaceFinished = 0;
     float longestWheelie = 0.0f;

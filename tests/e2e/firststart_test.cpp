@@ -115,6 +115,9 @@ TEST_F(firstStart, WithAPadTheHintShowsTheConfirmButton) {
     const drawaudit::Item& b = *button[0];
     const drawaudit::Item& t = *hint[0];
     EXPECT_EQ(b.textureSet, "fe/common/buttons/xbox_buttons");
+    // Drawn at the sample button's size, 32 x 32.
+    EXPECT_NEAR(32.0f, b.right - b.left, 0.5f) << drawaudit::describe(b);
+    EXPECT_NEAR(32.0f, b.bottom - b.top, 0.5f) << drawaudit::describe(b);
     // On the word's line, just right of it.
     const float middle = (b.top + b.bottom) / 2.0f;
     EXPECT_TRUE(middle > t.top && middle < t.bottom) << drawaudit::describe(b) << " / " << drawaudit::describe(t);

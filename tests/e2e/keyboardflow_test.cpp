@@ -615,7 +615,10 @@ TEST_F(keyboardFlow, TheHotSeatPlayerCountFollowsTheArrows) {
 // The results of an event without a leaderboard of its own (the drag strip,
 // its two lessons skipped with Return): the board's panel stops waiting and
 // says there are no entries, the prompts name their keys and the area line
-// names the event after its stage.
+// names the event after its stage. Each thing is drawn once: the area line
+// has no copy anywhere, and where a text stands over a text with the same
+// words, one is the other's drop shadow, 2 right and 2 down (the picture
+// audit takes any copy a few pixels off for a shadow).
 TEST_F(keyboardFlow, ResultsWithoutABoardDoNotWaitForOne) {
     gameRun game(work, keys("18.5 Return 0.1\n"
                             "26 Return 0.1\n"
@@ -629,7 +632,20 @@ TEST_F(keyboardFlow, ResultsWithoutABoardDoNotWaitForOne) {
     EXPECT_EQ(shot.textsWith("No entries yet.").size(), 1u);
     for (const char* prompt : {"Retry [Return]", "Exit [Escape]", "View Snapshots [G]"})
         EXPECT_FALSE(shot.textsWith(prompt).empty()) << prompt;
-    EXPECT_FALSE(shot.textsWith("Stage 1: Drag Strip").empty());
+    EXPECT_EQ(shot.textsWith("Stage 1: Drag Strip").size(), 1u);
+    EXPECT_EQ(shot.textsWith("Stage").size(), 1u) << "the stage is named once, on the area line";
+    const std::vector<const drawaudit::Item*> texts = shot.texts();
+    for (size_t a = 0; a < texts.size(); ++a)
+        for (size_t b = a + 1; b < texts.size(); ++b) {
+            const drawaudit::Item& x = *texts[a];
+            const drawaudit::Item& y = *texts[b];
+            if (x.spelled != y.spelled || x.spelled.find_first_not_of(' ') == std::string::npos || x.alpha < 0.05f ||
+                y.alpha < 0.05f || !x.overlaps(y, 0.0f))
+                continue;
+            const float dx = std::fabs(x.left - y.left), dy = std::fabs(x.top - y.top);
+            EXPECT_TRUE(std::fabs(dx - 2.0f) < 0.5f && std::fabs(dy - 2.0f) < 0.5f)
+                << "drawn twice: " << drawaudit::describe(x) << " / " << drawaudit::describe(y);
+        }
 }
 
 // The red of the commonest magenta pixel (the second green car's livery) in a

@@ -288,9 +288,10 @@ std::vector<std::string> missingFiles(const std::string& output) {
 // driver colour and car, and in the hub, is in the packs: the runs reach their
 // third race second (the hub its first drive) without one missing file. The
 // helicopter events go on through what their race spawns and the mines the
-// helicopter drops: y21 until race second 27, past its second drop (race
-// second 24), y29 to its results (its finish line comes at race second 24, as
-// its second drop falls). On these straight drives no mine goes off.
+// helicopter drops: y21 is steered past the mine its first drop lays at x -6,
+// z 400 and runs on for a race second after the mine goes off (its blast asks
+// for the mine's explosion animation); y29, driven straight past its mines
+// (none goes off), runs to its results.
 TEST_F(sampleEvents, EveryFileTheSampleEventsAskForIsInThePacks) {
     namespace fs = std::filesystem;
     const char* const thirdSecond = "pelmar: race 3 s";
@@ -299,6 +300,8 @@ TEST_F(sampleEvents, EveryFileTheSampleEventsAskForIsInThePacks) {
         const char* event;
         const char* until;
         bool dropsMines = false;
+        const char* pad = "full_throttle.pad";
+        bool setsOffMine = false;
     } cases[] = {{"b4_event", thirdSecond},
                  {"tst_timetrial", thirdSecond},
                  {"tst_dragrace", thirdSecond},
@@ -307,7 +310,7 @@ TEST_F(sampleEvents, EveryFileTheSampleEventsAskForIsInThePacks) {
                  {"g8_event", thirdSecond},
                  {"g13_event", thirdSecond},
                  {"r26_event", thirdSecond},
-                 {"y21_event", "pelmar: race 27 s", true},
+                 {"y21_event", "pelmar: race 17 s", true, "mine_steer.pad", true},
                  {"y29_event", "pelmar: results settled", true},
                  {"wod_event", thirdSecond},
                  {"tk1_stunt", thirdSecond},
@@ -327,7 +330,7 @@ TEST_F(sampleEvents, EveryFileTheSampleEventsAskForIsInThePacks) {
             fs::permissions(folder + "/runtime", fs::perms::owner_all, fs::perm_options::replace);
             for (const char* name : {"vfs.zip", "vfs.dat", "vfs.bin"})
                 fs::create_symlink(work + "/run/" + name, folder + "/run/" + name);
-            runs.push_back(std::make_unique<gameRun>(folder, env(cases[i].event, "full_throttle.pad")));
+            runs.push_back(std::make_unique<gameRun>(folder, env(cases[i].event, cases[i].pad)));
         }
         for (size_t k = 0; k < runs.size(); ++k) {
             const std::string event = cases[first + k].event;
@@ -342,6 +345,23 @@ TEST_F(sampleEvents, EveryFileTheSampleEventsAskForIsInThePacks) {
             }
             if (cases[first + k].dropsMines)
                 EXPECT_NE(std::string::npos, runs[k]->output.find("pelmar: helicopter drops ")) << event << ": no mine dropped";
+            if (cases[first + k].setsOffMine) {
+                // "pelmar: prop <name> explodes at x y z": the mine where it landed,
+                // beside the road, at most the height of its jump (8 units per second
+                // up against 15 per second squared: 2.1) above the ground.
+                const size_t at = runs[k]->output.find("pelmar: prop ProxMine");
+                float x = 0, y = 0, z = 0;
+                const bool wentOff =
+                    at != std::string::npos &&
+                    std::sscanf(runs[k]->output.c_str() + at, "pelmar: prop %*s explodes at %f %f %f", &x, &y, &z) == 3;
+                EXPECT_TRUE(wentOff) << event << ": no mine went off" << runs[k]->output;
+                if (wentOff) {
+                    EXPECT_NEAR(-6.0f, x, 0.5f) << event;
+                    EXPECT_NEAR(400.0f, z, 2.0f) << event;
+                    EXPECT_GT(y, -0.5f) << event;
+                    EXPECT_LT(y, 2.5f) << event << ": the mine went off high above its landing place";
+                }
+            }
             EXPECT_EQ(std::vector<std::string>{}, missingFiles(runs[k]->output)) << event;
             runs[k]->closeAndWait();
         }

@@ -222,6 +222,18 @@ TEST_F(wholeRoad, FromTheLogosThroughAPausedRaceBackToTheHubAndOutToTheDesktop) 
     }
     const uint32_t W = 1280, H = 720;
     const uint32_t promptY = uint32_t(0.875 * H), confirmX = uint32_t(0.925 * W), backX = uint32_t(0.075 * W);
+    // Every pad button picture of the road is drawn at the 32 x 32 its prompts'
+    // sprite definitions give it: a sprite is drawn at its texture's size, and
+    // the sample buttons are made at that size.
+    int buttons = 0;
+    for (const auto& [name, list] : drawn)
+        for (const char* face : {"confirm_button", "back_button", "erase_button", "fourth_button"})
+            for (const drawaudit::Item* b : list.sprites(face)) {
+                ++buttons;
+                EXPECT_NEAR(32.0f, b->right - b->left, 0.5f) << name << ": " << drawaudit::describe(*b);
+                EXPECT_NEAR(32.0f, b->bottom - b->top, 0.5f) << name << ": " << drawaudit::describe(*b);
+            }
+    EXPECT_GE(buttons, 20);
     // The pad's confirm and back pictures in the bottom corners.
     auto prompts = [&](const CapturedBmp& p) {
         return countNear(p, confirmX - 30, promptY - 30, confirmX + 30, promptY + 30, kConfirm, 40) > 5 &&

@@ -107,6 +107,9 @@ bool prop(const std::string& name, const std::string& texture, uint32_t rgba, co
         bdaeWriterNode node;
         node.name = n;
         node.parent = 0;
+        // The pieces and the collision node share the (boxed) cube's bounds.
+        std::copy(f.nodes[0].boundsMin, f.nodes[0].boundsMin + 3, node.boundsMin);
+        std::copy(f.nodes[0].boundsMax, f.nodes[0].boundsMax + 3, node.boundsMax);
         if (n.find("collision_") == std::string::npos) node.meshes = {0};
         f.nodes.push_back(node);
         marker = false;

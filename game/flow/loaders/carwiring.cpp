@@ -257,7 +257,7 @@ public:
         gaDataTracker* tracker = gaDataTracker::instance();
         const gaRaceStats* stats = local && tracker ? tracker->getPlayerStats(local->index) : nullptr;
         if (!stats) return false;
-        out = stats->distance;
+        out = stats->goalDistance;
         return true;
     }
     bool presentation() const override {

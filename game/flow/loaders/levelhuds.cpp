@@ -20,6 +20,9 @@
 
 namespace {
 
+constexpr int32_t kDragRaceType = 14;
+constexpr float kFeetPerMetre = 3.2808399f;
+
 // What the HUD items read of the game while a level runs.
 class GameHUDSources final : public gaHUDSources {
 public:
@@ -57,7 +60,9 @@ public:
         out.pointsTotal = record->banked;
         out.messageCount = record->tallies[3].count;
         out.counter = record->tallies[3].count;
-        out.distance = record->distance;
+        // The HUD's distance statistic is in feet: in the drag race the distance
+        // still to go, elsewhere the distance driven.
+        out.distance = eventType() == kDragRaceType ? record->goalDistance : record->distance * kFeetPerMetre;
         out.speedCheckTotal = record->speedCheckTotal;
         return true;
     }

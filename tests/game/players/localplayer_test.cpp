@@ -7,6 +7,8 @@
 #include <cstring>
 #include <fstream>
 #include <sstream>
+#include <string>
+#include <vector>
 
 #include "game/flow/loaders/trackground.h"
 #include "game/hud/goals/huditemgoalsplittime.h"
@@ -22,6 +24,7 @@
 #include "game/base/raceclocks.h"
 #include "game/race/racelevel.h"
 #include "game/race/racemanager.h"
+#include "game/save/savegame.h"
 #include "game/stats/datatracker.h"
 #include "game/stats/racestats.h"
 #include "game/trigger/triggerbase.h"
@@ -315,10 +318,10 @@ TEST_F(LocalPlayerTest, ExplosionPushesOnlyInsideItsOuterRadiusAndFullyInsideThe
     gaPlayerList::destroy();
 }
 
-// A sample mine going off right beside each sample vehicle, through the
-// level's explosion as a mine's explode calls it, pops the vehicle at a sane
-// speed.
-TEST_F(LocalPlayerTest, TheSampleMineGoingOffBesideEachSampleVehiclePopsItAtASaneSpeed) {
+// Each exploding sample prop (a record with a blast impulse: the mine and both
+// barrels) going off right beside each sample vehicle, through the level's
+// explosion as a prop's explode calls it, pops the vehicle at a sane speed.
+TEST_F(LocalPlayerTest, EachExplodingSamplePropGoingOffBesideEachSampleVehiclePopsItAtASaneSpeed) {
     const char* root = std::getenv("PELMAR_SOURCE_DIR");
     std::ifstream in(std::string(root ? root : ".") + "/data/config/props.lua");
     std::stringstream table;
@@ -326,28 +329,35 @@ TEST_F(LocalPlayerTest, TheSampleMineGoingOffBesideEachSampleVehiclePopsItAtASan
     files.add("config/props.luac", table.str());
     std::vector<gaPropConfig> records;
     gaLoadPropTable("config/props", -25.0f, records);
-    const auto mine = std::find_if(records.begin(), records.end(),
-                                   [](const gaPropConfig& r) { return std::strcmp(r.name.c_str(), "proxmine") == 0; });
-    ASSERT_NE(mine, records.end());
+    std::vector<const gaPropConfig*> exploding;
+    std::vector<std::string> names;
+    for (const gaPropConfig& r : records)
+        if (r.explosionImpulse > 0.0f) {
+            exploding.push_back(&r);
+            names.push_back(r.name.c_str());
+        }
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ((std::vector<std::string>{"boombarrel", "laserbarrel", "proxmine"}), names);
     gaInstallPropWiring();
     gaLevelEnvironment* level = gaLevelEnvironment::create();
     ASSERT_NE(level, nullptr);
-    for (const char* vehicle : {"quontel", "skyvrolt", "trusk"}) {
-        gaPlayerLocal& p = makePlayer(vehicle);
-        gaPlayerList& list = *gaPlayerList::create();
-        list.allPlayers.push_back(&p);
-        p.visible = true;
-        const elVec3 before = p.vehicle->linearVelocity();
-        level->explode(p.position() + elVec3(1.0f, 0.0f, 0.0f), mine->explosionImpulseInner,
-                       mine->explosionImpulseOuter, mine->explosionImpulse);
-        const float gained = (p.vehicle->linearVelocity() - before).length();
-        EXPECT_GT(gained, 0.5f) << vehicle;
-        EXPECT_LT(gained, 30.0f) << vehicle;
-        list.allPlayers.clear();
-        gaPlayerList::destroy();
-        delete player;
-        player = nullptr;
-    }
+    for (const gaPropConfig* prop : exploding)
+        for (const char* vehicle : {"quontel", "skyvrolt", "trusk"}) {
+            gaPlayerLocal& p = makePlayer(vehicle);
+            gaPlayerList& list = *gaPlayerList::create();
+            list.allPlayers.push_back(&p);
+            p.visible = true;
+            const elVec3 before = p.vehicle->linearVelocity();
+            level->explode(p.position() + elVec3(1.0f, 0.0f, 0.0f), prop->explosionImpulseInner,
+                           prop->explosionImpulseOuter, prop->explosionImpulse);
+            const float gained = (p.vehicle->linearVelocity() - before).length();
+            EXPECT_GT(gained, 0.5f) << prop->name.c_str() << " beside " << vehicle;
+            EXPECT_LT(gained, 30.0f) << prop->name.c_str() << " beside " << vehicle;
+            list.allPlayers.clear();
+            gaPlayerList::destroy();
+            delete player;
+            player = nullptr;
+        }
     gaLevelEnvironment::destroy();
     gaLevelEnvironment::explosionHook = nullptr;
     gaPropServices::levelExplosion = nullptr;
@@ -447,23 +457,52 @@ TEST_F(LocalPlayerTest, DragRaceKeepsTheDistanceToGoInTheStatisticsUnlessPaused)
     const float radius = p.collisionBox ? p.collisionBox->radius : 0.0f;
     p.update(1.0f / 60.0f);
     const float expected = (400.0f - p.position().z - radius) * 1.0936133f * 3.0f;
-    EXPECT_NEAR(expected, stats->distance, 0.05f);
+    EXPECT_NEAR(expected, stats->goalDistance, 0.05f);
     // Paused: the readout stays.
-    stats->distance = 5.0f;
+    stats->goalDistance = 5.0f;
     race->paused = 1;
     p.update(1.0f / 60.0f);
-    EXPECT_FLOAT_EQ(5.0f, stats->distance);
+    EXPECT_FLOAT_EQ(5.0f, stats->goalDistance);
     race->paused = 0;
     // Over the line the player has nothing left to go.
     stats->dragRaceFinished = 1;
     p.update(1.0f / 60.0f);
-    EXPECT_FLOAT_EQ(0.0f, stats->distance);
+    EXPECT_FLOAT_EQ(0.0f, stats->goalDistance);
     // Another event type leaves the statistic alone.
     gaEventSetup::instance()->event.goals[0].type = 13;
-    stats->distance = 7.0f;
+    stats->goalDistance = 7.0f;
     p.update(1.0f / 60.0f);
-    EXPECT_FLOAT_EQ(7.0f, stats->distance);
+    EXPECT_FLOAT_EQ(7.0f, stats->goalDistance);
     gaTriggerManager::destroy();
+    gaDataTracker::destroy();
+}
+
+// A drag race's readout of the distance still to go is not the distance driven:
+// a car running at 10 m/s for a second while the race counts, some 400 m before
+// the end line, adds 10 m to the career's distance travelled (which the career's
+// statistics page shows in metres), not the 1300 feet it has still to go.
+TEST_F(LocalPlayerTest, TheCareerCountsTheDistanceDrivenNotTheDragRacesDistanceToGo) {
+    gaPlayerLocal& p = makePlayer();
+    gaDataTracker* tracker = gaDataTracker::create();
+    tracker->claimStats(0);
+    tracker->recording = 1;
+    gaSaveGame* save = gaSaveGame::create();
+    gaTriggerManager* triggers = gaTriggerManager::create();
+    auto* line = new gaTriggerBase(kTriggerRectangle, "drag_end", endLineTransform());
+    triggers->addTrigger(line);
+    triggers->dragRaceEndLine = line;
+    for (int frame = 0; frame < 60; ++frame) {
+        p.vehicle->setLinearVelocity(elVec3(0.0f, 0.0f, 10.0f));
+        p.update(1.0f / 60.0f);
+    }
+    // Paused, nothing is driven.
+    race->paused = 1;
+    p.update(1.0f / 60.0f);
+    race->paused = 0;
+    tracker->commitCareerStats(1.0f);
+    EXPECT_NEAR(10.0f, save->stats.counters[gaSaveGameChunkStats::STAT_DistTravelled].value, 0.01f);
+    gaTriggerManager::destroy();
+    gaSaveGame::destroy();
     gaDataTracker::destroy();
 }
 

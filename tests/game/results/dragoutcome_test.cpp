@@ -97,7 +97,7 @@ TEST_F(dragOutcome, WhereTheCarEndsDecidesTheResultThePassAndTheFigure) {
         race->restartedFromPause = 0;
         resultsState->newRecord = false;
         // What the player's update leaves on the record, and the end line's mark.
-        stats().distance = gaPlayerLocal::dragRaceDistanceFeet(&line, elVec3(-6.0f, 0.5f, r.z), kBoxRadius, r.crossed, 0);
+        stats().goalDistance = gaPlayerLocal::dragRaceDistanceFeet(&line, elVec3(-6.0f, 0.5f, r.z), kBoxRadius, r.crossed, 0);
         stats().dragRaceFinished = r.crossed ? 1 : 0;
 
         preResults->enter(28);

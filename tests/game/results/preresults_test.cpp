@@ -159,7 +159,7 @@ TEST_F(settling, HubStageBeforeAndAfterGoToTheUnlockScreen) {
 TEST_F(settling, ResultValueByRaceType) {
     stats().banked = 120;
     stats().specialResult = 7.26f;
-    stats().distance = 3.04f;
+    stats().goalDistance = 3.04f;
     stats().raceTime = 12.34f;
     stats().finishPosition = 2;
     const struct {

@@ -197,7 +197,7 @@ TEST_F(resultsSheetLayout, DigitCellsSpellTheValueAndTheUnitFollowsIt) {
     host.steps["EventSpecificValue0Label"] = {26.0f, 0.0f};
     save->settings.imperialUnits = 1;
     setGoals(14, {{500.0f, 0}, {300.0f, 0}, {150.0f, 0}});
-    stats().distance = 1234.56f;
+    stats().goalDistance = 1234.56f;
     resultsState->enter(15);
     for (int i = 0; i < 600 && resultsState->tally.tallyState != gaResultsTally::kDone; ++i) resultsState->update();
     ASSERT_EQ("1,234.56", resultsState->mainDigits);
@@ -241,7 +241,7 @@ TEST_F(resultsSheetLayout, RepeatedRowsStepDownTheSheetAndShowThePanel) {
     host.steps["Dots"] = {0.0f, 30.0f};
     host.steps["LeaderboardName"] = {0.0f, 50.0f};
     setGoals(14, {{500.0f, 0}, {300.0f, 0}, {150.0f, 0}});
-    stats().distance = 200.0f;
+    stats().goalDistance = 200.0f;
     resultsState->enter(15);
     for (int i = 0; i < 30; ++i) resultsState->update();
     for (int row = 0; row < 3; ++row) {

@@ -20,8 +20,8 @@
 
 namespace {
 
-std::string sampleTable(const char* name) {
-    const std::string path = std::string(std::getenv("PELMAR_SOURCE_DIR")) + "/data/config/" + name + ".lua";
+std::string sourceText(const std::string& relative) {
+    const std::string path = std::string(std::getenv("PELMAR_SOURCE_DIR")) + "/" + relative;
     std::string text;
     if (FILE* f = std::fopen(path.c_str(), "rb")) {
         char buffer[4096];
@@ -29,6 +29,22 @@ std::string sampleTable(const char* name) {
         std::fclose(f);
     }
     return text;
+}
+
+std::string sampleTable(const char* name) { return sourceText(std::string("data/config/") + name + ".lua"); }
+
+// The English ("gb") text of a key in the sample string tables, empty when none has it.
+std::string englishText(const std::string& key) {
+    for (const char* table : {"data/strings/careerevents.txt", "data/strings/eventselect.txt"}) {
+        const std::string text = sourceText(table);
+        const size_t at = text.find("\nkey " + key + " ");
+        if (at == std::string::npos) continue;
+        const size_t gb = text.find("\ngb ", at + 1);
+        const size_t next = text.find("\nkey ", at + 1);
+        if (gb == std::string::npos || (next != std::string::npos && gb > next)) return "";
+        return text.substr(gb + 4, text.find('\n', gb + 1) - gb - 4);
+    }
+    return "";
 }
 
 bool contains(const gaProgression::Group& g, const char* text) { return g.text.find(text) != std::string::npos; }
@@ -115,6 +131,42 @@ TEST_F(SampleCareerTest, EveryEventThePagesShowCanBePassed) {
                 for (const gaEventGoal& goal : event->goals) grades.insert(goal.parameter);
                 EXPECT_EQ((std::multiset<int32_t>{1, 2, 3}), grades) << event->eventName.c_str();
             }
+}
+
+// Every drag race (event type 14) of the sample career runs on the drag strip,
+// whose end line lies 400 m (1312 ft) from the grid. Its result is the distance
+// still to go to that line, lower is better, and a car over the line has none
+// left: its goals are drag goals whose grades 1, 2 and 3 ask for ever shorter
+// distances left, the easiest one for a car that has covered most of the strip
+// (at most a quarter of it left), and its description and briefing say so.
+TEST_F(SampleCareerTest, EveryDragRaceAsksForTheDistanceLeftShortOfTheEndLine) {
+    constexpr float kStripFeet = 400.0f * 3.2808399f;
+    int drags = 0;
+    for (const gaProgression::Group& g : progression->groups)
+        for (const gaEventInfo& event : g.events) {
+            if (event.eventType() != 14) continue;
+            const std::string name = event.eventName.c_str();
+            // The developer's grade-points check names a drag event without playing it.
+            if (name == "test_points") continue;
+            ++drags;
+            EXPECT_STREQ("tst_d1", event.design.c_str()) << name;
+            float byGrade[4] = {-1.0f, -1.0f, -1.0f, -1.0f};
+            for (const gaEventGoal& goal : event.goals) {
+                EXPECT_EQ(14, goal.type) << name;
+                ASSERT_TRUE(goal.parameter >= 1 && goal.parameter <= 3) << name;
+                byGrade[goal.parameter] = goal.value;
+            }
+            EXPECT_GT(byGrade[1], byGrade[2]) << name << ": a higher grade leaves less to go";
+            EXPECT_GT(byGrade[2], byGrade[3]) << name << ": a higher grade leaves less to go";
+            EXPECT_GT(byGrade[3], 0.0f) << name << ": a car stopped short of the line can reach every grade";
+            EXPECT_LE(byGrade[1], kStripFeet / 4.0f) << name << ": the easiest goal asks for most of the strip";
+            EXPECT_EQ("Reach the end line", englishText(name + "_desc")) << name;
+            const std::string brief = englishText(name + "_brief");
+            EXPECT_NE(std::string::npos, brief.find("end line")) << name << ": " << brief;
+            EXPECT_NE(std::string::npos, brief.find("distance left")) << name << ": " << brief;
+            EXPECT_FALSE(englishText(name).empty()) << name << ": no title";
+        }
+    EXPECT_GE(drags, 12);
 }
 
 // Every locked vehicle of a driver's row opens with an event that driver's pages

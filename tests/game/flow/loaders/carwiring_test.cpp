@@ -229,7 +229,7 @@ TEST_F(carWiringTest, ParachuteReadyFlagAndDragDistanceAreTheFirstLocalPlayers) 
     tracker->claimStats(1);
     gaRaceStats* stats = tracker->getPlayerStats(1);
     ASSERT_NE(stats, nullptr);
-    stats->distance = 42.5f;
+    stats->goalDistance = 42.5f;
     ASSERT_TRUE(services.dragDistance(distance));
     EXPECT_FLOAT_EQ(distance, 42.5f);
     // The parachute zone arms the button: that is the ready flag, and deploying clears it.
