@@ -448,7 +448,11 @@ TEST_F(keyboardFlow, TheArchivesLabelsStandOnTheirPlates) {
     {
         const drawaudit::DrawList page = drawaudit::readDrawList(work + "/run/tutorials.draw.txt");
         for (const auto& [key, caption] : {std::pair<const char*, const char*>{"[G]", "Previous"}, {"[H]", "Next"}}) {
-            const std::vector<const drawaudit::Item*> found = page.textsWith(key);
+            // Texts faded out to nothing (the event select's board, kept in the
+            // hub at alpha 0 while the archives are open) are not on the page.
+            std::vector<const drawaudit::Item*> found;
+            for (const drawaudit::Item* t : page.textsWith(key))
+                if (t->alpha > 0.0f) found.push_back(t);
             ASSERT_EQ(found.size(), 1u) << key;
             EXPECT_NE(found[0]->spelled.find(caption), std::string::npos) << drawaudit::describe(*found[0]);
         }
