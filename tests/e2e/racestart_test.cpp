@@ -207,6 +207,20 @@ int dominant(uint32_t rgb) {
     return top;
 }
 
+// The colour of the countdown's number in the middle of the screen (as
+// `dominant`), else -1. The numbers add to what is behind them: over a bright
+// sky their colour saturates, so the points of the number's square vote.
+int middleColour(const capturetest::CapturedBmp& picture) {
+    int votes[3] = {0, 0, 0};
+    for (int dy = -56; dy <= 56; dy += 14)
+        for (int dx = -56; dx <= 56; dx += 14) {
+            const int c = dominant(picture.rgb(uint32_t(640 + dx), uint32_t(360 + dy)));
+            if (c >= 0) ++votes[c];
+        }
+    const int top = int(std::max_element(votes, votes + 3) - votes);
+    return votes[top] >= 3 ? top : -1;
+}
+
 TEST_F(raceStart, TheDragRaceCountsDownThreeTwoOneThenShowsItsHud) {
     // The countdown's numbers in the middle: 3 blue, 2 green, 1 red in the
     // sample strip, in that order.
@@ -222,16 +236,7 @@ TEST_F(raceStart, TheDragRaceCountsDownThreeTwoOneThenShowsItsHud) {
         if (picture.empty()) continue;
         ++pictures;
         ASSERT_EQ(1280u, picture.width);
-        // The numbers add to what is behind them: over a bright sky their colour
-        // saturates, so the square's points vote.
-        int votes[3] = {0, 0, 0};
-        for (int dy = -56; dy <= 56; dy += 14)
-            for (int dx = -56; dx <= 56; dx += 14) {
-                const int c = dominant(picture.rgb(uint32_t(640 + dx), uint32_t(360 + dy)));
-                if (c >= 0) ++votes[c];
-            }
-        const int top = int(std::max_element(votes, votes + 3) - votes);
-        const int colour = votes[top] >= 3 ? top : -1;
+        const int colour = middleColour(picture);
         if (colour >= 0 && (seen.empty() || seen.back() != colour)) seen.push_back(colour);
         // The goal panel's first tier icon (lit: the drag race's distance to
         // go starts at 0) and the race clock's first digits.
@@ -281,14 +286,8 @@ TEST_F(raceStart, EachNumberOfTheCountdownShowsItsFigure) {
         const capturetest::CapturedBmp picture =
             capturetest::readCapturedBmp(pictureFile(pictureName(frame) + ".bmp"));
         if (picture.empty()) continue;
-        int votes[3] = {0, 0, 0};
-        for (int dy = -56; dy <= 56; dy += 14)
-            for (int dx = -56; dx <= 56; dx += 14) {
-                const int c = dominant(picture.rgb(uint32_t(640 + dx), uint32_t(360 + dy)));
-                if (c >= 0) ++votes[c];
-            }
-        const int top = int(std::max_element(votes, votes + 3) - votes);
-        if (votes[top] < 3) continue;
+        const int top = middleColour(picture);
+        if (top < 0) continue;
         const double middle = whiteShare(picture, 613, 668, 321, 398);
         const double sides = (whiteShare(picture, 580, 608, 321, 398) + whiteShare(picture, 673, 700, 321, 398)) / 2.0;
         bestLead[top] = std::max(bestLead.count(top) ? bestLead[top] : -1.0, middle - sides);
