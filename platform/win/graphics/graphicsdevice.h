@@ -188,6 +188,11 @@ public:
     // limited to one pixel (unless it takes a picture): runs that take pictures
     // may thin out the drawing of the frames between them.
     void thinNextDraw() { m_thinNextDraw = true; }
+    // The loading renderer's frames likewise: while `every` is above 1 it
+    // fills only every `every`-th of them in full (and any that takes a
+    // picture); 0 fills them all. The game thread sets it each frame, from
+    // whether a picture is near.
+    void thinLoadingFrames(uint32_t every) { m_loadingDrawEvery.store(every, std::memory_order_relaxed); }
     // Waits until the pictures asked for so far have been drawn by the render
     // thread, or their frames dropped (at most `boundMs` of wall time; false
     // then). Unattended runs call it after the frame that asked: the loading
@@ -282,6 +287,8 @@ public:
     uint32_t captureFlags = 0;
     uint8_t captureRequested = 0;
     bool m_thinNextDraw = false;
+    std::atomic<uint32_t> m_loadingDrawEvery{0};
+    uint32_t m_loadingFrames = 0;
     elMatrix43 captureTransform;
     int32_t captureSize = 0;
     uint32_t captureViewTag = 0;

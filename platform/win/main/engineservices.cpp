@@ -275,6 +275,10 @@ uint32_t wsEngineServices::endFrame() {
     // The pictures due in the frame recorded now, the one traced next.
     const uint32_t pictures = m_captures.empty() ? 0 : issueCaptureRequests(m_captures, m_frames + 1);
     if (graphics && !fixedStepRunDraws(m_captures, m_frames + 1, m_drawEvery)) graphics->thinNextDraw();
+    // The loading renderer's frames are thinned only while no picture is near
+    // (a picture it takes then follows frames drawn in full, as the game's do).
+    if (graphics && m_drawEvery > 1)
+        graphics->thinLoadingFrames(fixedStepRunDraws(m_captures, m_frames + 1, UINT32_MAX) ? 0 : m_drawEvery);
     uint32_t steps = graphics ? graphics->endFrame() : 1;
     // The game goes on only once the picture is on disk, so what it shows does
     // not depend on how the threads met (a loading page's picture is taken by

@@ -500,6 +500,12 @@ uint32_t wsGraphicsDevice::beginLoadingFrame() {
 void wsGraphicsDevice::submitLoadingFrame() {
     if (m_handOver && m_handOver->isStopRequested()) return;
     recordFrame(true);
+    // A loading page held on a fixed-step run draws hundreds of frames nobody
+    // looks at while its timers count down: thin them as the game's are.
+    const uint32_t every = m_loadingDrawEvery.load(std::memory_order_relaxed);
+    if (every > 1 && currentRecord && !currentRecord->screenshotRequested && !currentRecord->captureRequested &&
+        ++m_loadingFrames % every != 0)
+        currentRecord->thinDraw = 1;
     submit(false);
 }
 
