@@ -174,6 +174,7 @@ public:
         uint8_t skip, loadingFrame;
         uint32_t views;
         uint8_t picture;  // the record's screenshotRequested
+        uint8_t thinDraw;
     };
     // Each frame takes this long to draw from now on: a slow render thread.
     void setDrawMilliseconds(uint32_t ms) { drawMs.store(ms); }
@@ -218,7 +219,8 @@ private:
                 wsFrameRecord* f = h.frame();
                 {
                     std::lock_guard<std::mutex> lock(m);
-                    frameLog.push_back(Frame{f->skip, f->loadingFrame, uint32_t(f->views.size()), f->screenshotRequested});
+                    frameLog.push_back(
+                        Frame{f->skip, f->loadingFrame, uint32_t(f->views.size()), f->screenshotRequested, f->thinDraw});
                 }
                 if (!f->skip && drawMs.load()) std::this_thread::sleep_for(std::chrono::milliseconds(drawMs.load()));
                 h.recordIntervals(k);

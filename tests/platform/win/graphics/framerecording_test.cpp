@@ -619,6 +619,50 @@ TEST(FrameRecording, AThinDrawMarksOneFrameThatTakesNoPicture) {
     EXPECT_NE(0, r.last().screenshotRequested);
 }
 
+// A held loading page on a fixed-step run thins its frames as the game's are
+// thinned: one in `every` in full, a frame that takes a picture in full, and
+// all of them in full once the game thread says a picture is near (0).
+TEST(FrameRecording, TheLoadingRendererThinsItsFramesAwayFromPictures) {
+    wsFrameHandOver handOver;
+    RenderThread render(handOver);
+    wsGraphicsDevice device;
+    device.attachRenderer(&handOver, 1.0f);
+    ASSERT_TRUE(device.startLoadingRendererThread());
+    elSSP<elViewport> page = gfxtest::makeView(0, 0x1000);
+    const auto loadingFrames = [&] {
+        std::vector<RenderThread::Frame> out;
+        for (const RenderThread::Frame& f : render.frames())
+            if (f.loadingFrame && !f.skip) out.push_back(f);
+        return out;
+    };
+    const auto waitForFrames = [&](size_t n) {
+        for (int i = 0; i < 5000 && loadingFrames().size() < n; ++i) host::sleepMilliseconds(1);
+    };
+    device.thinLoadingFrames(4);
+    device.startLoadingRenderer(nullptr);
+    waitForFrames(24);
+    device.requestWindowPicture("page");
+    device.endFrame();
+    EXPECT_TRUE(device.waitForPicturesDrawn(20000));
+    const size_t before = loadingFrames().size();
+    device.thinLoadingFrames(0);
+    waitForFrames(before + 12);
+    device.stopLoadingRenderer();
+    const std::vector<RenderThread::Frame> frames = loadingFrames();
+    ASSERT_GE(frames.size(), before + 12);
+    int thin = 0, full = 0, pictureThin = -1;
+    for (size_t i = 1; i < 21; ++i) (frames[i].thinDraw ? thin : full) += 1;
+    EXPECT_GE(thin, 13) << "most frames of the held page are thin";
+    EXPECT_GE(full, 4) << "one in four is drawn in full";
+    for (const RenderThread::Frame& f : frames)
+        if (f.picture == kWindowPicture) pictureThin = f.thinDraw;
+    EXPECT_EQ(0, pictureThin) << "the picture's frame is drawn in full";
+    // Up to two records recorded before the switch may still be on their way.
+    for (size_t i = before + 3; i < frames.size(); ++i)
+        EXPECT_EQ(0, frames[i].thinDraw) << "frame " << i << ", after a picture came near";
+    device.shutdown();
+}
+
 // The loading renderer takes a picture request on its own clock, and the game
 // thread drains the frames when its load ends: a record holding the picture
 // that the render thread has not drawn yet would be skipped. Waiting for the
