@@ -276,9 +276,13 @@ uint32_t wsEngineServices::endFrame() {
     const uint32_t pictures = m_captures.empty() ? 0 : issueCaptureRequests(m_captures, m_frames + 1);
     if (graphics && !fixedStepRunDraws(m_captures, m_frames + 1, m_drawEvery)) graphics->thinNextDraw();
     // The loading renderer's frames are thinned only while no picture is near
-    // (a picture it takes then follows frames drawn in full, as the game's do).
-    if (graphics && m_drawEvery > 1)
-        graphics->thinLoadingFrames(fixedStepRunDraws(m_captures, m_frames + 1, UINT32_MAX) ? 0 : m_drawEvery);
+    // (a picture it takes then follows frames drawn in full, as the game's do);
+    // it counts its own frames for the one in m_drawEvery it fills.
+    if (graphics && m_drawEvery > 1) {
+        constexpr uint32_t kOnlyNearPictures = UINT32_MAX;
+        const bool pictureNear = fixedStepRunDraws(m_captures, m_frames + 1, kOnlyNearPictures);
+        graphics->thinLoadingFrames(pictureNear ? 0 : m_drawEvery);
+    }
     uint32_t steps = graphics ? graphics->endFrame() : 1;
     // The game goes on only once the picture is on disk, so what it shows does
     // not depend on how the threads met (a loading page's picture is taken by
