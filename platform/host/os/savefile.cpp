@@ -3,6 +3,7 @@
 #include <atomic>
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -61,10 +62,57 @@ std::string commitTempPath(const std::string& path) {
     return folder + "/." + name + ".tmp";
 }
 
+namespace {
+
+const char* kindOf(mode_t mode) {
+    if (S_ISLNK(mode)) return "a symbolic link";
+    if (S_ISDIR(mode)) return "a folder";
+    if (S_ISFIFO(mode)) return "a fifo";
+    if (S_ISSOCK(mode)) return "a socket";
+    if (S_ISCHR(mode) || S_ISBLK(mode)) return "a device node";
+    return "not a file";
+}
+
+}  // namespace
+
+bool clearTempName(const std::string& path) {
+    const std::string temp = commitTempPath(path);
+    struct stat st;
+    if (::lstat(temp.c_str(), &st) != 0) {
+        if (errno == ENOENT) return true;
+        const int reason = errno;
+        std::fprintf(stderr, "pelmar: cannot look at %s: %s\n", temp.c_str(), std::strerror(reason));
+        errno = reason;
+        return false;
+    }
+    if (S_ISREG(st.st_mode)) {
+        if (::unlink(temp.c_str()) == 0 || errno == ENOENT) return true;
+        const int reason = errno;
+        std::fprintf(stderr, "pelmar: cannot remove %s: %s\n", temp.c_str(), std::strerror(reason));
+        errno = reason;
+        return false;
+    }
+    // Unlinking a link removes the link itself: its target is never touched.
+    const char* kind = kindOf(st.st_mode);
+    const int removed = S_ISDIR(st.st_mode) ? ::rmdir(temp.c_str()) : ::unlink(temp.c_str());
+    if (removed == 0 || errno == ENOENT) {
+        std::fprintf(stderr, "pelmar: removed %s: %s stood at a save file's temporary name\n", temp.c_str(), kind);
+        return true;
+    }
+    const int reason = errno;
+    std::fprintf(stderr, "pelmar: cannot write %s: %s stands at its temporary name %s and could not be removed: %s\n",
+                 path.c_str(), kind, temp.c_str(), std::strerror(reason));
+    errno = reason;
+    return false;
+}
+
 bool stageFile(const std::string& path, const void* data, size_t size) {
     std::string temp = commitTempPath(path);
     if (stepFails(SaveStep::openTemp)) return false;
-    int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (!clearTempName(path)) return false;
+    // Made new and never followed: should anything appear at the name since it
+    // was cleared, the open fails rather than write through it.
+    int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
     if (fd < 0) return false;
     auto abandon = [&](bool closeIt) {
         const int reason = errno;  // the failed step's, for the caller's message

@@ -13,6 +13,10 @@ namespace host {
 
 enum class SaveStep : int { openTemp = 0, write, syncFile, closeFile, rename, syncFolder, count };
 
+// The temporary is only ever made new (never opened through a link or over
+// something that stands at its name), so the bytes land in a regular file
+// inside the folder and nowhere else.
+//
 // Writes `size` bytes to `path` as above. False when a step failed: the
 // temporary file is then removed and the old file is left as it was; errno
 // holds the failed step's reason.
@@ -25,6 +29,13 @@ bool stageFile(const std::string& path, const void* data, size_t size);
 
 // The temporary file commitFile and stageFile write beside `path`.
 std::string commitTempPath(const std::string& path);
+
+// Clears the temporary name beside `path` for a new temporary. A regular file
+// there is removed quietly (it is ours). Anything else -- a symbolic link
+// (never its target), a fifo, a socket, a device node or an empty folder -- is
+// removed with a message on stderr; a folder that holds files is kept, with a
+// message. False when something still stands there (errno the reason).
+bool clearTempName(const std::string& path);
 
 // Test hooks. The step fails once it has run `skip` more times successfully;
 // clearSaveFailures removes every injected failure.

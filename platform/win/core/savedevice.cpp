@@ -87,6 +87,8 @@ void wsSaveDevice::noteFailure(const std::string& path, int error) {
 }
 
 bool wsSaveDevice::create(const char* name, uint32_t size) {
+    // The failure told is always this write's, never one from before.
+    lastFailure.clear();
     std::string path;
     if (!settledPath(name, path)) return false;
     std::error_code ec;
@@ -125,6 +127,7 @@ bool wsSaveDevice::open(const char* name, int32_t mode) {
     if (!settledPath(name, path)) return false;
     // One file at a time: a file left open by a caller is closed, never leaked.
     close();
+    if (forWriting) lastFailure.clear();
     const std::string source = madeFiles.count(path) ? host::commitTempPath(path) : path;
     std::error_code ec;
     if (!std::filesystem::is_regular_file(source, ec)) return false;
@@ -162,9 +165,16 @@ bool wsSaveDevice::close() {
         file = nullptr;
     }
     if (openMode == modeReadWrite || openMode == modeReadWriteAlt) {
-        if (copyWriteFailed) ok = false;
-        else if (copyChanged || madeFiles.count(copyPath)) {
-            // A made file reaches its name here, written or not.
+        if (copyWriteFailed) {
+            // A refused write leaves the name as it was, for this run too: a
+            // file made for this write is forgotten with its temporary, so
+            // what stands on disk (or nothing) answers from now on.
+            ok = false;
+            lastFailure = copyPath + ": a write past the end of the file was refused";
+            dropMadeFile(copyPath);
+        } else if (copyChanged) {
+            // Only a written file reaches its name; a made file closed without
+            // a write stays the temporary it was.
             errno = 0;
             ok = host::commitFile(copyPath, copy.data(), copy.size());
             if (!ok) noteFailure(copyPath, errno);
@@ -184,9 +194,13 @@ bool wsSaveDevice::close() {
 void wsSaveDevice::removeStaleTemp(const std::string& path) {
     if (!tempsChecked.insert(path).second) return;
     const std::string temp = host::commitTempPath(path);
+    // Looked at, never followed: a link there is removed itself (with its own
+    // message), its target is left alone.
     std::error_code ec;
-    if (!std::filesystem::is_regular_file(temp, ec)) return;
-    if (std::filesystem::remove(temp, ec))
+    const std::filesystem::file_status status = std::filesystem::symlink_status(temp, ec);
+    if (ec || !std::filesystem::exists(status)) return;
+    const bool regular = std::filesystem::is_regular_file(status);
+    if (host::clearTempName(path) && regular)
         std::fprintf(stderr, "pelmar: removed %s, left unfinished by an earlier run\n", temp.c_str());
 }
 

@@ -7,9 +7,11 @@
 // failed write is thrown away, so the file keeps its old contents.
 //
 // `create` is no write of its own: the file of zeros it makes lives as the
-// temporary beside the name until the first commit, so a process killed
-// between the two never leaves a file of zeros under the name. Until then the
-// device answers for the made file (exists, open, read) from the temporary.
+// temporary beside the name until the first commit of a write, so a process
+// killed between the two never leaves a file of zeros under the name. Until
+// then the device answers for the made file (exists, open, read) from the
+// temporary. A refused write forgets the made file: the name answers for what
+// stands on disk again.
 #pragma once
 
 #include <cstdint>

@@ -95,16 +95,51 @@ TEST_F(SaveCommitTest, WriteAtTheEndOfARightSizedFileOnly) {
     ASSERT_TRUE(device.open("small.bin", elSaveDevice::modeReadWrite));
     EXPECT_TRUE(device.write(0, tail.data(), 4));
     EXPECT_FALSE(device.write(60, tail.data(), 4));
-    // The failed write throws the whole copy away, the good write too: the
-    // file is still the one create made, and nothing reached its name.
+    // The failed write throws the whole copy away, the good write too, and
+    // the made file with it: nothing reached the name, which stays missing.
     EXPECT_FALSE(device.close());
     EXPECT_FALSE(fs::exists(folder() / "small.bin"));
-    ASSERT_TRUE(device.open("small.bin", elSaveDevice::modeRead));
-    std::vector<uint8_t> made(64, 0xAA);
-    uint32_t got = 0;
-    ASSERT_TRUE(device.read(0, made.data(), 64, got));
-    made.resize(got);
-    EXPECT_EQ(made, std::vector<uint8_t>(63, 0));
+    EXPECT_FALSE(device.open("small.bin", elSaveDevice::modeRead));
+}
+
+// A made file is committed only by a close after a good write. A refused write
+// leaves the name as it was, on disk and for the rest of the run: the file
+// that stands there (or none) answers again, never the staged zeros.
+TEST_F(SaveCommitTest, OnlyAWrittenMadeFileReachesItsName) {
+    const std::vector<uint8_t> good = {7, 7, 7, 7, 7, 7, 7, 7};
+    const uint8_t byte = 1;
+    enum class Then { noWrite, refusedWrite };
+    const struct {
+        bool goodFileStands;
+        Then then;
+    } cases[] = {{false, Then::noWrite}, {false, Then::refusedWrite}, {true, Then::noWrite}, {true, Then::refusedWrite}};
+    int index = 0;
+    for (const auto& c : cases) {
+        const std::string name = "f" + std::to_string(index++) + ".bin";
+        const std::string context = name + (c.goodFileStands ? " over a good file" : " new") +
+                                    (c.then == Then::noWrite ? ", no write" : ", refused write");
+        fs::create_directories(folder());
+        if (c.goodFileStands) std::ofstream(folder() / name, std::ios::binary).write(reinterpret_cast<const char*>(good.data()), 8);
+        ASSERT_TRUE(device.create(name.c_str(), 8)) << context;
+        ASSERT_TRUE(device.open(name.c_str(), elSaveDevice::modeReadWrite)) << context;
+        if (c.then == Then::refusedWrite) EXPECT_FALSE(device.write(8, &byte, 1)) << context;
+        EXPECT_EQ(device.close(), c.then == Then::noWrite) << context;
+        // On disk: the name is as it was.
+        EXPECT_EQ(fs::exists(folder() / name), c.goodFileStands) << context;
+        if (c.goodFileStands) EXPECT_EQ(fileBytes(name.c_str()), good) << context;
+        // For the run: a refused write forgets the made file; a file made and
+        // merely closed is still the made one.
+        const bool answersMade = c.then == Then::noWrite;
+        EXPECT_EQ(device.exists(name.c_str()), answersMade || c.goodFileStands) << context;
+        if (answersMade || c.goodFileStands) {
+            ASSERT_TRUE(device.open(name.c_str(), elSaveDevice::modeRead)) << context;
+            std::vector<uint8_t> back(8, 0xAA);
+            uint32_t got = 0;
+            ASSERT_TRUE(device.read(0, back.data(), 8, got)) << context;
+            EXPECT_EQ(back, answersMade ? std::vector<uint8_t>(8, 0) : good) << context;
+            device.close();
+        }
+    }
 }
 
 TEST_F(SaveCommitTest, TheLiveFileChangesOnlyAtClose) {
@@ -174,8 +209,7 @@ TEST_F(SaveCommitTest, AFailedFirstCommitLeavesNoFile) {
 
 TEST_F(SaveCommitTest, StaleTemporaryFileIsIgnoredAndReplaced) {
     ASSERT_TRUE(device.create("save.bin", 4));
-    ASSERT_TRUE(device.open("save.bin", elSaveDevice::modeReadWrite));
-    ASSERT_TRUE(device.close());
+    ASSERT_TRUE(saveBytes({0, 0, 0, 0}));
     const std::string temp = host::commitTempPath((folder() / "save.bin").string());
     { std::ofstream(temp, std::ios::binary) << "stale bytes of a killed save"; }
     ASSERT_TRUE(device.open("save.bin", elSaveDevice::modeRead));

@@ -73,9 +73,15 @@ TEST_F(SaveDeviceTest, CreateMakesFolderAndZeroFilledFile) {
     ASSERT_TRUE(device.read(0, bytes.data(), 6000, got));
     EXPECT_EQ(got, 5000u);
     for (uint32_t i = 0; i < got; ++i) ASSERT_EQ(bytes[i], 0) << i;
-    // The zeros reach the name with the first commit, written or not.
+    // The zeros reach the name only with the commit of a write.
     EXPECT_FALSE(fs::exists(saveFolder() / "graphics.dat"));
     ASSERT_TRUE(device.open("graphics.dat", elSaveDevice::modeReadWrite));
+    EXPECT_TRUE(device.close());
+    EXPECT_FALSE(fs::exists(saveFolder() / "graphics.dat"));
+    EXPECT_TRUE(device.exists("graphics.dat"));
+    ASSERT_TRUE(device.open("graphics.dat", elSaveDevice::modeReadWrite));
+    const uint8_t one = 1;
+    ASSERT_TRUE(device.write(4999, &one, 1));
     EXPECT_TRUE(device.close());
     EXPECT_EQ(fs::file_size(saveFolder() / "graphics.dat"), 5000u);
 }
@@ -126,7 +132,10 @@ TEST_F(SaveDeviceTest, OpenModesAndMissingFiles) {
         EXPECT_EQ(device.open("m.bin", c.mode), c.ok) << c.mode;
         device.close();
     }
-    EXPECT_EQ(fs::file_size(saveFolder() / "m.bin"), 4u);
+    // Opened and closed without a write: the made file is still the device's
+    // own, not yet on disk under its name.
+    EXPECT_FALSE(fs::exists(saveFolder() / "m.bin"));
+    EXPECT_TRUE(device.exists("m.bin"));
     EXPECT_FALSE(device.open("missing.bin", elSaveDevice::modeReadWrite));
     EXPECT_FALSE(fs::exists(saveFolder() / "missing.bin"));
 }

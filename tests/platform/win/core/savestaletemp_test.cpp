@@ -7,8 +7,10 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "platform/host/os/savefile.h"
@@ -111,4 +113,72 @@ TEST_F(SaveStaleTempTest, TheTemporaryOfAFileMadeThisRunStays) {
     EXPECT_EQ(device.getSize(), 8u);
     device.close();
     EXPECT_TRUE(fs::exists(temp));
+}
+
+// Whatever stands at a save file's temporary name that is not a regular file
+// -- a link (dangling, to a file, to a folder outside), a folder, a fifo -- is
+// never written through. Found when the run first names the file, or put
+// there later (just before a write), it is removed with a message, its target
+// untouched; a folder that holds files stays and the write is refused with a
+// message. Either way the name ends up a regular file inside the folder
+// holding the old bytes or the new, never a link.
+TEST_F(SaveStaleTempTest, ANonFileAtTheTemporaryNameIsNeverWrittenThrough) {
+    enum class Kind { danglingLink, linkToFile, linkToFolder, emptyFolder, fullFolder, fifo };
+    enum class When { atFirstUse, beforeAWrite };
+    const struct {
+        Kind kind;
+        const char* label;
+    } kinds[] = {{Kind::danglingLink, "dangling link"}, {Kind::linkToFile, "link to a file"},
+                 {Kind::linkToFolder, "link to a folder"}, {Kind::emptyFolder, "empty folder"},
+                 {Kind::fullFolder, "folder holding a file"}, {Kind::fifo, "fifo"}};
+    const fs::path outside = root / "outside";
+    int index = 0;
+    for (const auto& k : kinds)
+        for (When when : {When::atFirstUse, When::beforeAWrite}) {
+            const std::string name = "graphics" + std::to_string(index++) + ".dat";
+            const std::string context = std::string(k.label) + (when == When::atFirstUse ? " at first use" : " before a write");
+            const std::string path = folder() + name;
+            const std::string temp = host::commitTempPath(path);
+            fs::remove_all(outside);
+            fs::create_directories(outside);
+            const fs::path target = outside / "target";
+            put(path, "old!");
+            auto plant = [&] {
+                switch (k.kind) {
+                    case Kind::danglingLink: fs::create_symlink(target, temp); break;
+                    case Kind::linkToFile: put(target.string(), "keep"); fs::create_symlink(target, temp); break;
+                    case Kind::linkToFolder: fs::create_directory(target); fs::create_directory_symlink(target, temp); break;
+                    case Kind::emptyFolder: fs::create_directory(temp); break;
+                    case Kind::fullFolder: fs::create_directory(temp); put(temp + "/inside", "x"); break;
+                    case Kind::fifo: ASSERT_EQ(::mkfifo(temp.c_str(), 0644), 0); break;
+                }
+            };
+            if (when == When::atFirstUse) plant();
+            EXPECT_TRUE(device.exists(name.c_str())) << context;
+            const bool stays = k.kind == Kind::fullFolder;
+            if (when == When::atFirstUse)
+                EXPECT_EQ(fs::exists(fs::symlink_status(temp)), stays) << context << ": cleared at first use";
+            if (when == When::beforeAWrite) plant();
+            ASSERT_TRUE(device.open(name.c_str(), wsSaveDevice::modeReadWrite)) << context;
+            ASSERT_TRUE(device.write(0, "new!", 4)) << context;
+            EXPECT_EQ(device.close(), !stays) << context;
+            if (stays) {
+                EXPECT_NE(std::string(device.getLastFailure()).find(path), std::string::npos) << context;
+            }
+            // The name: a regular file in the folder, old bytes or new.
+            EXPECT_FALSE(fs::is_symlink(path)) << context;
+            ASSERT_TRUE(fs::is_regular_file(fs::symlink_status(path))) << context;
+            std::ifstream in(path, std::ios::binary);
+            const std::string bytes((std::istreambuf_iterator<char>(in)), {});
+            EXPECT_EQ(bytes, stays ? "old!" : "new!") << context;
+            // Nothing outside the folder was made or changed.
+            if (k.kind == Kind::danglingLink) EXPECT_FALSE(fs::exists(fs::symlink_status(target))) << context;
+            if (k.kind == Kind::linkToFile) {
+                std::ifstream t(target, std::ios::binary);
+                EXPECT_EQ(std::string((std::istreambuf_iterator<char>(t)), {}), "keep") << context;
+            }
+            if (k.kind == Kind::linkToFolder) EXPECT_TRUE(fs::is_empty(target)) << context;
+            EXPECT_EQ(fs::exists(fs::symlink_status(temp)), stays) << context;
+            fs::remove_all(temp);
+        }
 }
