@@ -4,6 +4,8 @@
 #include <cstdio>
 
 #include "engine/audio/audiomanager.h"
+#include "engine/core/files/savedevice.h"
+#include "engine/core/singleton.h"
 #include "engine/graphics/graphicsdevice.h"
 #include "engine/ui/localisedformat.h"
 #include "engine/ui/uifont.h"
@@ -261,6 +263,13 @@ void gaPauseOptionsMenu::buildOptions() {
             }
             showValue(anisotropySelect.get(), int32_t(level) - 1);
         }
+        // The save messages' own text, below the last selector.
+        saveFailedText = elUIItemText::create(text("NAND_08"), W / 2, 0.75f * H, kOptionFont, kTextAlignCentre,
+                                              kTextVAlignMiddle, kWrapWidth, -1.0f);
+        saveFailedText->flags &= uint8_t(~(elUIItem::kFocusable | elUIItem::kSelectable));
+        saveFailedText->setColour(kNormalColour);
+        s.addItem(elSSP<elUIItem>(saveFailedText.get()));
+        saveFailedText->setVisible(false);
     }
     showVolumeBars();
 }
@@ -281,6 +290,7 @@ void gaPauseOptionsMenu::destroyOptions() {
     removeItem(s, halfSpeedSelect);
     removeItem(s, shadowSelect);
     removeItem(s, anisotropySelect);
+    removeItem(s, saveFailedText);
 }
 
 void gaPauseOptionsMenu::showItems(int32_t page, bool shown) {
@@ -321,6 +331,8 @@ void gaPauseOptionsMenu::showItems(int32_t page, bool shown) {
         for (const elSSP<elUIItemSelect>* select :
              {&resolutionSelect, &displayModeSelect, &halfSpeedSelect, &shadowSelect, &anisotropySelect})
             showSelect(*select);
+        // A failure is told after the confirm that met it, not on a later visit.
+        if (saveFailedText) saveFailedText->setVisible(false);
         break;
     default:
         break;
@@ -509,5 +521,16 @@ void gaPauseOptionsMenu::updateGraphicsPage() {
             }
         }
     }
-    pc->saveDisplaySettings();
+    // The player's choice is kept only when the file is written: say so when not.
+    const bool saved = pc->saveDisplaySettings();
+    if (saveFailedText) saveFailedText->setVisible(!saved);
+    if (!saved) {
+        elSaveDevice* device = elSingleton<elSaveDevice>::instance();
+        elSaveDevicePC* devicePc = device ? device->getPCInterface() : nullptr;
+        const char* why = devicePc ? devicePc->getLastFailure() : "";
+        if (why && *why)
+            std::fprintf(stderr, "pelmar: the display settings could not be written: %s\n", why);
+        else
+            std::fprintf(stderr, "pelmar: the display settings could not be written\n");
+    }
 }

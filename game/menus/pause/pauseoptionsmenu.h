@@ -104,6 +104,9 @@ public:
     elSSP<elUIItemSelect> halfSpeedSelect;
     elSSP<elUIItemSelect> shadowSelect;
     elSSP<elUIItemSelect> anisotropySelect;
+    // Shown under the page's selectors after a confirm whose settings file
+    // could not be written; hidden again by a good write or leaving the page.
+    elSSP<elUIItemText> saveFailedText;
     std::vector<DisplayMode> modeList;
 
     int32_t activatedItemId = -1;

@@ -383,6 +383,31 @@ TEST_F(PauseOptions, GraphicsPage) {
     EXPECT_EQ(2, graphics.pc.saves);
 }
 
+// A settings file that could not be written is told on the page, with a line
+// on stderr naming why; a good write or leaving the page takes the words away.
+TEST_F(PauseOptions, AFailedSettingsWriteIsToldOnThePage) {
+    open(gaPauseOptionsMenu::kGraphics, kStateHub);
+    ASSERT_TRUE(options->saveFailedText);
+    EXPECT_FALSE(options->saveFailedText->isVisible());
+    graphics.pc.refuseSave = true;
+    ::testing::internal::CaptureStderr();
+    press(1);
+    const std::string told = ::testing::internal::GetCapturedStderr();
+    EXPECT_NE(told.find("pelmar: the display settings could not be written"), std::string::npos) << told;
+    EXPECT_EQ(1, graphics.pc.saves);
+    EXPECT_TRUE(options->saveFailedText->isVisible());
+    EXPECT_STREQ(gaPauseScreen::text("NAND_08"), options->saveFailedText->text.c_str());
+    graphics.pc.refuseSave = false;
+    press(1);
+    EXPECT_FALSE(options->saveFailedText->isVisible());
+    graphics.pc.refuseSave = true;
+    press(1);
+    EXPECT_TRUE(options->saveFailedText->isVisible());
+    press(2);
+    EXPECT_EQ(gaPauseOptionsMenu::kDisplay, options->currentPage);
+    EXPECT_FALSE(options->saveFailedText->isVisible());
+}
+
 TEST_F(PauseOptions, NoAnisotropySelectorBelowTwoLevelsAndNoModeList) {
     graphics.pc.largestAnisotropy = 1;
     graphics.pc.anisotropy = 1;

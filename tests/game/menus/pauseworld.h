@@ -35,6 +35,7 @@ public:
     bool halfSpeed = false;
     int32_t shadow = 2;
     bool refuseShadow = false;
+    bool refuseSave = false;
     int modeSwitches = 0, saves = 0;
     uint32_t getDisplayModeCount() override { return uint32_t(modes.size()); }
     const DisplayMode* getDisplayMode(uint32_t i) override { return i < modes.size() ? &modes[i] : nullptr; }
@@ -69,7 +70,7 @@ public:
     bool isForeground() override { return true; }
     bool saveDisplaySettings() override {
         ++saves;
-        return true;
+        return !refuseSave;
     }
     void setLetterbox(bool) override {}
     bool getLetterbox() override { return false; }
