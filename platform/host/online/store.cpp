@@ -3,10 +3,56 @@
 #include <sqlite3.h>
 
 #include <cstdio>
+#include <filesystem>
+#include <system_error>
 
 namespace hostonline {
 
 namespace {
+
+// Errors that lie in the system rather than in the file: the database may be
+// whole, and is left where it is.
+bool isSystemError(int code) {
+    switch (code & 0xFF) {
+        case SQLITE_BUSY:
+        case SQLITE_LOCKED:
+        case SQLITE_NOMEM:
+        case SQLITE_READONLY:
+        case SQLITE_INTERRUPT:
+        case SQLITE_IOERR:
+        case SQLITE_FULL:
+        case SQLITE_CANTOPEN:
+        case SQLITE_PERM:
+        case SQLITE_AUTH:
+        case SQLITE_NOLFS:
+            return true;
+        default:
+            return false;
+    }
+}
+
+// Renames the damaged database and its journal files to the first free name of
+// "<path>.damaged", "<path>.damaged.2", ...; never over an earlier one.
+bool setAside(const std::string& path, std::string& aside, std::error_code& ec) {
+    namespace fs = std::filesystem;
+    for (int n = 1; n < 1000; ++n) {
+        aside = path + ".damaged" + (n == 1 ? std::string() : "." + std::to_string(n));
+        bool taken = false;
+        for (const char* suffix : {"", "-wal", "-shm"})
+            if (fs::exists(fs::symlink_status(aside + suffix, ec))) taken = true;
+        if (!taken) break;
+    }
+    fs::rename(path, aside, ec);
+    if (ec) return false;
+    // A journal left by the damaged file must not be read into the fresh one.
+    for (const char* suffix : {"-wal", "-shm"}) {
+        std::error_code missing;
+        if (!fs::exists(fs::symlink_status(path + suffix, missing))) continue;
+        fs::rename(path + suffix, aside + suffix, ec);
+        if (ec) return false;
+    }
+    return true;
+}
 
 // The schema. An entry's order key is the score, negated on boards where higher is
 // better, so that every board ranks by (key, seq) ascending through one index.
@@ -93,37 +139,81 @@ bool runDone(sqlite3_stmt* s) { return s && sqlite3_step(s) == SQLITE_DONE; }
 Store::~Store() { close(); }
 
 bool Store::open(const std::string& path) {
+    std::string cause;
+    bool damaged = false;
+    if (openOnce(path, cause, damaged)) return true;
+    if (!damaged) {
+        std::fprintf(stderr, "pelmar: the online database %s cannot be used: %s\n", path.c_str(), cause.c_str());
+        return false;
+    }
+    std::string aside;
+    std::error_code ec;
+    if (!setAside(path, aside, ec)) {
+        std::fprintf(stderr, "pelmar: the online database %s is damaged (%s) and could not be set aside as %s: %s\n",
+                     path.c_str(), cause.c_str(), aside.c_str(), ec.message().c_str());
+        return false;
+    }
+    std::fprintf(stderr, "pelmar: the online database %s is damaged (%s): kept as %s, a fresh one is started\n",
+                 path.c_str(), cause.c_str(), aside.c_str());
+    if (openOnce(path, cause, damaged)) return true;
+    std::fprintf(stderr, "pelmar: the fresh online database %s cannot be used: %s\n", path.c_str(), cause.c_str());
+    return false;
+}
+
+bool Store::openOnce(const std::string& path, std::string& cause, bool& damaged) {
     close();
-    if (sqlite3_open_v2(path.c_str(), &m_db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
-                        nullptr) != SQLITE_OK) {
+    damaged = false;
+    // Takes the connection's reason, then gives up the connection.
+    auto fail = [&](int code) {
+        cause = m_db ? sqlite3_errmsg(m_db) : sqlite3_errstr(code);
+        damaged = !isSystemError(code);
         close();
         return false;
+    };
+    std::error_code ec;
+    if (std::filesystem::is_directory(std::filesystem::symlink_status(path, ec))) {
+        cause = "a folder stands at its name";
+        damaged = true;
+        return false;
     }
+    int code = sqlite3_open_v2(path.c_str(), &m_db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
+                               nullptr);
+    if (code != SQLITE_OK) return fail(code);
     sqlite3_busy_timeout(m_db, 2000);
-    // The service's writes are small and frequent: a write-ahead log without a sync
-    // per commit keeps a frame's work short.
-    sqlite3_exec(m_db, "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL;", nullptr, nullptr, nullptr);
-    if (sqlite3_exec(m_db, kSchema, nullptr, nullptr, nullptr) != SQLITE_OK) {
+    // A file cut short or overwritten may still open: its pages are looked over
+    // before anything is written to it.
+    sqlite3_stmt* check = nullptr;
+    code = sqlite3_prepare_v2(m_db, "PRAGMA quick_check(1)", -1, &check, nullptr);
+    if (code != SQLITE_OK) return fail(code);
+    code = sqlite3_step(check);
+    const std::string verdict = code == SQLITE_ROW ? columnText(check, 0) : std::string();
+    sqlite3_finalize(check);
+    if (code != SQLITE_ROW) return fail(sqlite3_extended_errcode(m_db));
+    if (verdict != "ok") {
+        cause = verdict;
+        damaged = true;
         close();
         return false;
     }
+    // The tables, the statements and the game's own achievements and boards in one
+    // transaction: a file of another layout that refuses them is left exactly as it
+    // was (closing the connection rolls the transaction back).
+    code = sqlite3_exec(m_db, "BEGIN", nullptr, nullptr, nullptr);
+    if (code != SQLITE_OK) return fail(code);
+    code = sqlite3_exec(m_db, kSchema, nullptr, nullptr, nullptr);
+    if (code != SQLITE_OK) return fail(code);
     for (int i = 0; i < kStatementCount; ++i) {
-        if (sqlite3_prepare_v3(m_db, kStatementText[i], -1, SQLITE_PREPARE_PERSISTENT, &m_statements[i], nullptr) !=
-            SQLITE_OK) {
-            close();
-            return false;
-        }
+        code = sqlite3_prepare_v3(m_db, kStatementText[i], -1, SQLITE_PREPARE_PERSISTENT, &m_statements[i], nullptr);
+        if (code != SQLITE_OK) return fail(code);
     }
     sqlite3_stmt* maxSeq = nullptr;
-    if (sqlite3_prepare_v2(m_db, "SELECT COALESCE(MAX(seq), 0) FROM entries", -1, &maxSeq, nullptr) != SQLITE_OK) {
-        close();
-        return false;
-    }
+    code = sqlite3_prepare_v2(m_db, "SELECT COALESCE(MAX(seq), 0) FROM entries", -1, &maxSeq, nullptr);
+    if (code != SQLITE_OK) return fail(code);
     if (sqlite3_step(maxSeq) == SQLITE_ROW) m_nextSeq = sqlite3_column_int64(maxSeq, 0) + 1;
     sqlite3_finalize(maxSeq);
 
-    // The game's own achievements and boards; those already present stay as they are.
-    bool ok = begin();
+    // Those already present stay as they are.
+    bool ok = true;
     char name[32];
     for (int32_t i = 0; ok && i < kSeedAchievements; ++i) {
         std::snprintf(name, sizeof name, "Achievement_%d", i);
@@ -134,10 +224,12 @@ bool Store::open(const std::string& path) {
         std::snprintf(name, sizeof name, "LB_%d", i);
         ok = addBoard(name, false, handle);
     }
-    if (!ok || !commit()) {
-        close();
-        return false;
-    }
+    if (!ok) return fail(sqlite3_extended_errcode(m_db));
+    code = sqlite3_exec(m_db, "COMMIT", nullptr, nullptr, nullptr);
+    if (code != SQLITE_OK) return fail(code);
+    // The service's writes are small and frequent: a write-ahead log without a sync
+    // per commit keeps a frame's work short.
+    sqlite3_exec(m_db, "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL;", nullptr, nullptr, nullptr);
     return true;
 }
 

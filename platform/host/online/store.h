@@ -36,7 +36,11 @@ public:
     Store& operator=(const Store&) = delete;
 
     // Opens (creating when missing) the database at path, makes the tables and adds the
-    // game's achievements and boards when absent. False when it cannot be used.
+    // game's achievements and boards when absent. A damaged database (not a database,
+    // malformed, of another layout, or a folder at its name) is named once on stderr
+    // with its cause, renamed to "<path>.damaged" beside it (with its journal files;
+    // nothing is deleted) and a fresh one is made in its place. False when no database
+    // can be used; the reason is on stderr.
     bool open(const std::string& path);
     void close();
     bool isOpen() const { return m_db != nullptr; }
@@ -78,6 +82,9 @@ private:
         kAttributeDesc, kUnlock, kResetAchievements, kFindBoard, kAddBoard, kBoardOrder, kUpload,
         kGlobal, kUserEntry, kFriendEntries, kBegin, kCommit, kStatementCount
     };
+    // One attempt at open; on failure the cause, and whether it lies in the file
+    // itself (rather than in the system: no room, no rights, locked).
+    bool openOnce(const std::string& path, std::string& cause, bool& damaged);
     sqlite3_stmt* prepared(Statement which);
     bool boardLowerIsBetter(uint64_t board, bool& lower);
     bool readEntries(sqlite3_stmt* statement, int32_t firstRank, std::vector<Entry>& out);

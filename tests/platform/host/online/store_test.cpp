@@ -1,0 +1,129 @@
+// The online service's database set right: a damaged one is named once with
+// its cause, kept beside under another name, and a fresh one takes its place,
+// so scores are kept again at once.
+#include "platform/host/online/store.h"
+
+#include <gtest/gtest.h>
+
+#include <sqlite3.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <random>
+#include <string>
+
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string readAll(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), {});
+}
+
+size_t count(const std::string& text, const std::string& part) {
+    size_t n = 0;
+    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
+    return n;
+}
+
+// Puts a score on the first board and reads it back.
+bool keepsAScore(hostonline::Store& store, int32_t score) {
+    uint64_t board = 0;
+    bool changed = false;
+    std::vector<hostonline::Store::Entry> entries;
+    return store.findBoard("LB_1", board) && board != 0 && store.putUser(7, "player") &&
+           store.upload(board, 7, 2, score, changed) && store.userEntry(board, 7, entries) && entries.size() == 1 &&
+           entries[0].score == score;
+}
+
+TEST(OnlineStore, ADamagedDatabaseIsSetAsideAndAFreshOneStarted) {
+    enum class Damage { cutInHalf, randomBytes, otherSchema, folder };
+    const struct {
+        Damage damage;
+        const char* label;
+    } cases[] = {{Damage::cutInHalf, "cut in half"},
+                 {Damage::randomBytes, "random bytes"},
+                 {Damage::otherSchema, "another schema"},
+                 {Damage::folder, "a folder"}};
+    const fs::path root = fs::temp_directory_path() / ("pelmar-onlinestore-" + std::to_string(::getpid()));
+    for (const auto& c : cases) {
+        const fs::path folder = root / c.label;
+        fs::remove_all(folder);
+        fs::create_directories(folder);
+        const std::string path = (folder / hostonline::kDatabaseName).string();
+        {
+            hostonline::Store store;
+            ASSERT_TRUE(store.open(path)) << c.label;
+            ASSERT_TRUE(keepsAScore(store, 100)) << c.label;
+        }
+        switch (c.damage) {
+            case Damage::cutInHalf:
+                fs::resize_file(path, fs::file_size(path) / 2);
+                break;
+            case Damage::randomBytes: {
+                std::mt19937 random(7);
+                std::string bytes(fs::file_size(path), '\0');
+                for (char& b : bytes) b = static_cast<char>(random());
+                std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
+                break;
+            }
+            case Damage::otherSchema: {
+                fs::remove(path);
+                sqlite3* db = nullptr;
+                ASSERT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
+                ASSERT_EQ(sqlite3_exec(db, "CREATE TABLE entries(what TEXT); INSERT INTO entries VALUES('theirs');",
+                                       nullptr, nullptr, nullptr),
+                          SQLITE_OK);
+                sqlite3_close(db);
+                break;
+            }
+            case Damage::folder:
+                fs::remove(path);
+                fs::create_directory(path);
+                std::ofstream(path + "/inside") << "kept";
+                break;
+        }
+        const std::string damagedBytes = c.damage == Damage::folder ? std::string() : readAll(path);
+
+        ::testing::internal::CaptureStderr();
+        hostonline::Store store;
+        const bool opened = store.open(path);
+        const std::string told = ::testing::internal::GetCapturedStderr();
+        ASSERT_TRUE(opened) << c.label << ": " << told;
+        EXPECT_EQ(count(told, "damaged ("), 1u) << c.label << ": " << told;
+        EXPECT_EQ(count(told, "\n"), 1u) << c.label << ": " << told;
+        EXPECT_NE(told.find(path), std::string::npos) << c.label << ": " << told;
+        // Kept beside, as it was.
+        const fs::path aside = path + ".damaged";
+        if (c.damage == Damage::folder) {
+            EXPECT_EQ(readAll(aside / "inside"), "kept") << c.label;
+        } else {
+            const std::string kept = readAll(aside);
+            EXPECT_EQ(kept.size(), damagedBytes.size()) << c.label;
+            EXPECT_TRUE(kept == damagedBytes) << c.label << ": kept as it was";
+        }
+        // Scores are kept again, in this run and the next, with no more words.
+        EXPECT_TRUE(keepsAScore(store, 200)) << c.label;
+        store.close();
+        ::testing::internal::CaptureStderr();
+        EXPECT_TRUE(store.open(path)) << c.label;
+        EXPECT_EQ(::testing::internal::GetCapturedStderr(), "") << c.label;
+        EXPECT_TRUE(keepsAScore(store, 300)) << c.label;
+        store.close();
+        // A second damage never costs the first one kept.
+        std::ofstream(path, std::ios::binary | std::ios::trunc) << std::string(4096, 'x');
+        ::testing::internal::CaptureStderr();
+        EXPECT_TRUE(store.open(path)) << c.label;
+        ::testing::internal::GetCapturedStderr();
+        EXPECT_TRUE(fs::exists(fs::symlink_status(aside))) << c.label;
+        EXPECT_TRUE(readAll(path + ".damaged.2") == std::string(4096, 'x')) << c.label;
+        store.close();
+    }
+    fs::remove_all(root);
+}
+
+}  // namespace
