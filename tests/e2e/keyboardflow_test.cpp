@@ -280,6 +280,43 @@ TEST_F(keyboardFlow, HalfSpeedOffIsSaved) {
     EXPECT_EQ(flags & 2u, 2u) << flags;
 }
 
+// A folder that holds a file stands at graphics.dat's temporary name: the
+// graphics page's confirm cannot write the settings. The page says so under its
+// selectors, readable, and stderr names the file and why; nothing is written
+// through or around the folder.
+TEST_F(keyboardFlow, ARefusedSettingsWriteIsToldOnTheGraphicsPage) {
+    const std::filesystem::path settings(e2e::displaySettingsPath(work));
+    const std::filesystem::path blocker = settings.parent_path() / ".graphics.dat.tmp";
+    std::filesystem::create_directories(blocker);
+    std::ofstream(blocker / "inside") << "kept";
+    gameRun game(work, keys("19.9 Return 0.1\n"  // skips the first-visit lesson
+                            "23 Escape 0.1\n"    // pause
+                            "24 Down 0.1\n"      // Options
+                            "25 Return 0.1\n"    // its page: controls
+                            "26 Down 0.1\n"      // display
+                            "27 Return 0.1\n"    // the pause options on the display page
+                            "29 Down 0.1\n"      // subtitles
+                            "30 Down 0.1\n"      // graphics
+                            "31 Return 0.1\n"    // the graphics page
+                            "35 Return 0.1\n",   // confirm: the write is refused
+                            {"PELMAR_EVENT=hub:green", "PELMAR_CAPTURE=window:settingsrefused@2220"}));
+    ASSERT_TRUE(game.waitFor("pelmar: captured settingsrefused.bmp", 300)) << game.output;
+    EXPECT_EQ(game.closeAndWait(), 0);
+    EXPECT_NE(game.output.find("pelmar: the display settings could not be written: " + settings.string() + ": "),
+              std::string::npos)
+        << game.output;
+    EXPECT_NE(game.output.find("a folder stands at its temporary name"), std::string::npos) << game.output;
+    std::string kept;
+    std::ifstream(blocker / "inside") >> kept;
+    EXPECT_EQ(kept, "kept") << "the folder and what it holds stay";
+    EXPECT_FALSE(std::filesystem::is_symlink(settings));
+    const e2e::CheckedPicture page = e2e::checkPicture(work, "keyboardFlow", "settingsrefused");
+    const std::vector<const drawaudit::Item*> told = page.drawList.textsWith("could not be written");
+    ASSERT_EQ(told.size(), 1u);
+    EXPECT_GT(textcontrast::textContrast(page.picture, *told[0], 0xffffff), 3.0) << drawaudit::describe(*told[0]);
+    EXPECT_EQ(page.drawList.textsWith("Resolution").size(), 1u) << "still the graphics page";
+}
+
 // A race started from the hub's event select (the hub pause's Menus page,
 // Event select, the briefing, start) and paused by Escape while its countdown
 // camera still flies: the race view goes dark behind the pause's page, as any
