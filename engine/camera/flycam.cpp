@@ -80,6 +80,8 @@ bool elFlyCam::handleCommand(const char* line) {
         }
         transform.setLookDirection(look, elVec3(0, 1, 0));
         transform.row[3] = elVec3(v[0], v[1], v[2]);
+        // Every line is answered; a refused one above gets the link's error reply.
+        elSceneLink::send("OK\r\n;");
         return true;
     }
     if (is("camPosGet")) {

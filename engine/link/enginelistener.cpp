@@ -9,13 +9,19 @@
 
 namespace {
 
-// A following number switches the flag: 1 or more sets it, less clears it. A
-// token that holds no number leaves the flag as it is.
+constexpr const char* kOk = "OK\r\n;";
+
+// A following number switches the flag: 1 or more sets it, less clears it.
+// Answered "OK" when done (nothing to do without a value); a token that holds
+// no number is refused, the flag left as it is, and the line gets the link's
+// error reply.
 void switchFlag(elLinkTokenReader& reader, uint32_t flag)
 {
     std::string token;
-    if (!reader.next(token))
+    if (!reader.next(token)) {
+        elSceneLink::send(kOk);
         return;
+    }
     char* end = nullptr;
     const float n = std::strtof(token.c_str(), &end);
     elGraphicsDevice* graphics = elGraphicsDevice::instance();
@@ -25,6 +31,7 @@ void switchFlag(elLinkTokenReader& reader, uint32_t flag)
         graphics->debugFlags |= flag;
     else
         graphics->debugFlags &= ~flag;
+    elSceneLink::send(kOk);
 }
 
 }  // namespace
@@ -46,11 +53,15 @@ bool elSceneLinkEngineListener::handleCommand(const char* line)
         std::string material, value;
         if (!reader.next(material) || !reader.next(value))
             return false;
+        // A value that is no finite number is refused: the error reply.
         const float bias = elLinkTokenFloat(value);
         if (!std::isfinite(bias))
             return true;
-        if (elGraphicsDevice* graphics = elGraphicsDevice::instance())
-            graphics->setMaterialMipBias(material.c_str(), bias);
+        elGraphicsDevice* graphics = elGraphicsDevice::instance();
+        if (!graphics)
+            return true;
+        graphics->setMaterialMipBias(material.c_str(), bias);
+        elSceneLink::send(kOk);
         return true;
     }
     return false;

@@ -57,6 +57,8 @@ public:
     // the link will not take it (the value is then not written), null when it
     // takes it.
     virtual const char* refuseValue(const elLinkParam& param, int32_t value) { return nullptr; }
+    // The same for a text value.
+    virtual const char* refuseText(const elLinkParam& param, const std::string& value) { return nullptr; }
     // After the manager wrote a new value into the parameter.
     virtual void onParamChanged(const elLinkParam& param) {}
     // Free information text about a parameter.

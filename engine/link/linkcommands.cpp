@@ -16,6 +16,7 @@
 namespace {
 
 constexpr float kDegreesToRadians = 0.017453293f;
+constexpr float kMaxFovDegrees = 180.0f;
 
 void reply(const char* text) { elSceneLink::send(text); }
 void reply(const std::string& text) { elSceneLink::send(text.c_str()); }
@@ -240,7 +241,8 @@ bool elLinkManager::handleCommand(const char* line)
     }
     if (command == "SETCAMFOV") {
         float fov = 0.0f;
-        if (!reader.nextFloat(fov) || !std::isfinite(fov)) {
+        // A field of view of no width, or of half a turn or more, makes no picture.
+        if (!reader.nextFloat(fov) || !std::isfinite(fov) || fov <= 0.0f || fov >= kMaxFovDegrees) {
             reply("SETCAMFOV: Bad Data\r\n;");
             return false;
         }

@@ -159,6 +159,11 @@ bool elLinkManager::writeParamValue(elLink& link, const elLinkParam& p, const ch
         case elLinkParamType::String: {
             std::string token;
             reader.next(token);
+            if (const char* why = link.refuseText(p, token)) {
+                if (refusal)
+                    *refusal = why;
+                return false;
+            }
             *static_cast<std::string*>(p.value) = token;
             break;
         }

@@ -10,11 +10,19 @@ elSceneLink::listener::~listener() {
 }
 
 void elSceneLink::send(const char* text) {
+    s_replies.fetch_add(1);
     if (elSceneLink* link = instance()) link->sendLine(text);
 }
 
 bool elSceneLink::dispatch(const char* line) {
     if (!line) return false;
+    const uint64_t repliesBefore = s_replies.load();
+    const bool handled = offer(line);
+    if (s_replies.load() == repliesBefore) send(kErrorReply);
+    return handled;
+}
+
+bool elSceneLink::offer(const char* line) {
     // A listener may come or go while it handles the line: walk a copy (on the
     // stack for the usual few listeners), and skip those that left meanwhile.
     constexpr size_t kOnStack = 32;

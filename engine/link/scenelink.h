@@ -8,7 +8,9 @@
 // server runs. The platform's server puts the link manager and the engine
 // listener at the head of the list.
 #pragma once
+#include <atomic>
 #include <cstddef>
+#include <cstdint>
 #include <vector>
 
 #include "engine/core/singleton.h"
@@ -41,13 +43,20 @@ public:
     // A reply through the running link; nothing without one.
     static void send(const char* text);
     // Offers a received line to the listeners in order until one handles it;
-    // true when one did.
+    // true when one did. Every line is answered: a line that brought no reply
+    // -- no listener knew it, or one refused it without a word -- gets the
+    // one error reply, so an editor never waits for an answer that will not
+    // come.
     static bool dispatch(const char* line);
+    static constexpr const char* kErrorReply = ":ERROR\r\n;";
     static const std::vector<listener*>& listeners() { return s_listeners; }
     // Moves a listener to the given place in the list (the server's own
     // listeners come first, whoever was made before them).
     static void placeListener(listener* l, size_t index);
 
 private:
+    static bool offer(const char* line);
     static inline std::vector<listener*> s_listeners;
+    // Replies sent so far: dispatch tells from it whether a line was answered.
+    static inline std::atomic<uint64_t> s_replies{0};
 };

@@ -33,6 +33,15 @@ bool elVisualLink::isPlainResourceName(const std::string& n)
     return true;
 }
 
+const char* elVisualLink::refuseText(const elLinkParam& param, const std::string& value)
+{
+    if (param.name != "Model_File" || isPlainResourceName(value))
+        return nullptr;
+    std::fprintf(stderr, "pelmar: live link: model \"%s\" is not a pack resource name; nothing loaded\n",
+                 value.c_str());
+    return "Model_File: not a pack resource name";
+}
+
 void elVisualLink::onParamChanged(const elLinkParam& param)
 {
     if (param.name != "Model_File" || !visual)

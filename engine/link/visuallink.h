@@ -18,6 +18,9 @@ public:
     explicit elVisualLink(const char* name);
     ~elVisualLink() override;
 
+    // "Model_File" takes plain pack resource names only; anything else is
+    // refused (and told on stderr), the model left as it was.
+    const char* refuseText(const elLinkParam& param, const std::string& value) override;
     // "Model_File": loads the named model, when it is a plain pack resource name.
     void onParamChanged(const elLinkParam& param) override;
     void setTransform(const elMatrix43& m) override;

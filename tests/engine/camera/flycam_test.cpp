@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <string>
+#include <vector>
 
 #include "engine/camera/flycam.h"
 #include "support/fakeinput.h"
@@ -24,6 +25,9 @@ TEST(FlyCam, CamPosPlacesAndCamPosGetReplies) {
     EXPECT_TRUE(elSceneLink::dispatch("camPos 10 2 -5 0 0 1"));
     expectFlyVecNear(cam.transform.row[3], elVec3(10, 2, -5));
     expectFlyVecNear(cam.transform.row[2], elVec3(0, 0, 1));
+    // Every line is answered: a camera placed says so.
+    EXPECT_EQ(link.sent, (std::vector<std::string>{"OK\r\n;"}));
+    link.sent.clear();
     EXPECT_TRUE(cam.handleCommand("camPosGet"));
     ASSERT_EQ(link.sent.size(), 1u);
     EXPECT_EQ(link.sent[0], "10.00,2.00,-5.00,0.00,0.00,1.00;");

@@ -247,7 +247,9 @@ TEST_F(LinkTree, ModelLinksLoadOnlyPackResourceNames) {
     EXPECT_STREQ(car->visual->model.c_str(), "vehicles/qmx/lod0");
     const char* refused[] = {"raw:/etc/passwd", "hst:x", "/abs/model", "../up", "a/../../b", "a\\b", "c:model", ""};
     for (const char* name : refused) {
-        EXPECT_TRUE(elLinkManager::writeParam(*car, "Model_File", name));
+        std::string refusal;
+        EXPECT_FALSE(elLinkManager::writeParam(*car, "Model_File", name, &refusal)) << name;
+        EXPECT_FALSE(refusal.empty()) << name;
         EXPECT_EQ(device.models.size(), 1u) << name;
     }
     EXPECT_STREQ(car->visual->model.c_str(), "vehicles/qmx/lod0");

@@ -81,7 +81,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                 return true;
             });
             if (used < 0) used = 0;
-            for (const std::string& line : lines) elSceneLink::dispatch(line.c_str());
+            // Every line is answered: an editor never waits for a reply.
+            for (const std::string& line : lines) {
+                const size_t before = link.sent.size();
+                elSceneLink::dispatch(line.c_str());
+                if (link.sent.size() == before) __builtin_trap();
+            }
             lines.clear();
             link.sent.clear();
         }

@@ -1,5 +1,5 @@
-// The editor's protocol over loopback: every command's replies byte for byte,
-// what goes on to the next listener, and a hostile peer.
+// The editor's protocol over loopback: every command's replies byte for byte
+// (every line gets one), what goes on to the next listener, and a hostile peer.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -55,6 +55,9 @@ TEST(SceneLinkProtocol, EveryCommandAnswersByteForByte) {
         {"CREATE MODEL hub", "OK\r\n;", false},
         {"SET car1 Model_File vehicles/qmx/lod0", "OK\r\n;", false},
         {"GET car1 Model_File", "vehicles/qmx/lod0\r\n:OK\r\n;", false},
+        // A refused value is answered with why, never "OK", and leaves the value.
+        {"SET car1 Model_File /etc/passwd", "Model_File: not a pack resource name\r\n;", false},
+        {"GET car1 Model_File", "vehicles/qmx/lod0\r\n:OK\r\n;", false},
         {"SET car1 Nope 1", "Param not found.\r\n;", false},
         {"SET car1", "Param not found.\r\n;", false},
         {"SET ghost Model_File x", "Not found.\r\n;", true},
@@ -87,6 +90,10 @@ TEST(SceneLinkProtocol, EveryCommandAnswersByteForByte) {
         {"SETTRANSFORM", "SETTRANFORM: Link Not Found\r\n;", true},
         {"SETCAMFOV 45", "OK\r\n;", false},
         {"SETCAMFOV", "SETCAMFOV: Bad Data\r\n;", true},
+        {"SETCAMFOV 0", "SETCAMFOV: Bad Data\r\n;", true},
+        {"SETCAMFOV -1e30", "SETCAMFOV: Bad Data\r\n;", true},
+        {"SETCAMFOV 180", "SETCAMFOV: Bad Data\r\n;", true},
+        {"SETCAMFOV nan", "SETCAMFOV: Bad Data\r\n;", true},
         {"SETCAMTRANSFORM 1 2 3 0 180 0", "OK\r\n;", false},
         {"SETCAMTRANSFORM 1 2", "SETCAMTRANFORM: Bad Data\r\n;", true},
         {"SETCAMTRANSFORM 1 2 3", "SETCAMTRANFORM: Bad Data\r\n;", true},
@@ -99,9 +106,24 @@ TEST(SceneLinkProtocol, EveryCommandAnswersByteForByte) {
         {"CREATE PARTICLE fx", "OK\r\n;", false},
         {"GETPARAMGROUP fx Wind", "Global_Wind:OK\r\n;", false},
         {"SET fx Speed inf", "Param not found.\r\n;", false},
-        {"PERFBAR 1", "", false},
-        {"camPosGet", "", true},
-        {"UNKNOWN 1 2", "", true},
+        // The engine listener's commands: "OK" when done, the error reply when
+        // a value is refused or missing.
+        {"PERFBAR 1", "OK\r\n;", false},
+        {"MEMSTAT 1", "OK\r\n;", false},
+        {"MEMSTAT 0", "OK\r\n;", false},
+        {"MEMSTAT", "OK\r\n;", false},
+        {"MEMSTAT abc", ":ERROR\r\n;", false},
+        {"PERFBAR nan", ":ERROR\r\n;", false},
+        {"mipbias wheel_mat 0.5", "OK\r\n;", false},
+        {"mipbias wheel_mat nan", ":ERROR\r\n;", false},
+        {"mipbias wheel_mat", ":ERROR\r\n;", true},
+        {"mipbias", ":ERROR\r\n;", true},
+        // A line nobody answers gets the one error reply.
+        {"camPosGet", ":ERROR\r\n;", true},
+        {"UNKNOWN 1 2", ":ERROR\r\n;", true},
+        {"HELLO", ":ERROR\r\n;", true},
+        {"getgroups", ":ERROR\r\n;", true},
+        {"\x01\x02 zz", ":ERROR\r\n;", true},
     };
     for (const Step& s : steps) {
         tail.heard.clear();
