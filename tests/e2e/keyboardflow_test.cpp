@@ -478,6 +478,84 @@ TEST_F(keyboardFlow, TheArchivesLabelsStandOnTheirPlates) {
     }
 }
 
+// The tutorials page by keyboard: "The HUD" plays the HUD's own lesson, which
+// has the screen to itself (the archives' title is not drawn over its
+// pictures); one Escape ends the lesson and leaves the page open; the keys for
+// the pages stand inside the tile grid; the second page's long titles stay on
+// one line inside their plates.
+TEST_F(keyboardFlow, TheHudLessonFromTheTutorialsPageAndItsPages) {
+    gameRun game(work, keys(kToTheArchives +
+                            "32 Down 0.1\n"       // Tutorials
+                            "32.5 Return 0.1\n"
+                            "38.5 Down 0.1\n"     // The HUD
+                            "39.5 Return 0.1\n"   // watch it
+                            "44 Escape 0.1\n"     // ends the lesson only
+                            "47 H 0.1\n",         // the second page
+                            {"PELMAR_EVENT=hub:green", "PELMAR_CAPTURE=window:hudlesson@2520,window:afterlesson@2760,"
+                                                       "window:secondpage@2900"}));
+    ASSERT_TRUE(game.waitFor("pelmar: captured secondpage.bmp", 400)) << game.output;
+    EXPECT_EQ(game.closeAndWait(), 0);
+    for (const std::string& fault : e2e::runLogFaults(game.output)) ADD_FAILURE() << fault;
+    auto shown = [](const drawaudit::DrawList& list, const std::string& words) {
+        std::vector<const drawaudit::Item*> out;
+        for (const drawaudit::Item* t : list.textsWith(words))
+            if (t->alpha > 0.05f) out.push_back(t);
+        return out;
+    };
+    {
+        // The lesson speaks of the HUD, not of the drag strip, and its pages
+        // have no title over them.
+        const drawaudit::DrawList lesson = drawaudit::readDrawList(work + "/run/hudlesson.draw.txt");
+        ASSERT_TRUE(lesson.read);
+        bool hud = false;
+        for (const drawaudit::Item* t : lesson.texts())
+            if (t->alpha > 0.05f) {
+                hud = hud || t->spelled.find("HUD") != std::string::npos || t->spelled.find("clock") != std::string::npos;
+                EXPECT_EQ(t->spelled.find("strip"), std::string::npos) << drawaudit::describe(*t);
+            }
+        EXPECT_TRUE(hud) << "no subtitle of the HUD lesson";
+        EXPECT_TRUE(shown(lesson, "Tutorials").empty()) << "the archives' title stands over the lesson";
+        std::vector<const drawaudit::Item*> pictures;
+        for (const drawaudit::Item& item : lesson.items)
+            if (!item.text && item.textureSet == "common/tutorials/vogmt8") pictures.push_back(&item);
+        EXPECT_FALSE(pictures.empty()) << "the HUD lesson shows no page of its own";
+    }
+    {
+        // One Escape: the page is back, the title with it, the lesson's title on its tile.
+        const e2e::CheckedPicture after = e2e::checkPicture(work, "keyboardFlow", "afterlesson");
+        EXPECT_EQ(shown(after.drawList, "Tutorials").size(), 1u);
+        EXPECT_EQ(shown(after.drawList, "The HUD").size(), 1u);
+        EXPECT_EQ(after.drawList.sprites("mainbutton").size(), 8u);
+    }
+    const e2e::CheckedPicture page = e2e::checkPicture(work, "keyboardFlow", "secondpage");
+    const std::vector<const drawaudit::Item*> plates = page.drawList.sprites("mainbutton");
+    ASSERT_EQ(plates.size(), 8u);
+    float gridLeft = plates[0]->left, gridRight = plates[0]->right;
+    for (const drawaudit::Item* p : plates) {
+        gridLeft = std::min(gridLeft, p->left);
+        gridRight = std::max(gridRight, p->right);
+    }
+    const std::vector<const drawaudit::Item*> oneLine = shown(page.drawList, "Chaining");
+    ASSERT_EQ(oneLine.size(), 1u);
+    const float lineHeight = oneLine[0]->bottom - oneLine[0]->top;
+    for (const char* title : {"Two-wheeled stunts", "Four-wheeled stunts", "Traction control"}) {
+        const std::vector<const drawaudit::Item*> found = shown(page.drawList, title);
+        ASSERT_EQ(found.size(), 1u) << title;
+        EXPECT_LT(found[0]->bottom - found[0]->top, 1.5f * lineHeight) << drawaudit::describe(*found[0]);
+        bool onPlate = false;
+        for (const drawaudit::Item* p : plates)
+            onPlate = onPlate || (found[0]->left >= p->left && found[0]->right <= p->right &&
+                                  found[0]->top >= p->top - 2.0f && found[0]->bottom <= p->bottom + 2.0f);
+        EXPECT_TRUE(onPlate) << drawaudit::describe(*found[0]);
+    }
+    for (const char* key : {"[G]", "[H]"}) {
+        const std::vector<const drawaudit::Item*> found = shown(page.drawList, key);
+        ASSERT_EQ(found.size(), 1u) << key;
+        EXPECT_TRUE(found[0]->left >= gridLeft - 2.0f && found[0]->right <= gridRight + 2.0f)
+            << drawaudit::describe(*found[0]) << " outside the grid " << gridLeft << " - " << gridRight;
+    }
+}
+
 // The bright icon green of the pause's page pictures in a box of a picture:
 // the count of its pixels.
 int pageIconPixels(const capturetest::CapturedBmp& p, const drawaudit::Item& box) {
