@@ -556,6 +556,126 @@ TEST_F(keyboardFlow, TheHudLessonFromTheTutorialsPageAndItsPages) {
     }
 }
 
+// The share of a box's pixels within 40 of a colour.
+float boxShareNear(const capturetest::CapturedBmp& p, const drawaudit::Item& box, uint32_t colour) {
+    int n = 0, near = 0;
+    for (float y = std::max(box.top, 0.0f) + 0.5f; y < std::min(box.bottom, 720.0f); y += 1.0f)
+        for (float x = std::max(box.left, 0.0f) + 0.5f; x < std::min(box.right, 1280.0f); x += 1.0f) {
+            ++n;
+            near += p.near(uint32_t(x), uint32_t(y), colour, 40) ? 1 : 0;
+        }
+    return n ? float(near) / float(n) : 0.0f;
+}
+
+// The hub pause's controls page shows a pad (its sticks and buttons) under the
+// layout's label lines, not a blank pale plate; the key list's title stands
+// clear above its first row.
+TEST_F(keyboardFlow, TheControlsPadPictureAndTheKeyListsTitle) {
+    gameRun game(work, keys("18.5 Return 0.1\n20.5 Return 0.1\n"
+                            "23 Escape 0.1\n24 Down 0.1\n25 Return 0.1\n"  // the pause's options
+                            "26 Return 0.1\n"                              // controls
+                            "28 Down 0.1\n29 Return 0.1\n",                // redefine keys
+                            {"PELMAR_EVENT=hub:green", "PELMAR_CAPTURE=window:controlspad@1650,window:keylist@1860"}));
+    ASSERT_TRUE(game.waitFor("pelmar: captured keylist.bmp", 400)) << game.output;
+    EXPECT_EQ(game.closeAndWait(), 0);
+    for (const std::string& fault : e2e::runLogFaults(game.output)) ADD_FAILURE() << fault;
+    const e2e::CheckedPicture controls = e2e::checkPicture(work, "keyboardFlow", "controlspad");
+    const std::vector<const drawaudit::Item*> pad = controls.drawList.sprites("controller_layout");
+    ASSERT_EQ(pad.size(), 1u);
+    EXPECT_LT(boxShareNear(controls.picture, *pad[0], 0xe0e0e0), 0.1f) << "a pale plate covers the pad";
+    EXPECT_GT(boxShareNear(controls.picture, *pad[0], 0x302018), 0.01f) << "no stick or pad drawn";
+    const e2e::CheckedPicture list = e2e::checkPicture(work, "keyboardFlow", "keylist");
+    const std::vector<const drawaudit::Item*> title = list.drawList.textsWith("Redefine keys");
+    ASSERT_EQ(title.size(), 1u);
+    const drawaudit::Item* first = nullptr;
+    for (const drawaudit::Item* t : list.drawList.texts())
+        if (t != title[0] && t->alpha > 0.05f && t->top > title[0]->top && (!first || t->top < first->top)) first = t;
+    ASSERT_NE(first, nullptr);
+    EXPECT_GE(first->top - title[0]->bottom, 8.0f) << drawaudit::describe(*title[0]) << " / " << drawaudit::describe(*first);
+}
+
+// The graphics page with the display mode turned to full screen: the rows'
+// arrows are arrows (a triangle fills part of each box) and "Full screen"
+// stands on one line.
+TEST_F(keyboardFlow, TheGraphicsPagesArrowsAndFullScreen) {
+    gameRun game(work, keys("18.5 Return 0.1\n20.5 Return 0.1\n"
+                            "23 Escape 0.1\n24 Down 0.1\n25 Return 0.1\n"  // the pause's options
+                            "26 Down 0.1\n27 Return 0.1\n"                 // display
+                            "29 Down 0.1\n30 Down 0.1\n31 Return 0.1\n"    // graphics
+                            "32 Down 0.1\n33 Left 0.1\n",                  // display mode: full screen
+                            {"PELMAR_EVENT=hub:green", "PELMAR_CAPTURE=window:graphicspage@2040"}));
+    ASSERT_TRUE(game.waitFor("pelmar: captured graphicspage.bmp", 400)) << game.output;
+    EXPECT_EQ(game.closeAndWait(), 0);
+    for (const std::string& fault : e2e::runLogFaults(game.output)) ADD_FAILURE() << fault;
+    const e2e::CheckedPicture page = e2e::checkPicture(work, "keyboardFlow", "graphicspage");
+    const std::vector<const drawaudit::Item*> full = page.drawList.textsWith("Full screen");
+    const std::vector<const drawaudit::Item*> label = page.drawList.textsWith("Half speed");
+    ASSERT_EQ(full.size(), 1u);
+    ASSERT_EQ(label.size(), 1u);
+    EXPECT_LT(full[0]->bottom - full[0]->top, 1.5f * (label[0]->bottom - label[0]->top)) << drawaudit::describe(*full[0]);
+    int arrows = 0;
+    for (const char* texture : {"wiiarrow_left", "wiiarrow_right"})
+        for (const drawaudit::Item* arrow : page.drawList.sprites(texture)) {
+            if (arrow->alpha < 0.5f) continue;
+            ++arrows;
+            const float yellow = boxShareNear(page.picture, *arrow, 0xffd000);
+            EXPECT_TRUE(yellow > 0.15f && yellow < 0.75f) << drawaudit::describe(*arrow) << " yellow " << yellow;
+        }
+    EXPECT_GE(arrows, 2);
+}
+
+// The hub pause's quit question: its two prompts stand apart, a few spaces
+// between them, inside the box.
+TEST_F(keyboardFlow, TheQuitBoxsPromptsStandApart) {
+    gameRun game(work, keys("18.5 Return 0.1\n20.5 Return 0.1\n"
+                            "23 Escape 0.1\n24 Down 0.1\n25 Down 0.1\n26 Return 0.1\n",
+                            {"PELMAR_EVENT=hub:green", "PELMAR_CAPTURE=window:quitbox@1650"}));
+    ASSERT_TRUE(game.waitFor("pelmar: captured quitbox.bmp", 400)) << game.output;
+    EXPECT_EQ(game.closeAndWait(), 0);
+    for (const std::string& fault : e2e::runLogFaults(game.output)) ADD_FAILURE() << fault;
+    const e2e::CheckedPicture box = e2e::checkPicture(work, "keyboardFlow", "quitbox");
+    const std::vector<const drawaudit::Item*> back = box.drawList.textsWith("[Escape]");
+    const std::vector<const drawaudit::Item*> select = box.drawList.textsWith("[Return]");
+    ASSERT_EQ(back.size(), 1u);
+    ASSERT_EQ(select.size(), 1u);
+    EXPECT_GE(select[0]->left - back[0]->right, 30.0f) << drawaudit::describe(*back[0]) << " / " << drawaudit::describe(*select[0]);
+    const std::vector<const drawaudit::Item*> tiles = box.drawList.sprites("grid");
+    ASSERT_FALSE(tiles.empty());
+    float left = tiles[0]->left, right = tiles[0]->right;
+    for (const drawaudit::Item* t : tiles) {
+        left = std::min(left, t->left);
+        right = std::max(right, t->right);
+    }
+    EXPECT_GE(back[0]->left, left) << drawaudit::describe(*back[0]);
+    EXPECT_LE(select[0]->right, right) << drawaudit::describe(*select[0]);
+}
+
+// The paint shop on a locked livery: "Press [G] to buy this livery" stands
+// inside the shop's panel (its border, the largest piece of its sheet).
+TEST_F(keyboardFlow, ThePaintShopsBuyPromptStandsInItsPanel) {
+    gameRun game(work, keys("18.5 Return 0.1\n21.5 Return 0.1\n"
+                            "26 G 0.1\n"      // the paint shop
+                            "29 Down 0.1\n",  // a locked livery
+                            {"PELMAR_CAPTURE=window:buylivery@1860"}));
+    ASSERT_TRUE(game.waitFor("pelmar: captured buylivery.bmp", 400)) << game.output;
+    EXPECT_EQ(game.closeAndWait(), 0);
+    for (const std::string& fault : e2e::runLogFaults(game.output)) ADD_FAILURE() << fault;
+    const e2e::CheckedPicture shop = e2e::checkPicture(work, "keyboardFlow", "buylivery");
+    const drawaudit::Item* panel = nullptr;
+    for (const drawaudit::Item* piece : shop.drawList.sprites("paintshop_cutup"))
+        if (!panel || (piece->right - piece->left) * (piece->bottom - piece->top) >
+                          (panel->right - panel->left) * (panel->bottom - panel->top))
+            panel = piece;
+    ASSERT_NE(panel, nullptr);
+    for (const char* words : {"Press", "[G]", "to buy this livery"}) {
+        const std::vector<const drawaudit::Item*> found = shop.drawList.textsWith(words);
+        ASSERT_EQ(found.size(), 1u) << words;
+        const drawaudit::Item& t = *found[0];
+        EXPECT_TRUE(t.left >= panel->left && t.right <= panel->right && t.top >= panel->top && t.bottom <= panel->bottom)
+            << drawaudit::describe(t) << " outside " << drawaudit::describe(*panel);
+    }
+}
+
 // The bright icon green of the pause's page pictures in a box of a picture:
 // the count of its pixels.
 int pageIconPixels(const capturetest::CapturedBmp& p, const drawaudit::Item& box) {
