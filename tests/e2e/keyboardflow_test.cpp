@@ -556,6 +556,81 @@ TEST_F(keyboardFlow, TheHudLessonFromTheTutorialsPageAndItsPages) {
     }
 }
 
+// The event select by keyboard (the hub pause's Menus page): the second stage's
+// page lights the second page dot alone, names the car its events are driven
+// in and keeps the best figure off the trophies; the first stage's top-speed
+// board comes into sight within two thirds of a second of G, and after it
+// closes the briefing stands where it stood before.
+TEST_F(keyboardFlow, TheEventSelectsDotsCarBestFigureAndBoard) {
+    gameRun game(work, keys(kToTheHubsMenus +
+                            "25 Return 0.1\n"    // Event select
+                            "31 Right 0.1\n"     // stage 2
+                            "34 Left 0.1\n"      // stage 1
+                            "36.5 Down 0.1\n"
+                            "37.5 Down 0.1\n"    // Top Speed
+                            "38.5 Return 0.1\n"  // its briefing
+                            "40 G 0.1\n"         // its board
+                            "46 Escape 0.1\n",   // back to the briefing
+                            {"PELMAR_EVENT=hub:green",
+                             "PELMAR_CAPTURE=window:stagetwo@1980,window:briefing@2350,window:board@2440,"
+                             "window:boardclosed@2990"}));
+    ASSERT_TRUE(game.waitFor("pelmar: captured boardclosed.bmp", 400)) << game.output;
+    EXPECT_EQ(game.closeAndWait(), 0);
+    for (const std::string& fault : e2e::runLogFaults(game.output)) ADD_FAILURE() << fault;
+    {
+        const e2e::CheckedPicture stage = e2e::checkPicture(work, "keyboardFlow", "stagetwo");
+        std::vector<const drawaudit::Item*> pips = stage.drawList.sprites("select_pips");
+        ASSERT_EQ(pips.size(), 6u);
+        std::sort(pips.begin(), pips.end(), [](const drawaudit::Item* a, const drawaudit::Item* b) { return a->left < b->left; });
+        // A lit dot is filled green; the others are rings.
+        std::vector<int> lit;
+        for (size_t i = 0; i < pips.size(); ++i) {
+            int green = 0;
+            for (uint32_t y = uint32_t(pips[i]->top); y < uint32_t(pips[i]->bottom); ++y)
+                for (uint32_t x = uint32_t(pips[i]->left); x < uint32_t(pips[i]->right); ++x) {
+                    const uint32_t c = stage.picture.rgb(x, y);
+                    const int r = int(c >> 16 & 0xFF), g = int(c >> 8 & 0xFF), b = int(c & 0xFF);
+                    green += g > 120 && g > r + 40 && g > b + 40 ? 1 : 0;
+                }
+            if (green > 4) lit.push_back(int(i));
+        }
+        EXPECT_EQ(lit, std::vector<int>{1});
+        // Cone Slalom 2 names no car of its own: it is driven in the player's
+        // (a start straight into the hub leaves the player's choice at the
+        // sample set-up's Hbz).
+        ASSERT_EQ(stage.drawList.textsWith("Cone Slalom 2").size(), 1u);
+        EXPECT_EQ(stage.drawList.textsWith("Hbz").size(), 1u);
+        const std::vector<const drawaudit::Item*> best = stage.drawList.textsWith("POINTS");
+        ASSERT_EQ(best.size(), 1u);
+        const std::vector<const drawaudit::Item*> trophies = stage.drawList.sprites("trophies");
+        ASSERT_GE(trophies.size(), 3u);
+        for (const drawaudit::Item* t : trophies)
+            EXPECT_FALSE(t->overlaps(*best[0], 0.0f)) << drawaudit::describe(*t) << " under " << drawaudit::describe(*best[0]);
+    }
+    {
+        // Two thirds of a second after G the board's texts are there to read.
+        const drawaudit::DrawList board = drawaudit::readDrawList(work + "/run/board.draw.txt");
+        ASSERT_TRUE(board.read);
+        int readable = 0;
+        for (const drawaudit::Item* t : board.texts())
+            if (t->alpha >= 0.8f && t->left >= 0.0f && t->right <= 1280.0f && t->top >= 0.0f && t->bottom <= 720.0f &&
+                (t->spelled.find("entries") != std::string::npos || t->spelled.find("wait") != std::string::npos ||
+                 t->spelled.find("Points") != std::string::npos))
+                ++readable;
+        EXPECT_GT(readable, 0) << "the board is not in sight";
+    }
+    // Closed again, the menu is seen as it was before the board: not turned.
+    const e2e::CheckedPicture before = e2e::checkPicture(work, "keyboardFlow", "briefing");
+    const e2e::CheckedPicture after = e2e::checkPicture(work, "keyboardFlow", "boardclosed");
+    const std::vector<const drawaudit::Item*> a = before.drawList.textsWith("Briefing"), b = after.drawList.textsWith("Briefing");
+    ASSERT_EQ(a.size(), 1u);
+    ASSERT_EQ(b.size(), 1u);
+    EXPECT_NEAR(a[0]->left, b[0]->left, 1.0f);
+    EXPECT_NEAR(a[0]->top, b[0]->top, 1.0f);
+    EXPECT_NEAR(a[0]->right, b[0]->right, 1.0f);
+    EXPECT_NEAR(a[0]->bottom, b[0]->bottom, 1.0f);
+}
+
 // The share of a box's pixels within 40 of a colour.
 float boxShareNear(const capturetest::CapturedBmp& p, const drawaudit::Item& box, uint32_t colour) {
     int n = 0, near = 0;
