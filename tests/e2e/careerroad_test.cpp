@@ -74,7 +74,7 @@ TEST_F(careerRoad, TheFirstUnlockOfAGreenDriverThenTheCareerPages) {
     EXPECT_EQ(shown.drawList.textsWith("Continue [Return]").size(), 1u);
 
     // The achievements: the list's top row is the highlighted one, and the
-    // detail panel repeats it on a plate of its own, not on the bare display.
+    // detail panel repeats it on a plate of its own, apart from the list's.
     ASSERT_NE(std::string::npos, out.find("pelmar: career page 0 open", line)) << out;
     const e2e::CheckedPicture achievements = e2e::checkPicture(work, "careerRoad", "achievements");
     const std::vector<const drawaudit::Item*> names = achievements.drawList.textsWith("What Is This?");
@@ -85,7 +85,20 @@ TEST_F(careerRoad, TheFirstUnlockOfAGreenDriverThenTheCareerPages) {
     // Below the detail's texts, within its plate: not the display's colour.
     const uint32_t x = uint32_t(detail->left + 20.0f), y = uint32_t(detail->bottom + 60.0f);
     EXPECT_FALSE(achievements.picture.near(x, y, kDisplay, 12)) << "no plate under the detail at " << x << "," << y;
-    EXPECT_TRUE(achievements.picture.near(uint32_t(row->left + 20.0f), y, kDisplay, 12)) << "the list stands on the display";
+    // The list stands on a plate of its own, not on the detail's.
+    auto plateUnder = [&](float px, float py) -> const drawaudit::Item* {
+        const drawaudit::Item* found = nullptr;
+        for (const drawaudit::Item* piece : achievements.drawList.sprites("sheet1_add"))
+            if (piece->alpha > 0.05f && piece->bottom - piece->top > 3.0f && px >= piece->left && px < piece->right &&
+                py >= piece->top && py < piece->bottom)
+                found = piece;
+        return found;
+    };
+    const drawaudit::Item* listPlate = plateUnder(row->left + 20.0f, row->top + 4.0f);
+    const drawaudit::Item* detailPlate = plateUnder(detail->left + 4.0f, detail->top + 4.0f);
+    ASSERT_NE(listPlate, nullptr) << "no plate under the list";
+    ASSERT_NE(detailPlate, nullptr) << "no plate under the detail";
+    EXPECT_FALSE(listPlate->overlaps(*detailPlate, 0.0f)) << drawaudit::describe(*listPlate) << " / " << drawaudit::describe(*detailPlate);
 
     // The statistics: the title a row's gap above the first row, and the total
     // time with the run in it.
