@@ -84,7 +84,7 @@ public:
         elVec2 statusLabel{15.0f, 15.0f};
         // A line below the best value, which the figure's font is tall enough to
         // reach at 75.
-        elVec2 firstTrophy{25.0f, 95.0f};
+        elVec2 firstTrophy{25.0f, 88.0f};
         float trophyStep = 50.0f;
         elVec2 briefingLabel{-140.0f, -110.0f};
         elVec2 briefingText{-140.0f, -70.0f};
