@@ -1,6 +1,7 @@
 // The paint shop: the panel of livery tabs and paint swatches with its lock
 // icons and names, the choice of a livery or a custom paint for the current
 // vehicle, and the two prompts of the vehicle select (paint shop and purchase).
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
@@ -32,6 +33,8 @@ constexpr int32_t kLayer = 20;
 constexpr int32_t kPromptFont = 6;
 constexpr float kButtonSize = 32.0f;
 constexpr uint32_t kPanelGroup = 1u << 0;
+// Room kept between the panel's border and the purchase prompt.
+constexpr float kPanelMargin = 14.0f;
 constexpr uint32_t kPurchaseAction = 4;
 
 uint32_t tabGroup(int32_t tab) { return 1u << (5 + tab); }
@@ -112,6 +115,23 @@ elSSP<elVisual2d> makePanelSprite(const char* set, const char* sheet, const char
     show(sprite.get(), true);
     if (view) view->addVisual(sprite.get());
     return sprite;
+}
+
+// The paint shop panel's place and size on the screen (its border's layout
+// element); false when the layout has no such element.
+bool paintShopPanelRect(elVec2& centre, elVec2& size) {
+    gaLayoutManager* layout = gaLayoutManager::instance();
+    if (!layout) return false;
+    elMatrix43 matrix;
+    elVec3 dims, rotation, step;
+    elVec2 from, to, cell;
+    int32_t origin = -1;
+    if (!layout->getSpriteLayout("vs_paintshopborder", "", "", matrix, dims, rotation, from, to, cell, origin, step))
+        return false;
+    if (dims.x <= 0.0f || dims.y <= 0.0f) return false;
+    centre = elVec2(matrix.row[3].x, matrix.row[3].y);
+    size = elVec2(dims.x, dims.y);
+    return true;
 }
 
 void removeSprite(elViewport* view, elSSP<elVisual2d>& sprite) {
@@ -322,17 +342,35 @@ void gaVehicleSelect::createPrompts() {
     if (purchasePressText && target) target->addItem(purchasePressText);
     if (purchasePostfixText && target) target->addItem(purchasePostfixText);
     if (parts[0] && parts[1] && parts[2]) {
-        // One centred row: text, gap, button, gap, text.
         const float w1 = textWidth(shopText("PressText"));
         const float w2 = textWidth(shopText("tokenPurchaseLivPostfix"));
         const float wb = keyboard ? textWidth(formatKeyPrompt("", kPurchaseAction)) : kButtonSize;
-        const float total = w1 + 10.0f + wb + 10.0f + w2;
-        float at = half.x - total / 2.0f;
-        purchasePressText->setPosition(elVec2(at + w1, y));  // right-aligned: its box ends here
-        at += w1 + 10.0f;
-        purchaseButton->setPosition(elVec2(at + wb / 2.0f, y));  // centred
-        at += wb + 10.0f;
-        purchasePostfixText->setPosition(elVec2(at, y));
+        elVec2 panelCentre, panelSize;
+        if (paintShopPanelRect(panelCentre, panelSize)) {
+            // Inside the paint shop's panel, below its swatches: "Press" and the
+            // button on one line, the rest on the next, both centred on the
+            // panel and made smaller where a line would reach past its sides.
+            const float first = w1 + 10.0f + wb;
+            const float room = panelSize.x - 2.0f * kPanelMargin;
+            const float scale = std::min(1.0f, room / std::max(first, w2));
+            const float lineStep = 30.0f * scale;
+            const float bottom = panelCentre.y + 0.5f * panelSize.y - kPanelMargin;
+            const float y1 = bottom - 1.5f * lineStep, y2 = bottom - 0.5f * lineStep;
+            const float at = panelCentre.x - 0.5f * first * scale;
+            for (elUIItem* part : parts) part->setScale(elVec2(scale, scale));
+            purchasePressText->setPosition(elVec2(at + w1 * scale, y1));  // right-aligned: its box ends here
+            purchaseButton->setPosition(elVec2(at + (w1 + 10.0f + 0.5f * wb) * scale, y1));  // centred
+            purchasePostfixText->setPosition(elVec2(panelCentre.x - 0.5f * w2 * scale, y2));
+        } else {
+            // No panel laid out: one centred row, text, gap, button, gap, text.
+            const float total = w1 + 10.0f + wb + 10.0f + w2;
+            float at = half.x - total / 2.0f;
+            purchasePressText->setPosition(elVec2(at + w1, y));  // right-aligned: its box ends here
+            at += w1 + 10.0f;
+            purchaseButton->setPosition(elVec2(at + wb / 2.0f, y));  // centred
+            at += wb + 10.0f;
+            purchasePostfixText->setPosition(elVec2(at, y));
+        }
     }
 
     // The paint-shop prompt.

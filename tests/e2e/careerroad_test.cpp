@@ -8,17 +8,23 @@
 // race clock of the run the unlock screen put into the career.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <pwd.h>
+#include <unistd.h>
 #include <string>
 #include <vector>
 
+#include "support/capturedbmp.h"
 #include "support/gamerun.h"
 #include "support/picturecheck.h"
 #include "support/profileedit.h"
 #include "support/runfolder.h"
 #include "support/runlogaudit.h"
+#include "tools/onlineseeder.h"
 
 namespace {
 
@@ -68,7 +74,7 @@ TEST_F(careerRoad, TheFirstUnlockOfAGreenDriverThenTheCareerPages) {
     EXPECT_EQ(shown.drawList.textsWith("Continue [Return]").size(), 1u);
 
     // The achievements: the list's top row is the highlighted one, and the
-    // detail panel repeats it on a plate of its own, not on the bare display.
+    // detail panel repeats it on a plate of its own, apart from the list's.
     ASSERT_NE(std::string::npos, out.find("pelmar: career page 0 open", line)) << out;
     const e2e::CheckedPicture achievements = e2e::checkPicture(work, "careerRoad", "achievements");
     const std::vector<const drawaudit::Item*> names = achievements.drawList.textsWith("What Is This?");
@@ -79,7 +85,20 @@ TEST_F(careerRoad, TheFirstUnlockOfAGreenDriverThenTheCareerPages) {
     // Below the detail's texts, within its plate: not the display's colour.
     const uint32_t x = uint32_t(detail->left + 20.0f), y = uint32_t(detail->bottom + 60.0f);
     EXPECT_FALSE(achievements.picture.near(x, y, kDisplay, 12)) << "no plate under the detail at " << x << "," << y;
-    EXPECT_TRUE(achievements.picture.near(uint32_t(row->left + 20.0f), y, kDisplay, 12)) << "the list stands on the display";
+    // The list stands on a plate of its own, not on the detail's.
+    auto plateUnder = [&](float px, float py) -> const drawaudit::Item* {
+        const drawaudit::Item* found = nullptr;
+        for (const drawaudit::Item* piece : achievements.drawList.sprites("sheet1_add"))
+            if (piece->alpha > 0.05f && piece->bottom - piece->top > 3.0f && px >= piece->left && px < piece->right &&
+                py >= piece->top && py < piece->bottom)
+                found = piece;
+        return found;
+    };
+    const drawaudit::Item* listPlate = plateUnder(row->left + 20.0f, row->top + 4.0f);
+    const drawaudit::Item* detailPlate = plateUnder(detail->left + 4.0f, detail->top + 4.0f);
+    ASSERT_NE(listPlate, nullptr) << "no plate under the list";
+    ASSERT_NE(detailPlate, nullptr) << "no plate under the detail";
+    EXPECT_FALSE(listPlate->overlaps(*detailPlate, 0.0f)) << drawaudit::describe(*listPlate) << " / " << drawaudit::describe(*detailPlate);
 
     // The statistics: the title a row's gap above the first row, and the total
     // time with the run in it.
@@ -91,6 +110,160 @@ TEST_F(careerRoad, TheFirstUnlockOfAGreenDriverThenTheCareerPages) {
     ASSERT_EQ(first.size(), 1u);
     EXPECT_GE(first[0]->top - title[0]->bottom, 8.0f) << drawaudit::describe(*title[0]) << " / " << drawaudit::describe(*first[0]);
     EXPECT_EQ(statistics.drawList.textsWith("1h 30m").size(), 1u);
+}
+
+// The share of a box's pixels (every second one each way) within 40 of a colour.
+float careerShareNear(const capturetest::CapturedBmp& p, const drawaudit::Item& box, uint32_t colour) {
+    int n = 0, near = 0;
+    for (float y = std::max(box.top, 0.0f) + 0.5f; y < std::min(box.bottom, 720.0f); y += 2.0f)
+        for (float x = std::max(box.left, 0.0f) + 0.5f; x < std::min(box.right, 1280.0f); x += 2.0f) {
+            ++n;
+            near += p.near(uint32_t(x), uint32_t(y), colour, 40) ? 1 : 0;
+        }
+    return n ? float(near) / float(n) : 0.0f;
+}
+
+// The sprites of a texture drawn at more than a trace of alpha.
+std::vector<const drawaudit::Item*> careerShown(const drawaudit::DrawList& list, const std::string& texture) {
+    std::vector<const drawaudit::Item*> out;
+    for (const drawaudit::Item* i : list.sprites(texture))
+        if (i->alpha > 0.05f) out.push_back(i);
+    return out;
+}
+
+// The hub's career department by keyboard (the pause's Menus page) with a
+// profile that has earned four achievements, the last one among them (the
+// online service's store, which the game's earned flags follow), and not yet seen
+// them: the department marks its achievements option "new" with a word on a
+// plate, not a flat square. The achievements are walked down to their last
+// entry, which reaches the detail panel; the earned rows carry the green
+// earned mark, the others not; the count line stands clear of the title;
+// the list's and the detail's plates stand apart, the detail's texts inside
+// its plate and the strips between the rows; the arrows are arrows. The
+// statistics' separators run between their rows.
+TEST_F(careerRoad, TheAchievementsWalkToTheirLastEntryAndMarkTheEarnedOnes) {
+    const std::vector<uint8_t> profile =
+        e2e::withProfileValues(e2e::firstStartProfile(), {{"statistics.achievementsUnseen", 1}});
+    ASSERT_FALSE(profile.empty());
+    fs::create_directories(fs::path(e2e::savePath(work)).parent_path());
+    const passwd* user = getpwuid(getuid());
+    const char* account = user && user->pw_name ? user->pw_name : std::getenv("USER");
+    ASSERT_NE(account, nullptr);
+    ASSERT_TRUE(onlineseeder::writeFixture("achievements-earned", fs::path(e2e::savePath(work)).parent_path().string(),
+                                           account));
+    std::ofstream(e2e::savePath(work), std::ios::binary)
+        .write(reinterpret_cast<const char*>(profile.data()), std::streamsize(profile.size()));
+    std::string keys = "23 Escape 0.1\n24 Return 0.1\n25 Down 0.1\n25.5 Down 0.1\n26 Return 0.1\n"
+                       "28 Return 0.1\n32 Return 0.1\n";
+    for (int i = 0; i < 52; ++i) keys += std::to_string(35.0 + 0.25 * i) + " Down 0.1\n";
+    keys += "49.5 Escape 0.1\n52 Down 0.1\n53 Return 0.1\n";
+    std::ofstream(work + "/walk.keys") << keys;
+    e2e::gameRun game(work, {"PELMAR_EVENT=hub:green", "PELMAR_FIXED_STEP=0.016667",
+                             "PELMAR_KEY_SCRIPT=" + work + "/walk.keys",
+                             "PELMAR_CAPTURE=window:department@1850,window:achievementsfirst@2120,"
+                             "window:achievementslast@2950,window:statisticsrows@3350"});
+    ASSERT_TRUE(game.waitFor("pelmar: captured statisticsrows.bmp", 600)) << game.output;
+    EXPECT_EQ(game.closeAndWait(), 0);
+    for (const std::string& fault : e2e::runLogFaults(game.output)) ADD_FAILURE() << fault;
+
+    // The department: the new marker beside ACHIEVEMENTS is a word on a
+    // plate, part of it the word's yellow, most of it not.
+    {
+        const e2e::CheckedPicture department = e2e::checkPicture(work, "careerRoad", "department");
+        const std::vector<const drawaudit::Item*> markers = careerShown(department.drawList, "sheet2_alpha");
+        ASSERT_EQ(markers.size(), 1u);
+        const float yellow = careerShareNear(department.picture, *markers[0], 0xffd000);
+        EXPECT_TRUE(yellow > 0.05f && yellow < 0.6f) << drawaudit::describe(*markers[0]) << " yellow " << yellow;
+    }
+
+    const struct {
+        const char* picture;
+        const char* highlighted;
+        std::vector<std::pair<const char*, bool>> rows;  // name, earned
+    } pages[] = {
+        {"achievementsfirst", "Extremely Easy", {{"Extremely Easy", false}, {"Powered Up", false}, {"Nice and Precise", false}}},
+        {"achievementslast", "Best of the Best", {{"Best of the Best", true}}},
+    };
+    for (const auto& page : pages) {
+        SCOPED_TRACE(page.picture);
+        const e2e::CheckedPicture shot = e2e::checkPicture(work, "careerRoad", page.picture);
+        const drawaudit::DrawList& list = shot.drawList;
+        // The detail repeats the highlighted row: its name twice, the detail's at the right.
+        const std::vector<const drawaudit::Item*> names = list.textsWith(page.highlighted);
+        ASSERT_EQ(names.size(), 2u);
+        const drawaudit::Item* detailName = names[0]->left > names[1]->left ? names[0] : names[1];
+        // The count line stands clear of the department's title.
+        const std::vector<const drawaudit::Item*> count = list.textsWith("of 50");
+        const std::vector<const drawaudit::Item*> title = list.textsWith("ACHIEVEMENTS");
+        ASSERT_EQ(count.size(), 1u);
+        EXPECT_EQ(count[0]->spelled.rfind("4 of 50", 0), 0u) << count[0]->spelled;
+        ASSERT_EQ(title.size(), 1u);
+        EXPECT_FALSE(count[0]->overlaps(*title[0], -8.0f)) << drawaudit::describe(*count[0]) << " / " << drawaudit::describe(*title[0]);
+        // The plates: the detail's holds the detail's texts and nothing of the list.
+        std::vector<const drawaudit::Item*> plates, strips;
+        for (const drawaudit::Item* piece : careerShown(list, "sheet1_add"))
+            (piece->bottom - piece->top <= 3.0f ? strips : plates).push_back(piece);
+        const drawaudit::Item* detailPlate = nullptr;
+        for (const drawaudit::Item* plate : plates)
+            if (detailName->left > plate->left && detailName->left < plate->right && detailName->top > plate->top &&
+                detailName->top < plate->bottom && (!detailPlate || plate->right - plate->left > detailPlate->right - detailPlate->left))
+                detailPlate = plate;
+        ASSERT_NE(detailPlate, nullptr) << drawaudit::describe(*detailName);
+        for (const drawaudit::Item* text : list.texts()) {
+            if (text->alpha <= 0.05f || !text->overlaps(*detailPlate, 0.0f)) continue;
+            EXPECT_TRUE(text->left >= detailPlate->left && text->right <= detailPlate->right &&
+                        text->top >= detailPlate->top && text->bottom <= detailPlate->bottom)
+                << drawaudit::describe(*text) << " runs out of " << drawaudit::describe(*detailPlate);
+            EXPECT_GT(text->left, detailPlate->left) << drawaudit::describe(*text);
+        }
+        for (const drawaudit::Item* plate : plates)
+            if (plate != detailPlate) EXPECT_FALSE(plate->overlaps(*detailPlate, 0.0f)) << drawaudit::describe(*plate);
+        // The marks: the list's right of each row, the detail's in its plate.
+        const std::vector<const drawaudit::Item*> marks = careerShown(list, "checkmark");
+        for (const auto& [name, earned] : page.rows) {
+            const drawaudit::Item* row = nullptr;
+            for (const drawaudit::Item* t : list.textsWith(name))
+                if (t != detailName && t->alpha > 0.5f) row = t;
+            ASSERT_NE(row, nullptr) << name;
+            const drawaudit::Item* mark = nullptr;
+            for (const drawaudit::Item* m : marks)
+                if (m->left > row->left && m->bottom > row->top && m->top < row->bottom &&
+                    !(m->left >= detailPlate->left && m->right <= detailPlate->right))
+                    mark = m;
+            ASSERT_NE(mark, nullptr) << name;
+            EXPECT_FALSE(mark->overlaps(*detailPlate, 0.0f)) << drawaudit::describe(*mark);
+            EXPECT_EQ(careerShareNear(shot.picture, *mark, 0x40c040) > 0.1f, earned) << name << " " << drawaudit::describe(*mark);
+        }
+        // The strips lie between the rows, across none of the list's texts.
+        EXPECT_GE(strips.size(), 2u);
+        for (const drawaudit::Item* strip : strips)
+            for (const drawaudit::Item* text : list.texts())
+                if (text->alpha > 0.05f) EXPECT_FALSE(strip->overlaps(*text, 0.0f)) << drawaudit::describe(*strip) << " across " << text->spelled;
+        // The list's arrows are arrows: a triangle fills about half its box.
+        for (const drawaudit::Item* arrow : careerShown(list, "listarrows")) {
+            const float white = careerShareNear(shot.picture, *arrow, 0xf0f0f0);
+            EXPECT_TRUE(white > 0.1f && white < 0.75f) << drawaudit::describe(*arrow) << " white " << white;
+        }
+    }
+
+    // The statistics: each separator between two rows, none across a row.
+    const e2e::CheckedPicture statistics = e2e::checkPicture(work, "careerRoad", "statisticsrows");
+    std::vector<const drawaudit::Item*> separators;
+    for (const drawaudit::Item* piece : careerShown(statistics.drawList, "sheet1_add"))
+        if (piece->bottom - piece->top <= 3.0f) separators.push_back(piece);
+    EXPECT_GE(separators.size(), 7u);
+    std::vector<const drawaudit::Item*> rows;
+    for (const drawaudit::Item* t : statistics.drawList.texts())
+        if (t->alpha > 0.5f && t->spelled != "STATISTICS" && t->left > 300.0f && t->right < 1000.0f && t->top > 250.0f)
+            rows.push_back(t);
+    ASSERT_GE(rows.size(), 8u);
+    for (const drawaudit::Item* separator : separators) {
+        for (const drawaudit::Item* row : rows)
+            EXPECT_FALSE(separator->overlaps(*row, 0.0f)) << drawaudit::describe(*separator) << " across " << row->spelled;
+        // Under the rows' texts, as wide as their line.
+        EXPECT_LT(separator->left, 420.0f) << drawaudit::describe(*separator);
+        EXPECT_GT(separator->right, 900.0f) << drawaudit::describe(*separator);
+    }
 }
 
 }  // namespace

@@ -515,6 +515,279 @@ TEST_F(keyboardFlow, TheArchivesLabelsStandOnTheirPlates) {
     }
 }
 
+// The tutorials page by keyboard: "The HUD" plays the HUD's own lesson, which
+// has the screen to itself (the archives' title is not drawn over its
+// pictures); one Escape ends the lesson and leaves the page open; the keys for
+// the pages stand inside the tile grid; the second page's long titles stay on
+// one line inside their plates.
+TEST_F(keyboardFlow, TheHudLessonFromTheTutorialsPageAndItsPages) {
+    gameRun game(work, keys(kToTheArchives +
+                            "32 Down 0.1\n"       // Tutorials
+                            "32.5 Return 0.1\n"
+                            "38.5 Down 0.1\n"     // The HUD
+                            "39.5 Return 0.1\n"   // watch it
+                            "44 Escape 0.1\n"     // ends the lesson only
+                            "47 H 0.1\n",         // the second page
+                            {"PELMAR_EVENT=hub:green", "PELMAR_CAPTURE=window:hudlesson@2520,window:afterlesson@2760,"
+                                                       "window:secondpage@2900"}));
+    ASSERT_TRUE(game.waitFor("pelmar: captured secondpage.bmp", 400)) << game.output;
+    EXPECT_EQ(game.closeAndWait(), 0);
+    for (const std::string& fault : e2e::runLogFaults(game.output)) ADD_FAILURE() << fault;
+    auto shown = [](const drawaudit::DrawList& list, const std::string& words) {
+        std::vector<const drawaudit::Item*> out;
+        for (const drawaudit::Item* t : list.textsWith(words))
+            if (t->alpha > 0.05f) out.push_back(t);
+        return out;
+    };
+    {
+        // The lesson speaks of the HUD, not of the drag strip, and its pages
+        // have no title over them.
+        const drawaudit::DrawList lesson = drawaudit::readDrawList(work + "/run/hudlesson.draw.txt");
+        ASSERT_TRUE(lesson.read);
+        bool hud = false;
+        for (const drawaudit::Item* t : lesson.texts())
+            if (t->alpha > 0.05f) {
+                hud = hud || t->spelled.find("HUD") != std::string::npos || t->spelled.find("clock") != std::string::npos;
+                EXPECT_EQ(t->spelled.find("strip"), std::string::npos) << drawaudit::describe(*t);
+            }
+        EXPECT_TRUE(hud) << "no subtitle of the HUD lesson";
+        EXPECT_TRUE(shown(lesson, "Tutorials").empty()) << "the archives' title stands over the lesson";
+        std::vector<const drawaudit::Item*> pictures;
+        for (const drawaudit::Item& item : lesson.items)
+            if (!item.text && item.textureSet == "common/tutorials/vogmt8") pictures.push_back(&item);
+        EXPECT_FALSE(pictures.empty()) << "the HUD lesson shows no page of its own";
+    }
+    {
+        // One Escape: the page is back, the title with it, the lesson's title on its tile.
+        const e2e::CheckedPicture after = e2e::checkPicture(work, "keyboardFlow", "afterlesson");
+        EXPECT_EQ(shown(after.drawList, "Tutorials").size(), 1u);
+        EXPECT_EQ(shown(after.drawList, "The HUD").size(), 1u);
+        EXPECT_EQ(after.drawList.sprites("mainbutton").size(), 8u);
+    }
+    const e2e::CheckedPicture page = e2e::checkPicture(work, "keyboardFlow", "secondpage");
+    const std::vector<const drawaudit::Item*> plates = page.drawList.sprites("mainbutton");
+    ASSERT_EQ(plates.size(), 8u);
+    float gridLeft = plates[0]->left, gridRight = plates[0]->right;
+    for (const drawaudit::Item* p : plates) {
+        gridLeft = std::min(gridLeft, p->left);
+        gridRight = std::max(gridRight, p->right);
+    }
+    const std::vector<const drawaudit::Item*> oneLine = shown(page.drawList, "Chaining");
+    ASSERT_EQ(oneLine.size(), 1u);
+    const float lineHeight = oneLine[0]->bottom - oneLine[0]->top;
+    for (const char* title : {"Two-wheeled stunts", "Four-wheeled stunts", "Traction control"}) {
+        const std::vector<const drawaudit::Item*> found = shown(page.drawList, title);
+        ASSERT_EQ(found.size(), 1u) << title;
+        EXPECT_LT(found[0]->bottom - found[0]->top, 1.5f * lineHeight) << drawaudit::describe(*found[0]);
+        bool onPlate = false;
+        for (const drawaudit::Item* p : plates)
+            onPlate = onPlate || (found[0]->left >= p->left && found[0]->right <= p->right &&
+                                  found[0]->top >= p->top - 2.0f && found[0]->bottom <= p->bottom + 2.0f);
+        EXPECT_TRUE(onPlate) << drawaudit::describe(*found[0]);
+    }
+    for (const char* key : {"[G]", "[H]"}) {
+        const std::vector<const drawaudit::Item*> found = shown(page.drawList, key);
+        ASSERT_EQ(found.size(), 1u) << key;
+        EXPECT_TRUE(found[0]->left >= gridLeft - 2.0f && found[0]->right <= gridRight + 2.0f)
+            << drawaudit::describe(*found[0]) << " outside the grid " << gridLeft << " - " << gridRight;
+    }
+}
+
+// The event select by keyboard (the hub pause's Menus page): the second stage's
+// page lights the second page dot alone, names the car its events are driven
+// in and keeps the best figure off the trophies; the first stage's top-speed
+// board comes into sight within two thirds of a second of G, and after it
+// closes the briefing stands where it stood before.
+TEST_F(keyboardFlow, TheEventSelectsDotsCarBestFigureAndBoard) {
+    gameRun game(work, keys(kToTheHubsMenus +
+                            "25 Return 0.1\n"    // Event select
+                            "31 Right 0.1\n"     // stage 2
+                            "34 Left 0.1\n"      // stage 1
+                            "36.5 Down 0.1\n"
+                            "37.5 Down 0.1\n"    // Top Speed
+                            "38.5 Return 0.1\n"  // its briefing
+                            "40 G 0.1\n"         // its board
+                            "46 Escape 0.1\n",   // back to the briefing
+                            {"PELMAR_EVENT=hub:green",
+                             "PELMAR_CAPTURE=window:stagetwo@1980,window:briefing@2350,window:board@2440,"
+                             "window:boardclosed@2990"}));
+    ASSERT_TRUE(game.waitFor("pelmar: captured boardclosed.bmp", 400)) << game.output;
+    EXPECT_EQ(game.closeAndWait(), 0);
+    for (const std::string& fault : e2e::runLogFaults(game.output)) ADD_FAILURE() << fault;
+    {
+        const e2e::CheckedPicture stage = e2e::checkPicture(work, "keyboardFlow", "stagetwo");
+        std::vector<const drawaudit::Item*> pips = stage.drawList.sprites("select_pips");
+        ASSERT_EQ(pips.size(), 6u);
+        std::sort(pips.begin(), pips.end(), [](const drawaudit::Item* a, const drawaudit::Item* b) { return a->left < b->left; });
+        // A lit dot is filled green; the others are rings.
+        std::vector<int> lit;
+        for (size_t i = 0; i < pips.size(); ++i) {
+            int green = 0;
+            for (uint32_t y = uint32_t(pips[i]->top); y < uint32_t(pips[i]->bottom); ++y)
+                for (uint32_t x = uint32_t(pips[i]->left); x < uint32_t(pips[i]->right); ++x) {
+                    const uint32_t c = stage.picture.rgb(x, y);
+                    const int r = int(c >> 16 & 0xFF), g = int(c >> 8 & 0xFF), b = int(c & 0xFF);
+                    green += g > 120 && g > r + 40 && g > b + 40 ? 1 : 0;
+                }
+            if (green > 4) lit.push_back(int(i));
+        }
+        EXPECT_EQ(lit, std::vector<int>{1});
+        // Cone Slalom 2 names no car of its own: it is driven in the player's
+        // (a start straight into the hub leaves the player's choice at the
+        // sample set-up's Hbz).
+        ASSERT_EQ(stage.drawList.textsWith("Cone Slalom 2").size(), 1u);
+        EXPECT_EQ(stage.drawList.textsWith("Hbz").size(), 1u);
+        const std::vector<const drawaudit::Item*> best = stage.drawList.textsWith("POINTS");
+        ASSERT_EQ(best.size(), 1u);
+        const std::vector<const drawaudit::Item*> trophies = stage.drawList.sprites("trophies");
+        ASSERT_GE(trophies.size(), 3u);
+        for (const drawaudit::Item* t : trophies)
+            EXPECT_FALSE(t->overlaps(*best[0], 0.0f)) << drawaudit::describe(*t) << " under " << drawaudit::describe(*best[0]);
+    }
+    {
+        // Two thirds of a second after G the board's texts are there to read.
+        const drawaudit::DrawList board = drawaudit::readDrawList(work + "/run/board.draw.txt");
+        ASSERT_TRUE(board.read);
+        int readable = 0;
+        for (const drawaudit::Item* t : board.texts())
+            if (t->alpha >= 0.8f && t->left >= 0.0f && t->right <= 1280.0f && t->top >= 0.0f && t->bottom <= 720.0f &&
+                (t->spelled.find("entries") != std::string::npos || t->spelled.find("wait") != std::string::npos ||
+                 t->spelled.find("Points") != std::string::npos))
+                ++readable;
+        EXPECT_GT(readable, 0) << "the board is not in sight";
+    }
+    // Closed again, the menu is seen as it was before the board: not turned.
+    const e2e::CheckedPicture before = e2e::checkPicture(work, "keyboardFlow", "briefing");
+    const e2e::CheckedPicture after = e2e::checkPicture(work, "keyboardFlow", "boardclosed");
+    const std::vector<const drawaudit::Item*> a = before.drawList.textsWith("Briefing"), b = after.drawList.textsWith("Briefing");
+    ASSERT_EQ(a.size(), 1u);
+    ASSERT_EQ(b.size(), 1u);
+    EXPECT_NEAR(a[0]->left, b[0]->left, 1.0f);
+    EXPECT_NEAR(a[0]->top, b[0]->top, 1.0f);
+    EXPECT_NEAR(a[0]->right, b[0]->right, 1.0f);
+    EXPECT_NEAR(a[0]->bottom, b[0]->bottom, 1.0f);
+}
+
+// The share of a box's pixels within 40 of a colour.
+float boxShareNear(const capturetest::CapturedBmp& p, const drawaudit::Item& box, uint32_t colour) {
+    int n = 0, near = 0;
+    for (float y = std::max(box.top, 0.0f) + 0.5f; y < std::min(box.bottom, 720.0f); y += 1.0f)
+        for (float x = std::max(box.left, 0.0f) + 0.5f; x < std::min(box.right, 1280.0f); x += 1.0f) {
+            ++n;
+            near += p.near(uint32_t(x), uint32_t(y), colour, 40) ? 1 : 0;
+        }
+    return n ? float(near) / float(n) : 0.0f;
+}
+
+// The hub pause's controls page shows a pad (its sticks and buttons) under the
+// layout's label lines, not a blank pale plate; the key list's title stands
+// clear above its first row.
+TEST_F(keyboardFlow, TheControlsPadPictureAndTheKeyListsTitle) {
+    gameRun game(work, keys("18.5 Return 0.1\n20.5 Return 0.1\n"
+                            "23 Escape 0.1\n24 Down 0.1\n25 Return 0.1\n"  // the pause's options
+                            "26 Return 0.1\n"                              // controls
+                            "28 Down 0.1\n29 Return 0.1\n",                // redefine keys
+                            {"PELMAR_EVENT=hub:green", "PELMAR_CAPTURE=window:controlspad@1650,window:keylist@1860"}));
+    ASSERT_TRUE(game.waitFor("pelmar: captured keylist.bmp", 400)) << game.output;
+    EXPECT_EQ(game.closeAndWait(), 0);
+    for (const std::string& fault : e2e::runLogFaults(game.output)) ADD_FAILURE() << fault;
+    const e2e::CheckedPicture controls = e2e::checkPicture(work, "keyboardFlow", "controlspad");
+    const std::vector<const drawaudit::Item*> pad = controls.drawList.sprites("controller_layout");
+    ASSERT_EQ(pad.size(), 1u);
+    EXPECT_LT(boxShareNear(controls.picture, *pad[0], 0xe0e0e0), 0.1f) << "a pale plate covers the pad";
+    EXPECT_GT(boxShareNear(controls.picture, *pad[0], 0x302018), 0.01f) << "no stick or pad drawn";
+    const e2e::CheckedPicture list = e2e::checkPicture(work, "keyboardFlow", "keylist");
+    const std::vector<const drawaudit::Item*> title = list.drawList.textsWith("Redefine keys");
+    ASSERT_EQ(title.size(), 1u);
+    const drawaudit::Item* first = nullptr;
+    for (const drawaudit::Item* t : list.drawList.texts())
+        if (t != title[0] && t->alpha > 0.05f && t->top > title[0]->top && (!first || t->top < first->top)) first = t;
+    ASSERT_NE(first, nullptr);
+    EXPECT_GE(first->top - title[0]->bottom, 8.0f) << drawaudit::describe(*title[0]) << " / " << drawaudit::describe(*first);
+}
+
+// The graphics page with the display mode turned to full screen: the rows'
+// arrows are arrows (a triangle fills part of each box) and "Full screen"
+// stands on one line.
+TEST_F(keyboardFlow, TheGraphicsPagesArrowsAndFullScreen) {
+    gameRun game(work, keys("18.5 Return 0.1\n20.5 Return 0.1\n"
+                            "23 Escape 0.1\n24 Down 0.1\n25 Return 0.1\n"  // the pause's options
+                            "26 Down 0.1\n27 Return 0.1\n"                 // display
+                            "29 Down 0.1\n30 Down 0.1\n31 Return 0.1\n"    // graphics
+                            "32 Down 0.1\n33 Left 0.1\n",                  // display mode: full screen
+                            {"PELMAR_EVENT=hub:green", "PELMAR_CAPTURE=window:graphicspage@2040"}));
+    ASSERT_TRUE(game.waitFor("pelmar: captured graphicspage.bmp", 400)) << game.output;
+    EXPECT_EQ(game.closeAndWait(), 0);
+    for (const std::string& fault : e2e::runLogFaults(game.output)) ADD_FAILURE() << fault;
+    const e2e::CheckedPicture page = e2e::checkPicture(work, "keyboardFlow", "graphicspage");
+    const std::vector<const drawaudit::Item*> full = page.drawList.textsWith("Full screen");
+    const std::vector<const drawaudit::Item*> label = page.drawList.textsWith("Half speed");
+    ASSERT_EQ(full.size(), 1u);
+    ASSERT_EQ(label.size(), 1u);
+    EXPECT_LT(full[0]->bottom - full[0]->top, 1.5f * (label[0]->bottom - label[0]->top)) << drawaudit::describe(*full[0]);
+    int arrows = 0;
+    for (const char* texture : {"wiiarrow_left", "wiiarrow_right"})
+        for (const drawaudit::Item* arrow : page.drawList.sprites(texture)) {
+            if (arrow->alpha < 0.5f) continue;
+            ++arrows;
+            const float yellow = boxShareNear(page.picture, *arrow, 0xffd000);
+            EXPECT_TRUE(yellow > 0.15f && yellow < 0.75f) << drawaudit::describe(*arrow) << " yellow " << yellow;
+        }
+    EXPECT_GE(arrows, 2);
+}
+
+// The hub pause's quit question: its two prompts stand apart, a few spaces
+// between them, inside the box.
+TEST_F(keyboardFlow, TheQuitBoxsPromptsStandApart) {
+    gameRun game(work, keys("18.5 Return 0.1\n20.5 Return 0.1\n"
+                            "23 Escape 0.1\n24 Down 0.1\n25 Down 0.1\n26 Return 0.1\n",
+                            {"PELMAR_EVENT=hub:green", "PELMAR_CAPTURE=window:quitbox@1650"}));
+    ASSERT_TRUE(game.waitFor("pelmar: captured quitbox.bmp", 400)) << game.output;
+    EXPECT_EQ(game.closeAndWait(), 0);
+    for (const std::string& fault : e2e::runLogFaults(game.output)) ADD_FAILURE() << fault;
+    const e2e::CheckedPicture box = e2e::checkPicture(work, "keyboardFlow", "quitbox");
+    const std::vector<const drawaudit::Item*> back = box.drawList.textsWith("[Escape]");
+    const std::vector<const drawaudit::Item*> select = box.drawList.textsWith("[Return]");
+    ASSERT_EQ(back.size(), 1u);
+    ASSERT_EQ(select.size(), 1u);
+    EXPECT_GE(select[0]->left - back[0]->right, 30.0f) << drawaudit::describe(*back[0]) << " / " << drawaudit::describe(*select[0]);
+    const std::vector<const drawaudit::Item*> tiles = box.drawList.sprites("grid");
+    ASSERT_FALSE(tiles.empty());
+    float left = tiles[0]->left, right = tiles[0]->right;
+    for (const drawaudit::Item* t : tiles) {
+        left = std::min(left, t->left);
+        right = std::max(right, t->right);
+    }
+    EXPECT_GE(back[0]->left, left) << drawaudit::describe(*back[0]);
+    EXPECT_LE(select[0]->right, right) << drawaudit::describe(*select[0]);
+}
+
+// The paint shop on a locked livery: "Press [G] to buy this livery" stands
+// inside the shop's panel (its border, the largest piece of its sheet).
+TEST_F(keyboardFlow, ThePaintShopsBuyPromptStandsInItsPanel) {
+    gameRun game(work, keys("18.5 Return 0.1\n21.5 Return 0.1\n"
+                            "26 G 0.1\n"      // the paint shop
+                            "29 Down 0.1\n",  // a locked livery
+                            {"PELMAR_CAPTURE=window:buylivery@1860"}));
+    ASSERT_TRUE(game.waitFor("pelmar: captured buylivery.bmp", 400)) << game.output;
+    EXPECT_EQ(game.closeAndWait(), 0);
+    for (const std::string& fault : e2e::runLogFaults(game.output)) ADD_FAILURE() << fault;
+    const e2e::CheckedPicture shop = e2e::checkPicture(work, "keyboardFlow", "buylivery");
+    const drawaudit::Item* panel = nullptr;
+    for (const drawaudit::Item* piece : shop.drawList.sprites("paintshop_cutup"))
+        if (!panel || (piece->right - piece->left) * (piece->bottom - piece->top) >
+                          (panel->right - panel->left) * (panel->bottom - panel->top))
+            panel = piece;
+    ASSERT_NE(panel, nullptr);
+    for (const char* words : {"Press", "[G]", "to buy this livery"}) {
+        const std::vector<const drawaudit::Item*> found = shop.drawList.textsWith(words);
+        ASSERT_EQ(found.size(), 1u) << words;
+        const drawaudit::Item& t = *found[0];
+        EXPECT_TRUE(t.left >= panel->left && t.right <= panel->right && t.top >= panel->top && t.bottom <= panel->bottom)
+            << drawaudit::describe(t) << " outside " << drawaudit::describe(*panel);
+    }
+}
+
 // The bright icon green of the pause's page pictures in a box of a picture:
 // the count of its pixels.
 int pageIconPixels(const capturetest::CapturedBmp& p, const drawaudit::Item& box) {

@@ -68,8 +68,8 @@
 //                                         cell's edges; "cornertl", "cornertr", "cornerbl",
 //                                         "cornerbr" an L-shaped bracket along the two edges of
 //                                         that corner; "padlock" and "openpadlock" a padlock shut
-//                                         or open; "arrowleft", "arrowright" a triangle whose
-//                                         tip points that way; "trophy" a cup with handles on a
+//                                         or open; "arrowleft", "arrowright", "arrowup",
+//                                         "arrowdown" a triangle whose tip points that way; "trophy" a cup with handles on a
 //                                         stem and base, "emptytrophy" the outline of one
 //   font <pixel font source>              the pixel font (a path from the manifest's folder) that
 //                                         the "digits" and "text:" cells of later lines are drawn with

@@ -96,6 +96,8 @@ enum class Shape {
     openPadlock,
     arrowLeft,
     arrowRight,
+    arrowUp,
+    arrowDown,
     trophy,
     emptyTrophy
 };
@@ -117,6 +119,8 @@ bool shapeNamed(const std::string& name, Shape& out) {
     else if (name == "openpadlock") out = Shape::openPadlock;
     else if (name == "arrowleft") out = Shape::arrowLeft;
     else if (name == "arrowright") out = Shape::arrowRight;
+    else if (name == "arrowup") out = Shape::arrowUp;
+    else if (name == "arrowdown") out = Shape::arrowDown;
     else if (name == "trophy") out = Shape::trophy;
     else if (name == "emptytrophy") out = Shape::emptyTrophy;
     else return false;
@@ -199,6 +203,12 @@ bool shapeCovers(Shape shape, float u, float v, float fx, float fy) {
             // 0.8 either way high.
             const float x = shape == Shape::arrowLeft ? u : -u;
             return x >= -0.75f && x <= 0.55f && std::fabs(v) <= 0.8f * (x + 0.75f) / 1.3f;
+        }
+        case Shape::arrowUp:
+        case Shape::arrowDown: {
+            // The same triangle, its tip above or below the middle.
+            const float y = shape == Shape::arrowUp ? v : -v;
+            return y >= -0.75f && y <= 0.55f && std::fabs(u) <= 0.8f * (y + 0.75f) / 1.3f;
         }
         case Shape::trophy: return inTrophy(u, v);
         case Shape::emptyTrophy: {

@@ -33,6 +33,7 @@ constexpr int32_t kPromptFont = 5;
 constexpr float kPromptWidth = 632.0f;
 constexpr float kGlowScale = 1.5f;
 constexpr float kPipSpacing = 20.0f;
+constexpr float kOneLineWidth = 999999.0f;
 const elColour kNormalColour(0.0f, 0.6824f, 0.9373f, 1.0f);
 const elColour kFocusedColour(0.969f, 0.58f, 0.114f, 1.0f);
 
@@ -103,8 +104,10 @@ void gaArchiveTutorials::createTiles() {
         tile->flags |= elUIItem::kFocusable | elUIItem::kSelectable;
         const float w = tile->size.x, h = tile->size.y;
         for (int32_t k = 0; k < 2; ++k) {
+            // One line: a title wrapped onto two lines runs over its plate's
+            // edges; the titles are short enough to fit the plate on one.
             tileTexts[i][k] = elUIItemText::create(" ", 0.0f, 0.0f, k == 0 ? kNormalFont : kFocusedFont,
-                                                   kTextAlignCentre, kTextVAlignMiddle, 0.9f * w, -1.0f);
+                                                   kTextAlignCentre, kTextVAlignMiddle, kOneLineWidth, -1.0f);
             if (!tileTexts[i][k]) continue;
             tileTexts[i][k]->setColour(k == 0 ? kNormalColour : kFocusedColour);
             // Centred on the tile by its own alignment: an anchor would shift it
@@ -168,6 +171,9 @@ void gaArchiveTutorials::layoutTiles() {
         tiles[i]->setPosition(elVec2(centre.x + (column - 0.5f * (kColumns - 1)) * columnStep,
                                      centre.y + (row - 0.5f * (kRowsPerColumn - 1)) * rowStep));
     }
+    const float halfGrid = 0.5f * columnStep * static_cast<float>(kColumns - 1) + 0.5f * w * kTileScale;
+    gridLeft = centre.x - halfGrid;
+    gridRight = centre.x + halfGrid;
     if (leftGlow) leftGlow->setPosition(0.15f * screen.x, 0.75f * screen.y);
     if (rightGlow) rightGlow->setPosition(0.82f * screen.x, 0.75f * screen.y);
     badgeOffsets[0] = elVec2(0.42f * w, -0.41f * h);
@@ -203,20 +209,30 @@ void gaArchiveTutorials::refreshPrompts() {
         uint32_t action;
         float x;
         const char* captionKey;
-    } glows[2] = {{&leftGlow, kPreviousPageAction, 0.15f, "AM_PreviousPageBtn"},
-                  {&rightGlow, kNextPageAction, 0.82f, "AM_NextPageBtn"}};
+        int32_t align;
+    } glows[2] = {{&leftGlow, kPreviousPageAction, gridLeft, "AM_PreviousPageBtn", kTextAlignLeft},
+                  {&rightGlow, kNextPageAction, gridRight, "AM_NextPageBtn", kTextAlignRight}};
     const elStringManager* strings = elStringManager::instance();
     for (const Glow& g : glows) {
         const bool shown = *g.visual && (*g.visual)->shown;
         if (*g.visual) removeFromView0(g.visual->get());
-        // Centred on the bumper picture's place, as the picture is.
+        // Level with the bumper pictures' place, but inside the panel: the
+        // key texts are wider than the pictures, and at the pictures' place
+        // they would run past the panel's sides. Each stands in from the
+        // grid's edge on its side.
         *g.visual = new elVisual2d();
         font->buildText(formatKeyPrompt(strings ? strings->getText(g.captionKey) : nullptr, g.action), g.visual->get(),
-                        elVec2(0.0f, 0.0f), kTextAlignCentre, kTextVAlignMiddle, kPromptWidth, -1.0f);
-        (*g.visual)->setPosition(g.x * screen.x, 0.75f * screen.y);
+                        elVec2(0.0f, 0.0f), g.align, kTextVAlignMiddle, kPromptWidth, -1.0f);
+        (*g.visual)->setPosition(g.x, 0.75f * screen.y);
         showVisual(g.visual->get(), shown);
         addToView0(g.visual->get());
     }
+}
+
+void gaArchiveTutorials::showArchiveTitle(bool on) {
+    if (!owner) return;
+    if (owner->title) owner->title->setVisible(on);
+    showVisual(owner->header.get(), on);
 }
 
 void gaArchiveTutorials::showGrid(bool on) {
@@ -301,6 +317,8 @@ void gaArchiveTutorials::updatePhase() {
             showItem(tileTexts[i][0].get(), false);
             showItem(tileTexts[i][1].get(), false);
         }
+        // The lesson has the screen: the archives' title would stand over its pictures.
+        showArchiveTitle(false);
         if (selectedTutorial >= 0 && selectedTutorial < kRows) {
             const gaArchiveTutorialRow& row = kTable[selectedTutorial];
             char name[64];
@@ -327,6 +345,7 @@ void gaArchiveTutorials::updatePhase() {
     case kStopMovie:
         if (isFading()) break;
         showGrid(true);
+        showArchiveTitle(true);
         if (movieVisual) {
             movieVisual->setTexture(elTextureResource(""));
             showVisual(movieVisual.get(), false);

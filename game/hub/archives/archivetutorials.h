@@ -95,6 +95,9 @@ public:
     float rowGap = 0.007f;
     float columnGap = 0.0234f;
     elVec2 gridCentre{0.5f, 0.5f};
+    // The tile grid's left and right edges on the screen, where the keyboard's
+    // page keys stand (inside the archives' panel).
+    float gridLeft = 0.0f, gridRight = 0.0f;
 
 private:
     void createTiles();
@@ -102,5 +105,7 @@ private:
     void layoutTiles();
     void updatePhase();
     void showGrid(bool on);
+    // The archives' title and header plate, hidden while a lesson plays.
+    void showArchiveTitle(bool on);
     static uint32_t tileMask(int32_t tile) { return 1u << (tile + 1); }
 };

@@ -1,5 +1,6 @@
 #include "game/hub/career/careerachievements.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "engine/graphics/graphicsdevice.h"
@@ -17,6 +18,18 @@ namespace {
 
 constexpr const char* kAchievementsButtonSet = "fe/common/buttons/xbox_buttons";
 constexpr int32_t kAchievementsDrawOrder = 200;
+// The list's and the detail's plates lie under their rows.
+constexpr int32_t kPlateDrawOrder = 190;
+// The sheet cut of a corner piece of the list's plate, in sheet pixels.
+constexpr float kCornerCutW = 223.0f, kCornerCutH = 140.0f;
+// The strips' cut: 99 sheet pixels long.
+constexpr float kStripCutW = 99.0f;
+// Room round the list's rows inside its plate, and between the list's plate
+// and the detail's.
+constexpr float kListMarginLeft = 80.0f, kListMarginTop = 24.0f, kListMarginBottom = 84.0f, kPlateGap = 24.0f;
+constexpr float kDetailPadding = 20.0f;
+// The detail's name stands after its icon and short of its earned mark.
+constexpr float kDetailNameInset = 28.0f, kDetailMarkRoom = 40.0f;
 constexpr float kRowShowSeconds = 0.5f;
 constexpr float kRowHideSeconds = 0.2f;
 
@@ -87,16 +100,21 @@ void gaCareerAchievements::createUi() {
         if (item && texts) item->attach(texts);
     };
     // 1. Panels, the list frame, the scroll track and thumb, the completion line.
+    // The four corner pieces make the list's plate (laid out in the list's
+    // own screen space, so that the plate and the strips between the rows
+    // stand where the rows are).
     for (int i = 0; i < 4; ++i) {
-        backgrounds[i] = gaCareerUi::sheetPiece(351.0f, 70.0f, 223.0f, 140.0f, 0.7f, 0.7f, kAchievementsDrawOrder);
+        backgrounds[i] = gaCareerUi::sheetPiece(351.0f, 70.0f, kCornerCutW, kCornerCutH, 0.7f, 0.7f, kPlateDrawOrder);
         backgrounds[i]->flipUv(i == 0 || i == 2, i == 0 || i == 1);
     }
     backgrounds[4] = gaCareerUi::sheetPiece(544.0f, 416.0f, 216.0f, 96.0f, 0.7f, 0.7f, kAchievementsDrawOrder);
-    for (elSSP<elVisual2d>& frame : frames) frame = gaCareerUi::sheetPiece(576.0f, 74.0f, 99.0f, 1.0f, 3.6f, 1.0f, kAchievementsDrawOrder);
+    for (elSSP<elVisual2d>& frame : frames)
+        frame = gaCareerUi::sheetPiece(576.0f, 74.0f, kStripCutW, 1.0f, 3.6f, 1.0f, kPlateDrawOrder);
     scrollTrack = gaCareerUi::sheetPiece(0.0f, 0.0f, 32.0f, 300.0f, 0.7f, 0.7f, kAchievementsDrawOrder);
     scrollThumb = gaCareerUi::sheetPiece(32.0f, 0.0f, 32.0f, 300.0f / 47.0f, 0.7f, 0.7f, kAchievementsDrawOrder);
-    for (elSSP<elVisual2d>& v : backgrounds) addVisual(v, true);
-    for (elSSP<elVisual2d>& v : frames) addVisual(v, true);
+    for (int i = 0; i < 4; ++i) addVisual(backgrounds[i], false);
+    addVisual(backgrounds[4], true);
+    for (elSSP<elVisual2d>& v : frames) addVisual(v, false);
     addVisual(scrollTrack, true);
     addVisual(scrollThumb, true);
     gaAchievementManager* manager = gaAchievementManager::instance();
@@ -124,10 +142,13 @@ void gaCareerAchievements::createUi() {
     // 3. The detail panel, on a plate of the sheet's panel piece (about 315 x 233)
     // so that it reads as the highlighted row's detail beside the list, not as a
     // second column of it.
-    detailFrame = gaCareerUi::sheetPiece(351.0f, 70.0f, 223.0f, 140.0f, 1.41f, 1.66f, kAchievementsDrawOrder);
+    detailFrame = gaCareerUi::sheetPiece(351.0f, 70.0f, kCornerCutW, kCornerCutH, 1.41f, 1.66f, kPlateDrawOrder);
     addVisual(detailFrame, false);
-    detail.name = achievementText(" ", 6, kTextAlignLeft, 608.0f);
-    detail.description = achievementText(" ", 7, kTextAlignLeft, 400.0f);
+    // The detail's texts wrap inside its plate.
+    const float detailWrap = kCornerCutW * 1.41f - 2.0f * kDetailPadding;
+    // The name between the icon and the earned mark.
+    detail.name = achievementText(" ", 6, kTextAlignLeft, detailWrap - kDetailNameInset - kDetailMarkRoom);
+    detail.description = achievementText(" ", 7, kTextAlignLeft, detailWrap);
     detail.icon = careerGridSprite(kIconSheet, kIconRows, kIconColumns, -1);
     detail.mark = careerGridSprite(kMarkSheet, 2, 1, 0);
     addItem(detail.name);
@@ -168,30 +189,57 @@ void gaCareerAchievements::layoutPage() {
     const float w = screen.x, h = screen.y;
     listOrigin = elVec2(0.36f * w, 0.42f * h);
     rowStep = 0.2f * h;
+    const float pitch = 0.7f * rowStep;
     const elVec2 cut = ga3DMenu::getUICutupScale(0.0f, 0.0f);
-    const elVec2 corners[4] = {{-250.0f, -110.0f}, {250.0f, -110.0f}, {-250.0f, 170.0f}, {250.0f, 170.0f}};
-    for (int i = 0; i < 4; ++i)
-        if (backgrounds[i]) backgrounds[i]->setPosition(corners[i].x * cut.x, corners[i].y * cut.y);
+    // The list's plate: round the window's three rows, from the arrows at its
+    // left to the earned marks at its right.
+    const float left = listOrigin.x - kListMarginLeft, right = listOrigin.x + markOffset.x + 30.0f;
+    const float top = listOrigin.y - kListMarginTop, bottom = listOrigin.y + 2.0f * pitch + kListMarginBottom;
+    const float halfW = 0.5f * (right - left), halfH = 0.5f * (bottom - top);
+    for (int i = 0; i < 4; ++i) {
+        if (!backgrounds[i]) continue;
+        // Each corner piece a quarter of the plate.
+        backgrounds[i]->setScale(halfW / kCornerCutW, halfH / kCornerCutH);
+        backgrounds[i]->setPosition(left + (i % 2 == 0 ? 0.5f : 1.5f) * halfW, top + (i < 2 ? 0.5f : 1.5f) * halfH);
+    }
     if (backgrounds[4]) backgrounds[4]->setPosition(0.0f, -120.0f * cut.y);
+    // The strips: the plate's top and bottom edges and the two lines between
+    // the rows.
     for (int i = 0; i < 4; ++i)
-        if (frames[i]) frames[i]->setPosition(-170.0f * cut.x, (-73.0f + 70.0f * static_cast<float>(i)) * cut.y);
+        if (frames[i]) {
+            frames[i]->setScale((right - left) / kStripCutW, 1.0f);
+            frames[i]->setPosition(0.5f * (left + right), top + static_cast<float>(i) * (bottom - top) / 3.0f);
+        }
     thumbStart = -75.0f * cut.y;
     if (scrollTrack) scrollTrack->setPosition(-190.0f * cut.x, thumbStart);
     if (scrollThumb)
         scrollThumb->setPosition(-190.0f * cut.x,
                                  thumbStart + kThumbStep * static_cast<float>(cursor - kFirstCursor));
-    if (completion) completion->setPosition(elVec2(0.5f * w, 0.265f * h));
+    // The count line stands above the department's title, clear of it.
+    if (completion) completion->setPosition(elVec2(0.5f * w, 0.19f * h));
     if (promptSprite) promptSprite->setPosition(0.46f * w - 20.0f, 0.84f * h + 2.5f);
     if (promptText) promptText->setPosition(elVec2(0.46f * w, 0.84f * h));
-    const elVec2 detailAt(0.72f * w, 0.42f * h);
-    if (detailFrame) detailFrame->setPosition(detailAt.x + 120.0f, detailAt.y + 70.0f);
-    if (detail.name) detail.name->setPosition(detailAt);
-    if (detail.description) detail.description->setPosition(detailAt + descriptionOffset);
-    if (detail.icon) detail.icon->setPosition(detailAt.x + iconOffset.x, detailAt.y + iconOffset.y);
-    if (detail.mark) detail.mark->setPosition(detailAt.x + 220.0f, detailAt.y);
-    if (arrows[0]) arrows[0]->setPosition(listOrigin.x - 60.0f, listOrigin.y - 0.35f * rowStep);
-    if (arrows[1]) arrows[1]->setPosition(listOrigin.x - 60.0f, listOrigin.y + 1.75f * rowStep);
+    // The detail's plate beside the list's, level with its top; its icon and
+    // name on the first line, the earned mark at its right, the description
+    // below the name.
+    const float plateW = kCornerCutW * 1.41f, plateH = kCornerCutH * 1.66f;
+    const float plateLeft = right + kPlateGap;
+    detailAt = elVec2(plateLeft + kDetailPadding, top + kDetailPadding);
+    if (detailFrame) detailFrame->setPosition(plateLeft + 0.5f * plateW, top + 0.5f * plateH);
+    if (detail.icon) detail.icon->setPosition(detailAt.x + 8.0f, detailAt.y + 12.0f);
+    if (detail.mark) detail.mark->setPosition(plateLeft + plateW - kDetailPadding - 8.0f, detailAt.y + 12.0f);
+    placeDetailTexts();
+    if (arrows[0]) arrows[0]->setPosition(listOrigin.x - 60.0f, top + 24.0f);
+    if (arrows[1]) arrows[1]->setPosition(listOrigin.x - 60.0f, bottom - 24.0f);
     for (int32_t k = 0; k < kRows; ++k) placeRow(k, static_cast<float>(k - (cursor - 2)));
+}
+
+void gaCareerAchievements::placeDetailTexts() {
+    // The name after the icon; the description under the name as it wrapped.
+    const elVec2 name(detailAt.x + kDetailNameInset, detailAt.y);
+    if (detail.name) detail.name->setPosition(name);
+    const float nameHeight = detail.name ? detail.name->size.y : 0.0f;
+    if (detail.description) detail.description->setPosition(elVec2(detailAt.x, name.y + std::max(nameHeight, 24.0f) + 10.0f));
 }
 
 void gaCareerAchievements::placeRow(int32_t k, float position) {
@@ -248,6 +296,7 @@ void gaCareerAchievements::refreshDetail() {
         const std::string description = copyItemText(rows[id].description.get());
         if (detail.description->text != description) detail.description->setText(description.c_str());
     }
+    placeDetailTexts();
     if (detail.icon && detailFrameShown != id) {
         detail.icon->setFrame(iconFrame(id));
         detailFrameShown = id;

@@ -17,7 +17,10 @@ class gaCareerAchievements : public gaCareerSubMenu {
 public:
     static constexpr int32_t kRows = 50;
     static constexpr int32_t kFirstCursor = 2;
-    static constexpr int32_t kLastCursor = kRows - 1;
+    // The highlighted achievement is the window's top row (cursor - 2): the
+    // cursor runs two past the last row, so that the last two achievements
+    // reach the detail panel too (the window's lower rows are then empty).
+    static constexpr int32_t kLastCursor = kRows + 1;
     static constexpr int32_t kIconColumns = 10;
     static constexpr int32_t kIconRows = 5;
     static constexpr const char* kCareerSet = "BE/3DMenus/Career";
@@ -27,7 +30,8 @@ public:
     // Tween target of the page's chrome; rows tween through records of their own.
     static constexpr uint32_t kChromeTarget = 1;
     static constexpr uint32_t kRowTweenMask = 0x80000000u;
-    static constexpr float kThumbStep = 300.0f * (1.0f / 47.0f) * 0.68f;
+    // The thumb covers the track's length in the cursor's steps.
+    static constexpr float kThumbStep = 300.0f * (1.0f / float(kLastCursor - kFirstCursor)) * 0.68f;
     static constexpr float kBlinkSeconds = 0.5f;
 
     struct Row {
@@ -67,6 +71,8 @@ public:
     void layoutPage();
     // Places row k at window position p (name at the origin plus p steps).
     void placeRow(int32_t row, float position);
+    // The detail's name and description, the description below the name as it wrapped.
+    void placeDetailTexts();
     void showList(bool show);
     void setRowAlpha(int32_t row, float alpha);
     void setRowShown(int32_t row, bool shown);
@@ -94,6 +100,8 @@ public:
     elVec2 descriptionOffset{0.0f, 30.0f};
     elVec2 markOffset{410.0f, 0.0f};
     float thumbStart = 0.0f;
+    // The top left of the detail's texts.
+    elVec2 detailAt{0.0f, 0.0f};
     bool arrowsBlinking = false;
     float blinkClock = 0.0f;
     int32_t detailFrameShown = -2;

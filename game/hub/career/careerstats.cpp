@@ -225,9 +225,13 @@ void gaCareerStats::createScrollChrome() {
         if (view) view->addVisual(v.get());
         controller.addTarget(kChromeTarget, v.get());
     };
+    // The separators run between the rows, in the rows' own screen space (the
+    // display's space would put them out of step with the rows).
     for (elSSP<elVisual2d>& separator : separators) {
-        separator = gaCareerUi::sheetPiece(576.0f, 74.0f, 99.0f, 1.0f, 3.6f, 1.0f, gaCareerStats::kDrawOrder);
-        add(separator);
+        separator = gaCareerUi::sheetPiece(576.0f, 74.0f, kSeparatorCutW, 1.0f, kFitWidth / kSeparatorCutW, 1.0f,
+                                           gaCareerStats::kDrawOrder);
+        if (view) view->addVisual(separator.get());
+        controller.addTarget(kChromeTarget, separator.get());
     }
     scrollTrack = gaCareerUi::sheetPiece(0.0f, 0.0f, 32.0f, 300.0f, 0.7f, 0.7f, gaCareerStats::kDrawOrder);
     add(scrollTrack);
@@ -289,9 +293,11 @@ void gaCareerStats::layoutPage() {
     const elVec2 corners[4] = {{-250.0f, -110.0f}, {250.0f, -110.0f}, {-250.0f, 170.0f}, {250.0f, 170.0f}};
     for (int i = 0; i < 4; ++i)
         if (cornerPieces[i]) cornerPieces[i]->setPosition(corners[i].x * cut.x, corners[i].y * cut.y);
+    // Above the first shown row, between the rows and below the last one.
+    const float step = rowY(1) - rowY(0);
     for (int i = 0; i < 9; ++i)
         if (separators[i])
-            separators[i]->setPosition(-170.0f * cut.x, (-73.0f + static_cast<float>(i) * 25.9f) * cut.y);
+            separators[i]->setPosition(kLabelX + 0.5f * kFitWidth, rowY(i) - 0.5f * step);
     for (elVisual2d* v : {scrollTrack.get(), scrollThumb.get()})
         if (v) v->setPosition(-190.0f * cut.x, -75.0f * cut.y);
     for (int32_t k = 0; k < kRows; ++k) {

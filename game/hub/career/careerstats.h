@@ -22,6 +22,8 @@ public:
     static constexpr float kFitWidth = 530.0f;
     static constexpr float kLabelX = 405.0f;
     static constexpr float kValueX = kLabelX + kFitWidth;
+    // The separators' sheet cut, in sheet pixels.
+    static constexpr float kSeparatorCutW = 99.0f;
     static constexpr int32_t kDrawOrder = 20;
     static constexpr uint32_t kChromeTarget = 1;
     static constexpr float kThumbStep = 300.0f * (1.0f / 18.0f) * 0.65f;

@@ -82,7 +82,9 @@ public:
         elVec2 eventTitle{-140.0f, -110.0f};
         elVec2 description{-140.0f, -70.0f};
         elVec2 statusLabel{15.0f, 15.0f};
-        elVec2 firstTrophy{25.0f, 75.0f};
+        // A line below the best value, which the figure's font is tall enough to
+        // reach at 75.
+        elVec2 firstTrophy{25.0f, 88.0f};
         float trophyStep = 50.0f;
         elVec2 briefingLabel{-140.0f, -110.0f};
         elVec2 briefingText{-140.0f, -70.0f};
@@ -145,6 +147,10 @@ public:
     int32_t eventCount(int32_t page) const;
     const gaEventInfo* eventAt(int32_t page, int32_t event) const;
     static int32_t stageIndexOfPage(int32_t page) { return (page + 5) % kPages; }
+    // The vehicle player 0 drives events that name none in; "" when unknown.
+    static const char* playerVehicleId();
+    // The page dots' cells: the page shown, the others.
+    static constexpr int32_t kPipLit = 0, kPipUnlit = 1;
     // The record's grade as trophies: 0 gives 3 (no result), 1..4 give 0, 1, 2, 2;
     // other grades leave `current` as it is.
     static int32_t trophiesForGrade(int32_t grade, int32_t current);

@@ -8,7 +8,10 @@
 #include "engine/core/math/rounding.h"
 #include "engine/ui/stringmanager.h"
 #include "game/base/event/eventsetup.h"
+#include "game/base/event/playersetup.h"
 #include "game/hub/eventselect/environmentselect.h"
+#include "game/players/playerlist.h"
+#include "game/players/playerlocal.h"
 #include "game/save/savegame.h"
 #include "engine/ui/stringutilities.h"
 
@@ -115,7 +118,21 @@ std::string gaEnvironmentSelect::formatEventValue(const EventEntry& entry, bool 
     return std::string();
 }
 
-void gaEnvironmentSelect::showEventVehicle(const char* vehicleId) {
+const char* gaEnvironmentSelect::playerVehicleId() {
+    // The vehicle player 0 chose, which the event's start puts them in; else
+    // the one the hub's player drives.
+    auto named = [](const elName& id) { return id.isValid() && id.c_str() && *id.c_str(); };
+    const gaPlayerSetup* players = gaPlayerSetup::instance();
+    if (players && named(players->vehicles[0])) return players->vehicles[0].c_str();
+    const gaPlayerList* list = gaPlayerList::instance();
+    const gaPlayerBase* first = list && !list->allPlayers.empty() ? list->allPlayers.front() : nullptr;
+    return first && named(first->vehicleId) ? first->vehicleId.c_str() : "";
+}
+
+void gaEnvironmentSelect::showEventVehicle(const char* eventVehicleId) {
+    // An event that names no vehicle is driven in the player's own: the panel
+    // shows and names that one.
+    const char* vehicleId = eventVehicleId && *eventVehicleId ? eventVehicleId : playerVehicleId();
     const int32_t cell = getVehicleSpriteIndex(vehicleId);
     if (vehicleSprite) {
         if (cell != vehicleCell) {

@@ -168,8 +168,9 @@ void gaEnvironmentSelect::refreshEventButtons() {
 
 void gaEnvironmentSelect::refreshStageHeader() {
     if (header.title) header.title->setText(stageNames[wrapPage(page)]);
-    if (elVisual2d* pip = header.pips[stageIndexOfPage(shownPage)].get()) pip->setVisible(true);
-    if (elVisual2d* pip = header.pips[stageIndexOfPage(page)].get()) pip->setVisible(true);
+    // The page left goes unlit and the page shown lights: only one dot is lit.
+    if (elVisual2d* pip = header.pips[stageIndexOfPage(shownPage)].get()) pip->setFrame(kPipUnlit);
+    if (elVisual2d* pip = header.pips[stageIndexOfPage(page)].get()) pip->setFrame(kPipLit);
     playStageLine(page);
     const int32_t stage = stageIndexOfPage(page);
     gaProgression* progression = gaProgression::instance();

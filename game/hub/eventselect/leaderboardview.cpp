@@ -119,6 +119,10 @@ void gaEnvironmentSelect::handleLeaderboardInput() {
             if (vehicleGroup) vehicleGroup->colour[3] = 1.0f;
             if (leaderboardGroup) leaderboardGroup->colour[3] = 0.0f;
             panel.followGroupAlpha(0.0f);
+            // The camera counts as back within a frame of the path's start:
+            // it is put exactly there, or the menu would stay seen from a
+            // little along the path, turned.
+            if (camera) camera->frame = camera->targetFrame;
             mode = Detail;
             leaderboardStep = NotShown;
             setAllPromptsVisible(true);

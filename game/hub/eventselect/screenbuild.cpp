@@ -225,7 +225,7 @@ void gaEnvironmentSelect::build() {
     header.leftArrow = makeSprite(kTextureSet, "EventArrows", 1, 2, 0, 0.6f);
     header.rightArrow = makeSprite(kTextureSet, "EventArrows", 1, 2, 1, 0.6f);
     for (int32_t i = 0; i < kPages; ++i)
-        header.pips[i] = makeSprite(kTextureSet, "Select_Pips", 1, 2, i == stageIndexOfPage(page) ? 0 : 1, 0.5f);
+        header.pips[i] = makeSprite(kTextureSet, "Select_Pips", 1, 2, i == stageIndexOfPage(page) ? kPipLit : kPipUnlit, 0.5f);
     header.trophyIcon = makeSprite(kTextureSet, "Trophies", 4, 1, 2, 0.3f);
     header.points = text("%d", 4, kTextAlignRight, 608.0f, kOrange, 1.2f);
     header.maxPoints = text("/%d", 6, kTextAlignLeft, 608.0f, elColour(0.25f, 0.25f, 0.25f, 0.9f), 1.2f);

@@ -12,7 +12,9 @@ constexpr const char* kButtonSheet = "fe/common/buttons/xbox_buttons";
 constexpr float kWholePicture[4] = {0.0f, 0.0f, 1.0f, 1.0f};
 constexpr float kIconSize = 32.0f;
 constexpr float kIconGap = 35.0f;
-constexpr float kLabelGap = 10.0f;
+// Keyboard labels pushed apart stand this far from each other: a few of the
+// bar font's spaces, so that the two prompts do not read as one run of words.
+constexpr float kLabelGap = 40.0f;
 constexpr int32_t kBarFont = 6;
 constexpr float kBarWrap = 608.0f;
 

@@ -63,6 +63,6 @@ struct gaPromptBarLayout {
 // Builds the select bar (id 200, "selectButtonText", action 1) and the back bar
 // (id 201, "BackButtonText", action 2), adds their items to the screen and hides
 // both. In keyboard prompt mode the labels carry the keys and no icons are made;
-// labels that would overlap are placed 10 apart around their midpoint.
+// labels that would overlap are placed 40 apart around their midpoint.
 void buildSelectAndBackBars(elUIScreen& screen, gaButtonPromptBar& select, gaButtonPromptBar& back,
                             const gaPromptBarLayout& layout);

@@ -32,6 +32,9 @@ constexpr int32_t kBarDrawOrder = 210;
 constexpr int32_t kBarSprite = 332;
 constexpr int32_t kFrameSprite = 218, kLeftArrowSprite = 143, kRightArrowSprite = 144;
 constexpr float kLayoutLabelWrap = 400.0f;
+// The graphics page's rows are wider than the other pages' by their values'
+// room: "Full screen" stands on one line between its arrows.
+constexpr float kGraphicsRowWidth = 755.0f;
 constexpr uint32_t kMinModeWidth = 1280, kMinModeHeight = 720;
 constexpr int32_t kMaxShadowScale = 4;
 constexpr float kVolumeFadeSeconds = 0.25f;
@@ -215,7 +218,7 @@ void gaPauseOptionsMenu::buildOptions() {
     layoutVolumeBars();
 
     if (elGraphicsDevicePC* pc = devicePC()) {
-        resolutionSelect = makeSelect(s, W / 2, 0.25f * H, 675 * sx, 420 * sx, kResolutionId,
+        resolutionSelect = makeSelect(s, W / 2, 0.25f * H, kGraphicsRowWidth * sx, 420 * sx, kResolutionId,
                                       int32_t(pc->getDisplayModeCount()), "ResolutionMessage");
         elGraphicsDevicePC::DisplaySettings current;
         bool fullScreen = false, displayFlag = false;
@@ -229,17 +232,17 @@ void gaPauseOptionsMenu::buildOptions() {
         }
         showValue(resolutionSelect.get(), currentIndex);
 
-        displayModeSelect = makeSelect(s, W / 2, 0.35f * H, 675 * sx, 420 * sx, kDisplayModeId, 2, "DisplayModeTitle");
+        displayModeSelect = makeSelect(s, W / 2, 0.35f * H, kGraphicsRowWidth * sx, 420 * sx, kDisplayModeId, 2, "DisplayModeTitle");
         displayModeSelect->addOptionKey("FullscreenMessage");
         displayModeSelect->addOptionKey("WindowedMessage");
         showValue(displayModeSelect.get(), fullScreen ? 0 : 1);
 
-        halfSpeedSelect = makeSelect(s, W / 2, 0.45f * H, 675 * sx, 420 * sx, kHalfSpeedId, 2, "HalfSpeedMessage");
+        halfSpeedSelect = makeSelect(s, W / 2, 0.45f * H, kGraphicsRowWidth * sx, 420 * sx, kHalfSpeedId, 2, "HalfSpeedMessage");
         halfSpeedSelect->addOptionKey("onTitle");
         halfSpeedSelect->addOptionKey("offTitle");
         showValue(halfSpeedSelect.get(), pc->getHalfSpeedOption() ? 0 : 1);
 
-        shadowSelect = makeSelect(s, W / 2, 0.55f * H, 675 * sx, 420 * sx, kShadowId, kMaxShadowScale,
+        shadowSelect = makeSelect(s, W / 2, 0.55f * H, kGraphicsRowWidth * sx, 420 * sx, kShadowId, kMaxShadowScale,
                                   "ShadowScaleMessage");
         for (const char* key : {"ShadowScaleText1", "ShadowScaleText2", "ShadowScaleText3", "ShadowScaleText4"})
             shadowSelect->addOptionKey(key);
@@ -254,7 +257,7 @@ void gaPauseOptionsMenu::buildOptions() {
         pc->setMaxAnisotropy(level, false);
         level = std::max<uint32_t>(1, std::min(level, largest));
         if (largest >= 2) {
-            anisotropySelect = makeSelect(s, W / 2, 0.65f * H, 675 * sx, 420 * sx, kAnisotropyId, int32_t(largest),
+            anisotropySelect = makeSelect(s, W / 2, 0.65f * H, kGraphicsRowWidth * sx, 420 * sx, kAnisotropyId, int32_t(largest),
                                           "AnisotropicMessage");
             for (uint32_t l = 1; l <= largest; ++l) {
                 char name[16];
@@ -355,8 +358,13 @@ void gaPauseOptionsMenu::refreshLayoutPicture() {
             layoutPictures[i]->shown = on ? 1 : 0;
             layoutPictures[i]->setVisible(on);
         }
+        // A label the layout places off the screen (layout 1's second trick)
+        // stays hidden rather than drawn where nobody sees it.
+        const elVec2 screenSize = getUIScreenSize();
         for (elSSP<elUIItemText>& label : layoutLabels[i])
-            if (label) label->setVisible(on);
+            if (label)
+                label->setVisible(on && label->position.x >= 0.0f && label->position.x <= screenSize.x &&
+                                  label->position.y >= 0.0f && label->position.y <= screenSize.y);
     }
     shownLayout = value;
 }

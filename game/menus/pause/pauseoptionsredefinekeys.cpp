@@ -109,6 +109,10 @@ void gaPauseOptionsRedefineKeys::layoutRows() {
     const float rowHeight = rowFontLineHeight();
     const float H = getUIScreenSize().y;
     float y = 0.5f * (H - kVisibleRows * rowHeight);
+    // The title (and the message that stands in for it while a key is asked
+    // for) half a row clear above the first row.
+    for (elUIItemText* heading : {title.get(), captureMessage.get()})
+        if (heading) heading->setPosition(elVec2(heading->position.x, y - 1.5f * rowHeight));
     for (int32_t i = 0; i < kRows; ++i) {
         ActionRow& row = rows[i];
         if (!row.label || !row.key) continue;

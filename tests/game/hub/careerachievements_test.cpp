@@ -60,11 +60,23 @@ TEST(CareerAchievements, HoldingDownAndUpStepsEveryFifteenHundredthsAndStopsAtTh
     EXPECT_TRUE(page->rows[page->cursor].name->isVisible());
     ASSERT_GE(page->cursor, 3);
     EXPECT_FALSE(page->rows[page->cursor - 3].name->isVisible());
-    // Held on (the stick this time): it stops at 49; ids 48 and 49 never reach the panel.
+    // Held on (the stick this time): it stops with the last achievement at the
+    // window's top, so that the last two reach the detail panel too; the rows
+    // past the end are none.
     for (int i = 0; i < 60 * 10; ++i) open.frame(0, -1.0f);
-    EXPECT_EQ(49, page->cursor);
-    EXPECT_EQ(47, page->highlightedId());
-    EXPECT_EQ(47, page->detail.icon->frame);
+    EXPECT_EQ(gaCareerAchievements::kLastCursor, page->cursor);
+    EXPECT_EQ(49, page->highlightedId());
+    EXPECT_EQ(49, page->detail.icon->frame);
+    EXPECT_EQ(page->rows[49].name->text, page->detail.name->text);
+    EXPECT_TRUE(page->rows[49].name->isVisible());
+    EXPECT_FALSE(page->rows[48].name->isVisible());
+    // The scroll thumb has come down the track, and no further.
+    ASSERT_TRUE(page->scrollThumb && page->scrollTrack);
+    EXPECT_NEAR(page->scrollThumb->position.y - page->thumbStart, 300.0f * 0.68f, 0.5f);
+    // One step back up shows 48 in the panel.
+    for (int i = 0; i < 12; ++i) open.frame(0);
+    open.frame(gaCareerSubMenu::kButtonUp);
+    EXPECT_EQ(48, page->highlightedId());
     // Held up: it stops at 2.
     for (int i = 0; i < 60 * 10; ++i) open.frame(gaCareerSubMenu::kButtonUp);
     EXPECT_EQ(2, page->cursor);

@@ -117,7 +117,7 @@ TEST(MenuMakers, OptionRowLabelFillsTheRoomLeftOfItsButtons) {
     EXPECT_GT(label->wrapWidth, 200.0f);
 }
 
-TEST(MenuMakers, KeyboardBarLabelsThatCollideStandTenApart) {
+TEST(MenuMakers, KeyboardBarLabelsThatCollideStandAWordApart) {
     menuWorld world;
     world.keyboardOnly();
     elSSP<elUIScreen> screen(new elUIScreen(nullptr, 100));
@@ -133,7 +133,9 @@ TEST(MenuMakers, KeyboardBarLabelsThatCollideStandTenApart) {
     EXPECT_FALSE(back.icon1);
     const float w = select.label->size.x + back.label->size.x;
     ASSERT_GT(w, 10.0f);
-    EXPECT_NEAR(select.label->position.x - back.label->position.x, w + 10.0f, 1e-3f);
+    // Forty units between them, a few spaces of the bar's font: with less the
+    // two prompts read as one run of words ("Back [Escape] Select [Return]").
+    EXPECT_NEAR(select.label->position.x - back.label->position.x, w + 40.0f, 1e-3f);
     EXPECT_NEAR((select.label->position.x + back.label->position.x) / 2.0f, 0.0f, 1e-3f);
     EXPECT_FALSE(select.label->isVisible());
     EXPECT_FALSE(back.label->isVisible());

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -107,6 +108,26 @@ TEST(SampleStrings, PromptPartsBesideAButtonCarryTheirWordSpaces) {
             const std::string text = strings.getText(key);
             EXPECT_TRUE(text.size() > 1 && text.front() == ' ' && text[1] != ' ') << key << " " << code;
         }
+    }
+}
+
+TEST(SampleStrings, TheHubsGateToTheEventSelectIsNamedAsThePauseNamesIt) {
+    // The hub's gate label and the pause's travel entry lead to one screen: a
+    // player reading "Event select" in the pause looks for that name in the hub.
+    const char* root = std::getenv("PELMAR_SOURCE_DIR");
+    ASSERT_NE(root, nullptr);
+    stringFixture fixture;
+    addSampleSources(fixture, root);
+    fixture.publish();
+    elStringManager strings;
+    ASSERT_TRUE(strings.loadTokens(0xFFFFFFFFu, kLanguageUs));
+    for (int32_t language : {kLanguageGb, kLanguageUs}) {
+        strings.loadGroups(3, language);
+        std::string gate = strings.getText("EnvSelectLabel"), entry = strings.getText("envSelectOption");
+        for (std::string* text : {&gate, &entry})
+            std::transform(text->begin(), text->end(), text->begin(), [](unsigned char c) { return char(std::tolower(c)); });
+        EXPECT_EQ(gate, "event select");
+        EXPECT_EQ(gate, entry);
     }
 }
 
