@@ -199,6 +199,11 @@ TEST_F(SampleCars, EverySelectableCarHasItsWholeModelSet) {
         ASSERT_FALSE(shape.empty()) << car.body;
         EXPECT_EQ(nodeNames(device, std::string("vehicles/") + car.id + "/lod0_livery"), shape) << car.id;
         EXPECT_EQ(nodeNames(device, std::string("BE/VehicleSelect/") + car.id + "/lod1_livery"), shape) << car.id;
+        // The game builds the car from them: its body and shadow load.
+        TestCarOwner owner;
+        gaCar built(gaVehicleInfo{elName(car.id)}, &owner);
+        EXPECT_TRUE(device.isModelLoaded(built.lodModel[0])) << car.id;
+        EXPECT_TRUE(device.isModelLoaded(built.shadowModel)) << car.id;
     }
 }
 
