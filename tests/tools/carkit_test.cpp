@@ -66,6 +66,38 @@ TEST_F(carKit, TheSelectsShadowIsASlabNotTheCar) {
     EXPECT_LT(fs::file_size(select / "shadow.bdae") * 4, fs::file_size(select / "lod1_livery.bdae"));
 }
 
+// A kit that names a base is that kit's body under its own name, in its own
+// colours, and in the vehicle select too; it may change nothing but its colours.
+TEST_F(carKit, AKitWithABaseIsThatBodyInItsOwnColours) {
+    std::ofstream(dir / "body.kit") << kGood << "livery 2 ffffffff\nselect 0.45\n";
+    ASSERT_EQ(0, run("# a car in the body's shape\nbase body\ncolour 30c030ff\nlivery 1 e03030ff\n")) << errors;
+    const fs::path car = dir / "stage/graphics/vehicles/car";
+    for (const char* file : {"nodes.bdae", "lod0_livery.bdae", "lod1_paint.bdae", "shadow.bdae", "collision.hzc",
+                             "textures/livery0/batchTextures.brres", "textures/livery1/batchTextures.brres"})
+        EXPECT_TRUE(fs::exists(car / file)) << file;
+    // The base's shaped parts, but not its liveries.
+    EXPECT_GT(fs::file_size(car / "lod0_paint.bdae"), 8000u);
+    EXPECT_FALSE(fs::exists(car / "textures/livery2"));
+    EXPECT_TRUE(fs::exists(dir / "stage/graphics/BE/VehicleSelect/car/lod1_livery.bdae"));
+    EXPECT_FALSE(fs::exists(dir / "stage/graphics/vehicles/body"));
+
+    std::ofstream(dir / "based.kit") << "base body\n";
+    const char* bad[] = {
+        "colour 30c030ff\nbase body\n",      // the base after another line
+        "base body\nnode x - 0 0 0\n",       // a shape line under a base
+        "base body\nselect 0.45\n",          // the select's scale is the base's
+        "base nowhere\n",                     // no such kit
+        "base based\n",                       // a base with a base of its own
+        "base ../body\n",                     // not a plain id
+    };
+    for (const char* kit : bad) {
+        fs::remove_all(dir / "stage");
+        EXPECT_NE(0, run(kit)) << kit;
+        EXPECT_NE(std::string::npos, errors.find((dir / "car.kit").string() + ":")) << kit << ": " << errors;
+        EXPECT_FALSE(fs::exists(dir / "stage")) << kit;
+    }
+}
+
 TEST_F(carKit, AMalformedLineIsNamedAndNothingIsWritten) {
     const char* bad[] = {
         "taper x body 0 0 0 1 1 1 1 1",           // no shift

@@ -45,11 +45,19 @@
 //                                        one box of those half extents
 //   alias NAME                           the livery model written as "NAME.bdae" too,
 //                                        for a part that asks for the car by that name
-//   select SCALE [ID RRGGBBAA]...        the vehicle select's models of the car at SCALE
+//   select SCALE                         the vehicle select's models of the car at SCALE
 //                                        ("lod1_livery", "lod1_paint", "shadow" (a dark slab
-//                                        of the body's footprint) and the texture set) under graphics/BE/VehicleSelect/<id>/,
-//                                        and the same car for each further ID in that livery
-//                                        colour (cars of the select that have no kit of their own)
+//                                        of the body's footprint) and the texture set) under
+//                                        graphics/BE/VehicleSelect/<id>/
+//   base ID                              the first line of a kit that shares the body of
+//                                        data/vehicles/ID.kit (beside it): the car is that kit's
+//                                        shape (nodes, box, damage, wings, select scale) in its
+//                                        own colours; the kit then holds only colour, livery and
+//                                        paint lines (the base's liveries and aliases are not
+//                                        taken over, its paint is unless the kit gives one; a
+//                                        base kit has no base of its own). The
+//                                        vehicle select and the game draw the same kit, so the
+//                                        car a player picks is the car he drives.
 //
 // usage: pelmar_carkit <kit file> <stage folder>
 #include <cmath>
@@ -103,7 +111,6 @@ struct Kit {
     std::vector<Bend> bends;
     std::vector<std::string> aliases;
     float selectScale = 0;  // 0: no vehicle select models
-    std::vector<std::pair<std::string, uint32_t>> selectAlso;
     struct Part {
         std::string name;
         float half[3] = {0, 0, 0};
@@ -123,11 +130,12 @@ bool readNumbers(std::istringstream& in, float* out, int count) {
     return true;
 }
 
-bool readKit(const std::string& path, Kit& kit) {
+bool readKit(const std::string& path, Kit& kit, bool asBase = false) {
     std::ifstream in(path);
     if (!in) return fail(path, "cannot read");
     std::string line;
     int number = 0;
+    bool based = false, anyLine = false;
     while (std::getline(in, line)) {
         ++number;
         const std::string where = path + ":" + std::to_string(number);
@@ -135,6 +143,28 @@ bool readKit(const std::string& path, Kit& kit) {
         std::istringstream words(line);
         std::string key;
         if (!(words >> key)) continue;
+        const bool first = !anyLine;
+        anyLine = true;
+        if (key == "base") {
+            std::string id;
+            if (!first) return fail(where, "base must be the kit's first line");
+            if (asBase) return fail(where, "a base kit has no base of its own");
+            if (!(words >> id) || id.find('/') != std::string::npos || id.find('.') != std::string::npos ||
+                (words >> std::ws, !words.eof()))
+                return fail(where, "base wants a plain kit ID");
+            // The base's shape, under this car's id; its colours and names stay its own.
+            const std::string own = kit.id;
+            const std::filesystem::path basePath = std::filesystem::path(path).parent_path() / (id + ".kit");
+            if (!readKit(basePath.string(), kit, true)) return fail(where, "cannot use base " + id);
+            kit.id = own;
+            kit.liveries.clear();
+            kit.aliases.clear();
+            kit.livery = Kit().livery;
+            based = true;
+            continue;
+        }
+        if (based && key != "colour" && key != "paint" && key != "livery")
+            return fail(where, "a kit with a base takes only colour, livery and paint lines");
         if (key == "colour" || key == "paint") {
             std::string hex;
             if (!(words >> hex) || hex.size() != 8) return fail(where, "colour wants RRGGBBAA");
@@ -195,13 +225,8 @@ bool readKit(const std::string& path, Kit& kit) {
         } else if (key == "wheeldamage") {
             kit.wheelDamage = true;
         } else if (key == "select") {
-            if (!readNumbers(words, &kit.selectScale, 1) || !(kit.selectScale > 0)) return fail(where, "select wants SCALE > 0");
-            std::string id, colour;
-            while (words >> id) {
-                if (!(words >> colour) || colour.size() != 8 || id.find('/') != std::string::npos)
-                    return fail(where, "select wants ID RRGGBBAA pairs after SCALE");
-                kit.selectAlso.emplace_back(id, uint32_t(std::strtoul(colour.c_str(), nullptr, 16)));
-            }
+            if (!readNumbers(words, &kit.selectScale, 1) || !(kit.selectScale > 0) || (words >> std::ws, !words.eof()))
+                return fail(where, "select wants SCALE > 0");
         } else if (key == "alias") {
             std::string name;
             if (!(words >> name) || name.find('/') != std::string::npos || name.find('.') != std::string::npos)
@@ -557,21 +582,13 @@ int main(int argc, char** argv) {
         ok = ok && writeFile(dir / (name + ".bdae"), writeBdaeFile(model(kit, kit.id + "_livery", kLiveryType)));
     ok = ok && writeTextures(kit, dir);
     if (kit.selectScale > 0) {
-        std::vector<std::pair<std::string, uint32_t>> cars = {{kit.id, kit.livery}};
-        cars.insert(cars.end(), kit.selectAlso.begin(), kit.selectAlso.end());
-        for (const auto& [id, colour] : cars) {
-            Kit shown = kit;
-            shown.livery = colour;
-            shown.liveries.clear();
-            if (id == kit.id) shown.liveries = kit.liveries;
-            const std::filesystem::path select = std::filesystem::path(argv[2]) / "graphics" / "BE" / "VehicleSelect" / id;
-            // The select draws its cars with the plain lit shader: the body shows its own texture.
-            ok = ok && writeFile(select / "lod1_paint.bdae", writeBdaeFile(scaled(model(kit, kit.id + "_paint"), kit.selectScale)));
-            ok = ok && writeFile(select / "lod1_livery.bdae", writeBdaeFile(scaled(model(kit, kit.id + "_livery"), kit.selectScale)));
-            ok = ok && writeFile(select / "shadow.bdae", writeBdaeFile(scaled(selectShadow(kit), kit.selectScale)));
-            // The select's livery sets are its own (data/graphics/vehicleselect).
-            ok = ok && writeTextures(shown, select, false);
-        }
+        const std::filesystem::path select = std::filesystem::path(argv[2]) / "graphics" / "BE" / "VehicleSelect" / kit.id;
+        // The select draws its cars with the plain lit shader: the body shows its own texture.
+        ok = ok && writeFile(select / "lod1_paint.bdae", writeBdaeFile(scaled(model(kit, kit.id + "_paint"), kit.selectScale)));
+        ok = ok && writeFile(select / "lod1_livery.bdae", writeBdaeFile(scaled(model(kit, kit.id + "_livery"), kit.selectScale)));
+        ok = ok && writeFile(select / "shadow.bdae", writeBdaeFile(scaled(selectShadow(kit), kit.selectScale)));
+        // The select's livery sets are its own (data/graphics/vehicleselect).
+        ok = ok && writeTextures(kit, select, false);
     }
     ok = ok && writeFile(dir / "collision.hzc", hull(kit));
     if (!kit.bends.empty()) ok = ok && writeFile(dir / "lod0_damage.anim.bdae", writeAnimFile(damageAnimation(kit)));

@@ -136,3 +136,24 @@ carParams.skyvrolt_down = withChanges(carParams.skyvrolt, {
 carParams.skyvrolt_one_up = withChanges(carParams.skyvrolt, { LatGripF = 340, SelfSteering = 10 })
 carParams.skyvrolt_one_down = withChanges(carParams.skyvrolt_down, { LatGripB = 330, SelfSteering = 10 })
 carParams.skyvrolt_none = withChanges(carParams.skyvrolt, { AirPitch = 2, AirRoll = 2, LatGripF = 330 })
+
+-- The hatchback body's row (the default car, data/vehicles/hbz.kit): the road car's
+-- handling in its shorter, taller, lighter box.
+carParams.hbz = withChanges(carParams.quontel, {
+	Mass = 1000, RI_BoxWidth = 1.8, RI_BoxHeight = 1.2, RI_BoxLength = 3.8, TopSpeed5 = 120,
+})
+
+-- The other cars of the vehicle select (and the simple menu's yellow hatchback "hbz_y")
+-- share a body of the four above (their kits name it as "base"), and they drive as
+-- that body does: each takes the row of its body.
+local sharedBodies = {
+	quontel = { "kq9", "vorgatg", "qwv", "yorrel", "swevel", "vorgatb", "ventso", "vorgaty", "mokra1", "vorgatr" },
+	trusk = { "kelvo", "plisset", "brevik", "frennik", "zepna" },
+	skyvrolt = { "vandril", "dunmo", "hopsca" },
+	hbz = { "kvando", "Grumbo", "zt77", "hbz_y" },
+}
+for body, ids in pairs(sharedBodies) do
+	for _, id in ipairs(ids) do
+		carParams[id] = withChanges(carParams[body], {})
+	end
+end

@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "carfixture.h"
 #include "chaseview.h"
@@ -138,6 +139,71 @@ TEST_F(SampleCars, SeenFromBehindTheLeftWheelsDrawOnTheScreensLeft) {
         EXPECT_GT(x[3], 0.0f) << heading;
         EXPECT_GT(y[0], y[2]) << heading;
         EXPECT_GT(y[1], y[3]) << heading;
+    }
+}
+
+namespace {
+
+// The vehicle select's cars, six per driver colour, and the body each shares.
+struct SelectCar {
+    const char* id;
+    const char* body;
+};
+const SelectCar kSelectCars[] = {
+    {"quontel", "quontel"}, {"kq9", "quontel"},    {"trusk", "trusk"},    {"skyvrolt", "skyvrolt"},
+    {"vorgatg", "quontel"}, {"qwv", "quontel"},    {"yorrel", "quontel"}, {"swevel", "quontel"},
+    {"kelvo", "trusk"},     {"vandril", "skyvrolt"}, {"vorgatb", "quontel"}, {"kvando", "hbz"},
+    {"ventso", "quontel"},  {"Grumbo", "hbz"},     {"plisset", "trusk"},  {"dunmo", "skyvrolt"},
+    {"vorgaty", "quontel"}, {"zt77", "hbz"},       {"mokra1", "quontel"}, {"frennik", "trusk"},
+    {"brevik", "trusk"},    {"hopsca", "skyvrolt"}, {"zepna", "trusk"},   {"vorgatr", "quontel"},
+};
+
+std::vector<std::string> nodeNames(FakeGraphicsDevice& device, const std::string& model) {
+    vectorfast<elModelNodeEntry> list;
+    device.getModelNodes(elModelResource(model.c_str()), list);
+    std::vector<std::string> names;
+    for (const elModelNodeEntry& e : list) names.push_back(e.name ? e.name : "");
+    return names;
+}
+
+}  // namespace
+
+// Every car a player can pick in the vehicle select has its whole set in the packs:
+// the models the game loads for it (body at both levels of detail in paint and
+// livery, nodes, shadow, damage animation and damaged wheels, collision hull,
+// driver animations, the three liveries the select offers), the select's own
+// models of it, and a handling row. The select's car has the node tree of the car
+// the game then builds: the same shape, that of the body it shares.
+TEST_F(SampleCars, EverySelectableCarHasItsWholeModelSet) {
+    elFileManager* files = elSingleton<elFileManager>::instance();
+    ASSERT_TRUE(files);
+    gaVehicleManager manager;
+    const char* const gameFiles[] = {
+        "nodes.bdae", "lod0_livery.bdae", "lod0_paint.bdae", "lod1_livery.bdae", "lod1_paint.bdae",
+        "shadow.bdae", "collision.hzc", "lod0_damage.anim.bdae", "wheel_front_l_damage.bdae",
+        "wheel_front_r_damage.bdae", "wheel_rear_l_damage.bdae", "wheel_rear_r_damage.bdae",
+        "driveranim/animdriver.anim.bdae", "driveranim/idle.anim.bdae", "textures/batchTextures.brres",
+        "textures/livery0/batchTextures.brres", "textures/livery1/batchTextures.brres",
+        "textures/livery2/batchTextures.brres"};
+    const char* const selectFiles[] = {"lod1_livery.bdae", "lod1_paint.bdae", "shadow.bdae",
+                                       "textures/batchTextures.brres", "textures/livery0/batchTextures.brres",
+                                       "textures/livery1/batchTextures.brres",
+                                       "textures/livery2/batchTextures.brres"};
+    for (const SelectCar& car : kSelectCars) {
+        const std::string game = std::string("graphics/vehicles/") + car.id + "/";
+        for (const char* file : gameFiles) EXPECT_TRUE(files->exists((game + file).c_str())) << game << file;
+        const std::string select = std::string("graphics/BE/VehicleSelect/") + car.id + "/";
+        for (const char* file : selectFiles) EXPECT_TRUE(files->exists((select + file).c_str())) << select << file;
+        EXPECT_NE(manager.findCarParams(elName(car.id), false), nullptr) << car.id << ": no handling row";
+        const std::vector<std::string> shape = nodeNames(device, std::string("vehicles/") + car.body + "/nodes");
+        ASSERT_FALSE(shape.empty()) << car.body;
+        EXPECT_EQ(nodeNames(device, std::string("vehicles/") + car.id + "/lod0_livery"), shape) << car.id;
+        EXPECT_EQ(nodeNames(device, std::string("BE/VehicleSelect/") + car.id + "/lod1_livery"), shape) << car.id;
+        // The game builds the car from them: its body and shadow load.
+        TestCarOwner owner;
+        gaCar built(gaVehicleInfo{elName(car.id)}, &owner);
+        EXPECT_TRUE(device.isModelLoaded(built.lodModel[0])) << car.id;
+        EXPECT_TRUE(device.isModelLoaded(built.shadowModel)) << car.id;
     }
 }
 
