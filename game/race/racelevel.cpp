@@ -21,6 +21,7 @@
 #include "game/level/obstacles/wallofdeath.h"
 #include "game/level/path/nodemanager.h"
 #include "game/players/playerlist.h"
+#include "game/players/playerlocal.h"
 #include "game/props/pickup.h"
 #include "game/props/propmanager.h"
 #include "game/stats/datatracker.h"
@@ -49,7 +50,7 @@ const char* gaRaceStepName(gaRaceStep step) {
         "updateCameras", "updateTriggers", "updateGates", "updatePrecisionBonus", "updateFireTrails",
         "updateEnvironment", "updateCars", "updateHuds", "updateLevelEffects", "updateSlalom", "updatePads",
         "updateProps", "updateDestructibles", "updateStats", "updatePropTriggers", "updateGauntlets",
-        "updateAnimObjects", "updateSnapshots", "updatePlayerControls", "clearDevicePerRaceList",
+        "updateAnimObjects", "updateSnapshots", "updatePlayerControls", "updateGoalDistances", "clearDevicePerRaceList",
         "resetFireTrails", "resetCameraModes", "resetEnvironment", "resetPlayers", "resetCars",
         "resetPickupCounters", "resetTriggers", "resetSoundManager", "resetHandlingTable", "resetLevelEffects",
         "resetPrecisionBonus", "resetPads", "resetStats", "resetHuds", "resetSlalom", "resetSnapshots",
@@ -86,6 +87,11 @@ void gaRaceLevel::run(gaRaceStep step) {
         break;
     case gaRaceStep::updatePlayers:
         if (gaPlayerList* players = gaPlayerList::instance()) players->update(stepTimeScaled);
+        break;
+    case gaRaceStep::updateGoalDistances:
+        if (gaPlayerList* players = gaPlayerList::instance())
+            for (gaPlayerLocal* p : players->localPlayers)
+                if (p) p->updateGoalDistances();
         break;
     case gaRaceStep::updateCameras:
         if (gaCameraSet* cameras = gaCameraSet::instance()) cameras->update();

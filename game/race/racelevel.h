@@ -38,6 +38,9 @@ enum class gaRaceStep : int32_t {
     updateAnimObjects,
     updateSnapshots,
     updatePlayerControls,
+    // Before the start, while nothing is simulated: the players' figures the
+    // HUD shows (the drag race's distance to go) as they stand on the grid.
+    updateGoalDistances,
     // Race reset, in the race manager's order.
     clearDevicePerRaceList,
     resetFireTrails,

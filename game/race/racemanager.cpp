@@ -162,6 +162,9 @@ void gaRaceManager::update(bool ticks) {
             run(gaRaceStep::updateWallOfDeath);
         }
         run(gaRaceStep::updateVfxInstances);
+        // Held on the grid, the players are not stepped: their figures are
+        // still measured, so the HUD shows the race's own from its first frame.
+        if (!simulate) run(gaRaceStep::updateGoalDistances);
     }
     // 5.
     if (!frozen && !held) run(gaRaceStep::updateCameras);

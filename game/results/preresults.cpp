@@ -210,15 +210,16 @@ int32_t gaPreResults::evaluateRace() {
         }
 
         // The best value, compared as floats: a negative result (no time) never
-        // becomes the best.
+        // becomes the best. A record beats the best: a result equal to it is
+        // no new record; the first pass of an event always is one.
         bool record = false;
         if (event.getProgressionGrade() > 0 && resultValue >= 0.0f) {
             if (lowerIsBetter) {
-                if (resultValue <= previousBest || previousGrade < 1) {
+                if (resultValue < previousBest || previousGrade < 1) {
                     storeBest(event, resultValue);
                     record = true;
                 }
-            } else if (resultValue >= previousBest) {
+            } else if (resultValue > previousBest || previousGrade < 1) {
                 record = true;
                 if (event.getProgressionBest() < resultValue) storeBest(event, resultValue);
             }

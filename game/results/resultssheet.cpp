@@ -42,6 +42,10 @@ constexpr int32_t kGlyphFrames = 16;
 // left edge and this far down from its top (the sheet drawn upright).
 constexpr float kUnitAfterCell = 50.0f;
 constexpr float kUnitBelowCell = 22.0f;
+// A goal row's mark: two frames side by side, the goal open, then met.
+constexpr int32_t kCheckFrames = 2;
+constexpr int32_t kCheckOpen = 0;
+constexpr int32_t kCheckMet = 1;
 
 gaHotSeatMultiplayerManager* sheetHotSeat() { return resultsHotSeat(); }
 
@@ -384,7 +388,12 @@ void gaResults::buildSheet() {
     stepOf("Dots", dotsStepX, dotsStepY);
     for (int32_t goal = 0; goal < 3; ++goal) {
         char element[32];
+        // The mark's cut-out holds two frames: the goal not met, then met.
         gaResultsSheetItem& check = addSheetSprite(numbered("CheckX", goal), "CheckX", 3);
+        if (check.visual) {
+            check.visual->setFrameGrid(1, kCheckFrames);
+            check.visual->setFrame(kCheckOpen, true);
+        }
         moveItem(check, check.x + checkStepX * float(goal), check.y + checkStepY * float(goal));
         std::snprintf(element, sizeof element, "EventGoals%dValue0Label", int(goal));
         for (int32_t cell = 0; cell < gaGlyphRow::kCells; ++cell) {
@@ -599,6 +608,7 @@ void gaResults::updateSheet() {
             if (gaResultsSheetItem* digit = sheet.find(cellName(element, cell))) digit->setAlpha(1.0f);
         if (gaResultsSheetItem* check = sheet.find(numbered("CheckX", goal))) {
             check->frame = "CheckX_ticked";
+            if (check->visual) check->visual->setFrame(kCheckMet, true);
             check->setColour(kHighlight);
         }
     }

@@ -38,6 +38,9 @@ bool isBankedAtOnce(int32_t id) { return (kindOf(id) & kBankedAtOnce) != 0; }
 bool isRepeatable(int32_t id) { return (kindOf(id) & kRepeatable) != 0; }
 bool countsTwice(int32_t id) { return (kindOf(id) & kCountsTwice) != 0; }
 
+// The event set-up's mode while the hub is played.
+constexpr int32_t kHubMode = 0;
+
 int32_t eventType() {
     gaEventSetup* setup = gaEventSetup::instance();
     return setup ? setup->eventType() : -1;
@@ -425,14 +428,18 @@ void gaDataTracker::commitCareerStats(float raceClock) {
         add(stat::STAT_PickupsUniversal, static_cast<float>(s->universalPickups));
     }
     // 4. Per driver colour, per colour and chosen vehicle (six per colour), per event type.
+    // These count the runs the player raced: an event whose clock ran. A commit
+    // with no run behind it (a level's first start, a restart before the go)
+    // and a spell in the hub add nothing here, so the favourites follow the races.
     gaEventSetup* setup = gaEventSetup::instance();
-    const int32_t colour = setup ? setup->driverColour : -1;
+    const bool raced = raceClock > 0.0f && setup && setup->mode != kHubMode;
+    const int32_t colour = raced ? setup->driverColour : -1;
     if (colour >= 0 && colour < stat::kDrivers) {
         addCount(career.driverUse[colour], 1, career.dirty);
         const int32_t vehicle = save->settings.chosenVehicle[colour];
         if (vehicle >= 0 && vehicle < 6) addCount(career.vehicleUse[colour * 6 + vehicle], 1, career.dirty);
     }
-    if (setup && setup->event.game != 0 && setup->event.game != -1) {
+    if (raced && setup->event.game != 0 && setup->event.game != -1) {
         const int32_t type = setup->eventType();
         if (type >= 0 && type < stat::kChallenges) addCount(career.challengeUse[type], 1, career.dirty);
     }

@@ -1042,3 +1042,34 @@ TEST_F(keyboardFlow, ThePaintShopIsShownAndLeftForTheCarousel) {
         EXPECT_EQ(carousel.textsWith(prompt).size(), 1u) << prompt;
     EXPECT_TRUE(carousel.textsWith("Livery").empty());
 }
+
+namespace {
+
+// The top-speed run from a first start, its two lessons skipped with Return and
+// the throttle held to the end: 101 MPH against goals of 10, 15 and 20 MPH. On
+// the results every goal row shows its met mark, an orange trophy in the
+// "Trophies" column, one per row.
+TEST_F(keyboardFlow, TheResultsShowATrophyForEveryGoalMet) {
+    gameRun game(work, keys("18.5 Return 0.1\n"
+                            "26 Return 0.1\n"
+                            "30 Return 0.1\n"
+                            "30.5 MouseLeft 90\n",
+                            {"PELMAR_EVENT=g1_event", "PELMAR_CAPTURE=window:allgoals@3150"}));
+    ASSERT_TRUE(game.waitFor("pelmar: captured allgoals.bmp", 400)) << game.output;
+    EXPECT_EQ(game.closeAndWait(), 0);
+    EXPECT_NE(game.output.find("pelmar: results shown passed"), std::string::npos) << game.output;
+    const capturetest::CapturedBmp picture = capturetest::readCapturedBmp(work + "/run/allgoals.bmp");
+    ASSERT_FALSE(picture.empty());
+    for (uint32_t row = 0; row < 3; ++row) {
+        int orange = 0;
+        for (uint32_t y = 518 + 30 * row; y < 546 + 30 * row; ++y)
+            for (uint32_t x = 176; x < 208; ++x) {
+                const uint32_t rgb = picture.rgb(x, y);
+                const int r = int(rgb >> 16 & 0xFF), g = int(rgb >> 8 & 0xFF), b = int(rgb & 0xFF);
+                orange += r > 200 && g > 60 && g < 160 && b < 60;
+            }
+        EXPECT_GT(orange, 40) << "row " << row << ": no trophy";
+    }
+}
+
+}  // namespace

@@ -5,8 +5,9 @@
 //
 // The countdown shows 3, 2 and 1 in the middle of the screen, each number its
 // own colour of the sample strip with its figure drawn in white, and the race
-// then shows its HUD: the goal panel's lit tier icons and the race clock's
-// digits; no "TOP SPEED" message stands over the start.
+// then shows its HUD: the goal panel's tier icons (unlit: on the grid no goal
+// is met) and the race clock's digits; no "TOP SPEED" message stands over the
+// start.
 //
 // From the chase camera after the start: the sky above and the
 // ground below are drawn, and the car's paint is seen in every picture but
@@ -238,12 +239,17 @@ TEST_F(raceStart, TheDragRaceCountsDownThreeTwoOneThenShowsItsHud) {
         ASSERT_EQ(1280u, picture.width);
         const int colour = middleColour(picture);
         if (colour >= 0 && (seen.empty() || seen.back() != colour)) seen.push_back(colour);
-        // The goal panel's first tier icon (lit: the drag race's distance to
-        // go starts at 0) and the race clock's first digits.
+        // The goal panel's first tier icon and the race clock's first digits.
+        // On the grid the whole strip lies ahead, so no tier is met: the icon
+        // stands unlit, a dim green-grey on the panel's plate (a lit one would
+        // claim a goal the car has not reached).
         const uint32_t icon = picture.rgb(994, 96);
+        const int iconR = int(icon >> 16 & 0xFF), iconG = int(icon >> 8 & 0xFF), iconB = int(icon & 0xFF);
+        const bool unlitIcon = iconG >= iconR && iconG >= iconB && iconR + iconG + iconB < 300 &&
+                               iconR + iconG + iconB > 120;
         const uint32_t clock = picture.rgb(615, 76);
         const int clockSum = int(clock >> 16 & 0xFF) + int(clock >> 8 & 0xFF) + int(clock & 0xFF);
-        if (dominant(icon) == 1 && clockSum > 600) hudShown = true;
+        if (unlitIcon && clockSum > 600) hudShown = true;
         // The clock's eight cells (01:00.00 and on) are glyphs of the sheet's
         // number strip: white strokes with the scene between them, where flat
         // cells would light the whole row.

@@ -46,6 +46,8 @@ TEST_F(RaceTest, ResetAndUpdateRunTheLevelInTheirOrder) {
     std::vector<std::string> before = level.take();
     EXPECT_EQ(before.end(), std::find(before.begin(), before.end(), "stepVehicles"));
     EXPECT_EQ("updateVfxInstances", before.front());
+    // The figures the HUD shows are measured from the first frame.
+    EXPECT_NE(before.end(), std::find(before.begin(), before.end(), "updateGoalDistances"));
 
     // Once started, the whole order.
     race.intro.raceStart();

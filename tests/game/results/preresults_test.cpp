@@ -94,6 +94,40 @@ TEST_F(settling, FirstLowerIsBetterPassStoresItsResultOverASmallerBest) {
     EXPECT_FALSE(preResults->newRecord);
 }
 
+// Once an event is passed, a new record beats the best: a result equal to it
+// (a drag race stopped on the line again, the same top speed) is none, in
+// either direction; a better one is.
+TEST_F(settling, AResultEqualToTheBestIsNoNewRecord) {
+    const struct {
+        int32_t type;
+        float best;
+        float result;
+        bool record;
+    } cases[] = {
+        {30, 45.0f, 45.0f, false}, {30, 45.0f, 44.0f, true}, {30, 45.0f, 46.0f, false},
+        {1, 300.0f, 300.0f, false}, {1, 300.0f, 350.0f, true}, {1, 300.0f, 250.0f, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "type " << c.type << " best " << c.best << " result " << c.result);
+        save->sizeEvents(kEvents);
+        stats().reset();
+        if (c.type == 30)
+            setGoals(30, {{70.0f, 1}, {60.0f, 2}, {50.0f, 3}});
+        else
+            setGoals(1, {{100.0f, 1}, {200.0f, 2}, {400.0f, 3}});
+        record().setGrade(1);
+        record().bestValue = c.best;
+        if (c.type == 30)
+            stats().raceTime = c.result;
+        else
+            stats().banked = int32_t(c.result);
+        resultsState->newRecord = false;
+        preResults->enter(28);
+        EXPECT_EQ(c.record, preResults->newRecord);
+        EXPECT_EQ(c.record, resultsState->newRecord);
+    }
+}
+
 TEST_F(settling, InvalidResultWritesNothingAndStillShowsTheResults) {
     setGoals(1, {{0.0f, 1}, {10.0f, 2}, {20.0f, 3}});
     stats().banked = 100;

@@ -400,6 +400,28 @@ TEST_F(resultsSheetLayout, EveryPartIsReleasedOnExitButNotForAPopUp) {
     EXPECT_EQ(host.added, host.removed);
 }
 
+// A goal row's mark is a strip of two frames on the sheet: the open goal's
+// (an empty trophy) until the tally reaches the goal, then the met goal's (a
+// whole trophy) in the highlight colour. In the drag race, with 200 feet left
+// against goals of 500, 300 and 150, the first two rows are met.
+TEST_F(resultsSheetLayout, AMetGoalsMarkTurnsToItsSecondFrame) {
+    setGoals(14, {{500.0f, 0}, {300.0f, 0}, {150.0f, 0}});
+    stats().goalDistance = 200.0f;
+    resultsState->enter(15);
+    for (int row = 0; row < 3; ++row) {
+        ASSERT_TRUE(item("CheckX#" + std::to_string(row)).visual) << row;
+        EXPECT_EQ(0, item("CheckX#" + std::to_string(row)).visual->frame) << row;
+    }
+    for (int i = 0; i < 600; ++i) resultsState->update();
+    const bool met[3] = {true, true, false};
+    for (int row = 0; row < 3; ++row) {
+        const gaResultsSheetItem& check = item("CheckX#" + std::to_string(row));
+        EXPECT_EQ(met[row] ? 1 : 0, check.visual->frame) << row;
+        EXPECT_EQ(met[row] ? "CheckX_ticked" : "CheckX", check.frame) << row;
+        if (met[row]) EXPECT_FLOAT_EQ(0.4235f, check.colour[1]) << row;
+    }
+}
+
 TEST_F(resultsSheetLayout, TheStandingsHideTheGoalChecks) {
     resultsState->enter(15);
     resultsState->showHotSeatStandings();

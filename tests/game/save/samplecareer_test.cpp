@@ -35,7 +35,8 @@ std::string sampleTable(const char* name) { return sourceText(std::string("data/
 
 // The English ("gb") text of a key in the sample string tables, empty when none has it.
 std::string englishText(const std::string& key) {
-    for (const char* table : {"data/strings/careerevents.txt", "data/strings/eventselect.txt"}) {
+    for (const char* table : {"data/strings/careerevents.txt", "data/strings/eventselect.txt",
+                              "data/strings/loading.txt", "data/strings/lessons.txt"}) {
         const std::string text = sourceText(table);
         const size_t at = text.find("\nkey " + key + " ");
         if (at == std::string::npos) continue;
@@ -167,6 +168,23 @@ TEST_F(SampleCareerTest, EveryDragRaceAsksForTheDistanceLeftShortOfTheEndLine) {
             EXPECT_FALSE(englishText(name).empty()) << name << ": no title";
         }
     EXPECT_GE(drags, 12);
+}
+
+// A first drag race plays the lesson every first event is due (the movie table's
+// "VOGMT8", about the HUD) and then the drag race's own ("VOGMT6"), over the drag
+// strip's loading pages ("VOGNCITST"). Together they state the rule the drag race
+// scores, as its briefing does: the end line is the aim and the distance left short
+// of it is the result; no page tells the player to stop before the end of the strip.
+TEST_F(SampleCareerTest, TheFirstDragRacesLessonsStateTheRuleTheRaceScores) {
+    const std::string lessons = englishText("VOGMT8") + englishText("VOGMT6");
+    EXPECT_NE(std::string::npos, lessons.find("end line")) << lessons;
+    EXPECT_NE(std::string::npos, lessons.find("distance left")) << lessons;
+    for (const char* key : {"VOGMT8", "VOGMT6", "VOGNCITST"}) {
+        const std::string pages = englishText(key);
+        ASSERT_FALSE(pages.empty()) << key;
+        EXPECT_EQ(std::string::npos, pages.find("before the end")) << key << ": " << pages;
+        EXPECT_EQ(std::string::npos, pages.find("stand still")) << key << ": " << pages;
+    }
 }
 
 // Every locked vehicle of a driver's row opens with an event that driver's pages

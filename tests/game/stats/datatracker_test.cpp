@@ -372,17 +372,56 @@ TEST_F(dataTrackerTest, CommitAddsEachRaceOnceAndNothingInHotSeatPlay) {
     EXPECT_EQ(1, save->stats.challengeUse[14]);
     EXPECT_EQ(1, save->stats.trickUse[8]);
     EXPECT_TRUE(save->stats.dirty);
-    // The reset record adds only the time of a second commit.
+    // The reset record adds only the time of a second commit; with no run
+    // behind it (the clock never ran) it adds no use either.
     tracker->commitCareerStats(0.0f);
     EXPECT_FLOAT_EQ(100.0f, value(stat::STAT_DistTravelled));
     EXPECT_EQ(1, save->stats.trickUse[8]);
-    EXPECT_EQ(2, save->stats.driverUse[1]);
+    EXPECT_EQ(1, save->stats.driverUse[1]);
+    EXPECT_EQ(1, save->stats.vehicleUse[1 * 6 + 2]);
+    EXPECT_EQ(1, save->stats.challengeUse[14]);
     // Hot-seat play commits nothing.
     gaHotSeatMultiplayerManager::create()->start(2);
     race();
     tracker->commitCareerStats(30.0f);
     EXPECT_FLOAT_EQ(30.0f, value(stat::STAT_TotalTime));
-    EXPECT_EQ(2, save->stats.driverUse[1]);
+    EXPECT_EQ(1, save->stats.driverUse[1]);
+}
+
+// The uses of the driver, the vehicle and the challenge count the runs raced:
+// an event whose clock ran. A commit with no run behind it (a level's first
+// start, a restart before the go) and the hub's commits (its zones, its
+// travel) add time but no use, so the favourites follow what was raced.
+TEST_F(dataTrackerTest, OnlyARunOfAnEventAddsTheUsesOfDriverVehicleAndChallenge) {
+    gaSaveGame* save = gaSaveGame::instance();
+    setup->driverColour = kDriverBlue;
+    setup->event.game = 1;
+    setup->event.goals[0].type = 14;
+    save->settings.chosenVehicle[1] = 2;
+    const struct {
+        int32_t mode;
+        float clock;
+        int expectedUses;
+    } cases[] = {
+        {1, 12.5f, 1},  // an event's run
+        {1, 0.0f, 0},   // an event's start with no run behind it
+        {0, 40.0f, 0},  // the hub's clock, committed by a zone or on the way to an event
+        {0, 0.0f, 0},   // the hub's first start
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "mode " << c.mode << " clock " << c.clock);
+        save->stats.driverUse[1] = 0;
+        save->stats.vehicleUse[1 * 6 + 2] = 0;
+        save->stats.challengeUse[14] = 0;
+        const float before = save->stats.counters[gaSaveGameChunkStats::STAT_TotalTime].value;
+        setup->mode = c.mode;
+        tracker->commitCareerStats(c.clock);
+        stats().reset();
+        EXPECT_EQ(c.expectedUses, save->stats.driverUse[1]);
+        EXPECT_EQ(c.expectedUses, save->stats.vehicleUse[1 * 6 + 2]);
+        EXPECT_EQ(c.expectedUses, save->stats.challengeUse[14]);
+        EXPECT_FLOAT_EQ(before + c.clock, save->stats.counters[gaSaveGameChunkStats::STAT_TotalTime].value);
+    }
 }
 
 TEST_F(dataTrackerTest, CareerCountersStopAtTheirTop) {

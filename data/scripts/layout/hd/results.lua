@@ -5,7 +5,8 @@
 -- step along their row; the goal rows, their check marks and dot leaders and the
 -- leaderboard's rows step down the sheet. The goals block's two captions head its
 -- columns on one line: the trophies over the check marks, the goals over the values. The new-record banner's text is centred on
--- its place, the middle of the line between its two caps.
+-- its place, the middle of the line between its two caps. A goal row's mark is a
+-- strip of two frames: an empty trophy (goal not met), then a whole one (met).
 layouts = {
   { name = "AreaName", positionAsPixel = { 160, 80 }, dimsAsPixel = { 400, 40 }, h_align = 0, v_align = 0 },
   { name = "PassFailSlamText", positionAsPixel = { 640, 60 }, dimsAsPixel = { 500, 80 }, h_align = 0, v_align = 0 },
@@ -22,7 +23,7 @@ layouts = {
   { name = "SubTrophy", positionAsPixel = { 180, 440 }, dimsAsPixel = { 64, 64 }, h_align = 0, v_align = 0, offsetAsPixel = { 1008, 0 }, sizeAsPixel = { 16, 16 } },
   { name = "EventGoalsLabel", positionAsPixel = { 400, 480 }, dimsAsPixel = { 180, 30 }, h_align = 0, v_align = 0 },
   { name = "TrophiesLabel", positionAsPixel = { 180, 480 }, dimsAsPixel = { 180, 30 }, h_align = 0, v_align = 0 },
-  { name = "CheckX", positionAsPixel = { 180, 520 }, dimsAsPixel = { 24, 24 }, stepAsPixel = { 0, 30 }, h_align = 0, v_align = 0, offsetAsPixel = { 1008, 0 }, sizeAsPixel = { 16, 16 } },
+  { name = "CheckX", positionAsPixel = { 180, 520 }, dimsAsPixel = { 24, 24 }, stepAsPixel = { 0, 30 }, h_align = 0, v_align = 0, offsetAsPixel = { 0, 820 }, sizeAsPixel = { 48, 24 } },
   { name = "EventGoals0Value0Label", positionAsPixel = { 400, 520 }, dimsAsPixel = { 16, 24 }, stepAsPixel = { 13, 0 }, h_align = 0, v_align = 0, offsetAsPixel = { 0, 760 }, sizeAsPixel = { 512, 48 } },
   { name = "EventGoals0Value1Label", positionAsPixel = { 568, 521 }, dimsAsPixel = { 40, 24 }, h_align = 0, v_align = 0 },
   { name = "EventGoals1Value0Label", positionAsPixel = { 400, 550 }, dimsAsPixel = { 16, 24 }, stepAsPixel = { 13, 0 }, h_align = 0, v_align = 0, offsetAsPixel = { 0, 760 }, sizeAsPixel = { 512, 48 } },
