@@ -4,6 +4,7 @@
 // the pause's travel page takes the car to the career department, whose
 // achievements and statistics pages are pictured and audited: the achievements'
 // detail of the highlighted row stands on its own plate beside the list, the
+// one achievement the run earned (every goal passed) is the one marked, the
 // statistics' title stands clear of its first row, and the total time holds the
 // race clock of the run the unlock screen put into the career.
 #include <gtest/gtest.h>
@@ -37,6 +38,36 @@ protected:
 
 // The career department's display model's flat colour.
 constexpr uint32_t kDisplay = 0x00a0a0;
+
+// The achievements' names, by id.
+constexpr const char* kAchievementNames[50] = {
+    "What Is This?", "Proved Your Worth", "Extremely Easy", "Powered Up", "Nice and Precise", "Just Fast Enough",
+    "Bronze Is the New Gold", "Status Symbol", "Extreme King", "Power Player", "Like a Surgeon", "Speedster", "Meow",
+    "Full On Green", "Full On Red", "Full On Yellow", "Full On Blue", "Deck of Cars", "Spin Cycle", "Cowabunga",
+    "Too Fast", "Won't Budge", "Annihilation", "Fire Department", "Link by Link", "Making It Chain", "Ghostbuster",
+    "Free Falling", "Ripped", "All Ripped Up", "Perfect 45", "So Many Tokens", "Glass Half Full", "Token Hunter",
+    "I'm Special", "Roll With the Punches", "Oh Chute", "Speed Demon", "Ace", "Ballin'", "Chain Maker",
+    "The Midas Touch", "Secret's Out", "King's Ransom", "Cats and Dogs", "Supersonic", "Power Everything",
+    "System Perfect", "Call Me Crazy", "Best of the Best"};
+
+// The share of a box's pixels (every second one each way) within 40 of a colour.
+float careerShareNear(const capturetest::CapturedBmp& p, const drawaudit::Item& box, uint32_t colour) {
+    int n = 0, near = 0;
+    for (float y = std::max(box.top, 0.0f) + 0.5f; y < std::min(box.bottom, 720.0f); y += 2.0f)
+        for (float x = std::max(box.left, 0.0f) + 0.5f; x < std::min(box.right, 1280.0f); x += 2.0f) {
+            ++n;
+            near += p.near(uint32_t(x), uint32_t(y), colour, 40) ? 1 : 0;
+        }
+    return n ? float(near) / float(n) : 0.0f;
+}
+
+// The sprites of a texture drawn at more than a trace of alpha.
+std::vector<const drawaudit::Item*> careerShown(const drawaudit::DrawList& list, const std::string& texture) {
+    std::vector<const drawaudit::Item*> out;
+    for (const drawaudit::Item* i : list.sprites(texture))
+        if (i->alpha > 0.05f) out.push_back(i);
+    return out;
+}
 
 TEST_F(careerRoad, TheFirstUnlockOfAGreenDriverThenTheCareerPages) {
     // A first-start profile whose total time is 5388 s: with the run's 12 s race
@@ -99,6 +130,27 @@ TEST_F(careerRoad, TheFirstUnlockOfAGreenDriverThenTheCareerPages) {
     ASSERT_NE(listPlate, nullptr) << "no plate under the list";
     ASSERT_NE(detailPlate, nullptr) << "no plate under the detail";
     EXPECT_FALSE(listPlate->overlaps(*detailPlate, 0.0f)) << drawaudit::describe(*listPlate) << " / " << drawaudit::describe(*detailPlate);
+    // The run passed every goal: the one achievement the first start has earned
+    // is "Proved Your Worth", the window's second row, and only its mark is the
+    // green tick-box; the count line says so.
+    const std::vector<const drawaudit::Item*> count = achievements.drawList.textsWith("of 50");
+    ASSERT_EQ(count.size(), 1u);
+    EXPECT_EQ(count[0]->spelled.rfind("1 of 50", 0), 0u) << count[0]->spelled;
+    const std::vector<const drawaudit::Item*> marks = careerShown(achievements.drawList, "checkmark");
+    for (const auto& [name, earned] : {std::pair<const char*, bool>{"What Is This?", false}, {"Proved Your Worth", true},
+                                       {"Extremely Easy", false}}) {
+        const drawaudit::Item* listRow = nullptr;
+        for (const drawaudit::Item* t : achievements.drawList.textsWith(name))
+            if (t->alpha > 0.5f && t->left < detail->left - 100.0f) listRow = t;
+        ASSERT_NE(listRow, nullptr) << name;
+        const drawaudit::Item* mark = nullptr;
+        for (const drawaudit::Item* m : marks)
+            if (m->left > listRow->left && m->right < detailPlate->left && m->bottom > listRow->top && m->top < listRow->bottom)
+                mark = m;
+        ASSERT_NE(mark, nullptr) << name;
+        EXPECT_EQ(careerShareNear(achievements.picture, *mark, 0x40c040) > 0.1f, earned) << name << " " << drawaudit::describe(*mark);
+        EXPECT_EQ(careerShareNear(achievements.picture, *mark, 0xe08020) > 0.1f, !earned) << name << " " << drawaudit::describe(*mark);
+    }
 
     // The statistics: the title a row's gap above the first row, and the total
     // time with the run in it.
@@ -112,32 +164,15 @@ TEST_F(careerRoad, TheFirstUnlockOfAGreenDriverThenTheCareerPages) {
     EXPECT_EQ(statistics.drawList.textsWith("1h 30m").size(), 1u);
 }
 
-// The share of a box's pixels (every second one each way) within 40 of a colour.
-float careerShareNear(const capturetest::CapturedBmp& p, const drawaudit::Item& box, uint32_t colour) {
-    int n = 0, near = 0;
-    for (float y = std::max(box.top, 0.0f) + 0.5f; y < std::min(box.bottom, 720.0f); y += 2.0f)
-        for (float x = std::max(box.left, 0.0f) + 0.5f; x < std::min(box.right, 1280.0f); x += 2.0f) {
-            ++n;
-            near += p.near(uint32_t(x), uint32_t(y), colour, 40) ? 1 : 0;
-        }
-    return n ? float(near) / float(n) : 0.0f;
-}
-
-// The sprites of a texture drawn at more than a trace of alpha.
-std::vector<const drawaudit::Item*> careerShown(const drawaudit::DrawList& list, const std::string& texture) {
-    std::vector<const drawaudit::Item*> out;
-    for (const drawaudit::Item* i : list.sprites(texture))
-        if (i->alpha > 0.05f) out.push_back(i);
-    return out;
-}
-
 // The hub's career department by keyboard (the pause's Menus page) with a
 // profile that has earned four achievements, the last one among them (the
 // online service's store, which the game's earned flags follow), and not yet seen
 // them: the department marks its achievements option "new" with a word on a
 // plate, not a flat square. The achievements are walked down to their last
-// entry, which reaches the detail panel; the earned rows carry the green
-// earned mark, the others not; the count line stands clear of the title;
+// entry, which reaches the detail panel; pictured at the top, round each
+// earned row (0, 5, 30, 49) in each place of the window and at the end, every
+// row in sight and the detail carry the green earned mark when earned and the
+// orange open box otherwise; the count line stands clear of the title;
 // the list's and the detail's plates stand apart, the detail's texts inside
 // its plate and the strips between the rows; the arrows are arrows. The
 // statistics' separators run between their rows.
@@ -160,8 +195,11 @@ TEST_F(careerRoad, TheAchievementsWalkToTheirLastEntryAndMarkTheEarnedOnes) {
     std::ofstream(work + "/walk.keys") << keys;
     e2e::gameRun game(work, {"PELMAR_EVENT=hub:green", "PELMAR_FIXED_STEP=0.016667",
                              "PELMAR_KEY_SCRIPT=" + work + "/walk.keys",
-                             "PELMAR_CAPTURE=window:department@1850,window:achievementsfirst@2120,"
-                             "window:achievementslast@2950,window:statisticsrows@3350"});
+                             "PELMAR_CAPTURE=window:department@1850,window:achievementstop@2088,"
+                             "window:achievementsfirst@2120,window:achievementsfour@2153,"
+                             "window:achievementstwentyeight@2513,window:achievementsthirty@2543,"
+                             "window:achievementsfortyseven@2798,window:achievementslast@2950,"
+                             "window:statisticsrows@3350"});
     ASSERT_TRUE(game.waitFor("pelmar: captured statisticsrows.bmp", 600)) << game.output;
     EXPECT_EQ(game.closeAndWait(), 0);
     for (const std::string& fault : e2e::runLogFaults(game.output)) ADD_FAILURE() << fault;
@@ -176,20 +214,33 @@ TEST_F(careerRoad, TheAchievementsWalkToTheirLastEntryAndMarkTheEarnedOnes) {
         EXPECT_TRUE(yellow > 0.05f && yellow < 0.6f) << drawaudit::describe(*markers[0]) << " yellow " << yellow;
     }
 
+    // The window's top row is the highlighted one; the window holds it and the
+    // (up to) two rows below it. A Down every 0.25 s from 35 s moves it one row:
+    // the pictures are taken between the presses, at the top of the list, round
+    // each earned row (first, middle and last place in the window) and at the end.
     const struct {
         const char* picture;
-        const char* highlighted;
-        std::vector<std::pair<const char*, bool>> rows;  // name, earned
+        int highlighted;
     } pages[] = {
-        {"achievementsfirst", "Extremely Easy", {{"Extremely Easy", false}, {"Powered Up", false}, {"Nice and Precise", false}}},
-        {"achievementslast", "Best of the Best", {{"Best of the Best", true}}},
+        {"achievementstop", 0},   {"achievementsfirst", 2},       {"achievementsfour", 4},
+        {"achievementstwentyeight", 28}, {"achievementsthirty", 30}, {"achievementsfortyseven", 47},
+        {"achievementslast", 49},
+    };
+    // The profile's earned ids: those of the online service's store.
+    auto earnedId = [](int id) { return id == 0 || id == 5 || id == 30 || id == 49; };
+    // A list row's name: a text spelled as the name, left of the detail's.
+    auto textsSpelled = [](const drawaudit::DrawList& list, const std::string& spelled) {
+        std::vector<const drawaudit::Item*> out;
+        for (const drawaudit::Item* t : list.texts())
+            if (t->spelled == spelled && t->alpha > 0.5f) out.push_back(t);
+        return out;
     };
     for (const auto& page : pages) {
         SCOPED_TRACE(page.picture);
         const e2e::CheckedPicture shot = e2e::checkPicture(work, "careerRoad", page.picture);
         const drawaudit::DrawList& list = shot.drawList;
         // The detail repeats the highlighted row: its name twice, the detail's at the right.
-        const std::vector<const drawaudit::Item*> names = list.textsWith(page.highlighted);
+        const std::vector<const drawaudit::Item*> names = textsSpelled(list, kAchievementNames[page.highlighted]);
         ASSERT_EQ(names.size(), 2u);
         const drawaudit::Item* detailName = names[0]->left > names[1]->left ? names[0] : names[1];
         // The count line stands clear of the department's title.
@@ -218,22 +269,44 @@ TEST_F(careerRoad, TheAchievementsWalkToTheirLastEntryAndMarkTheEarnedOnes) {
         }
         for (const drawaudit::Item* plate : plates)
             if (plate != detailPlate) EXPECT_FALSE(plate->overlaps(*detailPlate, 0.0f)) << drawaudit::describe(*plate);
-        // The marks: the list's right of each row, the detail's in its plate.
+        // The marks: the list's right of each row, the detail's in its plate. An
+        // earned one is the green tick-box, any other the orange open box.
         const std::vector<const drawaudit::Item*> marks = careerShown(list, "checkmark");
-        for (const auto& [name, earned] : page.rows) {
+        auto expectMark = [&](const drawaudit::Item& mark, int id) {
+            const char* name = kAchievementNames[id];
+            const float green = careerShareNear(shot.picture, mark, 0x40c040);
+            const float orange = careerShareNear(shot.picture, mark, 0xe08020);
+            EXPECT_EQ(green > 0.1f, earnedId(id)) << id << " " << name << " " << drawaudit::describe(mark) << " green " << green;
+            EXPECT_EQ(orange > 0.1f, !earnedId(id)) << id << " " << name << " " << drawaudit::describe(mark) << " orange " << orange;
+        };
+        for (int id = page.highlighted; id <= std::min(page.highlighted + 2, 49); ++id) {
+            const char* name = kAchievementNames[id];
             const drawaudit::Item* row = nullptr;
-            for (const drawaudit::Item* t : list.textsWith(name))
-                if (t != detailName && t->alpha > 0.5f) row = t;
-            ASSERT_NE(row, nullptr) << name;
+            for (const drawaudit::Item* t : textsSpelled(list, name))
+                if (t != detailName) row = t;
+            ASSERT_NE(row, nullptr) << id << " " << name;
+            // In its window place, one row step below the highlighted one each.
+            const drawaudit::Item* top = names[0] == detailName ? names[1] : names[0];
+            EXPECT_NEAR(row->top - top->top, 0.7f * 0.2f * 720.0f * float(id - page.highlighted), 4.0f)
+                << id << " " << name << " " << drawaudit::describe(*row);
             const drawaudit::Item* mark = nullptr;
             for (const drawaudit::Item* m : marks)
                 if (m->left > row->left && m->bottom > row->top && m->top < row->bottom &&
-                    !(m->left >= detailPlate->left && m->right <= detailPlate->right))
+                    !(m->left >= detailPlate->left && m->right <= detailPlate->right)) {
+                    EXPECT_EQ(mark, nullptr) << id << " " << name << ": two marks on its row";
                     mark = m;
-            ASSERT_NE(mark, nullptr) << name;
+                }
+            ASSERT_NE(mark, nullptr) << id << " " << name;
             EXPECT_FALSE(mark->overlaps(*detailPlate, 0.0f)) << drawaudit::describe(*mark);
-            EXPECT_EQ(careerShareNear(shot.picture, *mark, 0x40c040) > 0.1f, earned) << name << " " << drawaudit::describe(*mark);
+            expectMark(*mark, id);
         }
+        const drawaudit::Item* detailMark = nullptr;
+        for (const drawaudit::Item* m : marks)
+            if (m->left >= detailPlate->left && m->right <= detailPlate->right && m->top >= detailPlate->top &&
+                m->bottom <= detailPlate->bottom)
+                detailMark = m;
+        ASSERT_NE(detailMark, nullptr);
+        expectMark(*detailMark, page.highlighted);
         // The strips lie between the rows, across none of the list's texts.
         EXPECT_GE(strips.size(), 2u);
         for (const drawaudit::Item* strip : strips)
