@@ -177,3 +177,37 @@ TEST(SampleStrings, EveryKeyHasItsTextInEveryLanguage) {
     EXPECT_STREQ(strings.getText("leaderboardNotOnline"), "Leaderboards need a connection to the online service.");
     EXPECT_STREQ(strings.getText("HotseatDefault"), "Player %d");
 }
+
+TEST(SampleStrings, AchievementDescriptionsNameWhatEarnsThem) {
+    // A player reads the description to learn what earned the achievement: it names
+    // the deed the game rewards and fits the career page's detail plate.
+    const char* root = std::getenv("PELMAR_SOURCE_DIR");
+    ASSERT_NE(root, nullptr);
+    stringFixture fixture;
+    addSampleSources(fixture, root);
+    struct Case {
+        const char* key;
+        const char* mustSay;     // lower case
+        const char* mustNotSay;  // lower case, or null
+    };
+    const Case cases[] = {
+        {"ach_desc_whatisthis", "token", "finish your first event"},   // any token picked up in an event
+        {"ach_desc_extremelyeasy", "red", "green"},                     // every red driver event passed
+        {"ach_desc_justfastenough", "green", "goal time"},              // every green driver event passed
+        {"ach_desc_ohchute", "without the parachute", "open the parachute"},  // a drag race passed, chute shut
+        {"ach_desc_linkbylink", "x10", nullptr},                        // the combo multiplier passes 9
+        {"ach_desc_ballin", "snowball run", "win"},                     // crushed in the Snowball Run
+    };
+    for (const Case& c : cases) {
+        const auto entry = std::find_if(fixture.table.entries.begin(), fixture.table.entries.end(),
+                                        [&](const stringTableEntry& e) { return e.key == c.key; });
+        ASSERT_NE(entry, fixture.table.entries.end()) << c.key;
+        for (const char* language : {"gb", "us"}) {
+            std::string text = entry->texts.at(language);
+            EXPECT_LE(text.size(), 41u) << c.key << " " << language;
+            std::transform(text.begin(), text.end(), text.begin(), [](unsigned char ch) { return char(std::tolower(ch)); });
+            EXPECT_NE(text.find(c.mustSay), std::string::npos) << c.key << " " << language << ": " << text;
+            if (c.mustNotSay) EXPECT_EQ(text.find(c.mustNotSay), std::string::npos) << c.key << " " << language << ": " << text;
+        }
+    }
+}
