@@ -21,10 +21,10 @@
 
 namespace {
 
-// The race comes back from its second lesson at frame 2,334 at one step a
+// The race comes back from its second lesson at frame 2,364 at one step a
 // frame (the logos, the level load, then two lessons of about ten seconds
 // each, played out untouched); its countdown takes the next three seconds.
-constexpr int kBackToRace = 2334;
+constexpr int kBackToRace = 2364;
 
 std::vector<int> countdownFrames() {
     std::vector<int> frames;

@@ -82,17 +82,19 @@ void ScriptedBackend::advance(double seconds) {
 
 bool ScriptedBackend::getState(int slot, PadState& out) {
     if (slot != 0) return false;
-    PadState now;
-    bool connected = true;
-    // The last line whose time has come.
-    for (const ScriptStep& step : m_steps) {
-        if (step.seconds > m_clock) break;
-        now = step.state;
-        connected = step.connected;
+    // The lines whose time has come, in order; a line that changes the buttons or
+    // the plug is read before any later one, so a press shorter than a frame (a
+    // long frame on a busy machine) is still seen on one reading.
+    while (m_next < m_steps.size() && m_steps[m_next].seconds <= m_clock) {
+        const ScriptStep& step = m_steps[m_next++];
+        const bool changes = step.state.buttons != m_due.buttons || step.connected != m_dueConnected;
+        m_due = step.state;
+        m_dueConnected = step.connected;
+        if (changes) break;
     }
     // An unplugged pad has no readings.
-    if (!connected) return false;
-    if (!m_enabled) now = PadState();
+    if (!m_dueConnected) return false;
+    PadState now = m_enabled ? m_due : PadState();
     if (m_packet == 0 || !sameReadings(now, m_last)) {
         // With the frame trace on, a change of buttons is told, so a trace shows
         // when each press came.

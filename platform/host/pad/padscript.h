@@ -10,7 +10,8 @@
 // reads as absent) and "<seconds> connect" plugs it in again with neutral
 // readings; reading lines keep the pad as it is. Times must not decrease. Before the first line's time, and when
 // the script is empty, the pad reads neutral; from a line's time on it reads
-// that line's values until the next line's time.
+// that line's values until the next line's time; a line that changes the
+// buttons is read at least once even when the next line's time has come too.
 //
 // The clock is the game's own: the frame loop advances it by the frame time,
 // so with a fixed frame time the same script gives the same readings on the
@@ -50,6 +51,9 @@ private:
     std::vector<ScriptStep> m_steps;
     double m_clock = 0.0;
     bool m_enabled = true;
+    size_t m_next = 0;  // the first line not yet read
+    PadState m_due;     // the reading of the last line read
+    bool m_dueConnected = true;
     PadState m_last;
     uint32_t m_packet = 0;
 };

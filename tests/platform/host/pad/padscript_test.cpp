@@ -131,4 +131,22 @@ TEST(PadScript, SameScriptAndClockStepsGiveSameReadings) {
     EXPECT_EQ(runs[0], runs[1]);
 }
 
+// A press and its release both due within one long frame (a busy machine's
+// frame can outlast a short press) are still read one after the other: the
+// press on one reading, the release on the next.
+TEST(PadScript, APressShorterThanAFrameIsReadOnce) {
+    std::vector<ScriptStep> steps;
+    std::string error;
+    ASSERT_TRUE(hostpad::parsePadScript("0 0 0 0 0 0\n42 4096 0 0 0 0\n42.05 0 0 0 0 0\n", steps, error));
+    ScriptedBackend pad(steps);
+    PadState s;
+    ASSERT_TRUE(pad.getState(0, s));
+    EXPECT_EQ(0, s.buttons);
+    pad.advance(43.0);  // one frame past both lines
+    ASSERT_TRUE(pad.getState(0, s));
+    EXPECT_EQ(4096, s.buttons);
+    ASSERT_TRUE(pad.getState(0, s));
+    EXPECT_EQ(0, s.buttons);
+}
+
 }  // namespace
