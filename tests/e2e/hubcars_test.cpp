@@ -1,7 +1,9 @@
 // The hub started for each driver colour (PELMAR_EVENT=hub:<colour>) with the
 // colour's first vehicle, and the green driver's with its first unlock chosen:
 // the car the player drives is whole in the sample packs, so the hub's log holds
-// no "not loaded" line for any of its files.
+// no "not loaded" line for any of its files. And from a fresh profile by keyboard,
+// the blue driver's first car chosen in the vehicle select races an event that
+// names no vehicle of its own.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -58,6 +60,46 @@ TEST_F(hubCars, EachDriversCarLoadsWhole) {
         const size_t missing = out.find("not loaded");
         EXPECT_EQ(missing, std::string::npos) << out.substr(out.rfind('\n', missing) + 1, 200);
     }
+}
+
+// Title, driver select (Right turns the carousel to the blue driver), vehicle
+// select (its first car), the hub's lesson skipped, its pause's Menus page, the
+// event select's first event ("Time Trial 1", which names no vehicle), its
+// briefing and start, the race's two lessons skipped, then the throttle held.
+TEST_F(hubCars, TheChosenCarRacesAnEventThatNamesNone) {
+    std::ofstream(work + "/chosen.keys") << "18.5 Return 0.1\n"   // the first start's save prompt
+                                            "23 Return 0.1\n"     // the title
+                                            "25 Right 0.1\n"      // the blue driver
+                                            "27 Return 0.1\n"
+                                            "30 Return 0.1\n"     // the blue driver's first car
+                                            "34 Return 0.1\n"     // the hub's lesson
+                                            "36 Escape 0.1\n"
+                                            "37 Return 0.1\n"     // Menus
+                                            "38.5 Return 0.1\n"   // Event select
+                                            "44 Return 0.1\n"     // the briefing
+                                            "46 Return 0.1\n"     // start
+                                            "48 Return 0.1\n"     // the race's lessons
+                                            "50 Return 0.1\n"
+                                            "52 Return 0.1\n"
+                                            "54 MouseLeft 6\n";
+    e2e::gameRun game(work, {"PELMAR_FIXED_STEP=0.016667", "PELMAR_DRAW_EVERY=8",
+                             "PELMAR_KEY_SCRIPT=" + work + "/chosen.keys"});
+    ASSERT_TRUE(game.waitFor("pelmar: race 4 s ", 600)) << game.output;
+    EXPECT_EQ(game.closeAndWait(), 0);
+    const std::string& out = game.output;
+    EXPECT_NE(out.find("pelmar: hub player 0 drives yorrel\n"), std::string::npos) << out;
+    const size_t level = out.find("pelmar: level tst_e1 loaded");
+    ASSERT_NE(level, std::string::npos) << out;
+    EXPECT_EQ(out.find("pelmar: level player 0 drives yorrel\n", level), out.find("pelmar: level player 0 drives", level))
+        << out.substr(level, 300);
+    EXPECT_NE(out.find("pelmar: level player 0 drives yorrel\n", level), std::string::npos) << out.substr(level, 300);
+    const size_t missing = out.find("not loaded");
+    EXPECT_EQ(missing, std::string::npos) << out.substr(out.rfind('\n', missing) + 1, 200);
+    // The throttle moves it: some metres down the road by the race's fourth second.
+    const size_t fourth = out.find("pelmar: race 4 s position ", level);
+    ASSERT_NE(fourth, std::string::npos);
+    const float x = std::stof(out.substr(fourth + std::string("pelmar: race 4 s position ").size()));
+    EXPECT_GT(x, 10.0f) << out.substr(fourth, 100);
 }
 
 }  // namespace
