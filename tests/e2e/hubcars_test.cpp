@@ -1,7 +1,7 @@
 // The hub started for each driver colour (PELMAR_EVENT=hub:<colour>) with the
 // colour's first vehicle, and the green driver's with its first unlock chosen:
 // the car the player drives is whole in the sample packs, so the hub's log holds
-// no "not loaded" line for any of its files. And from a fresh profile by keyboard,
+// no "not loaded" line for any of its files. And from a first start by keyboard,
 // the blue driver's first car chosen in the vehicle select races an event that
 // names no vehicle of its own.
 #include <gtest/gtest.h>
@@ -62,26 +62,22 @@ TEST_F(hubCars, EachDriversCarLoadsWhole) {
     }
 }
 
-// Title, driver select (Right turns the carousel to the blue driver), vehicle
-// select (its first car), the hub's lesson skipped, its pause's Menus page, the
-// event select's first event ("Time Trial 1", which names no vehicle), its
-// briefing and start, the race's two lessons skipped, then the throttle held.
+// A first start's profile (its lessons seen): the title, the driver select
+// (Right turns the carousel to the blue driver), the vehicle select (its first
+// car), the hub's pause and its Menus page, the event select's first event
+// ("Time Trial 1", which names no vehicle), its briefing and start, then the
+// throttle held.
 TEST_F(hubCars, TheChosenCarRacesAnEventThatNamesNone) {
-    std::ofstream(work + "/chosen.keys") << "18.5 Return 0.1\n"   // the first start's save prompt
-                                            "23 Return 0.1\n"     // the title
-                                            "25 Right 0.1\n"      // the blue driver
-                                            "27 Return 0.1\n"
-                                            "30 Return 0.1\n"     // the blue driver's first car
-                                            "34 Return 0.1\n"     // the hub's lesson
-                                            "36 Escape 0.1\n"
-                                            "37 Return 0.1\n"     // Menus
-                                            "38.5 Return 0.1\n"   // Event select
-                                            "44 Return 0.1\n"     // the briefing
-                                            "46 Return 0.1\n"     // start
-                                            "48 Return 0.1\n"     // the race's lessons
-                                            "50 Return 0.1\n"
-                                            "52 Return 0.1\n"
-                                            "54 MouseLeft 6\n";
+    std::ofstream(work + "/chosen.keys") << "18.5 Return 0.1\n"   // the title
+                                            "20.5 Right 0.1\n"    // the blue driver
+                                            "22.5 Return 0.1\n"
+                                            "25.5 Return 0.1\n"   // the blue driver's first car
+                                            "29 Escape 0.1\n"
+                                            "30 Return 0.1\n"     // Menus
+                                            "31.5 Return 0.1\n"   // Event select
+                                            "37 Return 0.1\n"     // the briefing
+                                            "39 Return 0.1\n"     // start
+                                            "41 MouseLeft 20\n";
     e2e::gameRun game(work, {"PELMAR_FIXED_STEP=0.016667", "PELMAR_DRAW_EVERY=8",
                              "PELMAR_KEY_SCRIPT=" + work + "/chosen.keys"});
     ASSERT_TRUE(game.waitFor("pelmar: race 4 s ", 600)) << game.output;
