@@ -585,6 +585,10 @@ void gaHubUnlockScreen::restartReplay() {
             if (gaVehiclePhys* vehicle = player->getVehicle()) vehicle->setGhosted(true);
         }
     }
+    // The replayed run is the scene now: a race moment still shown would keep
+    // the car's body at its stored pose (hidden where the moment stored none)
+    // while the driver replays.
+    if (ga3dSnapShot* snap = ga3dSnapShot::current) snap->endShowing();
     level.run(gaRaceStep::resetCars);
     if (gaRaceManager* race = gaRaceManager::instance()) race->replayMode = kReplayLoop;
     level.run(gaRaceStep::resetCameraModes);

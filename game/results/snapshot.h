@@ -161,6 +161,12 @@ public:
     void capture(int32_t reason);
     void showNextSnapshot();
     bool showing() const { return viewIndex != -1; }
+    // Leaves the shown moment: the live scene is drawn again, the cars' node
+    // trees pose from their own state instead of the moment's stored poses.
+    void endShowing() {
+        viewIndex = -1;
+        viewTimer = 0.0f;
+    }
 
     // Particle systems are registered once each (a counted reference, so a moment
     // never points at a freed system) and dropped by their owner or at unload.

@@ -1,6 +1,7 @@
 // The real binary, headless, by keyboard (career_road.keys): a green driver with a
 // first-start profile passes the top-speed run of the first stage page, which
-// opens the second green vehicle: the unlock screen announces it. Back in the hub
+// opens the second green vehicle: the unlock screen announces it over the run's
+// replay, the car drawn whole behind its panel. Back in the hub
 // the pause's travel page takes the car to the career department, whose
 // achievements and statistics pages are pictured and audited: the achievements'
 // detail of the highlighted row stands on its own plate beside the list, the
@@ -69,6 +70,21 @@ std::vector<const drawaudit::Item*> careerShown(const drawaudit::DrawList& list,
     return out;
 }
 
+// Pixels of a box that are plainly blue, as the quontel's blue paint under the
+// unlock screen's dimming (about a fifth of 0x2e65bc): blue well above red and
+// green, which the grey road and the teal verges never are.
+uint32_t dimmedBluePaint(const capturetest::CapturedBmp& p, uint32_t x0, uint32_t y0, uint32_t x1, uint32_t y1) {
+    uint32_t count = 0;
+    for (uint32_t y = y0; y < y1; ++y)
+        for (uint32_t x = x0; x < x1; ++x) {
+            const uint32_t c = p.rgb(x, y);
+            if (c & 0xFF000000u) continue;
+            const int r = int(c >> 16 & 0xFF), g = int(c >> 8 & 0xFF), b = int(c & 0xFF);
+            count += b > r + 18 && b > g + 10 ? 1 : 0;
+        }
+    return count;
+}
+
 TEST_F(careerRoad, TheFirstUnlockOfAGreenDriverThenTheCareerPages) {
     // A first-start profile whose total time is 5388 s: with the run's 12 s race
     // clock the statistics show 5400 s, "1h 30m" ("1h 29m" without it).
@@ -103,6 +119,10 @@ TEST_F(careerRoad, TheFirstUnlockOfAGreenDriverThenTheCareerPages) {
     EXPECT_EQ(shown.drawList.textsWith("KQ-9").size(), 1u);
     // The continue prompt names its key once, after the word.
     EXPECT_EQ(shown.drawList.textsWith("Continue [Return]").size(), 1u);
+    // Behind the panel the run replays with the whole car: below the panel, where
+    // the chase camera holds the car, its body's blue paint shows through the
+    // dimming, not only the driver above it.
+    EXPECT_GT(dimmedBluePaint(shown.picture, 440, 462, 840, 600), 1000u) << "no car body behind the unlock panel";
 
     // The achievements: the list's top row is the highlighted one, and the
     // detail panel repeats it on a plate of its own, apart from the list's.

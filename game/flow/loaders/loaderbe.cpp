@@ -383,6 +383,15 @@ void gaLoaderBE::load() {
                   setup && setup->levelName.isValid() ? setup->levelName.c_str() : "(none)",
                   list ? int(list->allPlayers.size()) : 0, hasGround || (g_ground && g_ground->fromModel) ? "model" : "slab");
     trace(line);
+    // The vehicle each local player was given: the event's own or the one the
+    // driver chose.
+    if (list)
+        for (gaPlayerBase* player : list->localPlayers)
+            if (player) {
+                std::snprintf(line, sizeof line, "level player %d drives %s", player->playerIndex(),
+                              player->vehicleId.isValid() ? player->vehicleId.c_str() : "(none)");
+                trace(line);
+            }
 }
 
 void gaLoaderBE::unload() {
