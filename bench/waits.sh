@@ -78,15 +78,22 @@ run "$work/fe" "$work/fe.log" "pelmar: hub 1 s" 150 PELMAR_PAD_SCRIPT="$work/fro
 # starts from the title's entry (PELMAR_EVENT), as the event select's start
 # does; the throttle is held through the drag race; back leaves the results,
 # and the unlock screen leads to the hub.
-printf '0 0 0 255 0 0\n70 8192 0 255 0 0\n70.1 0 0 255 0 0\n' > "$work/race.pad"
+# The race's end comes at a time that depends on the lessons before it: back is
+# pressed every 4 s from 70 s on, and the row counts from the first press after
+# the results are shown.
+{
+  echo "0 0 0 255 0 0"
+  for t in $(seq 70 4 150); do echo "$t 8192 0 255 0 0"; echo "$t.1 0 0 255 0 0"; done
+} > "$work/race.pad"
 prepare "$work/race" "$work/fe/data/Pelmar/Pelmar/save.bin"
 run "$work/race" "$work/race.log" "pelmar: hub 1 s" 200 PELMAR_PAD_SCRIPT="$work/race.pad" PELMAR_EVENT=tst_dragrace
 
 # One row: from the first line matching the start (a press of the button at
 # or after a pad time, or a line) to the first frame after the entry of the
 # target state that shows its screen (after any lesson shown first).
-row() {  # log label start-kind start-value target-state
-  awk -v label="$2" -v kind="$3" -v value="$4" -v target="$5" '
+# With a gate, only a press after a line holding the gate counts.
+row() {  # log label start-kind start-value target-state [gate]
+  awk -v label="$2" -v kind="$3" -v value="$4" -v target="$5" -v gate="${6:-}" '
     function flush() {
       total = end - begin
       other = total - load - save - hold - lesson
@@ -94,6 +101,7 @@ row() {  # log label start-kind start-value target-state
       done = 1
     }
     done { next }
+    !started && gate != "" && !gated { if (index($0, gate) > 0) gated = 1; next }
     !started {
       split(value, press, "@")
       if (kind == "press" && $2 == "pelmar:" && $3 == "pad" && $5 == press[1] && $7 + 0 >= press[2] - 0.01) { started = 1; begin = $1 }
@@ -118,6 +126,6 @@ row "$work/fe.log" "title -> driver select" press 4096@32 "6 gaDriverSelect"
 row "$work/fe.log" "driver select -> vehicle select" press 4096@42 "7 gaVehicleSelect"
 row "$work/fe.log" "vehicle select -> hub" press 4096@54 "30 gaRaceFacility"
 row "$work/race.log" "event start (title entry) -> race" line "pelmar: event tst_dragrace" "28 gaRace"
-row "$work/race.log" "results -> hub" press 8192@70 "30 gaRaceFacility"
+row "$work/race.log" "results -> hub" press 8192@70 "30 gaRaceFacility" "pelmar: results shown"
 echo "load: the loaders' unload, begin and load; hold: the minimum show times and the saving hold; lesson: a"
 echo "first-visit lesson shown before the screen (the player may skip it); other: fades, transitions, frames."
