@@ -28,6 +28,7 @@
 #include <vector>
 
 #include "support/capturedbmp.h"
+#include "support/countdowncolour.h"
 #include "support/drawlistaudit.h"
 #include "support/gamerun.h"
 #include "support/sharedrun.h"
@@ -198,29 +199,7 @@ TEST_F(raceStart, TheCarIsSeenThroughTheStartAndTheSkyAndGroundAreDrawn) {
     for (const scenery& s : kScenery) EXPECT_GE(mostSeen[s.what], 1) << s.what << " is not seen";
 }
 
-// The strongest channel of a pixel when it stands out (0 red, 1 green, 2
-// blue), else -1.
-int dominant(uint32_t rgb) {
-    const int c[3] = {int(rgb >> 16 & 0xFF), int(rgb >> 8 & 0xFF), int(rgb & 0xFF)};
-    const int top = int(std::max_element(c, c + 3) - c);
-    for (int i = 0; i < 3; ++i)
-        if (i != top && c[top] - c[i] < 50) return -1;
-    return top;
-}
-
-// The colour of the countdown's number in the middle of the screen (as
-// `dominant`), else -1. The numbers add to what is behind them: over a bright
-// sky their colour saturates, so the points of the number's square vote.
-int middleColour(const capturetest::CapturedBmp& picture) {
-    int votes[3] = {0, 0, 0};
-    for (int dy = -56; dy <= 56; dy += 14)
-        for (int dx = -56; dx <= 56; dx += 14) {
-            const int c = dominant(picture.rgb(uint32_t(640 + dx), uint32_t(360 + dy)));
-            if (c >= 0) ++votes[c];
-        }
-    const int top = int(std::max_element(votes, votes + 3) - votes);
-    return votes[top] >= 3 ? top : -1;
-}
+using countdowntest::middleColour;
 
 TEST_F(raceStart, TheDragRaceCountsDownThreeTwoOneThenShowsItsHud) {
     // The countdown's numbers in the middle: 3 blue, 2 green, 1 red in the
