@@ -53,13 +53,7 @@ constexpr const char* kAchievementNames[50] = {
 
 // The share of a box's pixels (every second one each way) within 40 of a colour.
 float careerShareNear(const capturetest::CapturedBmp& p, const drawaudit::Item& box, uint32_t colour) {
-    int n = 0, near = 0;
-    for (float y = std::max(box.top, 0.0f) + 0.5f; y < std::min(box.bottom, 720.0f); y += 2.0f)
-        for (float x = std::max(box.left, 0.0f) + 0.5f; x < std::min(box.right, 1280.0f); x += 2.0f) {
-            ++n;
-            near += p.near(uint32_t(x), uint32_t(y), colour, 40) ? 1 : 0;
-        }
-    return n ? float(near) / float(n) : 0.0f;
+    return e2e::boxShareNear(p, box, colour, 2.0f);
 }
 
 // The sprites of a texture drawn at more than a trace of alpha.

@@ -668,16 +668,7 @@ TEST_F(keyboardFlow, TheEventSelectsDotsCarBestFigureAndBoard) {
     EXPECT_NEAR(a[0]->bottom, b[0]->bottom, 1.0f);
 }
 
-// The share of a box's pixels within 40 of a colour.
-float boxShareNear(const capturetest::CapturedBmp& p, const drawaudit::Item& box, uint32_t colour) {
-    int n = 0, near = 0;
-    for (float y = std::max(box.top, 0.0f) + 0.5f; y < std::min(box.bottom, 720.0f); y += 1.0f)
-        for (float x = std::max(box.left, 0.0f) + 0.5f; x < std::min(box.right, 1280.0f); x += 1.0f) {
-            ++n;
-            near += p.near(uint32_t(x), uint32_t(y), colour, 40) ? 1 : 0;
-        }
-    return n ? float(near) / float(n) : 0.0f;
-}
+using e2e::boxShareNear;
 
 // The hub pause's controls page shows a pad (its sticks and buttons) under the
 // layout's label lines, not a blank pale plate; the key list's title stands

@@ -6,6 +6,8 @@
 // that does not stand out from what lies behind it.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -111,6 +113,19 @@ inline CheckedPicture checkPicture(const std::string& work, const std::string& t
     }
     EXPECT_LT(drawaudit::missingTextureColour(out.picture), 20) << name << ": the missing-texture colour shows";
     return out;
+}
+
+// The share of a box's pixels within 40 of a colour, reading every `step`-th
+// pixel each way (the box clipped to the 1280 x 720 window).
+inline float boxShareNear(const capturetest::CapturedBmp& p, const drawaudit::Item& box, uint32_t colour,
+                          float step = 1.0f) {
+    int n = 0, near = 0;
+    for (float y = std::max(box.top, 0.0f) + 0.5f; y < std::min(box.bottom, 720.0f); y += step)
+        for (float x = std::max(box.left, 0.0f) + 0.5f; x < std::min(box.right, 1280.0f); x += step) {
+            ++n;
+            near += p.near(uint32_t(x), uint32_t(y), colour, 40) ? 1 : 0;
+        }
+    return n ? float(near) / float(n) : 0.0f;
 }
 
 }  // namespace e2e
