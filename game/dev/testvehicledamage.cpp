@@ -14,6 +14,7 @@
 #include "engine/visual/visual3d.h"
 #include "engine/visual/visualshader.h"
 #include "game/camera/camerafly.h"
+#include "game/base/statemanager.h"
 #include "game/base/steptime.h"
 
 namespace {
@@ -184,6 +185,10 @@ void gaTestVehicleDamage::readControls(float seconds) {
         }
         carNode->fadeState = gaViewerCarNode::kFadingIn;
         showVehicleText(vehicleNames[currentVehicle].substr(0, 255));
+        // Traced with the frames: the frame a loaded model is shown on is what
+        // a scripted run's pictures depend on.
+        if (gaStateManager::traceChanges)
+            std::fprintf(stderr, "pelmar: vehicle test shows %s\n", vehicleNames[currentVehicle].c_str());
     }
 }
 

@@ -5,6 +5,9 @@
 #include <cstring>
 
 #include "platform/host/os/asyncfile.h"
+#include "platform/host/os/fixedstep.h"
+#include "platform/host/os/slowloads.h"
+#include "platform/host/os/thread.h"
 #include "platform/win/core/hostfile.h"
 #include "platform/win/core/packedfile.h"
 #include "platform/win/core/packstream.h"
@@ -14,6 +17,8 @@ namespace {
 wsFileManager* g_fileManager = nullptr;
 const char kNoDataText[] = "Failed to find data packfile!";
 const char kNoZipText[] = "Failed to read from zipfile!";
+// How long a poll waits for its read with the fixed step, at most.
+constexpr uint32_t kFixedStepReadBoundMs = 60000;
 
 bool readWholeFile(const std::string& path, std::vector<uint8_t>& bytes) {
   hostFile f;
@@ -298,6 +303,7 @@ uint32_t wsFileManager::run() {
 }
 
 void wsFileManager::serve(wsReadRequest& r) {
+  if (const uint32_t slow = host::slowLoadsMilliseconds()) host::sleepMilliseconds(slow);
   uint32_t done = 0;
   if (r.file == nullptr) {
     // nothing can be read
@@ -343,6 +349,18 @@ int32_t wsFileManager::readStatus(int32_t id) {
   if (id < 0) return kReadInvalid;
   int32_t state = takeFinished(id, nullptr);
   if (state != 0) return state;
+  // With the fixed step a read is over at its first poll: how many frames a
+  // load takes must not depend on how fast the loader thread gets through
+  // its queue. The bound only keeps a stuck reader from hanging the game.
+  if (host::fixedStep().on) {
+    for (uint32_t waited = 0; waited < kFixedStepReadBoundMs; ++waited) {
+      bool known = false;
+      state = takeFinished(id, &known);
+      if (state != 0) return state;
+      if (!known) break;
+      host::sleepMilliseconds(1);
+    }
+  }
   host::CriticalSectionLock lock(m_requestLock);
   for (const auto& r : m_incoming) {
     if (r->id == id) return kReadQueued;

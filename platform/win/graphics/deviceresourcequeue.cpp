@@ -3,11 +3,16 @@
 #include <algorithm>
 
 #include "platform/host/gpu/textureloader.h"
+#include "platform/host/os/fixedstep.h"
+#include "platform/host/os/slowloads.h"
+#include "platform/host/os/thread.h"
 
 namespace {
 
 constexpr size_t kDdsHeaderEnd = 116;
 constexpr uint32_t kDdsCubeMap = 0x200;
+// How long a ticket poll waits for the render thread with the fixed step, at most.
+constexpr uint32_t kFixedStepTicketBoundMs = 60000;
 
 uint32_t readWord(const uint8_t* p) {
     return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
@@ -26,11 +31,14 @@ wsDeviceResourceQueue::~wsDeviceResourceQueue() { releaseDevice(); }
 void wsDeviceResourceQueue::setDevice(hostgpu::Device* d, uint32_t threadId) {
     if (d) d->addRef();
     releaseDevice();
+    host::CriticalSectionLock guard(serviceLock);
     device = d;
     ownerThreadId = threadId;
 }
 
+// Under the service lock: a fixed-step ticket poll reads whether a device serves the queue.
 void wsDeviceResourceQueue::releaseDevice() {
+    host::CriticalSectionLock guard(serviceLock);
     if (device) device->release();
     device = nullptr;
 }
@@ -69,7 +77,23 @@ void wsDeviceResourceQueue::releaseLater(hostgpu::Object* object) {
 
 bool wsDeviceResourceQueue::isTicketDone(uint32_t ticket) {
     if (ticket == 0) return true;
+    // With the fixed step a creation is over at its first poll, so a load
+    // takes the same frames however far the render thread has got. A poll
+    // comes a frame after its request at the earliest, and that frame's draw
+    // serves the queue; without a device nobody serves it, and the bound
+    // only keeps a stopped renderer from hanging the game.
+    bool serving = false;
+    if (!host::fixedStep().on) return ticketServed(ticket, serving);
+    for (uint32_t waited = 0; waited < kFixedStepTicketBoundMs; ++waited) {
+        if (ticketServed(ticket, serving) || !serving) break;
+        host::sleepMilliseconds(1);
+    }
+    return ticketServed(ticket, serving);
+}
+
+bool wsDeviceResourceQueue::ticketServed(uint32_t ticket, bool& serving) {
     host::CriticalSectionLock guard(serviceLock);
+    serving = device != nullptr;
     auto has = [ticket](const Request& r) { return r.ticket == ticket; };
     if (std::any_of(deferredRequests.begin(), deferredRequests.end(), has)) return false;
     // Requests and ticket queries come from the one game thread, so the
@@ -110,6 +134,8 @@ void wsDeviceResourceQueue::service() {
     }
     workRequests.insert(workRequests.end(), deferredRequests.begin(), deferredRequests.end());
     deferredRequests.clear();
+    if (const uint32_t slow = host::slowLoadsMilliseconds(); slow && !workRequests.empty())
+        host::sleepMilliseconds(slow);
 
     for (Request& p : workRequests) {
         if (p.delay > 0) {

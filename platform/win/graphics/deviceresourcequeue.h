@@ -50,6 +50,8 @@ public:
     uint32_t requestTexture(wsTextureEntry* target, const uint8_t* fileData, uint32_t fileSize, uint32_t delay);
     void releaseTexture(wsTextureEntry* entry);
     void releaseLater(hostgpu::Object* object);
+    // Whether the creation of the ticket is over; with the fixed step it
+    // waits for the render thread to serve it.
     bool isTicketDone(uint32_t ticket);
     void cancelTickets(uint32_t first, uint32_t last);
 
@@ -68,6 +70,10 @@ public:
                                                 uint32_t levels);
 
 private:
+    // Whether the request of the ticket was served (or cancelled); `serving`
+    // tells whether a device serves the queue.
+    bool ticketServed(uint32_t ticket, bool& serving);
+
     hostgpu::Device* device = nullptr;
     uint32_t ownerThreadId = 0;
     host::CriticalSection requestLock;
