@@ -1,6 +1,7 @@
 // The real binary, headless, by keyboard (career_road.keys): a green driver with a
 // first-start profile passes the top-speed run of the first stage page, which
-// opens the second green vehicle: the unlock screen announces it over the run's
+// opens the second green vehicle: the results show a moment of the run with the
+// car in it, and the unlock screen announces the vehicle over the run's
 // replay, the car drawn whole behind its panel. Back in the hub
 // the pause's travel page takes the car to the career department, whose
 // achievements and statistics pages are pictured and audited: the achievements'
@@ -91,7 +92,8 @@ TEST_F(careerRoad, TheFirstUnlockOfAGreenDriverThenTheCareerPages) {
 
     e2e::gameRun game(work, {"PELMAR_EVENT=g1_event", "PELMAR_FIXED_STEP=0.016667,3",
                              "PELMAR_KEY_SCRIPT=" + e2e::padScript("career_road.keys"),
-                             "PELMAR_CAPTURE=window:unlock@920,window:achievements@1280,window:statistics@1470"});
+                             "PELMAR_CAPTURE=window:results@840,window:unlock@920,window:achievements@1280,"
+                             "window:statistics@1470"});
     ASSERT_TRUE(game.waitFor("pelmar: captured statistics.bmp", 600)) << game.output;
     EXPECT_EQ(game.closeAndWait(), 0);
     const std::string& out = game.output;
@@ -107,6 +109,14 @@ TEST_F(careerRoad, TheFirstUnlockOfAGreenDriverThenTheCareerPages) {
     ASSERT_NE(std::string::npos, line) << out;
     EXPECT_EQ(std::string::npos, out.find("pelmar: unlock line", line + 1)) << "one line only";
     EXPECT_LT(out.find("pelmar: captured unlock.bmp", line), out.find("pelmar: unlock continue", line));
+    // The results show a moment of the run through its orbit camera: the car
+    // stands in the middle of the screen, its body's blue paint dimmed under the
+    // sheet (the race's last chase view, behind the car's finish, showed the road
+    // alone).
+    ASSERT_NE(std::string::npos, out.find("pelmar: captured results.bmp", results)) << out;
+    EXPECT_LT(out.find("pelmar: captured results.bmp", results), unlock);
+    const e2e::CheckedPicture moment = e2e::checkPicture(work, "careerRoad", "results");
+    EXPECT_GT(dimmedBluePaint(moment.picture, 420, 400, 840, 615), 1000u) << "no car in the results' race moment";
     EXPECT_NE(std::string::npos, out.find("pelmar: state 27 gaLoadSaveScreen -> 30 gaRaceFacility", line));
     const e2e::CheckedPicture shown = e2e::checkPicture(work, "careerRoad", "unlock");
     EXPECT_EQ(shown.drawList.textsWith("Unlocked!").size(), 1u);
