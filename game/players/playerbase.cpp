@@ -7,6 +7,7 @@
 #include "engine/core/math/matrix43.h"
 #include "game/audio/soundmanager.h"
 #include "game/base/event/eventsetup.h"
+#include "game/base/raceachievementflags.h"
 #include "game/base/steptime.h"
 #include "game/level/path/nodemanager.h"
 #include "game/level/path/nodetrackerstate.h"
@@ -380,6 +381,9 @@ bool gaPlayerBase::fallTest() {
     }
     if (s && s->event.respawnAllowed) {
         respawnByReset = 1;
+        // The car is put back on its wheels: an event passed after that earns
+        // its achievement.
+        if (gaRaceAchievementFlags* flags = gaRaceAchievementFlags::instance()) flags->recoveryUsed = 1;
         deathPlaneHit = 0;
         gaRaceLevel::current().resetPlayerControls();
         respawnAtNearestPoint();

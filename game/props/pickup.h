@@ -39,7 +39,7 @@ struct gaPickupServices {
     static inline uint32_t (*triggerTokensPlaced)() = nullptr;
     // The first player's race count of collected tokens goes up by one.
     static inline void (*addRaceToken)() = nullptr;
-    // The data tracker counts a token pickup (kind 0).
+    // The data tracker counts a boost pad's pickup (kind 0) as a boost used.
     static inline void (*countTokenPickup)() = nullptr;
 };
 

@@ -278,7 +278,7 @@ void gaInstallPropWiring() {
         return p ? p->countCollectedUniversalPickups() : 0u;
     };
     gaPickupServices::addRaceToken = [] {
-        if (gaDataTracker* tracker = gaDataTracker::instance()) tracker->countTokenPickup(0);
+        if (gaDataTracker* tracker = gaDataTracker::instance()) tracker->addRaceToken(0);
     };
     gaPickupServices::countTokenPickup = [] {
         if (gaDataTracker* tracker = gaDataTracker::instance()) tracker->countTokenPickup(0);

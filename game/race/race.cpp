@@ -21,6 +21,7 @@
 #include "game/hud/hudmanager.h"
 #include "game/input/inputmanager.h"
 #include "game/level/obstacles/wallofdeath.h"
+#include "game/online/achievementmanager.h"
 #include "game/hud/hudmanager.h"
 #include "game/hud/hudids.h"
 #include "game/hud/meters/huditemwheeliebalance.h"
@@ -334,6 +335,9 @@ void gaRace::checkTimeLimit() {
             tracker->hideComboDisplay();
         }
         postRaceDelay = type == 13 ? 1.15f : 0.0001f;
+        // A wall-of-death run that reaches its end has been ridden out.
+        if (type == 25)
+            if (gaAchievementManager* achievements = gaAchievementManager::instance()) achievements->award(27);
         if (gaStateManager::traceChanges) {
             const elVec3 at = first ? first->position() : elVec3();
             std::fprintf(stderr, "pelmar: race over time %.4f result %.4f position %.3f %.3f %.3f\n", raceClock,
@@ -564,7 +568,18 @@ void gaRace::applyEventRules() {
     case 31:
         if (countdownClock <= 0.0f) endRace(*race);
         break;
-    case 29:
+    case 29: {
+        // The chase ends when the first player catches ghost 0.
+        gaPlayerList* list = gaPlayerList::instance();
+        gaPlayerBase* ghost = list ? list->ghostByNumber[0] : nullptr;
+        gaVehiclePhys* mine = first ? first->getVehicle() : nullptr;
+        gaVehiclePhys* theirs = ghost ? ghost->getVehicle() : nullptr;
+        const bool caught = mine && theirs &&
+                            ghostCaught(first->position(), 2.0f * mine->bodyHalfExtents.z, ghost->position(),
+                                        2.0f * theirs->bodyHalfExtents.z);
+        ghostChaseRule(first, caught);
+        break;
+    }
     case 30:
         if (first) {
             first->recordFinish();
@@ -573,6 +588,25 @@ void gaRace::applyEventRules() {
         break;
     default:
         break;
+    }
+}
+
+bool gaRace::ghostCaught(const elVec3& player, float playerLength, const elVec3& ghost, float ghostLength) {
+    const float reach = 0.5f * playerLength + 0.5f * ghostLength;
+    return elVec3::distanceSquared(player, ghost) <= reach * reach;
+}
+
+void gaRace::ghostChaseRule(gaPlayerBase* first, bool caught) {
+    gaRaceManager* race = gaRaceManager::instance();
+    if (!first || !race) return;
+    first->recordFinish();
+    if (caught) {
+        // Caught: the run counts (the chase starts it as invalid) and is over.
+        if (gaDataTracker* tracker = gaDataTracker::instance()) tracker->setResultInvalid(0, false);
+        if (gaAchievementManager* achievements = gaAchievementManager::instance()) achievements->award(26);
+        endRace(*race);
+    } else if ((first->result >= 0.0f && first->status == 0) || countdownClock <= 0.0f) {
+        endRace(*race);
     }
 }
 

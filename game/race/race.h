@@ -5,6 +5,7 @@
 // to the pre-results state (15). The test race (39) forwards to it.
 #include <cstdint>
 
+#include "engine/core/math/vec.h"
 #include "game/base/state.h"
 
 class gaHUDItemEliminationCountdown;
@@ -50,6 +51,13 @@ public:
     // Every 3 s while the list holds a ghost: the first player's score against the
     // first ghost, added to the combo as message 97.
     void ghostDriverRule(class gaPlayerBase* first);
+    // The ghost chase (type 29): the first player and the ghost touch when their
+    // spheres, each of half its car's length, meet.
+    static bool ghostCaught(const elVec3& player, float playerLength, const elVec3& ghost, float ghostLength);
+    // The ghost-chase rule for the first player: the finish is recorded; a
+    // caught ghost makes the run valid, awards its achievement and ends the
+    // race; otherwise the race ends with a result or when the time is up.
+    void ghostChaseRule(class gaPlayerBase* first, bool caught);
     // The tire-burnout rule (type 13) for every local player, one sub-step.
     void burnoutRule();
     // The burnout meter's rise per second from the vehicle's wheel spin: speed in

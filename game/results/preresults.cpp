@@ -238,6 +238,7 @@ int32_t gaPreResults::evaluateRace() {
         const char* name = event.eventName.c_str();
         const char* vehicle = event.vehicle.c_str();
         const gaRaceAchievementFlags* flags = gaRaceAchievementFlags::instance();
+        if (flags && flags->recoveryUsed) award(35);
         if (type == kDragRace && flags && !flags->parachuteUsed) award(36);
         if (type == 6 || std::strstr(name, "y29_event")) award(28);
         if (allSpecialEventsGraded()) award(29);

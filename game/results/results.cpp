@@ -129,6 +129,7 @@ void gaResults::update() {
     updateLeaderboardArrows(stepTimeScaled);
     if (runPendingAction()) return;
     if (ga3dSnapShot* snap = ga3dSnapShot::current) snap->updateViewer(stepTimeScaled);
+    gaResultsHost::current().updateCameras();
     handleInput();
     const int32_t ticksBefore = tally.ticks;
     tally.update(stepTimeScaled);

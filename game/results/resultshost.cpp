@@ -39,6 +39,8 @@ void gaResultsHost::setScreenEffects(bool on) {
     if (gaFxManager* fx = gaFxManager::instance()) fx->setScreenEffectsEnabled(on);
 }
 
+void gaResultsHost::updateCameras() { gaRaceLevel::current().run(gaRaceStep::updateCameras); }
+
 bool gaResultsHost::isFading() { return gaRaceLevel::current().isFading(); }
 
 uint32_t gaResultsHost::pressedButtons() {

@@ -52,6 +52,11 @@ public:
     // on-fire overlays among them); the default host switches the level
     // effects manager's.
     virtual void setScreenEffects(bool on);
+    // The race's cameras, once a frame: the players' camera controllers blend
+    // their active cameras into the views, so the shown race moment is seen
+    // through its orbit camera. The default host runs the race level's camera
+    // step (the camera set, then the views take their cameras).
+    virtual void updateCameras();
 
     // The host in use (the default one until a test installs its own).
     static gaResultsHost& current();

@@ -291,11 +291,17 @@ void gaDataTracker::countSpecialUsed(int32_t player) {
     if (careerValue(gaSaveGameChunkStats::STAT_SpecialsUsed) + static_cast<float>(s->specialsUsed) >= 100.0f) award(34);
 }
 
+// A boost pad driven over (pickup kind 0): one boost used; 5000 over the career
+// earn their achievement.
 void gaDataTracker::countTokenPickup(int32_t player) {
     gaRaceStats* s = getPlayerStats(player);
     if (!s) return;
-    ++s->tokenPickups;
-    if (careerValue(gaSaveGameChunkStats::STAT_TokensCollect) + static_cast<float>(s->tokenPickups) >= 5000.0f) award(37);
+    ++s->boostsUsed;
+    if (careerValue(gaSaveGameChunkStats::STAT_BoostsUsed) + static_cast<float>(s->boostsUsed) >= 5000.0f) award(37);
+}
+
+void gaDataTracker::addRaceToken(int32_t player) {
+    if (gaRaceStats* s = getPlayerStats(player)) ++s->tokenPickups;
 }
 
 void gaDataTracker::countSpecialEarned(int32_t player) {

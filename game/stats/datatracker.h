@@ -41,7 +41,10 @@ public:
     void addCrashDamage(int32_t player, int32_t points);
 
     void countSpecialUsed(int32_t player);
+    // A boost pad's pickup (kind 0): the race's boosts used.
     void countTokenPickup(int32_t player);
+    // A token (kinds 1..3) collected: the race's count of tokens.
+    void addRaceToken(int32_t player);
     void countSpecialEarned(int32_t player);
     void recordLongestWheelie(int32_t player, float seconds);
     void recordLongestStoppie(int32_t player, float seconds);

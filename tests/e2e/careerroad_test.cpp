@@ -1,6 +1,7 @@
 // The real binary, headless, by keyboard (career_road.keys): a green driver with a
 // first-start profile passes the top-speed run of the first stage page, which
-// opens the second green vehicle: the unlock screen announces it over the run's
+// opens the second green vehicle: the results show a moment of the run with the
+// car in it, and the unlock screen announces the vehicle over the run's
 // replay, the car drawn whole behind its panel. Back in the hub
 // the pause's travel page takes the car to the career department, whose
 // achievements and statistics pages are pictured and audited: the achievements'
@@ -91,7 +92,8 @@ TEST_F(careerRoad, TheFirstUnlockOfAGreenDriverThenTheCareerPages) {
 
     e2e::gameRun game(work, {"PELMAR_EVENT=g1_event", "PELMAR_FIXED_STEP=0.016667,3",
                              "PELMAR_KEY_SCRIPT=" + e2e::padScript("career_road.keys"),
-                             "PELMAR_CAPTURE=window:unlock@920,window:achievements@1280,window:statistics@1470"});
+                             "PELMAR_CAPTURE=window:results@840,window:unlock@920,window:achievements@1280,"
+                             "window:statistics@1470"});
     ASSERT_TRUE(game.waitFor("pelmar: captured statistics.bmp", 600)) << game.output;
     EXPECT_EQ(game.closeAndWait(), 0);
     const std::string& out = game.output;
@@ -107,6 +109,14 @@ TEST_F(careerRoad, TheFirstUnlockOfAGreenDriverThenTheCareerPages) {
     ASSERT_NE(std::string::npos, line) << out;
     EXPECT_EQ(std::string::npos, out.find("pelmar: unlock line", line + 1)) << "one line only";
     EXPECT_LT(out.find("pelmar: captured unlock.bmp", line), out.find("pelmar: unlock continue", line));
+    // The results show a moment of the run through its orbit camera: the car
+    // stands in the middle of the screen, its body's blue paint dimmed under the
+    // sheet (the race's last chase view, behind the car's finish, showed the road
+    // alone).
+    ASSERT_NE(std::string::npos, out.find("pelmar: captured results.bmp", results)) << out;
+    EXPECT_LT(out.find("pelmar: captured results.bmp", results), unlock);
+    const e2e::CheckedPicture moment = e2e::checkPicture(work, "careerRoad", "results");
+    EXPECT_GT(dimmedBluePaint(moment.picture, 420, 400, 840, 615), 1000u) << "no car in the results' race moment";
     EXPECT_NE(std::string::npos, out.find("pelmar: state 27 gaLoadSaveScreen -> 30 gaRaceFacility", line));
     const e2e::CheckedPicture shown = e2e::checkPicture(work, "careerRoad", "unlock");
     EXPECT_EQ(shown.drawList.textsWith("Unlocked!").size(), 1u);
@@ -184,9 +194,10 @@ TEST_F(careerRoad, TheFirstUnlockOfAGreenDriverThenTheCareerPages) {
 // them: the department marks its achievements option "new" with a word on a
 // plate, not a flat square. The achievements are walked down to their last
 // entry, which reaches the detail panel; pictured at the top, round each
-// earned row (0, 5, 30, 49) in each place of the window and at the end, every
-// row in sight and the detail carry the green earned mark when earned and the
-// orange open box otherwise; the count line stands clear of the title;
+// earned row (0, 5, 30, 49) in each place of the window, at the longest
+// one-word name (22) and at the end, every row in sight and the detail carry
+// the green earned mark when earned and the orange open box otherwise; a
+// one-word name stands whole in the detail; the count line stands clear of the title;
 // the list's and the detail's plates stand apart, the detail's texts inside
 // its plate and the strips between the rows; the arrows are arrows. The
 // statistics' separators run between their rows.
@@ -211,7 +222,7 @@ TEST_F(careerRoad, TheAchievementsWalkToTheirLastEntryAndMarkTheEarnedOnes) {
                              "PELMAR_KEY_SCRIPT=" + work + "/walk.keys",
                              "PELMAR_CAPTURE=window:department@1850,window:achievementstop@2088,"
                              "window:achievementsfirst@2120,window:achievementsfour@2153,"
-                             "window:achievementstwentyeight@2513,window:achievementsthirty@2543,"
+                             "window:achievementstwentytwo@2423,window:achievementstwentyeight@2513,window:achievementsthirty@2543,"
                              "window:achievementsfortyseven@2798,window:achievementslast@2950,"
                              "window:statisticsrows@3350"});
     ASSERT_TRUE(game.waitFor("pelmar: captured statisticsrows.bmp", 600)) << game.output;
@@ -231,13 +242,14 @@ TEST_F(careerRoad, TheAchievementsWalkToTheirLastEntryAndMarkTheEarnedOnes) {
     // The window's top row is the highlighted one; the window holds it and the
     // (up to) two rows below it. A Down every 0.25 s from 35 s moves it one row:
     // the pictures are taken between the presses, at the top of the list, round
-    // each earned row (first, middle and last place in the window) and at the end.
+    // each earned row (first, middle and last place in the window), at
+    // "Annihilation" and at the end.
     const struct {
         const char* picture;
         int highlighted;
     } pages[] = {
         {"achievementstop", 0},   {"achievementsfirst", 2},       {"achievementsfour", 4},
-        {"achievementstwentyeight", 28}, {"achievementsthirty", 30}, {"achievementsfortyseven", 47},
+        {"achievementstwentytwo", 22}, {"achievementstwentyeight", 28}, {"achievementsthirty", 30}, {"achievementsfortyseven", 47},
         {"achievementslast", 49},
     };
     // The profile's earned ids: those of the online service's store.
@@ -257,6 +269,12 @@ TEST_F(careerRoad, TheAchievementsWalkToTheirLastEntryAndMarkTheEarnedOnes) {
         const std::vector<const drawaudit::Item*> names = textsSpelled(list, kAchievementNames[page.highlighted]);
         ASSERT_EQ(names.size(), 2u);
         const drawaudit::Item* detailName = names[0]->left > names[1]->left ? names[0] : names[1];
+        // A name of one word stands whole on one line in the detail, as in its
+        // list row ("Annihilation" was split, its last letter on a line of its own).
+        const drawaudit::Item* rowName = detailName == names[0] ? names[1] : names[0];
+        if (std::string(kAchievementNames[page.highlighted]).find(' ') == std::string::npos)
+            EXPECT_LT(detailName->bottom - detailName->top, 1.5f * (rowName->bottom - rowName->top))
+                << drawaudit::describe(*detailName) << " / " << drawaudit::describe(*rowName);
         // The count line stands clear of the department's title.
         const std::vector<const drawaudit::Item*> count = list.textsWith("of 50");
         const std::vector<const drawaudit::Item*> title = list.textsWith("ACHIEVEMENTS");

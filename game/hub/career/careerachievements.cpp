@@ -28,8 +28,10 @@ constexpr float kStripCutW = 99.0f;
 // and the detail's.
 constexpr float kListMarginLeft = 80.0f, kListMarginTop = 24.0f, kListMarginBottom = 84.0f, kPlateGap = 24.0f;
 constexpr float kDetailPadding = 20.0f;
-// The detail's name stands after its icon and short of its earned mark.
-constexpr float kDetailNameInset = 28.0f, kDetailMarkRoom = 40.0f;
+// The detail's name stands after its icon and ends a small gap short of its
+// earned mark, which stands 8 px in from the plate's padding and is 24 px wide.
+constexpr float kDetailNameInset = 28.0f, kDetailMarkInset = 8.0f, kDetailMarkHalfWidth = 12.0f,
+                kDetailMarkGap = 4.0f;
 constexpr float kRowShowSeconds = 0.5f;
 constexpr float kRowHideSeconds = 0.2f;
 
@@ -146,8 +148,11 @@ void gaCareerAchievements::createUi() {
     addVisual(detailFrame, false);
     // The detail's texts wrap inside its plate.
     const float detailWrap = kCornerCutW * 1.41f - 2.0f * kDetailPadding;
-    // The name between the icon and the earned mark.
-    detail.name = achievementText(" ", 6, kTextAlignLeft, detailWrap - kDetailNameInset - kDetailMarkRoom);
+    // The name between the icon and the earned mark: the line runs up to the
+    // mark, so that a name's longest word ("Annihilation") fits whole; a word
+    // wider than its line would be split.
+    detail.name = achievementText(" ", 6, kTextAlignLeft,
+                                  detailWrap - kDetailNameInset - (kDetailMarkInset + kDetailMarkHalfWidth + kDetailMarkGap));
     detail.description = achievementText(" ", 7, kTextAlignLeft, detailWrap);
     detail.icon = careerGridSprite(kIconSheet, kIconRows, kIconColumns, -1);
     detail.mark = careerGridSprite(kMarkSheet, 2, 1, 0);
@@ -227,7 +232,7 @@ void gaCareerAchievements::layoutPage() {
     detailAt = elVec2(plateLeft + kDetailPadding, top + kDetailPadding);
     if (detailFrame) detailFrame->setPosition(plateLeft + 0.5f * plateW, top + 0.5f * plateH);
     if (detail.icon) detail.icon->setPosition(detailAt.x + 8.0f, detailAt.y + 12.0f);
-    if (detail.mark) detail.mark->setPosition(plateLeft + plateW - kDetailPadding - 8.0f, detailAt.y + 12.0f);
+    if (detail.mark) detail.mark->setPosition(plateLeft + plateW - kDetailPadding - kDetailMarkInset, detailAt.y + 12.0f);
     placeDetailTexts();
     if (arrows[0]) arrows[0]->setPosition(listOrigin.x - 60.0f, top + 24.0f);
     if (arrows[1]) arrows[1]->setPosition(listOrigin.x - 60.0f, bottom - 24.0f);

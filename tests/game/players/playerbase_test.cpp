@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "game/base/raceachievementflags.h"
 #include "game/base/startinggrid.h"
 #include "game/players/playerbase.h"
 #include "game/players/playerlist.h"
@@ -157,6 +158,8 @@ TEST_F(PlayerTest, KillHeightFallFailsAPlainEventWithoutTheFlagInTypesZeroAndTwe
         level.fellOut.clear();
         gaRaceManager& race = *gaRaceManager::create();
         race.goToResults = race.raceOver = 0;
+        gaRaceAchievementFlags* flags = gaRaceAchievementFlags::create();
+        flags->clear();
         gaPlayerLocal p(0);
         p.vehicle = nullptr;  // no handling model: the test moves the player itself
         p.car = new gaCar();
@@ -165,6 +168,7 @@ TEST_F(PlayerTest, KillHeightFallFailsAPlainEventWithoutTheFlagInTypesZeroAndTwe
         EXPECT_EQ(1, race.goToResults) << type;
         EXPECT_EQ(1, race.raceOver) << type;
         EXPECT_EQ(type == 14 ? 1u : 0u, level.fellOut.size()) << type;
+        EXPECT_EQ(0, flags->recoveryUsed) << "a failed run put no car back on its wheels";
         // With respawns allowed the player respawns by reset instead.
         race.goToResults = race.raceOver = 0;
         setup->event.respawnAllowed = 1;
@@ -172,6 +176,8 @@ TEST_F(PlayerTest, KillHeightFallFailsAPlainEventWithoutTheFlagInTypesZeroAndTwe
         p.update(1.0f / 60.0f);
         EXPECT_EQ(0, race.raceOver) << type;
         EXPECT_EQ(1, p.respawnByReset) << type;
+        // The car put back on its wheels is noted for the event's achievement.
+        EXPECT_EQ(1, flags->recoveryUsed) << type;
         EXPECT_FLOAT_EQ(100.0f, p.position().z) << type;
         p.releaseVehicle();
         gaRaceManager::destroy();

@@ -2,6 +2,8 @@
 // the event-type rules, the time limit and the race's end.
 #include <cmath>
 
+#include "game/base/raceachievementflags.h"
+#include "game/online/achievementmanager.h"
 #include "game/players/playerbase.h"
 #include "game/level/obstacles/wallofdeath.h"
 #include "game/players/playerlist.h"
@@ -410,6 +412,46 @@ TEST_F(RaceStateTest, WallOfDeathOpensOnceTheCarClimbsAboveTheExit) {
     late.wallOfDeathRule(2.0f, 1.0f);
     EXPECT_EQ(0, wall->activated);
     delete wall;
+}
+
+}  // namespace
+
+namespace {
+
+// The ghost chase ends with the ghost caught, the wall of death with its end:
+// each awards its achievement, and only those.
+TEST_F(RaceStateTest, CatchingTheGhostAndRidingOutTheWallAwardTheirAchievements) {
+    gaAchievementManager::create();
+    gaRaceAchievementFlags* flags = gaRaceAchievementFlags::create();
+    struct Case {
+        int32_t type;
+        float ghostDistance;  // centre to centre, both cars 4 m long; -1: no chase rule
+        bool timeUp;
+        int32_t achievement;  // -1: none
+        bool over;
+    } cases[] = {
+        {29, 3.9f, false, 26, true},   // the spheres (2 m each) touch: caught
+        {29, 4.1f, false, -1, false},  // a whisker apart: the chase goes on
+        {29, 30.0f, true, -1, true},   // the time ran out behind the ghost: failed
+        {25, -1.0f, true, 27, true},   // the wall ridden to the end of its time
+        {30, -1.0f, true, -1, true},   // a time trial's end awards neither
+    };
+    for (const Case& c : cases) {
+        setType(c.type, 1);
+        flags->clear();
+        gaRace state;
+        startRace(20.0f, c.timeUp ? 0.0f : 30.0f);
+        gaDataTracker::instance()->setResultInvalid(0, c.type == 29);
+        if (c.ghostDistance >= 0.0f)
+            state.ghostChaseRule(player, gaRace::ghostCaught(elVec3(0, 0, 0), 4.0f, elVec3(c.ghostDistance, 0, 0), 4.0f));
+        state.checkTimeLimit();
+        for (int32_t id : {26, 27})
+            EXPECT_EQ(id == c.achievement, flags->awardedThisRace[id] != 0) << c.type << " " << c.ghostDistance << " id " << id;
+        EXPECT_EQ(c.over, race->raceOver != 0) << c.type << " " << c.ghostDistance;
+        // A caught ghost makes the chase's run count; a failed one stays invalid.
+        if (c.type == 29)
+            EXPECT_EQ(c.achievement != 26, gaDataTracker::instance()->getPlayerStats(0)->resultInvalid != 0) << c.ghostDistance;
+    }
 }
 
 }  // namespace

@@ -2,6 +2,8 @@
 // high-score table, invalid and missing records, the grade promotion and hub stages.
 #include <gtest/gtest.h>
 
+#include "game/base/raceachievementflags.h"
+#include "game/online/achievementmanager.h"
 #include "resultsworld.h"
 
 namespace {
@@ -208,6 +210,36 @@ TEST_F(settling, ResultValueByRaceType) {
         EXPECT_FLOAT_EQ(c.result, preResults->resultFor(c.type, &stats(), 30.0f, 0.0f)) << c.type;
         EXPECT_EQ(c.lower, preResults->lowerIsBetter) << c.type;
     }
+}
+
+}  // namespace
+
+namespace {
+
+// An event passed after the car was put back on its wheels earns its
+// achievement; a run without that, or a failed one, does not.
+TEST_F(settling, PassingAfterTheCarWasPutBackOnItsWheelsAwardsItsAchievement) {
+    gaAchievementManager::create();
+    gaRaceAchievementFlags* flags = gaRaceAchievementFlags::create();
+    setup->mode = 1;
+    setGoals(1, {{100.0f, 1}, {200.0f, 2}, {300.0f, 3}});
+    const struct {
+        bool putBack;
+        int32_t points;
+        bool awarded;
+    } cases[] = {{true, 150, true}, {false, 150, false}, {true, 50, false}};
+    for (const auto& c : cases) {
+        save->sizeEvents(kEvents);
+        stats().reset();
+        tracker->claimStats(0);
+        stats().banked = c.points;
+        flags->clear();
+        flags->recoveryUsed = c.putBack ? 1 : 0;
+        preResults->enter(28);
+        EXPECT_EQ(c.awarded, flags->awardedThisRace[35] != 0) << c.putBack << " " << c.points;
+    }
+    gaRaceAchievementFlags::destroy();
+    gaAchievementManager::destroy();
 }
 
 }  // namespace
