@@ -69,6 +69,7 @@ const char* kindOf(mode_t mode) {
     if (S_ISDIR(mode)) return "a folder";
     if (S_ISFIFO(mode)) return "a fifo";
     if (S_ISSOCK(mode)) return "a socket";
+    if (S_ISREG(mode)) return "a hard link";
     if (S_ISCHR(mode) || S_ISBLK(mode)) return "a device node";
     return "not a file";
 }
@@ -85,14 +86,18 @@ bool clearTempName(const std::string& path) {
         errno = reason;
         return false;
     }
-    if (S_ISREG(st.st_mode)) {
+    // A regular file with one name is ours, left by a write that did not
+    // finish. One with more names is also reachable elsewhere: someone made
+    // that link, so its removal is told like any other stranger's.
+    if (S_ISREG(st.st_mode) && st.st_nlink <= 1) {
         if (::unlink(temp.c_str()) == 0 || errno == ENOENT) return true;
         const int reason = errno;
         std::fprintf(stderr, "pelmar: cannot remove %s: %s\n", temp.c_str(), std::strerror(reason));
         errno = reason;
         return false;
     }
-    // Unlinking a link removes the link itself: its target is never touched.
+    // Unlinking a link removes the link itself: its target (or, for a hard
+    // link, the file's other names) is never touched.
     const char* kind = kindOf(st.st_mode);
     const int removed = S_ISDIR(st.st_mode) ? ::rmdir(temp.c_str()) : ::unlink(temp.c_str());
     if (removed == 0 || errno == ENOENT) {

@@ -31,8 +31,9 @@ bool stageFile(const std::string& path, const void* data, size_t size);
 std::string commitTempPath(const std::string& path);
 
 // Clears the temporary name beside `path` for a new temporary. A regular file
-// there is removed quietly (it is ours). Anything else -- a symbolic link
-// (never its target), a fifo, a socket, a device node or an empty folder -- is
+// there with no other name is removed quietly (it is ours). Anything else -- a
+// hard link to a file that has other names, a symbolic link (never its
+// target), a fifo, a socket, a device node or an empty folder -- is
 // removed with a message on stderr; a folder that holds files is kept, with a
 // message. False when something still stands there (errno the reason).
 bool clearTempName(const std::string& path);

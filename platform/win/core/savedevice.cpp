@@ -8,6 +8,8 @@
 #include <new>
 #include <system_error>
 
+#include <sys/stat.h>
+
 #include "engine/core/game.h"
 #include "platform/host/os/savefile.h"
 #include "platform/host/os/userinfo.h"
@@ -196,11 +198,17 @@ void wsSaveDevice::removeStaleTemp(const std::string& path) {
     const std::string temp = host::commitTempPath(path);
     // Looked at, never followed: a link there is removed itself (with its own
     // message), its target is left alone.
-    std::error_code ec;
-    const std::filesystem::file_status status = std::filesystem::symlink_status(temp, ec);
-    if (ec || !std::filesystem::exists(status)) return;
-    const bool regular = std::filesystem::is_regular_file(status);
-    if (host::clearTempName(path) && regular)
+    struct stat st;
+    if (::lstat(temp.c_str(), &st) != 0) {
+        // Not there is the usual case. Anything else (no right to look, a
+        // name too long) would fail the file's first write: told now.
+        if (errno != ENOENT)
+            std::fprintf(stderr, "pelmar: cannot look at %s: %s\n", temp.c_str(), std::strerror(errno));
+        return;
+    }
+    // A file of ours has this one name; clearTempName tells of anything else.
+    const bool ours = S_ISREG(st.st_mode) && st.st_nlink <= 1;
+    if (host::clearTempName(path) && ours)
         std::fprintf(stderr, "pelmar: removed %s, left unfinished by an earlier run\n", temp.c_str());
 }
 
