@@ -2,56 +2,99 @@
 
 #include <sqlite3.h>
 
+#include <atomic>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <system_error>
+
+#include <fcntl.h>
+#include <stdio.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace hostonline {
 
 namespace {
 
-// Errors that lie in the system rather than in the file: the database may be
-// whole, and is left where it is.
-bool isSystemError(int code) {
-    switch (code & 0xFF) {
-        case SQLITE_BUSY:
-        case SQLITE_LOCKED:
-        case SQLITE_NOMEM:
-        case SQLITE_READONLY:
-        case SQLITE_INTERRUPT:
-        case SQLITE_IOERR:
-        case SQLITE_FULL:
-        case SQLITE_CANTOPEN:
-        case SQLITE_PERM:
-        case SQLITE_AUTH:
-        case SQLITE_NOLFS:
+// Damage lies in the file itself, and only damage sets a file aside. Any other
+// failure (no room, no rights, a lock, a lock race of the journal, a statement
+// this library refuses, a fault in the game's own SQL) leaves a file that may
+// be whole, with the player's scores in it: it stays where it is.
+bool isDamage(int code) { return (code & 0xFF) == SQLITE_CORRUPT || (code & 0xFF) == SQLITE_NOTADB; }
+
+// Test hook: the next injectedTimes opens fail with injectedCode where the
+// statements are prepared.
+std::atomic<int> injectedCode{0};
+std::atomic<int> injectedTimes{0};
+
+bool takeInjectedFailure(int& code) {
+    int left = injectedTimes.load();
+    while (left > 0)
+        if (injectedTimes.compare_exchange_weak(left, left - 1)) {
+            code = injectedCode.load();
             return true;
-        default:
-            return false;
+        }
+    return false;
+}
+
+bool standsThere(const std::string& path) {
+    struct stat st;
+    return ::lstat(path.c_str(), &st) == 0 || errno != ENOENT;
+}
+
+// Renames, never over what stands at the new name (EEXIST then). 0 or errno.
+int renameNoReplace(const std::string& from, const std::string& to) {
+    if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return 0;
+    if (errno != EINVAL && errno != ENOSYS) return errno;
+    // A file system without the flag: a new link fails on an existing name.
+    if (::link(from.c_str(), to.c_str()) != 0) return errno;
+    ::unlink(from.c_str());
+    return 0;
+}
+
+constexpr const char* kJournals[] = {"-wal", "-shm"};
+
+// Moves the database at `from` and those of its journal files that stand there
+// to `to`, never over anything. All or nothing: on a failure what moved goes
+// back. 0 or errno.
+int moveWithJournals(const std::string& from, const std::string& to) {
+    if (int err = renameNoReplace(from, to)) return err;
+    std::vector<std::string> moved{""};
+    for (const char* suffix : kJournals) {
+        if (!standsThere(from + suffix)) continue;
+        if (int err = renameNoReplace(from + suffix, to + suffix)) {
+            for (const std::string& back : moved) renameNoReplace(to + back, from + back);
+            return err;
+        }
+        moved.push_back(suffix);
     }
+    return 0;
 }
 
 // Renames the damaged database and its journal files to the first free name of
 // "<path>.damaged", "<path>.damaged.2", ...; never over an earlier one.
 bool setAside(const std::string& path, std::string& aside, std::error_code& ec) {
-    namespace fs = std::filesystem;
     for (int n = 1; n < 1000; ++n) {
         aside = path + ".damaged" + (n == 1 ? std::string() : "." + std::to_string(n));
-        bool taken = false;
-        for (const char* suffix : {"", "-wal", "-shm"})
-            if (fs::exists(fs::symlink_status(aside + suffix, ec))) taken = true;
-        if (!taken) break;
+        bool taken = standsThere(aside);
+        for (const char* suffix : kJournals) taken = taken || standsThere(aside + suffix);
+        if (taken) continue;
+        const int err = moveWithJournals(path, aside);
+        if (err == EEXIST) continue;  // taken since it was looked at
+        ec.assign(err, std::generic_category());
+        return err == 0;
     }
-    fs::rename(path, aside, ec);
-    if (ec) return false;
-    // A journal left by the damaged file must not be read into the fresh one.
-    for (const char* suffix : {"-wal", "-shm"}) {
-        std::error_code missing;
-        if (!fs::exists(fs::symlink_status(path + suffix, missing))) continue;
-        fs::rename(path + suffix, aside + suffix, ec);
-        if (ec) return false;
-    }
-    return true;
+    ec = std::make_error_code(std::errc::file_exists);
+    aside = path + ".damaged.N";
+    return false;
+}
+
+// Removes a fresh database that could not be used, with its journal files.
+void removeFresh(const std::string& path) {
+    ::unlink(path.c_str());
+    for (const char* suffix : kJournals) ::unlink((path + suffix).c_str());
 }
 
 // The schema. An entry's order key is the score, negated on boards where higher is
@@ -134,7 +177,63 @@ std::string columnText(sqlite3_stmt* s, int column) {
 // Runs a statement that returns no rows.
 bool runDone(sqlite3_stmt* s) { return s && sqlite3_step(s) == SQLITE_DONE; }
 
+
+// Why the file's layout is not the game's, or empty when it is: every table
+// and index of the game's schema that the file holds by name must be of the
+// same kind, and every such table must have the game's columns exactly.
+// Tables of other names are no concern of the game's. False when the
+// question itself failed (code then holds the reason).
+bool foreignLayout(sqlite3* db, std::string& why, int& code) {
+    why.clear();
+    sqlite3* reference = nullptr;
+    code = sqlite3_open_v2(":memory:", &reference, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
+    if (code == SQLITE_OK) code = sqlite3_exec(reference, kSchema, nullptr, nullptr, nullptr);
+    // The rows of a query as one text each, fields apart by a zero byte.
+    auto rows = [&](sqlite3* on, const std::string& sql, const std::string& bound, std::vector<std::string>& out) {
+        out.clear();
+        sqlite3_stmt* s = nullptr;
+        int rc = sqlite3_prepare_v2(on, sql.c_str(), -1, &s, nullptr);
+        if (rc == SQLITE_OK && !bound.empty()) rc = sqlite3_bind_text(s, 1, bound.c_str(), -1, SQLITE_TRANSIENT);
+        while (rc == SQLITE_OK || rc == SQLITE_ROW) {
+            rc = sqlite3_step(s);
+            if (rc != SQLITE_ROW) break;
+            std::string row;
+            for (int c = 0; c < sqlite3_column_count(s); ++c) row += columnText(s, c) + '\0';
+            out.push_back(std::move(row));
+        }
+        sqlite3_finalize(s);
+        return rc == SQLITE_DONE ? SQLITE_OK : (on == db ? sqlite3_extended_errcode(db) : rc);
+    };
+    std::vector<std::string> objects, found, want, have;
+    if (code == SQLITE_OK)
+        code = rows(reference, "SELECT type, name FROM sqlite_master WHERE name NOT LIKE 'sqlite_%'", "", objects);
+    for (size_t i = 0; code == SQLITE_OK && why.empty() && i < objects.size(); ++i) {
+        const std::string type = objects[i].substr(0, objects[i].find('\0'));
+        std::string name = objects[i].substr(type.size() + 1);
+        name.pop_back();
+        code = rows(db, "SELECT type FROM sqlite_master WHERE lower(name) = lower(?1)", name, found);
+        if (code != SQLITE_OK || found.empty()) continue;
+        if (found[0] != type + '\0') {
+            why = "'" + name + "' is a " + found[0].substr(0, found[0].size() - 1) + ", not the game's " + type;
+            break;
+        }
+        if (type != "table") continue;
+        // The name is the game's own, never the file's.
+        const std::string pragma = "PRAGMA table_info(\"" + name + "\")";
+        code = rows(reference, pragma, "", want);
+        if (code == SQLITE_OK) code = rows(db, pragma, "", have);
+        if (code == SQLITE_OK && want != have) why = "the table '" + name + "' is not the game's";
+    }
+    if (reference) sqlite3_close(reference);
+    return code == SQLITE_OK;
+}
+
 }  // namespace
+
+void injectOpenFailure(int code, int times) {
+    injectedCode.store(code);
+    injectedTimes.store(times);
+}
 
 Store::~Store() { close(); }
 
@@ -155,8 +254,23 @@ bool Store::open(const std::string& path) {
     }
     std::fprintf(stderr, "pelmar: the online database %s is damaged (%s): kept as %s, a fresh one is started\n",
                  path.c_str(), cause.c_str(), aside.c_str());
-    if (openOnce(path, cause, damaged)) return true;
-    std::fprintf(stderr, "pelmar: the fresh online database %s cannot be used: %s\n", path.c_str(), cause.c_str());
+    std::string freshCause;
+    if (openOnce(path, freshCause, damaged)) return true;
+    // A fresh file that fails too shows the fault is not the file's: the
+    // player's file goes back under its name, as it was.
+    close();
+    removeFresh(path);
+    const int err = moveWithJournals(aside, path);
+    if (err == 0)
+        std::fprintf(stderr,
+                     "pelmar: the fresh online database %s cannot be used either (%s): the file kept as %s is put "
+                     "back as it was\n",
+                     path.c_str(), freshCause.c_str(), aside.c_str());
+    else
+        std::fprintf(stderr,
+                     "pelmar: the fresh online database %s cannot be used either (%s), and the file kept as %s could "
+                     "not be put back: %s\n",
+                     path.c_str(), freshCause.c_str(), aside.c_str(), std::strerror(err));
     return false;
 }
 
@@ -166,7 +280,7 @@ bool Store::openOnce(const std::string& path, std::string& cause, bool& damaged)
     // Takes the connection's reason, then gives up the connection.
     auto fail = [&](int code) {
         cause = m_db ? sqlite3_errmsg(m_db) : sqlite3_errstr(code);
-        damaged = !isSystemError(code);
+        damaged = isDamage(code);
         close();
         return false;
     };
@@ -179,6 +293,7 @@ bool Store::openOnce(const std::string& path, std::string& cause, bool& damaged)
     int code = sqlite3_open_v2(path.c_str(), &m_db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
                                nullptr);
     if (code != SQLITE_OK) return fail(code);
+    sqlite3_extended_result_codes(m_db, 1);
     sqlite3_busy_timeout(m_db, 2000);
     // A file cut short or overwritten may still open: its pages are looked over
     // before anything is written to it.
@@ -195,13 +310,29 @@ bool Store::openOnce(const std::string& path, std::string& cause, bool& damaged)
         close();
         return false;
     }
+    // A file of another layout is told apart before anything is asked of it,
+    // so that a statement that fails later is never taken for damage.
+    std::string foreign;
+    if (!foreignLayout(m_db, foreign, code)) return fail(code);
+    if (!foreign.empty()) {
+        cause = "a layout that is not the game's: " + foreign;
+        damaged = true;
+        close();
+        return false;
+    }
     // The tables, the statements and the game's own achievements and boards in one
-    // transaction: a file of another layout that refuses them is left exactly as it
-    // was (closing the connection rolls the transaction back).
+    // transaction: a file that refuses them is left exactly as it was (closing the
+    // connection rolls the transaction back).
     code = sqlite3_exec(m_db, "BEGIN", nullptr, nullptr, nullptr);
     if (code != SQLITE_OK) return fail(code);
     code = sqlite3_exec(m_db, kSchema, nullptr, nullptr, nullptr);
     if (code != SQLITE_OK) return fail(code);
+    if (takeInjectedFailure(code)) {
+        close();
+        cause = sqlite3_errstr(code);
+        damaged = isDamage(code);
+        return false;
+    }
     for (int i = 0; i < kStatementCount; ++i) {
         code = sqlite3_prepare_v3(m_db, kStatementText[i], -1, SQLITE_PREPARE_PERSISTENT, &m_statements[i], nullptr);
         if (code != SQLITE_OK) return fail(code);

@@ -16,6 +16,10 @@ constexpr const char* kDatabaseName = "online.sqlite";
 constexpr int32_t kSeedAchievements = 50;  // "Achievement_0".."Achievement_49"
 constexpr int32_t kSeedBoards = 72;        // "LB_1".."LB_72"
 
+// Test hook: the next `times` opens fail with the SQLite result `code` where the
+// statements are prepared, as a statement this library refuses would.
+void injectOpenFailure(int code, int times);
+
 class Store {
 public:
     struct Friend {
@@ -37,10 +41,13 @@ public:
 
     // Opens (creating when missing) the database at path, makes the tables and adds the
     // game's achievements and boards when absent. A damaged database (not a database,
-    // malformed, of another layout, or a folder at its name) is named once on stderr
-    // with its cause, renamed to "<path>.damaged" beside it (with its journal files;
-    // nothing is deleted) and a fresh one is made in its place. False when no database
-    // can be used; the reason is on stderr.
+    // malformed, failing its quick check, of another layout, or a folder at its name)
+    // is named once on stderr with its cause, renamed to the first free name of
+    // "<path>.damaged", "<path>.damaged.2", ... beside it (with its journal files;
+    // nothing is deleted or overwritten) and a fresh one is made in its place; when the
+    // fresh one cannot be used either, the damaged file is put back and that is said.
+    // Any other failure leaves the file where it is. False when no database can be
+    // used; the reason is on stderr.
     bool open(const std::string& path);
     void close();
     bool isOpen() const { return m_db != nullptr; }
