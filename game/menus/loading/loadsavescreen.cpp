@@ -278,17 +278,21 @@ bool gaLoadSaveScreen::createSave() {
     blockingScope blocked(*drift);
     const gaSaveBanner banner;
     (void)banner;  // No banner service on this platform.
-    // An existing file is left for the save to replace by its commit, so that
-    // a failure here never costs the file that is there.
+    // Every file is made new at its full size, a damaged one too. The device
+    // makes it beside the name and the save's commit renames it over what
+    // stands there, so the file there (even a damaged one, which may still
+    // hold what the player cares for) stays until the new one is whole: a
+    // failure or a kill before the rename leaves it as it was.
     std::vector<const char*> made;
     for (int32_t f = 0; f < save->fileCount; ++f) {
         const char* name = save->getFileName(f);
-        if (device->exists(name)) continue;
+        const bool existed = device->exists(name);
         if (!device->create(name, save->fileSizes[f])) {
+            // Only files that were not there before go again.
             for (const char* m : made) device->remove(m);
             return false;
         }
-        made.push_back(name);
+        if (!existed) made.push_back(name);
     }
     if (save->profileActive) {
         // After a failed save the profile in memory is the player's: write it all.
@@ -394,13 +398,10 @@ bool gaLoadSaveScreen::runStep() {
             return false;
         }
         case 5:
-            if (takeButton() == kButtonFirst) {
-                {
-                    blockingScope blocked(*drift);
-                    if (save) save->deleteFiles();
-                }
-                showPrompt("QueryCreateSave", 2);
-            }
+            // The damaged file is not deleted here: creating the save replaces
+            // it whole, and until then (or when the player plays without
+            // saves) it stays on disk.
+            if (takeButton() == kButtonFirst) showPrompt("QueryCreateSave", 2);
             return false;
         case 6:
             // No platform overlay here: the player chooses again.

@@ -16,6 +16,8 @@ namespace {
 constexpr int kSteps = static_cast<int>(SaveStep::count);
 // -1: no failure injected; otherwise successful runs left before it fails.
 std::atomic<int> failAfter[kSteps] = {-1, -1, -1, -1, -1, -1};
+// The reason an injected failure gives, per step.
+std::atomic<int> failError[kSteps] = {EIO, EIO, EIO, EIO, EIO, EIO};
 std::atomic<SaveStepWatcher> watcher{nullptr};
 
 // Announces a step and tells whether an injected failure hits it.
@@ -25,7 +27,7 @@ bool stepFails(SaveStep step) {
     int n = left.load();
     while (n >= 0) {
         if (left.compare_exchange_weak(n, n - 1)) {
-            if (n == 0) errno = EIO;  // an injected failure reads as an input/output error
+            if (n == 0) errno = failError[static_cast<int>(step)].load();
             return n == 0;
         }
     }
@@ -154,7 +156,10 @@ bool commitFile(const std::string& path, const void* data, size_t size) {
     return synced;
 }
 
-void injectSaveFailure(SaveStep step, int skip) { failAfter[static_cast<int>(step)].store(skip < 0 ? 0 : skip); }
+void injectSaveFailure(SaveStep step, int skip, int error) {
+    failError[static_cast<int>(step)].store(error);
+    failAfter[static_cast<int>(step)].store(skip < 0 ? 0 : skip);
+}
 
 void clearSaveFailures() {
     for (auto& f : failAfter) f.store(-1);

@@ -6,6 +6,7 @@
 // Each step can be made to fail, or be watched, by tests.
 #pragma once
 
+#include <cerrno>
 #include <cstddef>
 #include <string>
 
@@ -38,9 +39,9 @@ std::string commitTempPath(const std::string& path);
 // message. False when something still stands there (errno the reason).
 bool clearTempName(const std::string& path);
 
-// Test hooks. The step fails once it has run `skip` more times successfully;
-// clearSaveFailures removes every injected failure.
-void injectSaveFailure(SaveStep step, int skip = 0);
+// Test hooks. The step fails once it has run `skip` more times successfully,
+// with `error` as its reason; clearSaveFailures removes every injected failure.
+void injectSaveFailure(SaveStep step, int skip = 0, int error = EIO);
 void clearSaveFailures();
 // Called before every step (null for none); a test may stop the process here.
 using SaveStepWatcher = void (*)(SaveStep step);

@@ -1,5 +1,5 @@
 // The load/save state run in-process with scripted answers: the first start,
-// playing without saves, a damaged file, failed writes, deleting, the timers
+// playing without saves, a damaged file kept until replaced, failed writes, deleting, the timers
 // and the music that follows.
 #include <gtest/gtest.h>
 
@@ -169,7 +169,7 @@ TEST_F(LoadSaveFlowTest, PlayingWithoutSavesWritesNothing) {
     EXPECT_TRUE(save->settings.dirty);
 }
 
-TEST_F(LoadSaveFlowTest, ADamagedFileIsShownDeletedAndRecreated) {
+TEST_F(LoadSaveFlowTest, ADamagedFileIsShownKeptAndReplaced) {
     std::vector<uint8_t> bad = writerFile();
     savewriter::flipBit(bad, 448 * 8 + 100);
     device.files["save.bin"] = bad;
@@ -179,7 +179,8 @@ TEST_F(LoadSaveFlowTest, ADamagedFileIsShownDeletedAndRecreated) {
     answer(gaLoadSaveScreen::kButtonFirst);
     run();
     EXPECT_EQ("QueryCreateSave", screen->currentPrompt());
-    EXPECT_EQ(0u, device.files.count("save.bin"));
+    // Kept until the new file replaces it whole.
+    EXPECT_EQ(bad, device.files["save.bin"]);
     answer(gaLoadSaveScreen::kButtonFirst);
     ASSERT_GT(run(), 0);
     EXPECT_TRUE(fileLoadsGood());
