@@ -88,11 +88,21 @@ void wsSaveDevice::noteFailure(const std::string& path, int error) {
     lastFailure = path + ": " + std::strerror(error != 0 ? error : EIO);
 }
 
+void wsSaveDevice::noteRefusedName(const char* name) {
+    if (folderPath.empty())
+        lastFailure = "no save folder is known";
+    else
+        lastFailure = std::string(name ? name : "(no name)") + ": not a plain file name";
+}
+
 bool wsSaveDevice::create(const char* name, uint32_t size) {
     // The failure told is always this write's, never one from before.
     lastFailure.clear();
     std::string path;
-    if (!settledPath(name, path)) return false;
+    if (!settledPath(name, path)) {
+        noteRefusedName(name);
+        return false;
+    }
     std::error_code ec;
     std::filesystem::create_directories(folderPath, ec);
     if (ec) {
@@ -125,16 +135,32 @@ void wsSaveDevice::dropMadeFile(const std::string& path) {
 bool wsSaveDevice::open(const char* name, int32_t mode) {
     bool forWriting = mode == modeReadWrite || mode == modeReadWriteAlt;
     if (mode != modeRead && !forWriting) return false;
+    // The failure told is always this write's, never one from before.
+    if (forWriting) lastFailure.clear();
     std::string path;
-    if (!settledPath(name, path)) return false;
+    if (!settledPath(name, path)) {
+        if (forWriting) noteRefusedName(name);
+        return false;
+    }
     // One file at a time: a file left open by a caller is closed, never leaked.
     close();
     if (forWriting) lastFailure.clear();
     const std::string source = madeFiles.count(path) ? host::commitTempPath(path) : path;
     std::error_code ec;
-    if (!std::filesystem::is_regular_file(source, ec)) return false;
+    if (!std::filesystem::is_regular_file(source, ec)) {
+        if (forWriting) {
+            if (ec)
+                noteFailure(path, ec.value());
+            else
+                lastFailure = path + (std::filesystem::exists(source, ec) ? ": not a regular file" : ": not found");
+        }
+        return false;
+    }
     std::FILE* f = std::fopen(source.c_str(), "rb");
-    if (!f) return false;
+    if (!f) {
+        if (forWriting) noteFailure(path, errno);
+        return false;
+    }
     if (!forWriting) {
         file = f;
         openMode = mode;
@@ -148,9 +174,14 @@ bool wsSaveDevice::open(const char* name, int32_t mode) {
         copy.assign(static_cast<size_t>(end), 0);
         ok = copy.empty() || std::fread(copy.data(), 1, copy.size(), f) == copy.size();
     }
+    const int reason = errno;
     std::fclose(f);
     if (!ok) {
         copy.clear();
+        if (end >= 0 && static_cast<unsigned long>(end) > maxWritableSize)
+            noteFailure(path, EFBIG);
+        else
+            noteFailure(path, reason);
         return false;
     }
     copyPath = std::move(path);

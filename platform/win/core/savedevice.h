@@ -98,6 +98,8 @@ private:
     std::string lastFailure;
     // Keeps "<path>: <reason>" for getLastFailure.
     void noteFailure(const std::string& path, int error);
+    // Keeps why a name was refused: no folder known, or not a plain name.
+    void noteRefusedName(const char* name);
     // A temporary left by a run that ended before its rename was never
     // committed: the file is what stands under its name, or missing. The first
     // time a run names the file, whatever stands there, the temporary goes.
