@@ -1,5 +1,6 @@
 #include "platform/host/online/client.h"
 
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <system_error>
@@ -67,7 +68,11 @@ bool Client::openDatabase(const std::string& folder) {
     if (!path.empty() && path.back() != '/') path += '/';
     path += kDatabaseName;
     m_databaseFailed = !m_store.open(path);
-    if (!m_databaseFailed) m_databaseFailed = !m_store.putUser(m_userId, m_persona);
+    if (!m_databaseFailed && !m_store.putUser(m_userId, m_persona)) {
+        m_databaseFailed = true;
+        std::fprintf(stderr, "pelmar: the online database %s cannot be used: the player could not be recorded in it\n",
+                     path.c_str());
+    }
     loadFriends();
     return !m_databaseFailed;
 }
@@ -180,10 +185,16 @@ CallHandle Client::uploadLeaderboardScore(uint64_t board, int method, int32_t sc
     result.board = board;
     result.score = score;
     bool io = storageFails();
+    // The player hears of a score that is lost when it is lost, not only from
+    // the start-up's line about the database.
+    if (m_databaseFailed || !m_store.isOpen())
+        std::fprintf(stderr, "pelmar: the score %d cannot be stored: the online database cannot be used\n", score);
     if (!io && !faults().uploadRefused && board) {
         bool changed = false;
         result.success = m_store.upload(board, m_userId, method, score, changed) ? 1 : 0;
         result.changed = changed ? 1 : 0;
+        if (!result.success)
+            std::fprintf(stderr, "pelmar: the score %d could not be stored in the online database\n", score);
     }
     queue(kLeaderboardScoreUploaded, call, result, io);
     return call;
