@@ -6,6 +6,7 @@
 
 #include "platform/host/os/asyncfile.h"
 #include "platform/host/os/fixedstep.h"
+#include "platform/host/os/fixedstepwait.h"
 #include "platform/host/os/slowloads.h"
 #include "platform/host/os/thread.h"
 #include "platform/win/core/hostfile.h"
@@ -17,8 +18,8 @@ namespace {
 wsFileManager* g_fileManager = nullptr;
 const char kNoDataText[] = "Failed to find data packfile!";
 const char kNoZipText[] = "Failed to read from zipfile!";
-// How long a poll waits for its read with the fixed step, at most.
-constexpr uint32_t kFixedStepReadBoundMs = 60000;
+// A poll's wait for its read with the fixed step.
+host::FixedStepWait g_readWait("a file read");
 
 bool readWholeFile(const std::string& path, std::vector<uint8_t>& bytes) {
   hostFile f;
@@ -353,13 +354,12 @@ int32_t wsFileManager::readStatus(int32_t id) {
   // load takes must not depend on how fast the loader thread gets through
   // its queue. The bound only keeps a stuck reader from hanging the game.
   if (host::fixedStep().on) {
-    for (uint32_t waited = 0; waited < kFixedStepReadBoundMs; ++waited) {
+    g_readWait.wait([&] {
       bool known = false;
       state = takeFinished(id, &known);
-      if (state != 0) return state;
-      if (!known) break;
-      host::sleepMilliseconds(1);
-    }
+      return state != 0 || !known;
+    });
+    if (state != 0) return state;
   }
   host::CriticalSectionLock lock(m_requestLock);
   for (const auto& r : m_incoming) {

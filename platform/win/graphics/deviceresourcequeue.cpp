@@ -4,6 +4,7 @@
 
 #include "platform/host/gpu/textureloader.h"
 #include "platform/host/os/fixedstep.h"
+#include "platform/host/os/fixedstepwait.h"
 #include "platform/host/os/slowloads.h"
 #include "platform/host/os/thread.h"
 
@@ -11,8 +12,8 @@ namespace {
 
 constexpr size_t kDdsHeaderEnd = 116;
 constexpr uint32_t kDdsCubeMap = 0x200;
-// How long a ticket poll waits for the render thread with the fixed step, at most.
-constexpr uint32_t kFixedStepTicketBoundMs = 60000;
+// A ticket poll's wait for the render thread with the fixed step.
+host::FixedStepWait g_ticketWait("a texture creation");
 
 uint32_t readWord(const uint8_t* p) {
     return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
@@ -84,10 +85,7 @@ bool wsDeviceResourceQueue::isTicketDone(uint32_t ticket) {
     // only keeps a stopped renderer from hanging the game.
     bool serving = false;
     if (!host::fixedStep().on) return ticketServed(ticket, serving);
-    for (uint32_t waited = 0; waited < kFixedStepTicketBoundMs; ++waited) {
-        if (ticketServed(ticket, serving) || !serving) break;
-        host::sleepMilliseconds(1);
-    }
+    g_ticketWait.wait([&] { return ticketServed(ticket, serving) || !serving; });
     return ticketServed(ticket, serving);
 }
 
