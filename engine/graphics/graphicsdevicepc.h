@@ -32,6 +32,9 @@ public:
     virtual bool setShadowScaleIndex(int32_t index) = 0;
     virtual int32_t getShadowScaleIndex() = 0;
     virtual bool isForeground() = 0;
+    // False without a display device: there are then no display settings to
+    // keep, and saveDisplaySettings tries no write.
+    virtual bool hasDisplayDevice() = 0;
     virtual bool saveDisplaySettings() = 0;
     virtual void setLetterbox(bool on) = 0;
     virtual bool getLetterbox() = 0;

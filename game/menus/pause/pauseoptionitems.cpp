@@ -529,6 +529,12 @@ void gaPauseOptionsMenu::updateGraphicsPage() {
             }
         }
     }
+    // Without a display device no file is written, and none has failed.
+    if (!pc->hasDisplayDevice()) {
+        if (saveFailedText) saveFailedText->setVisible(false);
+        std::fprintf(stderr, "pelmar: no display device: the display settings are not written\n");
+        return;
+    }
     // The player's choice is kept only when the file is written: say so when not.
     const bool saved = pc->saveDisplaySettings();
     if (saveFailedText) saveFailedText->setVisible(!saved);

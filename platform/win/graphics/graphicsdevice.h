@@ -176,6 +176,7 @@ public:
     bool setShadowScaleIndex(int32_t index) override;
     int32_t getShadowScaleIndex() override { return shadowScaleIndex; }
     bool isForeground() override;
+    bool hasDisplayDevice() override { return m_renderDevice != nullptr; }
     bool saveDisplaySettings() override;
     void setLetterbox(bool on) override { letterbox = on ? 1 : 0; }
     bool getLetterbox() override { return letterbox != 0; }

@@ -38,6 +38,7 @@ public:
     bool setShadowScaleIndex(int32_t) override { return false; }
     int32_t getShadowScaleIndex() override { return 0; }
     bool isForeground() override { return true; }
+    bool hasDisplayDevice() override { return true; }
     bool saveDisplaySettings() override { return false; }
     void setLetterbox(bool) override {}
     bool getLetterbox() override { return false; }

@@ -114,6 +114,7 @@ public:
     bool setShadowScaleIndex(int32_t) override { return true; }
     int32_t getShadowScaleIndex() override { return 0; }
     bool isForeground() override { return true; }
+    bool hasDisplayDevice() override { return true; }
     bool saveDisplaySettings() override { return true; }
     void setLetterbox(bool) override {}
     bool getLetterbox() override { return false; }

@@ -56,6 +56,7 @@ public:
     bool setShadowScaleIndex(int32_t) override { return false; }
     int32_t getShadowScaleIndex() override { return 0; }
     bool isForeground() override { return true; }
+    bool hasDisplayDevice() override { return true; }
     bool saveDisplaySettings() override { return false; }
     void setLetterbox(bool on) override { letterbox = on; }
     bool getLetterbox() override { return letterbox; }

@@ -408,6 +408,28 @@ TEST_F(PauseOptions, AFailedSettingsWriteIsToldOnThePage) {
     EXPECT_FALSE(options->saveFailedText->isVisible());
 }
 
+// Without a display device no write is tried: the page claims no failed
+// write, and the one line on stderr says why nothing was written. Once a
+// device is there, a failed write is told again.
+TEST_F(PauseOptions, WithoutADisplayDeviceNoFailedWriteIsClaimed) {
+    graphics.pc.displayDevice = false;
+    open(gaPauseOptionsMenu::kGraphics, kStateHub);
+    ASSERT_TRUE(options->saveFailedText);
+    ::testing::internal::CaptureStderr();
+    press(1);
+    const std::string told = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(told, "pelmar: no display device: the display settings are not written\n");
+    EXPECT_EQ(0, graphics.pc.saves);
+    EXPECT_FALSE(options->saveFailedText->isVisible());
+
+    graphics.pc.displayDevice = true;
+    graphics.pc.refuseSave = true;
+    ::testing::internal::CaptureStderr();
+    press(1);
+    EXPECT_NE(::testing::internal::GetCapturedStderr().find("could not be written"), std::string::npos);
+    EXPECT_TRUE(options->saveFailedText->isVisible());
+}
+
 TEST_F(PauseOptions, NoAnisotropySelectorBelowTwoLevelsAndNoModeList) {
     graphics.pc.largestAnisotropy = 1;
     graphics.pc.anisotropy = 1;

@@ -68,9 +68,12 @@ public:
     }
     int32_t getShadowScaleIndex() override { return shadow; }
     bool isForeground() override { return true; }
+    bool displayDevice = true;
+    bool hasDisplayDevice() override { return displayDevice; }
+    // As the device does: no write without a display device.
     bool saveDisplaySettings() override {
         ++saves;
-        return !refuseSave;
+        return displayDevice && !refuseSave;
     }
     void setLetterbox(bool) override {}
     bool getLetterbox() override { return false; }

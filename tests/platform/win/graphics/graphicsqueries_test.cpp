@@ -244,9 +244,11 @@ TEST(GraphicsQueries, DisplayModesAreSixteenByteEntriesAndOutOfRangeIsNull) {
     EXPECT_EQ(m->reserved, 0u);
     EXPECT_EQ(d.device.getDisplayMode(2), nullptr);
     EXPECT_EQ(d.device.getDisplayMode(0xFFFFFFFFu), nullptr);
+    EXPECT_TRUE(d.device.hasDisplayDevice());
     wsGraphicsDevice alone;
     EXPECT_EQ(alone.getDisplayMode(0), nullptr);
     EXPECT_EQ(alone.getDisplayModeCount(), 0u);
+    EXPECT_FALSE(alone.hasDisplayDevice());
 }
 
 TEST(GraphicsQueries, QualitySettingsAndCommandsThroughTheRenderThread) {
