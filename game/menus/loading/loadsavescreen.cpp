@@ -123,6 +123,13 @@ void gaLoadSaveScreen::fadeOut() {
     const gaEventSetup* setup = gaEventSetup::instance();
     const int32_t views = setup ? std::clamp(setup->countLocalPlayers(), 1, kMaxFadeViews) : 1;
     for (int32_t view = 0; view < views; ++view) gaGameHost::current().startFade(view, -1.0f, kFadeSeconds);
+    promptAfterFade = 0;
+}
+
+void gaLoadSaveScreen::fadeBackIn() {
+    const gaEventSetup* setup = gaEventSetup::instance();
+    const int32_t views = setup ? std::clamp(setup->countLocalPlayers(), 1, kMaxFadeViews) : 1;
+    for (int32_t view = 0; view < views; ++view) gaGameHost::current().startFade(view, 0.0f, kFadeSeconds);
 }
 
 bool gaLoadSaveScreen::animationRunning() const {
@@ -269,6 +276,7 @@ void gaLoadSaveScreen::runCheck() {
     stopAnimation();
     fadeOut();
     showPrompt("NAND_07", 5);
+    promptAfterFade = 1;
 }
 
 bool gaLoadSaveScreen::createSave() {
@@ -309,6 +317,8 @@ bool gaLoadSaveScreen::createSave() {
 void gaLoadSaveScreen::raiseError() {
     stopAnimation();
     fadeOut();
+    // The create prompt follows in step 6.
+    promptAfterFade = 1;
     savingInProgress.store(0);
     if (gaStateManager* states = gaStateManager::instance()) states->setSystemButtonEnabled(true);
     step = 6;
@@ -493,6 +503,13 @@ void gaLoadSaveScreen::update() {
     if (promptPanel) {
         const int32_t id = promptPanel->update(stepTimeUnscaled > 0.0f ? stepTimeUnscaled : 1.0f / 60.0f);
         if (id != -1 && chosenButton == 0) chosenButton = id;
+    }
+    // The fade before a prompt leaves the screen black: once it is over (in a
+    // later update than the one that began it) the views come back and the
+    // prompt is seen.
+    if (promptAfterFade && !prompt.empty() && !isFading()) {
+        promptAfterFade = 0;
+        fadeBackIn();
     }
     // Steps with nothing to wait for follow each other within one update.
     for (int32_t i = 0; i < 16 && runStep(); ++i) {

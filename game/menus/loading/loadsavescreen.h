@@ -110,6 +110,11 @@ private:
     // Fades the game's views to black: before a save or create, before a
     // prompt after a failure, and before the hand-over.
     void fadeOut();
+    // Fades the views that fadeOut darkens back in.
+    void fadeBackIn();
+    // Set when a prompt follows a fade to black: once the fade is over the
+    // views come back, so that the prompt is seen.
+    uint8_t promptAfterFade = 0;
     // Stops the music and the voice-over line on enter.
     void stopMusicAndVoice();
     void startAnimation();

@@ -3,6 +3,7 @@
 // and the music that follows.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <thread>
@@ -326,6 +327,43 @@ TEST_F(LoadSaveFlowTest, FadesBeforeSavingAfterAFailedCheckAndBeforeTheHandOver)
     run();
     EXPECT_EQ("NAND_07", screen->currentPrompt());
     EXPECT_EQ((std::vector<std::string>{in0, in1, out}), fadesIn(world.host.calls));
+}
+
+// A prompt that follows a fade to black (a damaged file's message, the create
+// prompt after a failed write) brings the views back once the fade is over,
+// so that the player sees it; the first start's prompt needs none.
+TEST_F(LoadSaveFlowTest, APromptAfterAFadeToBlackIsFadedBackIn) {
+    const std::string out = "fade 0 -1.0 0.30", back = "fade 0 0.0 0.30";
+    std::vector<uint8_t> bad = writerFile();
+    savewriter::flipBit(bad, 100);
+    device.files["save.bin"] = bad;
+    request(gaLoadSaveScreen::kCheckAndLoad);
+    world.host.fading = true;
+    run();
+    ASSERT_EQ("NAND_07", screen->currentPrompt());
+    world.host.calls.clear();
+    // Not while the fade out runs; once it is over, once.
+    states->update();
+    EXPECT_TRUE(fadesIn(world.host.calls).empty());
+    world.host.fading = false;
+    for (int i = 0; i < 3; ++i) states->update();
+    EXPECT_EQ((std::vector<std::string>{back}), fadesIn(world.host.calls));
+
+    // The damaged file's message leads to the create prompt on the clear view;
+    // a create that fails fades out and brings its prompt back in.
+    answer(gaLoadSaveScreen::kButtonFirst);
+    run();
+    ASSERT_EQ("QueryCreateSave", screen->currentPrompt());
+    device.failCreate = true;
+    world.host.calls.clear();
+    answer(gaLoadSaveScreen::kButtonFirst);
+    run();
+    ASSERT_EQ("QueryCreateSave", screen->currentPrompt());
+    for (int i = 0; i < 3; ++i) states->update();
+    const std::vector<std::string> fades = fadesIn(world.host.calls);
+    ASSERT_FALSE(fades.empty());
+    EXPECT_EQ(back, fades.back());
+    EXPECT_EQ(1, std::count(fades.begin(), fades.end(), back));
 }
 
 // Music the test can watch stop.
