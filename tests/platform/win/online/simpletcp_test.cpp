@@ -122,11 +122,11 @@ struct Served {
         }
         return lines;
     }
-    // Writes bytes of any length, a piece at a time as the socket takes them.
+    // Writes bytes of any length, a part at a time as the socket takes them.
     static bool writeAll(wsSocketTCP& client, const std::string& bytes) {
-        constexpr size_t kPiece = 16 * 1024;
-        for (size_t at = 0; at < bytes.size(); at += kPiece) {
-            const size_t n = std::min(kPiece, bytes.size() - at);
+        constexpr size_t kChunk = 16 * 1024;
+        for (size_t at = 0; at < bytes.size(); at += kChunk) {
+            const size_t n = std::min(kChunk, bytes.size() - at);
             if (!client.write(bytes.data() + at, static_cast<int>(n))) return false;
             for (int i = 0; i < 12000 && client.pendingSendSize() > 0; ++i) client.update(5);
             if (client.pendingSendSize() > 0) return false;
