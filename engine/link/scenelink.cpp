@@ -16,6 +16,13 @@ void elSceneLink::send(const char* text) {
 
 bool elSceneLink::dispatch(const char* line) {
     if (!line) return false;
+    // A blank line (the server's stand-in for a too-long one too) is no command.
+    const char* text = line;
+    while (*text == ' ' || *text == '\t' || *text == '\r' || *text == '\n') ++text;
+    if (*text == '\0') {
+        send(kErrorReply);
+        return false;
+    }
     const uint64_t repliesBefore = s_replies.load();
     const bool handled = offer(line);
     if (s_replies.load() == repliesBefore) send(kErrorReply);

@@ -46,7 +46,7 @@ public:
     // true when one did. Every line is answered: a line that brought no reply
     // -- no listener knew it, or one refused it without a word -- gets the
     // one error reply, so an editor never waits for an answer that will not
-    // come.
+    // come. A blank line is offered to no listener and gets the error reply.
     static bool dispatch(const char* line);
     static constexpr const char* kErrorReply = ":ERROR\r\n;";
     static const std::vector<listener*>& listeners() { return s_listeners; }

@@ -201,6 +201,29 @@ TEST_F(raceStart, TheCarIsSeenThroughTheStartAndTheSkyAndGroundAreDrawn) {
 
 using countdowntest::middleColour;
 
+// The mean colour of a box of a picture, [x0, x1) by [y0, y1).
+struct Mean {
+    double r = 0, g = 0, b = 0;
+    double sum() const { return r + g + b; }
+};
+Mean meanOver(const capturetest::CapturedBmp& picture, uint32_t x0, uint32_t x1, uint32_t y0, uint32_t y1) {
+    Mean m;
+    int n = 0;
+    for (uint32_t y = y0; y < y1; ++y)
+        for (uint32_t x = x0; x < x1; ++x, ++n) {
+            const uint32_t rgb = picture.rgb(x, y);
+            m.r += rgb >> 16 & 0xFF;
+            m.g += rgb >> 8 & 0xFF;
+            m.b += rgb & 0xFF;
+        }
+    if (n > 0) {
+        m.r /= n;
+        m.g /= n;
+        m.b /= n;
+    }
+    return m;
+}
+
 TEST_F(raceStart, TheDragRaceCountsDownThreeTwoOneThenShowsItsHud) {
     // The countdown's numbers in the middle: 3 blue, 2 green, 1 red in the
     // sample strip, in that order.
@@ -218,17 +241,21 @@ TEST_F(raceStart, TheDragRaceCountsDownThreeTwoOneThenShowsItsHud) {
         ASSERT_EQ(1280u, picture.width);
         const int colour = middleColour(picture);
         if (colour >= 0 && (seen.empty() || seen.back() != colour)) seen.push_back(colour);
-        // The goal panel's first tier icon and the race clock's first digits.
-        // On the grid the whole strip lies ahead, so no tier is met: the icon
-        // stands unlit, a dim green-grey on the panel's plate (a lit one would
-        // claim a goal the car has not reached).
-        const uint32_t icon = picture.rgb(994, 96);
-        const int iconR = int(icon >> 16 & 0xFF), iconG = int(icon >> 8 & 0xFF), iconB = int(icon & 0xFF);
-        const bool unlitIcon = iconG >= iconR && iconG >= iconB && iconR + iconG + iconB < 300 &&
-                               iconR + iconG + iconB > 120;
+        // The goal panel's three tier icons and the race clock's first digits.
+        // On the grid the whole strip lies ahead, so no tier is met: each icon
+        // stands unlit, its dark square a shade below the panel's plate around
+        // it -- not missing (the plate's own colour) and not lit (a lit icon,
+        // brighter than the plate, would claim a goal the car has not reached).
+        const Mean plate = meanOver(picture, 1090, 1165, 84, 108);
+        bool unlitIcons = true;
+        for (uint32_t x : {994u, 1029u, 1063u}) {
+            const Mean icon = meanOver(picture, x - 6, x + 7, 90, 103);
+            unlitIcons = unlitIcons && plate.g - icon.g >= 3.0 && icon.sum() < plate.sum() &&
+                         icon.g >= icon.r && icon.g >= icon.b;
+        }
         const uint32_t clock = picture.rgb(615, 76);
         const int clockSum = int(clock >> 16 & 0xFF) + int(clock >> 8 & 0xFF) + int(clock & 0xFF);
-        if (unlitIcon && clockSum > 600) hudShown = true;
+        if (unlitIcons && clockSum > 600) hudShown = true;
         // The clock's eight cells (01:00.00 and on) are glyphs of the sheet's
         // number strip: white strokes with the scene between them, where flat
         // cells would light the whole row.
@@ -244,7 +271,7 @@ TEST_F(raceStart, TheDragRaceCountsDownThreeTwoOneThenShowsItsHud) {
     const std::vector<int> countdown = {2, 1, 0};
     EXPECT_NE(std::search(seen.begin(), seen.end(), countdown.begin(), countdown.end()), seen.end())
         << "colours seen in the middle: " << ::testing::PrintToString(seen);
-    EXPECT_TRUE(hudShown);
+    EXPECT_TRUE(hudShown) << "the goal panel's unlit tier icons and the race clock";
     EXPECT_TRUE(clockGlyphs) << "the race clock's digits are drawn as glyphs, not as flat cells";
 }
 

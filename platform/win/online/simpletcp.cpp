@@ -52,6 +52,8 @@ void wsSimpleTCP::dropClient() {
 
 void wsSimpleTCP::dropClientLocked() {
     used = 0;
+    skipping = false;
+    held = false;
     if (client != hostnet::kInvalid) {
         hostnet::closeHandle(client);
         client = hostnet::kInvalid;
@@ -60,42 +62,71 @@ void wsSimpleTCP::dropClientLocked() {
 
 bool wsSimpleTCP::addLine(const char* text) {
     std::lock_guard<std::recursive_mutex> guard(lock);
-    if (lines.size() >= kLineCap) return false;
+    if (lines.size() >= kLineCap) {
+        held = true;
+        return false;
+    }
     lines.emplace_back(text);
     ++count;
     return true;
 }
 
-int wsSimpleTCP::splitLines(char* data, int inUse, const std::function<bool(const char*)>& add) {
+int wsSimpleTCP::splitLines(char* data, int inUse, bool& skipping, const std::function<bool(const char*)>& add) {
     int lineStart = 0;
+    bool stopped = false;
     for (int i = 0; i < inUse; ++i) {
         if (data[i] != '\r') continue;
+        if (skipping) {
+            // The end of a too-long line: it was answered when it passed the limit.
+            skipping = false;
+            lineStart = i + 1;
+            continue;
+        }
         data[i] = '\0';
-        if (i > lineStart) {
-            const char* text = data + lineStart;
-            const char* end = data + i;
-            while (text < end && (*text == '\t' || *text == '\n' || *text == '\r' || *text == ' ')) ++text;
-            // A NUL byte ends the line's text.
-            if (text < end && *text != '\0' && !add(text)) return -1;
+        const char* text = data + lineStart;
+        const char* end = data + i;
+        while (text < end && (*text == '\t' || *text == '\n' || *text == '\r' || *text == ' ')) ++text;
+        // A NUL byte ends the line's text; a blank line goes as empty text, and so
+        // does a line past the limit that arrived whole.
+        if (i - lineStart >= kLineLimit) text = end;
+        if (!add(text)) {
+            data[i] = '\r';
+            stopped = true;
+            break;
         }
         lineStart = i + 1;
     }
+    if (skipping) return 0;
     int left = inUse - lineStart;
     if (left > 0 && lineStart > 0) std::memmove(data, data + lineStart, static_cast<size_t>(left));
-    if (left >= kLineLimit) return -1;
+    if (!stopped && left >= kLineLimit && add("")) {
+        // Too long: answered now, its bytes thrown away up to its carriage return.
+        skipping = true;
+        return 0;
+    }
     return left;
+}
+
+int wsSimpleTCP::splitBuffer() {
+    held = false;
+    return splitLines(buffer, used, skipping, [this](const char* text) { return addLine(text); });
 }
 
 void wsSimpleTCP::servePass() {
     hostnet::Handle current;
+    bool reading;
     {
         std::lock_guard<std::mutex> guard(clientLock);
         current = client;
+        // Lines held back by a full list go first, as the game makes room.
+        if (current != hostnet::kInvalid && held) used = splitBuffer();
+        reading = current != hostnet::kInvalid && !held;
     }
-    hostnet::Handle sockets[2] = {listener, current};
+    // While lines are held the client is not read: what it sends waits in the socket.
+    hostnet::Handle sockets[2] = {listener, reading ? current : hostnet::kInvalid};
     hostnet::Readiness ready[2];
     if (hostnet::waitReadable(sockets, 2, kPassMs, ready) <= 0) return;
-    if (current != hostnet::kInvalid && (ready[1].readable || ready[1].error)) {
+    if (reading && (ready[1].readable || ready[1].error)) {
         // The client is used under its lock: the game thread's send may drop it.
         std::lock_guard<std::mutex> guard(clientLock);
         if (client == current) {
@@ -106,9 +137,7 @@ void wsSimpleTCP::servePass() {
                 dropClientLocked();
             } else {
                 used += n;
-                int left = splitLines(buffer, used, [this](const char* text) { return addLine(text); });
-                if (left < 0) dropClientLocked();
-                else used = left;
+                used = splitBuffer();
             }
         }
     }
@@ -154,6 +183,8 @@ void wsSimpleTCP::stopServing() {
         std::lock_guard<std::mutex> guard(clientLock);
         client = hostnet::kInvalid;
         used = 0;
+        skipping = false;
+        held = false;
     }
     std::lock_guard<std::recursive_mutex> guard(lock);
     count = 0;

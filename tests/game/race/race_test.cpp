@@ -1,12 +1,14 @@
 // The race state: entering, pending actions behind fades, the scene variants,
 // the event-type rules, the time limit and the race's end.
 #include <cmath>
+#include <memory>
 
 #include "game/base/raceachievementflags.h"
 #include "game/online/achievementmanager.h"
 #include "game/players/playerbase.h"
 #include "game/level/obstacles/wallofdeath.h"
 #include "game/players/playerlist.h"
+#include "game/vehicle/handling/vehiclephys.h"
 #include "game/players/playerlocal.h"
 #include "game/hud/hudids.h"
 #include "game/hud/huditemeliminationcountdown.h"
@@ -418,23 +420,46 @@ TEST_F(RaceStateTest, WallOfDeathOpensOnceTheCarClimbsAboveTheExit) {
 
 namespace {
 
+// A player on a car of a given length, standing where it is put.
+class CarPlayer : public StillPlayer {
+public:
+    CarPlayer(int32_t index, float length) : StillPlayer(index), car(new gaVehiclePhys(this)) {
+        car->bodyHalfExtents = elVec3(1.0f, 0.7f, 0.5f * length);
+    }
+    gaVehiclePhys* getVehicle() const override { return car.get(); }
+    std::unique_ptr<gaVehiclePhys> car;
+};
+
 // The ghost chase ends with the ghost caught, the wall of death with its end:
-// each awards its achievement, and only those.
+// each awards its achievement, and only those. The chase is judged by the
+// race's own rule step from where the first player's car and ghost 0's car
+// stand and from their lengths.
 TEST_F(RaceStateTest, CatchingTheGhostAndRidingOutTheWallAwardTheirAchievements) {
     gaAchievementManager::create();
     gaRaceAchievementFlags* flags = gaRaceAchievementFlags::create();
+    // The first player drives a 4 m car; ghost 0 a car of the row's length.
+    gaPlayerList* list = gaPlayerList::instance();
+    auto* chaser = new CarPlayer(0, 4.0f);
+    delete list->allPlayers[0];
+    list->allPlayers[0] = list->ranking[0] = chaser;
+    player = chaser;
     struct Case {
         int32_t type;
-        float ghostDistance;  // centre to centre, both cars 4 m long; -1: no chase rule
+        elVec3 ghostAt;       // the chaser stands at (0, 0, 0); x < 0: no ghost
+        float ghostLength;
         bool timeUp;
         int32_t achievement;  // -1: none
         bool over;
     } cases[] = {
-        {29, 3.9f, false, 26, true},   // the spheres (2 m each) touch: caught
-        {29, 4.1f, false, -1, false},  // a whisker apart: the chase goes on
-        {29, 30.0f, true, -1, true},   // the time ran out behind the ghost: failed
-        {25, -1.0f, true, 27, true},   // the wall ridden to the end of its time
-        {30, -1.0f, true, -1, true},   // a time trial's end awards neither
+        {29, {3.9f, 0, 0}, 4.0f, false, 26, true},    // the spheres (2 m each) touch: caught
+        {29, {4.1f, 0, 0}, 4.0f, false, -1, false},   // a whisker apart: the chase goes on
+        {29, {0, 0, 4.9f}, 6.0f, false, 26, true},    // a longer ghost ahead: 2 m + 3 m reach it
+        {29, {0, 0, 5.1f}, 6.0f, false, -1, false},   // just past both half-lengths
+        {29, {0, 4.1f, 0}, 4.0f, false, -1, false},   // above the car, out of reach
+        {29, {-1, 0, 0}, 4.0f, false, -1, false},     // no ghost in the race: never caught
+        {29, {30.0f, 0, 0}, 4.0f, true, -1, true},    // the time ran out behind the ghost: failed
+        {25, {-1, 0, 0}, 4.0f, true, 27, true},       // the wall ridden to the end of its time
+        {30, {-1, 0, 0}, 4.0f, true, -1, true},       // a time trial's end awards neither
     };
     for (const Case& c : cases) {
         setType(c.type, 1);
@@ -442,15 +467,22 @@ TEST_F(RaceStateTest, CatchingTheGhostAndRidingOutTheWallAwardTheirAchievements)
         gaRace state;
         startRace(20.0f, c.timeUp ? 0.0f : 30.0f);
         gaDataTracker::instance()->setResultInvalid(0, c.type == 29);
-        if (c.ghostDistance >= 0.0f)
-            state.ghostChaseRule(player, gaRace::ghostCaught(elVec3(0, 0, 0), 4.0f, elVec3(c.ghostDistance, 0, 0), 4.0f));
+        chaser->transform.row[3] = elVec3(0, 0, 0);
+        std::unique_ptr<CarPlayer> ghost;
+        if (c.ghostAt.x >= 0.0f) {
+            ghost = std::make_unique<CarPlayer>(1, c.ghostLength);
+            ghost->transform.row[3] = c.ghostAt;
+        }
+        list->ghostByNumber[0] = ghost.get();
+        if (c.type == 29) state.applyEventRules();
+        list->ghostByNumber[0] = nullptr;
         state.checkTimeLimit();
         for (int32_t id : {26, 27})
-            EXPECT_EQ(id == c.achievement, flags->awardedThisRace[id] != 0) << c.type << " " << c.ghostDistance << " id " << id;
-        EXPECT_EQ(c.over, race->raceOver != 0) << c.type << " " << c.ghostDistance;
+            EXPECT_EQ(id == c.achievement, flags->awardedThisRace[id] != 0) << "row " << (&c - cases) << " id " << id;
+        EXPECT_EQ(c.over, race->raceOver != 0) << "row " << (&c - cases);
         // A caught ghost makes the chase's run count; a failed one stays invalid.
         if (c.type == 29)
-            EXPECT_EQ(c.achievement != 26, gaDataTracker::instance()->getPlayerStats(0)->resultInvalid != 0) << c.ghostDistance;
+            EXPECT_EQ(c.achievement != 26, gaDataTracker::instance()->getPlayerStats(0)->resultInvalid != 0) << "row " << (&c - cases);
     }
 }
 

@@ -15,6 +15,7 @@
 #include "chaseview.h"
 #include "engine/physics/gaphys.h"
 #include "engine/physics/physworld.h"
+#include "game/base/event/eventsetup.h"
 #include "game/vehicle/handling/vehiclegame.h"
 #include "game/vehicle/handling/vehiclemanager.h"
 #include "game/vehicle/handling/vehiclephys.h"
@@ -144,19 +145,13 @@ TEST_F(SampleCars, SeenFromBehindTheLeftWheelsDrawOnTheScreensLeft) {
 
 namespace {
 
-// The vehicle select's cars, six per driver colour, and the body each shares.
-struct SelectCar {
-    const char* id;
-    const char* body;
-};
-const SelectCar kSelectCars[] = {
-    {"quontel", "quontel"}, {"kq9", "quontel"},    {"trusk", "trusk"},    {"skyvrolt", "skyvrolt"},
-    {"vorgatg", "quontel"}, {"qwv", "quontel"},    {"yorrel", "quontel"}, {"swevel", "quontel"},
-    {"kelvo", "trusk"},     {"vandril", "skyvrolt"}, {"vorgatb", "quontel"}, {"kvando", "hbz"},
-    {"ventso", "quontel"},  {"Grumbo", "hbz"},     {"plisset", "trusk"},  {"dunmo", "skyvrolt"},
-    {"vorgaty", "quontel"}, {"zt77", "hbz"},       {"mokra1", "quontel"}, {"frennik", "trusk"},
-    {"brevik", "trusk"},    {"hopsca", "skyvrolt"}, {"zepna", "trusk"},   {"vorgatr", "quontel"},
-};
+// The vehicle select's cars: the game's own table, six per driver colour.
+std::vector<const char*> selectableCars() {
+    std::vector<const char*> ids;
+    for (const auto& row : vehicleIdsByColour)
+        for (const char* id : row) ids.push_back(id);
+    return ids;
+}
 
 std::vector<std::string> nodeNames(FakeGraphicsDevice& device, const std::string& model) {
     vectorfast<elModelNodeEntry> list;
@@ -189,21 +184,24 @@ TEST_F(SampleCars, EverySelectableCarHasItsWholeModelSet) {
                                        "textures/batchTextures.brres", "textures/livery0/batchTextures.brres",
                                        "textures/livery1/batchTextures.brres",
                                        "textures/livery2/batchTextures.brres"};
-    for (const SelectCar& car : kSelectCars) {
-        const std::string game = std::string("graphics/vehicles/") + car.id + "/";
+    const std::vector<const char*> cars = selectableCars();
+    for (const char* id : cars) {
+        ASSERT_TRUE(id && *id);
+        const std::string game = std::string("graphics/vehicles/") + id + "/";
         for (const char* file : gameFiles) EXPECT_TRUE(files->exists((game + file).c_str())) << game << file;
-        const std::string select = std::string("graphics/BE/VehicleSelect/") + car.id + "/";
+        const std::string select = std::string("graphics/BE/VehicleSelect/") + id + "/";
         for (const char* file : selectFiles) EXPECT_TRUE(files->exists((select + file).c_str())) << select << file;
-        EXPECT_NE(manager.findCarParams(elName(car.id), false), nullptr) << car.id << ": no handling row";
-        const std::vector<std::string> shape = nodeNames(device, std::string("vehicles/") + car.body + "/nodes");
-        ASSERT_FALSE(shape.empty()) << car.body;
-        EXPECT_EQ(nodeNames(device, std::string("vehicles/") + car.id + "/lod0_livery"), shape) << car.id;
-        EXPECT_EQ(nodeNames(device, std::string("BE/VehicleSelect/") + car.id + "/lod1_livery"), shape) << car.id;
+        EXPECT_NE(manager.findCarParams(elName(id), false), nullptr) << id << ": no handling row";
+        // The node tree the game builds the car on.
+        const std::vector<std::string> shape = nodeNames(device, std::string("vehicles/") + id + "/nodes");
+        ASSERT_FALSE(shape.empty()) << id;
+        EXPECT_EQ(nodeNames(device, std::string("vehicles/") + id + "/lod0_livery"), shape) << id;
+        EXPECT_EQ(nodeNames(device, std::string("BE/VehicleSelect/") + id + "/lod1_livery"), shape) << id;
         // The game builds the car from them: its body and shadow load.
         TestCarOwner owner;
-        gaCar built(gaVehicleInfo{elName(car.id)}, &owner);
-        EXPECT_TRUE(device.isModelLoaded(built.lodModel[0])) << car.id;
-        EXPECT_TRUE(device.isModelLoaded(built.shadowModel)) << car.id;
+        gaCar built(gaVehicleInfo{elName(id)}, &owner);
+        EXPECT_TRUE(device.isModelLoaded(built.lodModel[0])) << id;
+        EXPECT_TRUE(device.isModelLoaded(built.shadowModel)) << id;
     }
 }
 

@@ -13,6 +13,10 @@
 #include <random>
 #include <string>
 
+#include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
@@ -121,6 +125,115 @@ TEST(OnlineStore, ADamagedDatabaseIsSetAsideAndAFreshOneStarted) {
         ::testing::internal::GetCapturedStderr();
         EXPECT_TRUE(fs::exists(fs::symlink_status(aside))) << c.label;
         EXPECT_TRUE(readAll(path + ".damaged.2") == std::string(4096, 'x')) << c.label;
+        store.close();
+    }
+    fs::remove_all(root);
+}
+
+// The score the first board holds for the player, -1 for none.
+int32_t keptScore(hostonline::Store& store) {
+    uint64_t board = 0;
+    std::vector<hostonline::Store::Entry> entries;
+    if (!store.findBoard("LB_1", board) || board == 0 || !store.userEntry(board, 7, entries) || entries.size() != 1)
+        return -1;
+    return entries[0].score;
+}
+
+// Sets or clears the file's immutable flag (which holds even against root); false
+// when the file system or the rights do not allow it.
+bool setImmutable(const std::string& path, bool on) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return false;
+    int flags = 0;
+    bool ok = ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
+    if (ok) {
+        flags = on ? (flags | FS_IMMUTABLE_FL) : (flags & ~FS_IMMUTABLE_FL);
+        ok = ::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
+    }
+    ::close(fd);
+    return ok;
+}
+
+// A sound database the game cannot use just now -- held by another program, or
+// not writable -- is no damage: it stays at its name, nothing is set aside, the
+// reason is told as "cannot be used", and once free it opens with its scores.
+TEST(OnlineStore, ASoundDatabaseThatCannotBeUsedStaysInPlaceWithItsScores) {
+    enum class Hold { locked, readOnly, busy };
+    const struct {
+        Hold hold;
+        const char* label;
+    } cases[] = {{Hold::locked, "locked by another connection"},
+                 {Hold::readOnly, "read-only"},
+                 {Hold::busy, "busy with another connection's write"}};
+    const fs::path root = fs::temp_directory_path() / ("pelmar-onlinestore-held-" + std::to_string(::getpid()));
+    for (const auto& c : cases) {
+        const fs::path folder = root / c.label;
+        fs::remove_all(folder);
+        fs::create_directories(folder);
+        const std::string path = (folder / hostonline::kDatabaseName).string();
+        {
+            hostonline::Store store;
+            ASSERT_TRUE(store.open(path)) << c.label;
+            ASSERT_TRUE(keepsAScore(store, 100)) << c.label;
+        }
+        // The holder: another connection to the same file.
+        sqlite3* other = nullptr;
+        ASSERT_EQ(sqlite3_open(path.c_str(), &other), SQLITE_OK) << c.label;
+        switch (c.hold) {
+            case Hold::locked:
+                ASSERT_EQ(sqlite3_exec(other,
+                                       "PRAGMA locking_mode=EXCLUSIVE; BEGIN EXCLUSIVE;"
+                                       " INSERT INTO users(id, name) VALUES(99, 'holder'); COMMIT;",
+                                       nullptr, nullptr, nullptr),
+                          SQLITE_OK)
+                    << c.label << ": " << sqlite3_errmsg(other);
+                break;
+            case Hold::readOnly:
+                sqlite3_close(other);
+                other = nullptr;
+                ::chmod(path.c_str(), 0444);
+                if (::geteuid() == 0 && !setImmutable(path, true)) {
+                    ::chmod(path.c_str(), 0644);
+                    std::printf("skipped: %s (no immutable flag here, and root writes read-only files)\n", c.label);
+                    continue;
+                }
+                break;
+            case Hold::busy:
+                ASSERT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE; INSERT INTO users(id, name) VALUES(99, 'holder');",
+                                       nullptr, nullptr, nullptr),
+                          SQLITE_OK)
+                    << c.label << ": " << sqlite3_errmsg(other);
+                break;
+        }
+        const std::string before = readAll(path);
+
+        ::testing::internal::CaptureStderr();
+        hostonline::Store store;
+        const bool opened = store.open(path);
+        const std::string told = ::testing::internal::GetCapturedStderr();
+        EXPECT_FALSE(opened) << c.label << ": " << told;
+        EXPECT_NE(told.find("pelmar: the online database " + path + " cannot be used: "), std::string::npos)
+            << c.label << ": " << told;
+        EXPECT_EQ(told.find("damaged"), std::string::npos) << c.label << ": " << told;
+        EXPECT_EQ(count(told, "\n"), 1u) << c.label << ": " << told;
+        store.close();
+        // Left where it was, as it was, nothing set aside.
+        EXPECT_TRUE(fs::is_regular_file(path)) << c.label;
+        EXPECT_TRUE(readAll(path) == before) << c.label;
+        for (const auto& entry : fs::directory_iterator(folder))
+            EXPECT_EQ(entry.path().filename().string().find(".damaged"), std::string::npos)
+                << c.label << ": " << entry.path();
+
+        // Free again: the same file opens with its score.
+        if (c.hold == Hold::readOnly) {
+            setImmutable(path, false);
+            ::chmod(path.c_str(), 0644);
+        } else {
+            if (c.hold == Hold::busy) sqlite3_exec(other, "ROLLBACK;", nullptr, nullptr, nullptr);
+            sqlite3_close(other);
+        }
+        ASSERT_TRUE(store.open(path)) << c.label;
+        EXPECT_EQ(keptScore(store), 100) << c.label;
         store.close();
     }
     fs::remove_all(root);

@@ -115,22 +115,28 @@ TEST_F(SaveStaleTempTest, TheTemporaryOfAFileMadeThisRunStays) {
     EXPECT_TRUE(fs::exists(temp));
 }
 
-// Whatever stands at a save file's temporary name that is not a regular file
-// -- a link (dangling, to a file, to a folder outside), a folder, a fifo -- is
-// never written through. Found when the run first names the file, or put
-// there later (just before a write), it is removed with a message, its target
-// untouched; a folder that holds files stays and the write is refused with a
-// message. Either way the name ends up a regular file inside the folder
-// holding the old bytes or the new, never a link.
+// Whatever stands at a save file's temporary name that is not a file of its
+// own -- a link (dangling, to a file, to a folder outside), a folder, a fifo,
+// a hard link to a file elsewhere -- is never written through. Found when the
+// run first names the file, or put there later (just before a write), it is
+// removed with a message naming its kind, its target untouched; a folder that
+// holds files stays and the write is refused with a message. Either way the
+// name ends up a regular file inside the folder holding the old bytes or the
+// new, never a link.
 TEST_F(SaveStaleTempTest, ANonFileAtTheTemporaryNameIsNeverWrittenThrough) {
-    enum class Kind { danglingLink, linkToFile, linkToFolder, emptyFolder, fullFolder, fifo };
+    enum class Kind { danglingLink, linkToFile, linkToFolder, emptyFolder, fullFolder, fifo, hardLink };
     enum class When { atFirstUse, beforeAWrite };
     const struct {
         Kind kind;
         const char* label;
-    } kinds[] = {{Kind::danglingLink, "dangling link"}, {Kind::linkToFile, "link to a file"},
-                 {Kind::linkToFolder, "link to a folder"}, {Kind::emptyFolder, "empty folder"},
-                 {Kind::fullFolder, "folder holding a file"}, {Kind::fifo, "fifo"}};
+        const char* named;  // the kind as its message names it
+    } kinds[] = {{Kind::danglingLink, "dangling link", "a symbolic link"},
+                 {Kind::linkToFile, "link to a file", "a symbolic link"},
+                 {Kind::linkToFolder, "link to a folder", "a symbolic link"},
+                 {Kind::emptyFolder, "empty folder", "a folder"},
+                 {Kind::fullFolder, "folder holding a file", "a folder"},
+                 {Kind::fifo, "fifo", "a fifo"},
+                 {Kind::hardLink, "hard link to a file", "a hard link"}};
     const fs::path outside = root / "outside";
     int index = 0;
     for (const auto& k : kinds)
@@ -151,17 +157,31 @@ TEST_F(SaveStaleTempTest, ANonFileAtTheTemporaryNameIsNeverWrittenThrough) {
                     case Kind::emptyFolder: fs::create_directory(temp); break;
                     case Kind::fullFolder: fs::create_directory(temp); put(temp + "/inside", "x"); break;
                     case Kind::fifo: ASSERT_EQ(::mkfifo(temp.c_str(), 0644), 0); break;
+                    case Kind::hardLink: put(target.string(), "keep"); fs::create_hard_link(target, temp); break;
                 }
             };
+            testing::internal::CaptureStderr();
             if (when == When::atFirstUse) plant();
             EXPECT_TRUE(device.exists(name.c_str())) << context;
             const bool stays = k.kind == Kind::fullFolder;
             if (when == When::atFirstUse)
                 EXPECT_EQ(fs::exists(fs::symlink_status(temp)), stays) << context << ": cleared at first use";
             if (when == When::beforeAWrite) plant();
-            ASSERT_TRUE(device.open(name.c_str(), wsSaveDevice::modeReadWrite)) << context;
-            ASSERT_TRUE(device.write(0, "new!", 4)) << context;
-            EXPECT_EQ(device.close(), !stays) << context;
+            const bool opened = device.open(name.c_str(), wsSaveDevice::modeReadWrite);
+            const bool written = opened && device.write(0, "new!", 4);
+            const bool closed = opened && device.close();
+            const std::string said = testing::internal::GetCapturedStderr();
+            ASSERT_TRUE(opened) << context;
+            ASSERT_TRUE(written) << context;
+            EXPECT_EQ(closed, !stays) << context;
+            // The message names the kind and the temporary's path.
+            const std::string expected =
+                stays ? "pelmar: cannot write " + path + ": " + k.named + " stands at its temporary name " + temp +
+                            " and could not be removed"
+                      : "pelmar: removed " + temp + ": " + k.named + " stood at a save file's temporary name\n";
+            EXPECT_NE(said.find(expected), std::string::npos) << context << ": said\n" << said;
+            EXPECT_EQ(said.find("left unfinished by an earlier run"), std::string::npos)
+                << context << ": not taken for an earlier run's temporary\n" << said;
             if (stays) {
                 EXPECT_NE(std::string(device.getLastFailure()).find(path), std::string::npos) << context;
             }
@@ -173,7 +193,7 @@ TEST_F(SaveStaleTempTest, ANonFileAtTheTemporaryNameIsNeverWrittenThrough) {
             EXPECT_EQ(bytes, stays ? "old!" : "new!") << context;
             // Nothing outside the folder was made or changed.
             if (k.kind == Kind::danglingLink) EXPECT_FALSE(fs::exists(fs::symlink_status(target))) << context;
-            if (k.kind == Kind::linkToFile) {
+            if (k.kind == Kind::linkToFile || k.kind == Kind::hardLink) {
                 std::ifstream t(target, std::ios::binary);
                 EXPECT_EQ(std::string((std::istreambuf_iterator<char>(t)), {}), "keep") << context;
             }

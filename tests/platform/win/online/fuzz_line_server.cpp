@@ -8,6 +8,7 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     char buffer[wsSimpleTCP::kBufferSize];
     int used = 0;
+    bool skipping = false;
     size_t at = 0;
     while (at < size) {
         // The first byte of each piece says how long it is.
@@ -18,9 +19,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         std::memcpy(buffer + used, data + at, piece);
         at += piece;
         used += static_cast<int>(piece);
-        used = wsSimpleTCP::splitLines(buffer, used, [](const char* text) { return std::strlen(text) < 4096; });
-        if (used < 0) used = 0;
-        if (used >= wsSimpleTCP::kLineLimit) __builtin_trap();
+        used = wsSimpleTCP::splitLines(buffer, used, skipping, [](const char* text) { return std::strlen(text) < 4096; });
+        // With room in the list no line waits past the limit.
+        if (used < 0 || used >= wsSimpleTCP::kLineLimit) __builtin_trap();
     }
     return 0;
 }

@@ -66,6 +66,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
         char buffer[wsSimpleTCP::kBufferSize];
         int used = 0;
+        bool skipping = false;
         size_t at = 0;
         while (at < size) {
             size_t piece = static_cast<size_t>(data[at++]) * 17 % 1500 + 1;
@@ -75,7 +76,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             std::memcpy(buffer + used, data + at, piece);
             at += piece;
             used += static_cast<int>(piece);
-            used = wsSimpleTCP::splitLines(buffer, used, [&](const char* text) {
+            used = wsSimpleTCP::splitLines(buffer, used, skipping, [&](const char* text) {
                 if (lines.size() >= wsSimpleTCP::kLineCap) return false;
                 lines.emplace_back(text);
                 return true;

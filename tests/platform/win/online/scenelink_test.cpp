@@ -204,6 +204,39 @@ TEST(SceneLinkProtocol, LinksStopAtTheCap) {
     EXPECT_EQ(m.links.size(), elLinkManager::kLinkCap);
 }
 
+// Every line the editor sends gets its answer, on the same connection: blank
+// lines, a line past the limit (dropped whole) and a burst larger than the
+// server's line list, which is read as the replies go out.
+TEST(SceneLinkHostilePeer, EveryLineIsAnsweredAndTheClientStays) {
+    std::string burst;
+    for (int i = 0; i < 2000; ++i) burst += "CREATE MODEL burst" + std::to_string(10000 + i) + "\r";
+    std::string burstReply;
+    for (int i = 0; i < 2000; ++i) burstReply += "OK\r\n;";
+    struct Case {
+        const char* name;
+        std::string bytes;
+        size_t lines;
+        std::string reply;
+    } cases[] = {
+        {"a carriage return alone", "\r", 1, ":ERROR\r\n;"},
+        {"spaces", "   \r", 1, ":ERROR\r\n;"},
+        {"blank lines between commands", "GETGROUPS\r\r\n\rGETGROUPS\r", 4, "GFX VFX \r\n;:ERROR\r\n;:ERROR\r\n;GFX VFX \r\n;"},
+        {"70,000 bytes", std::string(70000, 'A') + "\rGETGROUPS\r", 2, ":ERROR\r\n;GFX VFX \r\n;"},
+        {"a command past the limit", "CREATE MODEL " + std::string(wsSimpleTCP::kLineLimit, 'n') + "\r", 1, ":ERROR\r\n;"},
+        {"2,000 commands in one send", burst, 2000, burstReply},
+    };
+    ServedLink served;
+    LinkPeer peer;
+    ASSERT_TRUE(peer.connect(served.port));
+    ASSERT_TRUE(served.waitClient());
+    for (const Case& c : cases) {
+        EXPECT_EQ(served.exchange(peer, c.bytes, c.lines, 100), c.reply) << c.name;
+        EXPECT_FALSE(peer.closedByServer) << c.name;
+        ASSERT_TRUE(served.link->isClientConnected()) << c.name;
+    }
+    EXPECT_EQ(served.manager().links.size(), 2000u) << "no part of a too-long line ran";
+}
+
 TEST(SceneLinkHostilePeer, BoundToLoopbackAloneAndSurvivesAnyLine) {
     ServedLink served;
     ASSERT_NE(served.port, 0);
@@ -238,21 +271,6 @@ TEST(SceneLinkHostilePeer, BoundToLoopbackAloneAndSurvivesAnyLine) {
     EXPECT_EQ(a->parent, nullptr);
     EXPECT_EQ(static_cast<elVisualLink*>(a)->visual->model.c_str(), std::string(255, 'q'))
         << "no unsafe name was loaded; the long one was cut to 255";
-
-    // An overlong line drops the client; the next client is served.
-    served.exchange(peer, std::string(wsSimpleTCP::kLineLimit + 10, 'A'), 0, 100);
-    LinkPeer next;
-    ASSERT_TRUE(next.connect(served.port));
-    ASSERT_TRUE(served.waitClient());
-    EXPECT_EQ(served.exchange(next, "GETGROUPS\r", 1), "GFX VFX \r\n;");
-
-    // A burst past the line cap drops the client too.
-    std::string burst;
-    for (size_t i = 0; i < wsSimpleTCP::kLineCap + 50; ++i) burst += "CREATE MODEL flood\r";
-    next.write(burst);
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));
-    served.link->pumpLines();
-    EXPECT_LE(served.manager().links.size(), wsSimpleTCP::kLineCap + 2);
 
     // A second client replaces the first.
     LinkPeer first, second;

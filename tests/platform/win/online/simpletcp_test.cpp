@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <string>
@@ -13,16 +14,20 @@ namespace {
 
 using Lines = std::vector<std::string>;
 
-Lines split(std::string bytes, int* left = nullptr) {
+Lines split(std::string bytes, int* left = nullptr, bool* skipping = nullptr) {
     Lines lines;
-    int rest = wsSimpleTCP::splitLines(bytes.data(), static_cast<int>(bytes.size()), [&](const char* text) {
+    bool skip = skipping ? *skipping : false;
+    int rest = wsSimpleTCP::splitLines(bytes.data(), static_cast<int>(bytes.size()), skip, [&](const char* text) {
         lines.emplace_back(text);
         return true;
     });
     if (left) *left = rest;
+    if (skipping) *skipping = skip;
     return lines;
 }
 
+// Every carriage return is one line, so that every line can be answered: blank
+// ones come as empty text.
 TEST(LineSplitting, CarriageReturnsEndLines) {
     struct Case {
         std::string bytes;
@@ -30,13 +35,18 @@ TEST(LineSplitting, CarriageReturnsEndLines) {
         int left;
     } cases[] = {
         {"PERFBAR\r\nSECOND\r", {"PERFBAR", "SECOND"}, 0},
-        {"\r\r\r", {}, 0},
-        {"    \r", {}, 0},
+        {"\r", {""}, 0},
+        {"   \r", {""}, 0},
+        {"\r\r\r", {"", "", ""}, 0},
+        {"A\r\r\nB\r", {"A", "", "B"}, 0},
         {"\t \n  text here \r", {"text here "}, 0},
         {"line one\nstill one\r", {"line one\nstill one"}, 0},
         {"done\rpart", {"done"}, 4},
         {std::string("ab\0cd\r", 6), {"ab"}, 0},
-        {std::string("\0tail\r", 6), {}, 0},
+        {std::string("\0tail\r", 6), {""}, 0},
+        // The limit holds for a line that arrives whole too.
+        {std::string(wsSimpleTCP::kLineLimit - 1, 'a') + "\rB\r", {std::string(wsSimpleTCP::kLineLimit - 1, 'a'), "B"}, 0},
+        {std::string(wsSimpleTCP::kLineLimit, 'a') + "\rB\r", {"", "B"}, 0},
     };
     for (const Case& c : cases) {
         int left = -2;
@@ -45,20 +55,51 @@ TEST(LineSplitting, CarriageReturnsEndLines) {
     }
 }
 
-TEST(LineSplitting, AnUnfinishedLineMovesToTheFrontAndTooLongADropsTheClient) {
+TEST(LineSplitting, ATooLongLineComesOnceAsEmptyTextAndIsSkippedToItsEnd) {
     std::string bytes = "one\rtwo";
-    int left = wsSimpleTCP::splitLines(bytes.data(), static_cast<int>(bytes.size()), [](const char*) { return true; });
+    bool skipping = false;
+    int left = wsSimpleTCP::splitLines(bytes.data(), static_cast<int>(bytes.size()), skipping, [](const char*) { return true; });
     ASSERT_EQ(left, 3);
     EXPECT_EQ(std::string(bytes.data(), 3), "two");
 
-    int tooLong = -2;
-    split(std::string(wsSimpleTCP::kLineLimit - 1, 'a'), &tooLong);
-    EXPECT_EQ(tooLong, wsSimpleTCP::kLineLimit - 1);
-    split(std::string(wsSimpleTCP::kLineLimit, 'a'), &tooLong);
-    EXPECT_EQ(tooLong, -1);
-    // A refused line drops the client too.
-    std::string refused = "x\r";
-    EXPECT_EQ(wsSimpleTCP::splitLines(refused.data(), 2, [](const char*) { return false; }), -1);
+    // One byte short of the limit still waits for its carriage return.
+    skipping = false;
+    EXPECT_EQ(split(std::string(wsSimpleTCP::kLineLimit - 1, 'a'), &left, &skipping), Lines{});
+    EXPECT_EQ(left, wsSimpleTCP::kLineLimit - 1);
+    EXPECT_FALSE(skipping);
+    // At the limit: one empty line, the bytes gone, the rest of the line skipped.
+    EXPECT_EQ(split("ok\r" + std::string(wsSimpleTCP::kLineLimit, 'a'), &left, &skipping), (Lines{"ok", ""}));
+    EXPECT_EQ(left, 0);
+    EXPECT_TRUE(skipping);
+    EXPECT_EQ(split(std::string(3000, 'a'), &left, &skipping), Lines{});
+    EXPECT_EQ(left, 0);
+    EXPECT_EQ(split("tail of it\rNEXT\rpa", &left, &skipping), Lines{"NEXT"});
+    EXPECT_EQ(left, 2);
+    EXPECT_FALSE(skipping);
+}
+
+TEST(LineSplitting, AFullListStopsTheSplittingAndTheLinesWait) {
+    // Room for one line: the second and the rest stay, carriage return and all.
+    std::string bytes = "one\rtwo\rthr";
+    bool skipping = false;
+    Lines taken;
+    int left = wsSimpleTCP::splitLines(bytes.data(), static_cast<int>(bytes.size()), skipping, [&](const char* text) {
+        if (!taken.empty()) return false;
+        taken.emplace_back(text);
+        return true;
+    });
+    EXPECT_EQ(taken, Lines{"one"});
+    ASSERT_EQ(left, 7);
+    EXPECT_EQ(std::string(bytes.data(), 7), "two\rthr");
+    EXPECT_EQ(split(std::string(bytes.data(), 7)), Lines{"two"});
+
+    // A too-long line meeting a full list waits too, and is answered once there is room.
+    std::string tooLong(wsSimpleTCP::kLineLimit + 5, 'z');
+    left = wsSimpleTCP::splitLines(tooLong.data(), static_cast<int>(tooLong.size()), skipping, [](const char*) { return false; });
+    EXPECT_EQ(left, wsSimpleTCP::kLineLimit + 5);
+    EXPECT_FALSE(skipping);
+    EXPECT_EQ(split(tooLong, &left, &skipping), Lines{""});
+    EXPECT_TRUE(skipping);
 }
 
 // A served line server and clients that connect to it.
@@ -80,6 +121,17 @@ struct Served {
             if (lines.size() < count) std::this_thread::sleep_for(std::chrono::milliseconds(5));
         }
         return lines;
+    }
+    // Writes bytes of any length, a part at a time as the socket takes them.
+    static bool writeAll(wsSocketTCP& client, const std::string& bytes) {
+        constexpr size_t kChunk = 16 * 1024;
+        for (size_t at = 0; at < bytes.size(); at += kChunk) {
+            const size_t n = std::min(kChunk, bytes.size() - at);
+            if (!client.write(bytes.data() + at, static_cast<int>(n))) return false;
+            for (int i = 0; i < 12000 && client.pendingSendSize() > 0; ++i) client.update(5);
+            if (client.pendingSendSize() > 0) return false;
+        }
+        return true;
     }
     bool waitNoClient() {
         for (int i = 0; i < 12000 && server.hasClient(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(5));
@@ -116,25 +168,38 @@ TEST(LineServer, BytesWaitForTheirCarriageReturn) {
     EXPECT_EQ(served.waitLines(1), (Lines{"HALF DONE"}));
 }
 
-TEST(LineServer, OverlongLinesAndFloodsDropTheClient) {
+TEST(LineServer, AnOverlongLineIsDroppedAndAFloodWaitsForRoom) {
     {
         Served served;
         wsSocketTCP client;
         ASSERT_TRUE(served.connect(client));
-        std::string tooLong(wsSimpleTCP::kLineLimit, 'z');
-        ASSERT_TRUE(client.write(tooLong.data(), static_cast<int>(tooLong.size())));
-        EXPECT_TRUE(served.waitNoClient());
-        EXPECT_EQ(served.server.lineCount(), 0);
+        std::string tooLong = std::string(70000, 'z') + "\rAFTER\r";
+        ASSERT_TRUE(Served::writeAll(client, tooLong));
+        EXPECT_EQ(served.waitLines(2), (Lines{"", "AFTER"}));
+        EXPECT_TRUE(served.server.hasClient());
     }
     {
+        // More lines than the list holds, in one send: the server stops at the cap
+        // and reads on as the lines are taken; nothing is lost, the client stays.
         Served served;
         wsSocketTCP client;
         ASSERT_TRUE(served.connect(client));
+        const size_t count = 2 * wsSimpleTCP::kLineCap + 7;
         std::string flood;
-        for (size_t i = 0; i <= wsSimpleTCP::kLineCap; ++i) flood += "L\r";
-        ASSERT_TRUE(client.write(flood.data(), static_cast<int>(flood.size())));
-        EXPECT_TRUE(served.waitNoClient());
+        for (size_t i = 0; i < count; ++i) flood += "L" + std::to_string(i) + "\r";
+        ASSERT_TRUE(Served::writeAll(client, flood));
+        for (int i = 0; i < 12000 && static_cast<size_t>(served.server.lineCount()) < wsSimpleTCP::kLineCap; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
         EXPECT_EQ(static_cast<size_t>(served.server.lineCount()), wsSimpleTCP::kLineCap);
+        Lines lines;
+        for (int i = 0; i < 12000 && lines.size() < count; ++i) {
+            served.server.takeLines(lines);
+            if (lines.size() < count) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        ASSERT_EQ(lines.size(), count);
+        for (size_t i = 0; i < count; ++i) ASSERT_EQ(lines[i], "L" + std::to_string(i));
+        EXPECT_TRUE(served.server.hasClient());
     }
 }
 
