@@ -13,6 +13,7 @@
 #include "game/hub/career/careerhelpers.h"
 #include "game/online/achievementmanager.h"
 #include "game/save/savegame.h"
+#include "game/ui/keyprompts.h"
 
 namespace {
 
@@ -315,6 +316,11 @@ void gaCareerAchievements::refreshDetail() {
 
 void gaCareerAchievements::enter() {
     enterCommon();
+    keyboardPrompt = isKeyboardPromptMode();
+    if (promptText) {
+        const char* label = gaCareerUi::localised("DetailedListView");
+        promptText->setText(keyboardPrompt ? formatKeyPrompt(label, kDetailedListButton) : label);
+    }
     cursor = previousCursor = kFirstCursor;
     scrollOffset = 0;
     repeatTimer = 0.0f;
@@ -367,8 +373,10 @@ void gaCareerAchievements::updateState() {
         for (elSSP<elVisual2d>& v : backgrounds) gaCareerUi::show(v.get(), true);
         for (elSSP<elVisual2d>& v : frames) gaCareerUi::show(v.get(), true);
         for (elVisual2d* v : {scrollTrack.get(), scrollThumb.get(), detailFrame.get(), detail.icon.get(),
-                              detail.mark.get(), promptSprite.get()})
+                              detail.mark.get()})
             gaCareerUi::show(v, true);
+        // With keys the prompt's text names its key and no pad button stands beside it.
+        gaCareerUi::show(promptSprite.get(), !keyboardPrompt);
         for (elUIItemText* item : {completion.get(), detail.name.get(), detail.description.get(), promptText.get()})
             if (item) item->setVisible(true);
         for (int32_t k = 0; k < kRows; ++k) {

@@ -33,6 +33,8 @@ public:
     // The thumb covers the track's length in the cursor's steps.
     static constexpr float kThumbStep = 300.0f * (1.0f / float(kLastCursor - kFirstCursor)) * 0.68f;
     static constexpr float kBlinkSeconds = 0.5f;
+    // The button the detailed-list prompt shows (its pad picture is the X button's).
+    static constexpr uint32_t kDetailedListButton = 0x4;
 
     struct Row {
         elSSP<elUIItemText> name;
@@ -106,6 +108,8 @@ public:
     float blinkClock = 0.0f;
     int32_t detailFrameShown = -2;
     int32_t detailMarkShown = -2;
+    // Prompts name keys (no pad on player 0) since the page was entered.
+    bool keyboardPrompt = false;
 
 private:
     void updateState();
