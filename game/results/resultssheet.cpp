@@ -638,9 +638,15 @@ void gaResults::updateSheet() {
     }
     if (gaResultsSheetItem* label = sheet.find("FilterText")) label->text = filterPromptText();
     // The slam stamps the outcome in and fades out over the intro's third phase,
-    // leaving the sheet's own caption; over the snapshots it stands whole.
+    // leaving the sheet's own caption; over the snapshots it stands whole. It
+    // rests on the caption word for word, and the caption comes in only as the
+    // slam gives way, so the word is never drawn twice over.
     if (gaResultsSheetItem* slam = sheet.find("PassFailSlamText"))
         slam->setAlpha((failed ? kFailColour : kPassColour)[3] * (snapshotView ? 1.0f : tally.slamFade));
+    const float captionShare = snapshotView ? 1.0f : 1.0f - tally.slamFade;
+    if (gaResultsSheetItem* caption = sheet.find("PassFailText"))
+        caption->setAlpha((failed ? kFailColour : kPassColour)[3] * captionShare);
+    if (gaResultsSheetItem* shadow = sheet.find("PassFailTextShadow")) shadow->setAlpha(kShadowColour[3] * captionShare);
     showPanelRows();
     presentSheet();
 }

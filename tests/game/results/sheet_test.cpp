@@ -295,8 +295,9 @@ TEST_F(resultsSheetLayout, TheSlamLeavesTheSheetToItsCaption) {
 }
 
 // The slam stamps the outcome in about the caption's middle and comes to rest
-// on the caption word for word: whenever both show, they cover the same box
-// (a slam twice the caption's size beside it read as "PASSED" twice).
+// on the caption word for word; the caption comes in only as the slam fades
+// out, covering the same box (a slam twice the caption's size beside it, both
+// drawn for seconds, read as "PASSED" twice).
 TEST_F(resultsSheetLayout, TheSlamLandsOnTheCaptionWordForWord) {
     // The box a text is drawn in: its glyphs from its top left, scaled about the
     // pivot when it has one, else about the top left.
@@ -341,6 +342,8 @@ TEST_F(resultsSheetLayout, TheSlamLandsOnTheCaptionWordForWord) {
             EXPECT_NEAR(middleY, 0.5f * (s.top + s.bottom), 1.0f) << "phase " << resultsState->tally.introPhase;
             ++stamping;
             if (!shows(caption)) continue;
+            // The caption comes in only as the slam fades, in the intro's third phase.
+            EXPECT_EQ(2, resultsState->tally.introPhase);
             const Box c = drawn(caption);
             EXPECT_NEAR(c.left, s.left, 1.0f) << "phase " << resultsState->tally.introPhase;
             EXPECT_NEAR(c.top, s.top, 1.0f);
