@@ -350,6 +350,14 @@ void gaPlayerBase::respawnAtNearestPoint() {
     if (s && s->mode == 0) setHealth(healthMax);
 }
 
+void gaPlayerBase::rightCar() {
+    // Only the recovery of a car stuck on its side or roof counts, not a fall,
+    // a crash or a reset asked for, and only the players' own cars.
+    if (isLocal())
+        if (gaRaceAchievementFlags* flags = gaRaceAchievementFlags::instance()) flags->recoveryUsed = 1;
+    requestRespawn(true);
+}
+
 bool gaPlayerBase::fallTest() {
     if (!respawnNodeLocked) {
         gaNodeTrackerState* tracker = pathTracking->getTracker();
@@ -381,9 +389,6 @@ bool gaPlayerBase::fallTest() {
     }
     if (s && s->event.respawnAllowed) {
         respawnByReset = 1;
-        // The car is put back on its wheels: an event passed after that earns
-        // its achievement.
-        if (gaRaceAchievementFlags* flags = gaRaceAchievementFlags::instance()) flags->recoveryUsed = 1;
         deathPlaneHit = 0;
         gaRaceLevel::current().resetPlayerControls();
         respawnAtNearestPoint();

@@ -64,6 +64,8 @@ public:
     bool isLocal() const override { return false; }
     bool isInputFrozen() const override { return false; }
     void requestRespawn() override { requestRespawn(true); }
+    // A local player's car righted: an event passed after it earns its achievement.
+    void rightCar() override;
     float health() const override { return healthValue; }
     float maxHealth() const override { return healthMax; }
     void setHealth(float value) override;

@@ -63,6 +63,9 @@ public:
     float getSheetCutupSize();
     float getSheetScale();
     void updateViewToggleLabel();
+    // The filter's label as the sheet shows it: with keys, followed by the keys
+    // that turn it.
+    std::string filterPromptText();
     void showSheet();
     void showHotSeatStandings();
     // Each frame: the digits, goal rows, bonus texts and prompts follow the count.

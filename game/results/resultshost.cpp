@@ -126,6 +126,8 @@ std::string gaResultsHost::formatKeyPrompt(const char* key, uint32_t button) {
     return ::formatKeyPrompt(label.c_str(), button);
 }
 
+std::string gaResultsHost::keyName(uint32_t button) { return ::formatKeyPrompt(nullptr, button); }
+
 gaResultsHost& gaResultsHost::current() { return g_host ? *g_host : g_default; }
 
 gaResultsHost* gaResultsHost::install(gaResultsHost* host) {

@@ -45,6 +45,9 @@ public:
     // Prompts name keys instead of pad buttons; the label with its bound key.
     virtual bool isKeyboardPromptMode();
     virtual std::string formatKeyPrompt(const char* key, uint32_t button);
+    // The key bound to a button in brackets ("[Left]"), for a prompt whose text is
+    // not a key of the string table.
+    virtual std::string keyName(uint32_t button);
     // The sheet's sprites and texts into and out of the results view (the UI view).
     virtual void addSheetVisual(elVisual2d* visual);
     virtual void removeSheetVisual(elVisual2d* visual);

@@ -124,14 +124,26 @@ void gaResults::createButtonPrompts() {
         target->confirmSound = menuSound(retry ? kConfirmSound : kBackSound);
         screen->addItem(target);
     }
-    addSheetSprite("ViewToggleIcon", "erase_button", -1, kButtons).frame = "erase_button";
+    gaResultsSheetItem& toggleIcon = addSheetSprite("ViewToggleIcon", "erase_button", -1, kButtons);
+    toggleIcon.frame = "erase_button";
     updateViewToggleLabel();
     gaResultsSheetItem& skipIcon = addSheetSprite("SkipSnapshotIcon", "fourth_button", -1, kButtons);
     skipIcon.frame = "fourth_button";
+    // With keys the labels name them; a pad button beside them would name a button
+    // the player has not got.
+    if (keyboard)
+        for (gaResultsSheetItem* icon : {&toggleIcon, &skipIcon}) icon->setAlpha(0.0f);
     if (const gaResultsSheetItem* skipLabel = sheet.find("SkipSnapshotLabel")) placeLeftOf(skipIcon, *skipLabel);
 }
 
 void gaResults::createSnapshotPrompts() { showSheet(); }
+
+std::string gaResults::filterPromptText() {
+    gaResultsHost& host = gaResultsHost::current();
+    if (!host.isKeyboardPromptMode()) return panel.filterLabel.text;
+    // The filter turns with left and right: with keys, the label names both.
+    return panel.filterLabel.text + " " + host.keyName(kLeftButton) + " " + host.keyName(kRightButton);
+}
 
 void gaResults::updateViewToggleLabel() {
     gaResultsHost& host = gaResultsHost::current();

@@ -30,6 +30,9 @@ constexpr float kSheetRotation = 3.14159265358979f;
 constexpr float kHighlight[4] = {1.0f, 0.4235f, 0.0f, 1.0f};
 constexpr float kDimmed = 0.2f;
 constexpr float kVanishing = 0.00001f;
+// The slam's size at a curve value of 1, as a share of the caption's: the
+// intro's curve rests at 2, where the slam and the caption are one word.
+constexpr float kSlamScaleShare = 0.5f;
 constexpr float kTextBoxWidth = 420.0f;
 constexpr float kChampLine = 45.0f;
 // Between the filter's caption and its label.
@@ -360,20 +363,24 @@ void gaResults::buildSheet() {
     addSheetSprite("FilterBG", "FilterBG", 2);
     addSheetSprite("UpDownBar", "UpDownBar", 2);
     addSheetSprite("FilterBG#2", "FilterBG", 2);
-    addSheetSprite("FilterButton", "FilterBG", 2, kButtons, "fourth_button");
+    gaResultsSheetItem& filterButton = addSheetSprite("FilterButton", "FilterBG", 2, kButtons, "fourth_button");
+    // With keys the filter's label names them instead of a pad button.
+    if (host.isKeyboardPromptMode()) filterButton.setAlpha(0.0f);
     for (const char* arrow : {"LeftArrow", "RightArrow", "UpArrow", "DownArrow"})
         addSheetSprite(arrow, arrow, 2).setAlpha(0.5f);
     // The filter's caption and, after it on the same line, the filter's label.
     const gaResultsSheetItem& filterCaption = addSheetText("genFilterLabel", "FilterText", "genFilterLabel", kFontVerySmall, 2);
     const float filterLabelX = filterCaption.x + host.measureText(filterCaption.text.c_str(), kFontVerySmall) + kFilterGap;
     gaResultsSheetItem& filterLabel = addSheetText("FilterText", "FilterText", nullptr, kFontVerySmall, 2);
-    filterLabel.text = panel.filterLabel.text;
+    filterLabel.text = filterPromptText();
     moveItem(filterLabel, filterLabelX, filterLabel.y);
     // 9. The pass/fail block.
     {
         gaResultsSheetItem& slam = addSheetText("PassFailSlamText", "PassFailSlamText",
                                                 failed ? "GoalFailed" : "GoalPassed", kFontLarge, -1);
         slam.setColour(failed ? kFailColour : kPassColour);
+        // It stamps in about the caption's middle, where it comes to rest.
+        slam.scalesAboutCentre = true;
         addSheetSprite(failed ? "FailFlair" : "PassFlair", failed ? "FailFlair" : "PassFlair", -1);
     }
     // 10. The goals and trophies.
@@ -534,7 +541,10 @@ void gaResults::registerTweenTargets() {
 void gaResults::applyIntroPose() {
     switch (tally.posedPhase) {
     case 0:
-        if (gaResultsSheetItem* slam = sheet.find("PassFailSlamText")) slam->scale = tally.slamScale;
+        // The curve comes to rest at 2, the size at which the slam covers the
+        // sheet's own caption word for word: the slam is half the caption's
+        // size at a scale of 1, so it lands on the caption instead of beside it.
+        if (gaResultsSheetItem* slam = sheet.find("PassFailSlamText")) slam->scale = tally.slamScale * kSlamScaleShare;
         for (const char* name : {"PassFlair", "FailFlair"})
             if (gaResultsSheetItem* flair = sheet.find(name)) flair->setAlpha(tally.flairAlpha);
         break;
@@ -626,11 +636,17 @@ void gaResults::updateSheet() {
         showTogglePrompt(true);
         showSkipPrompt(snapshotView && snapshotCount() > 1);
     }
-    if (gaResultsSheetItem* label = sheet.find("FilterText")) label->text = panel.filterLabel.text;
+    if (gaResultsSheetItem* label = sheet.find("FilterText")) label->text = filterPromptText();
     // The slam stamps the outcome in and fades out over the intro's third phase,
-    // leaving the sheet's own caption; over the snapshots it stands whole.
+    // leaving the sheet's own caption; over the snapshots it stands whole. It
+    // rests on the caption word for word, and the caption comes in only as the
+    // slam gives way, so the word is never drawn twice over.
     if (gaResultsSheetItem* slam = sheet.find("PassFailSlamText"))
         slam->setAlpha((failed ? kFailColour : kPassColour)[3] * (snapshotView ? 1.0f : tally.slamFade));
+    const float captionShare = snapshotView ? 1.0f : 1.0f - tally.slamFade;
+    if (gaResultsSheetItem* caption = sheet.find("PassFailText"))
+        caption->setAlpha((failed ? kFailColour : kPassColour)[3] * captionShare);
+    if (gaResultsSheetItem* shadow = sheet.find("PassFailTextShadow")) shadow->setAlpha(kShadowColour[3] * captionShare);
     showPanelRows();
     presentSheet();
 }
@@ -680,6 +696,7 @@ void gaResults::presentSheet() {
             t.setColour(elColour(item.colour[0], item.colour[1], item.colour[2], alpha));
             t.setScale(elVec2(scale, scale));
             t.setPosition(elVec2(x, y));
+            if (item.scalesAboutCentre) t.setScaleCentre(t.size * 0.5f);
         }
     }
 }

@@ -41,6 +41,8 @@ struct gaResultsSheetItem {
     bool visible = false;
     // A glyph cell its value leaves empty: never drawn, whatever else shows.
     bool blank = false;
+    // A text that grows and shrinks about its middle instead of its top left.
+    bool scalesAboutCentre = false;
     elSSP<elVisual2d> visual;
     // A text's item; its glyph group is in the results view.
     elSSP<elUIItemText> textItem;

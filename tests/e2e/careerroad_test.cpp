@@ -195,7 +195,8 @@ TEST_F(careerRoad, TheFirstUnlockOfAGreenDriverThenTheCareerPages) {
 // plate, not a flat square. The achievements are walked down to their last
 // entry, which reaches the detail panel; pictured at the top, round each
 // earned row (0, 5, 30, 49) in each place of the window, at the longest
-// one-word name (22) and at the end, every row in sight and the detail carry
+// one-word name (22) and at the last three (the window then stops at the
+// list's last three rows and the highlight walks down them), every row in sight and the detail carry
 // the green earned mark when earned and the orange open box otherwise; a
 // one-word name stands whole in the detail; the count line stands clear of the title;
 // the list's and the detail's plates stand apart, the detail's texts inside
@@ -223,7 +224,8 @@ TEST_F(careerRoad, TheAchievementsWalkToTheirLastEntryAndMarkTheEarnedOnes) {
                              "PELMAR_CAPTURE=window:department@1850,window:achievementstop@2088,"
                              "window:achievementsfirst@2120,window:achievementsfour@2153,"
                              "window:achievementstwentytwo@2423,window:achievementstwentyeight@2513,window:achievementsthirty@2543,"
-                             "window:achievementsfortyseven@2798,window:achievementslast@2950,"
+                             "window:achievementsfortyseven@2798,window:achievementsfortyeight@2811,"
+                             "window:achievementslast@2950,"
                              "window:statisticsrows@3350"});
     ASSERT_TRUE(game.waitFor("pelmar: captured statisticsrows.bmp", 600)) << game.output;
     EXPECT_EQ(game.closeAndWait(), 0);
@@ -250,7 +252,7 @@ TEST_F(careerRoad, TheAchievementsWalkToTheirLastEntryAndMarkTheEarnedOnes) {
     } pages[] = {
         {"achievementstop", 0},   {"achievementsfirst", 2},       {"achievementsfour", 4},
         {"achievementstwentytwo", 22}, {"achievementstwentyeight", 28}, {"achievementsthirty", 30}, {"achievementsfortyseven", 47},
-        {"achievementslast", 49},
+        {"achievementsfortyeight", 48}, {"achievementslast", 49},
     };
     // The profile's earned ids: those of the online service's store.
     auto earnedId = [](int id) { return id == 0 || id == 5 || id == 30 || id == 49; };
@@ -311,15 +313,18 @@ TEST_F(careerRoad, TheAchievementsWalkToTheirLastEntryAndMarkTheEarnedOnes) {
             EXPECT_EQ(green > 0.1f, earnedId(id)) << id << " " << name << " " << drawaudit::describe(mark) << " green " << green;
             EXPECT_EQ(orange > 0.1f, !earnedId(id)) << id << " " << name << " " << drawaudit::describe(mark) << " orange " << orange;
         };
-        for (int id = page.highlighted; id <= std::min(page.highlighted + 2, 49); ++id) {
+        // The window holds three whole rows: from the highlighted one down, and
+        // at the end of the list its last three, the highlight among them.
+        const int windowTop = std::min(page.highlighted, 47);
+        const drawaudit::Item* highlightedRow = names[0] == detailName ? names[1] : names[0];
+        for (int id = windowTop; id <= windowTop + 2; ++id) {
             const char* name = kAchievementNames[id];
             const drawaudit::Item* row = nullptr;
             for (const drawaudit::Item* t : textsSpelled(list, name))
                 if (t != detailName) row = t;
             ASSERT_NE(row, nullptr) << id << " " << name;
-            // In its window place, one row step below the highlighted one each.
-            const drawaudit::Item* top = names[0] == detailName ? names[1] : names[0];
-            EXPECT_NEAR(row->top - top->top, 0.7f * 0.2f * 720.0f * float(id - page.highlighted), 4.0f)
+            // In its window place, one row step below the one above it each.
+            EXPECT_NEAR(row->top - highlightedRow->top, 0.7f * 0.2f * 720.0f * float(id - page.highlighted), 4.0f)
                 << id << " " << name << " " << drawaudit::describe(*row);
             const drawaudit::Item* mark = nullptr;
             for (const drawaudit::Item* m : marks)

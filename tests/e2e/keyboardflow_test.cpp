@@ -919,7 +919,8 @@ TEST_F(keyboardFlow, TheHotSeatPlayerCountFollowsTheArrows) {
 
 // The results of an event without a leaderboard of its own (the drag strip,
 // its two lessons skipped with Return): the board's panel stops waiting and
-// says there are no entries, the prompts name their keys and the area line
+// says there are no entries, the prompts name their keys (no pad button beside
+// any of them, the filter's label naming left and right) and the area line
 // names the event after its stage. Each thing is drawn once: the area line
 // has no copy anywhere, and where a text stands over a text with the same
 // words, one is the other's drop shadow, 2 right and 2 down (the picture
@@ -937,6 +938,13 @@ TEST_F(keyboardFlow, ResultsWithoutABoardDoNotWaitForOne) {
     EXPECT_EQ(shot.textsWith("No entries yet.").size(), 1u);
     for (const char* prompt : {"Retry [Return]", "Exit [Escape]", "View Snapshots [G]"})
         EXPECT_FALSE(shot.textsWith(prompt).empty()) << prompt;
+    // No pad button stands beside a prompt: the filter's label names the keys
+    // that turn it instead of a pad's "Y".
+    for (const char* face : {"confirm_button", "back_button", "erase_button", "fourth_button"})
+        for (const drawaudit::Item* b : shot.sprites(face))
+            EXPECT_LT(b->alpha, 0.05f) << "a pad button with the keyboard: " << drawaudit::describe(*b);
+    EXPECT_EQ(shot.textsWith("Filter").size(), 1u);
+    EXPECT_EQ(shot.textsWith("[Left] [Right]").size(), 1u);
     EXPECT_EQ(shot.textsWith("Stage 1: Drag Strip").size(), 1u);
     EXPECT_EQ(shot.textsWith("Stage").size(), 1u) << "the stage is named once, on the area line";
     const std::vector<const drawaudit::Item*> texts = shot.texts();

@@ -13,6 +13,7 @@
 #include "game/hub/career/careerhelpers.h"
 #include "game/online/achievementmanager.h"
 #include "game/save/savegame.h"
+#include "game/ui/keyprompts.h"
 
 namespace {
 
@@ -236,7 +237,7 @@ void gaCareerAchievements::layoutPage() {
     placeDetailTexts();
     if (arrows[0]) arrows[0]->setPosition(listOrigin.x - 60.0f, top + 24.0f);
     if (arrows[1]) arrows[1]->setPosition(listOrigin.x - 60.0f, bottom - 24.0f);
-    for (int32_t k = 0; k < kRows; ++k) placeRow(k, static_cast<float>(k - (cursor - 2)));
+    for (int32_t k = 0; k < kRows; ++k) placeRow(k, static_cast<float>(k - windowTop(cursor)));
 }
 
 void gaCareerAchievements::placeDetailTexts() {
@@ -283,7 +284,7 @@ void gaCareerAchievements::refreshList() {
         completion->setText(completionText(manager ? manager->countEarned() : 0).c_str());
     }
     for (int32_t k = 0; k < kRows; ++k) {
-        const bool inWindow = k >= cursor - 2 && k <= cursor;
+        const bool inWindow = k >= windowTop(cursor) && k < windowTop(cursor) + kWindowRows;
         setRowShown(k, inWindow && state == kOpen);
         setRowAlpha(k, 0.0f);
     }
@@ -315,6 +316,11 @@ void gaCareerAchievements::refreshDetail() {
 
 void gaCareerAchievements::enter() {
     enterCommon();
+    keyboardPrompt = isKeyboardPromptMode();
+    if (promptText) {
+        const char* label = gaCareerUi::localised("DetailedListView");
+        promptText->setText(keyboardPrompt ? formatKeyPrompt(label, kDetailedListButton) : label);
+    }
     cursor = previousCursor = kFirstCursor;
     scrollOffset = 0;
     repeatTimer = 0.0f;
@@ -334,7 +340,7 @@ void gaCareerAchievements::showList(bool on) {
         initTweenRecord(tween, gaVisualController::kAlpha, 0.0f, 1.0f, kRowShowSeconds, elVec2(1, 1), elVec2(1, 1), 0.0f,
                         elVec2(0, 0), elVec2(0, 0), 0.0f);
         tween.targetMask = kRowTweenMask;
-        for (int32_t k = cursor - 2; k <= cursor; ++k) {
+        for (int32_t k = windowTop(cursor); k < windowTop(cursor) + kWindowRows; ++k) {
             if (k < 0 || k >= kRows) continue;
             setRowShown(k, true);
             Row& row = rows[k];
@@ -367,8 +373,10 @@ void gaCareerAchievements::updateState() {
         for (elSSP<elVisual2d>& v : backgrounds) gaCareerUi::show(v.get(), true);
         for (elSSP<elVisual2d>& v : frames) gaCareerUi::show(v.get(), true);
         for (elVisual2d* v : {scrollTrack.get(), scrollThumb.get(), detailFrame.get(), detail.icon.get(),
-                              detail.mark.get(), promptSprite.get()})
+                              detail.mark.get()})
             gaCareerUi::show(v, true);
+        // With keys the prompt's text names its key and no pad button stands beside it.
+        gaCareerUi::show(promptSprite.get(), !keyboardPrompt);
         for (elUIItemText* item : {completion.get(), detail.name.get(), detail.description.get(), promptText.get()})
             if (item) item->setVisible(true);
         for (int32_t k = 0; k < kRows; ++k) {
@@ -445,12 +453,7 @@ void gaCareerAchievements::handleInput() {
         if (cursor >= kFirstCursor + 1) {
             previousCursor = cursor;
             --cursor;
-            // Rows cursor - 2 .. previousCursor go to window positions 0..3.
-            for (int32_t k = cursor - 2; k <= previousCursor; ++k) placeRow(k, static_cast<float>(k - (cursor - 2)));
-            setRowShown(cursor - 2, true);
-            setRowAlpha(cursor - 2, 1.0f);
-            setRowShown(previousCursor, false);
-            setRowAlpha(previousCursor, 0.0f);
+            slideWindow(windowTop(previousCursor), windowTop(cursor));
             moveThumb(-1);
         }
     } else if (d.down) {
@@ -458,16 +461,27 @@ void gaCareerAchievements::handleInput() {
         if (cursor < kLastCursor) {
             previousCursor = cursor;
             ++cursor;
-            // Rows previousCursor - 2 .. cursor go to window positions -1..2.
-            for (int32_t k = previousCursor - 2; k <= cursor; ++k) placeRow(k, static_cast<float>(k - (cursor - 2)));
-            setRowShown(previousCursor - 2, false);
-            setRowAlpha(previousCursor - 2, 0.0f);
-            setRowShown(cursor, true);
-            setRowAlpha(cursor, 1.0f);
+            slideWindow(windowTop(previousCursor), windowTop(cursor));
             moveThumb(1);
         }
     }
     refreshDetail();
+}
+
+void gaCareerAchievements::slideWindow(int32_t fromTop, int32_t toTop) {
+    // At the end of the list the window stays and only the highlight moves.
+    if (fromTop == toTop) return;
+    const int32_t first = std::min(fromTop, toTop), last = std::max(fromTop, toTop) + kWindowRows - 1;
+    // Down: rows fromTop .. toTop + 2 go to window positions -1..2; up: rows
+    // toTop .. fromTop + 2 to positions 0..3. The row leaving is hidden, the
+    // row coming in shown whole.
+    for (int32_t k = first; k <= last; ++k) placeRow(k, static_cast<float>(k - toTop));
+    const int32_t leaving = toTop > fromTop ? fromTop : fromTop + kWindowRows - 1;
+    const int32_t coming = toTop > fromTop ? toTop + kWindowRows - 1 : toTop;
+    setRowShown(leaving, false);
+    setRowAlpha(leaving, 0.0f);
+    setRowShown(coming, true);
+    setRowAlpha(coming, 1.0f);
 }
 
 void gaCareerAchievements::stopTweens() { controller.stopTweens(); }

@@ -17,10 +17,13 @@ class gaCareerAchievements : public gaCareerSubMenu {
 public:
     static constexpr int32_t kRows = 50;
     static constexpr int32_t kFirstCursor = 2;
-    // The highlighted achievement is the window's top row (cursor - 2): the
-    // cursor runs two past the last row, so that the last two achievements
-    // reach the detail panel too (the window's lower rows are then empty).
+    // The highlighted achievement is cursor - 2, the window's top row while the
+    // list scrolls. The cursor runs two past the last window's top, so that the
+    // last two achievements reach the detail panel too: the window stops at the
+    // last three rows and the highlight walks down them.
     static constexpr int32_t kLastCursor = kRows + 1;
+    static constexpr int32_t kWindowRows = 3;
+    static constexpr int32_t kLastWindowTop = kRows - kWindowRows;
     static constexpr int32_t kIconColumns = 10;
     static constexpr int32_t kIconRows = 5;
     static constexpr const char* kCareerSet = "BE/3DMenus/Career";
@@ -33,6 +36,8 @@ public:
     // The thumb covers the track's length in the cursor's steps.
     static constexpr float kThumbStep = 300.0f * (1.0f / float(kLastCursor - kFirstCursor)) * 0.68f;
     static constexpr float kBlinkSeconds = 0.5f;
+    // The button the detailed-list prompt shows (its pad picture is the X button's).
+    static constexpr uint32_t kDetailedListButton = 0x4;
 
     struct Row {
         elSSP<elUIItemText> name;
@@ -62,6 +67,8 @@ public:
     static int32_t markFrame(bool earned) { return earned ? 1 : 0; }
     // The achievement the detail panel shows.
     int32_t highlightedId() const { return scrollOffset + cursor - 2; }
+    // The row at the top of the window for a cursor.
+    static int32_t windowTop(int32_t cursorAt) { return cursorAt - 2 < kLastWindowTop ? cursorAt - 2 : kLastWindowTop; }
     // The text of the completion line for a count of earned achievements.
     static std::string completionText(int32_t earned);
 
@@ -71,6 +78,8 @@ public:
     void layoutPage();
     // Places row k at window position p (name at the origin plus p steps).
     void placeRow(int32_t row, float position);
+    // Slides the window from one top row to another, one step.
+    void slideWindow(int32_t fromTop, int32_t toTop);
     // The detail's name and description, the description below the name as it wrapped.
     void placeDetailTexts();
     void showList(bool show);
@@ -106,6 +115,8 @@ public:
     float blinkClock = 0.0f;
     int32_t detailFrameShown = -2;
     int32_t detailMarkShown = -2;
+    // Prompts name keys (no pad on player 0) since the page was entered.
+    bool keyboardPrompt = false;
 
 private:
     void updateState();

@@ -127,7 +127,7 @@ void gaVehiclePhys::updateSurfaces() {
     if (!gaVehicleOwner::isMotorbikeKind(kind) && notUpright && timeSinceContact < 0.2f && wheelsOnGround <= 2) {
         stuckTiltedTime += dt;
         if (stuckTiltedTime >= 2.0f && spin < 0.4f) {
-            if (player) player->requestRespawn();
+            if (player) player->rightCar();
             stuckTiltedTime = 0.0f;
         }
     } else {

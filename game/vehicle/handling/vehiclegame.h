@@ -19,6 +19,9 @@ public:
 
     // The player's respawn request.
     virtual void requestRespawn() {}
+    // The car lies stuck on its side or roof: it is put back on its wheels (a
+    // respawn that the race notes as the car righted).
+    virtual void rightCar() { requestRespawn(); }
     // The player's push (enabled flag and strength).
     virtual float pushStrength() const { return 0.0f; }
     // Direction of the player's current camera.

@@ -3,6 +3,9 @@
 // detail panel following the top row, and the completion line.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <vector>
+
 #include "tests/game/hub/careerworld.h"
 
 namespace {
@@ -60,16 +63,15 @@ TEST(CareerAchievements, HoldingDownAndUpStepsEveryFifteenHundredthsAndStopsAtTh
     EXPECT_TRUE(page->rows[page->cursor].name->isVisible());
     ASSERT_GE(page->cursor, 3);
     EXPECT_FALSE(page->rows[page->cursor - 3].name->isVisible());
-    // Held on (the stick this time): it stops with the last achievement at the
-    // window's top, so that the last two reach the detail panel too; the rows
-    // past the end are none.
+    // Held on (the stick this time): it stops with the last achievement in the
+    // detail panel, the window holding the last three rows.
     for (int i = 0; i < 60 * 10; ++i) open.frame(0, -1.0f);
     EXPECT_EQ(gaCareerAchievements::kLastCursor, page->cursor);
     EXPECT_EQ(49, page->highlightedId());
     EXPECT_EQ(49, page->detail.icon->frame);
     EXPECT_EQ(page->rows[49].name->text, page->detail.name->text);
-    EXPECT_TRUE(page->rows[49].name->isVisible());
-    EXPECT_FALSE(page->rows[48].name->isVisible());
+    for (int id : {47, 48, 49}) EXPECT_TRUE(page->rows[id].name->isVisible()) << id;
+    EXPECT_FALSE(page->rows[46].name->isVisible());
     // The scroll thumb has come down the track, and no further.
     ASSERT_TRUE(page->scrollThumb && page->scrollTrack);
     EXPECT_NEAR(page->scrollThumb->position.y - page->thumbStart, 300.0f * 0.68f, 0.5f);
@@ -84,6 +86,101 @@ TEST(CareerAchievements, HoldingDownAndUpStepsEveryFifteenHundredthsAndStopsAtTh
     // Up wins when both are held.
     for (int i = 0; i < 30; ++i) open.frame(gaCareerSubMenu::kButtonUp | gaCareerSubMenu::kButtonDown);
     EXPECT_EQ(2, page->cursor);
+}
+
+// Walked from the first achievement to the last and back, the window always
+// holds three whole rows, one row step apart, and the highlighted one among
+// them: the list scrolls until its last three rows stand in the window, then
+// the highlight walks down them (the window never scrolls past the end onto
+// empty plates). The up arrow shows while there is an achievement above the
+// highlighted one, the down arrow while there is one below.
+TEST(CareerAchievements, TheWindowStopsAtTheLastThreeRowsAndTheArrowsFollowTheHighlight) {
+    careerWorld w;
+    openDept open(w);
+    open.settle();
+    open.frame(ga3DMenu::kConfirmButton);
+    open.settle();
+    open.settlePage();
+    auto* page = static_cast<gaCareerAchievements*>(open.dept.subMenus[0].get());
+    ASSERT_EQ(gaCareerSubMenu::kOpen, page->state);
+    const float pitch = 0.7f * page->rowStep;
+    auto checkWindow = [&](int highlighted) {
+        SCOPED_TRACE(highlighted);
+        ASSERT_EQ(highlighted, page->highlightedId());
+        std::vector<int> shown;
+        for (int id = 0; id < gaCareerAchievements::kRows; ++id)
+            if (page->rows[id].name->isVisible() && page->rows[id].name->colour.a > 0.5f) shown.push_back(id);
+        ASSERT_EQ(3u, shown.size());
+        EXPECT_EQ(shown[0] + 2, shown[2]);
+        EXPECT_EQ(std::min(highlighted, 47), shown[0]);
+        for (int p = 0; p < 3; ++p) {
+            const gaCareerAchievements::Row& row = page->rows[shown[size_t(p)]];
+            EXPECT_NEAR(page->listOrigin.y + float(p) * pitch, row.name->position.y, 0.5f) << shown[size_t(p)];
+        }
+        EXPECT_EQ(page->rows[highlighted].name->text, page->detail.name->text);
+    };
+    // Each arrow's brightest alpha over a whole blink.
+    auto arrowsOverABlink = [&](float& up, float& down) {
+        up = down = 0.0f;
+        for (int i = 0; i < 70; ++i) {
+            open.frame();
+            up = std::max(up, page->arrows[0]->colour.w);
+            down = std::max(down, page->arrows[1]->colour.w);
+        }
+    };
+    const struct {
+        int highlighted;
+        bool up, down;
+    } arrowCases[] = {{0, false, true}, {1, true, true}, {47, true, true}, {48, true, true}, {49, true, false}};
+    auto checkArrows = [&](int highlighted) {
+        for (const auto& c : arrowCases)
+            if (c.highlighted == highlighted) {
+                float up = 0.0f, down = 0.0f;
+                arrowsOverABlink(up, down);
+                EXPECT_EQ(c.up, up > 0.5f) << highlighted << " up " << up;
+                EXPECT_EQ(c.down, down > 0.5f) << highlighted << " down " << down;
+            }
+    };
+    auto step = [&](unsigned button) {
+        open.frame(button);
+        for (int i = 0; i < 12; ++i) open.frame();
+    };
+    checkWindow(0);
+    checkArrows(0);
+    for (int h = 1; h < gaCareerAchievements::kRows; ++h) {
+        step(gaCareerSubMenu::kButtonDown);
+        checkWindow(h);
+        checkArrows(h);
+    }
+    step(gaCareerSubMenu::kButtonDown);
+    checkWindow(49);
+    for (int h = 48; h >= 44; --h) {
+        step(gaCareerSubMenu::kButtonUp);
+        checkWindow(h);
+    }
+}
+
+// The detailed-list prompt names its key with the keyboard and shows no pad
+// button; with a pad it shows the pad's button and the plain words.
+TEST(CareerAchievements, TheDetailedListPromptNamesItsKeyWithTheKeyboard) {
+    for (bool keyboard : {false, true}) {
+        SCOPED_TRACE(keyboard ? "keyboard" : "pad");
+        careerWorld w;
+        if (keyboard) w.ui.keyboardOnly();
+        w.ui.pad().mouse.setKeyBinding(gaCareerAchievements::kDetailedListButton, 'G');
+        openDept open(w);
+        open.settle();
+        open.frame(ga3DMenu::kConfirmButton);
+        open.settle();
+        open.settlePage();
+        auto* page = static_cast<gaCareerAchievements*>(open.dept.subMenus[0].get());
+        ASSERT_EQ(gaCareerSubMenu::kOpen, page->state);
+        ASSERT_TRUE(page->promptText && page->promptSprite);
+        const std::string& text = page->promptText->text;
+        EXPECT_EQ(keyboard, text.size() > 4 && text.compare(text.size() - 4, 4, " [G]") == 0) << text;
+        EXPECT_TRUE(page->promptText->isVisible());
+        EXPECT_EQ(keyboard ? 0 : 1, int(page->promptSprite->shown));
+    }
 }
 
 TEST(CareerAchievements, TheCompletionLineCountsEarnedOverFifty) {

@@ -3,6 +3,8 @@
 // the ranking, the race reset and explosions.
 #include <gtest/gtest.h>
 
+#include <memory>
+
 #include <algorithm>
 #include <vector>
 
@@ -176,11 +178,42 @@ TEST_F(PlayerTest, KillHeightFallFailsAPlainEventWithoutTheFlagInTypesZeroAndTwe
         p.update(1.0f / 60.0f);
         EXPECT_EQ(0, race.raceOver) << type;
         EXPECT_EQ(1, p.respawnByReset) << type;
-        // The car put back on its wheels is noted for the event's achievement.
-        EXPECT_EQ(1, flags->recoveryUsed) << type;
+        // A fall is no car righted: the event's achievement for that waits.
+        EXPECT_EQ(0, flags->recoveryUsed) << type;
         EXPECT_FLOAT_EQ(100.0f, p.position().z) << type;
         p.releaseVehicle();
         gaRaceManager::destroy();
+    }
+}
+
+// Of the ways back onto the track only the recovery of a car stuck on its side
+// or roof (the handling asks the player to right it) is noted for the event's
+// achievement, and only for the player's own car; the car is respawned all the same.
+TEST_F(PlayerTest, OnlyAPlayersCarRightedIsNotedForItsAchievement) {
+    gaEventSetup* setup = gaEventSetup::instance();
+    setup->event.respawnAllowed = 1;
+    setup->event.respawnAsRestart = 0;
+    gaRaceAchievementFlags* flags = gaRaceAchievementFlags::create();
+    const struct {
+        const char* what;
+        bool local;
+        bool righted;
+        bool noted;
+    } cases[] = {
+        {"the player's car stuck on its roof", true, true, true},
+        {"the player's reset", true, false, false},
+        {"another player's car stuck on its roof", false, true, false},
+    };
+    for (const auto& c : cases) {
+        flags->clear();
+        std::unique_ptr<gaPlayerBase> p(c.local ? new gaPlayerLocal(0) : new gaPlayerBase(1));
+        if (c.righted)
+            static_cast<gaVehicleOwner&>(*p).rightCar();
+        else
+            p->requestRespawn(true);
+        EXPECT_EQ(c.noted ? 1 : 0, flags->recoveryUsed) << c.what;
+        if (!c.local) EXPECT_EQ(1, p->respawnRequested) << c.what;
+        p->releaseVehicle();
     }
 }
 

@@ -135,13 +135,15 @@ TEST_F(resultsScreen, IntroBringsTheGroupsInOnTheSheet) {
         EXPECT_FLOAT_EQ(1.0f, resultsState->sheet.groupScale[g]) << g;
         EXPECT_FLOAT_EQ(1.0f, resultsState->sheet.groupAlpha[g]) << g;
     }
-    // The flair has faded out with phase 0; the slam text rests at twice its size.
+    // The flair has faded out with phase 0; the slam text rests where its curve
+    // ends (2), at the size of the sheet's own caption.
     const gaResultsSheetItem* flair = resultsState->sheet.find("PassFlair");
     ASSERT_TRUE(flair);
     EXPECT_LT(flair->colour[3], 0.05f);
     const gaResultsSheetItem* slam = resultsState->sheet.find("PassFailSlamText");
     ASSERT_TRUE(slam);
-    EXPECT_NEAR(2.0f, slam->scale, 0.01f);
+    EXPECT_NEAR(2.0f, resultsState->tally.slamScale, 0.01f);
+    EXPECT_NEAR(1.0f, slam->scale, 0.01f);
     resultsState->exit(kStateUnlockScreen);
     EXPECT_TRUE(resultsState->tweens.targets.empty());
 }

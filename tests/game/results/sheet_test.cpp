@@ -4,6 +4,7 @@
 // every part on exit.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <map>
 #include <string>
 
@@ -28,6 +29,7 @@ public:
     std::string formatKeyPrompt(const char* key, uint32_t button) override {
         return std::string(key) + " [" + std::to_string(button) + "]";
     }
+    std::string keyName(uint32_t button) override { return "[" + std::to_string(button) + "]"; }
     void sheetCutout(const char* element, const char* set, const char* texture, float& u0, float& v0, float& u1,
                      float& v1) override {
         cutouts[element] = std::string(set) + "/" + texture;
@@ -292,6 +294,69 @@ TEST_F(resultsSheetLayout, TheSlamLeavesTheSheetToItsCaption) {
     EXPECT_FALSE(item("PassFailSlamText").visible);
 }
 
+// The slam stamps the outcome in about the caption's middle and comes to rest
+// on the caption word for word; the caption comes in only as the slam fades
+// out, covering the same box (a slam twice the caption's size beside it, both
+// drawn for seconds, read as "PASSED" twice).
+TEST_F(resultsSheetLayout, TheSlamLandsOnTheCaptionWordForWord) {
+    // The box a text is drawn in: its glyphs from its top left, scaled about the
+    // pivot when it has one, else about the top left.
+    struct Box {
+        float left, top, right, bottom;
+    };
+    const auto drawn = [](const gaResultsSheetItem& item) {
+        const elUIItemText& t = *item.textItem;
+        const elVisual2d& g = *t.glyphGroup;
+        const float s = g.scale.x;
+        const elVec2 from = g.scaleAboutPivot ? g.scalePivot + (g.position - g.scalePivot) * s : g.position;
+        return Box{from.x, from.y, from.x + t.size.x * s, from.y + t.size.y * s};
+    };
+    const auto shows = [](const gaResultsSheetItem& item) {
+        return item.textItem->isTextShown() && item.textItem->glyphGroup->colour.w > 0.01f;
+    };
+    elUIManager* ui = elUIManager::createInstance();
+    ui->fonts[kFontALarge] = uitest::font();
+    host.positions["PassFailSlamText"] = {700.0f, 90.0f};
+    for (bool passed : {true, false}) {
+        SCOPED_TRACE(passed ? "passed" : "failed");
+        setGoals(1, {{10.0f, 0}});
+        stats().banked = 500;
+        preResults->goalGrade = passed ? 3 : 0;
+        resultsState->enter(15);
+        const gaResultsSheetItem& slam = item("PassFailSlamText");
+        const gaResultsSheetItem& caption = item("PassFailText");
+        ASSERT_TRUE(slam.textItem && caption.textItem);
+        ASSERT_GT(caption.textItem->size.x, 0.0f);
+        ASSERT_EQ(slam.text, caption.text);
+        // The caption's place at rest, in screen space.
+        const float restLeft = 640.0f + caption.x, restTop = 360.0f + caption.y;
+        const float middleX = restLeft + 0.5f * caption.textItem->size.x;
+        const float middleY = restTop + 0.5f * caption.textItem->size.y;
+        int together = 0, stamping = 0;
+        for (int i = 0; i < 600 && resultsState->tally.introPhase != 3; ++i) {
+            resultsState->update();
+            if (!shows(slam)) continue;
+            const Box s = drawn(slam);
+            // Stamping in, large or small, about the caption's middle.
+            EXPECT_NEAR(middleX, 0.5f * (s.left + s.right), 1.0f) << "phase " << resultsState->tally.introPhase;
+            EXPECT_NEAR(middleY, 0.5f * (s.top + s.bottom), 1.0f) << "phase " << resultsState->tally.introPhase;
+            ++stamping;
+            if (!shows(caption)) continue;
+            // The caption comes in only as the slam fades, in the intro's third phase.
+            EXPECT_EQ(2, resultsState->tally.introPhase);
+            const Box c = drawn(caption);
+            EXPECT_NEAR(c.left, s.left, 1.0f) << "phase " << resultsState->tally.introPhase;
+            EXPECT_NEAR(c.top, s.top, 1.0f);
+            EXPECT_NEAR(c.right, s.right, 1.0f);
+            EXPECT_NEAR(c.bottom, s.bottom, 1.0f);
+            ++together;
+        }
+        EXPECT_GT(stamping, 10);
+        EXPECT_GT(together, 10) << "the slam stands on the shown caption until it has faded";
+        resultsState->exit(kStateUnlockScreen);
+    }
+}
+
 TEST_F(resultsSheetLayout, VisibilityRulesOfTheBonusBoxAndThePrompts) {
     setGoals(1, {{10.0f, 0}});
     stats().banked = 500;
@@ -368,6 +433,46 @@ TEST_F(resultsSheetLayout, PromptsStandAtTheirPlacesAndNameKeysInKeyboardMode) {
         EXPECT_GT(item("RetryButtonIcon").x, 0.86f * 1280.0f);
         EXPECT_EQ(int32_t(kTextAlignLeft), item("exitText").textItem->hAlign);
         EXPECT_LT(item("exitTextIcon").x, 0.14f * 1280.0f);
+        resultsState->exit(kStateUnlockScreen);
+    }
+}
+
+// Every prompt of the sheet names its key with the keyboard, and no pad button
+// stands beside it: a pad's button picture with no key (the filter's "Y", the
+// view toggle's "X") told a keyboard player nothing.
+TEST_F(resultsSheetLayout, EveryPadGlyphGivesWayToItsKeyInKeyboardMode) {
+    const struct {
+        const char* icon;
+        const char* label;
+        const char* keys;
+    } prompts[] = {
+        {"RetryButtonIcon", "RetryButton", "[1]"},
+        {"exitTextIcon", "exitText", "[2]"},
+        {"ViewToggleIcon", "ViewToggleLabel", "[4]"},
+        {"SkipSnapshotIcon", "SkipSnapshotLabel", "[8]"},
+        // The filter turns with left and right.
+        {"FilterButton", "FilterText", "[256] [512]"},
+    };
+    setGoals(1, {{10.0f, 0}});
+    stats().banked = 500;
+    for (bool keyboard : {false, true}) {
+        host.keyboard = keyboard;
+        resultsState->enter(15);
+        // Past the count, with the snapshot view's prompts shown too.
+        for (int i = 0; i < 600 && resultsState->tally.tallyState != gaResultsTally::kDone; ++i) resultsState->update();
+        resultsState->update();
+        for (const auto& p : prompts) {
+            SCOPED_TRACE(std::string(p.label) + (keyboard ? " keyboard" : " pad"));
+            const std::string& text = item(p.label).text;
+            const bool namesKeys = text.size() > std::strlen(p.keys) &&
+                                   text.compare(text.size() - std::strlen(p.keys), std::string::npos, p.keys) == 0;
+            EXPECT_EQ(keyboard, namesKeys) << text;
+            EXPECT_FLOAT_EQ(keyboard ? 0.0f : 1.0f, item(p.icon).colour[3]);
+        }
+        // The filter's label keeps its keys as the filter changes.
+        resultsState->setLeaderboardFilter(gaResults::kFilterFriends);
+        resultsState->update();
+        EXPECT_EQ(keyboard, item("FilterText").text.find("[256] [512]") != std::string::npos) << item("FilterText").text;
         resultsState->exit(kStateUnlockScreen);
     }
 }

@@ -34,6 +34,10 @@ public:
     bool isLocal() const override { return local; }
     bool isInputFrozen() const override { return frozen; }
     void requestRespawn() override { ++respawns; }
+    void rightCar() override {
+        ++rightings;
+        requestRespawn();
+    }
     float pushStrength() const override { return push; }
     void onBoostReleased() override { ++boostReleases; }
     void onWrecked() override { ++wrecks; }
@@ -55,7 +59,7 @@ public:
     bool local = true;
     bool frozen = false;
     float push = 0.0f;
-    int respawns = 0, boostReleases = 0, wrecks = 0, crashes = 0, chainEnds = 0, pickups = 0;
+    int respawns = 0, rightings = 0, boostReleases = 0, wrecks = 0, crashes = 0, chainEnds = 0, pickups = 0;
     float healthValue = 100.0f;
     std::vector<int32_t> voiceEvents;
     float totalAir = 0.0f, longestAir = 0.0f, ground = 0.0f, longestDrift = 0.0f;

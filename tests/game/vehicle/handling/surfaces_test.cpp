@@ -179,6 +179,8 @@ TEST_F(SurfaceTest, StuckOnTheRoofAsksForARespawn) {
         v->updateSurfaces();
     }
     EXPECT_EQ(ownerOf(0).respawns, 1);
+    // The respawn puts the car back on its wheels: the car is righted.
+    EXPECT_EQ(ownerOf(0).rightings, 1);
     // Still turning: the timer waits.
     v->stuckTiltedTime = 2.5f;
     v->setAngularVelocity(elVec3(0, 1, 0));
