@@ -424,7 +424,7 @@ TEST_F(eventSelectRoad, TheBriefingWrapsWithinItsPanel) {
 // leaderboard on the model's back. The board stands whole on the back, in the
 // middle of the view and as wide as half the back at least (not at the world's
 // origin, nor grown past the model); its column titles read left to right
-// (place, name, points) above its rows; none of the front's page shows
+// (place, name, and the run's value: speed) above its rows; none of the front's page shows
 // through the model, and no text is mirrored (the picture audit). Escape
 // turns the camera back to the briefing, the board gone.
 TEST_F(eventSelectRoad, TheLeaderboardStandsOnTheModelsBack) {
@@ -457,7 +457,7 @@ TEST_F(eventSelectRoad, TheLeaderboardStandsOnTheModelsBack) {
     EXPECT_GT(board.right - board.left, 0.5f * float(back.right - back.left)) << drawaudit::describe(board);
     const drawaudit::Item* place = shownText(shot, "PLACE");
     const drawaudit::Item* name = shownText(shot, "Name");
-    const drawaudit::Item* points = shownText(shot, "Points");
+    const drawaudit::Item* points = shownText(shot, "Speed");
     ASSERT_NE(place, nullptr);
     ASSERT_NE(name, nullptr);
     ASSERT_NE(points, nullptr);

@@ -290,8 +290,9 @@ void gaEnvironmentSelect::build() {
                                            elVec2(x0 + 50.0f, y0 - 12.5f), kTextVAlignMiddle);
     panel.headerTexts[2] = createPanelText("HUD_Rank", true, 4, kTextAlignCentre, labelBlue, 0.5f, 0.0f,
                                            elVec2(x0 + 22.0f, y0 - 12.5f), kTextVAlignMiddle);
-    panel.headerTexts[3] = createPanelText("board_RacePoints", true, 4, kTextAlignRight, labelBlue, 0.5f, 0.0f,
-                                           elVec2(x0 + 300.0f, y0 - 12.5f), kTextVAlignMiddle);
+    panel.headerTexts[LeaderboardPanel::kValueColumnText] =
+        createPanelText(LeaderboardPanel::kValueColumnKey, true, 4, kTextAlignRight, labelBlue, 0.5f, 0.0f,
+                        elVec2(x0 + 300.0f, y0 - 12.5f), kTextVAlignMiddle);
     panel.headerTexts[5] = createPanelText("leaderboardEvent", true, 4, kTextAlignLeft, labelBlue, 0.5f, 0.0f,
                                            elVec2(-91.0f, -128.0f));
     panel.headerTexts[6] = filterLabel;
