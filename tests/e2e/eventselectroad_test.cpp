@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -457,9 +458,15 @@ TEST_F(eventSelectRoad, TheLeaderboardStandsOnTheModelsBack) {
     EXPECT_GT(board.right - board.left, 0.5f * float(back.right - back.left)) << drawaudit::describe(board);
     const drawaudit::Item* place = shownText(shot, "PLACE");
     const drawaudit::Item* name = shownText(shot, "Name");
-    const drawaudit::Item* points = shownText(shot, "Speed");
     ASSERT_NE(place, nullptr);
     ASSERT_NE(name, nullptr);
+    // The value's column heading: the "Speed" on the line of "Name" (the
+    // board's title may read "Speed" as well, above the columns).
+    const drawaudit::Item* points = nullptr;
+    for (const drawaudit::Item* text : shot.drawList.textsWith("Speed"))
+        if (text->alpha >= 0.05f && drawaudit::trimmed(text->spelled) == "Speed" &&
+            (!points || std::fabs(text->top - name->top) < std::fabs(points->top - name->top)))
+            points = text;
     ASSERT_NE(points, nullptr);
     EXPECT_LT(place->right, name->left);
     EXPECT_LT(name->right, points->left);
