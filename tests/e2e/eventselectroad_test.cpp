@@ -49,10 +49,13 @@ constexpr uint32_t kFrame = 0x232c3c;
 
 // The colours the page's texts are drawn in: titles, labels and the points in
 // orange, the description and the best value in brown, the stage's maximum
-// points in grey and the vehicle's name in the green driver's colour.
+// points in grey (on the header's black screen, as the points are) and the
+// vehicle's name in the green driver's colour.
 constexpr uint32_t kOrangeText = 0xf58a33;
 constexpr uint32_t kBrownText = 0x9d4328;
-constexpr uint32_t kGreyText = 0x404040;
+constexpr uint32_t kGreyText = 0x999999;
+// The model's black screens.
+constexpr uint32_t kScreenBlack = 0x05060a;
 constexpr uint32_t kGreenText = 0x9fcf68;
 
 // The pictures are named after the screen ("eventselect_..."), whose open
@@ -333,6 +336,22 @@ public:
         }
     }
 
+    // The stage's maximum points ("/9") stand on the header's black screen as
+    // the points beside them do: no lighter card or block round them.
+    static void expectMaximumOnTheScreen(const e2e::CheckedPicture& shot) {
+        const capturetest::CapturedBmp& p = shot.picture;
+        const drawaudit::Item* maximum = nullptr;
+        for (const drawaudit::Item* text : shot.drawList.texts())
+            if (text->view == "mainview1" && drawaudit::trimmed(text->spelled).rfind('/', 0) == 0) maximum = text;
+        ASSERT_NE(maximum, nullptr);
+        const uint32_t midY = uint32_t(0.5f * (maximum->top + maximum->bottom));
+        const uint32_t midX = uint32_t(0.5f * (maximum->left + maximum->right));
+        for (const auto& [x, y] : {std::pair{uint32_t(maximum->right) + 6, midY}, {uint32_t(maximum->right) + 20, midY},
+                                   {midX, uint32_t(maximum->bottom) + 3}, {uint32_t(maximum->left) - 4, midY}})
+            EXPECT_TRUE(p.near(x, y, kScreenBlack, 24))
+                << "at " << x << "," << y << " beside " << drawaudit::describe(*maximum) << ": " << std::hex << p.rgb(x, y);
+    }
+
     // The event select's page as a picture shows it: the model in the middle
     // holding everything the main view draws on it, the four event buttons and
     // the title of the event at the cursor, whose button alone is lit.
@@ -360,6 +379,7 @@ public:
         EXPECT_NE(nullptr, shownText(shot, kStageOne[cursor])) << "the title of event " << cursor + 1;
         expectScreens(shot);
         expectReadable(shot);
+        expectMaximumOnTheScreen(shot);
         // Stage 1's page: its pip is the first.
         expectMarks(shot, 0);
         expectTimeMarks(shot);
