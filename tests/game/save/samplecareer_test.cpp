@@ -189,8 +189,8 @@ TEST_F(SampleCareerTest, TheFirstDragRacesLessonsStateTheRuleTheRaceScores) {
 
 // The lesson each event kind plays before its first race (the movie table's
 // name by the race type's rule) speaks of that event: the top-speed run's
-// of its speed and not of landings, the drag race's of its parachute and end
-// line, the drift event's of drifting.
+// of its speed and not of landings, the drag race's of its parachute (and how
+// to let it go) and end line, the drift event's of drifting.
 TEST_F(SampleCareerTest, EachEventKindsLessonSpeaksOfThatEvent) {
     const struct {
         const char* lesson;
@@ -198,6 +198,9 @@ TEST_F(SampleCareerTest, EachEventKindsLessonSpeaksOfThatEvent) {
         const char* never;
     } cases[] = {{"VOGMT5", "top-speed", "land"}, {"VOGMT5", "speed you reach", "pad as you"},
                  {"VOGMT6", "parachute", "top speed"}, {"VOGMT6", "end line", "land"},
+                 // The open chute brakes harder than the throttle drives: the
+                 // lesson says how to let it go.
+                 {"VOGMT6", "press again to let it go", "hold"},
                  {"VOGMT4", "drift", "parachute"}};
     for (const auto& c : cases) {
         const std::string pages = englishText(c.lesson);
