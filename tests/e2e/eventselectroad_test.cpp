@@ -488,6 +488,9 @@ TEST_F(eventSelectRoad, TheLeaderboardStandsOnTheModelsBack) {
             (!points || std::fabs(text->top - name->top) < std::fabs(points->top - name->top)))
             points = text;
     ASSERT_NE(points, nullptr);
+    // On the columns' line (the board leans away from the camera, so the
+    // line climbs a little to the right), not the title's far above it.
+    EXPECT_LT(std::fabs(points->top - name->top), 40.0f) << drawaudit::describe(*points);
     EXPECT_LT(place->right, name->left);
     EXPECT_LT(name->right, points->left);
     for (const drawaudit::Item* title : {place, name, points}) {
