@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -48,10 +49,13 @@ constexpr uint32_t kFrame = 0x232c3c;
 
 // The colours the page's texts are drawn in: titles, labels and the points in
 // orange, the description and the best value in brown, the stage's maximum
-// points in grey and the vehicle's name in the green driver's colour.
+// points in grey (on the header's black screen, as the points are) and the
+// vehicle's name in the green driver's colour.
 constexpr uint32_t kOrangeText = 0xf58a33;
 constexpr uint32_t kBrownText = 0x9d4328;
-constexpr uint32_t kGreyText = 0x404040;
+constexpr uint32_t kGreyText = 0x999999;
+// The model's black screens.
+constexpr uint32_t kScreenBlack = 0x05060a;
 constexpr uint32_t kGreenText = 0x9fcf68;
 
 // The pictures are named after the screen ("eventselect_..."), whose open
@@ -332,6 +336,22 @@ public:
         }
     }
 
+    // The stage's maximum points ("/9") stand on the header's black screen as
+    // the points beside them do: no lighter card or block round them.
+    static void expectMaximumOnTheScreen(const e2e::CheckedPicture& shot) {
+        const capturetest::CapturedBmp& p = shot.picture;
+        const drawaudit::Item* maximum = nullptr;
+        for (const drawaudit::Item* text : shot.drawList.texts())
+            if (text->view == "mainview1" && drawaudit::trimmed(text->spelled).rfind('/', 0) == 0) maximum = text;
+        ASSERT_NE(maximum, nullptr);
+        const uint32_t midY = uint32_t(0.5f * (maximum->top + maximum->bottom));
+        const uint32_t midX = uint32_t(0.5f * (maximum->left + maximum->right));
+        for (const auto& [x, y] : {std::pair{uint32_t(maximum->right) + 6, midY}, {uint32_t(maximum->right) + 20, midY},
+                                   {midX, uint32_t(maximum->bottom) + 3}, {uint32_t(maximum->left) - 4, midY}})
+            EXPECT_TRUE(p.near(x, y, kScreenBlack, 24))
+                << "at " << x << "," << y << " beside " << drawaudit::describe(*maximum) << ": " << std::hex << p.rgb(x, y);
+    }
+
     // The event select's page as a picture shows it: the model in the middle
     // holding everything the main view draws on it, the four event buttons and
     // the title of the event at the cursor, whose button alone is lit.
@@ -359,6 +379,7 @@ public:
         EXPECT_NE(nullptr, shownText(shot, kStageOne[cursor])) << "the title of event " << cursor + 1;
         expectScreens(shot);
         expectReadable(shot);
+        expectMaximumOnTheScreen(shot);
         // Stage 1's page: its pip is the first.
         expectMarks(shot, 0);
         expectTimeMarks(shot);
@@ -424,7 +445,7 @@ TEST_F(eventSelectRoad, TheBriefingWrapsWithinItsPanel) {
 // leaderboard on the model's back. The board stands whole on the back, in the
 // middle of the view and as wide as half the back at least (not at the world's
 // origin, nor grown past the model); its column titles read left to right
-// (place, name, points) above its rows; none of the front's page shows
+// (place, name, and the run's value: speed) above its rows; none of the front's page shows
 // through the model, and no text is mirrored (the picture audit). Escape
 // turns the camera back to the briefing, the board gone.
 TEST_F(eventSelectRoad, TheLeaderboardStandsOnTheModelsBack) {
@@ -457,10 +478,19 @@ TEST_F(eventSelectRoad, TheLeaderboardStandsOnTheModelsBack) {
     EXPECT_GT(board.right - board.left, 0.5f * float(back.right - back.left)) << drawaudit::describe(board);
     const drawaudit::Item* place = shownText(shot, "PLACE");
     const drawaudit::Item* name = shownText(shot, "Name");
-    const drawaudit::Item* points = shownText(shot, "Points");
     ASSERT_NE(place, nullptr);
     ASSERT_NE(name, nullptr);
+    // The value's column heading: the "Speed" on the line of "Name" (the
+    // board's title may read "Speed" as well, above the columns).
+    const drawaudit::Item* points = nullptr;
+    for (const drawaudit::Item* text : shot.drawList.textsWith("Speed"))
+        if (text->alpha >= 0.05f && drawaudit::trimmed(text->spelled) == "Speed" &&
+            (!points || std::fabs(text->top - name->top) < std::fabs(points->top - name->top)))
+            points = text;
     ASSERT_NE(points, nullptr);
+    // On the columns' line (the board leans away from the camera, so the
+    // line climbs a little to the right), not the title's far above it.
+    EXPECT_LT(std::fabs(points->top - name->top), 40.0f) << drawaudit::describe(*points);
     EXPECT_LT(place->right, name->left);
     EXPECT_LT(name->right, points->left);
     for (const drawaudit::Item* title : {place, name, points}) {

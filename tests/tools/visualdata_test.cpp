@@ -1,7 +1,8 @@
 // The sample visuals writer run on small manifests: a well-formed one writes its
 // models and texture sets, a malformed line anywhere is reported with the
 // manifest's name and line number and leaves the stage empty, even of the
-// models named before it, and drawn sheet cells have their shapes.
+// models named before it, drawn sheet cells have their shapes, and the
+// lessons of one event show that event.
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
@@ -250,6 +251,57 @@ TEST_F(visualData, OutlinedStripsRingTheirGlyphsInBlack) {
         // Far from the glyph: clear either way.
         EXPECT_EQ(0, pixel(30, 30)[3]) << kind;
     }
+}
+
+// Every texture of a set the writer made, in the order written.
+std::vector<hostgpu::Image> allTextures(const fs::path& brres) {
+    std::ifstream in(brres, std::ios::binary);
+    const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), {});
+    std::vector<hostgpu::Image> images;
+    const std::string magic = "DDS ";
+    for (auto at = std::search(bytes.begin(), bytes.end(), magic.begin(), magic.end()); at != bytes.end();
+         at = std::search(at + 4, bytes.end(), magic.begin(), magic.end())) {
+        hostgpu::Image image;
+        std::string error;
+        if (hostgpu::readDds(&*at, size_t(bytes.end() - at), image, error)) images.push_back(std::move(image));
+    }
+    return images;
+}
+
+// The share of pixels two pictures of one size differ in.
+double differingShare(const hostgpu::Image& a, const hostgpu::Image& b) {
+    if (a.levelData.empty() || b.levelData.empty() || a.levelData[0].size() != b.levelData[0].size()) return 1.0;
+    const std::vector<uint8_t>& pa = a.levelData[0];
+    const std::vector<uint8_t>& pb = b.levelData[0];
+    size_t differ = 0;
+    for (size_t i = 0; i + 3 < pa.size(); i += 4)
+        differ += std::equal(pa.begin() + long(i), pa.begin() + long(i) + 4, pb.begin() + long(i)) ? 0 : 1;
+    return double(differ) / double(pa.size() / 4);
+}
+
+// The lessons shown before a drag race (vogmt6, the parachute), a top-speed
+// run (vogmt5) and a drift event (vogmt4) each picture their own event: none
+// of their pages is the road scene the other lessons show (vogmt2 here), no
+// two of them show the same scene, and each lesson's three pages move on
+// from one to the next rather than repeat one picture with another number.
+TEST_F(visualData, EachEventsLessonPicturesThatEvent) {
+    const writerRun r = runVisualWriter(dir, "slides common/tutorials b vogmt2 vogmt4 vogmt5 vogmt6\n");
+    ASSERT_EQ(0, r.status) << r.errors;
+    const char* const kNames[] = {"vogmt2", "vogmt4", "vogmt5", "vogmt6"};
+    std::vector<std::vector<hostgpu::Image>> pages;
+    for (const char* name : kNames) {
+        pages.push_back(allTextures(dir / "stage/graphics/common/tutorials" / name / "batchTextures.brres"));
+        ASSERT_EQ(3u, pages.back().size()) << name;
+        for (const hostgpu::Image& page : pages.back()) ASSERT_EQ(480u, page.width) << name;
+    }
+    for (size_t lesson = 1; lesson < pages.size(); ++lesson)
+        for (size_t page = 0; page < 3; ++page) {
+            SCOPED_TRACE(std::string(kNames[lesson]) + " page " + std::to_string(page + 1));
+            EXPECT_GT(differingShare(pages[lesson][page], pages[0][page]), 0.2) << "the road scene";
+            for (size_t other = lesson + 1; other < pages.size(); ++other)
+                EXPECT_GT(differingShare(pages[lesson][page], pages[other][page]), 0.1) << kNames[other];
+            if (page > 0) EXPECT_GT(differingShare(pages[lesson][page], pages[lesson][page - 1]), 0.02) << "the page before";
+        }
 }
 
 TEST_F(visualData, ABlockNamingANodeItsModelAlreadyHasIsRefused) {

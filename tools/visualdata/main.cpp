@@ -92,7 +92,9 @@
 //                                         <variants> ("a", "b" or "ab"; "a" pages 150 x 270, "b" 480 x 96): a small
 //                                         scene of sky, ground and a road with a
 //                                         car in the colour the name's first letter gives (g, b, y, r:
-//                                         the driver colours) and page k's number as k bars
+//                                         the driver colours) and page k's number as k bars;
+//                                         the "b" pages of vogmt4, vogmt5 and vogmt6 show
+//                                         a drift, a boost pad run and a parachute stop
 //   alias <name> <model>                  the block model <model> written as <name> too (same folder)
 //   block <name> <node> <type> <x> <y> <z> <hx> <hy> <hz> <tile> <texture>=<rgba>[,<texture>=<rgba>]...
 //                                         a box of those half extents centred on (x, y, z) added to

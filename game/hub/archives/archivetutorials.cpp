@@ -235,6 +235,12 @@ void gaArchiveTutorials::showArchiveTitle(bool on) {
     showVisual(owner->header.get(), on);
 }
 
+void gaArchiveTutorials::showListPrompts(bool on) {
+    if (!owner) return;
+    owner->setConfirmPromptVisible(on);
+    owner->setBackPromptVisible(on);
+}
+
 void gaArchiveTutorials::showGrid(bool on) {
     for (int32_t i = 0; i < kTiles; ++i) showItem(tiles[i].get(), on);
     showVisual(leftGlow.get(), on);
@@ -317,8 +323,10 @@ void gaArchiveTutorials::updatePhase() {
             showItem(tileTexts[i][0].get(), false);
             showItem(tileTexts[i][1].get(), false);
         }
-        // The lesson has the screen: the archives' title would stand over its pictures.
+        // The lesson has the screen: the archives' title would stand over its
+        // pictures, and the list's prompts ("Watch", "Back") under its captions.
         showArchiveTitle(false);
+        showListPrompts(false);
         if (selectedTutorial >= 0 && selectedTutorial < kRows) {
             const gaArchiveTutorialRow& row = kTable[selectedTutorial];
             char name[64];
@@ -346,6 +354,7 @@ void gaArchiveTutorials::updatePhase() {
         if (isFading()) break;
         showGrid(true);
         showArchiveTitle(true);
+        showListPrompts(true);
         if (movieVisual) {
             movieVisual->setTexture(elTextureResource(""));
             showVisual(movieVisual.get(), false);

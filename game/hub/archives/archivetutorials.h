@@ -107,5 +107,7 @@ private:
     void showGrid(bool on);
     // The archives' title and header plate, hidden while a lesson plays.
     void showArchiveTitle(bool on);
+    // The list's confirm and back prompts, hidden while a lesson plays.
+    void showListPrompts(bool on);
     static uint32_t tileMask(int32_t tile) { return 1u << (tile + 1); }
 };

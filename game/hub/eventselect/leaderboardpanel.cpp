@@ -258,6 +258,16 @@ void LeaderboardPanel::setValueKind(const gaEventInfo* event) {
     const char* key = nullptr;
     valueKind = valueKindForType(event ? event->eventType() : -1, &key);
     if (key && headerTexts[kTitleText]) headerTexts[kTitleText]->setTextKey(key);
+    nameValueColumn(event);
+}
+
+void LeaderboardPanel::nameValueColumn(const gaEventInfo* event) {
+    // The column over the values names what they are: a board of times under
+    // a "Points" heading reads as the wrong board. Plain numbers keep the
+    // heading the panel was built with.
+    const char* key = nullptr;
+    valueKindForType(event ? event->eventType() : -1, &key);
+    if (headerTexts[kValueColumnText]) headerTexts[kValueColumnText]->setTextKey(key ? key : kValueColumnKey);
 }
 
 void LeaderboardPanel::showPage(const elSSP<gaOnline::RacePointsLeaderboardPage>& page, const gaEventInfo* event) {

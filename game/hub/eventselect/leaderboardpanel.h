@@ -32,7 +32,9 @@ public:
     static constexpr float kHighlightScale = 1.2f;
     // Row texts hold at most 31 characters.
     static constexpr size_t kTextBytes = 32;
-    // The header text that carries the title and the one that carries the status.
+    // The header text over the rows' values, the one that carries the title
+    // and the one that carries the status.
+    static constexpr int32_t kValueColumnText = 3;
     static constexpr int32_t kTitleText = 4;
     static constexpr int32_t kStatusText = 7;
     enum ValueKind : int32_t {
@@ -72,6 +74,10 @@ public:
     void beginWait(int32_t filter);
     void showPage(const elSSP<gaOnline::RacePointsLeaderboardPage>& page, const gaEventInfo* event);
     void setValueKind(const gaEventInfo* event);
+    // The heading over the values, by the event's type (also when the board
+    // opens, before its first page arrives).
+    void nameValueColumn(const gaEventInfo* event);
+    static constexpr const char* kValueColumnKey = "board_RacePoints";
     void highlightRow(int32_t row);
     void clearHighlight();
     void mirror();

@@ -68,6 +68,7 @@ void gaEnvironmentSelect::openLeaderboard() {
     const int32_t p = wrapPage(page);
     if (panel.headerTexts[LeaderboardPanel::kTitleText] && eventIndex >= 0 && eventIndex < kEventsPerPage)
         panel.headerTexts[LeaderboardPanel::kTitleText]->setText(entries[p][eventIndex].title);
+    panel.nameValueColumn(eventAt(page, eventIndex));
     for (int i = 25; i < 28; ++i)
         if (panel.sprites[i]) panel.sprites[i]->setVisible(false);
     panel.beginWait(leaderboardFilter);

@@ -32,6 +32,7 @@ constexpr int32_t kLayer = 20;
 
 const elColour kOrange(0.96f, 0.54f, 0.2f, 1.0f);
 const elColour kBrown(0.616f, 0.263f, 0.157f, 1.0f);
+const elColour kMaxPointsGrey(0.6f, 0.6f, 0.6f, 0.9f);
 const elColour kGreen(0.6235294f, 0.8117647f, 0.4078431f, 1.0f);
 const elColour kPanelBlue(0.0f, 0.7280335f, 0.9843137f, 1.0f);
 const elColour kHeaderOrange(0.9686275f, 0.5803922f, 0.1137255f, 1.0f);
@@ -228,7 +229,10 @@ void gaEnvironmentSelect::build() {
         header.pips[i] = makeSprite(kTextureSet, "Select_Pips", 1, 2, i == stageIndexOfPage(page) ? kPipLit : kPipUnlit, 0.5f);
     header.trophyIcon = makeSprite(kTextureSet, "Trophies", 4, 1, 2, 0.3f);
     header.points = text("%d", 4, kTextAlignRight, 608.0f, kOrange, 1.2f);
-    header.maxPoints = text("/%d", 6, kTextAlignLeft, 608.0f, elColour(0.25f, 0.25f, 0.25f, 0.9f), 1.2f);
+    // The maximum in a grey that reads on the header's black screen beside
+    // the orange points (a dark grey there needs a light card behind it,
+    // which stands out as a block of its own).
+    header.maxPoints = text("/%d", 6, kTextAlignLeft, 608.0f, kMaxPointsGrey, 1.2f);
     const int32_t colour = buildColour();
     accentColour = accentColourOf(colour);
     driverTextureSet = std::string(kTextureSet) + "/" + kDriverSets[colour >= 0 && colour < 4 ? colour : 0];
@@ -290,8 +294,9 @@ void gaEnvironmentSelect::build() {
                                            elVec2(x0 + 50.0f, y0 - 12.5f), kTextVAlignMiddle);
     panel.headerTexts[2] = createPanelText("HUD_Rank", true, 4, kTextAlignCentre, labelBlue, 0.5f, 0.0f,
                                            elVec2(x0 + 22.0f, y0 - 12.5f), kTextVAlignMiddle);
-    panel.headerTexts[3] = createPanelText("board_RacePoints", true, 4, kTextAlignRight, labelBlue, 0.5f, 0.0f,
-                                           elVec2(x0 + 300.0f, y0 - 12.5f), kTextVAlignMiddle);
+    panel.headerTexts[LeaderboardPanel::kValueColumnText] =
+        createPanelText(LeaderboardPanel::kValueColumnKey, true, 4, kTextAlignRight, labelBlue, 0.5f, 0.0f,
+                        elVec2(x0 + 300.0f, y0 - 12.5f), kTextVAlignMiddle);
     panel.headerTexts[5] = createPanelText("leaderboardEvent", true, 4, kTextAlignLeft, labelBlue, 0.5f, 0.0f,
                                            elVec2(-91.0f, -128.0f));
     panel.headerTexts[6] = filterLabel;

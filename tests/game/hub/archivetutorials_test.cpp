@@ -1,5 +1,6 @@
 // The tutorials page: the last page's blank tiles, paging past either end,
-// watching a tutorial (seen flag, badge, page kept), pausing a movie that has
+// watching a tutorial (seen flag, badge, page kept, the list's prompts off
+// the screen while it plays), pausing a movie that has
 // not ended, a blank tile ignored, and the option's badge over all tutorials.
 #include <gtest/gtest.h>
 
@@ -130,6 +131,12 @@ TEST_F(TutorialsTest, WatchingATutorialMarksItSeenAndKeepsThePage) {
     EXPECT_TRUE(tutorials->movieVisual->shown);
     EXPECT_STREQ(elTextureResource("movies/VOGMT8").c_str(), tutorials->movieVisual->texture.c_str());
     EXPECT_EQ(1, seen()[7]);
+    // The list's "Watch" and "Back" prompts leave the screen to the lesson's
+    // captions.
+    for (const gaButtonPromptBar* prompt : {&menu.confirmPrompt, &menu.backPrompt}) {
+        ASSERT_TRUE(prompt->label);
+        EXPECT_FALSE(prompt->label->isVisible());
+    }
     // The pages hang in view 0 and the overlay view.
     EXPECT_EQ(world.game->getView(0)->engineView(), gaTutorialManager::existing()->pageView.get());
     // The movie picture does not end the lesson: its pages and voice-over run
@@ -160,6 +167,8 @@ TEST_F(TutorialsTest, WatchingATutorialMarksItSeenAndKeepsThePage) {
     EXPECT_EQ(0, tutorials->page);
     EXPECT_FALSE(tutorials->movieVisual->shown);
     EXPECT_TRUE(tutorials->tiles[1]->isVisible());
+    for (const gaButtonPromptBar* prompt : {&menu.confirmPrompt, &menu.backPrompt})
+        EXPECT_TRUE(prompt->label->isVisible());
     EXPECT_FALSE(tutorials->tileBadges[1]->isVisible());
     EXPECT_TRUE(tutorials->tileBadges[0]->isVisible());
 }

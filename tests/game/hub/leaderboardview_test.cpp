@@ -24,6 +24,7 @@ progression = {
     g1_event = { game = 1, eventOrder = 1, showInProgression = true, goals = { {0, 1, 10} } },
     g3_event = { game = 1, eventOrder = 2, showInProgression = true, goals = { {1, 0, 70} } },
     tst_noboard = { game = 1, eventOrder = 3, showInProgression = true },
+    g14_event = { game = 1, eventOrder = 4, showInProgression = true, goals = { {30, 1, 60} } },
   },
 }
 )";
@@ -189,6 +190,28 @@ TEST_F(LeaderboardViewTest, StatusKeyOfEachFailureAndNoneInHotSeat) {
     EXPECT_EQ("", panel.statusKey);
     panel.beginWait(0);
     EXPECT_EQ("", panel.statusKey);
+}
+
+// The heading over the values names the event's value from the moment the
+// board opens, and keeps naming it once a page of rows is shown: a time
+// trial's board reads "Time" over its times, not the built "Points".
+TEST_F(LeaderboardViewTest, TheValueColumnNamesTheEventsValue) {
+    for (int i = 0; i < 8; ++i)
+        menu.panel.headerTexts[i] = elUIItemText::create("", 0.0f, 0.0f, 4, 0, 0, 608.0f, -1.0f);
+    menu.panel.headerTexts[LeaderboardPanel::kValueColumnText]->setTextKey(LeaderboardPanel::kValueColumnKey);
+    const struct {
+        int32_t event;
+        const char* key;
+    } cases[] = {{3, "ResultsTime"}, {0, "leaderboardSpeed"}, {1, "board_RacePoints"}, {3, "ResultsTime"}};
+    for (const auto& c : cases) {
+        menu.mode = gaEnvironmentSelect::Detail;
+        menu.eventIndex = c.event;
+        menu.openLeaderboard();
+        EXPECT_EQ(c.key, menu.panel.headerTexts[LeaderboardPanel::kValueColumnText]->key) << "opened " << c.event;
+        menu.panel.showPage(failedPage(0), menu.eventAt(menu.page, c.event));
+        EXPECT_EQ(c.key, menu.panel.headerTexts[LeaderboardPanel::kValueColumnText]->key) << "shown " << c.event;
+        menu.closeLeaderboard();
+    }
 }
 
 TEST_F(LeaderboardViewTest, OwnRowScrolledIntoViewOncePerOpening) {

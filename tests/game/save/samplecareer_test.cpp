@@ -187,6 +187,28 @@ TEST_F(SampleCareerTest, TheFirstDragRacesLessonsStateTheRuleTheRaceScores) {
     }
 }
 
+// The lesson each event kind plays before its first race (the movie table's
+// name by the race type's rule) speaks of that event: the top-speed run's
+// of its speed and not of landings, the drag race's of its parachute (and how
+// to let it go) and end line, the drift event's of drifting.
+TEST_F(SampleCareerTest, EachEventKindsLessonSpeaksOfThatEvent) {
+    const struct {
+        const char* lesson;
+        const char* says;
+        const char* never;
+    } cases[] = {{"VOGMT5", "top-speed", "land"}, {"VOGMT5", "speed you reach", "pad as you"},
+                 {"VOGMT6", "parachute", "top speed"}, {"VOGMT6", "end line", "land"},
+                 // The open chute brakes harder than the throttle drives: the
+                 // lesson says how to let it go.
+                 {"VOGMT6", "press again to let it go", "hold"},
+                 {"VOGMT4", "drift", "parachute"}};
+    for (const auto& c : cases) {
+        const std::string pages = englishText(c.lesson);
+        EXPECT_NE(std::string::npos, pages.find(c.says)) << c.lesson << ": " << pages;
+        EXPECT_EQ(std::string::npos, pages.find(c.never)) << c.lesson << ": " << pages;
+    }
+}
+
 // Every locked vehicle of a driver's row opens with an event that driver's pages
 // show, so a player can open it.
 TEST_F(SampleCareerTest, EveryLockedVehicleOpensByAnEventOfItsDriversPages) {
