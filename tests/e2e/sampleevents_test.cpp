@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -163,6 +164,29 @@ TEST_F(sampleEvents, TheSlalomRunsThroughItsGatesToTheFinishLine) {
     game.closeAndWait();
 }
 
+
+// The first slalom sprint (the blue driver's "Slalom Sprint 1"), driven by the
+// keyboard as its briefing asks: the throttle held from the start down the
+// straight course, whose eight gates stand alternately a little left and right
+// of the centre line, through every gate to the finish line at 400 m. Every
+// gate counts in turn, none is missed, and the run's time meets the event's
+// first (bronze) goal. Seen from the grid, the course's first gate stands ahead
+// in the active gate's colour.
+TEST_F(sampleEvents, TheFirstSlalomSprintRunsThroughEveryGateWithinItsBronzeTime) {
+    std::ofstream(work + "/sprint.keys") << "# Throttle held from the start.\n0 MouseLeft 60\n";
+    gameRun game(work, {"PELMAR_FIXED_STEP=0.033333,2", "PELMAR_KEY_SCRIPT=" + work + "/sprint.keys",
+                        "PELMAR_EVENT=b15_event", "PELMAR_CAPTURE=window:sprint_grid@200"});
+    ASSERT_TRUE(game.waitFor("pelmar: results settled", 400)) << game.output;
+    float time = 0, z = 0, result = 0;
+    int invalid = 1;
+    ASSERT_TRUE(raceOver(game.output, time, z)) << game.output;
+    ASSERT_TRUE(resultsSettled(game.output, result, invalid)) << game.output;
+    EXPECT_GT(z, 399.0f) << "at the finish line";
+    EXPECT_EQ(0, invalid);
+    EXPECT_LT(result, 60.0f) << "the bronze goal";
+    ADD_FAILURE() << game.output;
+    game.closeAndWait();
+}
 
 
 // The gate race: under full throttle the car runs through the chain of three

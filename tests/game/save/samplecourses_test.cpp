@@ -19,7 +19,7 @@
 #include "game/save/progression.h"
 #include "support/flowworld.h"
 
-namespace {
+namespace samplecourses {
 
 std::string sourceText(const std::string& relative) {
     const std::string path = std::string(std::getenv("PELMAR_SOURCE_DIR")) + "/" + relative;
@@ -246,4 +246,4 @@ TEST_F(SampleCoursesTest, EveryDesignExistsAndAStraightSlalomRunsOneLap) {
         }
 }
 
-}  // namespace
+}  // namespace samplecourses
