@@ -7,7 +7,10 @@
 -- and older profiles then read as damaged. Every design names a scene of
 -- data/levels; the special events (g8, g13, r26, y21, y29) play on levels of
 -- their own names. The event select shows the first four events of a stage's
--- group; a group's further events only a developer start reaches.
+-- group; a group's further events only a developer start reaches. The cone
+-- slaloms (type 1) and slalom sprints (type 3) run one lap of the straight
+-- slalom sprint course "tst_l2", laid over the ground of "tst_l1": eight gates,
+-- 1000 points each in a cone slalom, about 14 seconds flat out in a sprint.
 progression = {
   blue_stage1 = {
     b4_event = {
