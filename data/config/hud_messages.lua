@@ -2,6 +2,13 @@
 -- scores and shows, their priority (0 to 3; 2 and above extend the combo) and
 -- which messages chain together (those listed in one group).
 local races = { "tst_dragrace", "tst_timetrial", "g1_event", "wod_event" }
+-- The slalom course's events: the cone slaloms score each gate passed, the
+-- slalom sprints show each gate cleared.
+local slaloms = { "g13_event", "tst_timetrial", "l1_slalom",
+  "b8_event", "b17_event", "b20_event", "g3_event", "g9_event", "g12_event", "g18_event", "g21_event",
+  "r4_event", "r13_event", "r19_event", "r22_event", "y18_event", "y27_event",
+  "b15_event", "g16_event", "g25_event", "g7_event", "r2_event", "r17_event", "r20_event",
+  "y1_event", "y7_event", "y10_event", "y16_event", "y25_event" }
 local stunts = { "tst_dragrace", "y21_event", "y29_event", "g13_event", "r26_event", "tf1_drift", "tk1_stunt" }
 
 MsgGroups = {
@@ -53,10 +60,10 @@ MsgGroups = {
     { msgType = 67, priority = 1, events = { "wod_event", "tst_dragrace" } },
   },
   slalom = {
-    { msgType = 60, priority = 1, events = { "g13_event", "tst_timetrial", "l1_slalom" } },
-    { msgType = 61, priority = 1, events = { "g13_event", "tst_timetrial", "l1_slalom" } },
-    { msgType = 62, priority = 1, events = { "g13_event", "tst_timetrial", "l1_slalom" } },
-    { msgType = 63, priority = 1, events = { "g13_event", "tst_timetrial", "l1_slalom" } },
+    { msgType = 60, priority = 1, events = slaloms },
+    { msgType = 61, priority = 1, events = slaloms },
+    { msgType = 62, priority = 1, events = slaloms },
+    { msgType = 63, priority = 1, events = slaloms },
   },
   time = {
     { msgType = 64, priority = 1, events = races },

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -163,6 +164,64 @@ TEST_F(sampleEvents, TheSlalomRunsThroughItsGatesToTheFinishLine) {
     game.closeAndWait();
 }
 
+
+// The first slalom sprint (the blue driver's "Slalom Sprint 1") and the first
+// cone slalom (the yellow driver's "Cone Slalom 1"), driven by the keyboard:
+// the throttle held from the start down the straight course, whose eight gates
+// stand alternately a little left and right of the centre line, through every
+// gate in turn, none missed, to the finish line at 400 m. The sprint's time
+// meets its first (bronze) goal of 25 seconds; the cone slalom's gates score
+// 1000 points each, past its bronze goal of 4000. As the sprint starts (frame
+// 365) the chase camera sees the course's first gate ahead above the car: dark
+// blue and yellow squares where only the sky would be.
+TEST_F(sampleEvents, TheSlalomCourseEventsRunThroughEveryGatePastTheirBronzeGoals) {
+    std::ofstream(work + "/throttle.keys") << "# Throttle held from the start.\n0 MouseLeft 60\n";
+    const struct {
+        const char* event;
+        bool timed;
+        float bronze;
+        const char* capture;
+    } cases[] = {{"b15_event", true, 25.0f, "PELMAR_CAPTURE=window:sprint_grid@365"},
+                 {"y18_event", false, 4000.0f, nullptr}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.event);
+        std::vector<std::string> switches = {"PELMAR_FIXED_STEP=0.033333,2",
+                                             "PELMAR_KEY_SCRIPT=" + work + "/throttle.keys",
+                                             std::string("PELMAR_EVENT=") + c.event};
+        if (c.capture) switches.push_back(c.capture);
+        gameRun game(work, switches);
+        ASSERT_TRUE(game.waitFor("pelmar: results settled", 400)) << game.output;
+        float time = 0, z = 0, result = 0;
+        int invalid = 1;
+        ASSERT_TRUE(raceOver(game.output, time, z)) << game.output;
+        ASSERT_TRUE(resultsSettled(game.output, result, invalid)) << game.output;
+        EXPECT_GT(z, 399.0f) << "at the finish line";
+        EXPECT_EQ(0, invalid);
+        if (c.timed)
+            EXPECT_LE(result, c.bronze) << "the bronze goal";
+        else
+            EXPECT_GE(result, c.bronze) << "the bronze goal";
+        std::string gates;
+        std::istringstream in(game.output);
+        for (std::string line; std::getline(in, line);)
+            if (line.rfind("pelmar: slalom gate ", 0) == 0) gates += line.substr(20) + ";";
+        EXPECT_EQ("0 passed;1 passed;2 passed;3 passed;4 passed;5 passed;6 passed;7 passed;", gates);
+        if (!c.timed) EXPECT_EQ(std::vector<int>(8, 1000), scoredPoints(game.output, 60));
+        if (c.capture) {
+            const capturetest::CapturedBmp picture = capturetest::readCapturedBmp(work + "/run/sprint_grid.bmp");
+            ASSERT_FALSE(picture.empty()) << game.output;
+            int gate = 0;
+            for (uint32_t y = picture.height * 25 / 100; y < picture.height * 47 / 100; ++y)
+                for (uint32_t x = picture.width * 30 / 100; x < picture.width * 70 / 100; ++x) {
+                    const uint32_t p = picture.rgb(x, y);
+                    const int r = int(p >> 16 & 0xFF), g = int(p >> 8 & 0xFF), b = int(p & 0xFF);
+                    gate += b > 120 && b > r + 80 && b > g + 80 ? 1 : 0;
+                }
+            EXPECT_GT(gate, 400) << "no gate ahead of the grid";
+        }
+        game.closeAndWait();
+    }
+}
 
 
 // The gate race: under full throttle the car runs through the chain of three

@@ -1,9 +1,11 @@
 #include "game/trigger/gates/slalom.h"
 
 #include <algorithm>
+#include <cstdio>
 
 #include "engine/graphics/graphicsdevice.h"
 #include "engine/visual/visual3d.h"
+#include "game/base/statemanager.h"
 #include "game/base/steptime.h"
 #include "game/level/levelservices.h"
 #include "game/trigger/triggerrace.h"
@@ -177,6 +179,13 @@ void gaSlalomManager::setCurrentGate(uint32_t index, bool wrap) {
     finished = currentGate >= count;
 }
 
+namespace {
+// The end-to-end runs read which gates of the course a race passed and missed.
+void traceSlalomGate(uint32_t index, const char* outcome) {
+    if (gaStateManager::traceChanges) std::fprintf(stderr, "pelmar: slalom gate %u %s\n", index, outcome);
+}
+}  // namespace
+
 bool gaSlalomManager::wrapNow() const {
     gaTriggerRace* race = gaTriggerRace::instance();
     if (!wrapGates || !race) return false;
@@ -192,6 +201,7 @@ void gaSlalomManager::missGatesUpTo(uint32_t last) {
         g->look.model = g->inactiveModel;
         startFadeOut(g);
         g->flags &= ~kBothEnabled;
+        traceSlalomGate(i, "missed");
     }
 }
 
@@ -206,6 +216,7 @@ void gaSlalomManager::onGatePassed(int32_t gateIndex, bool valid) {
     if (static_cast<uint32_t>(gateIndex) != currentGate) {
         missGatesUpTo(static_cast<uint32_t>(gateIndex));
     } else if (valid) {
+        traceSlalomGate(currentGate, "passed");
         scoreGate();
         g->trackDistance += length;
     } else {
