@@ -267,7 +267,7 @@ void gaVehicleSelect::buildPaintShop() {
         garageNameText->setColour(nameTextColour);
         if (promptScreen) promptScreen->addItem(garageNameText);
     }
-    setSwatchesVisible(liveryIndex == kCustomPaint);
+    setSwatchesVisible(liveryIndex == kCustomPaint && paintShopOpen());
 }
 
 void gaVehicleSelect::releasePaintShop() {
@@ -455,7 +455,7 @@ void gaVehicleSelect::applyLivery() {
             show(livery, true);
         }
     }
-    setSwatchesVisible(liveryIndex == kCustomPaint);
+    setSwatchesVisible(liveryIndex == kCustomPaint && paintShopOpen());
 }
 
 void gaVehicleSelect::refreshLiveryLock(const char* name) {
@@ -469,10 +469,15 @@ void gaVehicleSelect::refreshLiveryLock(const char* name) {
         setModelAlpha(shown, alpha);
         setModelAlpha(shadowModels[vehicleIndex].get(), alpha);
     }
+    // The offer belongs to the paint shop: on the carousel a locked livery is
+    // only ever on its way back to the saved one.
+    const bool offered = liveryLocked != 0 && paintShopOpen();
     for (elUIItem* part : {purchaseButton.get(), static_cast<elUIItem*>(purchasePressText.get()),
                            static_cast<elUIItem*>(purchasePostfixText.get())})
-        if (part) part->setVisible(liveryLocked != 0);
+        if (part) part->setVisible(offered);
 }
+
+bool gaVehicleSelect::paintShopOpen() const { return mode == kToPaintShop || mode == kPaintShop; }
 
 void gaVehicleSelect::setSwatchesVisible(bool shown) {
     for (int32_t i = 0; i < kSwatches; ++i) {
@@ -504,6 +509,7 @@ void gaVehicleSelect::handlePaintShopInput() {
         for (elUIItem* part : {purchaseButton.get(), static_cast<elUIItem*>(purchasePressText.get()),
                                static_cast<elUIItem*>(purchasePostfixText.get())})
             if (part) part->setVisible(false);
+        setSwatchesVisible(false);
         const int32_t c = driverColour();
         gaSaveGameChunkSettings* chunk = settings();
         if (chunk && usableColour(c) && vehicleIndex >= 0 && vehicleIndex < kBays) {
