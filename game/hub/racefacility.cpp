@@ -349,10 +349,16 @@ void gaRaceFacility::layoutMenus() {
     for (ga3DMenu* m : menus) m->layout();
     for (ga3DMenu* m : menus) m->attachToDisplay();
     for (ga3DMenu* m : menus) m->mirrorPositions();
+    // The event select's frame takes the camera button from the player, as it
+    // must while it has control; this pass only lays the menus out, so the
+    // button stays as it was (with no menu open, the player changes camera).
+    gaCameraController* c = firstController();
+    const bool cameraButton = c && c->buttonEnabled;
     environmentSelect.update();
     environmentSelect.placeNodeGroups();
     archiveMenu.update();
     careerDept.update();
+    if (c) c->buttonEnabled = cameraButton;
 }
 
 void gaRaceFacility::rebuildMenus() {

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/visual/viewports/screenfade.h"
+#include "game/camera/cameracontroller.h"
 #include "game/camera/cameraset.h"
 #include "game/camera/camerasplined.h"
 #include "game/hub/hubtriggerhub.h"
@@ -118,6 +119,28 @@ TEST(RaceFacility, TheArchivesAndTheCareerDepartmentsCamerasPlayTheirPaths) {
         ASSERT_EQ(&menu, hub.openMenu);
         EXPECT_FALSE(menu.camera->finished);
         menu.shutdown();
+    }
+    gaCameraSet::destroy();
+}
+
+// Laying the menus out runs the event select's frame, which takes the camera
+// button away while that menu has control; the layout pass on entering the
+// hub leaves the button as it was, so that the camera key changes the view
+// while the player drives, and the button stays off while a menu is open.
+TEST(RaceFacility, LayingTheMenusOutLeavesTheCameraButtonAsItWas) {
+    flowWorld world;
+    gaStateManager::create();
+    gaCameraSet* cameras = gaCameraSet::create(1);
+    ASSERT_NE(cameras, nullptr);
+    ASSERT_NE(cameras->controllers[0], nullptr);
+    for (const bool enabled : {true, false}) {
+        SCOPED_TRACE(enabled ? "driving" : "a menu has control");
+        gaRaceFacility hub;
+        hub.environmentSelect.init(false);
+        cameras->controllers[0]->buttonEnabled = enabled;
+        hub.layoutMenus();
+        EXPECT_EQ(cameras->controllers[0]->buttonEnabled, enabled);
+        hub.environmentSelect.shutdown();
     }
     gaCameraSet::destroy();
 }
