@@ -529,8 +529,22 @@ void gaRaceFacility::enter(int32_t previousId) {
     popupConfirmed = false;
     popupNumber = -1;
     pendingAction = kAllowRestart;
-    if (elScreenFade* f = fade()) f->startFade(0, 0.0f, kEntryFade, 1);
+    if (elScreenFade* f = fade()) {
+        // The pause's way to the vehicle select leaves the hub for the driver
+        // select: the screen stays black from the pause on, and the loading
+        // screen follows, instead of the hub coming back lit first.
+        if (previousId == kStatePause && travelLeavesHub())
+            f->snapToBlack(0, 2);
+        else
+            f->startFade(0, 0.0f, kEntryFade, 1);
+    }
     playAmbience(ambienceHub);
+}
+
+bool gaRaceFacility::travelLeavesHub() const {
+    if (travelTargetZone < 0 || static_cast<size_t>(travelTargetZone) >= zones.size()) return false;
+    const gaTriggerInteractZone* zone = zones[static_cast<size_t>(travelTargetZone)].zone;
+    return zone && zone->zoneType == gaTriggerInteractZone::kVehicleSelect;
 }
 
 void gaRaceFacility::update() {

@@ -4,6 +4,8 @@
 // career department's cameras left playing their paths.
 #include <gtest/gtest.h>
 
+#include <memory>
+
 #include "engine/visual/viewports/screenfade.h"
 #include "game/camera/cameracontroller.h"
 #include "game/camera/cameraset.h"
@@ -182,6 +184,48 @@ TEST(RaceFacility, TheHubsLessonPlaysFirstOnceAndTheHubIsEnteredAfterIt) {
     EXPECT_EQ(kTutorialNone, gaTutorialManager::instance()->tutorialIndex);
     gaTutorialManager::destroy();
     gaPlayerList::destroy();
+}
+
+// Back from the pause, the hub fades in again, except when the pause's travel
+// goes to the vehicle select: that road leaves the hub for the driver select,
+// so the screen stays black at once instead of showing the hub lit first.
+TEST(RaceFacility, ThePausesWayToTheVehicleSelectStaysBlack) {
+    const struct {
+        const char* zone;
+        int32_t type;
+        bool black;
+    } cases[] = {{"VehicleSelect", gaRaceFacility::kVehicleSelectZone, true},
+                 {"Archives", gaRaceFacility::kArchivesZone, false},
+                 {nullptr, -1, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.zone ? c.zone : "no travel");
+        flowWorld world;
+        memorySaveDevice device;
+        gaStateManager* states = gaStateManager::create();
+        gaSaveGame* save = gaSaveGame::create();
+        ASSERT_TRUE(save && save->progression);
+        save->progression->tutorialSeen[kTutorialHub] = 1;
+        gaEventSetup::create()->mode = 0;
+        gaPlayerList::create();
+        auto* hub = new gaRaceFacility();
+        states->replaceState(hub);
+        gaHubTriggerHub triggers;
+        gaTriggerHub::setInstance(&triggers);
+        elScreenFade fade;
+        elMatrix43 at;
+        std::unique_ptr<gaTriggerInteractZone> zone;
+        if (c.zone) {
+            zone = std::make_unique<gaTriggerInteractZone>("zone", at, c.zone, "", "");
+            hub->setTargetZone(c.type);
+            ASSERT_EQ(hub->travelTargetZone, 0);
+        }
+        hub->enter(kStatePause);
+        EXPECT_EQ(fade.isFading(), !c.black);
+        EXPECT_FLOAT_EQ(fade.level(0, 0), c.black ? -1.0f : 0.0f);
+        gaTriggerHub::setInstance(nullptr);
+        gaTutorialManager::destroy();
+        gaPlayerList::destroy();
+    }
 }
 
 TEST(RaceFacility, ZonesRegisterOnlyInTheHub) {
