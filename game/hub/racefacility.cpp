@@ -349,10 +349,16 @@ void gaRaceFacility::layoutMenus() {
     for (ga3DMenu* m : menus) m->layout();
     for (ga3DMenu* m : menus) m->attachToDisplay();
     for (ga3DMenu* m : menus) m->mirrorPositions();
+    // The event select's frame takes the camera button from the player, as it
+    // must while it has control; this pass only lays the menus out, so the
+    // button stays as it was (with no menu open, the player changes camera).
+    gaCameraController* c = firstController();
+    const bool cameraButton = c && c->buttonEnabled;
     environmentSelect.update();
     environmentSelect.placeNodeGroups();
     archiveMenu.update();
     careerDept.update();
+    if (c) c->buttonEnabled = cameraButton;
 }
 
 void gaRaceFacility::rebuildMenus() {
@@ -523,8 +529,22 @@ void gaRaceFacility::enter(int32_t previousId) {
     popupConfirmed = false;
     popupNumber = -1;
     pendingAction = kAllowRestart;
-    if (elScreenFade* f = fade()) f->startFade(0, 0.0f, kEntryFade, 1);
+    if (elScreenFade* f = fade()) {
+        // The pause's way to the vehicle select leaves the hub for the driver
+        // select: the screen stays black from the pause on, and the loading
+        // screen follows, instead of the hub coming back lit first.
+        if (previousId == kStatePause && travelLeavesHub())
+            f->snapToBlack(0, 2);
+        else
+            f->startFade(0, 0.0f, kEntryFade, 1);
+    }
     playAmbience(ambienceHub);
+}
+
+bool gaRaceFacility::travelLeavesHub() const {
+    if (travelTargetZone < 0 || static_cast<size_t>(travelTargetZone) >= zones.size()) return false;
+    const gaTriggerInteractZone* zone = zones[static_cast<size_t>(travelTargetZone)].zone;
+    return zone && zone->zoneType == gaTriggerInteractZone::kVehicleSelect;
 }
 
 void gaRaceFacility::update() {

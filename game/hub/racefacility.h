@@ -63,6 +63,8 @@ public:
     // The first zone of that type, or (0, 0, 0).
     elVec3 getZoneLocation(int32_t type) const;
     void setTargetZone(int32_t type);
+    // The travel the pause asked for goes to a zone that leaves the hub.
+    bool travelLeavesHub() const;
     // The world position a 3DFacilityMenu entity gives a menu (0 event select,
     // 2 archives, 3 career department).
     void setMenuAnchor(int32_t menuType, const elVec3& position);

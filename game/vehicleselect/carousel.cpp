@@ -308,7 +308,8 @@ void gaVehicleSelect::turnCarousel(bool previous) {
     const int32_t p = vehicleIndex;
     const int32_t n = previous ? (p == 0 ? kBays - 1 : p - 1) : (p == kBays - 1 ? 0 : p + 1);
     vehicleIndex = n;
-    if (garageNameText) garageNameText->setTextKey(vehicleId(n));
+    // The garage screen's name follows the vehicle in front as the carousel
+    // turns (updateCarousel), not the one it turns to.
     if (p == 0 && n == kBays - 1) {
         if (rootVisual) rootVisual->setAnimFrame(kTurnFrames);
         carouselTargetFrame = 200.0f;
@@ -344,11 +345,29 @@ void gaVehicleSelect::updateCarousel() {
             rootVisual->setAnimFrame(clock);
         }
     }
-    const bool offered = !vehicleLocked;
+    // While the carousel turns, the name and the prompts are those of the
+    // vehicle standing in front, which is the new one only once the turn
+    // has brought it there.
+    const int32_t shown = turning ? frontSlot() : vehicleIndex;
+    if (garageNameText && garageNameText->key != vehicleId(shown)) garageNameText->setTextKey(vehicleId(shown));
+    const bool offered = shown == vehicleIndex ? !vehicleLocked : !slotLocked(shown);
     if (paintShopButton) paintShopButton->setVisible(offered);
     refreshPaintShopPromptText();
     if (paintShopText) paintShopText->setVisible(offered);
     setPromptGroupVisible(confirmPrompt, offered);
+}
+
+int32_t gaVehicleSelect::frontSlot() const {
+    if (!rootVisual) return vehicleIndex;
+    const float frame = fmodPositive(rootVisual->clocks[0], kTurnFrames);
+    const int32_t slot = static_cast<int32_t>(std::floor(frame / kFramesPerVehicle + 0.5f));
+    return ((slot % kBays) + kBays) % kBays;
+}
+
+bool gaVehicleSelect::slotLocked(int32_t slot) const {
+    gaUnlockManager* unlocks = gaUnlockManager::instance();
+    const char* id = vehicleId(slot);
+    return unlocks && *id && unlocks->isLocked(elName(id));
 }
 
 // --- moves between the carousel and the garage ----------------------------------------------
@@ -458,7 +477,9 @@ void gaVehicleSelect::updateToCarousel() {
         }
     }
     if (phaseTimer > 0.0f || phase == kFadingOut || (camera && !camera->isAtEnd())) return;
-    if (liveryLocked && liveryIndex != kCustomPaint) {
+    // A locked livery, the custom paint included, gives way to the saved one:
+    // the carousel's vehicle always wears a livery that can be confirmed.
+    if (liveryLocked) {
         const int32_t saved = chunk && usableColour(c) ? chunk->livery[c][vehicleIndex] : 0;
         liveryIndex = saved >= 0 && saved < kLiveries ? saved : 0;
         applyLivery();

@@ -267,7 +267,7 @@ void gaVehicleSelect::buildPaintShop() {
         garageNameText->setColour(nameTextColour);
         if (promptScreen) promptScreen->addItem(garageNameText);
     }
-    setSwatchesVisible(liveryIndex == kCustomPaint);
+    setSwatchesVisible(liveryIndex == kCustomPaint && paintShopOpen());
 }
 
 void gaVehicleSelect::releasePaintShop() {
@@ -347,20 +347,28 @@ void gaVehicleSelect::createPrompts() {
         const float wb = keyboard ? textWidth(formatKeyPrompt("", kPurchaseAction)) : kButtonSize;
         elVec2 panelCentre, panelSize;
         if (paintShopPanelRect(panelCentre, panelSize)) {
-            // Inside the paint shop's panel, below its swatches: "Press" and the
-            // button on one line, the rest on the next, both centred on the
-            // panel and made smaller where a line would reach past its sides.
+            // Inside the paint shop's panel, beside its livery tabs: the swatch
+            // row of the custom paint fills the panel's bottom, the band right of
+            // the tab column stays free. "Press" and the button on one line, the
+            // rest on the next, centred in that band at the tab column's middle
+            // and made smaller where a line would reach past its sides.
+            const elVec2 column = layoutPosition("vs_swatchborder", elVec2(panelCentre.x, panelCentre.y));
+            const elVec3 columnDims = layoutDims("vs_swatchborder", elVec3(0.0f, 0.0f, 0.0f));
+            // The widest tab is the chosen custom-paint tab, at 1.5 times its size.
+            const float left = std::max(panelCentre.x - 0.5f * panelSize.x + kPanelMargin,
+                                        column.x + 0.75f * columnDims.x + kPanelMargin);
+            const float right = panelCentre.x + 0.5f * panelSize.x - kPanelMargin;
+            const float middle = 0.5f * (left + right);
             const float first = w1 + 10.0f + wb;
-            const float room = panelSize.x - 2.0f * kPanelMargin;
+            const float room = std::max(right - left, 1.0f);
             const float scale = std::min(1.0f, room / std::max(first, w2));
             const float lineStep = 30.0f * scale;
-            const float bottom = panelCentre.y + 0.5f * panelSize.y - kPanelMargin;
-            const float y1 = bottom - 1.5f * lineStep, y2 = bottom - 0.5f * lineStep;
-            const float at = panelCentre.x - 0.5f * first * scale;
+            const float y1 = column.y - 0.5f * lineStep, y2 = column.y + 0.5f * lineStep;
+            const float at = middle - 0.5f * first * scale;
             for (elUIItem* part : parts) part->setScale(elVec2(scale, scale));
             purchasePressText->setPosition(elVec2(at + w1 * scale, y1));  // right-aligned: its box ends here
             purchaseButton->setPosition(elVec2(at + (w1 + 10.0f + 0.5f * wb) * scale, y1));  // centred
-            purchasePostfixText->setPosition(elVec2(panelCentre.x - 0.5f * w2 * scale, y2));
+            purchasePostfixText->setPosition(elVec2(middle - 0.5f * w2 * scale, y2));
         } else {
             // No panel laid out: one centred row, text, gap, button, gap, text.
             const float total = w1 + 10.0f + wb + 10.0f + w2;
@@ -455,7 +463,7 @@ void gaVehicleSelect::applyLivery() {
             show(livery, true);
         }
     }
-    setSwatchesVisible(liveryIndex == kCustomPaint);
+    setSwatchesVisible(liveryIndex == kCustomPaint && paintShopOpen());
 }
 
 void gaVehicleSelect::refreshLiveryLock(const char* name) {
@@ -469,10 +477,15 @@ void gaVehicleSelect::refreshLiveryLock(const char* name) {
         setModelAlpha(shown, alpha);
         setModelAlpha(shadowModels[vehicleIndex].get(), alpha);
     }
+    // The offer belongs to the paint shop: on the carousel a locked livery is
+    // only ever on its way back to the saved one.
+    const bool offered = liveryLocked != 0 && paintShopOpen();
     for (elUIItem* part : {purchaseButton.get(), static_cast<elUIItem*>(purchasePressText.get()),
                            static_cast<elUIItem*>(purchasePostfixText.get())})
-        if (part) part->setVisible(liveryLocked != 0);
+        if (part) part->setVisible(offered);
 }
+
+bool gaVehicleSelect::paintShopOpen() const { return mode == kToPaintShop || mode == kPaintShop; }
 
 void gaVehicleSelect::setSwatchesVisible(bool shown) {
     for (int32_t i = 0; i < kSwatches; ++i) {
@@ -504,6 +517,7 @@ void gaVehicleSelect::handlePaintShopInput() {
         for (elUIItem* part : {purchaseButton.get(), static_cast<elUIItem*>(purchasePressText.get()),
                                static_cast<elUIItem*>(purchasePostfixText.get())})
             if (part) part->setVisible(false);
+        setSwatchesVisible(false);
         const int32_t c = driverColour();
         gaSaveGameChunkSettings* chunk = settings();
         if (chunk && usableColour(c) && vehicleIndex >= 0 && vehicleIndex < kBays) {

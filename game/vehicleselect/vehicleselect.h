@@ -114,6 +114,9 @@ public:
     void startGarageFades();
     void startCarouselFades();
     void updateCarousel();
+    // The slot whose bay the carousel's frame holds nearest the front.
+    int32_t frontSlot() const;
+    bool slotLocked(int32_t slot) const;
     // The paint-shop prompt's text, from its key, with the bound key in
     // keyboard prompts.
     void refreshPaintShopPromptText();
@@ -127,6 +130,9 @@ public:
     void refreshLiveryLock(const char* name);
     void applyPaint();
     void setSwatchesVisible(bool shown);
+    // The panel's swatches and purchase offer stand only on the way into the
+    // paint shop and in it, never on the carousel.
+    bool paintShopOpen() const;
     // The lock name of a livery of the current vehicle: "<id>_liv<n>" for
     // 0..2, "customColor" for the custom paint. False for another index.
     bool makeLiveryItemName(int32_t index, char* name, size_t size) const;

@@ -13,6 +13,7 @@
 #include "engine/ui/uimanager.h"
 #include "engine/ui/uiscreen.h"
 #include "game/base/event/eventsetup.h"
+#include "game/base/event/playersetup.h"
 #include "game/base/game.h"
 #include "game/base/gamehost.h"
 #include "game/base/gameview.h"
@@ -129,6 +130,9 @@ void gaStartMenu::startHub(const char* colourName) {
     // the load/save state saving what changed and loading the hub.
     setup->driverColour = colour;
     setup->setupHub(colour);
+    // The driver select's confirm remembers the driver it chose; so does this
+    // way in, so that the hub's way back to the driver select starts on it.
+    if (gaPlayerSetup* players = gaPlayerSetup::instance()) players->driverIndex = colour;
     gaStateManager* states = gaStateManager::instance();
     auto* screen = states ? dynamic_cast<gaLoadSaveScreen*>(states->getState(kStateLoadSave)) : nullptr;
     if (screen) screen->request(gaLoadSaveScreen::kSaveWhenDirty, gaLoader::kInGame, kStateHub, true, true);

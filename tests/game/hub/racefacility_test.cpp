@@ -4,7 +4,10 @@
 // career department's cameras left playing their paths.
 #include <gtest/gtest.h>
 
+#include <memory>
+
 #include "engine/visual/viewports/screenfade.h"
+#include "game/camera/cameracontroller.h"
 #include "game/camera/cameraset.h"
 #include "game/camera/camerasplined.h"
 #include "game/hub/hubtriggerhub.h"
@@ -122,6 +125,28 @@ TEST(RaceFacility, TheArchivesAndTheCareerDepartmentsCamerasPlayTheirPaths) {
     gaCameraSet::destroy();
 }
 
+// Laying the menus out runs the event select's frame, which takes the camera
+// button away while that menu has control; the layout pass on entering the
+// hub leaves the button as it was, so that the camera key changes the view
+// while the player drives, and the button stays off while a menu is open.
+TEST(RaceFacility, LayingTheMenusOutLeavesTheCameraButtonAsItWas) {
+    flowWorld world;
+    gaStateManager::create();
+    gaCameraSet* cameras = gaCameraSet::create(1);
+    ASSERT_NE(cameras, nullptr);
+    ASSERT_NE(cameras->controllers[0], nullptr);
+    for (const bool enabled : {true, false}) {
+        SCOPED_TRACE(enabled ? "driving" : "a menu has control");
+        gaRaceFacility hub;
+        hub.environmentSelect.init(false);
+        cameras->controllers[0]->buttonEnabled = enabled;
+        hub.layoutMenus();
+        EXPECT_EQ(cameras->controllers[0]->buttonEnabled, enabled);
+        hub.environmentSelect.shutdown();
+    }
+    gaCameraSet::destroy();
+}
+
 TEST(RaceFacility, TheBriefingAsksForTheConfirmPopup) {
     flowWorld world;
     gaStateManager* states = gaStateManager::create();
@@ -159,6 +184,48 @@ TEST(RaceFacility, TheHubsLessonPlaysFirstOnceAndTheHubIsEnteredAfterIt) {
     EXPECT_EQ(kTutorialNone, gaTutorialManager::instance()->tutorialIndex);
     gaTutorialManager::destroy();
     gaPlayerList::destroy();
+}
+
+// Back from the pause, the hub fades in again, except when the pause's travel
+// goes to the vehicle select: that road leaves the hub for the driver select,
+// so the screen stays black at once instead of showing the hub lit first.
+TEST(RaceFacility, ThePausesWayToTheVehicleSelectStaysBlack) {
+    const struct {
+        const char* zone;
+        int32_t type;
+        bool black;
+    } cases[] = {{"VehicleSelect", gaRaceFacility::kVehicleSelectZone, true},
+                 {"Archives", gaRaceFacility::kArchivesZone, false},
+                 {nullptr, -1, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.zone ? c.zone : "no travel");
+        flowWorld world;
+        memorySaveDevice device;
+        gaStateManager* states = gaStateManager::create();
+        gaSaveGame* save = gaSaveGame::create();
+        ASSERT_TRUE(save && save->progression);
+        save->progression->tutorialSeen[kTutorialHub] = 1;
+        gaEventSetup::create()->mode = 0;
+        gaPlayerList::create();
+        auto* hub = new gaRaceFacility();
+        states->replaceState(hub);
+        gaHubTriggerHub triggers;
+        gaTriggerHub::setInstance(&triggers);
+        elScreenFade fade;
+        elMatrix43 at;
+        std::unique_ptr<gaTriggerInteractZone> zone;
+        if (c.zone) {
+            zone = std::make_unique<gaTriggerInteractZone>("zone", at, c.zone, "", "");
+            hub->setTargetZone(c.type);
+            ASSERT_EQ(hub->travelTargetZone, 0);
+        }
+        hub->enter(kStatePause);
+        EXPECT_EQ(fade.isFading(), !c.black);
+        EXPECT_FLOAT_EQ(fade.level(0, 0), c.black ? -1.0f : 0.0f);
+        gaTriggerHub::setInstance(nullptr);
+        gaTutorialManager::destroy();
+        gaPlayerList::destroy();
+    }
 }
 
 TEST(RaceFacility, ZonesRegisterOnlyInTheHub) {

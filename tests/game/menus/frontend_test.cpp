@@ -278,6 +278,24 @@ struct driverWorld : frontWorld {
 
 }  // namespace
 
+// The developer's way into the hub for a colour stands for a driver chosen
+// in the driver select: the driver select reached from that hub starts on it.
+TEST(DriverSelect, TheHubStartedForAColourRemembersItsDriver) {
+    const struct {
+        const char* name;
+        int32_t driver;
+    } cases[] = {{"green", 0}, {"blue", 1}, {"yellow", 2}, {"red", 3}};
+    for (const auto& c : cases) {
+        driverWorld w;
+        gaStartMenu::startHub(c.name);
+        EXPECT_EQ(gaEventSetup::instance()->driverColour, c.driver) << c.name;
+        EXPECT_EQ(gaPlayerSetup::instance()->driverIndex, c.driver) << c.name;
+        w.go(kStateDebugLaunch);
+        w.go(kStateDriverSelect);
+        EXPECT_EQ(w.select->currentDriver, c.driver) << c.name;
+    }
+}
+
 TEST(DriverSelect, EnteringTurnsSilentlyToTheRememberedDriver) {
     const struct {
         int32_t remembered;

@@ -476,6 +476,110 @@ TEST(PaintShop, LeavingWritesTheLiveryAndPaintButNotALockedLivery) {
     }
 }
 
+// Leaving the paint shop, on whatever livery, gives back a whole carousel: no
+// swatch or purchase offer of the panel stays on it, the vehicle wears a
+// livery that may be driven, and Select takes it to the hub.
+TEST(PaintShop, LeavingLeavesAWholeCarouselThatTakesSelect) {
+    const struct {
+        bool customLocked;
+        int32_t livery;         // shown when back is pressed
+        int32_t carouselLivery;  // worn on the carousel afterwards
+    } cases[] = {
+        {true, 3, 0},   // the locked custom paint gives way to the saved livery
+        {true, 1, 0},   // so does a locked livery
+        {false, 3, 3},  // an open custom paint is kept
+        {true, 0, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "livery " << c.livery << " custom locked " << c.customLocked);
+        selectWorld w(0, c.customLocked);
+        w.open();
+        intoPaintShop(w);
+        while (w.select->liveryIndex != c.livery) {
+            w.step(kUp);
+            w.untilStill();
+        }
+        if (c.livery == 3) {
+            w.step(kRight);
+            w.untilStill();
+        }
+        w.step(kPadB);
+        for (int i = 0; i < 300 && w.select->mode != gaVehicleSelect::kCarousel; ++i) w.step();
+        ASSERT_EQ(w.select->mode, gaVehicleSelect::kCarousel);
+        w.untilStill();
+        w.step();
+        EXPECT_EQ(w.select->liveryIndex, c.carouselLivery);
+        EXPECT_EQ(w.select->liveryLocked, 0);
+        for (int i = 0; i < gaVehicleSelect::kSwatches; ++i) {
+            EXPECT_FALSE(w.select->swatchItems[i]->isVisible()) << i;
+            EXPECT_EQ(w.select->swatchFills[i]->shown, 0) << i;
+        }
+        EXPECT_EQ(w.select->swatchCursor->shown, 0);
+        EXPECT_FALSE(w.select->purchasePressText->isVisible());
+        EXPECT_FALSE(w.select->purchasePostfixText->isVisible());
+        const bool painted = c.carouselLivery == 3;
+        EXPECT_EQ(w.select->paintModels[0]->shown != 0, painted);
+        EXPECT_EQ(w.select->liveryModels[0]->shown != 0, !painted);
+        EXPECT_EQ(w.select->liveryModels[0]->alpha, 255);
+        w.step(kPadA);
+        EXPECT_EQ(w.select->changeTarget, kStateHub);
+        EXPECT_EQ(w.settings().livery[0][0], c.carouselLivery);
+    }
+}
+
+// A profile whose vehicle wears the custom paint opens on the carousel
+// without the paint shop's swatches.
+TEST(PaintShop, TheSwatchesStandOnlyInThePaintShop) {
+    selectWorld w(0, false);
+    w.settings().livery[0][0] = 3;
+    w.open();
+    w.step();
+    for (int i = 0; i < gaVehicleSelect::kSwatches; ++i) EXPECT_FALSE(w.select->swatchItems[i]->isVisible()) << i;
+    EXPECT_EQ(w.select->swatchCursor->shown, 0);
+    intoPaintShop(w);
+    for (int i = 0; i < gaVehicleSelect::kSwatches; ++i) EXPECT_TRUE(w.select->swatchItems[i]->isVisible()) << i;
+    EXPECT_EQ(w.select->swatchCursor->shown, 1);
+}
+
+// While the carousel turns, the garage screen's name and the prompts belong to
+// the vehicle in front, on quick frames and on slow ones: turning from the
+// blue row's swevel (open) to kelvo (locked), Select stays offered with
+// swevel's name until kelvo comes round, and then neither it nor the paint
+// shop is offered. Presses during the turn do nothing (the turn is waited for).
+TEST(VehicleSelect, TheNameAndPromptsFollowTheVehicleInFront) {
+    for (const float frame : {1.0f / 60.0f, 0.1f}) {
+        SCOPED_TRACE(testing::Message() << "frame " << frame);
+        selectWorld w(1);
+        w.settings().chosenVehicle[1] = 1;
+        w.open();
+        for (int i = 0; i < 60; ++i) w.step();  // the opening turn back to swevel
+        ASSERT_FLOAT_EQ(w.select->rootVisual->clocks[0], 40.0f);
+        stepTimeUnscaled = stepTimeScaled = frame;
+        w.step(kUp);
+        ASSERT_EQ(w.select->vehicleIndex, 2);
+        ASSERT_EQ(w.select->turning, 1);
+        bool sawSwevelFirst = false, sawKelvo = false;
+        for (int i = 0; i < 2000 && w.select->turning; ++i) {
+            w.step(i % 2 ? kPadA : kPadX);
+            EXPECT_EQ(w.select->changeRequested, 0);
+            EXPECT_EQ(w.select->mode, gaVehicleSelect::kCarousel);
+            const float clock = w.select->rootVisual->clocks[0];
+            const bool kelvoInFront = clock >= 60.0f;
+            const std::string name = w.select->garageNameText->key;
+            EXPECT_EQ(name, kelvoInFront ? "kelvo" : "swevel") << clock;
+            EXPECT_EQ(w.select->confirmPrompt.label->isVisible(), !kelvoInFront) << clock;
+            EXPECT_EQ(w.select->paintShopText->isVisible(), !kelvoInFront) << clock;
+            if (!kelvoInFront && !sawKelvo) sawSwevelFirst = true;
+            if (kelvoInFront) sawKelvo = true;
+        }
+        EXPECT_TRUE(sawSwevelFirst);
+        EXPECT_TRUE(sawKelvo);
+        w.step();
+        EXPECT_EQ(w.select->garageNameText->key, "kelvo");
+        EXPECT_FALSE(w.select->confirmPrompt.label->isVisible());
+    }
+}
+
 // --- buying ------------------------------------------------------------------------
 
 // Opens the offer for the livery on vehicle slot `slot`, answers, and comes back.
