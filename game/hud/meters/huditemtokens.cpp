@@ -56,6 +56,10 @@ void gaHUDItemTokens::create() {
             backingPos = elVec2(m.row[3].x, m.row[3].y);
     }
     backing = elSSP<elVisual2d>(new elVisual2d(sheet.sheet, elTextureResource("ui_cutup_bg")));
+    // One frame, frame 0: a new sprite shows no frame (the whole texture), and
+    // the backing would squeeze the whole sheet into its rectangle.
+    backing->setFrameGrid(1, 1);
+    backing->setFrame(0, true);
     if (to.x > from.x && to.y > from.y) backing->setFrameRegion(from, to);
     backing->anchor = 5;
     backing->renderOrder = 5;

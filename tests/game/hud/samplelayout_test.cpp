@@ -61,14 +61,13 @@ TEST(SampleLayout, EveryElementTheItemsNameIsThere) {
 struct Box {
     float left, top, right, bottom;
 };
-Box boxOf(const elVisual2d& v, const elVec2& uvMin, const elVec2& uvMax) {
-    const float w = std::fabs(uvMax.x - uvMin.x) * 1024.0f * v.scale.x;
-    const float h = std::fabs(uvMax.y - uvMin.y) * 1024.0f * v.scale.y;
+Box boxOf(const elVisual2d& v) {
+    const float w = std::fabs(v.uvMax.x - v.uvMin.x) * 1024.0f * v.scale.x;
+    const float h = std::fabs(v.uvMax.y - v.uvMin.y) * 1024.0f * v.scale.y;
     const float left = v.position.x - float(v.anchor % 3) * w * 0.5f;
     const float top = v.position.y - float(v.anchor / 3) * h * 0.5f;
     return {left, top, left + w, top + h};
 }
-Box boxOf(const elVisual2d& v) { return boxOf(v, v.uvMin, v.uvMax); }
 
 // The speedometer's dial, mark and digits stand inside the safe frame of a
 // 1280 x 720 screen (7.5 % to 92.5 % across, 5 % to 95 % down), not cut by
@@ -92,8 +91,6 @@ TEST(SampleLayout, TheSpeedometerStandsInsideTheSafeFrame) {
     speedo.destroy();
 }
 
-Box regionBoxOf(const elVisual2d& v) { return boxOf(v, v.regionLower, v.regionUpper); }
-
 bool overlaps(const Box& a, const Box& b) {
     return a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom;
 }
@@ -104,9 +101,11 @@ std::string describe(const Box& b) {
 }
 
 // Events that count tokens show the tokens' panel beside the goal panel (a
-// time trial's split time, a points event's total): every piece of it stands
-// clear of the goal's plates, which hold the goal's title, bar, tiers and
-// number, and above the speedometer's dial, inside the safe frame.
+// time trial's split time, a points event's total): every piece of it, cut
+// from the sheet to its own rectangle (the backing too, whose rectangle the
+// layout gives), stands clear of the goal's plates, which hold the goal's
+// title, bar, tiers and number, and above the speedometer's dial, inside the
+// safe frame.
 TEST(SampleLayout, TheTokensPanelStandsClearOfTheGoalPanelAndTheSpeedometer) {
     HudRig rig;
     loadSample(*rig.layouts);
@@ -130,8 +129,7 @@ TEST(SampleLayout, TheTokensPanelStandsClearOfTheGoalPanelAndTheSpeedometer) {
         for (elVisual2d* v : {tokens.backing.get(), tokens.panel.get(), tokens.mark.get(), tokens.strip.get(),
                               tokens.unitsDigit.get(), tokens.tensDigit.get(), tokens.symbol.get(), tokens.icon.get()}) {
             ASSERT_NE(v, nullptr);
-            // The backing has no frame grid: its cut is the region the layout gives it.
-            const Box b = v == tokens.backing.get() ? regionBoxOf(*v) : boxOf(*v);
+            const Box b = boxOf(*v);
             EXPECT_FALSE(overlaps(b, plates)) << v->texture.c_str() << " " << describe(b) << " over the goal's plates "
                                               << describe(plates);
             EXPECT_FALSE(overlaps(b, dial)) << v->texture.c_str() << " " << describe(b) << " over the speedometer "
