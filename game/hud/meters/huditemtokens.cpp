@@ -78,6 +78,8 @@ void gaHUDItemTokens::create() {
     label = elUIItemText::create(text.c_str(), 0.0f, 0.0f, 8, 2, 1, 632.0f, -1.0f);
     if (label) {
         label->setColour(elColour(1.0f, 1.0f, 1.0f, 0.3f));
+        // Over the backing and the panel, with the digits.
+        label->layer = 20;
         label->setScale(elVec2(0.8f, 0.8f));
         gaHUDSprites::attachText(label.get(), playerIndex);
     }
