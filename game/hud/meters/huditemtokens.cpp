@@ -56,6 +56,10 @@ void gaHUDItemTokens::create() {
             backingPos = elVec2(m.row[3].x, m.row[3].y);
     }
     backing = elSSP<elVisual2d>(new elVisual2d(sheet.sheet, elTextureResource("ui_cutup_bg")));
+    // One frame, frame 0: a new sprite shows no frame (the whole texture), and
+    // the backing would squeeze the whole sheet into its rectangle.
+    backing->setFrameGrid(1, 1);
+    backing->setFrame(0, true);
     if (to.x > from.x && to.y > from.y) backing->setFrameRegion(from, to);
     backing->anchor = 5;
     backing->renderOrder = 5;
@@ -74,6 +78,8 @@ void gaHUDItemTokens::create() {
     label = elUIItemText::create(text.c_str(), 0.0f, 0.0f, 8, 2, 1, 632.0f, -1.0f);
     if (label) {
         label->setColour(elColour(1.0f, 1.0f, 1.0f, 0.3f));
+        // Over the backing and the panel, with the digits.
+        label->layer = 20;
         label->setScale(elVec2(0.8f, 0.8f));
         gaHUDSprites::attachText(label.get(), playerIndex);
     }

@@ -14,9 +14,13 @@
 #include "faketouch.h"
 #include "game/hud/hotseat/huditemhotseatplayername.h"
 #include "game/hud/hotseat/huditemhotseatplayernameoverlay.h"
+#include "game/hud/goals/huditemgoalpoints.h"
+#include "game/hud/goals/huditemgoalsplittime.h"
 #include "game/hud/hudgamelink.h"
 #include "game/hud/meters/huditemspeedo.h"
+#include "game/hud/meters/huditemtokens.h"
 #include "game/hud/touch/huditemmobileqel2.h"
+#include "hudfakes.h"
 #include "hudrig.h"
 
 namespace {
@@ -85,6 +89,60 @@ TEST(SampleLayout, TheSpeedometerStandsInsideTheSafeFrame) {
         EXPECT_LE(b.bottom, 684.0f);
     }
     speedo.destroy();
+}
+
+bool overlaps(const Box& a, const Box& b) {
+    return a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom;
+}
+
+std::string describe(const Box& b) {
+    return "(" + std::to_string(int(b.left)) + ", " + std::to_string(int(b.top)) + ") - (" +
+           std::to_string(int(b.right)) + ", " + std::to_string(int(b.bottom)) + ")";
+}
+
+// Events that count tokens show the tokens' panel beside the goal panel (a
+// time trial's split time, a points event's total): every piece of it, cut
+// from the sheet to its own rectangle (the backing too, whose rectangle the
+// layout gives), stands clear of the goal's plates, which hold the goal's
+// title, bar, tiers and number, and above the speedometer's dial, inside the
+// safe frame.
+TEST(SampleLayout, TheTokensPanelStandsClearOfTheGoalPanelAndTheSpeedometer) {
+    HudRig rig;
+    loadSample(*rig.layouts);
+    if (HasFatalFailure()) return;
+    rig.device.otherTextures = elVec2(1024.0f, 1024.0f);
+    FakeHUDSources sources;
+    sources.setGoals(30, 60.0f, 45.0f, 35.0f);
+    gaHUDItemTokens tokens(nullptr, 0);
+    tokens.create();
+    gaHUDItemSpeedo speedo(nullptr, 0);
+    speedo.create();
+    ASSERT_NE(speedo.dialBack, nullptr);
+    const Box dial = boxOf(*speedo.dialBack);
+    for (bool splitTime : {true, false}) {
+        SCOPED_TRACE(splitTime ? "split time" : "points");
+        elSSP<gaHUDItemGoal> goal(splitTime ? static_cast<gaHUDItemGoal*>(new gaHUDItemGoalSplitTime(nullptr, 0))
+                                            : new gaHUDItemGoalPoints(nullptr, 0));
+        goal->create();
+        ASSERT_NE(goal->plate1, nullptr);
+        const Box plates = boxOf(*goal->plate1);
+        for (elVisual2d* v : {tokens.backing.get(), tokens.panel.get(), tokens.mark.get(), tokens.strip.get(),
+                              tokens.unitsDigit.get(), tokens.tensDigit.get(), tokens.symbol.get(), tokens.icon.get()}) {
+            ASSERT_NE(v, nullptr);
+            const Box b = boxOf(*v);
+            EXPECT_FALSE(overlaps(b, plates)) << v->texture.c_str() << " " << describe(b) << " over the goal's plates "
+                                              << describe(plates);
+            EXPECT_FALSE(overlaps(b, dial)) << v->texture.c_str() << " " << describe(b) << " over the speedometer "
+                                            << describe(dial);
+            EXPECT_GE(b.left, 96.0f) << describe(b);
+            EXPECT_LE(b.right, 1184.0f) << describe(b);
+            EXPECT_GE(b.top, 36.0f) << describe(b);
+            EXPECT_LE(b.bottom, 684.0f) << describe(b);
+        }
+        goal->destroy();
+    }
+    speedo.destroy();
+    tokens.destroy();
 }
 
 TEST(SampleLayout, HotSeatPiecesAndTouchRegionsStandOnTheScreen) {

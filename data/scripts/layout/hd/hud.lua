@@ -13,8 +13,11 @@ layouts = {
   -- stands well in from the safe frame's right edge.
   { name = "logBacking", positionAsPixel = { -400, 20 }, dimsAsPixel = { 400, 40 }, h_align = 2, v_align = 0, relativeTo = "safeframe" },
   { name = "tireHeat", positionAsPixel = { 0, 0 }, dimsAsPixel = { 128, 128 }, h_align = 0, v_align = 0 },
-  { name = "tokens", positionAsPixel = { 0, 120 }, dimsAsPixel = { 248, 155 }, h_align = 2, v_align = 0, relativeTo = "safeframe" },
-  { name = "tk_backing", positionAsPixel = { 0, 120 }, dimsAsPixel = { 248, 155 }, h_align = 2, v_align = 0, relativeTo = "safeframe",
+  -- The tokens' panel (248 x 155, its middle right edge on its position) stands
+  -- below the goal panel, whose plates reach 168 below the safe frame's top, and
+  -- well above the speedometer.
+  { name = "tokens", positionAsPixel = { 0, 260 }, dimsAsPixel = { 248, 155 }, h_align = 2, v_align = 0, relativeTo = "safeframe" },
+  { name = "tk_backing", positionAsPixel = { 0, 260 }, dimsAsPixel = { 248, 155 }, h_align = 2, v_align = 0, relativeTo = "safeframe",
     offsetAsPixel = { 0, 178 }, sizeAsPixel = { 248, 155 } },
   { name = "wheelieBalance", positionAsPixel = { 40, 0 }, dimsAsPixel = { 72, 268 }, h_align = 0, v_align = 1, relativeTo = "safeframe" },
   { name = "pa_frame", positionAsPixel = { 0, -60 }, dimsAsPixel = { 200, 48 }, h_align = 1, v_align = 2, relativeTo = "safeframe",
