@@ -3,8 +3,8 @@
 // and nothing steering. The car runs straight on past the first corner, over
 // the grass that reaches 300 m out, and off the landscape's edge; the level's
 // kill height, a few metres under the ground, catches it within three game
-// seconds of leaving the ground, and the race puts it back on the road, on its
-// wheels, with the level's penalty on the race clock. On the way the chase
+// seconds of leaving the ground, and the race puts it back on the road past the
+// corner it missed, on its wheels, with the level's penalty on the race clock. On the way the chase
 // camera shows the first corner's cones across the end of the road.
 #include <gtest/gtest.h>
 
@@ -104,6 +104,9 @@ TEST_F(loopEdge, ACarLeavingTheLoopIsCaughtAtOnceAndPutBackOnTheRoad) {
 
     // Put back on the road, and a race second later still on it, on its wheels.
     EXPECT_TRUE(onTheLoopRoad(r.toX, r.toZ)) << r.toX << " " << r.toZ;
+    // The nearest respawn point is the one just past the corner it missed, not
+    // the grid.
+    EXPECT_NEAR(80.0f, r.toX, 1.0f) << "put back on the east straight";
     EXPECT_NEAR(r.toY, 0.5f, 1.0f);
     const auto after = std::find_if(seconds.begin(), seconds.end(), [&](const raceSecond& s) { return s.at > r.at; });
     ASSERT_NE(seconds.end(), after) << game.output;
