@@ -410,9 +410,12 @@ std::vector<uint16_t> addWheel(bdaeWriterFile& f, const KitNode& n) {
             addMesh(f, blur, blurT, n.front ? kBlurFront : kBlurRear)};
 }
 
-// Material types of the body: the livery shader and the painted body.
+// Material types of the body: the livery shader, and the painted-body shader
+// that colours the body with the three paint colours of the car's override
+// record (type 41 would be the damaged livery, which shows a livery texture
+// whatever the paint).
 constexpr uint32_t kLiveryType = 16;
-constexpr uint32_t kPaintedType = 41;
+constexpr uint32_t kPaintedType = 42;
 
 bdaeWriterFile model(const Kit& kit, const std::string& bodyTexture, uint32_t bodyType = 1) {
     bdaeWriterFile f;
@@ -583,8 +586,11 @@ int main(int argc, char** argv) {
     ok = ok && writeTextures(kit, dir);
     if (kit.selectScale > 0) {
         const std::filesystem::path select = std::filesystem::path(argv[2]) / "graphics" / "BE" / "VehicleSelect" / kit.id;
-        // The select draws its cars with the plain lit shader: the body shows its own texture.
-        ok = ok && writeFile(select / "lod1_paint.bdae", writeBdaeFile(scaled(model(kit, kit.id + "_paint"), kit.selectScale)));
+        // The select draws its livery cars with the plain lit shader (the body
+        // shows its own livery set) and its paint cars with the painted-body
+        // shader, so that the paint shop's swatch colours the car.
+        ok = ok && writeFile(select / "lod1_paint.bdae",
+                             writeBdaeFile(scaled(model(kit, kit.id + "_paint", kPaintedType), kit.selectScale)));
         ok = ok && writeFile(select / "lod1_livery.bdae", writeBdaeFile(scaled(model(kit, kit.id + "_livery"), kit.selectScale)));
         ok = ok && writeFile(select / "shadow.bdae", writeBdaeFile(scaled(selectShadow(kit), kit.selectScale)));
         // The select's livery sets are its own (data/graphics/vehicleselect).
