@@ -2,12 +2,14 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 
 #include "engine/core/math/matrix43.h"
 #include "game/audio/soundmanager.h"
 #include "game/base/event/eventsetup.h"
 #include "game/base/raceachievementflags.h"
+#include "game/base/statemanager.h"
 #include "game/base/steptime.h"
 #include "game/level/path/nodemanager.h"
 #include "game/level/path/nodetrackerstate.h"
@@ -391,7 +393,14 @@ bool gaPlayerBase::fallTest() {
         respawnByReset = 1;
         deathPlaneHit = 0;
         gaRaceLevel::current().resetPlayerControls();
+        const elVec3 from = position();
         respawnAtNearestPoint();
+        // Where the fall was caught and where the car was put back (the frame trace).
+        if (gaStateManager::traceChanges) {
+            const elVec3 to = position();
+            std::fprintf(stderr, "pelmar: respawn race %.3f from %.3f %.3f %.3f to %.3f %.3f %.3f\n", raceClock, from.x,
+                         from.y, from.z, to.x, to.y, to.z);
+        }
         return true;
     }
     // The race fails; a plain fall out of a race with a result to lose is

@@ -36,6 +36,7 @@
 #include "game/race/sceneswapper.h"
 #include "game/stats/datatracker.h"
 #include "game/stunts/stunttracker.h"
+#include "game/trigger/kinds/smallkinds.h"
 #include "game/vehicle/car.h"
 #include "game/vehicle/carlist.h"
 #include "game/vehicle/handling/vehicleengine.h"
@@ -645,7 +646,9 @@ void gaRace::update() {
                     }
                     if (first->respawnByReset) {
                         first->respawnByReset = 0;
-                        race->addTimePenalty(respawnTimePenalty, kRespawnPenaltyMinimum);
+                        // The level's respawn time penalty: its death planes set it
+                        // while the level's scenes are read.
+                        race->addTimePenalty(gaTriggerDeathPlane::deathTimePenalty, kRespawnPenaltyMinimum);
                     }
                 }
             }

@@ -94,8 +94,6 @@ public:
     // return to; the start-up installs it.
     static inline void (*retryFromRequest)(int32_t stateId) = nullptr;
 
-    // The level's respawn time penalty (its death planes set it).
-    static inline float respawnTimePenalty = 0.0f;
     // The scene variants the race cycles through, and the global index.
     static inline int32_t sceneVariantIndex = 0;
     static const char* const kSceneVariants[3];

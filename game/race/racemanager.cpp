@@ -6,6 +6,7 @@
 #include "game/base/game.h"
 #include "game/base/steptime.h"
 #include "game/hud/hudids.h"
+#include "game/hud/huditemgeneric.h"
 #include "game/hud/hudmanager.h"
 #include "game/hud/hotseat/huditemhotseatplayernameoverlay.h"
 #include "game/players/playerbase.h"
@@ -208,13 +209,22 @@ void gaRaceManager::tickClocks() {
 }
 
 void gaRaceManager::addTimePenalty(float seconds, float minimum) {
-    // The HUD's time-popup and clock items come with the HUD; the countdown
-    // item is assumed, and the popup is the HUD stand-in's.
+    // The countdown is taken down whether or not the HUD shows it (the
+    // countdown item is assumed), and the popup is the HUD stand-in's.
     if (raceClock > minimum && seconds != 0.0f) {
         const float before = countdownClock;
         countdownClock -= std::fabs(seconds);
         if (countdownClock < minimum) countdownClock = minimum;
         if (before - countdownClock > 0.5f) gaRaceLevel::current().hudTimePopup(-std::fabs(seconds));
+    }
+    // A race timed by its clock carries the penalty on that clock: the result
+    // of a timed run is the clock, so a respawn costs its seconds there.
+    gaHUDManager* huds = gaHUDManager::instance();
+    gaHUD* first = huds ? huds->hud(0) : nullptr;
+    gaHUDItem* clock = first ? first->findItem(kHUDRaceClock) : nullptr;
+    if (clock && seconds != 0.0f) {
+        raceClock += std::fabs(seconds);
+        if (auto* readout = dynamic_cast<gaHUDItemGeneric*>(clock)) readout->showValue(std::fabs(seconds));
     }
 }
 
