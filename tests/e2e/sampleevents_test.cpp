@@ -224,6 +224,59 @@ TEST_F(sampleEvents, TheSlalomCourseEventsRunThroughEveryGatePastTheirBronzeGoal
 }
 
 
+// The first crash course (the blue driver's "Crash Course 1") and the first
+// ghost driver ("Ghost Driver 1"), driven by the keyboard with the throttle
+// held from the start. Down the crash course's straight the car smashes the
+// things on the road, each smash scoring, and crosses the finish line at 400 m
+// past its bronze goal. On the loop the ghost sets off from the grid with the
+// car and leads it down the first straight: close behind it and lined up, the
+// car scores for following, and the run counts past its bronze goal. As the
+// crash course starts (frame 365) the chase camera sees the first crates on the
+// road ahead: brown where the road and grass would be.
+TEST_F(sampleEvents, TheCrashCourseAndTheGhostDriverScorePastTheirBronzeGoals) {
+    std::ofstream(work + "/throttle.keys") << "# Throttle held from the start.\n0 MouseLeft 60\n";
+    const struct {
+        const char* event;
+        int message;  // the scoring message of the event's kind
+        float bronze;
+        const char* capture;
+    } cases[] = {{"b7_event", 67, 60.0f, "PELMAR_CAPTURE=window:crash_grid@365"},
+                 {"b9_event", 97, 50.0f, "PELMAR_CAPTURE=window:ghost_ahead@455"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.event);
+        gameRun game(work, {"PELMAR_FIXED_STEP=0.033333,2", "PELMAR_KEY_SCRIPT=" + work + "/throttle.keys",
+                            std::string("PELMAR_EVENT=") + c.event, c.capture});
+        ASSERT_TRUE(game.waitFor("pelmar: results settled", 900)) << game.output;
+        float time = 0, z = 0, result = 0;
+        int invalid = 1;
+        ASSERT_TRUE(raceOver(game.output, time, z)) << game.output;
+        ASSERT_TRUE(resultsSettled(game.output, result, invalid)) << game.output;
+        EXPECT_EQ(0, invalid) << "the run counts";
+        EXPECT_GE(result, c.bronze) << "the bronze goal";
+        const std::vector<int> scored = scoredPoints(game.output, c.message);
+        EXPECT_FALSE(scored.empty()) << "nothing scored for the event's kind";
+        if (c.message == 67) {
+            EXPECT_GE(scored.size(), 3u) << "the things on the road smashed";
+            EXPECT_GT(z, 399.0f) << "at the finish line";
+        }
+        const std::string name = std::string(c.capture).substr(std::string(c.capture).find(':') + 1);
+        const capturetest::CapturedBmp picture =
+            capturetest::readCapturedBmp(work + "/run/" + name.substr(0, name.find('@')) + ".bmp");
+        ASSERT_FALSE(picture.empty()) << game.output;
+        if (c.message == 67) {
+            int crates = 0;
+            for (uint32_t y = picture.height * 35 / 100; y < picture.height * 65 / 100; ++y)
+                for (uint32_t x = picture.width * 35 / 100; x < picture.width * 65 / 100; ++x) {
+                    const uint32_t p = picture.rgb(x, y);
+                    const int r = int(p >> 16 & 0xFF), g = int(p >> 8 & 0xFF), b = int(p & 0xFF);
+                    crates += r > 90 && r > g + 20 && g > b + 10 ? 1 : 0;
+                }
+            EXPECT_GT(crates, 100) << "no crate ahead of the grid";
+        }
+        game.closeAndWait();
+    }
+}
+
 // The gate race: under full throttle the car runs through the chain of three
 // gates, each within three seconds of the last, and its lap ends at the finish
 // line, timed. A car that brakes to a stop between the first and the second
