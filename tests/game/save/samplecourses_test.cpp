@@ -17,6 +17,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/scripts/scriptcontext.h"
+#include "engine/core/scripts/scriptref.h"
 #include "game/base/event/eventsetup.h"
 #include "game/ghost/ghost.h"
 #include "game/ghost/ghostfile.h"
@@ -272,10 +274,13 @@ std::map<std::string, int> propPoints() {
 // The message types the real reader enables for an event from data/config/hud_messages.lua.
 class eventMessages {
 public:
-    eventMessages(flowWorld& world) {
-        world.files.add("config/hud_messages.luac", sourceText("data/config/hud_messages.lua"));
+    eventMessages() {
+        const std::string source = sourceText("data/config/hud_messages.lua");
+        elScriptContext::initPool();
+        elSSP<elScriptContext> context = elScriptContext::create(elResource(""));
         groups = gaMsgGroupManager::create();
-        groups->load();
+        EXPECT_TRUE(context->runChunk(source.data(), source.size(), "hud_messages"));
+        groups->loadFrom(context->getGlobal("MsgGroups"));
     }
     ~eventMessages() { gaMsgGroupManager::destroy(); }
     bool scores(const std::string& event, int32_t message) {
@@ -292,7 +297,7 @@ public:
 TEST_F(SampleCoursesTest, EveryCrashCourseHasThingsToWreckOnItsRoadWorthItsFirstGoal) {
     const std::map<std::string, int> points = propPoints();
     ASSERT_GT(points.count("crate"), 0u);
-    eventMessages messages(world);
+    eventMessages messages;
     int courses = 0;
     for (const gaEventInfo* event : namedEvents()) {
         if (event->eventType() != 7) continue;
@@ -321,12 +326,12 @@ TEST_F(SampleCoursesTest, EveryCrashCourseHasThingsToWreckOnItsRoadWorthItsFirst
 }
 
 // A ghost driver races a ghost: the event asks for one, its file is built,
-// reads back and starts on the design's grid facing along it, and the event
-// scores the message for following it.
+// reads back, drives the race's laps and starts on the design's grid facing
+// along it, and the event scores the message for following it.
 TEST_F(SampleCoursesTest, EveryGhostDriverRacesAGhostStartingOnItsGrid) {
     const char* binary = std::getenv("PELMAR_BINARY_DIR");
     ASSERT_NE(nullptr, binary);
-    eventMessages messages(world);
+    eventMessages messages;
     int drivers = 0;
     for (const gaEventInfo* event : namedEvents()) {
         if (event->eventType() != 22) continue;
@@ -345,6 +350,7 @@ TEST_F(SampleCoursesTest, EveryGhostDriverRacesAGhostStartingOnItsGrid) {
         gaGhost ghost;
         ASSERT_TRUE(ghost.loadFileBytes(bytes.data(), bytes.size())) << name << ": " << path;
         EXPECT_GT(ghost.duration, 20.0f) << name << ": the ghost drives its course";
+        EXPECT_EQ(event->laps, ghost.lapCount) << name << ": the ghost drives as many laps as the race";
         const gaGhostCarState& first = ghost.peekFirstFrame();
         const std::vector<sceneEntity> all = designEntities(event->design.c_str());
         const auto grid = std::find_if(all.begin(), all.end(), [](const sceneEntity& e) { return e.type == "StartingGrid"; });
