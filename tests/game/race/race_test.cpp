@@ -1,6 +1,8 @@
 // The race state: entering, pending actions behind fades, the scene variants,
 // the event-type rules, the time limit and the race's end.
+#include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <memory>
 
 #include "game/base/raceachievementflags.h"
@@ -176,12 +178,14 @@ TEST_F(RaceStateTest, FollowingTheGhostScoresAndMakesTheGhostDriversRunCount) {
         SCOPED_TRACE(c.ghostAhead);
         setType(22, 1);
         groups->clear();
+        std::fill(std::begin(groups->enabled), std::end(groups->enabled), uint8_t(0));
         if (c.allowed) groups->addEntry(97, 1, 0, {"b9_event"});
         groups->enableForEvent("b9_event");
         gaRace state;
         startRace(0.0f, 60.0f);
         gaDataTracker* tracker = gaDataTracker::instance();
-        tracker->claimStats(0);
+        tracker->getPlayerStats(0)->owner = -1;
+        tracker->claimStats(0);  // a fresh record
         tracker->recording = 1;
         tracker->setResultInvalid(0, true);
         StillPlayer ghost(1);
