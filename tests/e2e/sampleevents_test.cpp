@@ -232,7 +232,7 @@ TEST_F(sampleEvents, TheSlalomCourseEventsRunThroughEveryGatePastTheirBronzeGoal
 // car and leads it down the first straight: close behind it and lined up, the
 // car scores for following, and the run counts past its bronze goal. As the
 // crash course starts (frame 365) the chase camera sees the first crates on the
-// road ahead: brown where the road and grass would be.
+// road ahead, above the car's roof: brown where the sky and road would be.
 TEST_F(sampleEvents, TheCrashCourseAndTheGhostDriverScorePastTheirBronzeGoals) {
     std::ofstream(work + "/throttle.keys") << "# Throttle held from the start.\n0 MouseLeft 60\n";
     const struct {
@@ -265,11 +265,13 @@ TEST_F(sampleEvents, TheCrashCourseAndTheGhostDriverScorePastTheirBronzeGoals) {
         ASSERT_FALSE(picture.empty()) << game.output;
         if (c.message == 67) {
             int crates = 0;
-            for (uint32_t y = picture.height * 35 / 100; y < picture.height * 65 / 100; ++y)
-                for (uint32_t x = picture.width * 35 / 100; x < picture.width * 65 / 100; ++x) {
+            // Just above the car's roof, where the road meets the sky: the crates'
+            // brown squares (the car's yellow has next to no blue).
+            for (uint32_t y = picture.height * 38 / 100; y < picture.height * 47 / 100; ++y)
+                for (uint32_t x = picture.width * 40 / 100; x < picture.width * 60 / 100; ++x) {
                     const uint32_t p = picture.rgb(x, y);
                     const int r = int(p >> 16 & 0xFF), g = int(p >> 8 & 0xFF), b = int(p & 0xFF);
-                    crates += r > 90 && r > g + 20 && g > b + 10 ? 1 : 0;
+                    crates += r > 150 && r > g + 25 && g > b + 10 && b > 60 ? 1 : 0;
                 }
             EXPECT_GT(crates, 100) << "no crate ahead of the grid";
         }
