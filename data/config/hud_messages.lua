@@ -9,6 +9,13 @@ local slaloms = { "g13_event", "tst_timetrial", "l1_slalom",
   "r4_event", "r13_event", "r19_event", "r22_event", "y18_event", "y27_event",
   "b15_event", "g16_event", "g25_event", "g7_event", "r2_event", "r17_event", "r20_event",
   "y1_event", "y7_event", "y10_event", "y16_event", "y25_event" }
+-- The wall of death, the drag race and the crash courses score every thing
+-- wrecked (crash damage); the ghost drivers score keeping close behind the ghost.
+local crashes = { "wod_event", "tst_dragrace",
+  "b7_event", "b10_event", "b16_event", "g11_event", "g17_event", "g20_event", "g26_event",
+  "r18_event", "r21_event", "y17_event", "y20_event", "y26_event" }
+local ghosts = { "b9_event", "b12_event", "b18_event", "b21_event", "g4_event", "g19_event", "g22_event",
+  "r5_event", "r14_event", "r23_event", "y4_event", "y19_event", "y22_event", "y28_event" }
 local stunts = { "tst_dragrace", "y21_event", "y29_event", "g13_event", "r26_event", "tf1_drift", "tk1_stunt" }
 
 MsgGroups = {
@@ -56,8 +63,11 @@ MsgGroups = {
     { msgType = 95, priority = 1, events = { "y29_event" } },
   },
   damage = {
-    { msgType = 66, priority = 1, events = { "wod_event", "tst_dragrace" } },
-    { msgType = 67, priority = 1, events = { "wod_event", "tst_dragrace" } },
+    { msgType = 66, priority = 1, events = crashes },
+    { msgType = 67, priority = 1, events = crashes },
+  },
+  follow = {
+    { msgType = 97, priority = 1, events = ghosts },
   },
   slalom = {
     { msgType = 60, priority = 1, events = slaloms },

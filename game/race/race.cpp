@@ -368,8 +368,11 @@ void gaRace::ghostDriverRule(gaPlayerBase* first) {
     ghostDriverTimer = 0.0f;
     const int32_t points = ghostDriverScore(first->transform, list->ghostPlayers.front()->transform);
     // Close behind the ghost and lined up with it: the combo goes on with message 97.
+    // The race starts as lost; once the player has kept up with the ghost and
+    // scored for it, the run counts (a player who never came near it still fails).
     if (points > 0)
-        if (gaDataTracker* tracker = gaDataTracker::instance()) tracker->scoreFixedMessage(points, 97, 0, false);
+        if (gaDataTracker* tracker = gaDataTracker::instance())
+            if (tracker->scoreFixedMessage(points, 97, 0, false) > 0) tracker->setResultInvalid(0, false);
 }
 
 void gaRace::wheelieRule(int32_t type, float angle, bool frontDown, bool rearDown, bool crashing) {

@@ -224,6 +224,63 @@ TEST_F(sampleEvents, TheSlalomCourseEventsRunThroughEveryGatePastTheirBronzeGoal
 }
 
 
+// The first crash course (the blue driver's "Crash Course 1") and the first
+// ghost driver ("Ghost Driver 1"), driven by the keyboard with the throttle
+// held from the start. Down the crash course's straight the car smashes the
+// first things on the road, each smash scoring, past its bronze goal. On the loop the ghost sets off from the grid with the
+// car and leads it down the first straight: close behind it and lined up, the
+// car scores for following, and the run counts past its bronze goal (the
+// grade; the settled result line is the last player's, the ghost's). As the
+// crash course starts (frame 365) the chase camera sees the first crates on the
+// road ahead, above the car's roof: brown where the sky and road would be.
+TEST_F(sampleEvents, TheCrashCourseAndTheGhostDriverScorePastTheirBronzeGoals) {
+    std::ofstream(work + "/throttle.keys") << "# Throttle held from the start.\n0 MouseLeft 60\n";
+    const struct {
+        const char* event;
+        int message;  // the scoring message of the event's kind
+        float bronze;
+        const char* capture;
+    } cases[] = {{"b7_event", 67, 60.0f, "PELMAR_CAPTURE=window:crash_grid@365"},
+                 {"b9_event", 97, 50.0f, "PELMAR_CAPTURE=window:ghost_ahead@455"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.event);
+        gameRun game(work, {"PELMAR_FIXED_STEP=0.033333,2", "PELMAR_KEY_SCRIPT=" + work + "/throttle.keys",
+                            std::string("PELMAR_EVENT=") + c.event, c.capture});
+        ASSERT_TRUE(game.waitFor("pelmar: results settled", 900)) << game.output;
+        float time = 0, z = 0, result = 0;
+        int invalid = 1;
+        ASSERT_TRUE(raceOver(game.output, time, z)) << game.output;
+        ASSERT_TRUE(resultsSettled(game.output, result, invalid)) << game.output;
+        EXPECT_EQ(0, invalid) << "the run counts";
+        int grade = 0;
+        const size_t settled = game.output.find("pelmar: results settled ");
+        ASSERT_EQ(1, std::sscanf(game.output.c_str() + settled, "pelmar: results settled result %*f invalid %*d grade %d",
+                                 &grade));
+        EXPECT_GE(grade, 1) << "the bronze goal";
+        if (c.message == 67) EXPECT_GE(result, c.bronze) << "the bronze goal";
+        const std::vector<int> scored = scoredPoints(game.output, c.message);
+        EXPECT_FALSE(scored.empty()) << "nothing scored for the event's kind";
+        if (c.message == 67) EXPECT_GE(scored.size(), 3u) << "the things on the road smashed";
+        const std::string name = std::string(c.capture).substr(std::string(c.capture).find(':') + 1);
+        const capturetest::CapturedBmp picture =
+            capturetest::readCapturedBmp(work + "/run/" + name.substr(0, name.find('@')) + ".bmp");
+        ASSERT_FALSE(picture.empty()) << game.output;
+        if (c.message == 67) {
+            int crates = 0;
+            // Just above the car's roof, where the road meets the sky: the crates'
+            // brown squares (the car's yellow has next to no blue).
+            for (uint32_t y = picture.height * 38 / 100; y < picture.height * 47 / 100; ++y)
+                for (uint32_t x = picture.width * 40 / 100; x < picture.width * 60 / 100; ++x) {
+                    const uint32_t p = picture.rgb(x, y);
+                    const int r = int(p >> 16 & 0xFF), g = int(p >> 8 & 0xFF), b = int(p & 0xFF);
+                    crates += r > 150 && r > g + 25 && g > b + 10 && b > 60 ? 1 : 0;
+                }
+            EXPECT_GT(crates, 100) << "no crate ahead of the grid";
+        }
+        game.closeAndWait();
+    }
+}
+
 // The gate race: under full throttle the car runs through the chain of three
 // gates, each within three seconds of the last, and its lap ends at the finish
 // line, timed. A car that brakes to a stop between the first and the second

@@ -1,6 +1,8 @@
 // The race state: entering, pending actions behind fades, the scene variants,
 // the event-type rules, the time limit and the race's end.
+#include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <memory>
 
 #include "game/base/raceachievementflags.h"
@@ -17,6 +19,8 @@
 #include "game/race/race.h"
 #include "game/race/racelevel.h"
 #include "game/race/sceneswapper.h"
+#include "game/stats/datatracker.h"
+#include "game/stats/msggroupmanager.h"
 #include "racefixture.h"
 
 namespace {
@@ -157,6 +161,47 @@ TEST_F(RaceStateTest, GhostDriverScoresNothingFromThirtyFiveMetresOrFacingAway) 
         EXPECT_EQ(c.scores, state.ghostDriverScore(me, ghost) > 0) << c.distance;
     }
     EXPECT_EQ(100, state.ghostDriverScore(me, elMatrix43()));
+}
+
+// A ghost-driver race starts as lost. Every three seconds a player close
+// behind the ghost and lined up with it scores for it, and from then on the
+// run counts; a player who is never near enough, or whose event does not
+// score the following message, keeps the lost run.
+TEST_F(RaceStateTest, FollowingTheGhostScoresAndMakesTheGhostDriversRunCount) {
+    gaMsgGroupManager* groups = gaMsgGroupManager::create();
+    const struct {
+        float ghostAhead;  // metres ahead of the player
+        bool allowed;      // the event scores the following message
+        bool counts;
+    } cases[] = {{5.0f, true, true}, {34.0f, true, true}, {40.0f, true, false}, {5.0f, false, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.ghostAhead);
+        setType(22, 1);
+        groups->clear();
+        std::fill(std::begin(groups->enabled), std::end(groups->enabled), uint8_t(0));
+        if (c.allowed) groups->addEntry(97, 1, 0, {"b9_event"});
+        groups->enableForEvent("b9_event");
+        gaRace state;
+        startRace(0.0f, 60.0f);
+        gaDataTracker* tracker = gaDataTracker::instance();
+        tracker->getPlayerStats(0)->owner = -1;
+        tracker->claimStats(0);  // a fresh record
+        tracker->recording = 1;
+        tracker->setResultInvalid(0, true);
+        StillPlayer ghost(1);
+        ghost.transform.row[3] = elVec3(0.0f, 0.0f, c.ghostAhead);
+        gaPlayerList::instance()->ghostPlayers = {&ghost};
+        // Just short of three seconds nothing is judged yet.
+        for (int i = 0; i < 179; ++i) state.ghostDriverRule(player);
+        EXPECT_EQ(1, tracker->getPlayerStats(0)->resultInvalid);
+        state.ghostDriverRule(player);
+        state.ghostDriverRule(player);
+        const gaRaceStats* stats = tracker->getPlayerStats(0);
+        EXPECT_EQ(c.counts ? 0 : 1, stats->resultInvalid);
+        EXPECT_EQ(c.counts, stats->pending > 0);
+        gaPlayerList::instance()->ghostPlayers.clear();
+    }
+    gaMsgGroupManager::destroy();
 }
 
 TEST_F(RaceStateTest, WheelieEndsTheRaceOnLandingInTypeTwentyFourAndWaitsAgainInTwentyThree) {

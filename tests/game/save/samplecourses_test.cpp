@@ -10,12 +10,19 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <iterator>
+#include <map>
 #include <set>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "engine/core/scripts/scriptcontext.h"
+#include "engine/core/scripts/scriptref.h"
 #include "game/base/event/eventsetup.h"
+#include "game/ghost/ghost.h"
+#include "game/ghost/ghostfile.h"
+#include "game/stats/msggroupmanager.h"
 #include "game/save/progression.h"
 #include "support/flowworld.h"
 
@@ -52,7 +59,7 @@ std::string lower(std::string s) {
 }
 
 struct sceneEntity {
-    std::string type, name;
+    std::string type, name, kind;
     float x = 0, y = 0, z = 0, yaw = 0;
     float index = -1;
     int pathIndex = -1, nextNode = -1;
@@ -79,6 +86,10 @@ std::vector<sceneEntity> readScene(const std::string& name) {
             words >> e->x >> e->y >> e->z;
         } else if (e && word == "yaw") {
             words >> e->yaw;
+        } else if (e && word == "text") {
+            std::string key;
+            words >> key;
+            if (key == "Type") words >> e->kind;
         } else if (e && word == "number") {
             std::string key;
             float value = 0;
@@ -192,8 +203,8 @@ TEST_F(SampleCoursesTest, EveryEventsTitleKindMatchesItsTypeAndItsDesignsTrigger
         {"Speed Gate", {11}, {"GateSpeedCheck"}},
         {"Gate Race", {17}, {"Gate"}},
         {"Top Speed", {0}, {}},
-        {"Crash Course", {7}, {}},
-        {"Ghost Driver", {22}, {}},
+        {"Crash Course", {7}, {"DamageCar", "FinishLine"}},
+        {"Ghost Driver", {22}, {"Checkpoint", "FinishLine"}},
     };
     std::set<std::string> kindsSeen;
     for (const gaEventInfo* event : namedEvents()) {
@@ -209,7 +220,7 @@ TEST_F(SampleCoursesTest, EveryEventsTitleKindMatchesItsTypeAndItsDesignsTrigger
                     << name << " (" << title << ") on " << event->design.c_str() << ": no " << trigger;
         }
     }
-    for (const char* kind : {"Time Trial", "Drag", "Cone Slalom", "Slalom Sprint", "Top Speed"})
+    for (const char* kind : {"Time Trial", "Drag", "Cone Slalom", "Slalom Sprint", "Top Speed", "Crash Course", "Ghost Driver"})
         EXPECT_EQ(1u, kindsSeen.count(kind)) << kind;
 }
 
@@ -244,6 +255,113 @@ TEST_F(SampleCoursesTest, EveryDesignExistsAndAStraightSlalomRunsOneLap) {
             });
             if (!loops) EXPECT_EQ(1, event.laps) << event.eventName.c_str() << " on " << design;
         }
+}
+
+// The points of each prop kind in data/config/props.lua ("kind = { ... Points = n").
+std::map<std::string, int> propPoints() {
+    std::map<std::string, int> points;
+    std::istringstream in(sourceText("data/config/props.lua"));
+    for (std::string line; std::getline(in, line);) {
+        std::istringstream words(line);
+        std::string kind, eq;
+        if (!(words >> kind >> eq) || eq != "=") continue;
+        const size_t at = line.find("Points = ");
+        if (at != std::string::npos) points[kind] = std::atoi(line.c_str() + at + 9);
+    }
+    return points;
+}
+
+// The message types the real reader enables for an event from data/config/hud_messages.lua.
+class eventMessages {
+public:
+    eventMessages() {
+        const std::string source = sourceText("data/config/hud_messages.lua");
+        elScriptContext::initPool();
+        elSSP<elScriptContext> context = elScriptContext::create(elResource(""));
+        groups = gaMsgGroupManager::create();
+        EXPECT_TRUE(context->runChunk(source.data(), source.size(), "hud_messages"));
+        groups->loadFrom(context->getGlobal("MsgGroups"));
+    }
+    ~eventMessages() { gaMsgGroupManager::destroy(); }
+    bool scores(const std::string& event, int32_t message) {
+        std::fill(std::begin(groups->enabled), std::end(groups->enabled), uint8_t(0));
+        groups->enableForEvent(event.c_str());
+        return groups->isEnabled(message);
+    }
+    gaMsgGroupManager* groups = nullptr;
+};
+
+// A crash course scores what its player wrecks: its road carries things worth
+// points, enough of them for its first goal, the nearest in sight of the grid,
+// and its event scores their smash messages.
+TEST_F(SampleCoursesTest, EveryCrashCourseHasThingsToWreckOnItsRoadWorthItsFirstGoal) {
+    const std::map<std::string, int> points = propPoints();
+    ASSERT_GT(points.count("crate"), 0u);
+    eventMessages messages;
+    int courses = 0;
+    for (const gaEventInfo* event : namedEvents()) {
+        if (event->eventType() != 7) continue;
+        ++courses;
+        const std::string name = event->eventName.c_str();
+        const std::vector<sceneEntity> all = designEntities(event->design.c_str());
+        const auto grid = std::find_if(all.begin(), all.end(), [](const sceneEntity& e) { return e.type == "StartingGrid"; });
+        ASSERT_NE(grid, all.end()) << name;
+        int onRoad = 0;
+        float nearest = 1e9f;
+        for (const sceneEntity& e : all) {
+            if (e.type != "Prop" || points.count(e.kind) == 0 || points.at(e.kind) <= 0) continue;
+            if (distanceToPath(all, e.x, e.z) > 4.0f) continue;
+            onRoad += points.at(e.kind);
+            nearest = std::min(nearest, std::hypot(e.x - grid->x, e.z - grid->z));
+        }
+        float bronze = 1e9f;
+        for (const gaEventGoal& goal : event->goals)
+            if (goal.type >= 0) bronze = std::min(bronze, goal.value);
+        EXPECT_GE(float(onRoad), 2.0f * bronze) << name << " on " << event->design.c_str();
+        EXPECT_LT(nearest, 60.0f) << name << ": nothing to wreck in sight of the grid";
+        EXPECT_TRUE(messages.scores(name, 67)) << name << ": smashes score nothing";
+        EXPECT_TRUE(messages.scores(name, 66)) << name << ": crashes score nothing";
+    }
+    EXPECT_GE(courses, 12);
+}
+
+// A ghost driver races a ghost: the event asks for one, its file is built,
+// reads back, drives the race's laps and starts on the design's grid facing
+// along it, and the event scores the message for following it.
+TEST_F(SampleCoursesTest, EveryGhostDriverRacesAGhostStartingOnItsGrid) {
+    const char* binary = std::getenv("PELMAR_BINARY_DIR");
+    ASSERT_NE(nullptr, binary);
+    eventMessages messages;
+    int drivers = 0;
+    for (const gaEventInfo* event : namedEvents()) {
+        if (event->eventType() != 22) continue;
+        ++drivers;
+        const std::string name = event->eventName.c_str();
+        EXPECT_GE(int(event->opponents), 1) << name << ": no ghost in the race";
+        EXPECT_TRUE(messages.scores(name, 97)) << name << ": following the ghost scores nothing";
+        std::string path;
+        ASSERT_TRUE(ghostFilePath(name.c_str(), 0, path));
+        std::vector<uint8_t> bytes;
+        if (FILE* f = std::fopen((std::string(binary) + "/data-stage/level0/" + path).c_str(), "rb")) {
+            uint8_t buffer[4096];
+            for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, f)) > 0;) bytes.insert(bytes.end(), buffer, buffer + n);
+            std::fclose(f);
+        }
+        gaGhost ghost;
+        ASSERT_TRUE(ghost.loadFileBytes(bytes.data(), bytes.size())) << name << ": " << path;
+        EXPECT_GT(ghost.duration, 20.0f) << name << ": the ghost drives its course";
+        EXPECT_EQ(event->laps, ghost.lapCount) << name << ": the ghost drives as many laps as the race";
+        const gaGhostCarState& first = ghost.peekFirstFrame();
+        const std::vector<sceneEntity> all = designEntities(event->design.c_str());
+        const auto grid = std::find_if(all.begin(), all.end(), [](const sceneEntity& e) { return e.type == "StartingGrid"; });
+        ASSERT_NE(grid, all.end()) << name;
+        EXPECT_LT(std::hypot(first.position.x - grid->x, first.position.z - grid->z), 3.0f) << name;
+        const float pi = 3.14159265f;
+        EXPECT_GT(first.rows[2].x * std::sin(grid->yaw * pi / 180.0f) + first.rows[2].z * std::cos(grid->yaw * pi / 180.0f),
+                  0.9f)
+            << name << ": the ghost faces along the grid";
+    }
+    EXPECT_GE(drivers, 14);
 }
 
 }  // namespace samplecourses
