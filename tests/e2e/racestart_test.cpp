@@ -243,15 +243,17 @@ TEST_F(raceStart, TheDragRaceCountsDownThreeTwoOneThenShowsItsHud) {
         if (colour >= 0 && (seen.empty() || seen.back() != colour)) seen.push_back(colour);
         // The goal panel's three tier icons and the race clock's first digits.
         // On the grid the whole strip lies ahead, so no tier is met: each icon
-        // stands unlit, its dark square a shade below the panel's plate around
-        // it -- not missing (the plate's own colour) and not lit (a lit icon,
-        // brighter than the plate, would claim a goal the car has not reached).
+        // stands unlit, its faint grey emblem lighter than the panel's plate
+        // around it -- not missing (the plate's own colour) and not lit (a lit
+        // icon is a vivid green emblem, its green far above its red and blue,
+        // and would claim a goal the car has not reached).
         const Mean plate = meanOver(picture, 1090, 1165, 84, 108);
+        const auto greenExcess = [](const Mean& m) { return m.g - std::max(m.r, m.b); };
         bool unlitIcons = true;
         for (uint32_t x : {994u, 1029u, 1063u}) {
             const Mean icon = meanOver(picture, x - 6, x + 7, 90, 103);
-            unlitIcons = unlitIcons && plate.g - icon.g >= 3.0 && icon.sum() < plate.sum() &&
-                         icon.g >= icon.r && icon.g >= icon.b;
+            unlitIcons = unlitIcons && icon.sum() - plate.sum() >= 15.0 &&
+                         greenExcess(icon) <= greenExcess(plate) + 10.0;
         }
         const uint32_t clock = picture.rgb(615, 76);
         const int clockSum = int(clock >> 16 & 0xFF) + int(clock >> 8 & 0xFF) + int(clock & 0xFF);
