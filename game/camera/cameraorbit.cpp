@@ -1,5 +1,6 @@
 #include "game/camera/cameraorbit.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "game/camera/cameraflow.h"
@@ -21,6 +22,18 @@ void gaCameraOrbit::setOrbit(float speed, float radius, const elVec3& axis) {
     orbitAxis = axis;
 }
 
+float gaCameraOrbit::framedRadius(float radius, const elVec3& halfExtents, float below, float fovDegrees) {
+    // A sphere about the centre holding the box fits when the eye is at least
+    // its radius over the sine of half the field of view from the centre; a
+    // tenth more leaves a margin round the car.
+    constexpr float kMargin = 1.1f;
+    const float half = std::clamp(fovDegrees, 10.0f, 170.0f) * 0.5f * 3.14159265f / 180.0f;
+    const elVec3 reached(std::fabs(halfExtents.x), std::fabs(halfExtents.y) + std::fabs(below), std::fabs(halfExtents.z));
+    const float reach = reached.length() * kMargin / std::sin(half);
+    const float flat = reach > kLift ? std::sqrt(reach * reach - kLift * kLift) : 0.0f;
+    return std::max(radius, flat);
+}
+
 void gaCameraOrbit::orbitStep(bool fixedStep) {
     gaCamera::update(nullptr, fixedStep);
     const float dt = gaCameraStep(fixedStep);
@@ -33,7 +46,7 @@ void gaCameraOrbit::orbitStep(bool fixedStep) {
     const elVec3 a = orbitAxis.normalised();
     const elVec3 right = elVec3::cross(elVec3(0, 1, 0), a).normalised();
     const elVec3 third = elVec3::cross(a, right);
-    elVec3 e = orbitCentre + right * (orbitRadius * std::cos(orbitAngle)) + a * 2.0f +
+    elVec3 e = orbitCentre + right * (orbitRadius * std::cos(orbitAngle)) + a * kLift +
                third * (orbitRadius * std::sin(orbitAngle));
     eye = e;
     elVec3 lookAt = orbitCentre;

@@ -15,6 +15,14 @@ public:
     void setOrbit(float speed, float radius, const elVec3& axis);
     virtual void orbitStep(bool fixedStep);
 
+    // How far the eye rises above the centre along the axis.
+    static constexpr float kLift = 2.0f;
+    // The least radius at which a box of these half extents, its middle
+    // `below` under the centre, stands whole in a view of this (vertical)
+    // field of view seen from the orbit's eye: the radius asked for, or more
+    // when the box would not fit.
+    static float framedRadius(float radius, const elVec3& halfExtents, float below, float fovDegrees);
+
     elVec3 orbitCentre;
     float orbitSpeed = 0.5f;
     float orbitRadius = 10.0f;

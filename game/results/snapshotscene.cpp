@@ -100,6 +100,16 @@ void gaRaceSnapshotScene::restoreVisuals(const gaSnapshotEntry& entry) {
             if (player && player->car) player->car->setVisible(true);
 }
 
+// A stopped car is taken from close by (3 m): nearer than the car's own size,
+// the eye would stand over it or inside it and the picture would hold a wheel
+// and a piece of the body. The orbit keeps far enough to show the whole car.
+float gaRaceSnapshotScene::framed(float distance, float fovDegrees) {
+    gaPlayerBase* player = first();
+    const elVec3 half = player && player->collisionBox ? player->collisionBox->halfExtents : kDefaultHalfExtents;
+    // The moment looks at the car raised by its box height / 1.5.
+    return gaCameraOrbit::framedRadius(distance, half, half.y * 2.0f / 1.5f, fovDegrees);
+}
+
 void gaRaceSnapshotScene::showCamera(const gaSnapshotEntry& entry, float distance) {
     gaCameraController* controller = firstController();
     if (!controller) return;
@@ -112,7 +122,7 @@ void gaRaceSnapshotScene::showCamera(const gaSnapshotEntry& entry, float distanc
     elVec3 up = entry.up.normalised();
     if (up.length() <= 0.0f) up = elVec3(0.0f, 0.0f, 1.0f);
     camera->orbitCentre = entry.lookAt;
-    camera->setOrbit(ga3dSnapShot::kStickOrbit, distance, up);
+    camera->setOrbit(ga3dSnapShot::kStickOrbit, framed(distance, camera->fov), up);
     for (int32_t i = 0; i < kSettleSteps; ++i) camera->orbitStep(true);
 }
 
@@ -121,7 +131,7 @@ void gaRaceSnapshotScene::orbit(float speed, float distance, const elVec3& lookA
     auto* camera = controller ? dynamic_cast<gaCameraOrbit*>(controller->getCamera(gaCameraIdOrbit)) : nullptr;
     if (!camera) return;
     camera->orbitCentre = lookAt;
-    camera->setOrbit(speed, distance, camera->orbitAxis);
+    camera->setOrbit(speed, framed(distance, camera->fov), camera->orbitAxis);
     camera->orbitStep(false);
 }
 

@@ -27,7 +27,13 @@ public:
     // Steps the orbit camera takes at once when a moment is shown, to settle.
     static constexpr int32_t kSettleSteps = 60;
 
+    // A car's half size when its player has no collision box.
+    static constexpr elVec3 kDefaultHalfExtents{1.0f, 0.75f, 2.25f};
+
 private:
+    // The orbit's radius for a moment of this distance: never so near that
+    // the first player's car leaves the view.
+    static float framed(float distance, float fovDegrees);
     static gaPlayerBase* first();
     static gaCameraController* firstController();
 };

@@ -1,5 +1,7 @@
 // Bumper and boom cameras, and the orbit camera.
 
+#include <cmath>
+
 #include "camerafixture.h"
 #include "game/camera/cameraboom.h"
 #include "game/camera/cameraorbit.h"
@@ -167,6 +169,55 @@ TEST_F(Orbit, ResetKeepsCentreAndAngle) {
     EXPECT_EQ(o.orbitSpeed, 0.5f);
     EXPECT_EQ(o.orbitRadius, 10.0f);
     EXPECT_EQ(o.orbitAxis, elVec3(0, 1, 0));
+}
+
+// The results' moments circle the first player's car at the distance the
+// moment took: 3 m for a car that stood still (a drag race ends so), 10 m at
+// top speed. Whatever the distance, every corner of the car's box stands in
+// the view (16:9, the camera's vertical field of view) all the way round,
+// looked at as the moment does: from its box height / 1.5 above its middle.
+TEST_F(Orbit, TheFramedRadiusKeepsTheWholeCarInView) {
+    const struct {
+        const char* what;
+        elVec3 half;  // the car's half size
+        float distance;
+        float fov;
+    } cases[] = {{"a road car stopped", {1.0f, 0.75f, 2.25f}, 3.0f, 55.0f},
+                 {"a road car at speed", {1.0f, 0.75f, 2.25f}, 10.0f, 55.0f},
+                 {"a big car stopped", {1.4f, 1.2f, 3.2f}, 8.0f, 55.0f},
+                 {"a bike stopped", {0.4f, 0.7f, 1.1f}, 3.0f, 55.0f},
+                 {"a narrow view", {1.0f, 0.75f, 2.25f}, 3.0f, 35.0f}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const float below = c.half.y * 2.0f / 1.5f;
+        const float radius = gaCameraOrbit::framedRadius(c.distance, c.half, below, c.fov);
+        EXPECT_GE(radius, c.distance) << "never nearer than the moment asks";
+        gaCameraOrbit o;
+        o.setActive(true);
+        o.fov = c.fov;
+        o.orbitCentre = elVec3(0, below, 0);
+        o.setOrbit(0.5f, radius, elVec3(0, 1, 0));
+        const float tanV = std::tan(c.fov * 0.5f * 3.14159265f / 180.0f);
+        const float tanH = tanV * 16.0f / 9.0f;
+        for (int step = 0; step < 8; ++step) {
+            flow.setFrame(3.14159265f / 4.0f / 0.5f);  // an eighth of a turn
+            o.orbitStep(true);
+            const elMatrix43& t = o.transform;
+            for (int corner = 0; corner < 8; ++corner) {
+                const elVec3 p((corner & 1 ? 1.0f : -1.0f) * c.half.x, (corner & 2 ? 1.0f : -1.0f) * c.half.y,
+                               (corner & 4 ? 1.0f : -1.0f) * c.half.z);
+                const elVec3 d = p - t.row[3];
+                const float ahead = elVec3::dot(d, t.row[2]);
+                ASSERT_GT(ahead, 0.0f) << "corner " << corner << " behind the eye at step " << step;
+                EXPECT_LE(std::fabs(elVec3::dot(d, t.row[1])) / ahead, tanV)
+                    << "corner " << corner << " above or below the view at step " << step;
+                EXPECT_LE(std::fabs(elVec3::dot(d, t.row[0])) / ahead, tanH)
+                    << "corner " << corner << " beside the view at step " << step;
+            }
+        }
+    }
+    // Far enough already: the moment's own distance stands.
+    EXPECT_FLOAT_EQ(10.0f, gaCameraOrbit::framedRadius(10.0f, elVec3(1.0f, 0.75f, 2.25f), 1.0f, 55.0f));
 }
 
 }  // namespace
