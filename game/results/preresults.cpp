@@ -176,6 +176,10 @@ int32_t gaPreResults::evaluateRace() {
     // A race without a player list still settles its one record.
     if (players.empty()) players.push_back(nullptr);
     for (gaPlayerBase* player : players) {
+        // A ghost keeps no race statistics: settled, it would leave the race's
+        // result at "none" (0, or -1 for a time, which meets every goal of a
+        // lower-is-better event) whatever the driver did.
+        if (player && player->isGhost()) continue;
         const int32_t index = player ? player->index : 0;
         const float previousBest = event.getProgressionBest();
         timeBonusPoints = 0.0f;

@@ -4,6 +4,8 @@
 
 #include "game/base/raceachievementflags.h"
 #include "game/online/achievementmanager.h"
+#include "game/players/playerghost.h"
+#include "game/players/playerlist.h"
 #include "resultsworld.h"
 
 namespace {
@@ -240,6 +242,48 @@ TEST_F(settling, PassingAfterTheCarWasPutBackOnItsWheelsAwardsItsAchievement) {
     }
     gaRaceAchievementFlags::destroy();
     gaAchievementManager::destroy();
+}
+
+}  // namespace
+
+namespace {
+
+// A race with a ghost settles the driver's own run: the ghost, whose statistics
+// are nobody's, neither sets the result nor grades a time it never drove.
+TEST_F(settling, AGhostInTheRaceLeavesTheDriversResultAndGrade) {
+    setup->mode = 1;
+    gaPlayerList* list = gaPlayerList::create();
+    list->allPlayers.push_back(new gaPlayerBase(0));
+    list->allPlayers.push_back(new gaPlayerGhost(1, 0));
+    const struct {
+        int32_t type;
+        float drove;
+        float result;
+        uint32_t grade;
+    } cases[] = {
+        // A time trial: 65 s meets no goal, 45 s all three.
+        {30, 65.0f, 65.0f, 0},
+        {30, 45.0f, 45.0f, 4},
+        // Points: 150 meet the first goal only.
+        {1, 150.0f, 150.0f, 1},
+    };
+    for (const auto& c : cases) {
+        save->sizeEvents(kEvents);
+        stats().reset();
+        tracker->claimStats(0);
+        if (c.type == 30) {
+            setGoals(30, {{60.0f, 1}, {55.0f, 2}, {50.0f, 3}});
+            stats().raceTime = c.drove;
+        } else {
+            setGoals(1, {{100.0f, 1}, {200.0f, 2}, {300.0f, 3}});
+            stats().banked = int32_t(c.drove);
+        }
+        race->restartedFromPause = 0;
+        preResults->enter(28);
+        EXPECT_FLOAT_EQ(c.result, preResults->resultValue) << c.type << " " << c.drove;
+        EXPECT_EQ(c.grade, record().grade()) << c.type << " " << c.drove;
+    }
+    gaPlayerList::destroy();
 }
 
 }  // namespace
