@@ -229,8 +229,8 @@ TEST_F(sampleEvents, TheSlalomCourseEventsRunThroughEveryGatePastTheirBronzeGoal
 // held from the start. Down the crash course's straight the car smashes the
 // first things on the road, each smash scoring, past its bronze goal. On the loop the ghost sets off from the grid with the
 // car and leads it down the first straight: close behind it and lined up, the
-// car scores for following, and the run counts past its bronze goal (the
-// grade; the settled result line is the last player's, the ghost's). As the
+// car scores for following, and the run counts past its bronze goal: the
+// settled result is the driver's own, not the ghost's. As the
 // crash course starts (frame 365) the chase camera sees the first crates on the
 // road ahead, above the car's roof: brown where the sky and road would be.
 TEST_F(sampleEvents, TheCrashCourseAndTheGhostDriverScorePastTheirBronzeGoals) {
@@ -257,7 +257,7 @@ TEST_F(sampleEvents, TheCrashCourseAndTheGhostDriverScorePastTheirBronzeGoals) {
         ASSERT_EQ(1, std::sscanf(game.output.c_str() + settled, "pelmar: results settled result %*f invalid %*d grade %d",
                                  &grade));
         EXPECT_GE(grade, 1) << "the bronze goal";
-        if (c.message == 67) EXPECT_GE(result, c.bronze) << "the bronze goal";
+        EXPECT_GE(result, c.bronze) << "the bronze goal";
         const std::vector<int> scored = scoredPoints(game.output, c.message);
         EXPECT_FALSE(scored.empty()) << "nothing scored for the event's kind";
         if (c.message == 67) EXPECT_GE(scored.size(), 3u) << "the things on the road smashed";
