@@ -260,7 +260,12 @@ TEST_F(sampleEvents, TheCrashCourseAndTheGhostDriverScorePastTheirBronzeGoals) {
         EXPECT_GE(result, c.bronze) << "the bronze goal";
         const std::vector<int> scored = scoredPoints(game.output, c.message);
         EXPECT_FALSE(scored.empty()) << "nothing scored for the event's kind";
-        if (c.message == 67) EXPECT_GE(scored.size(), 3u) << "the things on the road smashed";
+        if (c.message == 67) {
+            EXPECT_GE(scored.size(), 3u) << "the things on the road smashed";
+            // Through the wreckage the car drives on to the finish line at 400 m
+            // instead of standing wedged among the first crates.
+            EXPECT_GE(z, 395.0f) << "the crash course's finish line";
+        }
         const std::string name = std::string(c.capture).substr(std::string(c.capture).find(':') + 1);
         const capturetest::CapturedBmp picture =
             capturetest::readCapturedBmp(work + "/run/" + name.substr(0, name.find('@')) + ".bmp");
