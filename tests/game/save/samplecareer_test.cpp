@@ -16,20 +16,10 @@
 #include "game/save/savegame.h"
 #include "game/save/unlockmanager.h"
 #include "support/flowworld.h"
+#include "support/sourcetext.h"
 #include "support/memorysavedevice.h"
 
 namespace {
-
-std::string sourceText(const std::string& relative) {
-    const std::string path = std::string(std::getenv("PELMAR_SOURCE_DIR")) + "/" + relative;
-    std::string text;
-    if (FILE* f = std::fopen(path.c_str(), "rb")) {
-        char buffer[4096];
-        for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, f)) > 0;) text.append(buffer, n);
-        std::fclose(f);
-    }
-    return text;
-}
 
 std::string sampleTable(const char* name) { return sourceText(std::string("data/config/") + name + ".lua"); }
 

@@ -25,19 +25,9 @@
 #include "game/stats/msggroupmanager.h"
 #include "game/save/progression.h"
 #include "support/flowworld.h"
+#include "support/sourcetext.h"
 
 namespace samplecourses {
-
-std::string sourceText(const std::string& relative) {
-    const std::string path = std::string(std::getenv("PELMAR_SOURCE_DIR")) + "/" + relative;
-    std::string text;
-    if (FILE* f = std::fopen(path.c_str(), "rb")) {
-        char buffer[4096];
-        for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, f)) > 0;) text.append(buffer, n);
-        std::fclose(f);
-    }
-    return text;
-}
 
 // The English ("gb") text of a key in the event string tables, empty when none has it.
 std::string englishText(const std::string& key) {
