@@ -157,7 +157,11 @@ void gaLoadSaveScreen::loadingAnimationDrift::render(uint32_t frames, float fram
     // A movie that has played out ends the prompt as the confirm press does.
     gaLoadingItem* first = item(kPromptPart0);
     if (movieFinished.load() && first && first->visible && !promptAcknowledged.load()) acknowledgePrompt();
-    fadeTexts(dt, 2.0f * frameTime);
+    // The captions cross-fade over half a second of display time each, however
+    // many display intervals a frame of this thread takes: a machine drawing the
+    // page at 8 frames a second would otherwise hold the saving text at a faint
+    // tint over the background for several seconds.
+    fadeTexts(dt, 2.0f * dt);
     countDown(minimumShowTime, dt);
     if (gaLoadingItem* circle = item(kCircle)) {
         circleAngle -= kCircleStep;

@@ -534,6 +534,23 @@ TEST_F(LoadingAnimationTest, AShortSaveShowsTheSavingTextForThreeSeconds) {
     EXPECT_EQ(1, items[Drift::kLoadingText].visible);
 }
 
+// A slow machine draws the page less often, each frame spanning several
+// display intervals: the saving text still comes fully in within the same
+// second of display time, as on a machine that draws every interval.
+TEST_F(LoadingAnimationTest, TheSavingTextComesInWithinASecondAtAnyFrameRate) {
+    for (const uint32_t intervals : {1u, 3u, 8u}) {
+        SetUp();
+        savingInProgress.store(1);
+        float seconds = 0.0f;
+        while (savingTextLevel.load() < 1.0f && seconds < 20.0f) {
+            drift.render(intervals, kFrame);
+            seconds += float(intervals) * kFrame;
+        }
+        EXPECT_NEAR(1.0f, seconds, 0.15f) << intervals << " intervals a frame";
+        EXPECT_FLOAT_EQ(0.0f, loadingTextLevel.load()) << intervals;
+    }
+}
+
 TEST_F(LoadingAnimationTest, TheBackgroundDriftsByAFifthOverTheExpectedTime) {
     using Drift = gaLoadSaveScreen::loadingAnimationDrift;
     loadExpected.store(10.0f);
