@@ -54,7 +54,7 @@ progression = {
       showInProgression = true,
       respawnAllowed = true,
       eventOrder = 12,
-      goals = { {7, 3, 80}, {7, 2, 70}, {7, 1, 60} },
+      goals = { {7, 3, 2400}, {7, 2, 1120}, {7, 1, 480} },
       predecessors = { { "b5_event" } },
     },
   },
@@ -95,7 +95,7 @@ progression = {
       showInProgression = true,
       respawnAllowed = true,
       eventOrder = 12,
-      goals = { {7, 3, 80}, {7, 2, 70}, {7, 1, 60} },
+      goals = { {7, 3, 2400}, {7, 2, 1120}, {7, 1, 480} },
       predecessors = { { "b9_event" } },
     },
   },
@@ -150,7 +150,7 @@ progression = {
       showInProgression = true,
       respawnAllowed = true,
       eventOrder = 11,
-      goals = { {7, 3, 70}, {7, 2, 60}, {7, 1, 50} },
+      goals = { {7, 3, 2100}, {7, 2, 960}, {7, 1, 400} },
       predecessors = { { "b15_event" } },
     },
     b17_event = {
@@ -336,7 +336,7 @@ progression = {
       showInProgression = true,
       respawnAllowed = true,
       eventOrder = 11,
-      goals = { {7, 3, 70}, {7, 2, 60}, {7, 1, 50} },
+      goals = { {7, 3, 2100}, {7, 2, 960}, {7, 1, 400} },
       predecessors = { { "g9_event" } },
     },
     g12_event = {
@@ -419,7 +419,7 @@ progression = {
       showInProgression = true,
       respawnAllowed = true,
       eventOrder = 10,
-      goals = { {7, 3, 60}, {7, 2, 50}, {7, 1, 40} },
+      goals = { {7, 3, 1800}, {7, 2, 800}, {7, 1, 320} },
     },
     g18_event = {
       game = 1,
@@ -458,7 +458,7 @@ progression = {
       showInProgression = true,
       respawnAllowed = true,
       eventOrder = 13,
-      goals = { {7, 3, 90}, {7, 2, 80}, {7, 1, 70} },
+      goals = { {7, 3, 2700}, {7, 2, 1280}, {7, 1, 560} },
       predecessors = { { "g19_event" } },
     },
   },
@@ -556,7 +556,7 @@ progression = {
       showInProgression = true,
       respawnAllowed = true,
       eventOrder = 12,
-      goals = { {7, 3, 80}, {7, 2, 70}, {7, 1, 60} },
+      goals = { {7, 3, 2400}, {7, 2, 1120}, {7, 1, 480} },
       predecessors = { { "g25_event" } },
     },
     g7_event = {
@@ -718,7 +718,7 @@ progression = {
       showInProgression = true,
       respawnAllowed = true,
       eventOrder = 11,
-      goals = { {7, 3, 70}, {7, 2, 60}, {7, 1, 50} },
+      goals = { {7, 3, 2100}, {7, 2, 960}, {7, 1, 400} },
       predecessors = { { "r17_event" } },
     },
     r19_event = {
@@ -758,7 +758,7 @@ progression = {
       showInProgression = true,
       respawnAllowed = true,
       eventOrder = 11,
-      goals = { {7, 3, 70}, {7, 2, 60}, {7, 1, 50} },
+      goals = { {7, 3, 2100}, {7, 2, 960}, {7, 1, 400} },
       predecessors = { { "r20_event" } },
     },
     r22_event = {
@@ -923,7 +923,7 @@ progression = {
       showInProgression = true,
       respawnAllowed = true,
       eventOrder = 10,
-      goals = { {7, 3, 60}, {7, 2, 50}, {7, 1, 40} },
+      goals = { {7, 3, 1800}, {7, 2, 800}, {7, 1, 320} },
     },
     y18_event = {
       game = 1,
@@ -964,7 +964,7 @@ progression = {
       showInProgression = true,
       respawnAllowed = true,
       eventOrder = 10,
-      goals = { {7, 3, 60}, {7, 2, 50}, {7, 1, 40} },
+      goals = { {7, 3, 1800}, {7, 2, 800}, {7, 1, 320} },
     },
     -- The helicopter event: the helicopter flies ahead and drops mines.
     y21_event = {
@@ -1061,7 +1061,7 @@ progression = {
       showInProgression = true,
       respawnAllowed = true,
       eventOrder = 10,
-      goals = { {7, 3, 60}, {7, 2, 50}, {7, 1, 40} },
+      goals = { {7, 3, 1800}, {7, 2, 800}, {7, 1, 320} },
     },
     y27_event = {
       game = 1,

@@ -227,7 +227,8 @@ TEST_F(sampleEvents, TheSlalomCourseEventsRunThroughEveryGatePastTheirBronzeGoal
 // The first crash course (the blue driver's "Crash Course 1") and the first
 // ghost driver ("Ghost Driver 1"), driven by the keyboard with the throttle
 // held from the start. Down the crash course's straight the car smashes the
-// first things on the road, each smash scoring, past its bronze goal. On the loop the ghost sets off from the grid with the
+// first things on the road, each smash scoring, past its bronze goal but short
+// of its gold. On the loop the ghost sets off from the grid with the
 // car and leads it down the first straight: close behind it and lined up, the
 // car scores for following, and the run counts past its bronze goal: the
 // settled result is the driver's own, not the ghost's. As the
@@ -239,9 +240,10 @@ TEST_F(sampleEvents, TheCrashCourseAndTheGhostDriverScorePastTheirBronzeGoals) {
         const char* event;
         int message;  // the scoring message of the event's kind
         float bronze;
+        float gold;  // above what a run that only holds the throttle earns; 0: not checked
         const char* capture;
-    } cases[] = {{"b7_event", 67, 60.0f, "PELMAR_CAPTURE=window:crash_grid@365"},
-                 {"b9_event", 97, 50.0f, "PELMAR_CAPTURE=window:ghost_ahead@455"}};
+    } cases[] = {{"b7_event", 67, 480.0f, 2400.0f, "PELMAR_CAPTURE=window:crash_grid@365"},
+                 {"b9_event", 97, 50.0f, 0.0f, "PELMAR_CAPTURE=window:ghost_ahead@455"}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.event);
         gameRun game(work, {"PELMAR_FIXED_STEP=0.033333,2", "PELMAR_KEY_SCRIPT=" + work + "/throttle.keys",
@@ -258,6 +260,9 @@ TEST_F(sampleEvents, TheCrashCourseAndTheGhostDriverScorePastTheirBronzeGoals) {
                                  &grade));
         EXPECT_GE(grade, 1) << "the bronze goal";
         EXPECT_GE(result, c.bronze) << "the bronze goal";
+        // The course's goals fit what it holds: its gold asks for more than
+        // driving straight through.
+        if (c.gold > 0.0f) EXPECT_LT(result, c.gold) << "a plain run earns the gold goal";
         const std::vector<int> scored = scoredPoints(game.output, c.message);
         EXPECT_FALSE(scored.empty()) << "nothing scored for the event's kind";
         if (c.message == 67) {
