@@ -4,6 +4,7 @@
 #include <cctype>
 #include <cmath>
 #include <cstdlib>
+#include <iterator>
 #include <memory>
 
 #include "platform/host/os/timedscript.h"
@@ -102,7 +103,7 @@ void wsKeyScript::advance(double seconds, wsInputManager& input) {
     }
 }
 
-bool wsKeyScript::isHeld(int code) const { return code >= 0 && code < kMouseBase && m_holds[code] > 0; }
+bool wsKeyScript::isHeld(int code) const { return code >= 0 && code < int(std::size(m_holds)) && m_holds[code] > 0; }
 
 bool wsInstallKeyScriptFromEnvironment(std::string& error) {
     const char* path = std::getenv("PELMAR_KEY_SCRIPT");
@@ -123,3 +124,5 @@ void wsAdvanceKeyScript(double seconds, wsInputManager& input) {
 }
 
 bool wsKeyScriptHolds(int code) { return g_installed && g_installed->isHeld(code); }
+
+int wsKeyScriptMouseCode(int button) { return kMouseBase + button; }
