@@ -1,10 +1,13 @@
-// The accelerator held from before the race's start: Left Mouse goes down once
-// in the hub, before the drag strip's briefing, and stays down through the
-// load, both lessons (skipped with Return), the countdown and the run. The car
-// must drive on it as on a fresh press: past 60 mph and over the end line.
-// Three game steps a frame, as on a machine that draws below 20 frames a second.
+// The accelerator held and never pressed again. Left Mouse goes down once in
+// the hub, before the drag strip's briefing, and stays down through the load,
+// both lessons (skipped with Return), the countdown and the run; and, on the
+// strip started at once, it stays down while the window loses its focus for
+// half a second early in the run. The car must drive on it as on a fresh
+// press: past 60 mph and over the end line. Three game steps a frame, as on a
+// machine that draws below 20 frames a second.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <map>
 #include <string>
@@ -34,6 +37,19 @@ public:
     }
 };
 
+class unfocusedThrottle : public e2e::sharedRunTest<unfocusedThrottle> {
+public:
+    static e2e::runPlan plan() {
+        e2e::runPlan p;
+        p.kind = "unfocusedthrottle";
+        p.env = {"PELMAR_FIXED_STEP=0.016667,3", "PELMAR_EVENT=b5_event", "PELMAR_DRAW_EVERY=8",
+                 "PELMAR_KEY_SCRIPT=" + e2e::padScript("drag_unfocus_held_throttle.keys")};
+        p.until = {"pelmar: race start type 14", "pelmar: results settled"};
+        p.seconds = 600;
+        return p;
+    }
+};
+
 // The highest speed in the race's once-a-second lines after `from`, in mph.
 float topSpeedMph(const std::string& output, size_t from) {
     float top = 0.0f;
@@ -58,6 +74,21 @@ TEST_F(heldThrottle, TheCarDrivesOnAnAcceleratorHeldFromBeforeTheStart) {
     const size_t over = output().find("pelmar: race over", start);
     ASSERT_NE(std::string::npos, over) << output().substr(start);
     // Over the end line the distance left counts as none.
+    EXPECT_NE(std::string::npos, output().find("pelmar: results settled result 0.0000", over)) << output().substr(over);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(unfocusedThrottle, AButtonHeldThroughAFocusChangeStillDrives) {
+    const size_t start = output().find("pelmar: race start type 14");
+    ASSERT_NE(std::string::npos, start) << output();
+    // The focus goes in the run's third second, at about 40 mph.
+    ASSERT_NE(std::string::npos, output().find("pelmar: race 3 s", start)) << output().substr(start);
+    EXPECT_GT(topSpeedMph(output(), start), 60.0f) << output().substr(start);
+    const size_t over = output().find("pelmar: race over", start);
+    ASSERT_NE(std::string::npos, over) << output().substr(start);
     EXPECT_NE(std::string::npos, output().find("pelmar: results settled result 0.0000", over)) << output().substr(over);
 }
 
