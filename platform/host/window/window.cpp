@@ -7,6 +7,7 @@
 #include <csignal>
 #include <cstdio>
 #include <deque>
+#include <iterator>
 #include <map>
 #include <mutex>
 #include <string>
@@ -473,6 +474,13 @@ bool cursorPosition(int& screenX, int& screenY) {
 unsigned wheelScrollLines() { return 3; }
 
 bool isKeyDown(int virtualKey) { return virtualKey > 0 && virtualKey < 256 && g_keys[virtualKey].load() != 0; }
+
+bool isMouseButtonDown(int button) {
+    static const uint32_t kMasks[] = {SDL_BUTTON_LMASK, SDL_BUTTON_MMASK, SDL_BUTTON_RMASK, SDL_BUTTON_X1MASK,
+                                      SDL_BUTTON_X2MASK};
+    if (!g_videoStarted || button < 0 || button >= int(std::size(kMasks))) return false;
+    return (SDL_GetGlobalMouseState(nullptr, nullptr) & kMasks[button]) != 0;
+}
 
 int virtualKeyForScancode(int scancode) {
     if (scancode >= SDL_SCANCODE_A && scancode <= SDL_SCANCODE_Z) return 'A' + (scancode - SDL_SCANCODE_A);

@@ -113,6 +113,10 @@ unsigned wheelScrollLines();
 // The system key state: true while the key (virtual-key code 0..255, left/right
 // modifiers included) is held. Safe from any thread.
 bool isKeyDown(int virtualKey);
+// The mouse's own button state: true while the button (0 left, 1 middle,
+// 2 right, 3 and 4 the extra buttons) is held, wherever the cursor is; false
+// before video is started. Primary thread.
+bool isMouseButtonDown(int button);
 // The virtual-key code for an SDL scancode; 0 when the key has none.
 int virtualKeyForScancode(int scancode);
 

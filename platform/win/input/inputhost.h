@@ -13,6 +13,10 @@ public:
     // True when isKeyDown is right for every key, not just the modifiers;
     // the manager then lets go of keys whose release it never saw.
     virtual bool tracksAllKeys() { return false; }
+    // Whether the mouse button (0 left, 1 middle, 2 right, 3 and 4 the extra
+    // buttons) is held now by the device's own state, wherever the cursor is.
+    // The manager asks when the window becomes active again.
+    virtual bool isMouseButtonDown(int) { return false; }
     virtual void captureMouse() = 0;
     virtual void releaseMouse() = 0;
     // Lines scrolled per wheel notch; false when the setting cannot be read.

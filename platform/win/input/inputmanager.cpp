@@ -74,8 +74,10 @@ void wsInputManager::update(float seconds) {
     }
 
     for (int k = 0; k < kKeys; ++k) framePresses_[k] = keyPresses_[k].exchange(0, std::memory_order_relaxed);
-    for (int b = 0; b < kMouseButtons; ++b)
+    for (int b = 0; b < kMouseButtons; ++b) {
         frameButtonPresses_[b] = buttonPresses_[b].exchange(0, std::memory_order_relaxed);
+        frameButtonsHeldAgain_[b] = heldAgain_[b].exchange(0, std::memory_order_relaxed);
+    }
 
     const uint32_t mask = activeDeviceMask_.load(std::memory_order_relaxed);
     for (int i = 0; i < kPlayers; ++i) {
@@ -94,6 +96,15 @@ void wsInputManager::setKey(unsigned code, bool down) {
 
 void wsInputManager::activate() {
     hostpad::enable(true);
+    // Deactivation let go of every button, but one still held now was never
+    // released: it reads as held again, as it did before, with no new press.
+    wsInputHost& host = wsGetInputHost();
+    for (int b = 0; b < kMouseButtons; ++b) {
+        if (!host.isMouseButtonDown(b)) continue;
+        int32_t up = 0;
+        if (mouseButtons_[b].compare_exchange_strong(up, 1, std::memory_order_relaxed))
+            heldAgain_[b].store(1, std::memory_order_relaxed);
+    }
     active_.store(1, std::memory_order_relaxed);
 }
 
@@ -108,6 +119,7 @@ void wsInputManager::deactivate() {
     for (auto& k : keys_) k.store(0, std::memory_order_relaxed);
     for (auto& k : keyPresses_) k.store(0, std::memory_order_relaxed);
     for (auto& b : buttonPresses_) b.store(0, std::memory_order_relaxed);
+    for (auto& b : heldAgain_) b.store(0, std::memory_order_relaxed);
 }
 
 void wsInputManager::onKeyMessage(unsigned message, unsigned wparam) {

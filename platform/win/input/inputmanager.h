@@ -69,7 +69,8 @@ public:
     // Per-frame refresh of every active device.
     void update(float seconds);
 
-    // Window activation: pads enabled, active flag set.
+    // Window activation: pads enabled, active flag set, and the mouse buttons
+    // the host still holds read as held again (without a press).
     void activate();
     // Window deactivation: pads disabled, keys, buttons and wheel cleared.
     void deactivate();
@@ -106,6 +107,11 @@ public:
     bool mouseButtonPressedThisFrame(int index) const {
         return index >= 0 && index < kMouseButtons && frameButtonPresses_[index] != 0;
     }
+    // Whether the button, let go by a deactivation, was found still held at
+    // the activation since the frame before: it continues a hold, not a press.
+    bool mouseButtonHeldAgainThisFrame(int index) const {
+        return index >= 0 && index < kMouseButtons && frameButtonsHeldAgain_[index] != 0;
+    }
     // Whole wheel lines gathered since the last take; axis 0 horizontal,
     // 1 vertical. Taking them leaves 0.
     int32_t takeWheelLines(int axis) { return wheelLines_[axis].exchange(0, std::memory_order_relaxed); }
@@ -129,6 +135,9 @@ private:
     std::atomic<uint8_t> buttonPresses_[kMouseButtons] = {};
     uint8_t framePresses_[kKeys] = {};
     uint8_t frameButtonPresses_[kMouseButtons] = {};
+    // Buttons an activation found still held, and those taken for this frame.
+    std::atomic<uint8_t> heldAgain_[kMouseButtons] = {};
+    uint8_t frameButtonsHeldAgain_[kMouseButtons] = {};
     std::atomic<uint8_t> active_{0};
     int32_t captureCount_ = 0;  // primary thread only
 };

@@ -27,6 +27,9 @@ void wsInputPC::update() {
         pressedMouseButtons_[b] = manager.mouseButtonPressedThisFrame(b) ? 1 : 0;
         mouseButtons_[b] = manager.mouseButton(b);
         if (pressedMouseButtons_[b] && mouseButtons_[b] == 0) mouseButtons_[b] = 1;
+        // A hold that a deactivation interrupted goes on: it is no new press.
+        if (manager.mouseButtonHeldAgainThisFrame(b) && !pressedMouseButtons_[b])
+            previousMouseButtons_[b] = mouseButtons_[b];
     }
     // The first device updated in a frame takes the wheel.
     wheelLines_[0] = manager.takeWheelLines(0);

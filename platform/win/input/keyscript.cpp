@@ -4,6 +4,7 @@
 #include <cctype>
 #include <cmath>
 #include <cstdlib>
+#include <iterator>
 #include <memory>
 
 #include "platform/host/os/timedscript.h"
@@ -12,6 +13,8 @@
 namespace {
 
 constexpr int kMouseBase = 256;
+// Not a key: while "held", the window has lost its focus (as far as input goes).
+constexpr int kUnfocus = kMouseBase + 3;
 
 struct Named {
     const char* name;
@@ -23,7 +26,7 @@ const Named kNames[] = {
     {"space", 32},       {"up", 38},           {"down", 40},         {"left", 37},       {"right", 39},
     {"shift", 16},       {"lshift", 160},      {"rshift", 161},      {"control", 17},    {"lcontrol", 162},
     {"rcontrol", 163},   {"mouseleft", kMouseBase + 0}, {"mousemiddle", kMouseBase + 1},
-    {"mouseright", kMouseBase + 2},
+    {"mouseright", kMouseBase + 2}, {"unfocus", kUnfocus},
 };
 
 std::unique_ptr<wsKeyScript> g_installed;
@@ -92,7 +95,12 @@ void wsKeyScript::advance(double seconds, wsInputManager& input) {
         int& holds = m_holds[e.code];
         // Overlapping presses of one key hold it until the last lets go.
         if (e.down ? holds++ != 0 : --holds != 0) continue;
-        if (e.code >= kMouseBase) {
+        if (e.code == kUnfocus) {
+            if (e.down)
+                input.deactivate();
+            else
+                input.activate();
+        } else if (e.code >= kMouseBase) {
             static const unsigned kDown[] = {wsMsgLButtonDown, wsMsgMButtonDown, wsMsgRButtonDown};
             static const unsigned kUp[] = {wsMsgLButtonUp, wsMsgMButtonUp, wsMsgRButtonUp};
             input.onMouseMessage((e.down ? kDown : kUp)[e.code - kMouseBase], 0);
@@ -102,7 +110,7 @@ void wsKeyScript::advance(double seconds, wsInputManager& input) {
     }
 }
 
-bool wsKeyScript::isHeld(int code) const { return code >= 0 && code < kMouseBase && m_holds[code] > 0; }
+bool wsKeyScript::isHeld(int code) const { return code >= 0 && code < int(std::size(m_holds)) && m_holds[code] > 0; }
 
 bool wsInstallKeyScriptFromEnvironment(std::string& error) {
     const char* path = std::getenv("PELMAR_KEY_SCRIPT");
@@ -123,3 +131,5 @@ void wsAdvanceKeyScript(double seconds, wsInputManager& input) {
 }
 
 bool wsKeyScriptHolds(int code) { return g_installed && g_installed->isHeld(code); }
+
+int wsKeyScriptMouseCode(int button) { return kMouseBase + button; }

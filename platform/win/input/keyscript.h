@@ -35,8 +35,9 @@ public:
     // Moves the clock on and sends every press and release now due to the
     // manager, in time order.
     void advance(double seconds, wsInputManager& input);
-    // Whether the script holds the key now (the system's key state for the
-    // modifiers and for letting go of keys the window never saw released).
+    // Whether the script holds the key or mouse button now (the system's key
+    // state for the modifiers and for letting go of keys the window never saw
+    // released, and the device's button state).
     bool isHeld(int code) const;
 
 private:
@@ -57,5 +58,8 @@ private:
 bool wsInstallKeyScriptFromEnvironment(std::string& error);
 // Advances the installed script and feeds the manager; nothing without one.
 void wsAdvanceKeyScript(double seconds, wsInputManager& input);
-// Whether the installed script holds the key now.
+// Whether the installed script holds the key now (a key code, or a mouse
+// button's script code).
 bool wsKeyScriptHolds(int code);
+// The script code of a mouse button (0 left, 1 middle, 2 right).
+int wsKeyScriptMouseCode(int button);

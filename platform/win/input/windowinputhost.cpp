@@ -11,6 +11,11 @@ wsWindow* mainWindow() { return wsWindow::instancePointer; }
 // A scripted key is held as the system would hold it.
 bool wsWindowInputHost::isKeyDown(int code) { return host::isKeyDown(code) || wsKeyScriptHolds(code); }
 
+// A button the key script holds is held as the device would hold it.
+bool wsWindowInputHost::isMouseButtonDown(int button) {
+    return host::isMouseButtonDown(button) || (button >= 0 && wsKeyScriptHolds(wsKeyScriptMouseCode(button)));
+}
+
 bool wsWindowInputHost::getWheelScrollLines(unsigned& lines) {
     lines = host::wheelScrollLines();
     return true;

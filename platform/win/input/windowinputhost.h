@@ -6,6 +6,7 @@ class wsWindowInputHost final : public wsInputHost {
 public:
     bool isKeyDown(int code) override;
     bool tracksAllKeys() override { return true; }
+    bool isMouseButtonDown(int button) override;
     // The host layer keeps reporting the mouse to the window while a button
     // is held, so capture needs no call of its own.
     void captureMouse() override {}

@@ -75,7 +75,10 @@ struct FakeHost : wsInputHost {
 
     bool tracksAll = false;  // like the window host: isKeyDown knows every key
 
+    std::map<int, bool> buttonsHeld;  // the mouse's own state, by button index
+
     bool isKeyDown(int code) override { return held[code]; }
+    bool isMouseButtonDown(int button) override { return buttonsHeld[button]; }
     bool tracksAllKeys() override { return tracksAll; }
     void captureMouse() override { ++captures; }
     void releaseMouse() override { ++releases; }

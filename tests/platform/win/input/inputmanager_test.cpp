@@ -205,6 +205,64 @@ TEST_F(ManagerFixture, DeactivationClearsStateButKeepsCapture) {
     EXPECT_TRUE(pads.enabled);
 }
 
+// A button held through a focus change: deactivation lets go of it, and the
+// activation finds it still held on the device. It reads as held again, with
+// no press, whether or not frames ran while the window was inactive; a button
+// let go meanwhile stays up, and a real press after the activation still counts.
+TEST(ManagerActivation, AButtonStillHeldAtActivationReadsAsHeldWithoutAPress) {
+    FakePads pads;
+    constexpr int kLeft = 256, kRight = 258;
+    const struct {
+        const char* name;
+        bool framesWhileInactive;
+        bool leftHeldAtActivation, rightHeldAtActivation;
+        bool pressLeftAfter;
+        bool leftDown, leftPressed, rightDown;
+    } cases[] = {
+        {"held through", false, true, false, false, true, false, false},
+        {"held through with frames between", true, true, false, false, true, false, false},
+        {"let go while inactive", true, false, false, false, false, false, false},
+        {"only the other button held", false, false, true, false, false, false, true},
+        {"pressed again after", false, true, false, true, true, true, false},
+    };
+    for (const auto& c : cases) {
+        FakeHost caseHost;
+        wsInputManager m;
+        m.createDevices();
+        m.activate();
+        wsInputPC& pc = *m.device(0)->pc();
+        m.onMouseMessage(wsMsgLButtonDown, 0);
+        m.onMouseMessage(wsMsgRButtonDown, 0);
+        m.update(0.016f);
+        m.update(0.016f);
+        ASSERT_TRUE(pc.isDown(kLeft)) << c.name;
+        m.deactivate();
+        if (c.framesWhileInactive) {
+            m.update(0.016f);
+            EXPECT_FALSE(pc.isDown(kLeft)) << c.name;
+        }
+        caseHost.buttonsHeld[0] = c.leftHeldAtActivation;
+        caseHost.buttonsHeld[2] = c.rightHeldAtActivation;
+        m.activate();
+        if (c.pressLeftAfter) {
+            m.onMouseMessage(wsMsgLButtonUp, 0);
+            m.onMouseMessage(wsMsgLButtonDown, 0);
+        }
+        m.update(0.016f);
+        EXPECT_EQ(c.leftDown, pc.isDown(kLeft)) << c.name;
+        EXPECT_EQ(c.leftPressed, pc.wasPressed(kLeft)) << c.name;
+        EXPECT_EQ(c.rightDown, pc.isDown(kRight)) << c.name;
+        EXPECT_FALSE(pc.wasPressed(kRight)) << c.name;
+        // The hold goes on in the frames after, until the button is let go.
+        m.update(0.016f);
+        EXPECT_EQ(c.leftDown, pc.isDown(kLeft)) << c.name;
+        EXPECT_FALSE(pc.wasPressed(kLeft)) << c.name;
+        m.onMouseMessage(wsMsgLButtonUp, 0);
+        m.update(0.016f);
+        EXPECT_FALSE(pc.isDown(kLeft)) << c.name;
+    }
+}
+
 TEST_F(ManagerFixture, KeyboardStandsInForPlayerZeroPad) {
     manager.onKeyMessage(wsMsgKeyDown, 38);  // Up: bound to engine bit 0x40
     manager.onKeyMessage(wsMsgKeyDown, wsKeySpace);

@@ -81,4 +81,35 @@ TEST_F(ScriptFixture, PressesReachTheDeviceOnTheScriptClock) {
     EXPECT_FALSE(script.isHeld(40));
 }
 
+// "Unfocus" takes the focus away for its hold: the manager is deactivated
+// (every key and button let go) and activated again after. A mouse button
+// the script holds meanwhile is still held by the script, as the device
+// would hold it, so the window host reads it as held at the activation.
+TEST_F(ScriptFixture, UnfocusDeactivatesForItsHoldAndTheScriptStillHoldsItsButtons) {
+    std::vector<wsKeyPress> presses;
+    std::string error;
+    ASSERT_TRUE(wsParseKeyScript("0.01 MouseLeft 1\n0.05 unfocus 0.05\n", presses, error)) << error;
+    ASSERT_EQ(presses.size(), 2u);
+    wsKeyScript script(presses);
+    const int left = wsKeyScriptMouseCode(0);
+    const struct {
+        double until;
+        bool active, leftHeldByManager, leftHeldByScript;
+    } steps[] = {
+        {0.02, true, true, true},
+        {0.06, false, false, true},
+        {0.09, false, false, true},
+        {0.11, true, false, true},  // the fake host holds no button: nothing read again here
+        {1.2, true, false, false},
+    };
+    double clock = 0.0;
+    for (const auto& s : steps) {
+        script.advance(s.until - clock, manager);
+        clock = s.until;
+        EXPECT_EQ(s.active, manager.isActive()) << s.until;
+        EXPECT_EQ(s.leftHeldByManager, manager.mouseButton(0) != 0) << s.until;
+        EXPECT_EQ(s.leftHeldByScript, script.isHeld(left)) << s.until;
+    }
+}
+
 }  // namespace
