@@ -753,6 +753,45 @@ TEST_F(keyboardFlow, TheQuitBoxsPromptsStandApart) {
     EXPECT_LE(select[0]->right, right) << drawaudit::describe(*select[0]);
 }
 
+// The quit question on a slow machine (three steps a frame, a tenth of a
+// second of game time each frame), asked, answered no and asked again: each
+// time the box shows both prompts with their keys, inside the box.
+TEST_F(keyboardFlow, TheQuitBoxShowsItsPromptsOnASlowMachineAndWhenAskedAgain) {
+    std::ofstream(work + "/walk.keys") << "18.5 Return 0.1\n20.5 Return 0.1\n"
+                                          "23 Escape 0.1\n24 Down 0.1\n25 Down 0.1\n26 Return 0.1\n"  // asked
+                                          "28 Escape 0.1\n"                                           // no
+                                          "30 Return 0.1\n";                                          // asked again
+    gameRun game(work, {"PELMAR_EVENT=hub:green", "PELMAR_FIXED_STEP=0.033333,3", "PELMAR_KEY_SCRIPT=" + work + "/walk.keys",
+                        "PELMAR_CAPTURE=window:quitfirst@275,window:quitagain@315"});
+    ASSERT_TRUE(game.waitFor("pelmar: captured quitagain.bmp", 400)) << game.output;
+    EXPECT_EQ(game.closeAndWait(), 0);
+    for (const std::string& fault : e2e::runLogFaults(game.output)) ADD_FAILURE() << fault;
+    const std::vector<std::string> states = stateLines(game.output);
+    EXPECT_EQ(std::count(states.begin(), states.end(), "20 gaPauseMenu -> 25 gaConfirmMenu"), 2) << game.output;
+    EXPECT_EQ(std::count(states.begin(), states.end(), "25 gaConfirmMenu -> 20 gaPauseMenu"), 1) << game.output;
+    for (const char* name : {"quitfirst", "quitagain"}) {
+        SCOPED_TRACE(name);
+        const e2e::CheckedPicture box = e2e::checkPicture(work, "keyboardFlow", name);
+        ASSERT_EQ(box.drawList.textsWith("desktop").size(), 1u);
+        const std::vector<const drawaudit::Item*> tiles = box.drawList.sprites("grid");
+        ASSERT_FALSE(tiles.empty());
+        float left = tiles[0]->left, right = tiles[0]->right, top = tiles[0]->top, bottom = tiles[0]->bottom;
+        for (const drawaudit::Item* t : tiles) {
+            left = std::min(left, t->left);
+            right = std::max(right, t->right);
+            top = std::min(top, t->top);
+            bottom = std::max(bottom, t->bottom);
+        }
+        for (const char* prompt : {"[Escape]", "[Return]"}) {
+            const std::vector<const drawaudit::Item*> found = box.drawList.textsWith(prompt);
+            ASSERT_EQ(found.size(), 1u) << prompt;
+            const drawaudit::Item& t = *found[0];
+            EXPECT_TRUE(t.left >= left && t.right <= right && t.top >= top && t.bottom <= bottom)
+                << drawaudit::describe(t) << " outside the box";
+        }
+    }
+}
+
 // The paint shop on a locked livery: "Press [G] to buy this livery" stands
 // inside the shop's panel (its border, the largest piece of its sheet).
 TEST_F(keyboardFlow, ThePaintShopsBuyPromptStandsInItsPanel) {
