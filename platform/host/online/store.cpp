@@ -1,5 +1,7 @@
 #include "platform/host/online/store.h"
 
+#include "platform/host/online/setaside.h"
+
 #include <sqlite3.h>
 
 #include <atomic>
@@ -9,10 +11,6 @@
 #include <filesystem>
 #include <system_error>
 
-#include <fcntl.h>
-#include <stdio.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace hostonline {
 
@@ -25,7 +23,8 @@ namespace {
 bool isDamage(int code) { return (code & 0xFF) == SQLITE_CORRUPT || (code & 0xFF) == SQLITE_NOTADB; }
 
 // Test hook: the next injectedTimes opens fail with injectedCode where the
-// statements are prepared.
+// statements are prepared, as if the library had refused the first one, and
+// take the failure path a real refusal takes.
 std::atomic<int> injectedCode{0};
 std::atomic<int> injectedTimes{0};
 
@@ -37,64 +36,6 @@ bool takeInjectedFailure(int& code) {
             return true;
         }
     return false;
-}
-
-bool standsThere(const std::string& path) {
-    struct stat st;
-    return ::lstat(path.c_str(), &st) == 0 || errno != ENOENT;
-}
-
-// Renames, never over what stands at the new name (EEXIST then). 0 or errno.
-int renameNoReplace(const std::string& from, const std::string& to) {
-    if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return 0;
-    if (errno != EINVAL && errno != ENOSYS) return errno;
-    // A file system without the flag: a new link fails on an existing name.
-    if (::link(from.c_str(), to.c_str()) != 0) return errno;
-    ::unlink(from.c_str());
-    return 0;
-}
-
-constexpr const char* kJournals[] = {"-wal", "-shm"};
-
-// Moves the database at `from` and those of its journal files that stand there
-// to `to`, never over anything. All or nothing: on a failure what moved goes
-// back. 0 or errno.
-int moveWithJournals(const std::string& from, const std::string& to) {
-    if (int err = renameNoReplace(from, to)) return err;
-    std::vector<std::string> moved{""};
-    for (const char* suffix : kJournals) {
-        if (!standsThere(from + suffix)) continue;
-        if (int err = renameNoReplace(from + suffix, to + suffix)) {
-            for (const std::string& back : moved) renameNoReplace(to + back, from + back);
-            return err;
-        }
-        moved.push_back(suffix);
-    }
-    return 0;
-}
-
-// Renames the damaged database and its journal files to the first free name of
-// "<path>.damaged", "<path>.damaged.2", ...; never over an earlier one.
-bool setAside(const std::string& path, std::string& aside, std::error_code& ec) {
-    for (int n = 1; n < 1000; ++n) {
-        aside = path + ".damaged" + (n == 1 ? std::string() : "." + std::to_string(n));
-        bool taken = standsThere(aside);
-        for (const char* suffix : kJournals) taken = taken || standsThere(aside + suffix);
-        if (taken) continue;
-        const int err = moveWithJournals(path, aside);
-        if (err == EEXIST) continue;  // taken since it was looked at
-        ec.assign(err, std::generic_category());
-        return err == 0;
-    }
-    ec = std::make_error_code(std::errc::file_exists);
-    aside = path + ".damaged.N";
-    return false;
-}
-
-// Removes a fresh database that could not be used, with its journal files.
-void removeFresh(const std::string& path) {
-    ::unlink(path.c_str());
-    for (const char* suffix : kJournals) ::unlink((path + suffix).c_str());
 }
 
 // The schema. An entry's order key is the score, negated on boards where higher is
@@ -181,7 +122,8 @@ bool runDone(sqlite3_stmt* s) { return s && sqlite3_step(s) == SQLITE_DONE; }
 // Why the file's layout is not the game's, or empty when it is: every table
 // and index of the game's schema that the file holds by name must be of the
 // same kind, and every such table must have the game's columns exactly.
-// Tables of other names are no concern of the game's. False when the
+// Tables of other names beside the game's are no concern of the game's, but a
+// file holding tables and none of the game's is not the game's file. False when the
 // question itself failed (code then holds the reason).
 bool foreignLayout(sqlite3* db, std::string& why, int& code) {
     why.clear();
@@ -205,6 +147,7 @@ bool foreignLayout(sqlite3* db, std::string& why, int& code) {
         return rc == SQLITE_DONE ? SQLITE_OK : (on == db ? sqlite3_extended_errcode(db) : rc);
     };
     std::vector<std::string> objects, found, want, have;
+    int gameTables = 0;
     if (code == SQLITE_OK)
         code = rows(reference, "SELECT type, name FROM sqlite_master WHERE name NOT LIKE 'sqlite_%'", "", objects);
     for (size_t i = 0; code == SQLITE_OK && why.empty() && i < objects.size(); ++i) {
@@ -213,6 +156,7 @@ bool foreignLayout(sqlite3* db, std::string& why, int& code) {
         name.pop_back();
         code = rows(db, "SELECT type FROM sqlite_master WHERE lower(name) = lower(?1)", name, found);
         if (code != SQLITE_OK || found.empty()) continue;
+        if (type == "table") ++gameTables;
         if (found[0] != type + '\0') {
             why = "'" + name + "' is a " + found[0].substr(0, found[0].size() - 1) + ", not the game's " + type;
             break;
@@ -223,6 +167,12 @@ bool foreignLayout(sqlite3* db, std::string& why, int& code) {
         code = rows(reference, pragma, "", want);
         if (code == SQLITE_OK) code = rows(db, pragma, "", have);
         if (code == SQLITE_OK && want != have) why = "the table '" + name + "' is not the game's";
+    }
+    // A file with tables of its own and none of the game's is another program's.
+    if (code == SQLITE_OK && why.empty() && gameTables == 0) {
+        code = rows(db, "SELECT name FROM sqlite_master WHERE type IN ('table', 'view') AND name NOT LIKE 'sqlite_%'",
+                    "", found);
+        if (code == SQLITE_OK && !found.empty()) why = "it holds tables of its own and none of the game's";
     }
     if (reference) sqlite3_close(reference);
     return code == SQLITE_OK;
@@ -238,6 +188,15 @@ void injectOpenFailure(int code, int times) {
 Store::~Store() { close(); }
 
 bool Store::open(const std::string& path) {
+    // A move of the files that a kill cut short is finished first, so that the
+    // database is never opened without its journal.
+    if (!settleCutShortMoves(path)) {
+        std::fprintf(stderr,
+                     "pelmar: the online database %s cannot be used: a move of its files was cut short and cannot "
+                     "be finished\n",
+                     path.c_str());
+        return false;
+    }
     std::string cause;
     bool damaged = false;
     if (openOnce(path, cause, damaged)) return true;
@@ -245,11 +204,10 @@ bool Store::open(const std::string& path) {
         std::fprintf(stderr, "pelmar: the online database %s cannot be used: %s\n", path.c_str(), cause.c_str());
         return false;
     }
-    std::string aside;
-    std::error_code ec;
-    if (!setAside(path, aside, ec)) {
+    std::string aside, why, note;
+    if (!setAside(path, aside, why, note)) {
         std::fprintf(stderr, "pelmar: the online database %s is damaged (%s) and could not be set aside as %s: %s\n",
-                     path.c_str(), cause.c_str(), aside.c_str(), ec.message().c_str());
+                     path.c_str(), cause.c_str(), aside.c_str(), why.c_str());
         return false;
     }
     std::fprintf(stderr, "pelmar: the online database %s is damaged (%s): kept as %s, a fresh one is started\n",
@@ -259,8 +217,9 @@ bool Store::open(const std::string& path) {
     // A fresh file that fails too shows the fault is not the file's: the
     // player's file goes back under its name, as it was.
     close();
-    removeFresh(path);
-    const int err = moveWithJournals(aside, path);
+    int err = removeFresh(path);
+    std::string detail = err ? "the fresh file cannot be removed: " + std::string(std::strerror(err)) : "";
+    if (err == 0) err = moveDatabase(aside, path, detail);
     if (err == 0)
         std::fprintf(stderr,
                      "pelmar: the fresh online database %s cannot be used either (%s): the file kept as %s is put "
@@ -270,7 +229,7 @@ bool Store::open(const std::string& path) {
         std::fprintf(stderr,
                      "pelmar: the fresh online database %s cannot be used either (%s), and the file kept as %s could "
                      "not be put back: %s\n",
-                     path.c_str(), freshCause.c_str(), aside.c_str(), std::strerror(err));
+                     path.c_str(), freshCause.c_str(), aside.c_str(), detail.c_str());
     return false;
 }
 
@@ -279,7 +238,8 @@ bool Store::openOnce(const std::string& path, std::string& cause, bool& damaged)
     damaged = false;
     // Takes the connection's reason, then gives up the connection.
     auto fail = [&](int code) {
-        cause = m_db ? sqlite3_errmsg(m_db) : sqlite3_errstr(code);
+        // The connection's own words when they are about this failure.
+        cause = m_db && sqlite3_extended_errcode(m_db) == code ? sqlite3_errmsg(m_db) : sqlite3_errstr(code);
         damaged = isDamage(code);
         close();
         return false;
@@ -327,14 +287,10 @@ bool Store::openOnce(const std::string& path, std::string& cause, bool& damaged)
     if (code != SQLITE_OK) return fail(code);
     code = sqlite3_exec(m_db, kSchema, nullptr, nullptr, nullptr);
     if (code != SQLITE_OK) return fail(code);
-    if (takeInjectedFailure(code)) {
-        close();
-        cause = sqlite3_errstr(code);
-        damaged = isDamage(code);
-        return false;
-    }
     for (int i = 0; i < kStatementCount; ++i) {
-        code = sqlite3_prepare_v3(m_db, kStatementText[i], -1, SQLITE_PREPARE_PERSISTENT, &m_statements[i], nullptr);
+        if (i > 0 || !takeInjectedFailure(code))
+            code = sqlite3_prepare_v3(m_db, kStatementText[i], -1, SQLITE_PREPARE_PERSISTENT, &m_statements[i],
+                                      nullptr);
         if (code != SQLITE_OK) return fail(code);
     }
     sqlite3_stmt* maxSeq = nullptr;

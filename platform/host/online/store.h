@@ -41,11 +41,13 @@ public:
 
     // Opens (creating when missing) the database at path, makes the tables and adds the
     // game's achievements and boards when absent. A damaged database (not a database,
-    // malformed, failing its quick check, of another layout, or a folder at its name)
+    // malformed, failing its quick check, of another layout, holding tables but none of
+    // the game's, or a folder at its name)
     // is named once on stderr with its cause, renamed to the first free name of
-    // "<path>.damaged", "<path>.damaged.2", ... beside it (with its journal files;
-    // nothing is deleted or overwritten) and a fresh one is made in its place; when the
-    // fresh one cannot be used either, the damaged file is put back and that is said.
+    // "<path>.damaged", "<path>.damaged.2", ... beside it (with its journal files, all
+    // or nothing even under a kill; nothing is deleted or overwritten) and a fresh one
+    // is made in its place; when the fresh one cannot be used either, the damaged file
+    // is put back and that is said. A move that a kill cut short is finished first.
     // Any other failure leaves the file where it is. False when no database can be
     // used; the reason is on stderr.
     bool open(const std::string& path);

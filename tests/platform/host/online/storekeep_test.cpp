@@ -149,8 +149,9 @@ TEST_F(OnlineStoreKeep, ASoundDatabaseStaysWhateverElseFails) {
     }
 }
 
-// A file is "not the game's" only when a name of the game's schema stands for
-// something else in it; tables of other names are left alone.
+// A file is "not the game's" when a name of the game's schema stands for
+// something else in it, or when it holds tables and none of the game's; tables
+// of other names beside the game's are left alone.
 TEST_F(OnlineStoreKeep, OnlyALayoutThatIsNotTheGamesIsSetAside) {
     const struct {
         const char* label;
@@ -162,6 +163,10 @@ TEST_F(OnlineStoreKeep, OnlyALayoutThatIsNotTheGamesIsSetAside) {
         {"a view named like a table",
          "DROP TABLE friends; CREATE VIEW friends AS SELECT 1 AS user_id, 2 AS friend_id, 3 AS ordinal;", true},
         {"a column of another type", "DROP TABLE unlocked; CREATE TABLE unlocked(user_id TEXT, name TEXT);", true},
+        {"only tables of its own",
+         "DROP TABLE users; DROP TABLE friends; DROP TABLE achievements; DROP TABLE unlocked; DROP TABLE boards;"
+         " DROP TABLE entries; CREATE TABLE notes(text TEXT); INSERT INTO notes VALUES('mine');",
+         true},
         {"a table of its own beside", "CREATE TABLE notes(text TEXT); INSERT INTO notes VALUES('mine');", false},
         {"an index of its own beside", "CREATE INDEX by_score ON entries(score);", false},
     };
