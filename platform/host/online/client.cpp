@@ -179,16 +179,22 @@ CallHandle Client::findLeaderboard(const std::string& name) {
     return call;
 }
 
+void Client::tellScoreLost(int32_t score) const {
+    // The player hears of a score that is lost when it is lost, not only from
+    // the start-up's line about the database.
+    if (m_databaseFailed || !m_store.isOpen())
+        std::fprintf(stderr, "pelmar: the score %d cannot be stored: the online database cannot be used\n", score);
+    else
+        std::fprintf(stderr, "pelmar: the score %d could not be stored in the online database\n", score);
+}
+
 CallHandle Client::uploadLeaderboardScore(uint64_t board, int method, int32_t score) {
     CallHandle call = s_nextHandle++;
     LeaderboardScoreUploaded result;
     result.board = board;
     result.score = score;
     bool io = storageFails();
-    // The player hears of a score that is lost when it is lost, not only from
-    // the start-up's line about the database.
-    if (m_databaseFailed || !m_store.isOpen())
-        std::fprintf(stderr, "pelmar: the score %d cannot be stored: the online database cannot be used\n", score);
+    if (m_databaseFailed || !m_store.isOpen()) tellScoreLost(score);
     if (!io && !faults().uploadRefused && board) {
         bool changed = false;
         result.success = m_store.upload(board, m_userId, method, score, changed) ? 1 : 0;

@@ -110,6 +110,9 @@ public:
 
     CallHandle findLeaderboard(const std::string& name);
     CallHandle uploadLeaderboardScore(uint64_t board, int method, int32_t score);
+    // One line on stderr for a score that storage failed to keep, wherever on its
+    // way (finding its board or storing it) the failure came.
+    void tellScoreLost(int32_t score) const;
     CallHandle downloadLeaderboardEntries(uint64_t board, int request, int start, int end);
     bool getDownloadedLeaderboardEntry(uint64_t entries, int index, LeaderboardEntry& out);
 

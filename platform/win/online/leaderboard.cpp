@@ -318,6 +318,9 @@ void wsNetworkLeaderboard::startPending(uint64_t handle) {
 void wsNetworkLeaderboard::onFind(int32_t board, const hostonline::LeaderboardFindResult& result, bool io) {
     if (!current) return;
     if (io || !result.found) {
+        // A score whose board cannot be found because storage failed is lost here.
+        if (io && pending == Pending::upload)
+            if (Client* client = Client::instance()) client->tellScoreLost(pendingScore);
         pending = Pending::none;
         finish(true);
         return;

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <sqlite3.h>
+
 #include <cstring>
 #include <memory>
 #include <string>
@@ -408,6 +410,62 @@ TEST(OnlineLeaderboard, ADatabaseThatCannotBeOpenedActsAsAnIOFailure) {
     service->uploadScoreFloat(tx, 1, 1.0f, 0);
     world.pump(2);
     EXPECT_TRUE(tx->isFinished() && tx->hasFailed());
+}
+
+// A score that storage loses is told once, when it is lost, whether the
+// database was unusable from the start (the board is never found) or the
+// failure comes as the score goes in; a stored score is not talked about.
+TEST(OnlineLeaderboard, AScoreLostToStorageIsToldWhenItIsLost) {
+    enum class Storage { unusable, refusesScores, sound };
+    const struct {
+        const char* label;
+        Storage storage;
+        const char* told;  // null: nothing
+    } cases[] = {
+        {"unusable from the start", Storage::unusable, "pelmar: the score 4321 cannot be stored: the online database "
+                                                       "cannot be used\n"},
+        {"refusing the score", Storage::refusesScores, "pelmar: the score 4321 could not be stored in the online "
+                                                       "database\n"},
+        {"sound", Storage::sound, nullptr},
+    };
+    for (const auto& c : cases) {
+        OnlineWorld world;
+        std::string folder = world.folder.path;
+        if (c.storage == Storage::unusable) {
+            // The save folder is a file: nothing can be made in it.
+            folder += "/file";
+            FILE* f = std::fopen(folder.c_str(), "w");
+            ASSERT_TRUE(f);
+            std::fclose(f);
+        } else {
+            world.board(1);
+            world.seedStore.close();
+            if (c.storage == Storage::refusesScores) {
+                sqlite3* db = nullptr;
+                const std::string path = folder + "/" + hostonline::kDatabaseName;
+                ASSERT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
+                EXPECT_EQ(sqlite3_exec(db, "CREATE TRIGGER refuse BEFORE INSERT ON entries BEGIN"
+                                           " SELECT RAISE(ABORT, 'no scores'); END;",
+                                       nullptr, nullptr, nullptr),
+                          SQLITE_OK);
+                sqlite3_close(db);
+            }
+        }
+        wsNetwork::create();
+        wsNetworkLeaderboard* service = wsNetworkLeaderboard::instance();
+        ::testing::internal::CaptureStderr();
+        service->initStatistics(folder.c_str());
+        world.pump();
+        ::testing::internal::GetCapturedStderr();
+        ::testing::internal::CaptureStderr();
+        Tx tx;
+        service->uploadScore(tx, 1, 4321, 0);
+        world.pump(2);
+        const std::string told = ::testing::internal::GetCapturedStderr();
+        EXPECT_EQ(told, c.told ? c.told : "") << c.label;
+        ASSERT_TRUE(tx) << c.label;
+        EXPECT_EQ(tx->isFinished() && tx->hasFailed(), c.told != nullptr) << c.label;
+    }
 }
 
 }  // namespace
