@@ -66,10 +66,20 @@ int WinMain(void* instance, void*, const char* commandLine, int showCommand) {
     // there is one.
     host::installCloseSignalHandlers();
     // One instance at a time; the lock goes with the process.
-    if (g_instanceLock.acquire("PELMAR") == host::InstanceLockResult::AlreadyHeld) {
+    const host::InstanceLockResult locked = g_instanceLock.acquire("PELMAR");
+    if (locked == host::InstanceLockResult::AlreadyHeld) {
         std::fprintf(stderr, "pelmar: another copy of the game is running (it holds the lock file %s)\n",
                      g_instanceLock.path().c_str());
         return kExitSecondInstance;
+    }
+    // Without the lock nothing keeps a second copy off the same profile: the game
+    // does not start, and says what stands in the way.
+    if (locked != host::InstanceLockResult::Acquired) {
+        std::fprintf(stderr,
+                     "pelmar: the game does not start: the lock file %s, which keeps a second copy off the same "
+                     "profile, cannot be used: %s\n",
+                     g_instanceLock.path().c_str(), g_instanceLock.failure().c_str());
+        return kExitFailure;
     }
 
     int64_t frequency = 0;
