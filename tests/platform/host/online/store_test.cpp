@@ -10,13 +10,15 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <random>
 #include <string>
+#include <vector>
 
 #include <fcntl.h>
-#include <linux/fs.h>
-#include <sys/ioctl.h>
+#include <linux/capability.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
@@ -139,20 +141,31 @@ int32_t keptScore(hostonline::Store& store) {
     return entries[0].score;
 }
 
-// Sets or clears the file's immutable flag (which holds even against root); false
-// when the file system or the rights do not allow it.
-bool setImmutable(const std::string& path, bool on) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return false;
-    int flags = 0;
-    bool ok = ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
-    if (ok) {
-        flags = on ? (flags | FS_IMMUTABLE_FL) : (flags & ~FS_IMMUTABLE_FL);
-        ok = ::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
+// Root reads and writes past a file's mode. While one of these stands, this
+// thread is held to the mode like any user: the two capabilities that pass the
+// mode by are out of its effective set (capabilities are the thread's own).
+class HeldToFileModes {
+public:
+    HeldToFileModes() {
+        if (::geteuid() != 0) return;
+        m_header.version = _LINUX_CAPABILITY_VERSION_3;
+        m_header.pid = 0;
+        if (::syscall(SYS_capget, &m_header, m_saved) != 0) return;
+        __user_cap_data_struct lowered[2] = {m_saved[0], m_saved[1]};
+        lowered[0].effective &= ~((1u << CAP_DAC_OVERRIDE) | (1u << CAP_DAC_READ_SEARCH));
+        m_lowered = ::syscall(SYS_capset, &m_header, lowered) == 0;
     }
-    ::close(fd);
-    return ok;
-}
+    ~HeldToFileModes() {
+        if (m_lowered) ::syscall(SYS_capset, &m_header, m_saved);
+    }
+    HeldToFileModes(const HeldToFileModes&) = delete;
+    HeldToFileModes& operator=(const HeldToFileModes&) = delete;
+
+private:
+    __user_cap_header_struct m_header{};
+    __user_cap_data_struct m_saved[2]{};
+    bool m_lowered = false;
+};
 
 // A sound database the game cannot use just now -- held by another program, or
 // not writable -- is no damage: it stays at its name, nothing is set aside, the
@@ -166,6 +179,7 @@ TEST(OnlineStore, ASoundDatabaseThatCannotBeUsedStaysInPlaceWithItsScores) {
                  {Hold::readOnly, "read-only"},
                  {Hold::busy, "busy with another connection's write"}};
     const fs::path root = fs::temp_directory_path() / ("pelmar-onlinestore-held-" + std::to_string(::getpid()));
+    std::vector<std::string> cannotHold;  // rows whose hold could not be made here
     for (const auto& c : cases) {
         const fs::path folder = root / c.label;
         fs::remove_all(folder);
@@ -191,12 +205,7 @@ TEST(OnlineStore, ASoundDatabaseThatCannotBeUsedStaysInPlaceWithItsScores) {
             case Hold::readOnly:
                 sqlite3_close(other);
                 other = nullptr;
-                ::chmod(path.c_str(), 0444);
-                if (::geteuid() == 0 && !setImmutable(path, true)) {
-                    ::chmod(path.c_str(), 0644);
-                    std::printf("skipped: %s (no immutable flag here, and root writes read-only files)\n", c.label);
-                    continue;
-                }
+                ASSERT_EQ(::chmod(path.c_str(), 0444), 0);
                 break;
             case Hold::busy:
                 ASSERT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE; INSERT INTO users(id, name) VALUES(99, 'holder');",
@@ -207,10 +216,23 @@ TEST(OnlineStore, ASoundDatabaseThatCannotBeUsedStaysInPlaceWithItsScores) {
         }
         const std::string before = readAll(path);
 
+        std::optional<HeldToFileModes> held;
+        if (c.hold == Hold::readOnly) {
+            held.emplace();
+            const int fd = ::open(path.c_str(), O_WRONLY | O_CLOEXEC);
+            if (fd >= 0) {
+                ::close(fd);
+                held.reset();
+                ::chmod(path.c_str(), 0644);
+                cannotHold.push_back(c.label);
+                continue;
+            }
+        }
         ::testing::internal::CaptureStderr();
         hostonline::Store store;
         const bool opened = store.open(path);
         const std::string told = ::testing::internal::GetCapturedStderr();
+        held.reset();
         EXPECT_FALSE(opened) << c.label << ": " << told;
         EXPECT_NE(told.find("pelmar: the online database " + path + " cannot be used: "), std::string::npos)
             << c.label << ": " << told;
@@ -226,7 +248,6 @@ TEST(OnlineStore, ASoundDatabaseThatCannotBeUsedStaysInPlaceWithItsScores) {
 
         // Free again: the same file opens with its score.
         if (c.hold == Hold::readOnly) {
-            setImmutable(path, false);
             ::chmod(path.c_str(), 0644);
         } else {
             if (c.hold == Hold::busy) sqlite3_exec(other, "ROLLBACK;", nullptr, nullptr, nullptr);
@@ -237,6 +258,7 @@ TEST(OnlineStore, ASoundDatabaseThatCannotBeUsedStaysInPlaceWithItsScores) {
         store.close();
     }
     fs::remove_all(root);
+    if (!cannotHold.empty()) GTEST_SKIP() << "the file stayed writable for the row \"" << cannotHold[0] << "\"";
 }
 
 }  // namespace
