@@ -57,16 +57,49 @@ struct SampleLevel {
     std::string design;  // the scenes the level loads
 };
 
-// The hub and every (art, design) pair of the career file.
-std::vector<SampleLevel> sampleLevels(const std::string& progression, size_t& designs) {
+// The text with its Lua comments blanked out (the career file's strings hold no "--").
+std::string withoutComments(std::string text) {
+    for (size_t at = text.find("--"); at != std::string::npos; at = text.find("--", at)) {
+        const size_t end = text.find('\n', at);
+        const size_t stop = end == std::string::npos ? text.size() : end;
+        std::fill(text.begin() + static_cast<std::ptrdiff_t>(at), text.begin() + static_cast<std::ptrdiff_t>(stop), ' ');
+        at = stop;
+    }
+    return text;
+}
+
+// The hub and every (art, design) pair of the career file. Each event is the
+// innermost table holding a "design"; its "art" is looked for in that table
+// whatever the order of the fields. `designs` counts the events read, and the
+// design of every event without an art goes to `unpaired`.
+std::vector<SampleLevel> sampleLevels(const std::string& progression, size_t& designs,
+                                      std::vector<std::string>* unpaired = nullptr) {
     std::vector<SampleLevel> out{{"hub", "hub"}};
-    static const std::regex design(R"re(\bdesign\s*=)re");
-    designs = size_t(std::distance(std::sregex_iterator(progression.begin(), progression.end(), design),
-                                   std::sregex_iterator()));
-    static const std::regex pair(R"re(\bart\s*=\s*"([^"]+)"[^}]*?\bdesign\s*=\s*"([^"]+)")re");
-    for (auto it = std::sregex_iterator(progression.begin(), progression.end(), pair); it != std::sregex_iterator();
-         ++it) {
-        const SampleLevel l{(*it)[1].str(), (*it)[2].str()};
+    const std::string text = withoutComments(progression);
+    static const std::regex design(R"re(\bdesign\s*=\s*"([^"]+)")re");
+    static const std::regex art(R"re(\bart\s*=\s*"([^"]+)")re");
+    designs = 0;
+    for (auto it = std::sregex_iterator(text.begin(), text.end(), design); it != std::sregex_iterator(); ++it) {
+        ++designs;
+        // The event's table: from the nearest unmatched "{" before the field to its "}".
+        size_t open = static_cast<size_t>(it->position(0));
+        for (int depth = 0; open > 0; ) {
+            const char c = text[--open];
+            if (c == '}') ++depth;
+            if (c == '{' && depth-- == 0) break;
+        }
+        size_t close = static_cast<size_t>(it->position(0));
+        for (int depth = 0; close < text.size(); ++close) {
+            if (text[close] == '{') ++depth;
+            if (text[close] == '}' && depth-- == 0) break;
+        }
+        const std::string event = text.substr(open, close - open);
+        std::smatch found;
+        if (!std::regex_search(event, found, art)) {
+            if (unpaired) unpaired->push_back((*it)[1].str());
+            continue;
+        }
+        const SampleLevel l{found[1].str(), (*it)[1].str()};
         if (std::none_of(out.begin(), out.end(),
                          [&](const SampleLevel& o) { return o.art == l.art && o.design == l.design; }))
             out.push_back(l);
@@ -125,8 +158,11 @@ TEST_F(SampleDeathPlanes, EverySampleLevelCatchesAFallJustUnderItsGround) {
     ASSERT_FALSE(source().empty()) << "PELMAR_SOURCE_DIR is not set";
     ASSERT_TRUE(fs::exists(stage() / "scenes")) << "the data stage is not built: " << stage();
     size_t designs = 0;
-    const std::vector<SampleLevel> levels = sampleLevels(readText(source() + "/data/config/progression.lua"), designs);
+    std::vector<std::string> unpaired;
+    const std::vector<SampleLevel> levels =
+        sampleLevels(readText(source() + "/data/config/progression.lua"), designs, &unpaired);
     ASSERT_GT(designs, 0u);
+    for (const std::string& d : unpaired) ADD_FAILURE() << "an event of the design " << d << " names no art";
     // The hub, the loop, the drag strip and the special events' levels at least.
     ASSERT_GE(levels.size(), 10u);
     std::set<std::string> checked;
@@ -152,6 +188,36 @@ TEST_F(SampleDeathPlanes, EverySampleLevelCatchesAFallJustUnderItsGround) {
     }
     EXPECT_TRUE(checked.count("hub"));
     EXPECT_TRUE(checked.count("tst_e1"));
+}
+
+// Every event is paired whatever the order of its fields; one without an art
+// is named, never dropped.
+TEST(SampleDeathPlaneEvents, EveryEventIsPairedWhateverTheOrderOfItsFields) {
+    const struct {
+        const char* label;
+        const char* text;
+        std::vector<std::string> pairs;  // "art/design" after the hub's
+        std::vector<std::string> unpaired;
+    } cases[] = {
+        {"art first", "p = { g = { e1 = { art = \"a1\", design = \"d1\", goals = { {1, 2, 3} } } } }", {"a1/d1"}, {}},
+        {"design first", "p = { g = { e1 = { design = \"d2\", goals = { {1, 2, 3} }, art = \"a2\" } } }", {"a2/d2"},
+         {}},
+        {"no art", "p = { g = { e1 = { design = \"d3\" }, e2 = { art = \"a4\", design = \"d4\" } } }", {"a4/d4"},
+         {"d3"}},
+        {"art of the next event only", "p = { g = { e1 = { design = \"d5\", goals = { {1} } },\n"
+                                       "  e2 = { art = \"a6\", design = \"d6\" } } } -- art = \"a7\"",
+         {"a6/d6"}, {"d5"}},
+    };
+    for (const auto& c : cases) {
+        size_t designs = 0;
+        std::vector<std::string> unpaired;
+        const std::vector<SampleLevel> levels = sampleLevels(c.text, designs, &unpaired);
+        std::vector<std::string> pairs;
+        for (size_t i = 1; i < levels.size(); ++i) pairs.push_back(levels[i].art + "/" + levels[i].design);
+        EXPECT_EQ(pairs, c.pairs) << c.label;
+        EXPECT_EQ(unpaired, c.unpaired) << c.label;
+        EXPECT_EQ(designs, c.pairs.size() + c.unpaired.size()) << c.label;
+    }
 }
 
 // The ground the check measures against is the level manifests' own: the loop's
