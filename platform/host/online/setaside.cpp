@@ -167,8 +167,7 @@ int moveDatabase(const std::string& from, const std::string& to, std::string& de
     return 0;
 }
 
-bool setAside(const std::string& path, std::string& aside, std::string& why, std::string& note) {
-    note.clear();
+bool setAside(const std::string& path, std::string& aside, std::string& why) {
     struct stat st;
     for (int n = 1; n < 1000; ++n) {
         aside = path + ".damaged" + (n == 1 ? std::string() : "." + std::to_string(n));

@@ -26,8 +26,8 @@ int moveDatabase(const std::string& from, const std::string& to, std::string& de
 // Moves the database at `path` with its journals to the first free name of
 // "<path>.damaged", "<path>.damaged.2", ...; never over an earlier one. False
 // (with the reason in `why`) when it could not be moved; `aside` is the name
-// tried. `note` tells of a trouble that did not stop the move.
-bool setAside(const std::string& path, std::string& aside, std::string& why, std::string& note);
+// tried.
+bool setAside(const std::string& path, std::string& aside, std::string& why);
 
 // Removes a fresh database that could not be used: its journals first, so that
 // no journal is ever left without its database. 0 or errno.

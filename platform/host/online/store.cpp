@@ -11,7 +11,6 @@
 #include <filesystem>
 #include <system_error>
 
-
 namespace hostonline {
 
 namespace {
@@ -204,8 +203,8 @@ bool Store::open(const std::string& path) {
         std::fprintf(stderr, "pelmar: the online database %s cannot be used: %s\n", path.c_str(), cause.c_str());
         return false;
     }
-    std::string aside, why, note;
-    if (!setAside(path, aside, why, note)) {
+    std::string aside, why;
+    if (!setAside(path, aside, why)) {
         std::fprintf(stderr, "pelmar: the online database %s is damaged (%s) and could not be set aside as %s: %s\n",
                      path.c_str(), cause.c_str(), aside.c_str(), why.c_str());
         return false;

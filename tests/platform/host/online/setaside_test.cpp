@@ -122,8 +122,8 @@ int stepsOfASetAside(const std::string& folder) {
     s_failAt[0] = s_failAt[1] = -1;
     s_stepsSeen = 0;
     hostonline::setMoveStepHook(&killOrFail);
-    std::string aside, why, note;
-    const bool moved = hostonline::setAside(path, aside, why, note);
+    std::string aside, why;
+    const bool moved = hostonline::setAside(path, aside, why);
     hostonline::setMoveStepHook(nullptr);
     EXPECT_TRUE(moved) << why;
     return s_stepsSeen;
@@ -141,8 +141,8 @@ TEST_F(SetAside, AKillAtAnyStepNeverSeparatesTheDatabaseFromItsJournals) {
         const std::string aside = path + ".damaged";
         const Old old = makeDamaged(path);
         ASSERT_TRUE(runKilledAt(k, [&] {
-            std::string tried, why, note;
-            hostonline::setAside(path, tried, why, note);
+            std::string tried, why;
+            hostonline::setAside(path, tried, why);
         }));
         EXPECT_TRUE(neverApart(path, aside, old));
 
@@ -154,8 +154,8 @@ TEST_F(SetAside, AKillAtAnyStepNeverSeparatesTheDatabaseFromItsJournals) {
         const bool away = wholeAt(aside, old) && emptyAt(path);
         EXPECT_TRUE(home != away) << "home " << home << ", away " << away << "; " << told;
         if (home) {
-            std::string tried, why, note;
-            ASSERT_TRUE(hostonline::setAside(path, tried, why, note)) << why;
+            std::string tried, why;
+            ASSERT_TRUE(hostonline::setAside(path, tried, why)) << why;
             EXPECT_EQ(tried, aside);
         }
         EXPECT_TRUE(wholeAt(aside, old) && emptyAt(path));
@@ -214,8 +214,8 @@ TEST_F(SetAside, AFailedStepUndoesTheMoveAndIsTold) {
             s_failAt[0] = k;
             s_failAt[1] = undoFails ? k + 1 : -1;
             hostonline::setMoveStepHook(&killOrFail);
-            std::string tried, why, note;
-            const bool moved = hostonline::setAside(path, tried, why, note);
+            std::string tried, why;
+            const bool moved = hostonline::setAside(path, tried, why);
             hostonline::setMoveStepHook(nullptr);
             EXPECT_FALSE(moved);
             EXPECT_EQ(tried, aside);
