@@ -75,8 +75,10 @@ void gaRaceCameraFlow::publish() {
 }
 
 bool gaRaceCameraFlow::isCameraButtonPressed(int32_t player) {
-    // The pad's press holds for the whole frame: only its first sub-step counts.
-    if (subStepIndex != 0) return false;
+    // The player's record carries a press for one sub-step only: the input is
+    // read again before each later sub-step of a frame, and the record the
+    // cameras see was copied in the sub-step after the press was read, which
+    // is a later sub-step of the same frame whenever a frame has two or three.
     gaPlayerList* list = gaPlayerList::instance();
     if (!list || player < 0 || size_t(player) >= list->localPlayers.size()) return false;
     const gaPlayerLocal* local = list->localPlayers[size_t(player)];

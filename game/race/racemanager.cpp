@@ -125,6 +125,11 @@ void gaRaceManager::restart() {
     if (gaDataTracker* tracker = gaDataTracker::instance()) tracker->commitCareerStats(raceClock);
     reset();
     afterReset();
+    // The run that ended was finished (a finish line or another race-ending
+    // trigger stopped its clocks); the reset and the start above have read
+    // that. The new attempt is not finished: its clocks run and its finish
+    // counts, whichever way the run before it ended.
+    finished = 0;
 }
 
 void gaRaceManager::update(bool ticks) {

@@ -3,6 +3,7 @@
 // cycles the three modes, and the strip's fixed and static camera entities
 // become set-ups that its camera trigger switches the view to.
 #include <cmath>
+#include <set>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -22,6 +23,7 @@
 #include "game/base/steptime.h"
 #include "game/players/playerbase.h"
 #include "game/players/playerlist.h"
+#include "game/input/inputmanager.h"
 #include "game/players/playerlocal.h"
 #include "game/race/racecameraflow.h"
 #include "game/race/racelevel.h"
@@ -30,6 +32,7 @@
 #include "game/trigger/triggermanager.h"
 #include "game/trigger/triggerrace.h"
 #include "stripfixture.h"
+#include "support/fakeinput.h"
 
 namespace {
 
@@ -117,14 +120,61 @@ TEST_F(RaceCameras, CameraChangeControlCyclesTheThreeModes) {
         EXPECT_EQ(expected, controller->currentId);
         EXPECT_EQ(1, controller->activeCount());
     }
-    // A press held through a frame's later sub-steps counts once.
+    // The record carries a press in a later sub-step of a frame too (the one
+    // after the input read that saw it): it counts there as well.
     player->controls.changeCamera = 1;
     subStepIndex = 1;
     stepCameras();
     subStepIndex = 0;
     player->controls.changeCamera = 0;
     stepCameras(90);
-    EXPECT_EQ(gaCameraIdChase, controller->currentId);
+    EXPECT_EQ(gaCameraIdChaseFar, controller->currentId);
+}
+
+// A keyboard whose keys are pressed only in the reads the test says: the
+// engine reads the input at a frame's start and again before each later
+// sub-step, so a key pressed in a frame reads as pressed in the first only.
+class ScriptedKeyboard : public FakeKeyboard {
+public:
+    std::set<int> pressedNow;
+    bool wasPressed(int code) override { return pressedNow.count(code) != 0; }
+};
+
+class ScriptedKeyboardInput : public FakeInputManager {
+public:
+    class device : public FakeInputDevice {
+    public:
+        ScriptedKeyboard keys;
+        elInputDevicePC* getPCInput() override { return &keys; }
+    } keyboardDevice;
+    elInputDevice* getDevice(int) override { return &keyboardDevice; }
+};
+
+// The change-camera key (T, as a fresh profile has it) read by the level's
+// input manager in the race manager's sub-steps: one press changes the mode
+// once, with one, two or three sub-steps to the frame.
+TEST_F(RaceCameras, TheCameraKeyChangesTheModeOnceWhateverTheSubStepsOfItsFrame) {
+    ScriptedKeyboardInput input;
+    gaRaceManager* race = gaRaceManager::instance();
+    ASSERT_NE(nullptr, race);
+    ASSERT_NE(nullptr, gaLevelInputManager);
+    race->intro.raceStart();
+    for (int32_t steps : {1, 2, 3}) {
+        const int32_t before = controller->modeIndex;
+        frameStepCount = steps;
+        for (int32_t frame = 0; frame < 90; ++frame) {
+            for (int32_t i = 0; i < steps; ++i) {
+                subStepIndex = i;
+                input.keyboardDevice.keys.pressedNow = frame == 1 && i == 0 ? std::set<int>{'T'} : std::set<int>{};
+                race->update(true);
+            }
+        }
+        subStepIndex = 0;
+        const int32_t expected = (before + 1) % 3;
+        EXPECT_EQ(expected, controller->modeIndex) << steps << " sub-steps a frame";
+        EXPECT_EQ(gaCameraModeTable[expected], controller->currentId) << steps << " sub-steps a frame";
+    }
+    frameStepCount = 1;
 }
 
 TEST_F(RaceCameras, RaceResetLeavesTheBumperModeAndEndsAShot) {
