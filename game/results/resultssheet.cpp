@@ -148,7 +148,7 @@ bool resultsRowForm(int32_t type, bool imperial, gaResultsRowForm& form) {
         form.labelKey = "BestTopSpeed";
         form.unitKey = imperial ? "MPHUpper" : "KPHUpper";
         return true;
-    case 1: case 2: case 4: case 5: case 7: case 19: case 21: case 27: case 28:
+    case 1: case 2: case 4: case 5: case 7: case 19: case 21: case 22: case 27: case 28:
         form.labelKey = "BestTopScore";
         form.unitKey = "PTSUpper";
         form.grouped = true;
@@ -181,7 +181,7 @@ int32_t resultsDotCount(int32_t type, float shownGoal, const char* unitText) {
     int32_t n = 0;
     switch (type) {
     case 0: n = 3 * (12 - d) - int32_t(std::strlen(resultsText("MPHUpper"))); break;
-    case 1: case 2: case 4: case 5: case 7: case 19: case 21: case 27: case 28: n = 32 - 3 * d - unit; break;
+    case 1: case 2: case 4: case 5: case 7: case 19: case 21: case 22: case 27: case 28: n = 32 - 3 * d - unit; break;
     case 3: case 6: case 16: case 17: case 25: case 29: case 30: case 31: n = 14 - unit; break;
     case 10: n = 35 - 3 * d - unit; break;
     case 14: n = 37 - 3 * d - unit; break;
