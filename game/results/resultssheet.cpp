@@ -16,6 +16,7 @@
 #include "game/base/game.h"
 #include "game/base/gameview.h"
 #include "game/base/hotseatmultiplayermanager.h"
+#include "game/base/statemanager.h"
 #include "game/level/levelenvironment.h"
 #include "game/results/results.h"
 #include "game/results/resultshost.h"
@@ -633,6 +634,16 @@ void gaResults::updateSheet() {
     // The count is done: the held-back toggle prompt shows, and the skip prompt with
     // more than one snapshot in the snapshot view.
     if (tally.tallyState == gaResultsTally::kDone && !togglePromptShown && sheet.shown) {
+        // The frame trace: what the count came to, in the sheet's digits and unit,
+        // and how many of the goals it lit.
+        if (gaStateManager::traceChanges) {
+            const gaResultsSheetItem* unit = sheet.find("EventSpecificUnit");
+            int32_t met = 0;
+            for (bool reached : tally.goalReached) met += reached ? 1 : 0;
+            std::fprintf(stderr, "pelmar: results counted %s %s goals %g %g %g met %d\n", mainDigits.c_str(),
+                         unit ? unit->text.c_str() : "", double(goalTargets[0]), double(goalTargets[1]),
+                         double(goalTargets[2]), int(met));
+        }
         showTogglePrompt(true);
         showSkipPrompt(snapshotView && snapshotCount() > 1);
     }
