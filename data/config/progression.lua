@@ -19,7 +19,8 @@
 -- lap; keeping close behind it scores, at most 100 points a judgement, one
 -- judgement every 3 s while the ghost drives (its lap takes about 35 s), so
 -- their goals ask for a lap kept close to the ghost; their time ends the run
--- soon after the ghost's lap, and their combo banks 7 s after the last score.
+-- soon after the ghost's lap, and their combo banks 7 s after the last score
+-- (the blue driver's combo follows its drift grace instead).
 progression = {
   blue_stage1 = {
     b4_event = {

@@ -2,12 +2,12 @@
 // headless at a fixed step: its result is the points earned close behind the
 // ghost and lined up with it, and the results page counts those points up
 // beside the event's three goals in points. A car left on the grid is near the
-// ghost only at the first judgement: it scores that once, its combo is banked
-// a while later (so the HUD's score shows it), nothing more comes once the
-// ghost has driven off or when its lap is over and it stands still, and the
-// run, ended by the event's time a little after the ghost's lap, fails. A car
-// that follows the ghost round the lap scores at most judgements, finishes
-// the lap just behind it, and passes with most of its goals lit.
+// ghost only at the first judgement: it scores that once, nothing more comes
+// once the ghost has driven off or when its lap is over and it stands still,
+// and the run, ended by the event's time a little after the ghost's lap,
+// fails. A car that follows the ghost round the lap scores at most
+// judgements, finishes the lap just behind it, and passes with most of its
+// goals lit.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -34,8 +34,6 @@ struct outcome {
     int grade = -1;
     std::vector<int> scored;  // the following message's points, in order
     int scoredSum = 0;
-    size_t firstBank = std::string::npos;  // where the first combo bank stands in the output
-    size_t raceOverAt = std::string::npos;
     std::string counted;  // the page's digits
     std::string unit;
     float goals[3] = {0, 0, 0};
@@ -46,17 +44,13 @@ struct outcome {
 outcome read(const std::string& output) {
     outcome o;
     std::istringstream in(output);
-    size_t at = 0;
-    for (std::string line; std::getline(in, line); at += line.size() + 1) {
+    for (std::string line; std::getline(in, line);) {
         int m = -1, points = 0;
         char digits[64] = {}, unit[64] = {};
         if (std::sscanf(line.c_str(), "pelmar: scored message %d points %d", &m, &points) == 2 && m == 97) {
             o.scored.push_back(points);
             o.scoredSum += points;
-        } else if (line.rfind("pelmar: combo banked ", 0) == 0 && o.firstBank == std::string::npos) {
-            o.firstBank = at;
         } else if (std::sscanf(line.c_str(), "pelmar: race over time %f", &o.raceTime) == 1) {
-            o.raceOverAt = at;
         } else if (std::sscanf(line.c_str(), "pelmar: results settled result %f invalid %d grade %d", &o.result,
                                &o.invalid, &o.grade) == 3) {
         } else if (std::sscanf(line.c_str(), "pelmar: results counted %63s %63s goals %f %f %f met %d", digits, unit,
@@ -88,7 +82,6 @@ TEST_F(ghostDriver, TheResultAndItsPageFollowThePointsEarnedBehindTheGhost) {
         const outcome o = drive(work, {});
         ASSERT_EQ(1u, o.scored.size()) << "judged near the ghost once, at its start";
         EXPECT_LE(o.scored[0], 100);
-        EXPECT_LT(o.firstBank, o.raceOverAt) << "the combo was banked during the run, for the HUD's score";
         EXPECT_GT(o.raceTime, 44.5f) << "ended by the event's time";
         EXPECT_LT(o.raceTime, 45.5f) << "ended by the event's time, soon after the ghost's lap";
         EXPECT_EQ(float(o.scoredSum), o.result);
