@@ -13,6 +13,7 @@
 #include "game/base/game.h"
 #include "game/base/statemanager.h"
 #include "game/base/steptime.h"
+#include "game/ghost/ghost.h"
 #include "game/hud/goals/huditemgoalsplittime.h"
 #include "game/hud/hud.h"
 #include "game/hud/hudids.h"
@@ -366,7 +367,14 @@ void gaRace::ghostDriverRule(gaPlayerBase* first) {
     ghostDriverTimer += stepTimeScaled;
     if (ghostDriverTimer < kGhostScoreSeconds) return;
     ghostDriverTimer = 0.0f;
-    const int32_t points = ghostDriverScore(first->transform, list->ghostPlayers.front()->transform);
+    // Only a ghost that is still driving its line can be followed: a ghost that is
+    // not shown, or whose recording has played out and that stands where its run
+    // ended, scores nothing, however close the car waits beside it.
+    gaPlayerBase* ghost = list->ghostPlayers.front();
+    if (!ghost->visible) return;
+    if (const auto* recorded = dynamic_cast<const gaPlayerGhost*>(ghost))
+        if (const gaGhost* recording = recorded->getGhost(); recording && recording->finished) return;
+    const int32_t points = ghostDriverScore(first->transform, ghost->transform);
     // Close behind the ghost and lined up with it: the combo goes on with message 97.
     // The race starts as lost; once the player has kept up with the ghost and
     // scored for it, the run counts (a player who never came near it still fails).

@@ -163,7 +163,7 @@ void gaResults::setupValues() {
         targetValue = std::round(stats ? stats->baseResult : 0.0f);
         valueOffsetX = 260.0f - 34.0f * float(countDigitsBeyondFirst(targetValue));
         break;
-    case 1: case 2: case 4: case 5: case 7: case 19: case 21: case 27: case 28: {
+    case 1: case 2: case 4: case 5: case 7: case 19: case 21: case 22: case 27: case 28: {
         const float points = stats ? float(stats->banked) : 0.0f;
         targetValue = points;
         valueOffsetX = 26.0f * float(countGroupedCharacters(points + float(timeBonus)) - 1) + 14.0f;

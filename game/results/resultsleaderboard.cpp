@@ -74,7 +74,7 @@ bool gaResults::leaderboardScore(float& score) {
         score = std::floor(t) + 0.005f;
         targetValue = std::floor(targetValue) + 0.005f;
         break;
-    case 1: case 2: case 4: case 5: case 7: case 19: case 21: case 27: case 28:
+    case 1: case 2: case 4: case 5: case 7: case 19: case 21: case 22: case 27: case 28:
         score = t / 100.0f;
         break;
     case 14:

@@ -16,6 +16,7 @@
 #include "game/base/game.h"
 #include "game/base/gameview.h"
 #include "game/base/hotseatmultiplayermanager.h"
+#include "game/base/statemanager.h"
 #include "game/level/levelenvironment.h"
 #include "game/results/results.h"
 #include "game/results/resultshost.h"
@@ -148,7 +149,7 @@ bool resultsRowForm(int32_t type, bool imperial, gaResultsRowForm& form) {
         form.labelKey = "BestTopSpeed";
         form.unitKey = imperial ? "MPHUpper" : "KPHUpper";
         return true;
-    case 1: case 2: case 4: case 5: case 7: case 19: case 21: case 27: case 28:
+    case 1: case 2: case 4: case 5: case 7: case 19: case 21: case 22: case 27: case 28:
         form.labelKey = "BestTopScore";
         form.unitKey = "PTSUpper";
         form.grouped = true;
@@ -181,7 +182,7 @@ int32_t resultsDotCount(int32_t type, float shownGoal, const char* unitText) {
     int32_t n = 0;
     switch (type) {
     case 0: n = 3 * (12 - d) - int32_t(std::strlen(resultsText("MPHUpper"))); break;
-    case 1: case 2: case 4: case 5: case 7: case 19: case 21: case 27: case 28: n = 32 - 3 * d - unit; break;
+    case 1: case 2: case 4: case 5: case 7: case 19: case 21: case 22: case 27: case 28: n = 32 - 3 * d - unit; break;
     case 3: case 6: case 16: case 17: case 25: case 29: case 30: case 31: n = 14 - unit; break;
     case 10: n = 35 - 3 * d - unit; break;
     case 14: n = 37 - 3 * d - unit; break;
@@ -633,6 +634,16 @@ void gaResults::updateSheet() {
     // The count is done: the held-back toggle prompt shows, and the skip prompt with
     // more than one snapshot in the snapshot view.
     if (tally.tallyState == gaResultsTally::kDone && !togglePromptShown && sheet.shown) {
+        // The frame trace: what the count came to, in the sheet's digits and unit,
+        // and how many of the goals it lit.
+        if (gaStateManager::traceChanges) {
+            const gaResultsSheetItem* unit = sheet.find("EventSpecificUnit");
+            int32_t met = 0;
+            for (bool reached : tally.goalReached) met += reached ? 1 : 0;
+            std::fprintf(stderr, "pelmar: results counted %s %s goals %g %g %g met %d\n", mainDigits.c_str(),
+                         unit ? unit->text.c_str() : "", double(goalTargets[0]), double(goalTargets[1]),
+                         double(goalTargets[2]), int(met));
+        }
         showTogglePrompt(true);
         showSkipPrompt(snapshotView && snapshotCount() > 1);
     }

@@ -52,7 +52,7 @@ const char* resultsText(const char* key) {
 int32_t resultValueKind(int32_t type) {
     switch (type) {
     case 0: return 6;
-    case 1: case 2: case 4: case 5: case 7: case 19: case 21: case 27: case 28: return 0;
+    case 1: case 2: case 4: case 5: case 7: case 19: case 21: case 22: case 27: case 28: return 0;
     case 3: case 6: case 25: return 5;
     case 16: case 17: case 29: case 30: case 31: return 4;
     case 10: return 1;

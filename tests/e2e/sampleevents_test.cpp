@@ -224,30 +224,33 @@ TEST_F(sampleEvents, TheSlalomCourseEventsRunThroughEveryGatePastTheirBronzeGoal
 }
 
 
-// The first crash course (the blue driver's "Crash Course 1") and the first
-// ghost driver ("Ghost Driver 1"), driven by the keyboard with the throttle
-// held from the start. Down the crash course's straight the car smashes the
+// The first crash course (the blue driver's "Crash Course 1"), driven by the
+// keyboard with the throttle held from the start, and the first ghost driver
+// ("Ghost Driver 1"), driven by the pad round the loop behind its ghost
+// (ghost_follow.pad). Down the crash course's straight the car smashes the
 // first things on the road, each smash scoring, past its bronze goal but short
-// of its gold. On the loop the ghost sets off from the grid with the
-// car and leads it down the first straight: close behind it and lined up, the
-// car scores for following, and the run counts past its bronze goal: the
-// settled result is the driver's own, not the ghost's. As the
+// of its gold. On the loop the ghost sets off from the grid with the car and
+// leads it round: close behind it and lined up, the car scores for following,
+// and the run counts past its bronze goal: the settled result is the driver's
+// own, not the ghost's. As the
 // crash course starts (frame 365) the chase camera sees the first crates on the
 // road ahead, above the car's roof: brown where the sky and road would be.
 TEST_F(sampleEvents, TheCrashCourseAndTheGhostDriverScorePastTheirBronzeGoals) {
     std::ofstream(work + "/throttle.keys") << "# Throttle held from the start.\n0 MouseLeft 60\n";
     const struct {
         const char* event;
+        std::string input;
         int message;  // the scoring message of the event's kind
         float bronze;
         float gold;  // above what a run that only holds the throttle earns; 0: not checked
         const char* capture;
-    } cases[] = {{"b7_event", 67, 480.0f, 2400.0f, "PELMAR_CAPTURE=window:crash_grid@365"},
-                 {"b9_event", 97, 50.0f, 0.0f, "PELMAR_CAPTURE=window:ghost_ahead@455"}};
+    } cases[] = {{"b7_event", "PELMAR_KEY_SCRIPT=" + work + "/throttle.keys", 67, 480.0f, 2400.0f,
+                  "PELMAR_CAPTURE=window:crash_grid@365"},
+                 {"b9_event", "PELMAR_PAD_SCRIPT=" + e2e::padScript("ghost_follow.pad"), 97, 350.0f, 0.0f,
+                  "PELMAR_CAPTURE=window:ghost_ahead@455"}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.event);
-        gameRun game(work, {"PELMAR_FIXED_STEP=0.033333,2", "PELMAR_KEY_SCRIPT=" + work + "/throttle.keys",
-                            std::string("PELMAR_EVENT=") + c.event, c.capture});
+        gameRun game(work, {"PELMAR_FIXED_STEP=0.033333,2", c.input, std::string("PELMAR_EVENT=") + c.event, c.capture});
         ASSERT_TRUE(game.waitFor("pelmar: results settled", 900)) << game.output;
         float time = 0, z = 0, result = 0;
         int invalid = 1;

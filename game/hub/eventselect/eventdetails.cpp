@@ -46,7 +46,7 @@ ValueForm formOf(int32_t kind) {
     case 6: return kPass;
     case 9: case 10: return kPlace;
     case 14: return kDistance;
-    case 1: case 2: case 4: case 5: case 7: case 8: case 12: case 19: case 21: case 27: case 28: return kPoints;
+    case 1: case 2: case 4: case 5: case 7: case 8: case 12: case 19: case 21: case 22: case 27: case 28: return kPoints;
     default: return kNone;
     }
 }

@@ -85,7 +85,7 @@ int32_t LeaderboardPanel::valueKindForType(int32_t type, const char** titleKey) 
     int32_t kind = kPlain;
     switch (type) {
     case 0: kind = kSpeed; key = "leaderboardSpeed"; break;
-    case 1: case 2: case 4: case 5: case 7: case 19: case 21: case 27: case 28:
+    case 1: case 2: case 4: case 5: case 7: case 19: case 21: case 22: case 27: case 28:
         kind = kPoints; key = "board_RacePoints"; break;
     case 3: case 6: case 25: kind = kTime; key = "ResultsTime"; break;
     case 10: kind = kWins; key = "board_RaceWins"; break;

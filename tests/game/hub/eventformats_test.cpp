@@ -50,6 +50,9 @@ TEST(EventFormats, EveryGoalKindInBothUnitSystems) {
         // Points.
         {1, 2, 1234.9f, "1234  ", "1234  "},
         {28, 3, 7.0f, "0  ", "0  "},
+        // A ghost driver's points.
+        {22, 1, 850.0f, "850  ", "850  "},
+        {22, 3, 850.0f, "0  ", "0  "},
         // Kinds the table does not know.
         {32, 2, 5.0f, "", ""},
         {99, 3, 5.0f, "", ""},
@@ -135,7 +138,7 @@ TEST(LeaderboardPanelValues, KindAndTitleOfEachEventType) {
         const char* title;
     } cases[] = {{0, 6, "leaderboardSpeed"}, {1, 0, "board_RacePoints"}, {28, 0, "board_RacePoints"},
                  {3, 5, "ResultsTime"},      {6, 5, "ResultsTime"},      {10, 1, "board_RaceWins"},
-                 {14, 2, "leaderboardDistance"}, {30, 4, "ResultsTime"}, {22, 7, nullptr}, {-1, 7, nullptr}};
+                 {14, 2, "leaderboardDistance"}, {30, 4, "ResultsTime"}, {22, 0, "board_RacePoints"}, {-1, 7, nullptr}};
     for (const auto& c : cases) {
         const char* title = "unchanged";
         EXPECT_EQ(c.kind, LeaderboardPanel::valueKindForType(c.type, &title)) << c.type;

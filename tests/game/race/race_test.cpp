@@ -7,7 +7,9 @@
 
 #include "game/base/raceachievementflags.h"
 #include "game/online/achievementmanager.h"
+#include "game/ghost/ghost.h"
 #include "game/players/playerbase.h"
+#include "game/players/playerghost.h"
 #include "game/level/obstacles/wallofdeath.h"
 #include "game/players/playerlist.h"
 #include "game/vehicle/handling/vehiclephys.h"
@@ -199,6 +201,42 @@ TEST_F(RaceStateTest, FollowingTheGhostScoresAndMakesTheGhostDriversRunCount) {
         const gaRaceStats* stats = tracker->getPlayerStats(0);
         EXPECT_EQ(c.counts ? 0 : 1, stats->resultInvalid);
         EXPECT_EQ(c.counts, stats->pending > 0);
+        gaPlayerList::instance()->ghostPlayers.clear();
+    }
+    gaMsgGroupManager::destroy();
+}
+
+// Only a ghost still driving its recording can be followed: one whose recording
+// has played out stands where its run ended, and one that is not shown cannot
+// be seen; a car waiting close behind either, lined up with it, scores nothing.
+TEST_F(RaceStateTest, AGhostThatHasEndedItsRunOrIsNotShownScoresNothing) {
+    gaMsgGroupManager* groups = gaMsgGroupManager::create();
+    const struct {
+        bool shown;
+        bool playedOut;
+        bool scores;
+    } cases[] = {{true, false, true}, {true, true, false}, {false, false, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "shown " << c.shown << " played out " << c.playedOut);
+        setType(22, 1);
+        groups->clear();
+        std::fill(std::begin(groups->enabled), std::end(groups->enabled), uint8_t(0));
+        groups->addEntry(97, 1, 0, {"b9_event"});
+        groups->enableForEvent("b9_event");
+        gaRace state;
+        startRace(0.0f, 60.0f);
+        gaDataTracker* tracker = gaDataTracker::instance();
+        tracker->getPlayerStats(0)->owner = -1;
+        tracker->claimStats(0);
+        tracker->recording = 1;
+        gaPlayerGhost ghost(1, 0);
+        ghost.ghost = elSSP<gaGhost>(new gaGhost());
+        ghost.ghost->finished = c.playedOut ? 1 : 0;
+        ghost.visible = c.shown ? 1 : 0;
+        ghost.transform.row[3] = elVec3(0.0f, 0.0f, 5.0f);
+        gaPlayerList::instance()->ghostPlayers = {&ghost};
+        for (int i = 0; i < 181; ++i) state.ghostDriverRule(player);
+        EXPECT_EQ(c.scores, tracker->getPlayerStats(0)->pending > 0);
         gaPlayerList::instance()->ghostPlayers.clear();
     }
     gaMsgGroupManager::destroy();

@@ -69,7 +69,8 @@ TEST_F(resultsLeaderboard, TheScoreAsTheBoardTakesIt) {
         {14, 300.04f, 0, true, true, 10000.0f - 300.005f}, // a drag distance
         {14, -777.0f, 0, true, false, 0.0f},               // an invalid drag result
         {30, 0.0f, 0, true, false, 0.0f},                  // nothing to post
-        {22, 5.0f, 0, false, true, 5.0f},                  // plain
+        {22, 850.0f, 0, false, true, 8.5f},                // a ghost driver's points over 100
+        {8, 5.0f, 0, false, true, 5.0f},                   // plain
     };
     for (const auto& c : cases) {
         setGoals(c.type, {{1.0f, 0}});

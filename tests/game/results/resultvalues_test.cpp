@@ -49,7 +49,7 @@ TEST(resultValues, DigitCountsAndKinds) {
         EXPECT_EQ(c.grouped, countGroupedCharacters(c.x)) << c.x;
     }
     const int32_t kinds[32] = {6, 0, 0, 5, 0, 0, 5, 0, 7, 7, 1, 7, 7, 7, 2, 7,
-                               4, 4, 7, 0, 7, 0, 7, 7, 7, 5, 7, 0, 0, 4, 4, 4};
+                               4, 4, 7, 0, 7, 0, 0, 7, 7, 5, 7, 0, 0, 4, 4, 4};
     for (int32_t type = 0; type < 32; ++type) EXPECT_EQ(kinds[type], resultValueKind(type)) << type;
 }
 

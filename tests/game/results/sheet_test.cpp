@@ -192,6 +192,29 @@ TEST_F(resultsSheetLayout, LabelUnitAndGoalRowsOfATimeEvent) {
     EXPECT_EQ("00:40.0", resultsState->mainDigits);
 }
 
+// A ghost driver's result is the points it scored following the ghost: the
+// sheet counts them up as a points event does, with the points label and
+// unit, its three goals in points, and lights the goals the points reach.
+TEST_F(resultsSheetLayout, AGhostDriversPointsShowWithTheirGoals) {
+    setGoals(22, {{800.0f, 3}, {550.0f, 2}, {300.0f, 1}});
+    stats().banked = 620;
+    resultsState->enter(15);
+    EXPECT_FALSE(resultsState->failed);
+    EXPECT_FLOAT_EQ(620.0f, resultsState->targetValue);
+    EXPECT_EQ(0, resultsState->valueKind) << "points";
+    EXPECT_EQ("BestTopScore", item("EventSpecificLabel").text);
+    EXPECT_EQ("PTSUpper", item("EventSpecificUnit").text);
+    for (const char* unit : {"EventGoalsUnit#0", "EventGoalsUnit#1", "EventGoalsUnit#2"})
+        EXPECT_EQ("PTSUpper", item(unit).text) << unit;
+    EXPECT_FALSE(item("Dots#0").text.empty());
+    for (int i = 0; i < 400; ++i) resultsState->update();
+    EXPECT_EQ(gaResultsTally::kDone, resultsState->tally.tallyState);
+    EXPECT_EQ("620", resultsState->mainDigits);
+    EXPECT_FLOAT_EQ(0.2f, item("EventGoals0Value0Label#11").colour[3]) << "800 is not reached";
+    EXPECT_FLOAT_EQ(1.0f, item("EventGoals1Value0Label#11").colour[3]);
+    EXPECT_FLOAT_EQ(1.0f, item("EventGoals2Value0Label#11").colour[3]);
+}
+
 // The big digits: twelve cells one step of their element apart, right-aligned,
 // each showing its character's frame of the glyph strip, the cells before the
 // number blank; the unit follows the last character. A drag distance in feet.

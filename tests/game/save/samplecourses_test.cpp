@@ -354,4 +354,46 @@ TEST_F(SampleCoursesTest, EveryGhostDriverRacesAGhostStartingOnItsGrid) {
     EXPECT_GE(drivers, 14);
 }
 
+// A ghost driver scores at most 100 points a judgement, one judgement every
+// 3 s while its ghost drives. A car left on the grid is near the ghost at the
+// first judgement only (the ghost then drives away, and once its lap is over
+// it scores nothing), so the bronze goal asks for at least three perfect
+// judgements; the gold goal asks for a lap kept close, short of every
+// judgement perfect. The time limit leaves a car that follows the ghost its
+// lap and ends the run soon after the ghost's lap, when nothing more can be
+// scored; the combo banks a while after the last score.
+TEST_F(SampleCoursesTest, EveryGhostDriversGoalsAndTimeFitItsGhostsLap) {
+    const char* binary = std::getenv("PELMAR_BINARY_DIR");
+    ASSERT_NE(nullptr, binary);
+    int drivers = 0;
+    for (const gaEventInfo* event : namedEvents()) {
+        if (event->eventType() != 22) continue;
+        ++drivers;
+        const std::string name = event->eventName.c_str();
+        std::string path;
+        ASSERT_TRUE(ghostFilePath(name.c_str(), 0, path));
+        std::vector<uint8_t> bytes;
+        if (FILE* f = std::fopen((std::string(binary) + "/data-stage/level0/" + path).c_str(), "rb")) {
+            uint8_t buffer[4096];
+            for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, f)) > 0;) bytes.insert(bytes.end(), buffer, buffer + n);
+            std::fclose(f);
+        }
+        gaGhost ghost;
+        ASSERT_TRUE(ghost.loadFileBytes(bytes.data(), bytes.size())) << name << ": " << path;
+        const float judgements = std::floor(ghost.duration / 3.0f);
+        float bronze = 1e9f, gold = 0.0f;
+        for (const gaEventGoal& goal : event->goals) {
+            if (goal.type < 0) continue;
+            bronze = std::min(bronze, goal.value);
+            gold = std::max(gold, goal.value);
+        }
+        EXPECT_GE(bronze, 300.0f) << name << ": a car left on the grid meets the bronze goal";
+        EXPECT_LE(gold, 0.8f * 100.0f * judgements) << name << ": the gold goal asks for nearly every judgement perfect";
+        EXPECT_GE(event->time, ghost.duration + 5.0f) << name << ": no time to finish the lap behind the ghost";
+        EXPECT_LE(event->time, ghost.duration + 15.0f) << name << ": the run goes on long after the ghost's lap";
+        EXPECT_GT(event->chainDurationTime, 0.0f) << name << ": the ghost points are never banked before the end";
+    }
+    EXPECT_GE(drivers, 14);
+}
+
 }  // namespace samplecourses
