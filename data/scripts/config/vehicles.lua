@@ -46,7 +46,7 @@ carParams = {
 		MagicGripSpeedFull = 40, MagicGripSpeedOff = 20,
 
 		GearChangeGap = 0.2,
-		TimeRev = 3, TopSpeedRev = 25,
+		TimeRev = 3, TopSpeedRev = -25,
 		Time1 = 2.5, TopSpeed1 = 40,
 		Time2 = 3, TopSpeed2 = 65,
 		Time3 = 3.5, TopSpeed3 = 90,
@@ -96,7 +96,7 @@ carParams = {
 		MagicGripSpeedFull = 35, MagicGripSpeedOff = 15,
 
 		GearChangeGap = 0.15,
-		TimeRev = 2, TopSpeedRev = 10,
+		TimeRev = 2, TopSpeedRev = -10,
 		Time1 = 2, TopSpeed1 = 35,
 		Time2 = 2.5, TopSpeed2 = 60,
 		Time3 = 3.5, TopSpeed3 = 85,

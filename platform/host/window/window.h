@@ -115,7 +115,7 @@ unsigned wheelScrollLines();
 bool isKeyDown(int virtualKey);
 // The mouse's own button state: true while the button (0 left, 1 middle,
 // 2 right, 3 and 4 the extra buttons) is held, wherever the cursor is; false
-// before video is started. Primary thread.
+// before video is started. Read on the thread that reads cursorPosition.
 bool isMouseButtonDown(int button);
 // The virtual-key code for an SDL scancode; 0 when the key has none.
 int virtualKeyForScancode(int scancode);

@@ -15,7 +15,8 @@ public:
     virtual bool tracksAllKeys() { return false; }
     // Whether the mouse button (0 left, 1 middle, 2 right, 3 and 4 the extra
     // buttons) is held now by the device's own state, wherever the cursor is.
-    // The manager asks when the window becomes active again.
+    // The manager asks when the window becomes active again, and then each
+    // frame for a button it found held there, until the window hears of it.
     virtual bool isMouseButtonDown(int) { return false; }
     virtual void captureMouse() = 0;
     virtual void releaseMouse() = 0;

@@ -73,6 +73,17 @@ void wsInputManager::update(float seconds) {
         }
     }
 
+    // A button an activation found held saw its press in another window, and
+    // its release may go there too: it follows the device until the window
+    // hears of the button again.
+    for (int b = 0; b < kMouseButtons; ++b) {
+        if (!foundHeld_[b].load(std::memory_order_relaxed) || host.isMouseButtonDown(b)) continue;
+        if (foundHeld_[b].exchange(0, std::memory_order_relaxed)) {
+            int32_t held = 1;
+            mouseButtons_[b].compare_exchange_strong(held, 0, std::memory_order_relaxed);
+        }
+    }
+
     for (int k = 0; k < kKeys; ++k) framePresses_[k] = keyPresses_[k].exchange(0, std::memory_order_relaxed);
     for (int b = 0; b < kMouseButtons; ++b) {
         frameButtonPresses_[b] = buttonPresses_[b].exchange(0, std::memory_order_relaxed);
@@ -102,8 +113,10 @@ void wsInputManager::activate() {
     for (int b = 0; b < kMouseButtons; ++b) {
         if (!host.isMouseButtonDown(b)) continue;
         int32_t up = 0;
-        if (mouseButtons_[b].compare_exchange_strong(up, 1, std::memory_order_relaxed))
+        if (mouseButtons_[b].compare_exchange_strong(up, 1, std::memory_order_relaxed)) {
             heldAgain_[b].store(1, std::memory_order_relaxed);
+            foundHeld_[b].store(1, std::memory_order_relaxed);
+        }
     }
     active_.store(1, std::memory_order_relaxed);
 }
@@ -120,6 +133,7 @@ void wsInputManager::deactivate() {
     for (auto& k : keyPresses_) k.store(0, std::memory_order_relaxed);
     for (auto& b : buttonPresses_) b.store(0, std::memory_order_relaxed);
     for (auto& b : heldAgain_) b.store(0, std::memory_order_relaxed);
+    for (auto& b : foundHeld_) b.store(0, std::memory_order_relaxed);
 }
 
 void wsInputManager::onKeyMessage(unsigned message, unsigned wparam) {
@@ -142,6 +156,7 @@ void wsInputManager::buttonDown(int button) {
     if (captureCount_ == 0) wsGetInputHost().captureMouse();
     ++captureCount_;
     if (button >= 0) {
+        foundHeld_[button].store(0, std::memory_order_relaxed);
         mouseButtons_[button].store(1, std::memory_order_relaxed);
         buttonPresses_[button].store(1, std::memory_order_relaxed);
     }
@@ -153,7 +168,16 @@ void wsInputManager::buttonUp(int button) {
         wsGetInputHost().releaseMouse();
         captureCount_ = 0;
     }
-    if (button >= 0) mouseButtons_[button].store(0, std::memory_order_relaxed);
+    if (button >= 0) {
+        foundHeld_[button].store(0, std::memory_order_relaxed);
+        mouseButtons_[button].store(0, std::memory_order_relaxed);
+    }
+}
+
+void wsInputManager::buttonDoubleClick(int button) {
+    if (button < 0) return;
+    foundHeld_[button].store(0, std::memory_order_relaxed);
+    mouseButtons_[button].store(2, std::memory_order_relaxed);
 }
 
 void wsInputManager::onMouseMessage(unsigned message, unsigned wparam) {
@@ -168,12 +192,10 @@ void wsInputManager::onMouseMessage(unsigned message, unsigned wparam) {
         case wsMsgMButtonUp: buttonUp(1); break;
         case wsMsgRButtonUp: buttonUp(2); break;
         case wsMsgXButtonUp: buttonUp(extra); break;
-        case wsMsgLButtonDoubleClick: mouseButtons_[0].store(2, std::memory_order_relaxed); break;
-        case wsMsgMButtonDoubleClick: mouseButtons_[1].store(2, std::memory_order_relaxed); break;
-        case wsMsgRButtonDoubleClick: mouseButtons_[2].store(2, std::memory_order_relaxed); break;
-        case wsMsgXButtonDoubleClick:
-            if (extra >= 0) mouseButtons_[extra].store(2, std::memory_order_relaxed);
-            break;
+        case wsMsgLButtonDoubleClick: buttonDoubleClick(0); break;
+        case wsMsgMButtonDoubleClick: buttonDoubleClick(1); break;
+        case wsMsgRButtonDoubleClick: buttonDoubleClick(2); break;
+        case wsMsgXButtonDoubleClick: buttonDoubleClick(extra); break;
         case wsMsgMouseWheel: wheelStep(1, high); break;
         case wsMsgMouseHWheel: wheelStep(0, high); break;
         default: break;

@@ -70,7 +70,9 @@ public:
     void update(float seconds);
 
     // Window activation: pads enabled, active flag set, and the mouse buttons
-    // the host still holds read as held again (without a press).
+    // the host still holds read as held again (without a press); each such
+    // button then follows the host's state every frame until the window gets
+    // a message for it, so a release that went to another window is not missed.
     void activate();
     // Window deactivation: pads disabled, keys, buttons and wheel cleared.
     void deactivate();
@@ -123,6 +125,7 @@ private:
     void wheelStep(int axis, int delta);
     void buttonDown(int button);
     void buttonUp(int button);
+    void buttonDoubleClick(int button);
 
     wsInput* devices_[kPlayers] = {};
     std::atomic<uint32_t> activeDeviceMask_{1};
@@ -138,6 +141,9 @@ private:
     // Buttons an activation found still held, and those taken for this frame.
     std::atomic<uint8_t> heldAgain_[kMouseButtons] = {};
     uint8_t frameButtonsHeldAgain_[kMouseButtons] = {};
+    // Buttons held since an activation found them held, with no message for
+    // them since: update lets go of each once the host says it is up.
+    std::atomic<uint8_t> foundHeld_[kMouseButtons] = {};
     std::atomic<uint8_t> active_{0};
     int32_t captureCount_ = 0;  // primary thread only
 };

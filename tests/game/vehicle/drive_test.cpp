@@ -102,6 +102,37 @@ TEST_F(DriveTest, BrakingStopsWithoutRollingBack) {
     EXPECT_LT(elVec3::distance(where, v->m_transform.row[3]), 0.5f);
 }
 
+// Brake held from a standstill: the gearbox takes reverse and the car backs
+// away from where it stood, for every car body of the samples; the throttle
+// then stops it and takes it forward again.
+TEST_F(DriveTest, BrakeHeldAtAStandstillBacksTheCarAway) {
+    flatGround(0.0f, 0, 3000.0f);
+    float lane = 0.0f;
+    for (const char* id : {"quontel", "hbz", "skyvrolt"}) {
+        SCOPED_TRACE(id);
+        // Each car in a lane of its own, the one before left standing in its lane.
+        gaVehiclePhys* v = sampleVehicle(id, 0, placeAt(lane, 0.3f, -2500.0f));
+        lane += 40.0f;
+        sampleManager().vehicles.push_back(v);
+        settle(v);
+        ASSERT_LT(speedOf(*v), 0.2f);
+        const elVec3 start = v->m_transform.row[3];
+        const elVec3 forward = v->m_transform.row[2];
+        gaVehicleControls brake;
+        brake.brake = 1.0f;
+        drive(v, brake, 3.0f);
+        EXPECT_EQ(v->getGear(), -1);
+        EXPECT_LT(v->forwardSpeed, -3.0f);
+        EXPECT_LT(elVec3::dot(v->m_transform.row[3] - start, forward), -3.0f);
+        // Not beyond the reverse gear's top speed.
+        EXPECT_GT(v->forwardSpeed, -std::fabs(v->carParams.gearTopSpeedMs[0]) * 1.1f);
+        drive(v, throttle(1.0f), 4.0f);
+        EXPECT_GE(v->getGear(), 1);
+        EXPECT_GT(v->forwardSpeed, 3.0f);
+        manager->vehicles.clear();
+    }
+}
+
 TEST_F(DriveTest, SteeringTurnsTheWayItPointsAndLessWhenFast) {
     for (float side : {1.0f, -1.0f}) {
         gaVehiclePhys* v = car();

@@ -209,6 +209,8 @@ TEST_F(ManagerFixture, DeactivationClearsStateButKeepsCapture) {
 // activation finds it still held on the device. It reads as held again, with
 // no press, whether or not frames ran while the window was inactive; a button
 // let go meanwhile stays up, and a real press after the activation still counts.
+// The hold found at the activation then follows the device: let go where the
+// window never hears of it (over another window), it comes up by the next frame.
 TEST(ManagerActivation, AButtonStillHeldAtActivationReadsAsHeldWithoutAPress) {
     FakePads pads;
     constexpr int kLeft = 256, kRight = 258;
@@ -218,12 +220,14 @@ TEST(ManagerActivation, AButtonStillHeldAtActivationReadsAsHeldWithoutAPress) {
         bool leftHeldAtActivation, rightHeldAtActivation;
         bool pressLeftAfter;
         bool leftDown, leftPressed, rightDown;
+        bool leftLetGoUnseen;  // the device lets go with no message to the window
     } cases[] = {
-        {"held through", false, true, false, false, true, false, false},
-        {"held through with frames between", true, true, false, false, true, false, false},
-        {"let go while inactive", true, false, false, false, false, false, false},
-        {"only the other button held", false, false, true, false, false, false, true},
-        {"pressed again after", false, true, false, true, true, true, false},
+        {"held through", false, true, false, false, true, false, false, false},
+        {"held through with frames between", true, true, false, false, true, false, false, false},
+        {"let go while inactive", true, false, false, false, false, false, false, false},
+        {"only the other button held", false, false, true, false, false, false, true, false},
+        {"pressed again after", false, true, false, true, true, true, false, false},
+        {"let go over another window after", false, true, false, false, true, false, false, true},
     };
     for (const auto& c : cases) {
         FakeHost caseHost;
@@ -257,6 +261,21 @@ TEST(ManagerActivation, AButtonStillHeldAtActivationReadsAsHeldWithoutAPress) {
         m.update(0.016f);
         EXPECT_EQ(c.leftDown, pc.isDown(kLeft)) << c.name;
         EXPECT_FALSE(pc.wasPressed(kLeft)) << c.name;
+        if (c.leftLetGoUnseen) {
+            caseHost.buttonsHeld[0] = false;
+            m.update(0.016f);
+            EXPECT_FALSE(pc.isDown(kLeft)) << c.name;
+            EXPECT_TRUE(pc.wasReleased(kLeft)) << c.name;
+            m.update(0.016f);
+            EXPECT_FALSE(pc.isDown(kLeft)) << c.name;
+            // A new press after it is a press, held until its release comes.
+            caseHost.buttonsHeld[0] = true;
+            m.onMouseMessage(wsMsgLButtonDown, 0);
+            m.update(0.016f);
+            EXPECT_TRUE(pc.wasPressed(kLeft)) << c.name;
+            m.update(0.016f);
+            EXPECT_TRUE(pc.isDown(kLeft)) << c.name;
+        }
         m.onMouseMessage(wsMsgLButtonUp, 0);
         m.update(0.016f);
         EXPECT_FALSE(pc.isDown(kLeft)) << c.name;
