@@ -55,7 +55,7 @@ progression = {
       showInProgression = true,
       respawnAllowed = true,
       eventOrder = 12,
-      goals = { {7, 3, 2400}, {7, 2, 1120}, {7, 1, 480} },
+      goals = { {7, 3, 3600}, {7, 2, 2000}, {7, 1, 800} },
       predecessors = { { "b5_event" } },
     },
   },
@@ -96,7 +96,7 @@ progression = {
       showInProgression = true,
       respawnAllowed = true,
       eventOrder = 12,
-      goals = { {7, 3, 2400}, {7, 2, 1120}, {7, 1, 480} },
+      goals = { {7, 3, 3600}, {7, 2, 2000}, {7, 1, 800} },
       predecessors = { { "b9_event" } },
     },
   },
@@ -152,7 +152,7 @@ progression = {
       showInProgression = true,
       respawnAllowed = true,
       eventOrder = 11,
-      goals = { {7, 3, 2100}, {7, 2, 960}, {7, 1, 400} },
+      goals = { {7, 3, 3600}, {7, 2, 2000}, {7, 1, 800} },
       predecessors = { { "b15_event" } },
     },
     b17_event = {
@@ -283,7 +283,7 @@ progression = {
       showInProgression = true,
       respawnAllowed = true,
       eventOrder = 10,
-      goals = { {0, 1, 10}, {0, 2, 15}, {0, 3, 20} },
+      goals = { {0, 1, 90}, {0, 2, 100}, {0, 3, 110} },
       predecessors = { { "tst_dragrace" } },
     },
     g3_event = {
@@ -313,7 +313,7 @@ progression = {
       showInProgression = true,
       respawnAllowed = false,
       eventOrder = 13,
-      goals = { {6, 1, 0.1}, {6, 2, 0.5}, {6, 3, 1.0} },
+      goals = { {6, 1, 1}, {6, 2, 3}, {6, 3, 5} },
       predecessors = { { "g7_event" } },
     },
     g9_event = {
@@ -338,7 +338,7 @@ progression = {
       showInProgression = true,
       respawnAllowed = true,
       eventOrder = 11,
-      goals = { {7, 3, 2100}, {7, 2, 960}, {7, 1, 400} },
+      goals = { {7, 3, 3600}, {7, 2, 2000}, {7, 1, 800} },
       predecessors = { { "g9_event" } },
     },
     g12_event = {
@@ -368,7 +368,7 @@ progression = {
       showInProgression = true,
       respawnAllowed = false,
       eventOrder = 13,
-      goals = { {6, 1, 0.1}, {6, 2, 0.5}, {6, 3, 1.0} },
+      goals = { {6, 1, 20}, {6, 2, 60}, {6, 3, 90} },
       predecessors = { { "g12_event" } },
     },
     g14_event = {
@@ -422,7 +422,7 @@ progression = {
       showInProgression = true,
       respawnAllowed = true,
       eventOrder = 10,
-      goals = { {7, 3, 1800}, {7, 2, 800}, {7, 1, 320} },
+      goals = { {7, 3, 3600}, {7, 2, 2000}, {7, 1, 800} },
     },
     g18_event = {
       game = 1,
@@ -461,7 +461,7 @@ progression = {
       showInProgression = true,
       respawnAllowed = true,
       eventOrder = 13,
-      goals = { {7, 3, 2700}, {7, 2, 1280}, {7, 1, 560} },
+      goals = { {7, 3, 3600}, {7, 2, 2000}, {7, 1, 800} },
       predecessors = { { "g19_event" } },
     },
   },
@@ -560,7 +560,7 @@ progression = {
       showInProgression = true,
       respawnAllowed = true,
       eventOrder = 12,
-      goals = { {7, 3, 2400}, {7, 2, 1120}, {7, 1, 480} },
+      goals = { {7, 3, 3600}, {7, 2, 2000}, {7, 1, 800} },
       predecessors = { { "g25_event" } },
     },
     g7_event = {
@@ -725,7 +725,7 @@ progression = {
       showInProgression = true,
       respawnAllowed = true,
       eventOrder = 11,
-      goals = { {7, 3, 2100}, {7, 2, 960}, {7, 1, 400} },
+      goals = { {7, 3, 3600}, {7, 2, 2000}, {7, 1, 800} },
       predecessors = { { "r17_event" } },
     },
     r19_event = {
@@ -766,7 +766,7 @@ progression = {
       showInProgression = true,
       respawnAllowed = true,
       eventOrder = 11,
-      goals = { {7, 3, 2100}, {7, 2, 960}, {7, 1, 400} },
+      goals = { {7, 3, 3600}, {7, 2, 2000}, {7, 1, 800} },
       predecessors = { { "r20_event" } },
     },
     r22_event = {
@@ -796,7 +796,7 @@ progression = {
       showInProgression = true,
       respawnAllowed = false,
       eventOrder = 13,
-      goals = { {6, 1, 0.1}, {6, 2, 0.5}, {6, 3, 1.0} },
+      goals = { {6, 1, 3}, {6, 2, 9}, {6, 3, 15} },
       predecessors = { { "r25_event" } },
     },
     r23_event = {
@@ -935,7 +935,7 @@ progression = {
       showInProgression = true,
       respawnAllowed = true,
       eventOrder = 10,
-      goals = { {7, 3, 1800}, {7, 2, 800}, {7, 1, 320} },
+      goals = { {7, 3, 3600}, {7, 2, 2000}, {7, 1, 800} },
     },
     y18_event = {
       game = 1,
@@ -976,7 +976,7 @@ progression = {
       showInProgression = true,
       respawnAllowed = true,
       eventOrder = 10,
-      goals = { {7, 3, 1800}, {7, 2, 800}, {7, 1, 320} },
+      goals = { {7, 3, 3600}, {7, 2, 2000}, {7, 1, 800} },
     },
     -- The helicopter event: the helicopter flies ahead and drops mines.
     y21_event = {
@@ -1074,7 +1074,7 @@ progression = {
       showInProgression = true,
       respawnAllowed = true,
       eventOrder = 10,
-      goals = { {7, 3, 1800}, {7, 2, 800}, {7, 1, 320} },
+      goals = { {7, 3, 3600}, {7, 2, 2000}, {7, 1, 800} },
     },
     y27_event = {
       game = 1,
@@ -1216,7 +1216,7 @@ progression = {
       showInProgression = true,
       respawnAllowed = true,
       eventOrder = 2,
-      goals = { {1, 1, 100}, {1, 2, 200}, {1, 3, 300} },
+      goals = { {1, 1, 1000}, {1, 2, 2000}, {1, 3, 3000} },
     },
   },
   -- The green driver's oil-rig and challenge events: the event select leaves
@@ -1269,7 +1269,7 @@ progression = {
       showInProgression = true,
       respawnAllowed = true,
       eventOrder = 1,
-      goals = { {17, 1, 20}, {17, 2, 15}, {17, 3, 12} },
+      goals = { {17, 1, 12}, {17, 2, 10.5}, {17, 3, 9.5} },
     },
     -- A drift course (event type 12) on tst_f1, started from the launcher:
     -- a drift-points plate across the road, a donut pad and a drift gate
@@ -1305,7 +1305,7 @@ progression = {
       showInProgression = true,
       respawnAllowed = true,
       eventOrder = 3,
-      goals = { {4, 1, 500}, {4, 2, 1500}, {4, 3, 3000} },
+      goals = { {4, 1, 6000}, {4, 2, 10000}, {4, 3, 13000} },
     },
   },
   zzzz_meters = {

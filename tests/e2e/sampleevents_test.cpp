@@ -17,6 +17,7 @@
 #include "support/drawlistaudit.h"
 #include "support/gamerun.h"
 #include "support/runfolder.h"
+#include "support/sourcetext.h"
 
 namespace {
 
@@ -245,6 +246,27 @@ TEST_F(sampleEvents, TheSlalomCourseEventsPassEveryGateOnlyToACarThatWeaves) {
     }
 }
 
+// The held-throttle figures that the career's goals are held against
+// (tests/game/results/heldthrottle_results.txt) are the game's own: the top-speed
+// run on the drag strip, the throttle held from the start, settles the figure
+// the table keeps for it.
+TEST_F(sampleEvents, TheTopSpeedRunSettlesTheHeldThrottleFigureItsGoalsAreHeldAgainst) {
+    float figure = -1.0f;
+    std::istringstream table(sourceText("tests/game/results/heldthrottle_results.txt"));
+    for (std::string line; std::getline(table, line);)
+        if (line.rfind("g1_event ", 0) == 0) figure = std::strtof(line.c_str() + 9, nullptr);
+    ASSERT_GT(figure, 0.0f) << "no figure for g1_event";
+    gameRun game(work, env("g1_event", "full_throttle.pad"));
+    ASSERT_TRUE(game.waitFor("pelmar: results settled", 300)) << game.output;
+    float result = 0;
+    int invalid = 1;
+    ASSERT_TRUE(resultsSettled(game.output, result, invalid)) << game.output;
+    EXPECT_EQ(0, invalid);
+    EXPECT_FLOAT_EQ(figure, result) << "the table's figure is out of date";
+    game.closeAndWait();
+}
+
+
 // The first crash course (the blue driver's "Crash Course 1") and the first
 // ghost driver ("Ghost Driver 1"), driven by the keyboard with the throttle
 // held from the start. Down the crash course's straight the car smashes the
@@ -263,7 +285,7 @@ TEST_F(sampleEvents, TheCrashCourseAndTheGhostDriverScorePastTheirBronzeGoals) {
         float bronze;
         float gold;  // above what a run that only holds the throttle earns; 0: not checked
         const char* capture;
-    } cases[] = {{"b7_event", 67, 480.0f, 2400.0f, "PELMAR_CAPTURE=window:crash_grid@365"},
+    } cases[] = {{"b7_event", 67, 800.0f, 3600.0f, "PELMAR_CAPTURE=window:crash_grid@365"},
                  {"b9_event", 97, 50.0f, 0.0f, "PELMAR_CAPTURE=window:ghost_ahead@455"}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.event);
