@@ -55,7 +55,7 @@ progression = {
       showInProgression = true,
       respawnAllowed = true,
       eventOrder = 12,
-      goals = { {7, 3, 3600}, {7, 2, 2000}, {7, 1, 800} },
+      goals = { {7, 3, 3600}, {7, 2, 2000}, {7, 1, 700} },
       predecessors = { { "b5_event" } },
     },
   },
@@ -96,7 +96,7 @@ progression = {
       showInProgression = true,
       respawnAllowed = true,
       eventOrder = 12,
-      goals = { {7, 3, 3600}, {7, 2, 2000}, {7, 1, 800} },
+      goals = { {7, 3, 3600}, {7, 2, 2000}, {7, 1, 700} },
       predecessors = { { "b9_event" } },
     },
   },
@@ -152,7 +152,7 @@ progression = {
       showInProgression = true,
       respawnAllowed = true,
       eventOrder = 11,
-      goals = { {7, 3, 3600}, {7, 2, 2000}, {7, 1, 800} },
+      goals = { {7, 3, 3600}, {7, 2, 2000}, {7, 1, 700} },
       predecessors = { { "b15_event" } },
     },
     b17_event = {
@@ -338,7 +338,7 @@ progression = {
       showInProgression = true,
       respawnAllowed = true,
       eventOrder = 11,
-      goals = { {7, 3, 3600}, {7, 2, 2000}, {7, 1, 800} },
+      goals = { {7, 3, 3600}, {7, 2, 2000}, {7, 1, 700} },
       predecessors = { { "g9_event" } },
     },
     g12_event = {
@@ -422,7 +422,7 @@ progression = {
       showInProgression = true,
       respawnAllowed = true,
       eventOrder = 10,
-      goals = { {7, 3, 3600}, {7, 2, 2000}, {7, 1, 800} },
+      goals = { {7, 3, 3600}, {7, 2, 2000}, {7, 1, 700} },
     },
     g18_event = {
       game = 1,
@@ -461,7 +461,7 @@ progression = {
       showInProgression = true,
       respawnAllowed = true,
       eventOrder = 13,
-      goals = { {7, 3, 3600}, {7, 2, 2000}, {7, 1, 800} },
+      goals = { {7, 3, 3600}, {7, 2, 2000}, {7, 1, 700} },
       predecessors = { { "g19_event" } },
     },
   },
@@ -560,7 +560,7 @@ progression = {
       showInProgression = true,
       respawnAllowed = true,
       eventOrder = 12,
-      goals = { {7, 3, 3600}, {7, 2, 2000}, {7, 1, 800} },
+      goals = { {7, 3, 3600}, {7, 2, 2000}, {7, 1, 700} },
       predecessors = { { "g25_event" } },
     },
     g7_event = {
@@ -725,7 +725,7 @@ progression = {
       showInProgression = true,
       respawnAllowed = true,
       eventOrder = 11,
-      goals = { {7, 3, 3600}, {7, 2, 2000}, {7, 1, 800} },
+      goals = { {7, 3, 3600}, {7, 2, 2000}, {7, 1, 700} },
       predecessors = { { "r17_event" } },
     },
     r19_event = {
@@ -766,7 +766,7 @@ progression = {
       showInProgression = true,
       respawnAllowed = true,
       eventOrder = 11,
-      goals = { {7, 3, 3600}, {7, 2, 2000}, {7, 1, 800} },
+      goals = { {7, 3, 3600}, {7, 2, 2000}, {7, 1, 700} },
       predecessors = { { "r20_event" } },
     },
     r22_event = {
@@ -935,7 +935,7 @@ progression = {
       showInProgression = true,
       respawnAllowed = true,
       eventOrder = 10,
-      goals = { {7, 3, 3600}, {7, 2, 2000}, {7, 1, 800} },
+      goals = { {7, 3, 3600}, {7, 2, 2000}, {7, 1, 700} },
     },
     y18_event = {
       game = 1,
@@ -976,7 +976,7 @@ progression = {
       showInProgression = true,
       respawnAllowed = true,
       eventOrder = 10,
-      goals = { {7, 3, 3600}, {7, 2, 2000}, {7, 1, 800} },
+      goals = { {7, 3, 3600}, {7, 2, 2000}, {7, 1, 700} },
     },
     -- The helicopter event: the helicopter flies ahead and drops mines.
     y21_event = {
@@ -1074,7 +1074,7 @@ progression = {
       showInProgression = true,
       respawnAllowed = true,
       eventOrder = 10,
-      goals = { {7, 3, 3600}, {7, 2, 2000}, {7, 1, 800} },
+      goals = { {7, 3, 3600}, {7, 2, 2000}, {7, 1, 700} },
     },
     y27_event = {
       game = 1,

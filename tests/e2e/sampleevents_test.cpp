@@ -285,7 +285,7 @@ TEST_F(sampleEvents, TheCrashCourseAndTheGhostDriverScorePastTheirBronzeGoals) {
         float bronze;
         float gold;  // above what a run that only holds the throttle earns; 0: not checked
         const char* capture;
-    } cases[] = {{"b7_event", 67, 800.0f, 3600.0f, "PELMAR_CAPTURE=window:crash_grid@365"},
+    } cases[] = {{"b7_event", 67, 700.0f, 3600.0f, "PELMAR_CAPTURE=window:crash_grid@365"},
                  {"b9_event", 97, 50.0f, 0.0f, "PELMAR_CAPTURE=window:ghost_ahead@455"}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.event);
