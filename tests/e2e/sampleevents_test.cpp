@@ -267,6 +267,25 @@ TEST_F(sampleEvents, TheTopSpeedRunSettlesTheHeldThrottleFigureItsGoalsAreHeldAg
 }
 
 
+// The top-speed run's gold asks for more than the held throttle: steered over
+// the two boosts beside the grid's slot, the car runs past the event's gold
+// goal (110 mph).
+TEST_F(sampleEvents, TheTopSpeedRunsGoldIsMetBySteeringOverTheStripsBoosts) {
+    gameRun game(work, {"PELMAR_FIXED_STEP=0.033333,2", "PELMAR_KEY_SCRIPT=" + e2e::padScript("topspeed_boosts.keys"),
+                        "PELMAR_EVENT=g1_event"});
+    ASSERT_TRUE(game.waitFor("pelmar: results settled", 300)) << game.output;
+    float result = 0;
+    int invalid = 1, grade = 0;
+    ASSERT_TRUE(resultsSettled(game.output, result, invalid)) << game.output;
+    const size_t settled = game.output.find("pelmar: results settled ");
+    ASSERT_EQ(1, std::sscanf(game.output.c_str() + settled, "pelmar: results settled result %*f invalid %*d grade %d",
+                             &grade));
+    EXPECT_EQ(0, invalid);
+    EXPECT_GE(result, 110.0f);
+    EXPECT_EQ(4, grade) << "the gold goal";
+    game.closeAndWait();
+}
+
 // The first crash course (the blue driver's "Crash Course 1") and the first
 // ghost driver ("Ghost Driver 1"), driven by the keyboard with the throttle
 // held from the start. Down the crash course's straight the car smashes the
