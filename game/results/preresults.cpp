@@ -186,6 +186,9 @@ int32_t gaPreResults::evaluateRace() {
         lowerIsBetter = false;
         resultValue = 0.0f;
         gaRaceStats* stats = statsOf(index);
+        // A drag run whose car crossed the end line has overrun it: it has no
+        // distance left to count, and fails as a run marked invalid does.
+        if (type == kDragRace && stats && stats->dragRaceFinished) stats->resultInvalid = 1;
         if (stats && stats->resultInvalid) {
             resultInvalid = true;
             return getHubStage();

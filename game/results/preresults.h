@@ -29,7 +29,8 @@ public:
 
     // The drag race's distance still to go (feet) as its result counts it: a box
     // that reaches over the end line without crossing it has nothing left to go,
-    // not a negative distance.
+    // not a negative distance. A car that crossed the line has no result: the
+    // evaluation marks its run invalid.
     static float dragDistanceToGo(const gaRaceStats* stats);
     // Whether the high-score table of a race type keeps the smallest values first.
     static bool highScoreLowerIsBetter(int32_t raceType);

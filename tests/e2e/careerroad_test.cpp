@@ -5,8 +5,8 @@
 // replay, the car drawn whole behind its panel. Back in the hub
 // the pause's travel page takes the car to the career department, whose
 // achievements and statistics pages are pictured and audited: the achievements'
-// detail of the highlighted row stands on its own plate beside the list, the
-// one achievement the run earned (every goal passed) is the one marked, the
+// detail of the highlighted row stands on its own plate beside the list, no
+// achievement is marked (the run meets silver, not the gold goal), the
 // statistics' title stands clear of its first row, and the total time holds the
 // race clock of the run the unlock screen put into the career.
 #include <gtest/gtest.h>
@@ -154,14 +154,15 @@ TEST_F(careerRoad, TheFirstUnlockOfAGreenDriverThenTheCareerPages) {
     ASSERT_NE(listPlate, nullptr) << "no plate under the list";
     ASSERT_NE(detailPlate, nullptr) << "no plate under the detail";
     EXPECT_FALSE(listPlate->overlaps(*detailPlate, 0.0f)) << drawaudit::describe(*listPlate) << " / " << drawaudit::describe(*detailPlate);
-    // The run passed every goal: the one achievement the first start has earned
-    // is "Proved Your Worth", the window's second row, and only its mark is the
-    // green tick-box; the count line says so.
+    // The run, the throttle held and the strip's boosts left aside, meets the
+    // silver goal and not the gold (101 mph against 110): "Proved Your Worth",
+    // the window's second row, which a gold goal earns, stays unearned like the
+    // rows around it, each mark an orange box; the count line says none is.
     const std::vector<const drawaudit::Item*> count = achievements.drawList.textsWith("of 50");
     ASSERT_EQ(count.size(), 1u);
-    EXPECT_EQ(count[0]->spelled.rfind("1 of 50", 0), 0u) << count[0]->spelled;
+    EXPECT_EQ(count[0]->spelled.rfind("0 of 50", 0), 0u) << count[0]->spelled;
     const std::vector<const drawaudit::Item*> marks = careerShown(achievements.drawList, "checkmark");
-    for (const auto& [name, earned] : {std::pair<const char*, bool>{"What Is This?", false}, {"Proved Your Worth", true},
+    for (const auto& [name, earned] : {std::pair<const char*, bool>{"What Is This?", false}, {"Proved Your Worth", false},
                                        {"Extremely Easy", false}}) {
         const drawaudit::Item* listRow = nullptr;
         for (const drawaudit::Item* t : achievements.drawList.textsWith(name))

@@ -73,8 +73,9 @@ TEST_F(heldThrottle, TheCarDrivesOnAnAcceleratorHeldFromBeforeTheStart) {
     EXPECT_GT(topSpeedMph(output(), start), 60.0f) << output().substr(start);
     const size_t over = output().find("pelmar: race over", start);
     ASSERT_NE(std::string::npos, over) << output().substr(start);
-    // Over the end line the distance left counts as none.
-    EXPECT_NE(std::string::npos, output().find("pelmar: results settled result 0.0000", over)) << output().substr(over);
+    // Over the end line the run has overrun it: it has no result.
+    EXPECT_NE(std::string::npos, output().find("pelmar: results settled result 0.0000 invalid 1", over))
+        << output().substr(over);
 }
 
 }  // namespace
@@ -89,7 +90,8 @@ TEST_F(unfocusedThrottle, AButtonHeldThroughAFocusChangeStillDrives) {
     EXPECT_GT(topSpeedMph(output(), start), 60.0f) << output().substr(start);
     const size_t over = output().find("pelmar: race over", start);
     ASSERT_NE(std::string::npos, over) << output().substr(start);
-    EXPECT_NE(std::string::npos, output().find("pelmar: results settled result 0.0000", over)) << output().substr(over);
+    EXPECT_NE(std::string::npos, output().find("pelmar: results settled result 0.0000 invalid 1", over))
+        << output().substr(over);
 }
 
 }  // namespace

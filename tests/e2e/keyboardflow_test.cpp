@@ -1083,15 +1083,16 @@ TEST_F(keyboardFlow, ThePaintShopIsShownAndLeftForTheCarousel) {
 
 namespace {
 
-// The top-speed run from a first start, its two lessons skipped with Return and
-// the throttle held to the end: 101 MPH against goals of 10, 15 and 20 MPH. On
-// the results every goal row shows its met mark, an orange trophy in the
-// "Trophies" column, one per row.
+// The top-speed run from a first start, the throttle held from the title on
+// (the Returns skip lessons where they play), never steering over the strip's boosts: 101 MPH
+// against goals of 90, 100 and 110 MPH. On the results each met goal's row
+// shows its met mark, an orange trophy in the "Trophies" column; the gold
+// goal's row, not met, shows none.
 TEST_F(keyboardFlow, TheResultsShowATrophyForEveryGoalMet) {
     gameRun game(work, keys("18.5 Return 0.1\n"
+                            "19 MouseLeft 90\n"
                             "26 Return 0.1\n"
-                            "30 Return 0.1\n"
-                            "30.5 MouseLeft 90\n",
+                            "30 Return 0.1\n",
                             {"PELMAR_EVENT=g1_event", "PELMAR_CAPTURE=window:allgoals@3150"}));
     ASSERT_TRUE(game.waitFor("pelmar: captured allgoals.bmp", 400)) << game.output;
     EXPECT_EQ(game.closeAndWait(), 0);
@@ -1106,7 +1107,10 @@ TEST_F(keyboardFlow, TheResultsShowATrophyForEveryGoalMet) {
                 const int r = int(rgb >> 16 & 0xFF), g = int(rgb >> 8 & 0xFF), b = int(rgb & 0xFF);
                 orange += r > 200 && g > 60 && g < 160 && b < 60;
             }
-        EXPECT_GT(orange, 40) << "row " << row << ": no trophy";
+        if (row < 2)
+            EXPECT_GT(orange, 40) << "row " << row << ": no trophy";
+        else
+            EXPECT_LT(orange, 10) << "row " << row << ": a trophy for a goal not met";
     }
 }
 

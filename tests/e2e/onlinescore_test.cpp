@@ -1,4 +1,4 @@
-// The real binary, headless, with a fixed frame time and the drag pad, runs the
+// The real binary, headless, with a fixed frame time and the throttle held, runs the
 // first leaderboard's event: its results screen posts the score to the local
 // online service, the leaderboard page reads it back as the player's own row,
 // and the entry stays in "online.sqlite" in the save folder.
@@ -44,7 +44,7 @@ std::vector<long long> boardScores(const std::string& database, const char* boar
 TEST_F(onlineScore, ASampleRaceScoreReachesItsBoardAndThePageReadsItBack) {
     // Three steps of 1/60 s to each drawn frame: the run to the results spends
     // most of its time drawing.
-    gameRun game(work, {"PELMAR_FIXED_STEP=0.016667,3", "PELMAR_PAD_SCRIPT=" + e2e::padScript("drag_full_throttle.pad"),
+    gameRun game(work, {"PELMAR_FIXED_STEP=0.016667,3", "PELMAR_PAD_SCRIPT=" + e2e::padScript("full_throttle.pad"),
                         "PELMAR_EVENT=g1_event"});
     ASSERT_TRUE(game.waitFor("pelmar: results leaderboard own row", 280)) << game.output;
     ASSERT_TRUE(game.waitFor(" raw ", 10)) << game.output;

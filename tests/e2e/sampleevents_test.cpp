@@ -17,6 +17,7 @@
 #include "support/drawlistaudit.h"
 #include "support/gamerun.h"
 #include "support/runfolder.h"
+#include "support/sourcetext.h"
 
 namespace {
 
@@ -165,48 +166,70 @@ TEST_F(sampleEvents, TheSlalomRunsThroughItsGatesToTheFinishLine) {
 }
 
 
-// The first slalom sprint (the blue driver's "Slalom Sprint 1") and the first
-// cone slalom (the yellow driver's "Cone Slalom 1"), driven by the keyboard:
-// the throttle held from the start down the straight course, whose eight gates
-// stand alternately a little left and right of the centre line, through every
-// gate in turn, none missed, to the finish line at 400 m. The sprint's time
-// meets its first (bronze) goal of 25 seconds; the cone slalom's gates score
-// 1000 points each, past its bronze goal of 4000. As the sprint starts (frame
-// 365) the chase camera sees the course's first gate ahead above the car: dark
-// blue and yellow squares where only the sky would be.
-TEST_F(sampleEvents, TheSlalomCourseEventsRunThroughEveryGatePastTheirBronzeGoals) {
-    std::ofstream(work + "/throttle.keys") << "# Throttle held from the start.\n0 MouseLeft 60\n";
+// The slalom sprint course's eight gates, two on the centre line and six off
+// it, three on one side and three on the other. The first slalom sprint (the
+// blue driver's "Slalom Sprint 1", round gates) and the first green cone
+// slalom ("Cone Slalom 1", flat gates) driven by the keyboard with the
+// throttle held and four taps of the steering: over to one side, across to
+// the other, through every gate in turn to the finish line at 400 m. Every
+// gate passed takes a second off the sprint's clock and scores 1000 points in
+// the cone slalom: each meets its gold goal. The yellow driver's first cone
+// slalom driven straight down the centre line with the throttle held passes
+// the two gates on the line and misses the other six: its 2000 points meet
+// the bronze goal and no more. As the sprint starts (frame 365) the chase
+// camera sees the course's first gate ahead above the car: dark blue and
+// yellow squares where only the sky would be.
+TEST_F(sampleEvents, TheSlalomCourseEventsPassEveryGateOnlyToACarThatWeaves) {
+    const std::string weave = "PELMAR_KEY_SCRIPT=" + e2e::padScript("slalom_weave.keys");
+    const std::string straight = "PELMAR_PAD_SCRIPT=" + e2e::padScript("full_throttle.pad");
     const struct {
         const char* event;
+        const std::string& script;
         bool timed;
-        float bronze;
+        float result;  // as settled
+        int grade;     // 4: the gold goal, in a race not restarted from the pause
+        const char* gates;
         const char* capture;
-    } cases[] = {{"b15_event", true, 25.0f, "PELMAR_CAPTURE=window:sprint_grid@365"},
-                 {"y18_event", false, 4000.0f, nullptr}};
+    } cases[] = {
+        {"b15_event", weave, true, 5.9f, 4,
+         "0 passed;1 passed;2 passed;3 passed;4 passed;5 passed;6 passed;7 passed;",
+         "PELMAR_CAPTURE=window:sprint_grid@365"},
+        {"g3_event", weave, false, 8000.0f, 4,
+         "0 passed;1 passed;2 passed;3 passed;4 passed;5 passed;6 passed;7 passed;", nullptr},
+        {"y18_event", straight, false, 2000.0f, 1,
+         "0 passed;1 missed;2 missed;3 passed;4 missed;5 missed;6 missed;7 missed;", nullptr},
+    };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.event);
-        std::vector<std::string> switches = {"PELMAR_FIXED_STEP=0.033333,2",
-                                             "PELMAR_KEY_SCRIPT=" + work + "/throttle.keys",
+        // Each run from a fresh profile: the key script's taps are timed from
+        // the start, which the first run's progress would move.
+        std::filesystem::remove_all(work + "/data");
+        std::vector<std::string> switches = {"PELMAR_FIXED_STEP=0.033333,2", c.script,
                                              std::string("PELMAR_EVENT=") + c.event};
         if (c.capture) switches.push_back(c.capture);
         gameRun game(work, switches);
         ASSERT_TRUE(game.waitFor("pelmar: results settled", 400)) << game.output;
         float time = 0, z = 0, result = 0;
-        int invalid = 1;
+        int invalid = 1, grade = 0;
         ASSERT_TRUE(raceOver(game.output, time, z)) << game.output;
         ASSERT_TRUE(resultsSettled(game.output, result, invalid)) << game.output;
+        const size_t settled = game.output.find("pelmar: results settled ");
+        ASSERT_EQ(1, std::sscanf(game.output.c_str() + settled, "pelmar: results settled result %*f invalid %*d grade %d",
+                                 &grade));
         EXPECT_GT(z, 399.0f) << "at the finish line";
         EXPECT_EQ(0, invalid);
-        if (c.timed)
-            EXPECT_LE(result, c.bronze) << "the bronze goal";
-        else
-            EXPECT_GE(result, c.bronze) << "the bronze goal";
+        EXPECT_NEAR(c.result, result, 0.01f);
+        EXPECT_EQ(c.grade, grade);
         std::string gates;
         std::istringstream in(game.output);
         for (std::string line; std::getline(in, line);)
             if (line.rfind("pelmar: slalom gate ", 0) == 0) gates += line.substr(20) + ";";
-        EXPECT_EQ("0 passed;1 passed;2 passed;3 passed;4 passed;5 passed;6 passed;7 passed;", gates);
-        if (!c.timed) EXPECT_EQ(std::vector<int>(8, 1000), scoredPoints(game.output, 60));
+        EXPECT_EQ(c.gates, gates);
+        if (!c.timed) {
+            const std::vector<int> scored = scoredPoints(game.output, 60);
+            EXPECT_EQ(std::vector<int>(scored.size(), 1000), scored);
+            EXPECT_FLOAT_EQ(1000.0f * float(scored.size()), result);
+        }
         if (c.capture) {
             const capturetest::CapturedBmp picture = capturetest::readCapturedBmp(work + "/run/sprint_grid.bmp");
             ASSERT_FALSE(picture.empty()) << game.output;
@@ -223,6 +246,45 @@ TEST_F(sampleEvents, TheSlalomCourseEventsRunThroughEveryGatePastTheirBronzeGoal
     }
 }
 
+// The held-throttle figures that the career's goals are held against
+// (tests/game/results/heldthrottle_results.txt) are the game's own: the top-speed
+// run on the drag strip, the throttle held from the start, settles the figure
+// the table keeps for it.
+TEST_F(sampleEvents, TheTopSpeedRunSettlesTheHeldThrottleFigureItsGoalsAreHeldAgainst) {
+    float figure = -1.0f;
+    std::istringstream table(sourceText("tests/game/results/heldthrottle_results.txt"));
+    for (std::string line; std::getline(table, line);)
+        if (line.rfind("g1_event ", 0) == 0) figure = std::strtof(line.c_str() + 9, nullptr);
+    ASSERT_GT(figure, 0.0f) << "no figure for g1_event";
+    gameRun game(work, env("g1_event", "full_throttle.pad"));
+    ASSERT_TRUE(game.waitFor("pelmar: results settled", 300)) << game.output;
+    float result = 0;
+    int invalid = 1;
+    ASSERT_TRUE(resultsSettled(game.output, result, invalid)) << game.output;
+    EXPECT_EQ(0, invalid);
+    EXPECT_FLOAT_EQ(figure, result) << "the table's figure is out of date";
+    game.closeAndWait();
+}
+
+
+// The top-speed run's gold asks for more than the held throttle: steered over
+// the two boosts beside the grid's slot, the car runs past the event's gold
+// goal (110 mph).
+TEST_F(sampleEvents, TheTopSpeedRunsGoldIsMetBySteeringOverTheStripsBoosts) {
+    gameRun game(work, {"PELMAR_FIXED_STEP=0.033333,2", "PELMAR_KEY_SCRIPT=" + e2e::padScript("topspeed_boosts.keys"),
+                        "PELMAR_EVENT=g1_event"});
+    ASSERT_TRUE(game.waitFor("pelmar: results settled", 300)) << game.output;
+    float result = 0;
+    int invalid = 1, grade = 0;
+    ASSERT_TRUE(resultsSettled(game.output, result, invalid)) << game.output;
+    const size_t settled = game.output.find("pelmar: results settled ");
+    ASSERT_EQ(1, std::sscanf(game.output.c_str() + settled, "pelmar: results settled result %*f invalid %*d grade %d",
+                             &grade));
+    EXPECT_EQ(0, invalid);
+    EXPECT_GE(result, 110.0f);
+    EXPECT_EQ(4, grade) << "the gold goal";
+    game.closeAndWait();
+}
 
 // The first crash course (the blue driver's "Crash Course 1"), driven by the
 // keyboard with the throttle held from the start, and the first ghost driver
@@ -244,7 +306,7 @@ TEST_F(sampleEvents, TheCrashCourseAndTheGhostDriverScorePastTheirBronzeGoals) {
         float bronze;
         float gold;  // above what a run that only holds the throttle earns; 0: not checked
         const char* capture;
-    } cases[] = {{"b7_event", "PELMAR_KEY_SCRIPT=" + work + "/throttle.keys", 67, 480.0f, 2400.0f,
+    } cases[] = {{"b7_event", "PELMAR_KEY_SCRIPT=" + work + "/throttle.keys", 67, 700.0f, 3600.0f,
                   "PELMAR_CAPTURE=window:crash_grid@365"},
                  {"b9_event", "PELMAR_PAD_SCRIPT=" + e2e::padScript("ghost_follow.pad"), 97, 350.0f, 0.0f,
                   "PELMAR_CAPTURE=window:ghost_ahead@455"}};

@@ -126,8 +126,8 @@ TEST_F(SampleCareerTest, EveryEventThePagesShowCanBePassed) {
 
 // Every drag race (event type 14) of the sample career runs on the drag strip,
 // whose end line lies 400 m (1312 ft) from the grid. Its result is the distance
-// still to go to that line, lower is better, and a car over the line has none
-// left: its goals are drag goals whose grades 1, 2 and 3 ask for ever shorter
+// still to go to that line, lower is better, and a car over the line has no
+// result: its goals are drag goals whose grades 1, 2 and 3 ask for ever shorter
 // distances left, the easiest one for a car that has covered most of the strip
 // (at most a quarter of it left), and its description and briefing say so.
 TEST_F(SampleCareerTest, EveryDragRaceAsksForTheDistanceLeftShortOfTheEndLine) {
@@ -151,10 +151,11 @@ TEST_F(SampleCareerTest, EveryDragRaceAsksForTheDistanceLeftShortOfTheEndLine) {
             EXPECT_GT(byGrade[2], byGrade[3]) << name << ": a higher grade leaves less to go";
             EXPECT_GT(byGrade[3], 0.0f) << name << ": a car stopped short of the line can reach every grade";
             EXPECT_LE(byGrade[1], kStripFeet / 4.0f) << name << ": the easiest goal asks for most of the strip";
-            EXPECT_EQ("Reach the end line", englishText(name + "_desc")) << name;
+            EXPECT_EQ("Stop short of the end line", englishText(name + "_desc")) << name;
             const std::string brief = englishText(name + "_brief");
             EXPECT_NE(std::string::npos, brief.find("end line")) << name << ": " << brief;
             EXPECT_NE(std::string::npos, brief.find("distance left")) << name << ": " << brief;
+            EXPECT_NE(std::string::npos, brief.find("Cross it and the run fails")) << name << ": " << brief;
             EXPECT_FALSE(englishText(name).empty()) << name << ": no title";
         }
     EXPECT_GE(drags, 12);

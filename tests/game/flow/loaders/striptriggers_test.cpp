@@ -67,7 +67,7 @@ TEST_F(StripTriggers, EachKindIsMadeFromTheSceneFile) {
     EXPECT_EQ(1u, countKind<gaTriggerTripwire>(*m));
     EXPECT_EQ(1u, countKind<gaTriggerUniversal>(*m));
     EXPECT_EQ(1u, countKind<gaTriggerFlameGate>(*m));
-    EXPECT_EQ(3u, countKind<gaTriggerPickup>(*m));
+    EXPECT_EQ(5u, countKind<gaTriggerPickup>(*m)) << "three beside the strip, two boosts on it";
     EXPECT_EQ(1u, countKind<gaTriggerDriftDpad>(*m));
     EXPECT_EQ(1u, countKind<gaTriggerDriftRslide>(*m));
     EXPECT_EQ(1u, countKind<gaTriggerDriftHpad>(*m));
