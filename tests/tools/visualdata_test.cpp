@@ -32,6 +32,7 @@ TEST_F(visualData, AWellFormedManifestWritesEveryModelAndSet) {
                                   "# a cube, a prop and two sheets\n"
                                   "cube misc/a/box wood a0522dff\n"
                                   "prop misc/a/ramp ramp 808080ff collision_box\n"
+                                  "spinner misc/a/spin metal 8080a0ff 2 0.4 0.4 1 4\n"
                                   "prop misc/a/garage garage 203040ff menuNode at 0 0.5 -1.02 turnz sign\n"
                                   "prop misc/a/hall hall 203040ff box -1 -1 -1 1 2.2 1 menuNode at 0 0.7 -1.4 turnz\n"
                                   "sheet particles/cells particles/cells 2 2\n"
@@ -42,7 +43,7 @@ TEST_F(visualData, AWellFormedManifestWritesEveryModelAndSet) {
                                   // the longest texture name a model's 32-byte field holds as "<name>.dds"
                                   "block tracks/t/strip rail 12 0 1 0 1 1 1 2 abcdefghijklmnopqrstuvwxyz0=808080ff\n");
     EXPECT_EQ(0, r.status) << r.errors;
-    for (const char* file : {"misc/a/box.bdae", "misc/a/ramp.bdae", "misc/a/garage.bdae", "misc/a/hall.bdae",
+    for (const char* file : {"misc/a/box.bdae", "misc/a/ramp.bdae", "misc/a/spin.bdae", "misc/a/spin.anim.bdae", "misc/a/garage.bdae", "misc/a/hall.bdae",
                              "misc/a/textures/batchTextures.brres",
                              "tracks/t/strip.bdae", "tracks/t/textures/batchTextures.brres",
                              "particles/cells/batchTextures.brres", "particles/smoke/batchTextures.brres",
@@ -82,6 +83,10 @@ TEST_F(visualData, AMalformedLineIsNamedAndNothingIsWritten) {
         "prop misc/a/p p 808080ff box -1 -1 -1 1 1",                     // a box short of a corner
         "prop misc/a/p p 808080ff box -1 -1 -1 1 x 1",                   // a corner that is no number
         "prop misc/a/p p 808080ff box 1 -1 -1 -1 1 1",                   // corners crossed: no width
+        "spinner misc/a/s m 8080a0ff 2 0.4 0.4 1",                       // no turn time
+        "spinner misc/a/s m 8080a0ff 2 0 0.4 1 4",                       // a flat bar
+        "spinner misc/a/s m 8080a0ff 2 0.4 0.4 1 0",                     // a turn of no time
+        "spinner misc/a/s m 8080a0ff 2 x 0.4 1 4",                       // an extent that is no number
         // Texture names whose file name ("<name>.dds") does not fit a model's
         // 32-byte texture field: the model would name a texture its set lacks.
         "block tracks/t/s wall 12 0 0 0 1 1 1 2 envselectinteractzone_active_pad=808080ff",

@@ -7,6 +7,11 @@
 //                                         a textured unit cube; its material carries
 //                                         the parameters (one float or four)
 //   skinned <name> <texture> <rgba hex>   a two-bone skinned bar with its animation
+//   spinner <name> <texture> <rgba hex> <half x> <half y> <half z> <height> <seconds>
+//                                         a rigid bar on the node "blade" (those half extents,
+//                                         lifted to <height>) with its animation turning it once
+//                                         about the vertical in <seconds>: a gauntlet spinner
+//                                         whose collider is a box of the same half extents
 //   chain <name> <texture> <rgba hex> <bones>
 //                                         a skinned cube on a chain of that many bones
 //                                         "bone_00", "bone_01", ..., with its animation
@@ -105,6 +110,7 @@
 //
 // Usage: pelmar_visualdata <manifest> <stage folder>
 //        pelmar_visualdata --dds-seeds <folder>   fuzzing seeds of the DDS reader
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -155,7 +161,7 @@ int main(int argc, char** argv) {
         bool ok = false;
         // The kinds whose first argument is the texture their model names; a
         // figure also names that texture's helmet and visor.
-        const bool namesTexture = kind == "cube" || kind == "skinned" || kind == "chain" || kind == "person" ||
+        const bool namesTexture = kind == "cube" || kind == "skinned" || kind == "spinner" || kind == "chain" || kind == "person" ||
                                   kind == "turntable" || kind == "figure" || kind == "prop" || kind == "sky";
         if (namesTexture && !args.empty() &&
             !fitsModelTexture(kind == "figure" ? args[0] + "_helmet" : args[0])) {
@@ -172,6 +178,16 @@ int main(int argc, char** argv) {
             ok = cube(name, args[0], rgba, parameters);
         } else if (kind == "skinned" && args.size() == 2) {
             ok = skinned(name, args[0], uint32_t(std::strtoul(args[1].c_str(), nullptr, 16)));
+        } else if (kind == "spinner" && args.size() == 7) {
+            float numbers[5];
+            bool read = true;
+            for (int k = 0; k < 5; ++k) {
+                char* end = nullptr;
+                numbers[k] = std::strtof(args[size_t(2 + k)].c_str(), &end);
+                read = read && end && *end == 0 && std::isfinite(numbers[k]);
+            }
+            ok = read && spinner(name, args[0], uint32_t(std::strtoul(args[1].c_str(), nullptr, 16)), numbers, numbers[3],
+                                 numbers[4]);
         } else if (kind == "flat" && args.empty() && (name == "on" || name == "off")) {
             g_flat = name == "on";
             ok = true;

@@ -1,5 +1,6 @@
 #include "tools/visualdata/rigs.h"
 
+#include <cmath>
 #include <cstdio>
 #include <iterator>
 #include <vector>
@@ -113,6 +114,50 @@ bool skinned(const std::string& name, const std::string& texture, uint32_t rgba)
         a.joints.push_back(j);
     }
     a.joints[1].restTranslation[1] = 1;
+    return writeFile(name + ".bdae", writeBdaeFile(f)) && writeFile(name + ".anim.bdae", writeAnimFile(a));
+}
+
+// A level spinner: one rigid bar on the node "blade", half extents hx, hy, hz
+// about the node, and its animation "<name>.anim.bdae" whose one channel lifts
+// the blade to `height` and turns it once about the vertical in `seconds`. A
+// gauntlet object's collider follows the same channel, so a box collider of the
+// same half extents stands exactly where the bar is drawn.
+bool spinner(const std::string& name, const std::string& texture, uint32_t rgba, const float half[3], float height,
+             float seconds) {
+    if (!(seconds > 0.0f)) return false;
+    for (int k = 0; k < 3; ++k)
+        if (!(half[k] > 0.0f)) return false;
+    addTexture(name, texture, rgba);
+    bdaeWriterFile f = bdaeCube("blade", texture + ".dds");
+    for (size_t v = 0; v < f.streams[0].size(); v += 8)
+        for (int k = 0; k < 3; ++k) f.streams[0][v + size_t(k)] *= half[k];
+    bdaeWriterNode& blade = f.nodes[0];
+    blade.local[10] = height;
+    const float reach = std::sqrt(half[0] * half[0] + half[1] * half[1] + half[2] * half[2]);
+    for (int k = 0; k < 3; ++k) {
+        blade.boundsMin[k] = -half[k];
+        blade.boundsMax[k] = half[k];
+        blade.sphere[k] = 0.0f;
+        // The whole model: every place the turning bar reaches.
+        f.boundsSize[k] = 2.0f * reach;
+        f.boundsCentre[k] = k == 1 ? height : 0.0f;
+    }
+    blade.sphere[3] = reach;
+    f.halfExtent = reach + std::fabs(height);
+    animWriterFile a;
+    a.lengthSeconds = seconds;
+    animWriterChannel turn;
+    turn.name = "blade";
+    turn.tracks[9].times = {0, seconds / 2.0f, seconds};
+    turn.tracks[9].values = {0, 180, 360};
+    turn.tracks[13].times = {0, seconds};
+    turn.tracks[13].values = {height, height};
+    a.channels = {turn};
+    animWriterJoint j;
+    j.name = "blade";
+    j.flags = 0x38;
+    j.restTranslation[1] = height;
+    a.joints.push_back(j);
     return writeFile(name + ".bdae", writeBdaeFile(f)) && writeFile(name + ".anim.bdae", writeAnimFile(a));
 }
 
