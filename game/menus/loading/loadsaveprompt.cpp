@@ -78,10 +78,11 @@ gaLoadSavePrompt::gaLoadSavePrompt(const char* messageKey, const char* firstText
     panel->focusPassThrough = true;
     screen->addItem(panel);
     for (elSSP<elUIItemText> t : {text("GameDataTitle", 0, -110, kTitleFont, kPanelWidth - 40),
-                                  text(messageKey, 0, detail ? -55.0f : -30.0f, kTextFont, kPanelWidth - 60)})
+                                  text(messageKey, 0, detail ? -50.0f : -30.0f, kTextFont, kPanelWidth - 60)})
         if (t) panel->addChild(t);
+    // The detail (a path may be long) in the title's smaller font.
     if (detail && *detail)
-        if (elSSP<elUIItemText> t = elUIItemText::create(detail, 0, 30, kTextFont, 1, 1, kPanelWidth - 60, -1.0f)) {
+        if (elSSP<elUIItemText> t = elUIItemText::create(detail, 0, 25, kTitleFont, 1, 1, kPanelWidth - 60, -1.0f)) {
             t->flags &= uint8_t(~(elUIItem::kFocusable | elUIItem::kSelectable));
             panel->addChild(t);
         }

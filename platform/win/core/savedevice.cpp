@@ -238,9 +238,10 @@ elSaveFileState wsSaveDevice::lookUp(const char* name, std::string* reason) {
     int error = 0;
     std::FILE* f = openRegular(source, path, why, error);
     if (!f) {
-        // Only "not found" is absent: anything that stands there is the
-        // player's and may hold a profile.
-        if (error == ENOENT) return elSaveFileState::absent;
+        // Only "not found" is absent (nothing at the name, or a file where a
+        // folder of its path should be, so nothing can stand there): anything
+        // that stands there is the player's and may hold a profile.
+        if (error == ENOENT || error == ENOTDIR) return elSaveFileState::absent;
         if (reason) *reason = why;
         return elSaveFileState::unreadable;
     }

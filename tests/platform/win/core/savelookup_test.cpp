@@ -71,7 +71,7 @@ const char* stateName(elSaveFileState s) {
 // the path and the reason; readable when read whole. Whatever the answer, the
 // file is left as it was.
 TEST_F(SaveLookUpTest, AnswersAbsentUnreadableOrReadable) {
-    enum Setup { nothing, profile, folderThere, fifoThere };
+    enum Setup { nothing, profile, folderThere, fifoThere, fileForFolder };
     using Step = wsSaveDevice::ReadStep;
     const struct {
         const char* label;
@@ -84,6 +84,7 @@ TEST_F(SaveLookUpTest, AnswersAbsentUnreadableOrReadable) {
         std::string reason;  // after "<path>: "
     } cases[] = {
         {"not found", nothing, false, Step::open, 0, 0, elSaveFileState::absent, ""},
+        {"a file where the folder should be", fileForFolder, false, Step::open, 0, 0, elSaveFileState::absent, ""},
         {"readable", profile, false, Step::open, 0, 0, elSaveFileState::readable, ""},
         {"no right to read it", profile, true, Step::open, EACCES, 0, elSaveFileState::unreadable,
          std::strerror(EACCES)},
@@ -107,6 +108,10 @@ TEST_F(SaveLookUpTest, AnswersAbsentUnreadableOrReadable) {
         if (c.setup == profile) writeProfile();
         if (c.setup == folderThere) fs::create_directories(path());
         if (c.setup == fifoThere) ASSERT_EQ(::mkfifo(path().c_str(), 0644), 0) << c.label;
+        if (c.setup == fileForFolder) {
+            fs::remove_all(folder());
+            std::ofstream(folder()) << "not a folder";
+        }
         const bool otherFile = std::strcmp(c.label, "a fault for another file") == 0;
         if (c.fault) wsSaveDevice::injectReadFault(c.step, c.error, c.skip, otherFile ? "graphics.dat" : "save.bin");
         std::string reason = "left from before";
