@@ -96,16 +96,36 @@ bool gaSaveGame::load() {
     loaded = 1;
     // Each load judges the file afresh.
     damaged = 0;
+    unreadable = 0;
+    readFailure.clear();
     if (!d) return false;
+    // What stands at the name but cannot be read is the player's file all the
+    // same: it is told, never taken for a missing or a damaged one.
+    auto cannotRead = [&](const char* name, const std::string& why) {
+        unreadable = 1;
+        damaged = 0;
+        readFailure = why.empty() ? std::string(name) + ": the file could not be read" : why;
+        return false;
+    };
+    auto deviceFailure = [&]() -> std::string {
+        elSaveDevicePC* pc = d->getPCInterface();
+        return pc && pc->getLastFailure() ? pc->getLastFailure() : "";
+    };
     bool result = true;
     std::vector<uint8_t> buffer;
     for (int32_t f = 0; f < fileCount; ++f) {
         bool opened = false;
+        bool wholeSize = true;
         for (Slot& slot : slots) {
             if (slot.fileIndex != f) continue;
             gaSaveGameChunk& chunk = *slot.chunk;
             if (!opened) {
                 if (!d->open(fileNames[f], elSaveDevice::modeRead)) {
+                    std::string why;
+                    if (d->lookUp(fileNames[f], &why) != elSaveFileState::absent) {
+                        if (why.empty()) why = deviceFailure();
+                        return cannotRead(fileNames[f], why);
+                    }
                     if (!chunk.mayCreateFile()) return false;
                     chunk.reset();
                     chunk.dirty = 1;
@@ -115,6 +135,7 @@ bool gaSaveGame::load() {
                 // A file of another size was made for other tables or was cut
                 // or grown: its chunks cannot be trusted where they lie.
                 if (d->getSize() != fileSizes[f]) {
+                    wholeSize = false;
                     damaged = 1;
                     result = false;
                 }
@@ -123,8 +144,17 @@ bool gaSaveGame::load() {
             buffer.assign(size, 0);
             uint32_t got = 0;
             if (!d->read(slot.fileOffset, buffer.data(), size, got)) {
+                const std::string why = deviceFailure();
                 d->close();
-                return false;
+                return cannotRead(fileNames[f], why);
+            }
+            // A file of the layout's size holds every buffer whole: fewer
+            // bytes is a failed read, not a damaged file.
+            if (got < size && wholeSize) {
+                d->close();
+                return cannotRead(fileNames[f], std::string(fileNames[f]) + ": only " + std::to_string(got) + " of " +
+                                                    std::to_string(size) + " bytes could be read at offset " +
+                                                    std::to_string(slot.fileOffset));
             }
             if (got < size) result = false;
             uint32_t encoded = 0;

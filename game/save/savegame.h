@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "game/base/singleton.h"
@@ -63,7 +64,10 @@ public:
     void resetProfile(int32_t profile);
     // True when every chunk was read and found good. A missing file changes
     // nothing; a damaged chunk, a short, oversized or foreign file resets all
-    // four chunks to their defaults (all dirty).
+    // four chunks to their defaults (all dirty). A file that stands there but
+    // cannot be opened or read whole is no damage: `unreadable` is set, with
+    // the reason in `readFailure`; the chunks read before the failure hold
+    // the file's values, the others what they held.
     bool load();
     // Writes every enabled, dirty chunk; true when all were written and the
     // file committed. With savingSuspended nothing is written and the result
@@ -97,6 +101,10 @@ public:
     uint8_t profileActive = 0;
     uint8_t savingSuspended = 0;
     uint8_t damaged = 0;
+    // Set by load when a save file stands at its name but could not be opened
+    // or read whole; `readFailure` says which and why ("<path>: <reason>").
+    uint8_t unreadable = 0;
+    std::string readFailure;
     int32_t currentProfile = 0;
 
     gaSaveGameChunkSettings settings;

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 // Platform services a save device may offer; none is offered on this
 // platform, and callers treat a null answer as "not offered".
@@ -23,12 +24,24 @@ public:
     // plain folder name is taken (not empty, ".", ".." or holding a path
     // separator); anything else fails and leaves the folder as it was.
     virtual int32_t setFolderName(const char* name) = 0;
-    // The last failure to make or write a file: the path and the system's
-    // reason ("<path>: <reason>"), or "" when none happened yet.
+    // The last failure to make, write or read a file: the path and the
+    // system's reason ("<path>: <reason>"), or "" when none happened yet.
     virtual const char* getLastFailure() = 0;
 
 protected:
     ~elSaveDevicePC() = default;
+};
+
+// What stands at a file's name, for reading it.
+enum class elSaveFileState : int32_t {
+    // Nothing stands there (not found).
+    absent = 0,
+    // Something stands there that cannot be opened or read whole: no right to
+    // read it, an input/output error, a folder, a fifo or anything else that is
+    // not a regular file, no file handle left, fewer bytes than its size.
+    unreadable,
+    // A file that was opened and read whole.
+    readable
 };
 
 class elSaveDevice {
@@ -43,6 +56,10 @@ public:
 
     // True when the file can be opened for reading; it is closed again.
     virtual bool exists(const char* name) = 0;
+    // Tells a file that is not there from one that is there but cannot be
+    // read; `reason`, when given, gets "<path>: <reason>" for an unreadable
+    // one. A device that cannot tell answers from `exists`.
+    virtual elSaveFileState lookUp(const char* name, std::string* reason);
     // Makes missing folders, then a file of `size` zero bytes (replacing an
     // existing one); true when every byte was written.
     virtual bool create(const char* name, uint32_t size) = 0;
@@ -61,6 +78,10 @@ public:
     // Writes `length` bytes at `offset`; fails without an open file or when
     // the range would end past the file's size (a write never grows a file).
     virtual bool write(uint32_t offset, const void* data, uint32_t length) = 0;
+    // The file at `name` was read whole and found damaged: the write that
+    // next replaces it keeps the old file under a name of its own beside it
+    // (told on stderr). False where the device cannot keep one.
+    virtual bool keepAsideOnReplace(const char* name);
 
     // Platform service hooks, each answering none where not offered: the
     // storage account (asked before checking and loading), the banner and

@@ -67,7 +67,8 @@ elSSP<elUIItemText> button(const char* key, float x, int32_t id) {
 
 }  // namespace
 
-gaLoadSavePrompt::gaLoadSavePrompt(const char* messageKey, const char* firstText, const char* secondText) {
+gaLoadSavePrompt::gaLoadSavePrompt(const char* messageKey, const char* firstText, const char* secondText,
+                                   const char* detail) {
     elUIManager* ui = elUIManager::instance();
     screen = new elUIScreen(ui ? ui->getUIView() : nullptr, kScreenLayer);
     const elVec2 centre = getUIScreenSize(false) * 0.5f;
@@ -77,8 +78,14 @@ gaLoadSavePrompt::gaLoadSavePrompt(const char* messageKey, const char* firstText
     panel->focusPassThrough = true;
     screen->addItem(panel);
     for (elSSP<elUIItemText> t : {text("GameDataTitle", 0, -110, kTitleFont, kPanelWidth - 40),
-                                  text(messageKey, 0, -30, kTextFont, kPanelWidth - 60)})
+                                  text(messageKey, 0, detail ? -50.0f : -30.0f, kTextFont, kPanelWidth - 60)})
         if (t) panel->addChild(t);
+    // The detail (a path may be long) in the title's smaller font.
+    if (detail && *detail)
+        if (elSSP<elUIItemText> t = elUIItemText::create(detail, 0, 25, kTitleFont, 1, 1, kPanelWidth - 60, -1.0f)) {
+            t->flags &= uint8_t(~(elUIItem::kFocusable | elUIItem::kSelectable));
+            panel->addChild(t);
+        }
     addHint();
     const float firstX = secondText ? -140.0f : 0.0f;
     elSSP<elUIItemText> first = button(firstText, firstX, kButtonFirst);

@@ -21,8 +21,10 @@ public:
     // Draw priority of the prompt screen over the loading screen.
     static constexpr int16_t kScreenLayer = 100;
 
-    // secondText null: one button only.
-    gaLoadSavePrompt(const char* messageKey, const char* firstText, const char* secondText);
+    // secondText null: one button only. `detail`, when given, is a line of the
+    // system's own words (a file's name and a reason) under the message.
+    gaLoadSavePrompt(const char* messageKey, const char* firstText, const char* secondText,
+                     const char* detail = nullptr);
     ~gaLoadSavePrompt();
     gaLoadSavePrompt(const gaLoadSavePrompt&) = delete;
     gaLoadSavePrompt& operator=(const gaLoadSavePrompt&) = delete;

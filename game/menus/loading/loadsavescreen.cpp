@@ -211,7 +211,7 @@ void gaLoadSaveScreen::enter(int32_t previousId) {
     startAnimation();
 }
 
-void gaLoadSaveScreen::showPrompt(const char* key, int32_t nextStep) {
+void gaLoadSaveScreen::showPrompt(const char* key, int32_t nextStep, const char* detail) {
     stopAnimation();
     prompt = key;
     prompts.push_back(key);
@@ -221,7 +221,7 @@ void gaLoadSaveScreen::showPrompt(const char* key, int32_t nextStep) {
     const bool noRoom = k == "NAND_02" || k == "NAND_03";
     promptPanel.reset();
     promptPanel = std::make_unique<gaLoadSavePrompt>(key, question ? "YesButtonText" : noRoom ? "NAND_02_A" : "ContinueButtonText",
-                                                     question ? "NoButtonText" : noRoom ? "NAND_02_B" : nullptr);
+                                                     question ? "NoButtonText" : noRoom ? "NAND_02_B" : nullptr, detail);
     // The prompt is also told on stderr: confirm answers with the first
     // button, back with the second.
     std::fprintf(stderr, "pelmar: prompt %s\n", key);
@@ -249,14 +249,24 @@ int32_t gaLoadSaveScreen::takeButton() {
 void gaLoadSaveScreen::runCheck() {
     gaSaveGame* save = gaSaveGame::instance();
     elSaveDevice* device = saveDevice();
+    replacingDamaged = 0;
     if (!save) {
         prepareHandOver();
         step = 9;
         return;
     }
+    // Only a file that is not there is missing: one that stands there but
+    // cannot be read is the player's, and is never made again.
     bool present = device != nullptr;
-    for (int32_t f = 0; present && f < save->fileCount; ++f)
-        if (!device->exists(save->getFileName(f))) present = false;
+    for (int32_t f = 0; device && f < save->fileCount; ++f) {
+        std::string why;
+        const elSaveFileState state = device->lookUp(save->getFileName(f), &why);
+        if (state == elSaveFileState::unreadable) {
+            showUnreadable(why.empty() ? std::string(save->getFileName(f)) + ": the file could not be read" : why);
+            return;
+        }
+        if (state == elSaveFileState::absent) present = false;
+    }
     if (!present) {
         showPrompt("QueryCreateSave", 2);
         return;
@@ -267,15 +277,42 @@ void gaLoadSaveScreen::runCheck() {
         loaded = save->load();
     }
     save->profileActive = loaded ? 1 : 0;
+    if (!loaded && save->unreadable) {
+        // A load cut part-way leaves some chunks read and some not.
+        save->resetProfile(save->currentProfile);
+        showUnreadable(save->readFailure);
+        return;
+    }
     if (loaded || save->savingSuspended) {
         // Straight on to step 9, with what step 8 would have done.
         prepareHandOver();
         step = 9;
         return;
     }
+    // Read whole and found damaged: going on replaces it, and the old file is
+    // kept beside it.
+    replacingDamaged = save->damaged;
     stopAnimation();
     fadeOut();
     showPrompt("NAND_07", 5);
+    promptAfterFade = 1;
+}
+
+void gaLoadSaveScreen::showUnreadable(const std::string& why) {
+    gaSaveGame* save = gaSaveGame::instance();
+    if (save && save->savingSuspended) {
+        // Told once: saving is already off, the file stays as it is.
+        prepareHandOver();
+        step = 9;
+        return;
+    }
+    std::fprintf(stderr,
+                 "pelmar: the save could not be read: %s; it is left as it is, and nothing is saved until the next "
+                 "start\n",
+                 why.c_str());
+    stopAnimation();
+    fadeOut();
+    showPrompt("SaveUnreadable", 12, why.c_str());
     promptAfterFade = 1;
 }
 
@@ -295,6 +332,8 @@ bool gaLoadSaveScreen::createSave() {
     for (int32_t f = 0; f < save->fileCount; ++f) {
         const char* name = save->getFileName(f);
         const bool existed = device->exists(name);
+        // A damaged file the new one replaces is kept under a name of its own.
+        if (existed && replacingDamaged) device->keepAsideOnReplace(name);
         if (!device->create(name, save->fileSizes[f])) {
             // Only files that were not there before go again.
             for (const char* m : made) device->remove(m);
@@ -311,6 +350,7 @@ bool gaLoadSaveScreen::createSave() {
     save->settings.creationStamp = 0;
     if (!save->save()) return false;
     save->profileActive = 1;
+    replacingDamaged = 0;
     return true;
 }
 
@@ -412,6 +452,17 @@ bool gaLoadSaveScreen::runStep() {
             // it whole, and until then (or when the player plays without
             // saves) it stays on disk.
             if (takeButton() == kButtonFirst) showPrompt("QueryCreateSave", 2);
+            return false;
+        case 12:
+            // The unreadable save's message: the game goes on without saving,
+            // the file untouched; the next start reads it again.
+            if (takeButton() != 0) {
+                if (save) save->savingSuspended = 1;
+                std::fprintf(stderr, "pelmar: playing without saves\n");
+                resumeAnimation();
+                step = 8;
+                return true;
+            }
             return false;
         case 6:
             // No platform overlay here: the player chooses again.

@@ -99,11 +99,16 @@ private:
     // Runs one step; true when the next step may run in the same update.
     bool runStep();
     void runCheck();
+    // A save file stands at its name but cannot be read: the player is told
+    // once (the page and stderr), and plays on without saving; the file is
+    // never replaced in this run.
+    void showUnreadable(const std::string& why);
     // Create (step 7 without saveRequested): true on success.
     bool createSave();
     // The error path: back to the create prompt.
     void raiseError();
-    void showPrompt(const char* key, int32_t nextStep);
+    // `detail`: a line of the system's own words under the message.
+    void showPrompt(const char* key, int32_t nextStep, const char* detail = nullptr);
     // The button chosen since the prompt was shown, or 0.
     int32_t takeButton();
     bool isFading() const;
@@ -131,6 +136,9 @@ private:
     void setBusy(bool busy);
 
     std::string prompt;
+    // The last check found the save read whole and damaged: the create that
+    // replaces it keeps the old file aside.
+    uint8_t replacingDamaged = 0;
     // The panel of the prompt shown; updated every frame while it exists.
     std::unique_ptr<gaLoadSavePrompt> promptPanel;
     int32_t chosenButton = 0;

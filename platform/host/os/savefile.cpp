@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -15,9 +16,9 @@ namespace {
 
 constexpr int kSteps = static_cast<int>(SaveStep::count);
 // -1: no failure injected; otherwise successful runs left before it fails.
-std::atomic<int> failAfter[kSteps] = {-1, -1, -1, -1, -1, -1};
+std::atomic<int> failAfter[kSteps] = {-1, -1, -1, -1, -1, -1, -1, -1};
 // The reason an injected failure gives, per step.
-std::atomic<int> failError[kSteps] = {EIO, EIO, EIO, EIO, EIO, EIO};
+std::atomic<int> failError[kSteps] = {EIO, EIO, EIO, EIO, EIO, EIO, EIO, EIO};
 std::atomic<SaveStepWatcher> watcher{nullptr};
 
 // Announces a step and tells whether an injected failure hits it.
@@ -135,8 +136,20 @@ bool stageFile(const std::string& path, const void* data, size_t size) {
     return true;
 }
 
-bool commitFile(const std::string& path, const void* data, size_t size) {
-    if (!stageFile(path, data, size)) return false;
+namespace {
+
+bool syncFolderOf(const std::string& path) {
+    int dir = ::open(folderOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dir < 0) return false;
+    bool synced = ::fsync(dir) == 0;
+    const int reason = errno;
+    ::close(dir);
+    errno = reason;
+    return synced;
+}
+
+// The second half of a commit: the staged temporary replaces `path`.
+bool renameIntoPlace(const std::string& path) {
     std::string temp = commitTempPath(path);
     if (stepFails(SaveStep::rename) || ::rename(temp.c_str(), path.c_str()) != 0) {
         const int reason = errno;
@@ -147,13 +160,93 @@ bool commitFile(const std::string& path, const void* data, size_t size) {
     // The rename is only durable once the folder is on disk as well. The new
     // file is in place by now, so a failure here is still reported.
     if (stepFails(SaveStep::syncFolder)) return false;
-    int dir = ::open(folderOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dir < 0) return false;
-    bool synced = ::fsync(dir) == 0;
-    const int reason = errno;
-    ::close(dir);
-    errno = reason;
-    return synced;
+    return syncFolderOf(path);
+}
+
+// Copies the file at `from` to a new file at `to` (never over anything that
+// stands there), flushed. 0 or errno; a partial copy is removed.
+int copyToNewFile(const std::string& from, const std::string& to) {
+    const int in = ::open(from.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (in < 0) return errno;
+    const int out = ::open(to.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+    if (out < 0) {
+        const int reason = errno;
+        ::close(in);
+        return reason;
+    }
+    int err = 0;
+    char buffer[16384];
+    for (;;) {
+        const ssize_t n = ::read(in, buffer, sizeof buffer);
+        if (n == 0) break;
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            err = errno;
+            break;
+        }
+        if (!writeAll(out, buffer, static_cast<size_t>(n))) {
+            err = errno != 0 ? errno : EIO;
+            break;
+        }
+    }
+    if (err == 0 && ::fsync(out) != 0) err = errno;
+    ::close(in);
+    if (::close(out) != 0 && err == 0) err = errno;
+    if (err != 0) ::unlink(to.c_str());
+    return err;
+}
+
+// Gives the file at `path` a second name, the first free one of
+// "<path>.damaged", "<path>.damaged.2", ...; one that already is this file is
+// taken again. `aside` gets the name (or the one tried, on a failure; "" when
+// nothing stands at `path`). 0 or errno.
+int giveSecondName(const std::string& path, std::string& aside) {
+    aside.clear();
+    struct stat old;
+    if (::lstat(path.c_str(), &old) != 0) return errno == ENOENT ? 0 : errno;
+    for (int n = 1; n < 1000; ++n) {
+        aside = path + ".damaged" + (n == 1 ? std::string() : "." + std::to_string(n));
+        struct stat st;
+        if (::lstat(aside.c_str(), &st) == 0) {
+            if (st.st_dev == old.st_dev && st.st_ino == old.st_ino) return 0;
+            continue;
+        }
+        if (errno != ENOENT) return errno;
+        // An injected failure takes the same road as the system's.
+        if (!stepFails(SaveStep::linkAside) && ::link(path.c_str(), aside.c_str()) == 0) return 0;
+        const int err = errno;
+        if (err == EEXIST) continue;  // taken since it was looked at
+        // A file system without second names: the old bytes are copied.
+        if (err == EPERM || err == EOPNOTSUPP || err == EMLINK || err == ENOSYS) {
+            const int copied = copyToNewFile(path, aside);
+            if (copied == EEXIST) continue;
+            return copied;
+        }
+        return err;
+    }
+    return EEXIST;
+}
+
+}  // namespace
+
+bool commitFile(const std::string& path, const void* data, size_t size) {
+    if (!stageFile(path, data, size)) return false;
+    return renameIntoPlace(path);
+}
+
+bool commitFileKeepingOld(const std::string& path, const void* data, size_t size, std::string& aside) {
+    aside.clear();
+    if (!stageFile(path, data, size)) return false;
+    auto abandon = [&](int reason) {
+        ::unlink(commitTempPath(path).c_str());
+        errno = reason;
+        return false;
+    };
+    // The new file is whole before the old one is touched, and the old one has
+    // its second name on disk before the rename takes the first.
+    if (const int err = giveSecondName(path, aside)) return abandon(err);
+    if (!aside.empty() && (stepFails(SaveStep::syncAside) || !syncFolderOf(path))) return abandon(errno);
+    return renameIntoPlace(path);
 }
 
 void injectSaveFailure(SaveStep step, int skip, int error) {

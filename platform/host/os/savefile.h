@@ -12,7 +12,9 @@
 
 namespace host {
 
-enum class SaveStep : int { openTemp = 0, write, syncFile, closeFile, rename, syncFolder, count };
+// linkAside and syncAside run only in commitFileKeepingOld, between closeFile
+// and rename.
+enum class SaveStep : int { openTemp = 0, write, syncFile, closeFile, rename, syncFolder, linkAside, syncAside, count };
 
 // The temporary is only ever made new (never opened through a link or over
 // something that stands at its name), so the bytes land in a regular file
@@ -22,6 +24,18 @@ enum class SaveStep : int { openTemp = 0, write, syncFile, closeFile, rename, sy
 // temporary file is then removed and the old file is left as it was; errno
 // holds the failed step's reason.
 bool commitFile(const std::string& path, const void* data, size_t size);
+
+// As commitFile, but the file standing at `path` is kept under another name:
+// once the new bytes are whole in the temporary, the old file gets a second
+// name, the first free one of "<path>.damaged", "<path>.damaged.2", ... (never
+// over an earlier one; a name that already is the old file, left by a run that
+// ended here, is taken again), and the folder is flushed; only then does the
+// temporary replace `path`. So `path` always holds the old file or the new one,
+// and once it holds the new one the old is under `aside`. Where the file system
+// has no second names, the old bytes are copied to the aside name instead.
+// `aside` gets the name ("" when nothing stood at `path`). False when a step
+// failed (`path` as it was; errno the reason).
+bool commitFileKeepingOld(const std::string& path, const void* data, size_t size, std::string& aside);
 
 // The first half of commitFile: the bytes go to the temporary file beside
 // `path`, flushed and closed, and `path` is not touched. False (the temporary

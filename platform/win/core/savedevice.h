@@ -12,6 +12,11 @@
 // then the device answers for the made file (exists, open, read) from the
 // temporary. A refused write forgets the made file: the name answers for what
 // stands on disk again.
+//
+// Files are opened for reading without waiting (a fifo or a device at a name
+// would hold the open) and only a regular file is taken. A file that stands at
+// its name but cannot be opened or read whole is told apart from one that is
+// not there (lookUp).
 #pragma once
 
 #include <cstdint>
@@ -44,6 +49,8 @@ public:
     const std::string& getFolderPath() const { return folderPath; }
 
     bool exists(const char* name) override;
+    elSaveFileState lookUp(const char* name, std::string* reason) override;
+    bool keepAsideOnReplace(const char* name) override;
     bool create(const char* name, uint32_t size) override;
     bool open(const char* name, int32_t mode) override;
     bool close() override;
@@ -69,6 +76,21 @@ public:
     // Largest file opened for writing; save files are far smaller.
     static constexpr uint32_t maxWritableSize = 64u << 20;
 
+    // Test hooks: read faults, once. The fault hits the step's run on the file
+    // named `file` (any file when null) after `skip` good ones: `open`
+    // (opening a file to read it, in lookUp, exists and open) fails with
+    // `error`; `read` (in lookUp and read) fails with `error`, or with error 0
+    // gives half the bytes asked without an error.
+    enum class ReadStep : int { open = 0, read, count };
+    static void injectReadFault(ReadStep step, int error, int skip = 0, const char* file = nullptr);
+    static void clearReadFaults();
+    // The test switch PELMAR_SAVE_READ_FAULT:
+    // "<file>:<open|read>:<cause>[:<skip>]", the cause an error name (EACCES,
+    // EIO, EISDIR, EMFILE, ...) or "short" for a read. Null or empty: nothing.
+    // A text it cannot take is ignored with `error` set to why; true when a
+    // fault was set.
+    static bool injectReadFaultFromText(const char* text, std::string* error);
+
 private:
     // Full path of a file name in the save folder; false for names that are
     // not a plain file name (empty, "." or "..", or holding a path separator),
@@ -86,6 +108,11 @@ private:
     std::FILE* file = nullptr;
     std::vector<uint8_t> copy;
     std::string copyPath;
+    // Open for reading: the file's full path, for the failures told.
+    std::string readPath;
+    // Full paths of the files whose next committed write keeps the old file
+    // aside.
+    std::set<std::string> keepAside;
     // Full paths of the files `create` made this run that no commit has put
     // under their names yet; each lives as its temporary.
     std::set<std::string> madeFiles;
@@ -98,6 +125,10 @@ private:
     std::string lastFailure;
     // Keeps "<path>: <reason>" for getLastFailure.
     void noteFailure(const std::string& path, int error);
+    // Opens the regular file at `source` for reading without waiting on it;
+    // null with `reason` ("<path>: <why>", naming `path`) and `error` (ENOENT
+    // when nothing stands there) on a failure.
+    static std::FILE* openRegular(const std::string& source, const std::string& path, std::string& reason, int& error);
     // Keeps why a name was refused: no folder known, or not a plain name.
     void noteRefusedName(const char* name);
     // A temporary left by a run that ended before its rename was never

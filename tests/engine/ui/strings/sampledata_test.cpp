@@ -24,6 +24,7 @@ const char* const kCommonKeys[] = {
     "HotseatDefault", "PressText", "ToContinueText", "BackButtonText", "selectButtonText", "YesButtonText",
     "NoButtonText", "ContinueButtonText", "GameDataTitle", "QueryCreateSave", "QueryContinueWithoutSaves",
     "NAND_01", "NAND_02", "NAND_02_A", "NAND_02_B", "NAND_03", "NAND_07", "NAND_07_B", "NAND_08", "NAND_11",
+    "SaveUnreadable",
     "itemCost", "RichPresence_Default", "RichPresence_TeamSelect", "RichPresence_VehicleSelect",
     "RichPresence_EventSelect", "RichPresence_HubWorld", "RichPresence_GreenEvent", "RichPresence_BlueEvent",
     "RichPresence_YellowEvent", "RichPresence_RedEvent", "ToEnterText", "ToPlayAsDriverLabel", "GreenDriverLabel",
