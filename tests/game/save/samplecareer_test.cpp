@@ -151,7 +151,7 @@ TEST_F(SampleCareerTest, EveryDragRaceAsksForTheDistanceLeftShortOfTheEndLine) {
             EXPECT_GT(byGrade[2], byGrade[3]) << name << ": a higher grade leaves less to go";
             EXPECT_GT(byGrade[3], 0.0f) << name << ": a car stopped short of the line can reach every grade";
             EXPECT_LE(byGrade[1], kStripFeet / 4.0f) << name << ": the easiest goal asks for most of the strip";
-            EXPECT_EQ("Stop short of the end line", englishText(name + "_desc")) << name;
+            EXPECT_EQ("Stop before the end line", englishText(name + "_desc")) << name;
             const std::string brief = englishText(name + "_brief");
             EXPECT_NE(std::string::npos, brief.find("end line")) << name << ": " << brief;
             EXPECT_NE(std::string::npos, brief.find("distance left")) << name << ": " << brief;
