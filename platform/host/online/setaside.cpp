@@ -1,5 +1,7 @@
 #include "platform/host/online/setaside.h"
 
+#include "platform/host/os/savefile.h"
+
 #include <atomic>
 #include <cerrno>
 #include <cstdio>
@@ -170,7 +172,7 @@ int moveDatabase(const std::string& from, const std::string& to, std::string& de
 bool setAside(const std::string& path, std::string& aside, std::string& why) {
     struct stat st;
     for (int n = 1; n < 1000; ++n) {
-        aside = path + ".damaged" + (n == 1 ? std::string() : "." + std::to_string(n));
+        aside = host::damagedAsideName(path, n);
         bool taken = lookAt(aside, st) != ENOENT;
         for (const char* suffix : kJournalSuffixes) taken = taken || lookAt(aside + suffix, st) != ENOENT;
         if (taken) continue;

@@ -205,7 +205,7 @@ int giveSecondName(const std::string& path, std::string& aside) {
     struct stat old;
     if (::lstat(path.c_str(), &old) != 0) return errno == ENOENT ? 0 : errno;
     for (int n = 1; n < 1000; ++n) {
-        aside = path + ".damaged" + (n == 1 ? std::string() : "." + std::to_string(n));
+        aside = damagedAsideName(path, n);
         struct stat st;
         if (::lstat(aside.c_str(), &st) == 0) {
             if (st.st_dev == old.st_dev && st.st_ino == old.st_ino) return 0;
@@ -228,6 +228,10 @@ int giveSecondName(const std::string& path, std::string& aside) {
 }
 
 }  // namespace
+
+std::string damagedAsideName(const std::string& path, int n) {
+    return path + ".damaged" + (n <= 1 ? std::string() : "." + std::to_string(n));
+}
 
 bool commitFile(const std::string& path, const void* data, size_t size) {
     if (!stageFile(path, data, size)) return false;

@@ -37,6 +37,11 @@ bool commitFile(const std::string& path, const void* data, size_t size);
 // failed (`path` as it was; errno the reason).
 bool commitFileKeepingOld(const std::string& path, const void* data, size_t size, std::string& aside);
 
+// The n-th set-aside name for a damaged file (n from 1): "<path>.damaged", then
+// "<path>.damaged.2", ... The save and the online database keep their damaged
+// files under the same names.
+std::string damagedAsideName(const std::string& path, int n);
+
 // The first half of commitFile: the bytes go to the temporary file beside
 // `path`, flushed and closed, and `path` is not touched. False (the temporary
 // removed, errno the reason) when a step failed.
