@@ -389,6 +389,14 @@ bool wsSaveDevice::open(const char* name, int32_t mode) {
     return true;
 }
 
+std::string wsSaveDevice::symbolicLinkTarget(const std::string& path) {
+    struct stat st;
+    if (::lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return std::string();
+    std::error_code ec;
+    const std::string target = std::filesystem::read_symlink(path, ec).string();
+    return ec || target.empty() ? std::string("(a target that cannot be read)") : target;
+}
+
 bool wsSaveDevice::close() {
     bool ok = true;
     if (file) {
@@ -406,6 +414,7 @@ bool wsSaveDevice::close() {
         } else if (copyChanged) {
             // Only a written file reaches its name; a made file closed without
             // a write stays the temporary it was.
+            const std::string linkTarget = symbolicLinkTarget(copyPath);
             errno = 0;
             if (keepAside.count(copyPath)) {
                 // A damaged file is not thrown away: the commit gives it a
@@ -427,6 +436,13 @@ bool wsSaveDevice::close() {
                 ok = host::commitFile(copyPath, copy.data(), copy.size());
                 if (!ok) noteFailure(copyPath, errno);
             }
+            // The commit replaces a link at the name by the file itself: the
+            // player who pointed it elsewhere is told once, as it happens.
+            if (ok && !linkTarget.empty())
+                std::fprintf(stderr,
+                             "pelmar: %s was a symbolic link to %s; a save is never written through a link, so the "
+                             "file is now written in the save folder and %s is no longer updated\n",
+                             copyPath.c_str(), linkTarget.c_str(), linkTarget.c_str());
             // Committed, or lost with the failed commit's temporary: either
             // way the name now holds the file, new or as it was.
             dropMadeFile(copyPath);

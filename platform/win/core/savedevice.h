@@ -13,6 +13,10 @@
 // temporary. A refused write forgets the made file: the name answers for what
 // stands on disk again.
 //
+// A write never goes through a symbolic link at a name (it could lead out of
+// the folder): the commit puts the file itself in its place, and stderr says
+// once, as it happens, where the link pointed.
+//
 // Files are opened for reading without waiting (a fifo or a device at a name
 // would hold the open) and only a regular file is taken. A file that stands at
 // its name but cannot be opened or read whole is told apart from one that is
@@ -137,4 +141,6 @@ private:
     void removeStaleTemp(const std::string& path);
     // Forgets a made file and removes its temporary.
     void dropMadeFile(const std::string& path);
+    // Where the symbolic link at `path` points; empty when no link stands there.
+    static std::string symbolicLinkTarget(const std::string& path);
 };

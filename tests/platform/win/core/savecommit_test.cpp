@@ -165,6 +165,38 @@ TEST_F(SaveCommitTest, TheLiveFileChangesOnlyAtClose) {
     EXPECT_EQ(fileBytes("save.bin"), std::vector<uint8_t>({1, 2, 3, 2, 3, 0, 0, 0}));
 }
 
+// A player's link at save.bin (to a profile in a synced folder, say) is read
+// through, but a save is not written through it: the file takes the link's
+// place, its target keeps its bytes, and stderr says so once, naming it.
+TEST_F(SaveCommitTest, ALinkAtTheNameIsReplacedAndTold) {
+    const fs::path elsewhere = root / "synced";
+    fs::create_directories(elsewhere);
+    fs::create_directories(folder());
+    const std::vector<uint8_t> linked(16, 0x33), saved(16, 0x44), again(16, 0x55);
+    std::ofstream(elsewhere / "profile.bin", std::ios::binary)
+        .write(reinterpret_cast<const char*>(linked.data()), static_cast<std::streamsize>(linked.size()));
+    fs::create_symlink(elsewhere / "profile.bin", folder() / "save.bin");
+    const std::string path = (folder() / "save.bin").string(), target = (elsewhere / "profile.bin").string();
+    EXPECT_EQ(device.lookUp("save.bin", nullptr), elSaveFileState::readable);
+
+    testing::internal::CaptureStderr();
+    EXPECT_TRUE(saveBytes(saved));
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "pelmar: " + path + " was a symbolic link to " + target +
+                  "; a save is never written through a link, so the file is now written in the save folder and " +
+                  target + " is no longer updated\n");
+    EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(folder() / "save.bin")));
+    EXPECT_EQ(fileBytes("save.bin"), saved);
+    std::ifstream in(elsewhere / "profile.bin", std::ios::binary);
+    EXPECT_EQ(std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {}), linked);
+
+    // Told once: the next save finds the file of its own.
+    testing::internal::CaptureStderr();
+    EXPECT_TRUE(saveBytes(again));
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    EXPECT_EQ(fileBytes("save.bin"), again);
+}
+
 TEST_F(SaveCommitTest, AFailedStepLeavesTheOldBytes) {
     const std::vector<uint8_t> oldBytes(100, 0x11), newBytes(100, 0x22);
     for (host::SaveStep step : {host::SaveStep::openTemp, host::SaveStep::write, host::SaveStep::syncFile,
