@@ -38,7 +38,10 @@ protected:
     }
 };
 
+// From a session whose runtime folder is gone (as after su): the lock the game
+// keeps lives in the save folder, so nothing of the session stands in the way.
 TEST_F(firstStart, AnsweringTheCreatePromptMakesTheProfileAndReachesTheRace) {
+    fs::remove_all(work + "/runtime");
     {
         gameRun game(work, env("answer_create.pad"), false);
         ASSERT_TRUE(game.waitFor("-> 28 gaRace", 200)) << game.output;

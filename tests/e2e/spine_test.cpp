@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -32,14 +33,17 @@ std::string binary() {
 
 class Game {
 public:
+    // An entry of extraEnv without "=" unsets that name. With `user`, the game
+    // runs as that user (the tests run as root).
     Game(const std::string& workDir, const std::string& runtimeDir, std::vector<std::string> args,
-         std::vector<std::string> extraEnv = {}) {
+         std::vector<std::string> extraEnv = {}, uid_t user = static_cast<uid_t>(-1)) {
         int fds[2];
         if (pipe(fds) != 0) return;
         std::vector<std::string> env;
         for (char** e = environ; *e; ++e) {
             std::string entry(*e);
-            if (entry.rfind("XDG_RUNTIME_DIR=", 0) == 0 || entry.rfind("PELMAR_TRACE_FRAMES=", 0) == 0 ||
+            if (entry.rfind("XDG_RUNTIME_DIR=", 0) == 0 || entry.rfind("XDG_DATA_HOME=", 0) == 0 ||
+                entry.rfind("PELMAR_TRACE_FRAMES=", 0) == 0 ||
                 entry.rfind("SDL_", 0) == 0 || entry.rfind("ASAN_OPTIONS=", 0) == 0 || entry.rfind("DISPLAY=", 0) == 0 ||
                 entry.rfind("WAYLAND_DISPLAY=", 0) == 0 || entry.rfind("PELMAR_RENDERER=", 0) == 0)
                 continue;
@@ -55,6 +59,11 @@ public:
         // First, so that a test's own value wins over the defaults above (the first
         // entry of a name is the one read).
         env.insert(env.begin(), extraEnv.begin(), extraEnv.end());
+        for (const std::string& entry : extraEnv)
+            if (entry.find('=') == std::string::npos)
+                env.erase(std::remove_if(env.begin(), env.end(),
+                                         [&](const std::string& e) { return e == entry || e.rfind(entry + "=", 0) == 0; }),
+                          env.end());
         std::string path = binary();
         pid = fork();
         if (pid == 0) {
@@ -64,6 +73,7 @@ public:
             close(fds[0]);
             close(fds[1]);
             if (chdir(workDir.c_str()) != 0) _exit(120);
+            if (user != static_cast<uid_t>(-1) && (setgid(user) != 0 || setuid(user) != 0)) _exit(122);
             std::vector<char*> argv{const_cast<char*>(path.c_str())};
             for (std::string& a : args) argv.push_back(a.data());
             argv.push_back(nullptr);
@@ -211,10 +221,72 @@ TEST_F(Spine, SecondInstanceExitsWithMinusTwoAndOpensNoWindow) {
     EXPECT_EQ(second.exitCode(), -2) << second.output;
     EXPECT_EQ(second.output.find("window open"), std::string::npos) << second.output;
     // One line says why, with the lock file the first copy holds.
-    EXPECT_EQ("pelmar: another copy of the game is running (it holds the lock file " + runtime + "/PELMAR.lock)\n",
+    EXPECT_EQ("pelmar: another copy of the game is running (it holds the lock file " + runtime +
+                  "/data/Pelmar/Pelmar/PELMAR.lock)\n",
               second.output);
     first.signal(SIGINT);
     EXPECT_EQ(first.exitCode(), 0) << first.output;
+}
+
+// One copy at a time on a save folder, whatever runtime folder each copy's
+// session has (present, gone as after su, unwritable or unset): the first copy
+// starts and holds the lock in the save folder; a second copy on that save
+// folder is refused with -2 though its session's runtime folder is another;
+// a copy on another save folder runs beside the first. Played as a player,
+// not as root, who may write anywhere.
+TEST_F(Spine, OneCopyPerSaveFolderWhateverTheRuntimeFolder) {
+    writePacks();
+    const uid_t player = geteuid() == 0 ? 65534 : geteuid();
+    fs::permissions(root, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                              fs::perms::others_read | fs::perms::others_exec);
+    const auto playersFolder = [&](const std::string& folder, fs::perms perms) {
+        fs::create_directories(folder);
+        ASSERT_EQ(chown(folder.c_str(), player, player), 0);
+        fs::permissions(folder, perms, fs::perm_options::replace);
+    };
+    const std::string sessionB = root + "/rtB";
+    playersFolder(sessionB, fs::perms::owner_all);
+    const struct {
+        const char* label;
+        std::string runtime;  // the first copy's XDG_RUNTIME_DIR; empty: unset
+        fs::perms made;       // how the test makes it; none: not made
+    } cases[] = {
+        {"present", root + "/rtA", fs::perms::owner_all},
+        {"missing", root + "/rtGone", fs::perms::none},
+        {"unwritable", root + "/rtLocked", fs::perms::owner_read | fs::perms::owner_exec},
+        {"unset", "", fs::perms::none},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        const std::string data = root + "/data-" + c.label, other = root + "/other-" + c.label;
+        playersFolder(data, fs::perms::owner_all);
+        playersFolder(other, fs::perms::owner_all);
+        if (c.made != fs::perms::none) playersFolder(c.runtime, c.made);
+        const std::string session = c.runtime.empty() ? "XDG_RUNTIME_DIR" : "XDG_RUNTIME_DIR=" + c.runtime;
+        const std::string lockFile = data + "/Pelmar/Pelmar/PELMAR.lock";
+
+        Game first(work, runtime, {}, {session, "XDG_DATA_HOME=" + data}, player);
+        ASSERT_TRUE(first.waitFor("pelmar: frame 5")) << first.output;
+        EXPECT_EQ(first.output.find("does not start"), std::string::npos) << first.output;
+        EXPECT_TRUE(fs::is_regular_file(lockFile));
+
+        Game second(work, runtime, {}, {"XDG_RUNTIME_DIR=" + sessionB, "XDG_DATA_HOME=" + data}, player);
+        EXPECT_EQ(second.exitCode(20), -2);
+        EXPECT_EQ("pelmar: another copy of the game is running (it holds the lock file " + lockFile + ")\n",
+                  second.output);
+
+        // One session, two save folders: the lock is the folder's, not the
+        // session's (once is enough to show it).
+        if (&c == &cases[0]) {
+            Game beside(work, runtime, {}, {session, "XDG_DATA_HOME=" + other}, player);
+            EXPECT_TRUE(beside.waitFor("pelmar: frame 5")) << beside.output;
+            beside.signal(SIGINT);
+            EXPECT_EQ(beside.exitCode(), 0) << beside.output;
+        }
+
+        first.signal(SIGINT);
+        EXPECT_EQ(first.exitCode(), 0) << first.output;
+    }
 }
 
 TEST_F(Spine, MissingDataRootShowsItsErrorAndExitsBeforeAnyWindow) {

@@ -59,29 +59,42 @@ void installWindowHooks(wsWindow& window) {
     };
 }
 
+// Takes the save folder's lock: 0 when the game may start (with the lock, or
+// without it where the folder cannot hold one, which is said), else the exit
+// code of a refused start, with its cause said.
+int lockTheSaveFolder(const std::string& folder) {
+    switch (g_instanceLock.acquire(folder, "PELMAR")) {
+        case host::InstanceLockResult::Acquired: return 0;
+        case host::InstanceLockResult::AlreadyHeld:
+            std::fprintf(stderr, "pelmar: another copy of the game is running (it holds the lock file %s)\n",
+                         g_instanceLock.path().c_str());
+            return kExitSecondInstance;
+        case host::InstanceLockResult::Refused:
+            std::fprintf(stderr,
+                         "pelmar: the game does not start: the lock file %s, which keeps a second copy off the same "
+                         "profile, cannot be used: %s\n",
+                         g_instanceLock.path().c_str(), g_instanceLock.failure().c_str());
+            return kExitFailure;
+        case host::InstanceLockResult::Unavailable: break;
+    }
+    if (folder.empty())
+        std::fprintf(stderr,
+                     "pelmar: no save folder is known, so nothing keeps a second copy off the profile; the game "
+                     "starts without the lock\n");
+    else
+        std::fprintf(stderr,
+                     "pelmar: the save folder %s cannot hold the lock file %s, which keeps a second copy off the same "
+                     "profile (%s); the game starts without it\n",
+                     folder.c_str(), g_instanceLock.path().c_str(), g_instanceLock.failure().c_str());
+    return 0;
+}
+
 }  // namespace
 
 int WinMain(void* instance, void*, const char* commandLine, int showCommand) {
     // From the start, SIGINT/SIGTERM only ask for a close; it reaches the window once
     // there is one.
     host::installCloseSignalHandlers();
-    // One instance at a time; the lock goes with the process.
-    const host::InstanceLockResult locked = g_instanceLock.acquire("PELMAR");
-    if (locked == host::InstanceLockResult::AlreadyHeld) {
-        std::fprintf(stderr, "pelmar: another copy of the game is running (it holds the lock file %s)\n",
-                     g_instanceLock.path().c_str());
-        return kExitSecondInstance;
-    }
-    // Without the lock nothing keeps a second copy off the same profile: the game
-    // does not start, and says what stands in the way.
-    if (locked != host::InstanceLockResult::Acquired) {
-        std::fprintf(stderr,
-                     "pelmar: the game does not start: the lock file %s, which keeps a second copy off the same "
-                     "profile, cannot be used: %s\n",
-                     g_instanceLock.path().c_str(), g_instanceLock.failure().c_str());
-        return kExitFailure;
-    }
-
     int64_t frequency = 0;
     if (!host::queryCounterFrequency(frequency)) {
         host::showMessageBox(
@@ -120,7 +133,11 @@ int WinMain(void* instance, void*, const char* commandLine, int showCommand) {
     gaGame* game = gaGame::create();
     if (!startOnlineClient(game ? game->getTitle() : "")) return kExitFailure;
 
-    if (wsSaveDevice* save = wsSaveDevice::create()) save->resolveFolder();
+    wsSaveDevice* save = wsSaveDevice::create();
+    if (save) save->resolveFolder();
+    // One copy at a time on a profile: the lock lives in the save folder, so
+    // copies started from different sessions still meet it.
+    if (const int refused = lockTheSaveFolder(save ? save->getFolderPath() : std::string())) return refused;
 
     if (game) game->preInit();
 

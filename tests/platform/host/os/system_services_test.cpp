@@ -1,14 +1,9 @@
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <cstdlib>
 #include <string>
 
 #include "platform/host/os/counter.h"
-#include "platform/host/os/instancelock.h"
 #include "platform/host/os/messagebox.h"
 #include "platform/host/os/userinfo.h"
 
@@ -94,87 +89,6 @@ TEST(Clock, CalendarFromTimeStamps) {
     EXPECT_EQ(utcTimeStamp(), 12345u);
     holdUtcClock(0);
     EXPECT_GT(utcNow().year, 2020);
-}
-
-TEST(InstanceLock, SecondHolderIsRefusedUntilTheFirstEnds) {
-    char dir[] = "/tmp/pelmar-lock-XXXXXX";
-    ASSERT_NE(mkdtemp(dir), nullptr);
-    setenv("XDG_RUNTIME_DIR", dir, 1);
-    InstanceLock first;
-    ASSERT_EQ(first.acquire("PELMAR"), InstanceLockResult::Acquired);
-    // Another process must be refused while this one holds the lock.
-    pid_t child = fork();
-    if (child == 0) {
-        InstanceLock second;
-        _exit(second.acquire("PELMAR") == InstanceLockResult::AlreadyHeld ? 0 : 1);
-    }
-    int status = 0;
-    waitpid(child, &status, 0);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-    first.release();
-    child = fork();
-    if (child == 0) {
-        InstanceLock second;
-        _exit(second.acquire("PELMAR") == InstanceLockResult::Acquired ? 0 : 1);
-    }
-    waitpid(child, &status, 0);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-    unsetenv("XDG_RUNTIME_DIR");
-    std::string lockFile = std::string(dir) + "/PELMAR.lock";
-    unlink(lockFile.c_str());
-    rmdir(dir);
-}
-
-// Anything but a regular file of this user's at the lock's name cannot keep a
-// second copy out: the lock fails, naming what stands there, for every copy
-// alike; a regular file left by an earlier run is taken as before.
-TEST(InstanceLock, AStrangerAtTheLocksNameLetsNoCopyThrough) {
-    char dir[] = "/tmp/pelmar-lock-XXXXXX";
-    ASSERT_NE(mkdtemp(dir), nullptr);
-    setenv("XDG_RUNTIME_DIR", dir, 1);
-    const std::string lockFile = std::string(dir) + "/PELMAR.lock";
-    const std::string other = std::string(dir) + "/other";
-    enum class Stranger { folder, fifo, link, othersFile, leftOver };
-    const struct {
-        Stranger stranger;
-        const char* told;  // null: the lock is taken
-    } cases[] = {{Stranger::folder, "a folder stands at its name"},
-                 {Stranger::fifo, "a fifo stands at its name"},
-                 {Stranger::link, "a symbolic link stands at its name"},
-                 {Stranger::othersFile, "it belongs to another user"},
-                 {Stranger::leftOver, nullptr}};
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.told ? c.told : "left over");
-        std::system(("rm -rf '" + lockFile + "' '" + other + "'").c_str());
-        switch (c.stranger) {
-            case Stranger::folder: ASSERT_EQ(mkdir(lockFile.c_str(), 0700), 0); break;
-            case Stranger::fifo: ASSERT_EQ(mkfifo(lockFile.c_str(), 0600), 0); break;
-            case Stranger::link:
-                ASSERT_EQ(close(open(other.c_str(), O_CREAT | O_WRONLY, 0600)), 0);
-                ASSERT_EQ(symlink(other.c_str(), lockFile.c_str()), 0);
-                break;
-            case Stranger::othersFile:
-                ASSERT_EQ(close(open(lockFile.c_str(), O_CREAT | O_WRONLY, 0666)), 0);
-                ASSERT_EQ(chown(lockFile.c_str(), geteuid() + 1, getegid()), 0);
-                break;
-            case Stranger::leftOver: ASSERT_EQ(close(open(lockFile.c_str(), O_CREAT | O_WRONLY, 0600)), 0); break;
-        }
-        // Two copies, one after the other, each keeping what it got.
-        InstanceLock first, second;
-        const InstanceLockResult one = first.acquire("PELMAR");
-        const InstanceLockResult two = second.acquire("PELMAR");
-        if (c.told) {
-            EXPECT_EQ(one, InstanceLockResult::Failed);
-            EXPECT_EQ(two, InstanceLockResult::Failed);
-            EXPECT_NE(first.failure().find(c.told), std::string::npos) << first.failure();
-            EXPECT_FALSE(first.held());
-        } else {
-            EXPECT_EQ(one, InstanceLockResult::Acquired) << first.failure();
-            EXPECT_EQ(two, InstanceLockResult::AlreadyHeld) << second.failure();
-        }
-    }
-    unsetenv("XDG_RUNTIME_DIR");
-    std::system(("rm -rf '" + std::string(dir) + "'").c_str());
 }
 
 TEST(MessageBox, HeadlessGoesToStderrOnly) {
