@@ -97,6 +97,102 @@ void setKeyState(int code, bool down) {
     }
 }
 
+// SDL keeps its own record of the held mouse buttons and drops a press of a
+// button it has on record as held, as if it were a repeat. A release it never
+// saw (let go over another window once the focus had gone) leaves the record
+// held, so the next press in the window would bring no message at all, and the
+// window would read the button as up for that whole hold. After each batch of
+// events the pump compares the record with the device's own buttons and gives
+// the window each press SDL dropped.
+constexpr int kMouseButtons = 5;  // left, middle, right, extra 1, extra 2
+constexpr uint32_t kButtonMasks[kMouseButtons] = {SDL_BUTTON_LMASK, SDL_BUTTON_MMASK, SDL_BUTTON_RMASK,
+                                                  SDL_BUTTON_X1MASK, SDL_BUTTON_X2MASK};
+// Batches in a row that must find a button on SDL's record while the device has
+// it up before the release counts as missed: in one batch the device may
+// already be up while SDL's release event is still on its way.
+constexpr uint8_t kMissedReleaseBatches = 2;
+
+struct MouseButtonTrack {
+    uint8_t missedRelease = 0;  // batches in a row with the button held on SDL's record only
+    bool deviceDown = false;    // the device's state at the last batch
+};
+MouseButtonTrack g_mouseButtons[kMouseButtons];
+std::atomic<MouseReadings (*)()> g_mouseReadingsHook{nullptr};
+
+MouseReadings readMouse() {
+    if (MouseReadings (*read)() = g_mouseReadingsHook.load()) return read();
+    MouseReadings r;
+    if (!g_videoStarted) return r;
+    r.recorded = SDL_GetMouseState(nullptr, nullptr);
+    r.device = SDL_GetGlobalMouseState(nullptr, nullptr);
+    r.pointerWindow = SDL_GetMouseFocus();
+    return r;
+}
+
+uint32_t deviceButtons() {
+    if (MouseReadings (*read)() = g_mouseReadingsHook.load()) return read().device;
+    return g_videoStarted ? SDL_GetGlobalMouseState(nullptr, nullptr) : 0u;
+}
+
+int mouseButtonIndex(uint8_t sdlButton) {
+    switch (sdlButton) {
+        case SDL_BUTTON_LEFT: return 0;
+        case SDL_BUTTON_MIDDLE: return 1;
+        case SDL_BUTTON_RIGHT: return 2;
+        case SDL_BUTTON_X1: return 3;
+        case SDL_BUTTON_X2: return 4;
+        default: return -1;
+    }
+}
+
+WindowRecord* windowForSdl(SDL_Window* sdl) {
+    if (!sdl) return nullptr;
+    for (WindowRecord* w : g_windows)
+        if (w->sdl == sdl) return w;
+    return nullptr;
+}
+
+void queueButtonMessage(WindowRecord* w, int index, bool down, uintptr_t flags, intptr_t point) {
+    static const uint32_t kDown[kMouseButtons] = {msg::LButtonDown, msg::MButtonDown, msg::RButtonDown,
+                                                  msg::XButtonDown, msg::XButtonDown};
+    static const uint32_t kUp[kMouseButtons] = {msg::LButtonUp, msg::MButtonUp, msg::RButtonUp, msg::XButtonUp,
+                                                msg::XButtonUp};
+    static const int kKeys[kMouseButtons] = {0x01, 0x04, 0x02, 0x05, 0x06};
+    static const uintptr_t kFlags[kMouseButtons] = {mk::LButton, mk::MButton, mk::RButton, mk::XButton1,
+                                                    mk::XButton2};
+    const uintptr_t extra = index == 3 ? 1u << 16 : index == 4 ? 2u << 16 : 0u;
+    setKeyState(kKeys[index], down);
+    if (down) flags |= kFlags[index];
+    queueLocked(w, (down ? kDown : kUp)[index], flags | extra, point);
+}
+
+// Called after each batch of events, with the lock held.
+void catchDroppedPresses() {
+    const MouseReadings r = readMouse();
+    for (int i = 0; i < kMouseButtons; ++i) {
+        MouseButtonTrack& t = g_mouseButtons[i];
+        const bool down = (r.device & kButtonMasks[i]) != 0;
+        const bool pressed = down && !t.deviceDown;
+        t.deviceDown = down;
+        if (!(r.recorded & kButtonMasks[i])) {
+            t.missedRelease = 0;  // SDL reports the next press itself
+        } else if (!down) {
+            if (t.missedRelease < kMissedReleaseBatches) ++t.missedRelease;
+        } else if (t.missedRelease < kMissedReleaseBatches) {
+            t.missedRelease = 0;  // record and device agree
+        } else if (pressed) {
+            // A press SDL took for a repeat. One over another window is not the
+            // window's; the record stays wrong until a press in the window.
+            if (WindowRecord* w = windowForSdl(r.pointerWindow)) {
+                t.missedRelease = 0;
+                int x = 0, y = 0;
+                SDL_GetMouseState(&x, &y);
+                queueButtonMessage(w, i, true, mouseKeyFlags(), packPoint(x, y));
+            }
+        }
+    }
+}
+
 void translateKey(WindowRecord* w, const SDL_KeyboardEvent& key, bool down) {
     int code = virtualKeyForScancode(key.keysym.scancode);
     setKeyState(code, down);
@@ -182,6 +278,14 @@ void translateEvent(const SDL_Event& e) {
                     default: break;
                 }
                 if (!message) break;
+                // A release whose press SDL dropped: the press comes first, so a
+                // click quicker than one batch still counts.
+                if (const int index = mouseButtonIndex(e.button.button); index >= 0) {
+                    MouseButtonTrack& t = g_mouseButtons[index];
+                    if (!down && t.missedRelease >= kMissedReleaseBatches)
+                        queueButtonMessage(w, index, true, mouseKeyFlags(), packPoint(e.button.x, e.button.y));
+                    t.missedRelease = 0;
+                }
                 setKeyState(key, down);
                 queueLocked(w, message, mouseKeyFlags() | extra, packPoint(e.button.x, e.button.y));
             }
@@ -218,6 +322,8 @@ void gatherEvents() {
         std::lock_guard<std::mutex> guard(g_lock);
         translateEvent(e);
     }
+    std::lock_guard<std::mutex> guard(g_lock);
+    catchDroppedPresses();
 }
 
 int sdlPosition(int position) { return position == kDefaultPosition ? int(SDL_WINDOWPOS_UNDEFINED) : position; }
@@ -476,10 +582,8 @@ unsigned wheelScrollLines() { return 3; }
 bool isKeyDown(int virtualKey) { return virtualKey > 0 && virtualKey < 256 && g_keys[virtualKey].load() != 0; }
 
 bool isMouseButtonDown(int button) {
-    static const uint32_t kMasks[] = {SDL_BUTTON_LMASK, SDL_BUTTON_MMASK, SDL_BUTTON_RMASK, SDL_BUTTON_X1MASK,
-                                      SDL_BUTTON_X2MASK};
-    if (!g_videoStarted || button < 0 || button >= int(std::size(kMasks))) return false;
-    return (SDL_GetGlobalMouseState(nullptr, nullptr) & kMasks[button]) != 0;
+    if (button < 0 || button >= kMouseButtons) return false;
+    return (deviceButtons() & kButtonMasks[button]) != 0;
 }
 
 int virtualKeyForScancode(int scancode) {
@@ -560,6 +664,12 @@ void destroyPresentSurface(WindowHandle window) {
 }
 
 SDL_Window* sdlWindow(WindowHandle window) { return window ? window->sdl : nullptr; }
+
+void setMouseReadings(MouseReadings (*read)()) {
+    std::lock_guard<std::mutex> guard(g_lock);
+    g_mouseReadingsHook.store(read);
+    for (MouseButtonTrack& t : g_mouseButtons) t = MouseButtonTrack{};
+}
 
 void injectEvent(const void* sdlEvent) {
     if (!sdlEvent) return;

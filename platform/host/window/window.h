@@ -117,6 +117,14 @@ bool isKeyDown(int virtualKey);
 // 2 right, 3 and 4 the extra buttons) is held, wherever the cursor is; false
 // before video is started. Read on the thread that reads cursorPosition.
 bool isMouseButtonDown(int button);
+// The mouse as the pump reads it after each batch of events: SDL's record of
+// the held buttons, the device's own buttons (both SDL button masks) and the
+// SDL window under the pointer.
+struct MouseReadings {
+    uint32_t recorded = 0;
+    uint32_t device = 0;
+    SDL_Window* pointerWindow = nullptr;
+};
 // The virtual-key code for an SDL scancode; 0 when the key has none.
 int virtualKeyForScancode(int scancode);
 
@@ -137,5 +145,9 @@ void noteGlContextChange();
 SDL_Window* sdlWindow(WindowHandle window);
 // Test hook: feeds one SDL event through the translation, as the pump would.
 void injectEvent(const void* sdlEvent);
+// Test hook: the pump and isMouseButtonDown take the mouse's readings from
+// `read` instead of SDL (null restores SDL); what the pump learnt of earlier
+// readings is forgotten.
+void setMouseReadings(MouseReadings (*read)());
 
 }  // namespace host

@@ -185,6 +185,102 @@ TEST_F(HostWindow, MaximiseIsACommandForTheProcedureAndActivationIsTracked) {
     EXPECT_EQ(g_messages[2].wparam, 1u);
 }
 
+namespace {
+MouseReadings g_mouse;
+MouseReadings readTestMouse() { return g_mouse; }
+}  // namespace
+
+// SDL drops a press of a button it still has on record as held. A release it
+// never saw (let go over another window after the focus had gone) leaves the
+// record held, and the next press in the window must still become a message.
+// Each step is one pump: its SDL button event (if any), then the check of the
+// record (SDL's held buttons) against the device's own buttons.
+TEST_F(HostWindow, APressSdlDropsAfterAMissedReleaseStillBecomesAMessage) {
+    constexpr uint32_t L = SDL_BUTTON_LMASK, R = SDL_BUTTON_RMASK, X1 = SDL_BUTTON_X1MASK;
+    enum Event { none, press, release };
+    struct Step {
+        uint32_t recorded, device;
+        bool over;     // the pointer is over the window
+        Event event;   // SDL's own event for the step's button, sent before the check
+    };
+    struct Case {
+        const char* name;
+        uint8_t button;  // SDL button of the events
+        std::vector<Step> steps;
+        std::vector<uint32_t> messages;
+        uintptr_t extra = 0;  // high word of the extra button's messages
+    };
+    const Case cases[] = {
+        {"pressed in the window after a release over another window",
+         SDL_BUTTON_LEFT,
+         {{L, L, true, press}, {L, 0, false, none}, {L, 0, false, none}, {L, L, true, none}, {L, L, true, none},
+          {0, 0, true, release}},
+         {msg::LButtonDown, msg::LButtonDown, msg::LButtonUp}},
+        {"a click quicker than one pump after the missed release",
+         SDL_BUTTON_LEFT,
+         {{L, 0, true, none}, {L, 0, true, none}, {0, 0, true, release}},
+         {msg::LButtonDown, msg::LButtonUp}},
+        {"a release still on its way is no missed release",
+         SDL_BUTTON_LEFT,
+         {{L, 0, true, none}, {0, 0, true, release}},
+         {msg::LButtonUp}},
+        {"a press over another window is not the window's; the next in it is",
+         SDL_BUTTON_LEFT,
+         {{L, 0, true, none}, {L, 0, false, none}, {L, L, false, none}, {L, L, true, none}, {L, 0, true, none},
+          {L, L, true, none}},
+         {msg::LButtonDown}},
+        {"a hold SDL has on record makes no press",
+         SDL_BUTTON_LEFT,
+         {{L, L, true, press}, {L, L, true, none}, {L, L, true, none}, {0, 0, true, release}},
+         {msg::LButtonDown, msg::LButtonUp}},
+        {"presses SDL reports itself are not doubled",
+         SDL_BUTTON_LEFT,
+         {{0, 0, true, none}, {L, L, true, press}, {0, 0, true, release}, {0, 0, true, none}, {L, L, true, press}},
+         {msg::LButtonDown, msg::LButtonUp, msg::LButtonDown}},
+        {"the right button",
+         SDL_BUTTON_RIGHT,
+         {{R, 0, true, none}, {R, 0, true, none}, {R, R, true, none}, {0, 0, true, release}},
+         {msg::RButtonDown, msg::RButtonUp}},
+        {"the first extra button",
+         SDL_BUTTON_X1,
+         {{X1, 0, true, none}, {X1, 0, true, none}, {X1, X1, true, none}},
+         {msg::XButtonDown},
+         1u << 16},
+    };
+    for (const Case& c : cases) {
+        g_mouse = MouseReadings{};
+        setMouseReadings(&readTestMouse);
+        drain();
+        g_messages.clear();
+        for (const Step& s : c.steps) {
+            g_mouse.recorded = s.recorded;
+            g_mouse.device = s.device;
+            g_mouse.pointerWindow = s.over ? sdlWindow(window) : nullptr;
+            if (s.event != none) {
+                SDL_Event e{};
+                e.type = s.event == press ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
+                e.button.windowID = SDL_GetWindowID(sdlWindow(window));
+                e.button.button = c.button;
+                injectEvent(&e);
+            }
+            drain();
+        }
+        std::vector<uint32_t> seen;
+        for (const Message& m : g_messages) {
+            if (m.message == msg::MouseMove || m.message == msg::SetCursor) continue;
+            seen.push_back(m.message);
+            EXPECT_EQ(m.wparam & 0xFFFF0000u, c.extra) << c.name;
+            EXPECT_EQ(m.window, window) << c.name;
+        }
+        EXPECT_EQ(seen, c.messages) << c.name;
+        // The button as the device holds it, for the input manager.
+        EXPECT_EQ(isMouseButtonDown(c.button == SDL_BUTTON_LEFT ? 0 : c.button == SDL_BUTTON_RIGHT ? 2 : 3),
+                  (c.steps.back().device & SDL_BUTTON(c.button)) != 0)
+            << c.name;
+    }
+    setMouseReadings(nullptr);
+}
+
 TEST_F(HostWindow, PostedMessagesAndDestroyedWindows) {
     EXPECT_TRUE(postMessage(window, msg::Close, 0, 0));
     drain();
