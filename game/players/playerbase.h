@@ -115,6 +115,8 @@ public:
     // The start transform of a grid slot for this player.
     elMatrix43 gridTransform() const;
     virtual float speed() const;
+    // The speed along the car's heading: below 0 while it backs away.
+    virtual float forwardSpeed() const;
     elVec3 position() const;
 
     static float healthMaxForClass(int32_t vehicleClass);

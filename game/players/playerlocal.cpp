@@ -324,6 +324,7 @@ void gaPlayerLocal::updateGoalDistances() {
     gaDataTracker* tracker = gaDataTracker::instance();
     gaRaceStats* stats = tracker ? tracker->getPlayerStats(index) : nullptr;
     if (!stats) return;
+    if (forwardSpeed() < -kDragStopSpeed) return;
     gaTriggerManager* triggers = gaTriggerManager::instance();
     const gaTriggerBase* line = triggers ? triggers->dragRaceEndLine : nullptr;
     const float radius = collisionBox ? collisionBox->radius : 0.0f;

@@ -49,12 +49,18 @@ public:
     gaGhost* getGhost() const { return ghost.get(); }
     // One frame of the player's ghost: recorded in drive modes 0 and 3 while it records.
     void stepGhost(float dt);
+    // Below this speed along its heading (m/s) a drag car has come to rest; one
+    // going backwards has come to rest before.
+    static constexpr float kDragStopSpeed = 0.01f;
     // The drag race's distance still to go, in feet: the distance from the car to
     // the plane of the level's end line less the collision box radius; 0 for a
     // player over the line (unless its ghost drives it), 777 yards without a line.
     static float dragRaceDistanceFeet(const gaTriggerBase* endLine, const elVec3& carPosition, float boxRadius,
                                       bool done, int32_t driveMode);
     // The goal distances of this frame into the race statistics (drag race).
+    // A drag run ends where the car came to rest: while it backs away from
+    // there (the brake held on at the stop selects reverse), its distance to go
+    // stays the one it stopped at.
     void updateGoalDistances();
     // The distance the player drove this frame, added to its race statistics
     // while the race counts and the player's controls drive the car.

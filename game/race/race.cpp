@@ -50,7 +50,6 @@ namespace {
 
 constexpr float kFadeInRate = 0.2f;
 constexpr float kPostRaceFade = 0.3f;
-constexpr float kDragStopSpeed = 0.01f;
 constexpr float kDragMinimumClock = 10.0f;
 constexpr float kRespawnPenaltyMinimum = 5.0f;
 constexpr float kGhostScoreSeconds = 3.0f;
@@ -549,7 +548,11 @@ void gaRace::applyEventRules() {
         burnoutRule();
         break;
     case 14:
-        if (raceClock >= kDragMinimumClock && first && first->speed() < kDragStopSpeed) endRace(*race);
+        // Stopped once it no longer goes forward: a car at rest, or one already
+        // backing away (the brake held on at a stop selects reverse, and the car
+        // can pass through rest between two updates).
+        if (raceClock >= kDragMinimumClock && first && first->forwardSpeed() < gaPlayerLocal::kDragStopSpeed)
+            endRace(*race);
         break;
     case 21:
         if (gaDataTracker* tracker = gaDataTracker::instance())

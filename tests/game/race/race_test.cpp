@@ -27,11 +27,13 @@
 
 namespace {
 
-// A player standing at a place with a speed, without a vehicle.
+// A player standing at a place with a speed along its heading (below 0 going
+// backwards), without a vehicle.
 class StillPlayer : public gaPlayerBase {
 public:
     explicit StillPlayer(int32_t index) : gaPlayerBase(index) {}
-    float speed() const override { return speedValue; }
+    float speed() const override { return std::fabs(speedValue); }
+    float forwardSpeed() const override { return speedValue; }
     float speedValue = 0.0f;
 };
 
@@ -309,12 +311,15 @@ TEST_F(RaceStateTest, TimeUpInTireBurnoutFailsAndRecordsTheClock) {
 TEST_F(RaceStateTest, DragRaceEndsOnceStoppedFromTenSeconds) {
     setType(14, 1);
     gaRace state;
+    // Speeds along the car's heading: a car going backwards came to rest before
+    // (the brake held on at the stop reverses it, between two updates or earlier).
     struct Case {
         float clock;
         float speed;
         bool ends;
-    } cases[] = {{9.99f, 0.0f, false}, {10.0f, 0.0f, true}, {10.0f, 0.01f, false},
-                 {30.0f, 0.009f, true}, {30.0f, 5.0f, false}};
+    } cases[] = {{9.99f, 0.0f, false},   {10.0f, 0.0f, true},    {10.0f, 0.01f, false}, {30.0f, 0.009f, true},
+                 {30.0f, 5.0f, false},   {9.99f, -4.0f, false},  {10.0f, -0.02f, true}, {15.0f, -0.3f, true},
+                 {30.0f, -11.176f, true}};
     for (const Case& c : cases) {
         startRace(c.clock, 60.0f);
         player->speedValue = c.speed;
