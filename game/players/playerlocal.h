@@ -49,9 +49,6 @@ public:
     gaGhost* getGhost() const { return ghost.get(); }
     // One frame of the player's ghost: recorded in drive modes 0 and 3 while it records.
     void stepGhost(float dt);
-    // Below this speed along its heading (m/s) a drag car has come to rest; one
-    // going backwards has come to rest before.
-    static constexpr float kDragStopSpeed = 0.01f;
     // The drag race's distance still to go, in feet: the distance from the car to
     // the plane of the level's end line less the collision box radius; 0 for a
     // player over the line (unless its ghost drives it), 777 yards without a line.
@@ -62,6 +59,17 @@ public:
     // there (the brake held on at the stop selects reverse), its distance to go
     // stays the one it stopped at.
     void updateGoalDistances();
+    // The car has come to rest: it stands still, or it came to rest since an
+    // earlier update and has not gone forward since. The brake held on at a
+    // stop selects reverse at once, so the car can pass through rest between
+    // two updates and back away, never seen standing still.
+    bool hasComeToRest() const override;
+    // Each update: whether the car came to rest since the last one, or goes
+    // forward again.
+    void trackRest();
+    // Whether a velocity changing from `from` to `to` along a straight line
+    // comes within kRestSpeed of rest on the way.
+    static bool passesThroughRest(const elVec3& from, const elVec3& to);
     // The distance the player drove this frame, added to its race statistics
     // while the race counts and the player's controls drive the car.
     void countDistance(float dt);
@@ -130,6 +138,10 @@ public:
     uint8_t actionHeld = 0;
     float timeSinceReset = 0.0f;
     uint8_t inGrace = 0;
+    // The car's velocity at the last update, and whether it has come to rest
+    // since it last went forward (trackRest).
+    elVec3 restCheckVelocity;
+    uint8_t cameToRest = 0;
     // The player's current camera id (0..; 1 free-fly and 2 ignore the analog
     // inputs); the camera side sets it.
     int32_t currentCameraId = 3;

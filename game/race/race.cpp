@@ -548,11 +548,8 @@ void gaRace::applyEventRules() {
         burnoutRule();
         break;
     case 14:
-        // Stopped once it no longer goes forward: a car at rest, or one already
-        // backing away (the brake held on at a stop selects reverse, and the car
-        // can pass through rest between two updates).
-        if (raceClock >= kDragMinimumClock && first && first->forwardSpeed() < gaPlayerLocal::kDragStopSpeed)
-            endRace(*race);
+        // A car already backing away from where it came to rest has stopped too.
+        if (raceClock >= kDragMinimumClock && first && first->hasComeToRest()) endRace(*race);
         break;
     case 21:
         if (gaDataTracker* tracker = gaDataTracker::instance())

@@ -507,9 +507,11 @@ TEST_F(LocalPlayerTest, DragRaceDistanceToGoStaysWhereTheCarCameToRestWhileItBac
         step();
         nearest = std::max(nearest, p.position().z);
     }
-    // Backing away at speed by now, well behind where it stopped.
+    // Backing away at speed by now, well behind where it stopped: it came to
+    // rest there, though no update saw it standing still.
     ASSERT_LT(p.forwardSpeed(), -5.0f);
     ASSERT_LT(p.position().z, nearest - 10.0f);
+    EXPECT_TRUE(p.hasComeToRest());
     // The player measures before it takes the car's new place: a step behind.
     EXPECT_NEAR(toGo(nearest), stats->goalDistance, 0.2f);
     // Driven forward again, the distance is the car's own once more.
@@ -517,9 +519,31 @@ TEST_F(LocalPlayerTest, DragRaceDistanceToGoStaysWhereTheCarCameToRestWhileItBac
     p.controls.accelerate = 1.0f;
     for (int i = 0; i < 300 && p.forwardSpeed() < 1.0f; ++i) step();
     ASSERT_GE(p.forwardSpeed(), 1.0f);
+    EXPECT_FALSE(p.hasComeToRest());
     EXPECT_NEAR(toGo(p.position().z), stats->goalDistance, 0.2f);
     gaTriggerManager::destroy();
     gaDataTracker::destroy();
+}
+
+// The car passed through rest between two updates when its velocity, changing
+// along a straight line from one to the next, came to rest on the way; a car
+// that turns or slides at speed never did, whichever way it then points.
+TEST(DragRaceRest, AVelocityPassesThroughRestOnlyWhenItComesToNothingOnTheWay) {
+    struct Case {
+        const char* what;
+        elVec3 from, to;
+        bool rest;
+    } cases[] = {
+        {"braked through a stop into reverse", {0, 0, 0.12f}, {0, 0, -0.05f}, true},
+        {"backing away faster", {0, 0, -0.05f}, {0, 0, -0.2f}, false},
+        {"slowing down, still going", {0, 0, 0.5f}, {0, 0, 0.2f}, false},
+        {"standing", {0, 0, 0}, {0, 0, 0}, true},
+        {"moving off from a stand", {0, 0, 0}, {0, 0, 0.1f}, true},
+        {"just under the rest speed", {0, 0, 0.009f}, {0, 0, 0.02f}, true},
+        {"sliding sideways through the heading's zero", {30.0f, 0, 5.0f}, {31.0f, 0, -4.0f}, false},
+        {"reversing the slide, missing rest by a little", {0.3f, 0, 0.02f}, {-0.3f, 0, 0.02f}, false},
+    };
+    for (const Case& c : cases) EXPECT_EQ(c.rest, gaPlayerLocal::passesThroughRest(c.from, c.to)) << c.what;
 }
 
 TEST_F(LocalPlayerTest, TheCareerCountsTheDistanceDrivenNotTheDragRacesDistanceToGo) {
