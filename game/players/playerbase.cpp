@@ -177,6 +177,11 @@ float gaPlayerBase::speed() const {
     return v ? v->linearVelocity().length() : 0.0f;
 }
 
+float gaPlayerBase::forwardSpeed() const {
+    gaVehiclePhys* v = getVehicle();
+    return v ? elVec3::dot(v->linearVelocity(), v->m_transform.row[2]) : 0.0f;
+}
+
 elVec3 gaPlayerBase::position() const { return transform.row[3]; }
 
 void gaPlayerBase::updateSpeedEffects() {

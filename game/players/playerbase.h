@@ -115,6 +115,12 @@ public:
     // The start transform of a grid slot for this player.
     elMatrix43 gridTransform() const;
     virtual float speed() const;
+    // The speed along the car's heading: below 0 while it backs away.
+    float forwardSpeed() const;
+    // Below this speed (m/s) a car stands still.
+    static constexpr float kRestSpeed = 0.01f;
+    // Whether the car has come to rest (below kRestSpeed).
+    virtual bool hasComeToRest() const { return speed() < kRestSpeed; }
     elVec3 position() const;
 
     static float healthMaxForClass(int32_t vehicleClass);

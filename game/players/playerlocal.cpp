@@ -126,6 +126,8 @@ void gaPlayerLocal::resetForRace(bool) {
     promptActive = promptShown = actionHeld = 0;
     failTimer = 0.0f;
     finishCamera = 0;
+    restCheckVelocity = elVec3();
+    cameToRest = 0;
     gaPlayerBase::resetForRace(true);
     playerIndexCopy = index;
     hasGridSlot = gridSlot != 0 ? 1 : 0;
@@ -252,6 +254,7 @@ void gaPlayerLocal::update(float dt) {
     if (car && (controlsDisabled || driveMode != 0)) car->pushingFlag = 0;
     // 5.
     if (!(race && race->paused)) {
+        trackRest();
         updateGoalDistances();
         countDistance(dt);
     }
@@ -324,11 +327,31 @@ void gaPlayerLocal::updateGoalDistances() {
     gaDataTracker* tracker = gaDataTracker::instance();
     gaRaceStats* stats = tracker ? tracker->getPlayerStats(index) : nullptr;
     if (!stats) return;
+    if (cameToRest && forwardSpeed() < -kRestSpeed) return;
     gaTriggerManager* triggers = gaTriggerManager::instance();
     const gaTriggerBase* line = triggers ? triggers->dragRaceEndLine : nullptr;
     const float radius = collisionBox ? collisionBox->radius : 0.0f;
     stats->goalDistance = dragRaceDistanceFeet(line, position(), radius, stats->dragRaceFinished != 0, driveMode);
 }
+
+bool gaPlayerLocal::passesThroughRest(const elVec3& from, const elVec3& to) {
+    // The point of the segment nearest to rest.
+    const elVec3 change = to - from;
+    const float lengthSquared = elVec3::dot(change, change);
+    const float t = lengthSquared > 0.0f ? std::clamp(-elVec3::dot(from, change) / lengthSquared, 0.0f, 1.0f) : 1.0f;
+    return (from + change * t).length() < kRestSpeed;
+}
+
+void gaPlayerLocal::trackRest() {
+    const elVec3 velocity = vehicle ? vehicle->linearVelocity() : elVec3();
+    if (passesThroughRest(restCheckVelocity, velocity))
+        cameToRest = 1;
+    else if (forwardSpeed() > kRestSpeed)
+        cameToRest = 0;
+    restCheckVelocity = velocity;
+}
+
+bool gaPlayerLocal::hasComeToRest() const { return cameToRest != 0 || gaPlayerBase::hasComeToRest(); }
 
 void gaPlayerLocal::countDistance(float dt) {
     if (driveMode != 0 || !(dt > 0.0f)) return;

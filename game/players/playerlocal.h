@@ -55,7 +55,21 @@ public:
     static float dragRaceDistanceFeet(const gaTriggerBase* endLine, const elVec3& carPosition, float boxRadius,
                                       bool done, int32_t driveMode);
     // The goal distances of this frame into the race statistics (drag race).
+    // A drag run ends where the car came to rest: while it backs away from
+    // there (the brake held on at the stop selects reverse), its distance to go
+    // stays the one it stopped at.
     void updateGoalDistances();
+    // The car has come to rest: it stands still, or it came to rest since an
+    // earlier update and has not gone forward since. The brake held on at a
+    // stop selects reverse at once, so the car can pass through rest between
+    // two updates and back away, never seen standing still.
+    bool hasComeToRest() const override;
+    // Each update: whether the car came to rest since the last one, or goes
+    // forward again.
+    void trackRest();
+    // Whether a velocity changing from `from` to `to` along a straight line
+    // comes within kRestSpeed of rest on the way.
+    static bool passesThroughRest(const elVec3& from, const elVec3& to);
     // The distance the player drove this frame, added to its race statistics
     // while the race counts and the player's controls drive the car.
     void countDistance(float dt);
@@ -124,6 +138,10 @@ public:
     uint8_t actionHeld = 0;
     float timeSinceReset = 0.0f;
     uint8_t inGrace = 0;
+    // The car's velocity at the last update, and whether it has come to rest
+    // since it last went forward (trackRest).
+    elVec3 restCheckVelocity;
+    uint8_t cameToRest = 0;
     // The player's current camera id (0..; 1 free-fly and 2 ignore the analog
     // inputs); the camera side sets it.
     int32_t currentCameraId = 3;

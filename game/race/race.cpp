@@ -50,7 +50,6 @@ namespace {
 
 constexpr float kFadeInRate = 0.2f;
 constexpr float kPostRaceFade = 0.3f;
-constexpr float kDragStopSpeed = 0.01f;
 constexpr float kDragMinimumClock = 10.0f;
 constexpr float kRespawnPenaltyMinimum = 5.0f;
 constexpr float kGhostScoreSeconds = 3.0f;
@@ -549,7 +548,8 @@ void gaRace::applyEventRules() {
         burnoutRule();
         break;
     case 14:
-        if (raceClock >= kDragMinimumClock && first && first->speed() < kDragStopSpeed) endRace(*race);
+        // A car already backing away from where it came to rest has stopped too.
+        if (raceClock >= kDragMinimumClock && first && first->hasComeToRest()) endRace(*race);
         break;
     case 21:
         if (gaDataTracker* tracker = gaDataTracker::instance())

@@ -481,6 +481,71 @@ TEST_F(LocalPlayerTest, DragRaceKeepsTheDistanceToGoInTheStatisticsUnlessPaused)
 // a car running at 10 m/s for a second while the race counts, some 400 m before
 // the end line, adds 10 m to the career's distance travelled (which the career's
 // statistics page shows in metres), not the 1300 feet it has still to go.
+// A drag run stopped on the held brake: full throttle, then the brake held on
+// to the end. At the stop the brake selects reverse and the car backs away, but
+// its distance to go stays the one it came to rest at, the nearest to the line
+// it reached; driven forward again, it is measured again.
+TEST_F(LocalPlayerTest, DragRaceDistanceToGoStaysWhereTheCarCameToRestWhileItBacksAway) {
+    gaPlayerLocal& p = makePlayer();
+    gaDataTracker::create()->claimStats(0);
+    gaTriggerManager* triggers = gaTriggerManager::create();
+    auto* line = new gaTriggerBase(kTriggerRectangle, "drag_end", endLineTransform());
+    triggers->addTrigger(line);
+    triggers->dragRaceEndLine = line;
+    gaRaceStats* stats = gaDataTracker::instance()->getPlayerStats(0);
+    ASSERT_NE(nullptr, stats);
+    const float radius = p.collisionBox ? p.collisionBox->radius : 0.0f;
+    auto toGo = [&](float z) { return (400.0f - z - radius) * 1.0936133f * 3.0f; };
+    p.controls = gaPlayerControls();
+    p.controls.accelerate = 1.0f;
+    for (int i = 0; i < 180; ++i) step();
+    ASSERT_GT(p.forwardSpeed(), 10.0f);
+    p.controls.accelerate = 0.0f;
+    p.controls.brake = 1.0f;
+    float nearest = p.position().z;
+    for (int i = 0; i < 600; ++i) {
+        step();
+        nearest = std::max(nearest, p.position().z);
+    }
+    // Backing away at speed by now, well behind where it stopped: it came to
+    // rest there, though no update saw it standing still.
+    ASSERT_LT(p.forwardSpeed(), -5.0f);
+    ASSERT_LT(p.position().z, nearest - 10.0f);
+    EXPECT_TRUE(p.hasComeToRest());
+    // The player measures before it takes the car's new place: a step behind.
+    EXPECT_NEAR(toGo(nearest), stats->goalDistance, 0.2f);
+    // Driven forward again, the distance is the car's own once more.
+    p.controls.brake = 0.0f;
+    p.controls.accelerate = 1.0f;
+    for (int i = 0; i < 300 && p.forwardSpeed() < 1.0f; ++i) step();
+    ASSERT_GE(p.forwardSpeed(), 1.0f);
+    EXPECT_FALSE(p.hasComeToRest());
+    EXPECT_NEAR(toGo(p.position().z), stats->goalDistance, 0.2f);
+    gaTriggerManager::destroy();
+    gaDataTracker::destroy();
+}
+
+// The car passed through rest between two updates when its velocity, changing
+// along a straight line from one to the next, came to rest on the way; a car
+// that turns or slides at speed never did, whichever way it then points.
+TEST(DragRaceRest, AVelocityPassesThroughRestOnlyWhenItComesToNothingOnTheWay) {
+    struct Case {
+        const char* what;
+        elVec3 from, to;
+        bool rest;
+    } cases[] = {
+        {"braked through a stop into reverse", {0, 0, 0.12f}, {0, 0, -0.05f}, true},
+        {"backing away faster", {0, 0, -0.05f}, {0, 0, -0.2f}, false},
+        {"slowing down, still going", {0, 0, 0.5f}, {0, 0, 0.2f}, false},
+        {"standing", {0, 0, 0}, {0, 0, 0}, true},
+        {"moving off from a stand", {0, 0, 0}, {0, 0, 0.1f}, true},
+        {"just under the rest speed", {0, 0, 0.009f}, {0, 0, 0.02f}, true},
+        {"sliding sideways through the heading's zero", {30.0f, 0, 5.0f}, {31.0f, 0, -4.0f}, false},
+        {"reversing the slide, missing rest by a little", {0.3f, 0, 0.02f}, {-0.3f, 0, 0.02f}, false},
+    };
+    for (const Case& c : cases) EXPECT_EQ(c.rest, gaPlayerLocal::passesThroughRest(c.from, c.to)) << c.what;
+}
+
 TEST_F(LocalPlayerTest, TheCareerCountsTheDistanceDrivenNotTheDragRacesDistanceToGo) {
     gaPlayerLocal& p = makePlayer();
     gaDataTracker* tracker = gaDataTracker::create();

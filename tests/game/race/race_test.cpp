@@ -27,12 +27,15 @@
 
 namespace {
 
-// A player standing at a place with a speed, without a vehicle.
+// A player standing at a place with a speed, without a vehicle; `rested`: its
+// car came to rest earlier and has not gone forward since.
 class StillPlayer : public gaPlayerBase {
 public:
     explicit StillPlayer(int32_t index) : gaPlayerBase(index) {}
     float speed() const override { return speedValue; }
+    bool hasComeToRest() const override { return rested || gaPlayerBase::hasComeToRest(); }
     float speedValue = 0.0f;
+    bool rested = false;
 };
 
 // The first local player's HUD, for the race's countdown item (item 23).
@@ -309,15 +312,20 @@ TEST_F(RaceStateTest, TimeUpInTireBurnoutFailsAndRecordsTheClock) {
 TEST_F(RaceStateTest, DragRaceEndsOnceStoppedFromTenSeconds) {
     setType(14, 1);
     gaRace state;
+    // A car backing away at speed from where it came to rest (the brake held on
+    // at the stop selects reverse) has stopped.
     struct Case {
         float clock;
         float speed;
+        bool rested;
         bool ends;
-    } cases[] = {{9.99f, 0.0f, false}, {10.0f, 0.0f, true}, {10.0f, 0.01f, false},
-                 {30.0f, 0.009f, true}, {30.0f, 5.0f, false}};
+    } cases[] = {{9.99f, 0.0f, false, false}, {10.0f, 0.0f, false, true},  {10.0f, 0.01f, false, false},
+                 {30.0f, 0.009f, false, true}, {30.0f, 5.0f, false, false}, {9.99f, 4.0f, true, false},
+                 {10.0f, 0.3f, true, true},    {30.0f, 11.176f, true, true}};
     for (const Case& c : cases) {
         startRace(c.clock, 60.0f);
         player->speedValue = c.speed;
+        player->rested = c.rested;
         state.applyEventRules();
         EXPECT_EQ(c.ends, race->raceOver != 0) << c.clock << " " << c.speed;
         EXPECT_EQ(c.ends, race->goToResults != 0) << c.clock << " " << c.speed;
@@ -325,6 +333,7 @@ TEST_F(RaceStateTest, DragRaceEndsOnceStoppedFromTenSeconds) {
     // The end goes through the time-limit check and the post-race delay to 15.
     startRace(12.0f, 60.0f);
     player->speedValue = 0.0f;
+    player->rested = false;
     state.pendingAction = gaRace::kNoAction;
     for (int i = 0; i < 4; ++i) state.update();
     EXPECT_EQ(std::vector<int32_t>{15}, level.requests);
