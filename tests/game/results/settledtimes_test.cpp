@@ -20,8 +20,8 @@ protected:
     std::string cells(const char* element) {
         std::string text;
         for (int32_t cell = 0; cell < gaGlyphRow::kCells; ++cell) {
-            const gaResultsSheetItem* digit = resultsState->sheet.find(std::string(element) + "#" + std::to_string(cell));
-            if (digit) text += digit->text;
+            const std::string name = std::string(element) + "#" + std::to_string(cell);
+            if (const gaResultsSheetItem* digit = resultsState->sheet.find(name)) text += digit->text;
         }
         return text;
     }
