@@ -1,5 +1,6 @@
 #include "engine/ui/stringutilities.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdarg>
 #include <cstdio>
@@ -7,13 +8,6 @@
 
 #include "engine/core/math/rounding.h"
 #include "engine/ui/stringmanager.h"
-
-namespace {
-
-// (int) of a float, defined for every input.
-int32_t truncateToInt(float value) { return truncToInt(value); }
-
-}  // namespace
 
 int32_t indexOfText(const char* text, const char* pattern) {
     if (!text || !pattern || !*text || !*pattern) return -1;
@@ -60,23 +54,29 @@ void formatRaceTime(char* buffer, float seconds) {
     constexpr float kLargest = 5999.99f;  // 5999.990234375 in single precision: reads 99:59:99
     if (!(seconds >= 0.0f)) seconds = 0.0f;
     if (seconds > kLargest) seconds = kLargest;
-    const int32_t whole = truncateToInt(seconds);
-    const int32_t hundredths = truncateToInt((seconds - static_cast<float>(whole)) * 100.0f);
-    formatStringTerminated(buffer, 32, "%d:%02d:%02d", truncateToInt(seconds / 60.0f), whole % 60, hundredths);
+    // Split from whole hundredths, so that a time settled to them reads as settled.
+    const int64_t steps = truncToSteps(seconds, 100);
+    const int64_t whole = steps / 100;
+    formatStringTerminated(buffer, 32, "%lld:%02lld:%02lld", static_cast<long long>(whole / 60),
+                           static_cast<long long>(whole % 60), static_cast<long long>(steps % 100));
 }
 
 void formatTime(char* out, size_t size, float seconds, bool tenths, bool hundredths) {
     char minutes[16];
     char wholeSeconds[16];
     char fraction[16];
-    const int32_t whole = truncateToInt(seconds);
-    formatStringTerminated(minutes, sizeof(minutes), "%02d", truncateToInt(seconds / 60.0f));
-    formatStringTerminated(wholeSeconds, sizeof(wholeSeconds), "%02d", whole % 60);
-    const float part = seconds - static_cast<float>(whole);
+    // Split from whole steps of the fraction shown, so that a time settled to tenths
+    // reads as settled (see truncToSteps).
+    const int32_t perSecond = hundredths ? 100 : tenths ? 10 : 1;
+    const int64_t steps = truncToSteps(seconds, perSecond);
+    const int64_t whole = steps / perSecond;
+    // The minutes stop at the end of the int range, as a cast of them would.
+    formatStringTerminated(minutes, sizeof(minutes), "%02lld", std::clamp<long long>(whole / 60, INT32_MIN, INT32_MAX));
+    formatStringTerminated(wholeSeconds, sizeof(wholeSeconds), "%02lld", static_cast<long long>(whole % 60));
     if (hundredths)
-        formatStringTerminated(fraction, sizeof(fraction), "%02d", truncateToInt(part * 100.0f));
+        formatStringTerminated(fraction, sizeof(fraction), "%02lld", static_cast<long long>(steps % 100));
     else if (tenths)
-        formatStringTerminated(fraction, sizeof(fraction), "%d", truncateToInt(part * 10.0f));
+        formatStringTerminated(fraction, sizeof(fraction), "%lld", static_cast<long long>(steps % 10));
     else
         fraction[0] = 0;
     // Kept as is: without a fraction the text still ends in the point.

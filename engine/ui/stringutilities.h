@@ -16,10 +16,13 @@ char* formatStringTerminated(char* buffer, size_t size, const char* format, ...)
     __attribute__((format(printf, 3, 4)));
 // Every '.' becomes ',' when the current language is fr, it, de, es or nl.
 void applyDecimalComma(char* text);
-// "m:ss:hh" of seconds clamped to 0 .. 5999.99, into a 32-byte buffer.
+// "m:ss:hh" of seconds clamped to 0 .. 5999.99, into a 32-byte buffer. The hundredths
+// are truncated, but a time within float precision of a hundredth (one settled to
+// tenths) reads as that hundredth (truncToSteps).
 void formatRaceTime(char* buffer, float seconds);
 // "mm:ss.f": minutes, seconds and the hundredths ("%02d") when `hundredths` is set,
-// else the tenths when `tenths` is set, else nothing; then applyDecimalComma.
+// else the tenths when `tenths` is set, else nothing; then applyDecimalComma. The
+// fraction is truncated as formatRaceTime's is.
 // Kept as is: without either flag the text ends in the point (the layouts allow for it).
 void formatTime(char* out, size_t size, float seconds, bool tenths, bool hundredths);
 // "%d" of the value, a ',' before every group of three digits from the right once the

@@ -157,7 +157,9 @@ void gaResults::setupValues() {
     }
     timeLeft = stats ? stats->remainingCountdown : 0.0f;
     timeBonus = stats ? static_cast<int32_t>(stats->timeBonusPoints) : 0;
-    const float raceTime = stats ? stats->raceTime : -1.0f;
+    // A race time shows as it was settled and graded (rounded to tenths by the
+    // pre-results), never as the raw clock: 78.0968 s was graded as 78.1.
+    const float raceTime = gaPreResults::roundToTenths(stats ? stats->raceTime : -1.0f);
     switch (type) {
     case 0:
         targetValue = std::round(stats ? stats->baseResult : 0.0f);

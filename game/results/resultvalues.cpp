@@ -1,9 +1,12 @@
 #include "game/results/resultvalues.h"
 
+#include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
 
+#include "engine/core/math/rounding.h"
 #include "engine/ui/stringutilities.h"
 #include "game/results/resultsshared.h"
 
@@ -26,7 +29,6 @@ int32_t wholePart(float v) {
     return static_cast<int32_t>(t);
 }
 
-int32_t tenthsDigit(float x) { return wholePart((x - float(wholePart(x))) * 10.0f); }
 
 int32_t glyphFrame(char c) {
     if (c >= '0' && c <= '9') return c - '0';
@@ -86,13 +88,15 @@ std::string formatResultValue(int32_t kind, float value, bool imperial, bool lea
         float v = value;
         if (kind == 4) v = (leaderboardValue ? kLeaderboardBase - value : value) + 0.005f;
         const char* seconds = resultsText("TruncatedSeconds");
-        if (v > 60.0f) {
-            const int32_t minutes = wholePart(v / 60.0f);
-            const float rest = v - float(minutes) * 60.0f;
-            return printf1("%d %s %d.%d %s", minutes, resultsText("TruncatedMinutes"), wholePart(rest),
-                           tenthsDigit(rest), seconds);
-        }
-        return printf1("%d.%d %s", wholePart(v), tenthsDigit(v), seconds);
+        // Split from whole tenths: the tenths digit is truncated, but a time settled to
+        // tenths shows the tenths it was settled to (truncToSteps).
+        const int64_t tenths = truncToSteps(v, 10);
+        const long long whole = tenths / 10, digit = tenths % 10;
+        // The minutes stop at the end of the int range, as a cast of them would.
+        if (v > 60.0f)
+            return printf1("%lld %s %lld.%lld %s", std::min<long long>(whole / 60, INT32_MAX),
+                           resultsText("TruncatedMinutes"), whole % 60, digit, seconds);
+        return printf1("%lld.%lld %s", whole, digit, seconds);
     }
     case 6:
         if (imperial) return printf1("%d %s", wholePart(value), resultsText("MPHUpper"));

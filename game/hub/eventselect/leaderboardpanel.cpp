@@ -60,17 +60,15 @@ void setRowLook(LeaderboardRow& row, const elColour& colour, float scale) {
 }
 
 std::string timeText(float t) {
-    if (t >= 60.0f) {
-        const int32_t minutes = truncToInt(std::floor(t / 60.0f));
-        const float s = t - 60.0f * static_cast<float>(minutes);
-        const int32_t whole = truncToInt(s);
-        const int32_t tenths = truncToInt((s - static_cast<float>(whole)) * 10.0f);
-        return boardFormat("%d %s %d.%d %s", minutes, boardText("TruncatedMinutes"), whole % 60, tenths,
-                         boardText("TruncatedSeconds"));
-    }
-    const int32_t whole = truncToInt(t);
-    const int32_t tenths = truncToInt((t - static_cast<float>(whole)) * 10.0f);
-    return boardFormat("%d.%d %s", whole % 60, tenths, boardText("TruncatedSeconds"));
+    // Split from whole tenths: the tenths digit is truncated, but a time settled to
+    // tenths shows the tenths it was settled to (truncToSteps).
+    const int64_t tenths = truncToSteps(t, 10);
+    const long long whole = tenths / 10, digit = tenths % 10;
+    // The minutes stop at the end of the int range, as a cast of them would.
+    if (whole >= 60)
+        return boardFormat("%lld %s %lld.%lld %s", std::min<long long>(whole / 60, INT32_MAX),
+                           boardText("TruncatedMinutes"), whole % 60, digit, boardText("TruncatedSeconds"));
+    return boardFormat("%lld.%lld %s", whole % 60, digit, boardText("TruncatedSeconds"));
 }
 
 }  // namespace
@@ -87,10 +85,12 @@ int32_t LeaderboardPanel::valueKindForType(int32_t type, const char** titleKey) 
     case 0: kind = kSpeed; key = "leaderboardSpeed"; break;
     case 1: case 2: case 4: case 5: case 7: case 19: case 21: case 22: case 27: case 28:
         kind = kPoints; key = "board_RacePoints"; break;
-    case 3: case 6: case 25: kind = kTime; key = "ResultsTime"; break;
+    case 6: case 25: kind = kTime; key = "ResultsTime"; break;
     case 10: kind = kWins; key = "board_RaceWins"; break;
     case 14: kind = kDistance; key = "leaderboardDistance"; break;
-    case 16: case 17: case 29: case 30: case 31: kind = kInvertedTime; key = "ResultsTime"; break;
+    // The board holds a slalom sprint's times as 10000 - t, as it holds every time
+    // where lower is better: its rows read them back as such, as the results do.
+    case 3: case 16: case 17: case 29: case 30: case 31: kind = kInvertedTime; key = "ResultsTime"; break;
     default: break;
     }
     if (titleKey) *titleKey = key;

@@ -69,6 +69,21 @@ TEST(EventFormats, EveryGoalKindInBothUnitSystems) {
     EXPECT_FALSE(time.empty());
 }
 
+// A best time is stored as it was settled, to tenths: the race clock's text shows
+// those tenths, though the stored float lies just under them (16.9 is 16.8999996).
+TEST(EventFormats, ABestTimeShowsTheTenthsItWasSettledTo) {
+    const struct {
+        int32_t kind;
+        float best;
+        const char* text;
+    } cases[] = {
+        {3, 15.4f, "0:15:40"}, {3, 16.9f, "0:16:90"}, {3, 13.4f, "0:13:40"},  {3, 21.3f, "0:21:30"},
+        {3, 12.1f, "0:12:10"}, {30, 77.2f, "1:17:20"}, {30, 78.1f, "1:18:10"}, {30, 60.0f, "1:00:00"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(c.text, gaEnvironmentSelect::formatEventValue(entry(c.kind, 1, c.best), false)) << c.best;
+}
+
 TEST(EventFormats, VehiclePictureOfEachDriverColour) {
     const struct {
         const char* id;
@@ -131,13 +146,32 @@ TEST(LeaderboardPanelValues, EveryValueKind) {
         EXPECT_EQ(c.text, LeaderboardPanel::formatValue(c.kind, c.score, c.imperial)) << c.kind << " " << c.score;
 }
 
+// A settled time goes to its board as 10000 - (t + 0.005) when lower is better (a
+// slalom sprint's, a time trial's), else as t + 0.005, and the board keeps thousandths:
+// the scores below are the ones the sample runs' results read back from the board.
+// Each row shows the tenths the run was settled to, a sprint's as a trial's.
+TEST(LeaderboardPanelValues, ASettledTimeShowsTheTenthsItWasSettledTo) {
+    const struct {
+        int32_t type;
+        float score;
+        const char* text;
+    } cases[] = {
+        {3, 9988.294f, "11.7  "}, {3, 9994.094f, "5.9  "}, {3, 9988.495f, "11.5  "},
+        {30, 9954.594f, "45.4  "}, {30, 9921.894f, "1   18.1  "}, {25, 21.305f, "21.3  "},
+    };
+    for (const auto& c : cases) {
+        const int32_t kind = LeaderboardPanel::valueKindForType(c.type, nullptr);
+        EXPECT_EQ(c.text, LeaderboardPanel::formatValue(kind, c.score, false)) << c.type << " " << c.score;
+    }
+}
+
 TEST(LeaderboardPanelValues, KindAndTitleOfEachEventType) {
     const struct {
         int32_t type;
         int32_t kind;
         const char* title;
     } cases[] = {{0, 6, "leaderboardSpeed"}, {1, 0, "board_RacePoints"}, {28, 0, "board_RacePoints"},
-                 {3, 5, "ResultsTime"},      {6, 5, "ResultsTime"},      {10, 1, "board_RaceWins"},
+                 {3, 4, "ResultsTime"},      {6, 5, "ResultsTime"},      {10, 1, "board_RaceWins"},
                  {14, 2, "leaderboardDistance"}, {30, 4, "ResultsTime"}, {22, 0, "board_RacePoints"}, {-1, 7, nullptr}};
     for (const auto& c : cases) {
         const char* title = "unchanged";
