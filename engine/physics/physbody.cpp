@@ -376,6 +376,12 @@ void elPhysBody::setAngularVelocity(const elVec3& v) {
     m_rigidBody->setAngularVelocity(toBt(v));
 }
 
+void elPhysBody::setFriction(float friction) {
+    if (!m_rigidBody || m_rigidBody->getFriction() == friction) return;
+    m_rigidBody->setFriction(friction);
+    if (elPhysWorld* world = elPhysWorld::instance(); world && isInWorld()) world->refreshContactFriction(this);
+}
+
 void elPhysBody::setGravity(const elVec3& g) {
     if (m_rigidBody) m_rigidBody->setGravity(toBt(g));
 }

@@ -97,6 +97,8 @@ public:
     void setMass(float mass, const elVec3& inertiaScale);
     void setLinearVelocity(const elVec3& v);
     void setAngularVelocity(const elVec3& v);
+    // The rigid body's friction; the contacts it holds take it at once.
+    void setFriction(float friction);
     void setGravity(const elVec3& g);
     elVec3 getGravity() const;
     bool isInWorld() const;

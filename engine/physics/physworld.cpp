@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include <BulletCollision/CollisionDispatch/btInternalEdgeUtility.h>
+#include <BulletCollision/CollisionDispatch/btManifoldResult.h>
 #include <BulletSoftBody/btSoftBodyRigidBodyCollisionConfiguration.h>
 #include <BulletSoftBody/btSoftRigidDynamicsWorld.h>
 #include <btBulletDynamicsCommon.h>
@@ -250,6 +251,20 @@ void elPhysWorld::applyRadialImpulse(const elVec3& centre, float innerRadius, fl
         if (v.y == 0.0f) v.y = std::clamp(body->m_mass, 3.0f, 8.0f);
         v.rotateTowards(elVec3(0, 1, 0), 0.5235988f);
         body->applyImpulse(v, elVec3(0, 0, 0));
+    }
+}
+
+void elPhysWorld::refreshContactFriction(const elPhysBody* body) {
+    if (!body || !body->m_rigidBody) return;
+    const btCollisionObject* object = body->m_rigidBody;
+    const int manifolds = m_dispatcher->getNumManifolds();
+    for (int i = 0; i < manifolds; ++i) {
+        btPersistentManifold* manifold = m_dispatcher->getManifoldByIndexInternal(i);
+        const btCollisionObject* a = manifold->getBody0();
+        const btCollisionObject* b = manifold->getBody1();
+        if (a != object && b != object) continue;
+        const btScalar friction = gCalculateCombinedFrictionCallback(a, b);
+        for (int p = 0; p < manifold->getNumContacts(); ++p) manifold->getContactPoint(p).m_combinedFriction = friction;
     }
 }
 

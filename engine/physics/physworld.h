@@ -154,6 +154,12 @@ public:
     elPhysDebugDraw* debugDrawer() const { return m_debugDraw; }
     elPhysContactSet& contactSet() { return m_contactSet; }
 
+    // A body's friction changed: the contact points it already holds take the
+    // new combined friction. The library combines the two bodies' frictions only
+    // for the points it finds anew, so a body resting or pushed along would keep
+    // its old friction on the points it had.
+    void refreshContactFriction(const elPhysBody* body);
+
     // Internal-tick callback: hands each manifold's contacts to the bodies.
     void dispatchContacts();
     // Contact-added callback of the library.

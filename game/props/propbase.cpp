@@ -360,6 +360,8 @@ void gaPropBase::resetContactState() {
     }
     if (!culled) addVisualToViews();
     if (nodes) nodes->reset();
+    // Pushed when the race was reset, the prop has its friction back.
+    if (contactTime > 0.0f && config) setFriction(config->friction);
     contactTime = 0.0f;
     wasSleeping = 1;
     putToSleep();
@@ -524,14 +526,18 @@ bool gaPropBase::update() {
             if (gaLevelEnvironment* env = gaLevelEnvironment::instance())
                 if (visual) env->classifyVisual(visual.get());
         }
-        if (m_contactFlag) {
+        // Contact time counts the frames in which a vehicle touched the prop
+        // (a vehicle marks what it touches): pushed for over half a second, the
+        // prop slides without friction, so that the car can push it along.
+        if (m_secondFlag) {
+            m_secondFlag = false;
             contactTime += dt;
-            if (contactTime > 0.5f && rigidBody()) rigidBody()->setFriction(0.0f);
+            if (contactTime > 0.5f) setFriction(0.0f);
             // A prop of a scraping material is a source of its push sound.
             if (config && config->material != 0 && gaPropServices::scrapeSource)
                 gaPropServices::scrapeSource(config->material, position());
         } else if (contactTime > 0.0f) {
-            if (rigidBody() && config) rigidBody()->setFriction(config->friction);
+            if (config) setFriction(config->friction);
             contactTime = 0.0f;
         }
         countDownPush(dt);

@@ -257,13 +257,14 @@ bool gaPropNodes::updateAnimated() {
     bool anything = false;
     for (DamagePiece* piece : pieces) {
         if (env && piece->visual) env->classifyVisual(piece->visual.get());
+        // Contact time as the prop's: the frames in which a vehicle touched the piece.
         if (piece->body && piece->body->rigidBody()) {
-            btRigidBody* rb = piece->body->rigidBody();
-            if (piece->body->m_contactFlag) {
+            if (piece->body->m_secondFlag) {
+                piece->body->m_secondFlag = false;
                 piece->contactTime += dt;
-                if (piece->contactTime > 0.5f) rb->setFriction(0.0f);
+                if (piece->contactTime > 0.5f) piece->body->setFriction(0.0f);
             } else if (piece->contactTime > 0.0f) {
-                if (record) rb->setFriction(record->friction);
+                if (record) piece->body->setFriction(record->friction);
                 piece->contactTime = 0.0f;
             }
         }

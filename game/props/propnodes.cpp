@@ -239,6 +239,7 @@ void gaPropNodes::reset() {
     for (DamagePiece* p : pieces) {
         p->alpha = 1.0f;
         p->fadeTime = 0.0f;
+        if (p->body && p->contactTime > 0.0f && record) p->body->setFriction(record->friction);
         p->contactTime = 0.0f;
         if (p->body) {
             p->body->resetTransform(p->local, true);

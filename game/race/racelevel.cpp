@@ -10,6 +10,7 @@
 #include "game/base/gamehost.h"
 #include "game/base/hotseatmultiplayermanager.h"
 #include "game/base/raceachievementflags.h"
+#include "game/base/raceclocks.h"
 #include "game/base/startinggrid.h"
 #include "game/base/statemanager.h"
 #include "game/base/steptime.h"
@@ -36,6 +37,7 @@
 #include "game/trigger/triggermanager.h"
 #include "game/vehicle/car.h"
 #include "game/vehicle/carlist.h"
+#include "game/vehicle/handling/vehiclegame.h"
 #include "game/vehicle/handling/vehiclemanager.h"
 #include "game/vehicle/handling/vehiclephys.h"
 
@@ -83,6 +85,9 @@ void gaRaceLevel::run(gaRaceStep step) {
             for (gaVehiclePhys* v : vehicles->vehicles) v->postStep();
         break;
     case gaRaceStep::stepVehicles:
+        // The vehicles step on the race clock: the gearbox times its
+        // downshifts by it.
+        gaVehicleGame.raceClock = ::raceClock;
         if (gaVehicleManager* vehicles = gaVehicleManager::instance()) vehicles->stepSimulation();
         break;
     case gaRaceStep::updatePlayers:

@@ -14,6 +14,7 @@
 #include "game/base/raceclocks.h"
 #include "game/race/racelevel.h"
 #include "game/stats/datatracker.h"
+#include "game/vehicle/handling/vehiclegame.h"
 
 namespace {
 
@@ -75,6 +76,8 @@ void gaRaceManager::reset() {
     run(gaRaceStep::resetCameraModes);
     // 4.
     raceClock = raceClock2 = raceClock3 = 0.0f;
+    // The cars' reset below reads the restarted clock.
+    gaVehicleGame.raceClock = raceClock;
     gaEventSetup* setup = gaEventSetup::instance();
     countdownClock = setup ? setup->timeLimit : 0.0f;
     // 5.

@@ -356,6 +356,35 @@ TEST_F(sampleEvents, TheCrashCourseAndTheGhostDriverScorePastTheirBronzeGoals) {
     }
 }
 
+// Crash Course 1 as the blue driver meets it, through the title, the driver and
+// vehicle selects (the colour's first car), the hub's event select and the
+// course's briefing (blue_crash_course.keys), the accelerator held from before
+// the countdown. The car breaks the first crates and shoves a piece of them down
+// the road, slowing right down, into the crates at 90 m; it shifts down and
+// pushes on instead of standing against them in the gear it had at speed until
+// the time is up, and the run ends at the finish line at 400 m.
+TEST_F(sampleEvents, TheBlueDriversCarPushesThroughTheCrashCoursesCratesOnAHeldThrottle) {
+    gameRun game(work, {"PELMAR_FIXED_STEP=0.016667", "PELMAR_KEY_SCRIPT=" + e2e::padScript("blue_crash_course.keys")});
+    ASSERT_TRUE(game.waitFor("pelmar: results settled", 900)) << game.output;
+    const size_t level = game.output.find("pelmar: level tst_l1 loaded");
+    ASSERT_NE(std::string::npos, level) << game.output;
+    EXPECT_NE(std::string::npos, game.output.find("pelmar: level player 0 drives yorrel\n", level))
+        << game.output.substr(level, 300);
+    float time = 0, z = 0;
+    ASSERT_TRUE(raceOver(game.output, time, z)) << game.output;
+    EXPECT_GE(z, 395.0f) << "the finish line, not the crates";
+    EXPECT_LT(time, 100.0f) << "ended at the finish line, not by the time limit";
+    // Never standing still for long: a car held by the crates reads 0 m/s race
+    // second after race second.
+    int standing = 0, longest = 0;
+    for (const raceSecond& r : raceSeconds(game.output.substr(level))) {
+        standing = r.speed < 0.1f ? standing + 1 : 0;
+        longest = std::max(longest, standing);
+    }
+    EXPECT_LT(longest, 5) << "race seconds in a row standing still";
+    game.closeAndWait();
+}
+
 // The gate race: under full throttle the car runs through the chain of three
 // gates, each within three seconds of the last, and its lap ends at the finish
 // line, timed. A car that brakes to a stop between the first and the second

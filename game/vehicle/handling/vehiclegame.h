@@ -60,7 +60,7 @@ struct gaVehicleGameState {
     int32_t eventKindWord = 0;    // the kind word of the current event record
     int32_t raceStatus = 0;       // the race manager's status word (non-zero: warm start)
     bool raceRunning = false;     // the race clock runs and the race is not finished
-    float raceClock = 0.0f;       // seconds since the race clock started
+    float raceClock = 0.0f;       // seconds since the race clock started (the race hands it over)
     int32_t raceStep = 0;         // the race manager's step counter
     int32_t finalStep = -1;       // the race's final step number
     bool inHub = false;           // the current state is the hub

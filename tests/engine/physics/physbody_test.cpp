@@ -202,3 +202,33 @@ TEST_F(PhysWorldTest, AnEmptyHullStillCollidesWithoutFailing) {
     // Resting on the ground on its margin.
     EXPECT_NEAR(body->m_transform.row[3].y, 0.0f, 0.1f);
 }
+
+// A crash course crate on the ground plane of a level without landscape: its
+// friction of 3 on the plane's 0.1 holds it against a steady push of 2000 N
+// (0.3 of its weight, 8000 N). Given friction 0 while it rests there, the same
+// push slides it along at once; given its friction back as it slides, it stops.
+TEST_F(PhysWorldTest, FrictionSetOnATouchingBodyActsOnTheContactsItHolds) {
+    gaPhys ground(2, "Landscape");
+    ground.createPlaneBody(elVec3(0, 1, 0), 0.0f);
+    world->addBody(&ground, 4, 0x7FFF);
+    RecordingBody* crate = box(elVec3(1, 1, 1), at(0, 1, 0), 320);
+    crate->setFriction(3.0f);
+    stepTimes(30);
+    auto push = [&](int steps) {
+        for (int i = 0; i < steps; ++i) {
+            crate->applyForce(elVec3(2000, 0, 0), elVec3());
+            stepTimes(1);
+        }
+    };
+    push(60);
+    EXPECT_LT(crate->m_transform.row[3].x, 0.01f) << "held by its friction";
+    crate->setFriction(0.0f);
+    push(60);
+    EXPECT_GT(crate->m_transform.row[3].x, 0.5f) << "slides under the push";
+    const float sliding = float(crate->rigidBody()->getLinearVelocity().length());
+    EXPECT_GT(sliding, 2.0f);
+    crate->setFriction(3.0f);
+    stepTimes(120);
+    EXPECT_LT(float(crate->rigidBody()->getLinearVelocity().length()), 0.05f) << "stopped by its friction";
+    world->removeBody(&ground);
+}
