@@ -419,6 +419,14 @@ elMatrix43 endLineTransform() {
     return t;
 }
 
+// Creates the trigger manager, holding the sample strip's end line as the drag race's.
+void makeDragEndLine() {
+    gaTriggerManager* triggers = gaTriggerManager::create();
+    auto* line = new gaTriggerBase(kTriggerRectangle, "drag_end", endLineTransform());
+    triggers->addTrigger(line);
+    triggers->dragRaceEndLine = line;
+}
+
 }  // namespace
 
 TEST(DragRaceDistance, MeasuredToTheEndLinePlaneLessTheBoxRadiusInFeet) {
@@ -448,10 +456,7 @@ TEST(DragRaceDistance, MeasuredToTheEndLinePlaneLessTheBoxRadiusInFeet) {
 TEST_F(LocalPlayerTest, DragRaceKeepsTheDistanceToGoInTheStatisticsUnlessPaused) {
     gaPlayerLocal& p = makePlayer();
     gaDataTracker::create()->claimStats(0);
-    gaTriggerManager* triggers = gaTriggerManager::create();
-    auto* line = new gaTriggerBase(kTriggerRectangle, "drag_end", endLineTransform());
-    triggers->addTrigger(line);
-    triggers->dragRaceEndLine = line;
+    makeDragEndLine();
     gaRaceStats* stats = gaDataTracker::instance()->getPlayerStats(0);
     ASSERT_NE(nullptr, stats);
     const float radius = p.collisionBox ? p.collisionBox->radius : 0.0f;
@@ -477,10 +482,6 @@ TEST_F(LocalPlayerTest, DragRaceKeepsTheDistanceToGoInTheStatisticsUnlessPaused)
     gaDataTracker::destroy();
 }
 
-// A drag race's readout of the distance still to go is not the distance driven:
-// a car running at 10 m/s for a second while the race counts, some 400 m before
-// the end line, adds 10 m to the career's distance travelled (which the career's
-// statistics page shows in metres), not the 1300 feet it has still to go.
 // A drag run stopped on the held brake: full throttle, then the brake held on
 // to the end. At the stop the brake selects reverse and the car backs away, but
 // its distance to go stays the one it came to rest at, the nearest to the line
@@ -488,10 +489,7 @@ TEST_F(LocalPlayerTest, DragRaceKeepsTheDistanceToGoInTheStatisticsUnlessPaused)
 TEST_F(LocalPlayerTest, DragRaceDistanceToGoStaysWhereTheCarCameToRestWhileItBacksAway) {
     gaPlayerLocal& p = makePlayer();
     gaDataTracker::create()->claimStats(0);
-    gaTriggerManager* triggers = gaTriggerManager::create();
-    auto* line = new gaTriggerBase(kTriggerRectangle, "drag_end", endLineTransform());
-    triggers->addTrigger(line);
-    triggers->dragRaceEndLine = line;
+    makeDragEndLine();
     gaRaceStats* stats = gaDataTracker::instance()->getPlayerStats(0);
     ASSERT_NE(nullptr, stats);
     const float radius = p.collisionBox ? p.collisionBox->radius : 0.0f;
@@ -546,16 +544,17 @@ TEST(DragRaceRest, AVelocityPassesThroughRestOnlyWhenItComesToNothingOnTheWay) {
     for (const Case& c : cases) EXPECT_EQ(c.rest, gaPlayerLocal::passesThroughRest(c.from, c.to)) << c.what;
 }
 
+// A drag race's readout of the distance still to go is not the distance driven:
+// a car running at 10 m/s for a second while the race counts, some 400 m before
+// the end line, adds 10 m to the career's distance travelled (which the career's
+// statistics page shows in metres), not the 1300 feet it has still to go.
 TEST_F(LocalPlayerTest, TheCareerCountsTheDistanceDrivenNotTheDragRacesDistanceToGo) {
     gaPlayerLocal& p = makePlayer();
     gaDataTracker* tracker = gaDataTracker::create();
     tracker->claimStats(0);
     tracker->recording = 1;
     gaSaveGame* save = gaSaveGame::create();
-    gaTriggerManager* triggers = gaTriggerManager::create();
-    auto* line = new gaTriggerBase(kTriggerRectangle, "drag_end", endLineTransform());
-    triggers->addTrigger(line);
-    triggers->dragRaceEndLine = line;
+    makeDragEndLine();
     for (int frame = 0; frame < 60; ++frame) {
         p.vehicle->setLinearVelocity(elVec3(0.0f, 0.0f, 10.0f));
         p.update(1.0f / 60.0f);
