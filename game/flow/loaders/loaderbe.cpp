@@ -72,6 +72,7 @@
 #include "game/trigger/triggermanager.h"
 #include "game/vehicle/carlist.h"
 #include "game/vehicle/handling/collbox.h"
+#include "game/vehicle/handling/vehiclegame.h"
 #include "game/vehicle/handling/vehiclemanager.h"
 #include "game/vehicle/handling/vehiclephys.h"
 #include <memory>
@@ -85,6 +86,7 @@ namespace {
 
 constexpr float kGravity = 25.0f;
 constexpr int32_t kEventMode = 1;
+constexpr int32_t kHubMode = 0;
 
 gaTrackGround* g_ground = nullptr;
 
@@ -185,6 +187,13 @@ elLevelRenderSettings gaLoaderBE::renderSettings(int32_t viewCount) {
     // One view-target wish: the picture-in-picture view 1 draws into 512 x 512 targets.
     return elLevelRenderSettings::fromFields({viewCount, 20, 4, 0, 0}, 75.0f, 75.0f, {1, 1, 1, 1, 0, 1, 1, 0},
                                              {{1, 512, 512, 1}});
+}
+
+void gaLoaderBE::shareEventWithVehicles(const gaEventSetup* setup) {
+    gaVehicleGame.eventType = setup ? setup->eventType() : -1;
+    gaVehicleGame.eventInfoFlag = setup && setup->event.enableStunts != 0;
+    gaVehicleGame.eventKindWord = setup ? setup->event.game : -1;
+    gaVehicleGame.inHub = setup && setup->mode == kHubMode;
 }
 
 void gaLoaderBE::load() {
@@ -303,7 +312,10 @@ void gaLoaderBE::load() {
     }
 
     stepDone();
-    // 11. The players and their vehicles; the cameras follow them.
+    // 11. The players and their vehicles; the cameras follow them. The
+    // vehicles build for the event (a drag racer's parachute, a crash course's
+    // bouncier body, the hub's dirt kick-up) and drive by its rules.
+    shareEventWithVehicles(setup);
     gaPlayerList* list = gaPlayerList::instance();
     if (list) {
         list->buildPlayers();

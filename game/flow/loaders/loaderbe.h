@@ -7,6 +7,8 @@
 #include "engine/graphics/levelrendersettings.h"
 #include "game/base/loader.h"
 
+class gaEventSetup;
+
 class gaLoaderBE : public gaLoader {
 public:
     // The steps of a load the loading screen's bar counts: each one done
@@ -24,6 +26,10 @@ public:
     static float simulationRateFor(int32_t mode, int32_t eventType);
     // The render set-up record begin hands to the graphics device.
     static elLevelRenderSettings renderSettings(int32_t viewCount);
+    // Tells the vehicles what the level is loaded for, before they are built:
+    // the event's type, its stunts flag and its kind, and whether the level is
+    // the hub. Without a set-up they read no event and no hub.
+    static void shareEventWithVehicles(const gaEventSetup* setup);
     // The input devices enabled by begin: bits 0..n-1 for n local players.
     uint32_t inputMask = 0;
     // Seconds the last load took (counter time).

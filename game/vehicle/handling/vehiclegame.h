@@ -1,8 +1,8 @@
 #pragma once
 // What the handling model reads of the game around it: the player that owns
 // a vehicle, and the event set-up and race manager values it tests. The
-// player record implements gaVehicleOwner; the game flow keeps
-// gaVehicleGameState up to date (tests set it directly).
+// player record implements gaVehicleOwner; the areas that own the values
+// keep gaVehicleGameState up to date (tests set it directly).
 
 #include <cstdint>
 
@@ -55,19 +55,22 @@ public:
 };
 
 struct gaVehicleGameState {
+    // Handed over by the level load, before the vehicles are built.
     int32_t eventType = -1;       // the event set-up's current event type (0 to 31)
-    bool eventInfoFlag = false;   // the event set-up's event-info flag
-    int32_t eventKindWord = 0;    // the kind word of the current event record
-    int32_t raceStatus = 0;       // the race manager's status word (non-zero: warm start)
-    bool raceRunning = false;     // the race clock runs and the race is not finished
-    float raceClock = 0.0f;       // seconds since the race clock started (the race hands it over)
-    int32_t raceStep = 0;         // the race manager's step counter
-    int32_t finalStep = -1;       // the race's final step number
-    bool inHub = false;           // the current state is the hub
-    bool levelDebug = false;      // the level environment's debug displays are on
-    float driftGraceAngle = 0.0f; // turn of the model transform by the drift grace timer
-    bool graceTimerActive = false; // the drift grace timer runs
-    float graceBalance = 0.0f;    // the drift grace timer's balance value
+    bool eventInfoFlag = false;   // the current event record's stunts flag ("enableStunts")
+    int32_t eventKindWord = 0;    // the current event record's kind ("game"; 0 an event played in the hub)
+    bool inHub = false;           // the level is the hub (event set-up mode 0)
+    // Handed over by the race before the vehicles step and when it resets.
+    int32_t raceStatus = 0;       // the race manager's status word (non-zero: warm start); nothing sets it
+    bool raceRunning = false;     // the race clock runs: started and not finished, or the hub
+    float raceClock = 0.0f;       // seconds since the race clock started
+    int32_t raceStep = 0;         // the race manager's step counter; nothing sets it
+    int32_t finalStep = -1;       // the race's final step number; nothing sets it
+    bool levelDebug = false;      // the level environment's debug displays are on; nothing sets it
+    // Handed over by the stunt tracker's update and reset.
+    float driftGraceAngle = 0.0f; // turn of the model transform by the blue driver's special spin
+    bool graceTimerActive = false; // the blue driver's drift grace time runs
+    float graceBalance = 0.0f;    // the drift grace timer's balance value; nothing sets it
     uint32_t randomState = 1;     // the game's shared generator word
 };
 
