@@ -1,4 +1,5 @@
 #include "game/race/racelevel.h"
+#include "game/race/racemanager.h"
 
 #include "game/audio/soundmanager.h"
 #include "game/camera/cameraset.h"
@@ -86,8 +87,10 @@ void gaRaceLevel::run(gaRaceStep step) {
         break;
     case gaRaceStep::stepVehicles:
         // The vehicles step on the race clock: the gearbox times its
-        // downshifts by it.
+        // downshifts by it. While it runs they count the race's ground
+        // distance, and the driver moves live.
         gaVehicleGame.raceClock = ::raceClock;
+        if (const gaRaceManager* race = gaRaceManager::instance()) gaVehicleGame.raceRunning = race->clocksRun();
         if (gaVehicleManager* vehicles = gaVehicleManager::instance()) vehicles->stepSimulation();
         break;
     case gaRaceStep::updatePlayers:

@@ -76,8 +76,10 @@ void gaRaceManager::reset() {
     run(gaRaceStep::resetCameraModes);
     // 4.
     raceClock = raceClock2 = raceClock3 = 0.0f;
-    // The cars' reset below reads the restarted clock.
+    // The cars' reset below reads the restarted clock, and a race that has
+    // not started yet (its clocks stand until the intro ends).
     gaVehicleGame.raceClock = raceClock;
+    gaVehicleGame.raceRunning = clocksRun();
     gaEventSetup* setup = gaEventSetup::instance();
     countdownClock = setup ? setup->timeLimit : 0.0f;
     // 5.
@@ -204,11 +206,15 @@ void gaRaceManager::update(bool ticks) {
     }
 }
 
-void gaRaceManager::tickClocks() {
+bool gaRaceManager::clocksRun() const {
     gaEventSetup* setup = gaEventSetup::instance();
     const bool hub = setup && setup->mode == kHubMode;
     const bool racing = intro.raceStarted && !finished && !raceOver && !paused;
-    if (!racing && !hub) return;
+    return racing || hub;
+}
+
+void gaRaceManager::tickClocks() {
+    if (!clocksRun()) return;
     raceClock += stepTimeScaled;
     raceClock2 += stepTimeScaled;
     raceClock3 += stepTimeScaled;

@@ -26,6 +26,9 @@ public:
     // One sub-step; `ticks` lets the clocks run.
     void update(bool ticks);
     void tickClocks();
+    // The race clocks run: the race has started and is neither finished, over
+    // nor paused; in the hub they always run.
+    bool clocksRun() const;
     void addTimePenalty(float seconds, float minimum);
     void addTimeBonus(float seconds);
     bool raceStarted() const { return intro.raceStarted != 0; }

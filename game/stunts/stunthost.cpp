@@ -23,6 +23,7 @@
 #include "game/save/unlockmanager.h"
 #include "game/stats/datatracker.h"
 #include "game/vehicle/car.h"
+#include "game/vehicle/handling/vehiclegame.h"
 #include "game/vehicle/handling/vehiclephys.h"
 #include "game/vehicle/handling/vehiclewheel.h"
 
@@ -219,6 +220,11 @@ void gaStuntHost::powerRamResponseOff() {}
 
 void gaStuntHost::clearInGrace() {
     if (gaPlayerLocal* p = localPlayer(0)) p->inGrace = 0;
+}
+
+void gaStuntHost::shareDriftGrace(float spinAngle, bool graceRunning) {
+    gaVehicleGame.driftGraceAngle = spinAngle;
+    gaVehicleGame.graceTimerActive = graceRunning;
 }
 
 gaStuntButtons gaStuntHost::buttons() {

@@ -120,6 +120,10 @@ public:
     virtual void powerRamResponseOff();
     virtual void clearInGrace();
     virtual gaStuntButtons buttons();
+    // The blue driver's drift grace as the vehicles read it: the spin of the
+    // blue special about the car's up axis (radians, 0 when none) and whether
+    // the grace time runs.
+    virtual void shareDriftGrace(float spinAngle, bool graceRunning);
 
     // --- statistics (the first local player unless a player is named) ---
     // Scores a points message; the points given (0 for none).

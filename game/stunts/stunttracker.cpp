@@ -95,6 +95,7 @@ void gaStuntTracker::reset() {
                                                "AM_RedStuntBtn"};
     for (int i = 0; i < 4; ++i) buttonLocked[i] = host.isLocked(kUnlockKeys[i]) ? 1 : 0;
     driftGraceSeconds = 7.0f;
+    host.shareDriftGrace(blueSpinAngle, specialGrace > 0.0f);
     if (host.chainUnfinished()) {
         endChain(0);
         host.hideAndShowHud(3);
@@ -121,6 +122,7 @@ void gaStuntTracker::update() {
     updateLanding(car, dt);
     updateSlowMotion();
     if (!host.inHub() && host.eventMode() != 2) updateColourRules(car, dt);
+    host.shareDriftGrace(blueSpinAngle, specialGrace > 0.0f);
 }
 
 void gaStuntTracker::forgetJump() {

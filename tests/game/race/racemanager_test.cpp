@@ -17,6 +17,7 @@
 #include "game/race/sceneswapper.h"
 #include "game/save/savegame.h"
 #include "game/stats/datatracker.h"
+#include "game/vehicle/handling/vehiclegame.h"
 #include "racefixture.h"
 
 namespace {
@@ -197,6 +198,43 @@ TEST_F(RaceTest, ClocksRunInTheHubWithoutAStartButNotInAnEventBeforeTheStart) {
             EXPECT_FALSE(race.raceStarted());
         }
     }
+}
+
+// The vehicles read whether the race clock runs (they count the race's ground
+// distance and move the driver live while it does): the reset hands over a race
+// that waits for its start, or the hub whose clocks always run, and every
+// step before the vehicles move hands over the race as it stands.
+TEST_F(RaceTest, TheVehiclesReadWhetherTheRaceClockRuns) {
+    gaRaceLevel::install(nullptr);
+    gaRaceManager& race = *gaRaceManager::create();
+    for (int32_t mode : {1, 0}) {
+        setType(14, mode);
+        race.intro.raceStarted = 0;
+        gaVehicleGame.raceRunning = mode != 0;
+        race.reset();
+        EXPECT_EQ(mode == 0, gaVehicleGame.raceRunning) << "mode " << mode;
+    }
+    setType(14, 1);
+    struct Case {
+        const char* what;
+        bool finished, over;
+        bool running;
+    };
+    const Case cases[] = {
+        {"racing", false, false, true},
+        {"finished", true, false, false},
+        {"over", false, true, false},
+        {"racing again", false, false, true},
+    };
+    for (const Case& c : cases) {
+        race.intro.raceStarted = 1;
+        race.finished = c.finished ? 1 : 0;
+        race.raceOver = c.over ? 1 : 0;
+        gaVehicleGame.raceRunning = !c.running;
+        race.update(true);
+        EXPECT_EQ(c.running, gaVehicleGame.raceRunning) << c.what;
+    }
+    gaVehicleGame = gaVehicleGameState();
 }
 
 // The career's total time is the race clock of every run that ends: a restart

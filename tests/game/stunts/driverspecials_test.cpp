@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "game/stats/timerobserver.h"
+#include "game/vehicle/handling/vehiclegame.h"
 #include "stunthostfake.h"
 
 namespace {
@@ -248,6 +249,46 @@ TEST_F(DriverSpecialsTest, BlueSpinTurnsOnceRoundAndEnds) {
     }
     EXPECT_EQ(tracker.blueSpinAngle, 0.0f);
     EXPECT_GT(largest, 3.14f);
+}
+
+// The vehicles turn the car's model by the blue special's spin and hold their
+// lean tricks back while the blue driver's drift grace runs: the tracker hands
+// both over every update, and a reset hands over none.
+TEST_F(DriverSpecialsTest, TheVehiclesFollowTheBlueSpinAndTheDriftGrace) {
+    gaVehicleGame.driftGraceAngle = 1.0f;
+    gaVehicleGame.graceTimerActive = true;
+    useColour(1);
+    EXPECT_EQ(gaVehicleGame.driftGraceAngle, 0.0f);
+    EXPECT_FALSE(gaVehicleGame.graceTimerActive);
+    // The special's spin, frame by frame.
+    host.car.usablePower = 1 << 4;
+    host.car.velocity = elVec3(0.0f, 0.0f, 10.0f);
+    tracker.update();
+    host.pad.special = true;
+    host.car.usablePower = 0;
+    tracker.update();
+    host.pad.special = false;
+    ASSERT_NE(tracker.blueSpinAngle, 0.0f);
+    for (int i = 0; i < 12; ++i) {
+        EXPECT_EQ(gaVehicleGame.driftGraceAngle, tracker.blueSpinAngle) << i;
+        EXPECT_TRUE(gaVehicleGame.graceTimerActive) << "the special opens the grace";
+        tracker.update();
+    }
+    EXPECT_EQ(tracker.blueSpinAngle, 0.0f);
+    EXPECT_EQ(gaVehicleGame.driftGraceAngle, 0.0f);
+    // The grace runs out a drift's grace time after the drift.
+    useColour(1);
+    host.car.driftThreshold = 1.0f;
+    host.car.driftValue = 2.0f;
+    frames(2);
+    EXPECT_TRUE(gaVehicleGame.graceTimerActive);
+    host.car.driftValue = 0.0f;
+    frames(68);
+    EXPECT_TRUE(gaVehicleGame.graceTimerActive);
+    frames(4);
+    EXPECT_EQ(tracker.specialGrace, 0.0f);
+    EXPECT_FALSE(gaVehicleGame.graceTimerActive);
+    gaVehicleGame = gaVehicleGameState();
 }
 
 TEST_F(DriverSpecialsTest, PlacementGraceEndsTheChainForRedButNotGreen) {
