@@ -50,33 +50,35 @@ void applyDecimalComma(char* text) {
     }
 }
 
+elTimeSplit splitTime(float seconds, int32_t stepsPerSecond) {
+    const int64_t steps = truncToSteps(seconds, stepsPerSecond);
+    elTimeSplit split;
+    split.wholeSeconds = steps / stepsPerSecond;
+    split.minutes = std::clamp<long long>(split.wholeSeconds / 60, INT32_MIN, INT32_MAX);
+    split.seconds = split.wholeSeconds % 60;
+    split.fraction = steps % stepsPerSecond;
+    return split;
+}
+
 void formatRaceTime(char* buffer, float seconds) {
     constexpr float kLargest = 5999.99f;  // 5999.990234375 in single precision: reads 99:59:99
     if (!(seconds >= 0.0f)) seconds = 0.0f;
     if (seconds > kLargest) seconds = kLargest;
-    // Split from whole hundredths, so that a time settled to them reads as settled.
-    const int64_t steps = truncToSteps(seconds, 100);
-    const int64_t whole = steps / 100;
-    formatStringTerminated(buffer, 32, "%lld:%02lld:%02lld", static_cast<long long>(whole / 60),
-                           static_cast<long long>(whole % 60), static_cast<long long>(steps % 100));
+    const elTimeSplit t = splitTime(seconds, 100);
+    formatStringTerminated(buffer, 32, "%lld:%02lld:%02lld", t.minutes, t.seconds, t.fraction);
 }
 
 void formatTime(char* out, size_t size, float seconds, bool tenths, bool hundredths) {
     char minutes[16];
     char wholeSeconds[16];
     char fraction[16];
-    // Split from whole steps of the fraction shown, so that a time settled to tenths
-    // reads as settled (see truncToSteps).
-    const int32_t perSecond = hundredths ? 100 : tenths ? 10 : 1;
-    const int64_t steps = truncToSteps(seconds, perSecond);
-    const int64_t whole = steps / perSecond;
-    // The minutes stop at the end of the int range, as a cast of them would.
-    formatStringTerminated(minutes, sizeof(minutes), "%02lld", std::clamp<long long>(whole / 60, INT32_MIN, INT32_MAX));
-    formatStringTerminated(wholeSeconds, sizeof(wholeSeconds), "%02lld", static_cast<long long>(whole % 60));
+    const elTimeSplit t = splitTime(seconds, hundredths ? 100 : tenths ? 10 : 1);
+    formatStringTerminated(minutes, sizeof(minutes), "%02lld", t.minutes);
+    formatStringTerminated(wholeSeconds, sizeof(wholeSeconds), "%02lld", t.seconds);
     if (hundredths)
-        formatStringTerminated(fraction, sizeof(fraction), "%02lld", static_cast<long long>(steps % 100));
+        formatStringTerminated(fraction, sizeof(fraction), "%02lld", t.fraction);
     else if (tenths)
-        formatStringTerminated(fraction, sizeof(fraction), "%lld", static_cast<long long>(steps % 10));
+        formatStringTerminated(fraction, sizeof(fraction), "%lld", t.fraction);
     else
         fraction[0] = 0;
     // Kept as is: without a fraction the text still ends in the point.

@@ -16,9 +16,20 @@ char* formatStringTerminated(char* buffer, size_t size, const char* format, ...)
     __attribute__((format(printf, 3, 4)));
 // Every '.' becomes ',' when the current language is fr, it, de, es or nl.
 void applyDecimalComma(char* text);
-// "m:ss:hh" of seconds clamped to 0 .. 5999.99, into a 32-byte buffer. The hundredths
-// are truncated, but a time within float precision of a hundredth (one settled to
-// tenths) reads as that hundredth (truncToSteps).
+// A time split for showing: whole minutes (stopping at the ends of the int range,
+// as a cast of them would), the seconds past them, all the whole seconds, and the
+// fraction in steps of 1 / stepsPerSecond. The fraction is truncated, but a time
+// within float precision of a step (one settled to tenths) reads as that step
+// (truncToSteps).
+struct elTimeSplit {
+    long long minutes = 0;
+    long long seconds = 0;
+    long long wholeSeconds = 0;
+    long long fraction = 0;
+};
+elTimeSplit splitTime(float seconds, int32_t stepsPerSecond);
+// "m:ss:hh" of seconds clamped to 0 .. 5999.99, into a 32-byte buffer; the hundredths
+// as splitTime gives them.
 void formatRaceTime(char* buffer, float seconds);
 // "mm:ss.f": minutes, seconds and the hundredths ("%02d") when `hundredths` is set,
 // else the tenths when `tenths` is set, else nothing; then applyDecimalComma. The

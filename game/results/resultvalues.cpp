@@ -1,12 +1,9 @@
 #include "game/results/resultvalues.h"
 
-#include <algorithm>
-#include <climits>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
 
-#include "engine/core/math/rounding.h"
 #include "engine/ui/stringutilities.h"
 #include "game/results/resultsshared.h"
 
@@ -28,7 +25,6 @@ int32_t wholePart(float v) {
     if (t < -2147483648.0) return -2147483647 - 1;
     return static_cast<int32_t>(t);
 }
-
 
 int32_t glyphFrame(char c) {
     if (c >= '0' && c <= '9') return c - '0';
@@ -88,15 +84,12 @@ std::string formatResultValue(int32_t kind, float value, bool imperial, bool lea
         float v = value;
         if (kind == 4) v = (leaderboardValue ? kLeaderboardBase - value : value) + 0.005f;
         const char* seconds = resultsText("TruncatedSeconds");
-        // Split from whole tenths: the tenths digit is truncated, but a time settled to
-        // tenths shows the tenths it was settled to (truncToSteps).
-        const int64_t tenths = truncToSteps(v, 10);
-        const long long whole = tenths / 10, digit = tenths % 10;
-        // The minutes stop at the end of the int range, as a cast of them would.
+        // A time settled to tenths shows the tenths it was settled to.
+        const elTimeSplit t = splitTime(v, 10);
         if (v > 60.0f)
-            return printf1("%lld %s %lld.%lld %s", std::min<long long>(whole / 60, INT32_MAX),
-                           resultsText("TruncatedMinutes"), whole % 60, digit, seconds);
-        return printf1("%lld.%lld %s", whole, digit, seconds);
+            return printf1("%lld %s %lld.%lld %s", t.minutes, resultsText("TruncatedMinutes"), t.seconds, t.fraction,
+                           seconds);
+        return printf1("%lld.%lld %s", t.wholeSeconds, t.fraction, seconds);
     }
     case 6:
         if (imperial) return printf1("%d %s", wholePart(value), resultsText("MPHUpper"));

@@ -10,6 +10,7 @@
 #include "engine/input/inputdevicex360.h"
 #include "engine/input/inputmanager.h"
 #include "engine/ui/stringmanager.h"
+#include "engine/ui/stringutilities.h"
 #include "engine/ui/uifont.h"
 #include "engine/visual/viewports/viewport.h"
 #include "game/base/event/eventinfo.h"
@@ -60,15 +61,12 @@ void setRowLook(LeaderboardRow& row, const elColour& colour, float scale) {
 }
 
 std::string timeText(float t) {
-    // Split from whole tenths: the tenths digit is truncated, but a time settled to
-    // tenths shows the tenths it was settled to (truncToSteps).
-    const int64_t tenths = truncToSteps(t, 10);
-    const long long whole = tenths / 10, digit = tenths % 10;
-    // The minutes stop at the end of the int range, as a cast of them would.
-    if (whole >= 60)
-        return boardFormat("%lld %s %lld.%lld %s", std::min<long long>(whole / 60, INT32_MAX),
-                           boardText("TruncatedMinutes"), whole % 60, digit, boardText("TruncatedSeconds"));
-    return boardFormat("%lld.%lld %s", whole % 60, digit, boardText("TruncatedSeconds"));
+    // A time settled to tenths shows the tenths it was settled to.
+    const elTimeSplit s = splitTime(t, 10);
+    if (s.wholeSeconds >= 60)
+        return boardFormat("%lld %s %lld.%lld %s", s.minutes, boardText("TruncatedMinutes"), s.seconds, s.fraction,
+                           boardText("TruncatedSeconds"));
+    return boardFormat("%lld.%lld %s", s.seconds, s.fraction, boardText("TruncatedSeconds"));
 }
 
 }  // namespace
