@@ -11,6 +11,7 @@
 #include "game/flow/flowservices.h"
 #include "game/race/racelevel.h"
 #include "game/race/racemanager.h"
+#include "game/vehicle/handling/vehiclemanager.h"
 #include "support/flowworld.h"
 
 class RecordingLevel : public gaRaceLevel {
@@ -67,6 +68,9 @@ protected:
     }
     void TearDown() override {
         gaRaceManager::destroy();
+        // The level's vehicles go with it: a vehicle left over from a player
+        // of this test would be stepped by the next test's race.
+        delete gaVehicleManager::instance();
         gaRaceLevel::install(nullptr);
         destroyGameWorld();
         gaGameHost::install(nullptr);
